@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 96;
-inline constexpr uint32_t kScriptCount = 127;
+inline constexpr uint32_t kClassCount = 131;
+inline constexpr uint32_t kScriptCount = 162;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -34,86 +34,121 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.display::IBitmapDrawable", 13, 15},
     {"flash.display::BitmapData", 14, 16},
     {"RangeError", 15, 19},
-    {"flash.events::IEventDispatcher", 16, 21},
-    {"flash.geom::Point", 17, 22},
-    {"flash.events::EventDispatcher", 18, 24},
-    {"flash.display::DisplayObject", 19, 25},
-    {"flash.display::InteractiveObject", 20, 26},
-    {"flash.display::SimpleButton", 21, 27},
-    {"flash.display::CapsStyle", 22, 29},
-    {"flash.events::Event", 23, 30},
-    {"flash.events::TextEvent", 24, 31},
-    {"flash.events::ErrorEvent", 25, 32},
-    {"flash.events::SecurityErrorEvent", 26, 33},
-    {"flash.events::ProgressEvent", 27, 36},
-    {"flash.ui::GameInputDevice", 28, 37},
-    {"ArgumentError", 29, 38},
-    {"flash.display::Scene", 30, 40},
-    {"flash.display::Shape", 31, 41},
-    {"flash.display::DisplayObjectContainer", 32, 42},
-    {"flash.display::Stage", 33, 43},
-    {"flash.utils::Endian", 34, 44},
-    {"flash.utils::Dictionary", 35, 48},
-    {"UninitializedError", 36, 49},
-    {"flash.events::MouseEvent", 37, 51},
-    {"ReferenceError", 38, 52},
-    {"Function", 39, 53},
-    {"flash.errors::IOError", 40, 54},
-    {"flash.errors::EOFError", 41, 55},
-    {"flash.display::FrameLabel", 42, 58},
-    {"SyntaxError", 43, 59},
-    {"Boolean", 44, 60},
-    {"flash.events::GameInputEvent", 45, 61},
-    {"flash.errors::IllegalOperationError", 46, 62},
-    {"flash.display::LineScaleMode", 47, 63},
-    {"__AS3__.vec::Vector$int", 48, 64},
-    {"flash.events::TimerEvent", 49, 65},
-    {"flash.events::KeyboardEvent", 50, 66},
-    {"flash.display::LoaderInfo", 51, 68},
-    {"flash.display::Bitmap", 52, 69},
-    {"flash.utils::ByteArray", 53, 70},
-    {"flash.ui::Multitouch", 54, 71},
-    {"Number", 55, 72},
-    {"flash.utils::Proxy", 56, 73},
-    {"flash.utils::Timer", 57, 74},
-    {"flash.geom::ColorTransform", 58, 75},
-    {"RegExp", 59, 76},
-    {"String", 60, 77},
-    {"TypeError", 61, 78},
-    {"flash.display::Loader", 62, 79},
-    {"flash.utils::CompressionAlgorithm", 63, 80},
-    {"EvalError", 64, 81},
-    {"flash.events::HTTPStatusEvent", 65, 82},
-    {"flash.system::ApplicationDomain", 66, 83},
-    {"flash.display::Sprite", 67, 84},
-    {"flash.display::GradientType", 68, 85},
-    {"flash.errors::StackOverflowError", 69, 86},
-    {"flash.errors::ScriptTimeoutError", 70, 87},
-    {"flash.events::TouchEvent", 71, 89},
-    {"XMLList", 72, 92},
-    {"flash.ui::GameInputControl", 73, 94},
-    {"__AS3__.vec::Vector$double", 74, 95},
-    {"Namespace", 75, 96},
-    {"flash.media::SoundTransform", 76, 98},
-    {"__AS3__.vec::Vector", 77, 101},
-    {"flash.display::MovieClip", 78, 102},
-    {"flash.events::IOErrorEvent", 79, 103},
-    {"__AS3__.vec::Vector$uint", 80, 105},
-    {"flash.events::FocusEvent", 81, 107},
-    {"DefinitionError", 82, 108},
-    {"__AS3__.vec::Vector$object", 83, 109},
-    {"flash.display::AVM1Movie", 84, 110},
-    {"flash.display::InterpolationMethod", 85, 114},
-    {"flash.geom::Rectangle", 86, 115},
-    {"VerifyError", 87, 117},
-    {"flash.geom::Matrix", 88, 118},
-    {"URIError", 89, 119},
-    {"flash.ui::MultitouchInputMode", 90, 120},
-    {"flash.display::SpreadMethod", 91, 122},
-    {"flash.ui::GameInput", 92, 123},
-    {"flash.display::JointStyle", 93, 124},
-    {"flash.events::UncaughtErrorEvents", 94, 125},
-    {"flash.events::UncaughtErrorEvent", 95, 126},
+    {"flash.text.engine::FontWeight", 16, 20},
+    {"flash.text::Font", 17, 21},
+    {"flash.events::IEventDispatcher", 18, 23},
+    {"flash.geom::Point", 19, 24},
+    {"flash.text.engine::ContentElement", 20, 25},
+    {"flash.text::GridFitType", 21, 26},
+    {"flash.text::FontStyle", 22, 27},
+    {"flash.events::EventDispatcher", 23, 29},
+    {"flash.display::DisplayObject", 24, 30},
+    {"flash.display::InteractiveObject", 25, 31},
+    {"flash.display::SimpleButton", 26, 32},
+    {"flash.text.engine::TabStop", 27, 33},
+    {"flash.display::CapsStyle", 28, 35},
+    {"flash.events::Event", 29, 36},
+    {"flash.events::TextEvent", 30, 37},
+    {"flash.events::ErrorEvent", 31, 38},
+    {"flash.events::SecurityErrorEvent", 32, 39},
+    {"flash.text::TextLineMetrics", 33, 41},
+    {"flash.events::ProgressEvent", 34, 43},
+    {"flash.ui::GameInputDevice", 35, 44},
+    {"flash.text.engine::ElementFormat", 36, 45},
+    {"flash.text::TextFormatAlign", 37, 46},
+    {"flash.text.engine::FontPosture", 38, 47},
+    {"flash.text.engine::TextRotation", 39, 48},
+    {"ArgumentError", 40, 49},
+    {"flash.text.engine::TextLineCreationResult", 41, 50},
+    {"flash.display::Scene", 42, 52},
+    {"flash.display::Shape", 43, 53},
+    {"flash.display::DisplayObjectContainer", 44, 54},
+    {"flash.display::Stage", 45, 55},
+    {"flash.utils::Endian", 46, 56},
+    {"flash.text::TextField", 47, 58},
+    {"flash.text::FontType", 48, 59},
+    {"flash.text.engine::TextElement", 49, 62},
+    {"flash.utils::Dictionary", 50, 63},
+    {"UninitializedError", 51, 64},
+    {"flash.events::MouseEvent", 52, 66},
+    {"flash.text::TextFieldAutoSize", 53, 67},
+    {"ReferenceError", 54, 68},
+    {"Function", 55, 69},
+    {"flash.errors::IOError", 56, 70},
+    {"flash.errors::EOFError", 57, 71},
+    {"flash.display::FrameLabel", 58, 74},
+    {"SyntaxError", 59, 75},
+    {"flash.text.engine::FontDescription", 60, 76},
+    {"flash.text.engine::TextLineValidity", 61, 77},
+    {"Boolean", 62, 78},
+    {"flash.events::GameInputEvent", 63, 79},
+    {"flash.errors::IllegalOperationError", 64, 80},
+    {"flash.display::LineScaleMode", 65, 81},
+    {"__AS3__.vec::Vector$int", 66, 82},
+    {"flash.events::TimerEvent", 67, 83},
+    {"flash.text::TextRun", 68, 84},
+    {"flash.text.engine::FontMetrics", 69, 85},
+    {"flash.events::KeyboardEvent", 70, 86},
+    {"flash.display::LoaderInfo", 71, 88},
+    {"flash.display::Bitmap", 72, 89},
+    {"flash.utils::ByteArray", 73, 90},
+    {"flash.ui::Multitouch", 74, 91},
+    {"flash.text.engine::TabAlignment", 75, 92},
+    {"Number", 76, 93},
+    {"flash.utils::Proxy", 77, 94},
+    {"flash.utils::Timer", 78, 95},
+    {"flash.geom::ColorTransform", 79, 96},
+    {"RegExp", 80, 97},
+    {"String", 81, 98},
+    {"flash.text::StaticText", 82, 99},
+    {"TypeError", 83, 100},
+    {"flash.display::Loader", 84, 101},
+    {"flash.utils::CompressionAlgorithm", 85, 102},
+    {"EvalError", 86, 103},
+    {"flash.events::HTTPStatusEvent", 87, 104},
+    {"flash.system::ApplicationDomain", 88, 105},
+    {"flash.display::Sprite", 89, 106},
+    {"flash.text::StyleSheet", 90, 107},
+    {"flash.display::GradientType", 91, 108},
+    {"flash.errors::StackOverflowError", 92, 109},
+    {"flash.errors::ScriptTimeoutError", 93, 110},
+    {"flash.events::TouchEvent", 94, 112},
+    {"flash.text::AntiAliasType", 95, 113},
+    {"XMLList", 96, 116},
+    {"flash.ui::GameInputControl", 97, 118},
+    {"flash.text.engine::GraphicElement", 98, 119},
+    {"__AS3__.vec::Vector$double", 99, 120},
+    {"Namespace", 100, 121},
+    {"flash.text.engine::TextBlock", 101, 123},
+    {"flash.media::SoundTransform", 102, 124},
+    {"flash.text::TextFormatDisplay", 103, 125},
+    {"flash.text.engine::GroupElement", 104, 127},
+    {"__AS3__.vec::Vector", 105, 129},
+    {"flash.display::MovieClip", 106, 130},
+    {"flash.text.engine::TextBaseline", 107, 131},
+    {"flash.events::IOErrorEvent", 108, 132},
+    {"__AS3__.vec::Vector$uint", 109, 134},
+    {"flash.events::FocusEvent", 110, 136},
+    {"DefinitionError", 111, 137},
+    {"__AS3__.vec::Vector$object", 112, 138},
+    {"flash.display::AVM1Movie", 113, 139},
+    {"flash.text::TextFieldType", 114, 143},
+    {"flash.display::InterpolationMethod", 115, 144},
+    {"flash.geom::Rectangle", 116, 145},
+    {"VerifyError", 117, 147},
+    {"flash.geom::Matrix", 118, 148},
+    {"URIError", 119, 149},
+    {"flash.text::TextFormat", 120, 150},
+    {"flash.ui::MultitouchInputMode", 121, 151},
+    {"flash.text.engine::TextJustifier", 122, 153},
+    {"flash.text.engine::SpaceJustifier", 123, 154},
+    {"flash.text.engine::TextLine", 124, 155},
+    {"flash.display::SpreadMethod", 125, 156},
+    {"flash.ui::GameInput", 126, 157},
+    {"flash.text.engine::FontLookup", 127, 158},
+    {"flash.display::JointStyle", 128, 159},
+    {"flash.events::UncaughtErrorEvents", 129, 160},
+    {"flash.events::UncaughtErrorEvent", 130, 161},
 };
 
 struct DefinitionLayout {
@@ -143,113 +178,148 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"isNaN", 17},
     {"trace", 18},
     {"RangeError", 19},
-    {"Infinity", 20},
-    {"flash.events::IEventDispatcher", 21},
-    {"flash.geom::Point", 22},
-    {"flash.utils::setTimeout", 23},
-    {"flash.events::EventDispatcher", 24},
-    {"flash.display::DisplayObject", 25},
-    {"flash.display::InteractiveObject", 26},
-    {"flash.display::SimpleButton", 27},
-    {"decodeURI", 28},
-    {"flash.display::CapsStyle", 29},
-    {"flash.events::Event", 30},
-    {"flash.events::TextEvent", 31},
-    {"flash.events::ErrorEvent", 32},
-    {"flash.events::SecurityErrorEvent", 33},
-    {"flash.utils::flash_proxy", 34},
-    {"avm2.intrinsics.memory::casi32", 35},
-    {"flash.events::ProgressEvent", 36},
-    {"flash.ui::GameInputDevice", 37},
-    {"ArgumentError", 38},
-    {"decodeURIComponent", 39},
-    {"flash.display::Scene", 40},
-    {"flash.display::Shape", 41},
-    {"flash.display::DisplayObjectContainer", 42},
-    {"flash.display::Stage", 43},
-    {"flash.utils::Endian", 44},
-    {"isXMLName", 45},
-    {"avm2.intrinsics.memory::mfence", 46},
-    {"flash.utils::clearTimeout", 47},
-    {"flash.utils::Dictionary", 48},
-    {"UninitializedError", 49},
-    {"parseInt", 50},
-    {"flash.events::MouseEvent", 51},
-    {"ReferenceError", 52},
-    {"Function", 53},
-    {"flash.errors::IOError", 54},
-    {"flash.errors::EOFError", 55},
-    {"__pennon__::isDependent", 56},
-    {"encodeURI", 57},
-    {"flash.display::FrameLabel", 58},
-    {"SyntaxError", 59},
-    {"Boolean", 60},
-    {"flash.events::GameInputEvent", 61},
-    {"flash.errors::IllegalOperationError", 62},
-    {"flash.display::LineScaleMode", 63},
-    {"__AS3__.vec::Vector$int", 64},
-    {"flash.events::TimerEvent", 65},
-    {"flash.events::KeyboardEvent", 66},
-    {"flash.utils::getQualifiedClassName", 67},
-    {"flash.display::LoaderInfo", 68},
-    {"flash.display::Bitmap", 69},
-    {"flash.utils::ByteArray", 70},
-    {"flash.ui::Multitouch", 71},
-    {"Number", 72},
-    {"flash.utils::Proxy", 73},
-    {"flash.utils::Timer", 74},
-    {"flash.geom::ColorTransform", 75},
-    {"RegExp", 76},
-    {"String", 77},
-    {"TypeError", 78},
-    {"flash.display::Loader", 79},
-    {"flash.utils::CompressionAlgorithm", 80},
-    {"EvalError", 81},
-    {"flash.events::HTTPStatusEvent", 82},
-    {"flash.system::ApplicationDomain", 83},
-    {"flash.display::Sprite", 84},
-    {"flash.display::GradientType", 85},
-    {"flash.errors::StackOverflowError", 86},
-    {"flash.errors::ScriptTimeoutError", 87},
-    {"flash.utils::getTimer", 88},
-    {"flash.events::TouchEvent", 89},
-    {"escape", 90},
-    {"__pennon__::stub_constructor", 91},
-    {"XMLList", 92},
-    {"flash.net::getClassByAlias", 93},
-    {"flash.ui::GameInputControl", 94},
-    {"__AS3__.vec::Vector$double", 95},
-    {"Namespace", 96},
-    {"undefined", 97},
-    {"flash.media::SoundTransform", 98},
-    {"parseFloat", 99},
-    {"__pennon__::stub_getter", 100},
-    {"__AS3__.vec::Vector", 101},
-    {"flash.display::MovieClip", 102},
-    {"flash.events::IOErrorEvent", 103},
-    {"encodeURIComponent", 104},
-    {"__AS3__.vec::Vector$uint", 105},
-    {"__pennon__::stub_method", 106},
-    {"flash.events::FocusEvent", 107},
-    {"DefinitionError", 108},
-    {"__AS3__.vec::Vector$object", 109},
-    {"flash.display::AVM1Movie", 110},
-    {"flash.net::registerClassAlias", 111},
-    {"__pennon__::stub_setter", 112},
-    {"isFinite", 113},
-    {"flash.display::InterpolationMethod", 114},
-    {"flash.geom::Rectangle", 115},
-    {"unescape", 116},
-    {"VerifyError", 117},
-    {"flash.geom::Matrix", 118},
-    {"URIError", 119},
-    {"flash.ui::MultitouchInputMode", 120},
-    {"__pennon__::log_warn", 121},
-    {"flash.display::SpreadMethod", 122},
-    {"flash.ui::GameInput", 123},
-    {"flash.display::JointStyle", 124},
-    {"flash.events::UncaughtErrorEvents", 125},
-    {"flash.events::UncaughtErrorEvent", 126},
+    {"flash.text.engine::FontWeight", 20},
+    {"flash.text::Font", 21},
+    {"Infinity", 22},
+    {"flash.events::IEventDispatcher", 23},
+    {"flash.geom::Point", 24},
+    {"flash.text.engine::ContentElement", 25},
+    {"flash.text::GridFitType", 26},
+    {"flash.text::FontStyle", 27},
+    {"flash.utils::setTimeout", 28},
+    {"flash.events::EventDispatcher", 29},
+    {"flash.display::DisplayObject", 30},
+    {"flash.display::InteractiveObject", 31},
+    {"flash.display::SimpleButton", 32},
+    {"flash.text.engine::TabStop", 33},
+    {"decodeURI", 34},
+    {"flash.display::CapsStyle", 35},
+    {"flash.events::Event", 36},
+    {"flash.events::TextEvent", 37},
+    {"flash.events::ErrorEvent", 38},
+    {"flash.events::SecurityErrorEvent", 39},
+    {"flash.utils::flash_proxy", 40},
+    {"flash.text::TextLineMetrics", 41},
+    {"avm2.intrinsics.memory::casi32", 42},
+    {"flash.events::ProgressEvent", 43},
+    {"flash.ui::GameInputDevice", 44},
+    {"flash.text.engine::ElementFormat", 45},
+    {"flash.text::TextFormatAlign", 46},
+    {"flash.text.engine::FontPosture", 47},
+    {"flash.text.engine::TextRotation", 48},
+    {"ArgumentError", 49},
+    {"flash.text.engine::TextLineCreationResult", 50},
+    {"decodeURIComponent", 51},
+    {"flash.display::Scene", 52},
+    {"flash.display::Shape", 53},
+    {"flash.display::DisplayObjectContainer", 54},
+    {"flash.display::Stage", 55},
+    {"flash.utils::Endian", 56},
+    {"isXMLName", 57},
+    {"flash.text::TextField", 58},
+    {"flash.text::FontType", 59},
+    {"avm2.intrinsics.memory::mfence", 60},
+    {"flash.utils::clearTimeout", 61},
+    {"flash.text.engine::TextElement", 62},
+    {"flash.utils::Dictionary", 63},
+    {"UninitializedError", 64},
+    {"parseInt", 65},
+    {"flash.events::MouseEvent", 66},
+    {"flash.text::TextFieldAutoSize", 67},
+    {"ReferenceError", 68},
+    {"Function", 69},
+    {"flash.errors::IOError", 70},
+    {"flash.errors::EOFError", 71},
+    {"__pennon__::isDependent", 72},
+    {"encodeURI", 73},
+    {"flash.display::FrameLabel", 74},
+    {"SyntaxError", 75},
+    {"flash.text.engine::FontDescription", 76},
+    {"flash.text.engine::TextLineValidity", 77},
+    {"Boolean", 78},
+    {"flash.events::GameInputEvent", 79},
+    {"flash.errors::IllegalOperationError", 80},
+    {"flash.display::LineScaleMode", 81},
+    {"__AS3__.vec::Vector$int", 82},
+    {"flash.events::TimerEvent", 83},
+    {"flash.text::TextRun", 84},
+    {"flash.text.engine::FontMetrics", 85},
+    {"flash.events::KeyboardEvent", 86},
+    {"flash.utils::getQualifiedClassName", 87},
+    {"flash.display::LoaderInfo", 88},
+    {"flash.display::Bitmap", 89},
+    {"flash.utils::ByteArray", 90},
+    {"flash.ui::Multitouch", 91},
+    {"flash.text.engine::TabAlignment", 92},
+    {"Number", 93},
+    {"flash.utils::Proxy", 94},
+    {"flash.utils::Timer", 95},
+    {"flash.geom::ColorTransform", 96},
+    {"RegExp", 97},
+    {"String", 98},
+    {"flash.text::StaticText", 99},
+    {"TypeError", 100},
+    {"flash.display::Loader", 101},
+    {"flash.utils::CompressionAlgorithm", 102},
+    {"EvalError", 103},
+    {"flash.events::HTTPStatusEvent", 104},
+    {"flash.system::ApplicationDomain", 105},
+    {"flash.display::Sprite", 106},
+    {"flash.text::StyleSheet", 107},
+    {"flash.display::GradientType", 108},
+    {"flash.errors::StackOverflowError", 109},
+    {"flash.errors::ScriptTimeoutError", 110},
+    {"flash.utils::getTimer", 111},
+    {"flash.events::TouchEvent", 112},
+    {"flash.text::AntiAliasType", 113},
+    {"escape", 114},
+    {"__pennon__::stub_constructor", 115},
+    {"XMLList", 116},
+    {"flash.net::getClassByAlias", 117},
+    {"flash.ui::GameInputControl", 118},
+    {"flash.text.engine::GraphicElement", 119},
+    {"__AS3__.vec::Vector$double", 120},
+    {"Namespace", 121},
+    {"undefined", 122},
+    {"flash.text.engine::TextBlock", 123},
+    {"flash.media::SoundTransform", 124},
+    {"flash.text::TextFormatDisplay", 125},
+    {"parseFloat", 126},
+    {"flash.text.engine::GroupElement", 127},
+    {"__pennon__::stub_getter", 128},
+    {"__AS3__.vec::Vector", 129},
+    {"flash.display::MovieClip", 130},
+    {"flash.text.engine::TextBaseline", 131},
+    {"flash.events::IOErrorEvent", 132},
+    {"encodeURIComponent", 133},
+    {"__AS3__.vec::Vector$uint", 134},
+    {"__pennon__::stub_method", 135},
+    {"flash.events::FocusEvent", 136},
+    {"DefinitionError", 137},
+    {"__AS3__.vec::Vector$object", 138},
+    {"flash.display::AVM1Movie", 139},
+    {"flash.net::registerClassAlias", 140},
+    {"__pennon__::stub_setter", 141},
+    {"isFinite", 142},
+    {"flash.text::TextFieldType", 143},
+    {"flash.display::InterpolationMethod", 144},
+    {"flash.geom::Rectangle", 145},
+    {"unescape", 146},
+    {"VerifyError", 147},
+    {"flash.geom::Matrix", 148},
+    {"URIError", 149},
+    {"flash.text::TextFormat", 150},
+    {"flash.ui::MultitouchInputMode", 151},
+    {"__pennon__::log_warn", 152},
+    {"flash.text.engine::TextJustifier", 153},
+    {"flash.text.engine::SpaceJustifier", 154},
+    {"flash.text.engine::TextLine", 155},
+    {"flash.display::SpreadMethod", 156},
+    {"flash.ui::GameInput", 157},
+    {"flash.text.engine::FontLookup", 158},
+    {"flash.display::JointStyle", 159},
+    {"flash.events::UncaughtErrorEvents", 160},
+    {"flash.events::UncaughtErrorEvent", 161},
 };
 
 // Class indices by name.
@@ -270,86 +340,121 @@ inline constexpr uint32_t QName = 12;
 inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
 inline constexpr uint32_t flash_display_BitmapData = 14;
 inline constexpr uint32_t RangeError = 15;
-inline constexpr uint32_t flash_events_IEventDispatcher = 16;
-inline constexpr uint32_t flash_geom_Point = 17;
-inline constexpr uint32_t flash_events_EventDispatcher = 18;
-inline constexpr uint32_t flash_display_DisplayObject = 19;
-inline constexpr uint32_t flash_display_InteractiveObject = 20;
-inline constexpr uint32_t flash_display_SimpleButton = 21;
-inline constexpr uint32_t flash_display_CapsStyle = 22;
-inline constexpr uint32_t flash_events_Event = 23;
-inline constexpr uint32_t flash_events_TextEvent = 24;
-inline constexpr uint32_t flash_events_ErrorEvent = 25;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 26;
-inline constexpr uint32_t flash_events_ProgressEvent = 27;
-inline constexpr uint32_t flash_ui_GameInputDevice = 28;
-inline constexpr uint32_t ArgumentError = 29;
-inline constexpr uint32_t flash_display_Scene = 30;
-inline constexpr uint32_t flash_display_Shape = 31;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 32;
-inline constexpr uint32_t flash_display_Stage = 33;
-inline constexpr uint32_t flash_utils_Endian = 34;
-inline constexpr uint32_t flash_utils_Dictionary = 35;
-inline constexpr uint32_t UninitializedError = 36;
-inline constexpr uint32_t flash_events_MouseEvent = 37;
-inline constexpr uint32_t ReferenceError = 38;
-inline constexpr uint32_t Function = 39;
-inline constexpr uint32_t flash_errors_IOError = 40;
-inline constexpr uint32_t flash_errors_EOFError = 41;
-inline constexpr uint32_t flash_display_FrameLabel = 42;
-inline constexpr uint32_t SyntaxError = 43;
-inline constexpr uint32_t Boolean = 44;
-inline constexpr uint32_t flash_events_GameInputEvent = 45;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 46;
-inline constexpr uint32_t flash_display_LineScaleMode = 47;
-inline constexpr uint32_t AS3_vec_Vector_int = 48;
-inline constexpr uint32_t flash_events_TimerEvent = 49;
-inline constexpr uint32_t flash_events_KeyboardEvent = 50;
-inline constexpr uint32_t flash_display_LoaderInfo = 51;
-inline constexpr uint32_t flash_display_Bitmap = 52;
-inline constexpr uint32_t flash_utils_ByteArray = 53;
-inline constexpr uint32_t flash_ui_Multitouch = 54;
-inline constexpr uint32_t Number = 55;
-inline constexpr uint32_t flash_utils_Proxy = 56;
-inline constexpr uint32_t flash_utils_Timer = 57;
-inline constexpr uint32_t flash_geom_ColorTransform = 58;
-inline constexpr uint32_t RegExp = 59;
-inline constexpr uint32_t String = 60;
-inline constexpr uint32_t TypeError = 61;
-inline constexpr uint32_t flash_display_Loader = 62;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 63;
-inline constexpr uint32_t EvalError = 64;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 65;
-inline constexpr uint32_t flash_system_ApplicationDomain = 66;
-inline constexpr uint32_t flash_display_Sprite = 67;
-inline constexpr uint32_t flash_display_GradientType = 68;
-inline constexpr uint32_t flash_errors_StackOverflowError = 69;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 70;
-inline constexpr uint32_t flash_events_TouchEvent = 71;
-inline constexpr uint32_t XMLList = 72;
-inline constexpr uint32_t flash_ui_GameInputControl = 73;
-inline constexpr uint32_t AS3_vec_Vector_double = 74;
-inline constexpr uint32_t Namespace = 75;
-inline constexpr uint32_t flash_media_SoundTransform = 76;
-inline constexpr uint32_t AS3_vec_Vector = 77;
-inline constexpr uint32_t flash_display_MovieClip = 78;
-inline constexpr uint32_t flash_events_IOErrorEvent = 79;
-inline constexpr uint32_t AS3_vec_Vector_uint = 80;
-inline constexpr uint32_t flash_events_FocusEvent = 81;
-inline constexpr uint32_t DefinitionError = 82;
-inline constexpr uint32_t AS3_vec_Vector_object = 83;
-inline constexpr uint32_t flash_display_AVM1Movie = 84;
-inline constexpr uint32_t flash_display_InterpolationMethod = 85;
-inline constexpr uint32_t flash_geom_Rectangle = 86;
-inline constexpr uint32_t VerifyError = 87;
-inline constexpr uint32_t flash_geom_Matrix = 88;
-inline constexpr uint32_t URIError = 89;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 90;
-inline constexpr uint32_t flash_display_SpreadMethod = 91;
-inline constexpr uint32_t flash_ui_GameInput = 92;
-inline constexpr uint32_t flash_display_JointStyle = 93;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 94;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 95;
+inline constexpr uint32_t flash_text_engine_FontWeight = 16;
+inline constexpr uint32_t flash_text_Font = 17;
+inline constexpr uint32_t flash_events_IEventDispatcher = 18;
+inline constexpr uint32_t flash_geom_Point = 19;
+inline constexpr uint32_t flash_text_engine_ContentElement = 20;
+inline constexpr uint32_t flash_text_GridFitType = 21;
+inline constexpr uint32_t flash_text_FontStyle = 22;
+inline constexpr uint32_t flash_events_EventDispatcher = 23;
+inline constexpr uint32_t flash_display_DisplayObject = 24;
+inline constexpr uint32_t flash_display_InteractiveObject = 25;
+inline constexpr uint32_t flash_display_SimpleButton = 26;
+inline constexpr uint32_t flash_text_engine_TabStop = 27;
+inline constexpr uint32_t flash_display_CapsStyle = 28;
+inline constexpr uint32_t flash_events_Event = 29;
+inline constexpr uint32_t flash_events_TextEvent = 30;
+inline constexpr uint32_t flash_events_ErrorEvent = 31;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 32;
+inline constexpr uint32_t flash_text_TextLineMetrics = 33;
+inline constexpr uint32_t flash_events_ProgressEvent = 34;
+inline constexpr uint32_t flash_ui_GameInputDevice = 35;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 36;
+inline constexpr uint32_t flash_text_TextFormatAlign = 37;
+inline constexpr uint32_t flash_text_engine_FontPosture = 38;
+inline constexpr uint32_t flash_text_engine_TextRotation = 39;
+inline constexpr uint32_t ArgumentError = 40;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 41;
+inline constexpr uint32_t flash_display_Scene = 42;
+inline constexpr uint32_t flash_display_Shape = 43;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 44;
+inline constexpr uint32_t flash_display_Stage = 45;
+inline constexpr uint32_t flash_utils_Endian = 46;
+inline constexpr uint32_t flash_text_TextField = 47;
+inline constexpr uint32_t flash_text_FontType = 48;
+inline constexpr uint32_t flash_text_engine_TextElement = 49;
+inline constexpr uint32_t flash_utils_Dictionary = 50;
+inline constexpr uint32_t UninitializedError = 51;
+inline constexpr uint32_t flash_events_MouseEvent = 52;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 53;
+inline constexpr uint32_t ReferenceError = 54;
+inline constexpr uint32_t Function = 55;
+inline constexpr uint32_t flash_errors_IOError = 56;
+inline constexpr uint32_t flash_errors_EOFError = 57;
+inline constexpr uint32_t flash_display_FrameLabel = 58;
+inline constexpr uint32_t SyntaxError = 59;
+inline constexpr uint32_t flash_text_engine_FontDescription = 60;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 61;
+inline constexpr uint32_t Boolean = 62;
+inline constexpr uint32_t flash_events_GameInputEvent = 63;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 64;
+inline constexpr uint32_t flash_display_LineScaleMode = 65;
+inline constexpr uint32_t AS3_vec_Vector_int = 66;
+inline constexpr uint32_t flash_events_TimerEvent = 67;
+inline constexpr uint32_t flash_text_TextRun = 68;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 69;
+inline constexpr uint32_t flash_events_KeyboardEvent = 70;
+inline constexpr uint32_t flash_display_LoaderInfo = 71;
+inline constexpr uint32_t flash_display_Bitmap = 72;
+inline constexpr uint32_t flash_utils_ByteArray = 73;
+inline constexpr uint32_t flash_ui_Multitouch = 74;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 75;
+inline constexpr uint32_t Number = 76;
+inline constexpr uint32_t flash_utils_Proxy = 77;
+inline constexpr uint32_t flash_utils_Timer = 78;
+inline constexpr uint32_t flash_geom_ColorTransform = 79;
+inline constexpr uint32_t RegExp = 80;
+inline constexpr uint32_t String = 81;
+inline constexpr uint32_t flash_text_StaticText = 82;
+inline constexpr uint32_t TypeError = 83;
+inline constexpr uint32_t flash_display_Loader = 84;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 85;
+inline constexpr uint32_t EvalError = 86;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 87;
+inline constexpr uint32_t flash_system_ApplicationDomain = 88;
+inline constexpr uint32_t flash_display_Sprite = 89;
+inline constexpr uint32_t flash_text_StyleSheet = 90;
+inline constexpr uint32_t flash_display_GradientType = 91;
+inline constexpr uint32_t flash_errors_StackOverflowError = 92;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 93;
+inline constexpr uint32_t flash_events_TouchEvent = 94;
+inline constexpr uint32_t flash_text_AntiAliasType = 95;
+inline constexpr uint32_t XMLList = 96;
+inline constexpr uint32_t flash_ui_GameInputControl = 97;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 98;
+inline constexpr uint32_t AS3_vec_Vector_double = 99;
+inline constexpr uint32_t Namespace = 100;
+inline constexpr uint32_t flash_text_engine_TextBlock = 101;
+inline constexpr uint32_t flash_media_SoundTransform = 102;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 103;
+inline constexpr uint32_t flash_text_engine_GroupElement = 104;
+inline constexpr uint32_t AS3_vec_Vector = 105;
+inline constexpr uint32_t flash_display_MovieClip = 106;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 107;
+inline constexpr uint32_t flash_events_IOErrorEvent = 108;
+inline constexpr uint32_t AS3_vec_Vector_uint = 109;
+inline constexpr uint32_t flash_events_FocusEvent = 110;
+inline constexpr uint32_t DefinitionError = 111;
+inline constexpr uint32_t AS3_vec_Vector_object = 112;
+inline constexpr uint32_t flash_display_AVM1Movie = 113;
+inline constexpr uint32_t flash_text_TextFieldType = 114;
+inline constexpr uint32_t flash_display_InterpolationMethod = 115;
+inline constexpr uint32_t flash_geom_Rectangle = 116;
+inline constexpr uint32_t VerifyError = 117;
+inline constexpr uint32_t flash_geom_Matrix = 118;
+inline constexpr uint32_t URIError = 119;
+inline constexpr uint32_t flash_text_TextFormat = 120;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 121;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 122;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 123;
+inline constexpr uint32_t flash_text_engine_TextLine = 124;
+inline constexpr uint32_t flash_display_SpreadMethod = 125;
+inline constexpr uint32_t flash_ui_GameInput = 126;
+inline constexpr uint32_t flash_text_engine_FontLookup = 127;
+inline constexpr uint32_t flash_display_JointStyle = 128;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 129;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 130;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

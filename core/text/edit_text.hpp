@@ -102,6 +102,15 @@ public:
     void set_render_settings(LayoutContext& ctx, std::uint8_t anti_alias, std::uint8_t grid_fit, float thickness,
                              float sharpness);
 
+    // The same settings kept without a layout (scripts' setters).
+    void store_render_settings(std::uint8_t anti_alias, std::uint8_t grid_fit, float thickness,
+                               float sharpness) noexcept {
+        anti_alias_type_ = anti_alias;
+        grid_fit_type_ = grid_fit;
+        thickness_ = thickness;
+        sharpness_ = sharpness;
+    }
+
     void relayout_from(LayoutContext& ctx, std::optional<std::size_t> from);
     // Relays out when the device scale changed under scale-dependent metrics.
     void update_device_scale(LayoutContext& ctx);
@@ -111,6 +120,7 @@ public:
     const LayoutRect& bounds();
     void set_width(LayoutContext& ctx, double width_px);
     void set_height(LayoutContext& ctx, double height_px);
+    void set_bounds(LayoutContext& ctx, const LayoutRect& r);
     std::pair<std::int32_t, std::int32_t> measure_text(LayoutContext& ctx);
     FieldMatrix layout_to_local_matrix() const;
     std::optional<std::pair<std::int32_t, std::int32_t>> local_to_layout(double x, double y) const;
@@ -149,6 +159,16 @@ public:
     float thickness() const noexcept { return thickness_; }
     float sharpness() const noexcept { return sharpness_; }
     std::int32_t max_chars() const noexcept { return max_chars_; }
+    void set_max_chars(std::int32_t n) noexcept { max_chars_ = n; }
+    const std::optional<WString>& restrict() const noexcept { return restrict_; }
+    void set_restrict(std::optional<WString> r) { restrict_ = std::move(r); }
+
+    // The line at a point in the field's local twips: none outside the
+    // bounds less the gutter; above all lines the first, below them the last.
+    std::optional<std::size_t> line_index_at_point(std::int32_t x, std::int32_t y) const;
+    // The position after the last line break before `index`, 0 without one;
+    // none past the text's end.
+    std::optional<std::size_t> paragraph_start_index_at(std::size_t index) const;
     const std::optional<WString>& initial_text() const noexcept { return initial_text_; }
     const WString& variable() const noexcept { return variable_; }
     std::uint8_t swf_version() const noexcept { return swf_version_; }
@@ -188,6 +208,7 @@ private:
     std::shared_ptr<const StyleSheet> style_sheet_;
     std::optional<WString> source_html_text_;
     std::optional<WString> initial_text_;
+    std::optional<WString> restrict_;
     WString variable_;
     std::uint8_t swf_version_ = 10;
     FieldPlacement placement_;

@@ -19,5 +19,16 @@ void register_mouse_event(NativeBinder& b);
 void register_graphics(NativeBinder& b);
 void register_timeouts(NativeBinder& b);
 void register_builtin_support(NativeBinder& b);
+void register_text_format(NativeBinder& b);
+void register_text_field(NativeBinder& b);
+void register_text_field_methods(NativeBinder& b);
+void register_style_sheet(NativeBinder& b);
+void register_font(NativeBinder& b);
+namespace engine {
+void register_engine_formats(NativeBinder& b);
+void register_content_elements(NativeBinder& b);
+void register_text_block(NativeBinder& b);
+void register_text_line(NativeBinder& b);
+}  // namespace engine
 
 }  // namespace pennon_avm2_flash
