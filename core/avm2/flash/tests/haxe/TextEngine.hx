@@ -77,7 +77,7 @@ class TextEngine {
         out("clone locked " + c.locked + " size " + c.fontSize + " same description "
             + (c.fontDescription == f.fontDescription) + " name " + c.fontDescription.fontName);
         var m = f.getFontMetrics();
-        out("metrics emBox " + m.emBox + " underline " + m.underlineOffset);
+        out("metrics emBox " + m.emBox.x + "," + m.emBox.y + " " + m.emBox.width + "x" + m.emBox.height + " underline " + m.underlineOffset + " lineGap " + m.lineGap);
         var t:Dynamic = new TabStop();
         attempt("TabStop position -0.5", function() return t.position = -0.5);
         t.position = Math.NaN;
@@ -156,11 +156,11 @@ class TextEngine {
             block.releaseLines(null, l1);
             return chain(block);
         });
-        var again = block.recreateTextLine(l3, l1, 50);
+        var again = block.recreateTextLine(l3, null, 50);
         out("recreated " + (again == l3) + " " + chain(block) + " width " + again.specifiedWidth);
         attempt("recreate with null", function() return block.recreateTextLine(null));
         block.content = new TextElement("new", new ElementFormat());
-        out("content replaced " + chain(block) + " first kept " + (block.firstLine == l1));
+        out("content replaced " + chain(block) + " first kept " + (block.firstLine == again));
         var st = new TextBlock(new TextElement("s", new ElementFormat())).createTextLine();
         st.validity = "static";
         out("static block " + st.textBlock);

@@ -196,7 +196,7 @@ class TextFields {
             + " textWidth " + l.textWidth + " textHeight " + l.textHeight);
         for (i in 0...l.numLines) {
             var m = l.getLineMetrics(i);
-            out("line " + i + " '" + l.getLineText(i) + "' offset " + l.getLineOffset(i) + " length "
+            out("line " + i + " '" + StringTools.replace(l.getLineText(i), "\r", "\\r") + "' offset " + l.getLineOffset(i) + " length "
                 + l.getLineLength(i) + " x " + m.x + " w " + m.width + " h " + m.height + " a " + m.ascent + " d "
                 + m.descent + " leading " + m.leading);
         }

@@ -5,11 +5,13 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TouchEvents -swf "$out/TouchEvents.swf"
+# Glyphs drawn on white at a known place, for their boxes.
+haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 400:300:30:FFFFFF -main TextInk -swf "$out/TextInk.swf"
 # The text engine's line members came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TextEngine -swf "$out/TextEngine.swf"
 # GameInput came with Flash Player 11.8.
