@@ -179,6 +179,9 @@ TEST(FlashTextField, PropertiesMethodsAndLineQueries) {
             "maxScrollH 156",
             "scrollH -30 reads 30",
             "wrapped maxScrollH 0 scrollH 0",
+            "scaled textHeight embedded true device true",
+            "haxe trace field 'TextFields.hx:254: through haxe' autoSize left selectable false font _sans on stage "
+            "true",
         });
 }
 

@@ -233,5 +233,27 @@ class TextFields {
         w.wordWrap = true;
         w.scrollH = 50;
         out("wrapped maxScrollH " + w.maxScrollH + " scrollH " + w.scrollH);
+
+        // textHeight of a field scaled 2:1: plain for embedded fonts, times
+        // the axes' ratio for device fonts.
+        var embedded = new TextField();
+        embedded.embedFonts = true;
+        embedded.defaultTextFormat = dv;
+        embedded.text = "Hg";
+        var device = new TextField();
+        device.text = "Hg";
+        var plainEmbedded = embedded.textHeight, plainDevice = device.textHeight;
+        flash.Lib.current.addChild(embedded);
+        flash.Lib.current.addChild(device);
+        embedded.scaleX = 2;
+        device.scaleX = 2;
+        out("scaled textHeight embedded " + (embedded.textHeight == plainEmbedded) + " device "
+            + (device.textHeight == Math.round(plainDevice * 0.5 * 20) / 20));
+
+        // haxe's own trace writes into a TextField of its own.
+        trace("through haxe");
+        var tf:TextField = untyped flash.Boot.getTrace();
+        out("haxe trace field '" + tf.text + "' autoSize " + tf.autoSize + " selectable " + tf.selectable + " font "
+            + tf.defaultTextFormat.font + " on stage " + (tf.parent != null));
     }
 }
