@@ -174,13 +174,14 @@ TEST(FlashTextField, PropertiesMethodsAndLineQueries) {
             "scrolled 2: scrollV 2 char 0 null char 11 (2,2 10.4x23.25)",
             "scrollV 0 reads 1",
             "scrollV 1000 reads 3 of 3",
+            "scroll events 3",
             "after appends numLines 8 maxScrollV 7 scrollV 1",
             "paragraphs first 1 0 first 2 2 length 0 2 length 2 1 length 3 2 length 4 -1",
             "maxScrollH 156",
             "scrollH -30 reads 30",
             "wrapped maxScrollH 0 scrollH 0",
             "scaled textHeight embedded true device true",
-            "haxe trace field 'TextFields.hx:254: through haxe' autoSize left selectable false font _sans on stage "
+            "haxe trace field 'TextFields.hx:258: through haxe' autoSize left selectable false font _sans on stage "
             "true",
         });
 }

@@ -12,6 +12,8 @@
 #include "core/avm2/flash/text/style_sheet_object.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
+#include "core/avm2/run/event_objects.hpp"
+#include "core/avm2/run/events.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -253,7 +255,13 @@ Result<Value> set_scroll_v(Context& cx, Value self, Args args) {
     auto f = field_receiver(self);
     if (!f) return Value::undefined();
     f->field->bounds();
-    if (f->field->set_scroll(ParametersExt(args).get_i32(0))) field_changed(cx, *f);
+    if (f->field->set_scroll(ParametersExt(args).get_i32(0))) {
+        field_changed(cx, *f);
+        // The field's scroll notification: a "scroll" event at the field.
+        const avm2::Object e =
+            avm2::bare_event_of_type(*cx.machine, avm2::AvmString::new_utf8(cx.mc(), "scroll"), false);
+        avm2::dispatch_event(*cx.machine, self.as_object(), e, false);
+    }
     return Value::undefined();
 }
 

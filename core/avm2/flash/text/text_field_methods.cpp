@@ -103,7 +103,7 @@ Result<Value> set_text_format(Context& cx, Value self, Args args) {
     if (!range) return avm2::fail(text_range_error());
     f->field->spans_mut().set_text_format(range->first, range->second, *format);
     FieldFonts fonts(cx, f->object);
-    f->field->relayout_from(fonts.get(), std::nullopt);
+    f->field->relayout_from(fonts.get(), range->first);
     field_changed(cx, *f);
     return Value::undefined();
 }

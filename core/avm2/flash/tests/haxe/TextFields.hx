@@ -211,6 +211,8 @@ class TextFields {
         out("charAtPoint " + l.getCharIndexAtPoint(1, 10) + " " + l.getCharIndexAtPoint(b1.x + 1, b1.y + 2) + " "
             + l.getCharIndexAtPoint(500, 10) + " lineAtPoint " + l.getLineIndexAtPoint(5, 30) + " "
             + l.getLineIndexAtPoint(5, 500));
+        var scrolls = 0;
+        l.addEventListener("scroll", function(_) scrolls++);
         l.scrollV = 2;
         out("scrolled 2: scrollV " + l.scrollV + " char 0 " + rect(l.getCharBoundaries(0)) + " char 11 "
             + rect(l.getCharBoundaries(11)));
@@ -218,6 +220,8 @@ class TextFields {
         out("scrollV 0 reads " + l.scrollV);
         l.scrollV = 1000;
         out("scrollV 1000 reads " + l.scrollV + " of " + l.maxScrollV);
+        l.scrollV = 3;
+        out("scroll events " + scrolls);
         for (i in 0...4) l.appendText("\rmore " + i);
         out("after appends numLines " + l.numLines + " maxScrollV " + l.maxScrollV + " scrollV " + l.scrollV);
         var p = new TextField();
