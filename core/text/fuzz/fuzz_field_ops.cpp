@@ -4,6 +4,7 @@
 // and scrolls, and every line, character and paragraph query after each
 // step. Checks the spans cover the text, the selection stays inside it and
 // the queries answer inside the text and its lines.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -136,7 +137,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 e.set_hscroll(std::min<double>(std::abs(static_cast<double>(in.index())), e.maxhscroll()));
                 break;
             case 10: {
-                const std::int32_t x = in.index() * 37, y = in.index() * 23;
+                auto spread = [](std::int32_t v, std::int64_t k) {
+                    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v * k, INT32_MIN, INT32_MAX));
+                };
+                const std::int32_t x = spread(in.index(), 37), y = spread(in.index(), 23);
                 if (auto c = char_index_at_point(e, x, y)) OPS_FAIL_IF(*c >= len);
                 if (auto l = e.line_index_at_point(x, y)) OPS_FAIL_IF(*l >= e.layout().lines.size());
                 break;
