@@ -8,6 +8,7 @@
 #include "core/display/stage.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
+#include "render/backend.hpp"
 
 namespace pennon_avm2_flash {
 
@@ -35,12 +36,17 @@ void field_changed(Context& cx, const FieldRef& f) {
     pennon_display::invalidate_cached_bitmap(f.object);
 }
 
-double field_device_ratio(Context&, const FieldRef& f) {
+double field_device_ratio(Context& cx, const FieldRef& f) {
     if (f.field->has_flag(pennon_text::EditTextFlag::USE_OUTLINES)) return 1.0;
+    auto& ctx = update_context(cx);
+    float scale = static_cast<float>(ctx.renderer.viewport_dimensions().scale_factor);
+    if (!(std::isfinite(scale) && scale > 0)) scale = 1.0f;
+    const auto& view = ctx.root.stage_settings.view_matrix;
+    const float sx = view.a / scale, sy = view.d / scale;
     const auto m = pennon_display::local_to_global_matrix_without_own_scroll_rect(f.object);
     const float a = m.a, b = m.b, c = m.c, d = m.d;
-    const double vertical = std::hypot(c, d), horizontal = std::hypot(a, b);
-    const double r = vertical / horizontal;
+    const float vertical = std::hypot(c * sx, d * sy), horizontal = std::hypot(a * sx, b * sy);
+    const double r = static_cast<double>(vertical) / horizontal;
     return std::isfinite(r) && r > 0 ? r : 1.0;
 }
 
