@@ -10,8 +10,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "built_movie.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "harness_run.hpp"
+#include "swfbuild/font_tags.hpp"
+#include "swfbuild/text_tags.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace {
 
@@ -367,6 +371,51 @@ TEST(FlashTextField, GlyphInkInsideCharBoundaries) {
             EXPECT_TRUE(inside) << "ink at " << x << "," << y << " outside every box";
         }
     for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_GT(inked[i], 20) << "no ink in the box of " << boxes[i].c;
+}
+
+// A movie of DejaVu Sans in three font tags (DefineFont3 with and without
+// its layout block, DefineFont4) and two static texts, one of glyphs and one
+// without records: the texts read back, and only the font with layout is
+// listed.
+TEST(FlashStaticText, TextOfGlyphsAndListedFonts) {
+    const auto file = testlib::read_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_FALSE(file.empty());
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    swfbuild::FontTagSpec spec;
+    spec.name = "DejaVu Sans";
+    spec.chars = {'H', 'i', '!'};
+    const auto font = swfbuild::define_font_from_file(1, bytes, 0, spec);
+    spec.name = "DejaVu No Layout";
+    spec.with_layout = false;
+    const auto bare = swfbuild::define_font_from_file(3, bytes, 0, spec);
+    auto mb = flash_test::movie_around("StaticTexts");
+    mb.raw(75, font.body, true).raw(75, bare.body, true);
+    mb.raw(91, swfbuild::define_font_4(4, "DejaVu CFF", false, false, {}), true);
+    swfbuild::TextRecordSpec rec;
+    rec.font_id = 1;
+    rec.height = 400;
+    rec.color = swfbuild::Rgba{0, 0, 0, 255};
+    rec.x_offset = 0;
+    rec.y_offset = 400;
+    for (std::uint32_t i = 0; i < font.glyphs.size(); ++i) rec.glyphs.push_back({i, 300});
+    const swfbuild::Rect bounds{0, 2000, 0, 600};
+    mb.raw(33, swfbuild::define_text(2, 2, bounds, swfbuild::Matrix{}, {rec}), true);
+    mb.raw(33, swfbuild::define_text(2, 5, bounds, swfbuild::Matrix{}, {}), true);
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 2;
+    p.matrix = swfbuild::Matrix{};
+    mb.place(p);
+    p.depth = 2;
+    p.id = 5;
+    mb.place(p).show_frame();
+    testlib::TempFolder folder("static");
+    const auto movie = folder.path / "static.swf";
+    flash_test::write_movie(mb, movie);
+    const auto run = flash_test::run_harness(movie.string(), 1);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const std::vector<std::string> want = {"static text 0 Hi!", "static text 1 null", "fonts DejaVu Sans"};
+    EXPECT_EQ(run.traces, want) << run.errors;
 }
 
 }  // namespace
