@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 111;
-inline constexpr uint32_t kScriptCount = 164;
+inline constexpr uint32_t kClassCount = 146;
+inline constexpr uint32_t kScriptCount = 199;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -36,99 +36,134 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.system::System", 15, 19},
     {"flash.globalization::LastOperationStatus", 16, 20},
     {"RangeError", 17, 21},
-    {"flash.events::IEventDispatcher", 18, 24},
-    {"flash.events::EventDispatcher", 19, 25},
-    {"flash.system::Worker", 20, 26},
-    {"flash.geom::Point", 21, 29},
-    {"flash.display::DisplayObject", 22, 31},
-    {"flash.display::InteractiveObject", 23, 32},
-    {"flash.display::SimpleButton", 24, 33},
-    {"flash.ui::Keyboard", 25, 34},
-    {"flash.display::CapsStyle", 26, 36},
-    {"flash.events::Event", 27, 37},
-    {"flash.events::TextEvent", 28, 38},
-    {"flash.events::ErrorEvent", 29, 39},
-    {"flash.events::SecurityErrorEvent", 30, 40},
-    {"flash.events::ProgressEvent", 31, 43},
-    {"flash.ui::GameInputDevice", 32, 44},
-    {"ArgumentError", 33, 45},
-    {"flash.display::Scene", 34, 48},
-    {"flash.display::Shape", 35, 49},
-    {"flash.display::DisplayObjectContainer", 36, 50},
-    {"flash.display::Stage", 37, 51},
-    {"flash.system::Capabilities", 38, 52},
-    {"flash.utils::Endian", 39, 53},
-    {"flash.globalization::CollatorMode", 40, 55},
-    {"flash.globalization::Collator", 41, 59},
-    {"flash.external::ExternalInterface", 42, 60},
-    {"flash.utils::Dictionary", 43, 61},
-    {"UninitializedError", 44, 62},
-    {"flash.events::MouseEvent", 45, 65},
-    {"ReferenceError", 46, 66},
-    {"Function", 47, 68},
-    {"flash.system::SecurityDomain", 48, 69},
-    {"flash.errors::IOError", 49, 70},
-    {"flash.errors::EOFError", 50, 71},
-    {"flash.display::FrameLabel", 51, 75},
-    {"SyntaxError", 52, 76},
-    {"Boolean", 53, 77},
-    {"flash.events::GameInputEvent", 54, 78},
-    {"flash.errors::IllegalOperationError", 55, 79},
-    {"flash.system::WorkerDomain", 56, 80},
-    {"flash.display::LineScaleMode", 57, 81},
-    {"__AS3__.vec::Vector$int", 58, 82},
-    {"flash.events::TimerEvent", 59, 83},
-    {"flash.ui::MouseCursor", 60, 84},
-    {"flash.events::KeyboardEvent", 61, 85},
-    {"flash.display::LoaderInfo", 62, 88},
-    {"flash.ui::MouseCursorData", 63, 89},
-    {"flash.display::Bitmap", 64, 90},
-    {"flash.utils::ByteArray", 65, 91},
-    {"flash.ui::Multitouch", 66, 93},
-    {"Number", 67, 94},
-    {"flash.utils::Proxy", 68, 95},
-    {"flash.utils::Timer", 69, 96},
-    {"flash.geom::ColorTransform", 70, 98},
-    {"RegExp", 71, 99},
-    {"String", 72, 101},
-    {"TypeError", 73, 102},
-    {"flash.display::Loader", 74, 103},
-    {"flash.utils::CompressionAlgorithm", 75, 106},
-    {"EvalError", 76, 107},
-    {"flash.events::HTTPStatusEvent", 77, 108},
-    {"flash.system::ApplicationDomain", 78, 109},
-    {"flash.display::Sprite", 79, 110},
-    {"flash.display::GradientType", 80, 111},
-    {"flash.errors::StackOverflowError", 81, 113},
-    {"flash.system::Security", 82, 115},
-    {"flash.errors::ScriptTimeoutError", 83, 116},
-    {"flash.events::TouchEvent", 84, 119},
-    {"XMLList", 85, 122},
-    {"flash.ui::GameInputControl", 86, 124},
-    {"__AS3__.vec::Vector$double", 87, 125},
-    {"Namespace", 88, 126},
-    {"flash.media::SoundTransform", 89, 130},
-    {"__AS3__.vec::Vector", 90, 133},
-    {"flash.display::MovieClip", 91, 134},
-    {"flash.events::IOErrorEvent", 92, 135},
-    {"__AS3__.vec::Vector$uint", 93, 137},
-    {"flash.ui::Mouse", 94, 138},
-    {"flash.events::FocusEvent", 95, 140},
-    {"DefinitionError", 96, 141},
-    {"__AS3__.vec::Vector$object", 97, 142},
-    {"flash.display::AVM1Movie", 98, 143},
-    {"flash.display::InterpolationMethod", 99, 148},
-    {"flash.geom::Rectangle", 100, 150},
-    {"VerifyError", 101, 152},
-    {"flash.geom::Matrix", 102, 153},
-    {"URIError", 103, 154},
-    {"flash.ui::MultitouchInputMode", 104, 155},
-    {"flash.display::SpreadMethod", 105, 157},
-    {"flash.system::MessageChannel", 106, 158},
-    {"flash.ui::GameInput", 107, 159},
-    {"flash.display::JointStyle", 108, 161},
-    {"flash.events::UncaughtErrorEvents", 109, 162},
-    {"flash.events::UncaughtErrorEvent", 110, 163},
+    {"flash.text.engine::FontWeight", 18, 24},
+    {"flash.text::Font", 19, 25},
+    {"flash.events::IEventDispatcher", 20, 26},
+    {"flash.events::EventDispatcher", 21, 27},
+    {"flash.system::Worker", 22, 28},
+    {"flash.geom::Point", 23, 31},
+    {"flash.text.engine::ContentElement", 24, 32},
+    {"flash.text::GridFitType", 25, 33},
+    {"flash.text::FontStyle", 26, 34},
+    {"flash.display::DisplayObject", 27, 36},
+    {"flash.display::InteractiveObject", 28, 37},
+    {"flash.display::SimpleButton", 29, 38},
+    {"flash.text.engine::TabStop", 30, 39},
+    {"flash.ui::Keyboard", 31, 40},
+    {"flash.display::CapsStyle", 32, 42},
+    {"flash.events::Event", 33, 43},
+    {"flash.events::TextEvent", 34, 44},
+    {"flash.events::ErrorEvent", 35, 45},
+    {"flash.events::SecurityErrorEvent", 36, 46},
+    {"flash.text::TextLineMetrics", 37, 48},
+    {"flash.events::ProgressEvent", 38, 50},
+    {"flash.ui::GameInputDevice", 39, 51},
+    {"flash.text.engine::ElementFormat", 40, 52},
+    {"flash.text::TextFormatAlign", 41, 53},
+    {"flash.text.engine::FontPosture", 42, 54},
+    {"flash.text.engine::TextRotation", 43, 55},
+    {"ArgumentError", 44, 56},
+    {"flash.text.engine::TextLineCreationResult", 45, 57},
+    {"flash.display::Scene", 46, 60},
+    {"flash.display::Shape", 47, 61},
+    {"flash.display::DisplayObjectContainer", 48, 62},
+    {"flash.display::Stage", 49, 63},
+    {"flash.system::Capabilities", 50, 64},
+    {"flash.utils::Endian", 51, 65},
+    {"flash.text::TextField", 52, 67},
+    {"flash.text::FontType", 53, 68},
+    {"flash.globalization::CollatorMode", 54, 69},
+    {"flash.globalization::Collator", 55, 73},
+    {"flash.external::ExternalInterface", 56, 74},
+    {"flash.text.engine::TextElement", 57, 75},
+    {"flash.utils::Dictionary", 58, 76},
+    {"UninitializedError", 59, 77},
+    {"flash.events::MouseEvent", 60, 80},
+    {"flash.text::TextFieldAutoSize", 61, 81},
+    {"ReferenceError", 62, 82},
+    {"Function", 63, 84},
+    {"flash.system::SecurityDomain", 64, 85},
+    {"flash.errors::IOError", 65, 86},
+    {"flash.errors::EOFError", 66, 87},
+    {"flash.display::FrameLabel", 67, 91},
+    {"SyntaxError", 68, 92},
+    {"flash.text.engine::FontDescription", 69, 93},
+    {"flash.text.engine::TextLineValidity", 70, 94},
+    {"Boolean", 71, 95},
+    {"flash.events::GameInputEvent", 72, 96},
+    {"flash.errors::IllegalOperationError", 73, 97},
+    {"flash.system::WorkerDomain", 74, 98},
+    {"flash.display::LineScaleMode", 75, 99},
+    {"__AS3__.vec::Vector$int", 76, 100},
+    {"flash.events::TimerEvent", 77, 101},
+    {"flash.text::TextRun", 78, 102},
+    {"flash.ui::MouseCursor", 79, 103},
+    {"flash.text.engine::FontMetrics", 80, 104},
+    {"flash.events::KeyboardEvent", 81, 105},
+    {"flash.display::LoaderInfo", 82, 108},
+    {"flash.ui::MouseCursorData", 83, 109},
+    {"flash.display::Bitmap", 84, 110},
+    {"flash.utils::ByteArray", 85, 111},
+    {"flash.ui::Multitouch", 86, 113},
+    {"flash.text.engine::TabAlignment", 87, 114},
+    {"Number", 88, 115},
+    {"flash.utils::Proxy", 89, 116},
+    {"flash.utils::Timer", 90, 117},
+    {"flash.geom::ColorTransform", 91, 119},
+    {"RegExp", 92, 120},
+    {"String", 93, 122},
+    {"flash.text::StaticText", 94, 123},
+    {"TypeError", 95, 124},
+    {"flash.display::Loader", 96, 125},
+    {"flash.utils::CompressionAlgorithm", 97, 128},
+    {"EvalError", 98, 129},
+    {"flash.events::HTTPStatusEvent", 99, 130},
+    {"flash.system::ApplicationDomain", 100, 131},
+    {"flash.display::Sprite", 101, 132},
+    {"flash.text::StyleSheet", 102, 133},
+    {"flash.display::GradientType", 103, 134},
+    {"flash.errors::StackOverflowError", 104, 136},
+    {"flash.system::Security", 105, 138},
+    {"flash.errors::ScriptTimeoutError", 106, 139},
+    {"flash.events::TouchEvent", 107, 142},
+    {"flash.text::AntiAliasType", 108, 143},
+    {"XMLList", 109, 146},
+    {"flash.ui::GameInputControl", 110, 148},
+    {"flash.text.engine::GraphicElement", 111, 149},
+    {"__AS3__.vec::Vector$double", 112, 150},
+    {"Namespace", 113, 151},
+    {"flash.text.engine::TextBlock", 114, 154},
+    {"flash.media::SoundTransform", 115, 156},
+    {"flash.text::TextFormatDisplay", 116, 157},
+    {"flash.text.engine::GroupElement", 117, 159},
+    {"__AS3__.vec::Vector", 118, 161},
+    {"flash.display::MovieClip", 119, 162},
+    {"flash.text.engine::TextBaseline", 120, 163},
+    {"flash.events::IOErrorEvent", 121, 164},
+    {"__AS3__.vec::Vector$uint", 122, 166},
+    {"flash.ui::Mouse", 123, 167},
+    {"flash.events::FocusEvent", 124, 169},
+    {"DefinitionError", 125, 170},
+    {"__AS3__.vec::Vector$object", 126, 171},
+    {"flash.display::AVM1Movie", 127, 172},
+    {"flash.text::TextFieldType", 128, 177},
+    {"flash.display::InterpolationMethod", 129, 178},
+    {"flash.geom::Rectangle", 130, 180},
+    {"VerifyError", 131, 182},
+    {"flash.geom::Matrix", 132, 183},
+    {"URIError", 133, 184},
+    {"flash.text::TextFormat", 134, 185},
+    {"flash.ui::MultitouchInputMode", 135, 186},
+    {"flash.text.engine::TextJustifier", 136, 188},
+    {"flash.text.engine::SpaceJustifier", 137, 189},
+    {"flash.text.engine::TextLine", 138, 190},
+    {"flash.display::SpreadMethod", 139, 191},
+    {"flash.system::MessageChannel", 140, 192},
+    {"flash.ui::GameInput", 141, 193},
+    {"flash.text.engine::FontLookup", 142, 194},
+    {"flash.display::JointStyle", 143, 196},
+    {"flash.events::UncaughtErrorEvents", 144, 197},
+    {"flash.events::UncaughtErrorEvent", 145, 198},
 };
 
 struct DefinitionLayout {
@@ -162,150 +197,185 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"RangeError", 21},
     {"avmplus::USE_ITRAITS", 22},
     {"flash.system::fscommand", 23},
-    {"flash.events::IEventDispatcher", 24},
-    {"flash.events::EventDispatcher", 25},
-    {"flash.system::Worker", 26},
-    {"Infinity", 27},
-    {"avmplus::INCLUDE_ACCESSORS", 28},
-    {"flash.geom::Point", 29},
-    {"flash.utils::setTimeout", 30},
-    {"flash.display::DisplayObject", 31},
-    {"flash.display::InteractiveObject", 32},
-    {"flash.display::SimpleButton", 33},
-    {"flash.ui::Keyboard", 34},
-    {"decodeURI", 35},
-    {"flash.display::CapsStyle", 36},
-    {"flash.events::Event", 37},
-    {"flash.events::TextEvent", 38},
-    {"flash.events::ErrorEvent", 39},
-    {"flash.events::SecurityErrorEvent", 40},
-    {"flash.utils::flash_proxy", 41},
-    {"avm2.intrinsics.memory::casi32", 42},
-    {"flash.events::ProgressEvent", 43},
-    {"flash.ui::GameInputDevice", 44},
-    {"ArgumentError", 45},
-    {"decodeURIComponent", 46},
-    {"flash.utils::getQualifiedSuperclassName", 47},
-    {"flash.display::Scene", 48},
-    {"flash.display::Shape", 49},
-    {"flash.display::DisplayObjectContainer", 50},
-    {"flash.display::Stage", 51},
-    {"flash.system::Capabilities", 52},
-    {"flash.utils::Endian", 53},
-    {"isXMLName", 54},
-    {"flash.globalization::CollatorMode", 55},
-    {"avm2.intrinsics.memory::mfence", 56},
-    {"avmplus::HIDE_NSURI_METHODS", 57},
-    {"flash.utils::clearTimeout", 58},
-    {"flash.globalization::Collator", 59},
-    {"flash.external::ExternalInterface", 60},
-    {"flash.utils::Dictionary", 61},
-    {"UninitializedError", 62},
-    {"parseInt", 63},
-    {"flash.utils::getDefinitionByName", 64},
-    {"flash.events::MouseEvent", 65},
-    {"ReferenceError", 66},
-    {"avmplus::HIDE_OBJECT", 67},
-    {"Function", 68},
-    {"flash.system::SecurityDomain", 69},
-    {"flash.errors::IOError", 70},
-    {"flash.errors::EOFError", 71},
-    {"__pennon__::isDependent", 72},
-    {"encodeURI", 73},
-    {"flash.utils::setInterval", 74},
-    {"flash.display::FrameLabel", 75},
-    {"SyntaxError", 76},
-    {"Boolean", 77},
-    {"flash.events::GameInputEvent", 78},
-    {"flash.errors::IllegalOperationError", 79},
-    {"flash.system::WorkerDomain", 80},
-    {"flash.display::LineScaleMode", 81},
-    {"__AS3__.vec::Vector$int", 82},
-    {"flash.events::TimerEvent", 83},
-    {"flash.ui::MouseCursor", 84},
-    {"flash.events::KeyboardEvent", 85},
-    {"flash.utils::getQualifiedClassName", 86},
-    {"flash.utils::clearInterval", 87},
-    {"flash.display::LoaderInfo", 88},
-    {"flash.ui::MouseCursorData", 89},
-    {"flash.display::Bitmap", 90},
-    {"flash.utils::ByteArray", 91},
-    {"avmplus::INCLUDE_VARIABLES", 92},
-    {"flash.ui::Multitouch", 93},
-    {"Number", 94},
-    {"flash.utils::Proxy", 95},
-    {"flash.utils::Timer", 96},
-    {"avmplus::describeType", 97},
-    {"private::copyTraits", 97},
-    {"private::finishEntry", 97},
-    {"private::copyParameters", 97},
-    {"private::copyMetadata", 97},
-    {"flash.geom::ColorTransform", 98},
-    {"RegExp", 99},
-    {"avmplus::INCLUDE_METHODS", 100},
-    {"String", 101},
-    {"TypeError", 102},
-    {"flash.display::Loader", 103},
-    {"flash.utils::unescapeMultiByte", 104},
-    {"avmplus::describeTypeJSON", 105},
-    {"flash.utils::CompressionAlgorithm", 106},
-    {"EvalError", 107},
-    {"flash.events::HTTPStatusEvent", 108},
-    {"flash.system::ApplicationDomain", 109},
-    {"flash.display::Sprite", 110},
-    {"flash.display::GradientType", 111},
-    {"avmplus::INCLUDE_TRAITS", 112},
-    {"flash.errors::StackOverflowError", 113},
-    {"avmplus::INCLUDE_METADATA", 114},
-    {"flash.system::Security", 115},
-    {"flash.errors::ScriptTimeoutError", 116},
-    {"avmplus::INCLUDE_INTERFACES", 117},
-    {"flash.utils::getTimer", 118},
-    {"flash.events::TouchEvent", 119},
-    {"escape", 120},
-    {"__pennon__::stub_constructor", 121},
-    {"XMLList", 122},
-    {"flash.net::getClassByAlias", 123},
-    {"flash.ui::GameInputControl", 124},
-    {"__AS3__.vec::Vector$double", 125},
-    {"Namespace", 126},
-    {"undefined", 127},
-    {"avmplus::INCLUDE_BASES", 128},
-    {"flash.utils::escapeMultiByte", 129},
-    {"flash.media::SoundTransform", 130},
-    {"parseFloat", 131},
-    {"__pennon__::stub_getter", 132},
-    {"__AS3__.vec::Vector", 133},
-    {"flash.display::MovieClip", 134},
-    {"flash.events::IOErrorEvent", 135},
-    {"encodeURIComponent", 136},
-    {"__AS3__.vec::Vector$uint", 137},
-    {"flash.ui::Mouse", 138},
-    {"__pennon__::stub_method", 139},
-    {"flash.events::FocusEvent", 140},
-    {"DefinitionError", 141},
-    {"__AS3__.vec::Vector$object", 142},
-    {"flash.display::AVM1Movie", 143},
-    {"avmplus::FLASH10_FLAGS", 144},
-    {"flash.net::registerClassAlias", 145},
-    {"__pennon__::stub_setter", 146},
-    {"isFinite", 147},
-    {"flash.display::InterpolationMethod", 148},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 149},
-    {"flash.geom::Rectangle", 150},
-    {"unescape", 151},
-    {"VerifyError", 152},
-    {"flash.geom::Matrix", 153},
-    {"URIError", 154},
-    {"flash.ui::MultitouchInputMode", 155},
-    {"__pennon__::log_warn", 156},
-    {"flash.display::SpreadMethod", 157},
-    {"flash.system::MessageChannel", 158},
-    {"flash.ui::GameInput", 159},
-    {"flash.utils::describeType", 160},
-    {"flash.display::JointStyle", 161},
-    {"flash.events::UncaughtErrorEvents", 162},
-    {"flash.events::UncaughtErrorEvent", 163},
+    {"flash.text.engine::FontWeight", 24},
+    {"flash.text::Font", 25},
+    {"flash.events::IEventDispatcher", 26},
+    {"flash.events::EventDispatcher", 27},
+    {"flash.system::Worker", 28},
+    {"Infinity", 29},
+    {"avmplus::INCLUDE_ACCESSORS", 30},
+    {"flash.geom::Point", 31},
+    {"flash.text.engine::ContentElement", 32},
+    {"flash.text::GridFitType", 33},
+    {"flash.text::FontStyle", 34},
+    {"flash.utils::setTimeout", 35},
+    {"flash.display::DisplayObject", 36},
+    {"flash.display::InteractiveObject", 37},
+    {"flash.display::SimpleButton", 38},
+    {"flash.text.engine::TabStop", 39},
+    {"flash.ui::Keyboard", 40},
+    {"decodeURI", 41},
+    {"flash.display::CapsStyle", 42},
+    {"flash.events::Event", 43},
+    {"flash.events::TextEvent", 44},
+    {"flash.events::ErrorEvent", 45},
+    {"flash.events::SecurityErrorEvent", 46},
+    {"flash.utils::flash_proxy", 47},
+    {"flash.text::TextLineMetrics", 48},
+    {"avm2.intrinsics.memory::casi32", 49},
+    {"flash.events::ProgressEvent", 50},
+    {"flash.ui::GameInputDevice", 51},
+    {"flash.text.engine::ElementFormat", 52},
+    {"flash.text::TextFormatAlign", 53},
+    {"flash.text.engine::FontPosture", 54},
+    {"flash.text.engine::TextRotation", 55},
+    {"ArgumentError", 56},
+    {"flash.text.engine::TextLineCreationResult", 57},
+    {"decodeURIComponent", 58},
+    {"flash.utils::getQualifiedSuperclassName", 59},
+    {"flash.display::Scene", 60},
+    {"flash.display::Shape", 61},
+    {"flash.display::DisplayObjectContainer", 62},
+    {"flash.display::Stage", 63},
+    {"flash.system::Capabilities", 64},
+    {"flash.utils::Endian", 65},
+    {"isXMLName", 66},
+    {"flash.text::TextField", 67},
+    {"flash.text::FontType", 68},
+    {"flash.globalization::CollatorMode", 69},
+    {"avm2.intrinsics.memory::mfence", 70},
+    {"avmplus::HIDE_NSURI_METHODS", 71},
+    {"flash.utils::clearTimeout", 72},
+    {"flash.globalization::Collator", 73},
+    {"flash.external::ExternalInterface", 74},
+    {"flash.text.engine::TextElement", 75},
+    {"flash.utils::Dictionary", 76},
+    {"UninitializedError", 77},
+    {"parseInt", 78},
+    {"flash.utils::getDefinitionByName", 79},
+    {"flash.events::MouseEvent", 80},
+    {"flash.text::TextFieldAutoSize", 81},
+    {"ReferenceError", 82},
+    {"avmplus::HIDE_OBJECT", 83},
+    {"Function", 84},
+    {"flash.system::SecurityDomain", 85},
+    {"flash.errors::IOError", 86},
+    {"flash.errors::EOFError", 87},
+    {"__pennon__::isDependent", 88},
+    {"encodeURI", 89},
+    {"flash.utils::setInterval", 90},
+    {"flash.display::FrameLabel", 91},
+    {"SyntaxError", 92},
+    {"flash.text.engine::FontDescription", 93},
+    {"flash.text.engine::TextLineValidity", 94},
+    {"Boolean", 95},
+    {"flash.events::GameInputEvent", 96},
+    {"flash.errors::IllegalOperationError", 97},
+    {"flash.system::WorkerDomain", 98},
+    {"flash.display::LineScaleMode", 99},
+    {"__AS3__.vec::Vector$int", 100},
+    {"flash.events::TimerEvent", 101},
+    {"flash.text::TextRun", 102},
+    {"flash.ui::MouseCursor", 103},
+    {"flash.text.engine::FontMetrics", 104},
+    {"flash.events::KeyboardEvent", 105},
+    {"flash.utils::getQualifiedClassName", 106},
+    {"flash.utils::clearInterval", 107},
+    {"flash.display::LoaderInfo", 108},
+    {"flash.ui::MouseCursorData", 109},
+    {"flash.display::Bitmap", 110},
+    {"flash.utils::ByteArray", 111},
+    {"avmplus::INCLUDE_VARIABLES", 112},
+    {"flash.ui::Multitouch", 113},
+    {"flash.text.engine::TabAlignment", 114},
+    {"Number", 115},
+    {"flash.utils::Proxy", 116},
+    {"flash.utils::Timer", 117},
+    {"avmplus::describeType", 118},
+    {"private::copyTraits", 118},
+    {"private::finishEntry", 118},
+    {"private::copyParameters", 118},
+    {"private::copyMetadata", 118},
+    {"flash.geom::ColorTransform", 119},
+    {"RegExp", 120},
+    {"avmplus::INCLUDE_METHODS", 121},
+    {"String", 122},
+    {"flash.text::StaticText", 123},
+    {"TypeError", 124},
+    {"flash.display::Loader", 125},
+    {"flash.utils::unescapeMultiByte", 126},
+    {"avmplus::describeTypeJSON", 127},
+    {"flash.utils::CompressionAlgorithm", 128},
+    {"EvalError", 129},
+    {"flash.events::HTTPStatusEvent", 130},
+    {"flash.system::ApplicationDomain", 131},
+    {"flash.display::Sprite", 132},
+    {"flash.text::StyleSheet", 133},
+    {"flash.display::GradientType", 134},
+    {"avmplus::INCLUDE_TRAITS", 135},
+    {"flash.errors::StackOverflowError", 136},
+    {"avmplus::INCLUDE_METADATA", 137},
+    {"flash.system::Security", 138},
+    {"flash.errors::ScriptTimeoutError", 139},
+    {"avmplus::INCLUDE_INTERFACES", 140},
+    {"flash.utils::getTimer", 141},
+    {"flash.events::TouchEvent", 142},
+    {"flash.text::AntiAliasType", 143},
+    {"escape", 144},
+    {"__pennon__::stub_constructor", 145},
+    {"XMLList", 146},
+    {"flash.net::getClassByAlias", 147},
+    {"flash.ui::GameInputControl", 148},
+    {"flash.text.engine::GraphicElement", 149},
+    {"__AS3__.vec::Vector$double", 150},
+    {"Namespace", 151},
+    {"undefined", 152},
+    {"avmplus::INCLUDE_BASES", 153},
+    {"flash.text.engine::TextBlock", 154},
+    {"flash.utils::escapeMultiByte", 155},
+    {"flash.media::SoundTransform", 156},
+    {"flash.text::TextFormatDisplay", 157},
+    {"parseFloat", 158},
+    {"flash.text.engine::GroupElement", 159},
+    {"__pennon__::stub_getter", 160},
+    {"__AS3__.vec::Vector", 161},
+    {"flash.display::MovieClip", 162},
+    {"flash.text.engine::TextBaseline", 163},
+    {"flash.events::IOErrorEvent", 164},
+    {"encodeURIComponent", 165},
+    {"__AS3__.vec::Vector$uint", 166},
+    {"flash.ui::Mouse", 167},
+    {"__pennon__::stub_method", 168},
+    {"flash.events::FocusEvent", 169},
+    {"DefinitionError", 170},
+    {"__AS3__.vec::Vector$object", 171},
+    {"flash.display::AVM1Movie", 172},
+    {"avmplus::FLASH10_FLAGS", 173},
+    {"flash.net::registerClassAlias", 174},
+    {"__pennon__::stub_setter", 175},
+    {"isFinite", 176},
+    {"flash.text::TextFieldType", 177},
+    {"flash.display::InterpolationMethod", 178},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 179},
+    {"flash.geom::Rectangle", 180},
+    {"unescape", 181},
+    {"VerifyError", 182},
+    {"flash.geom::Matrix", 183},
+    {"URIError", 184},
+    {"flash.text::TextFormat", 185},
+    {"flash.ui::MultitouchInputMode", 186},
+    {"__pennon__::log_warn", 187},
+    {"flash.text.engine::TextJustifier", 188},
+    {"flash.text.engine::SpaceJustifier", 189},
+    {"flash.text.engine::TextLine", 190},
+    {"flash.display::SpreadMethod", 191},
+    {"flash.system::MessageChannel", 192},
+    {"flash.ui::GameInput", 193},
+    {"flash.text.engine::FontLookup", 194},
+    {"flash.utils::describeType", 195},
+    {"flash.display::JointStyle", 196},
+    {"flash.events::UncaughtErrorEvents", 197},
+    {"flash.events::UncaughtErrorEvent", 198},
 };
 
 // Class indices by name.
@@ -328,99 +398,134 @@ inline constexpr uint32_t flash_display_BitmapData = 14;
 inline constexpr uint32_t flash_system_System = 15;
 inline constexpr uint32_t flash_globalization_LastOperationStatus = 16;
 inline constexpr uint32_t RangeError = 17;
-inline constexpr uint32_t flash_events_IEventDispatcher = 18;
-inline constexpr uint32_t flash_events_EventDispatcher = 19;
-inline constexpr uint32_t flash_system_Worker = 20;
-inline constexpr uint32_t flash_geom_Point = 21;
-inline constexpr uint32_t flash_display_DisplayObject = 22;
-inline constexpr uint32_t flash_display_InteractiveObject = 23;
-inline constexpr uint32_t flash_display_SimpleButton = 24;
-inline constexpr uint32_t flash_ui_Keyboard = 25;
-inline constexpr uint32_t flash_display_CapsStyle = 26;
-inline constexpr uint32_t flash_events_Event = 27;
-inline constexpr uint32_t flash_events_TextEvent = 28;
-inline constexpr uint32_t flash_events_ErrorEvent = 29;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 30;
-inline constexpr uint32_t flash_events_ProgressEvent = 31;
-inline constexpr uint32_t flash_ui_GameInputDevice = 32;
-inline constexpr uint32_t ArgumentError = 33;
-inline constexpr uint32_t flash_display_Scene = 34;
-inline constexpr uint32_t flash_display_Shape = 35;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 36;
-inline constexpr uint32_t flash_display_Stage = 37;
-inline constexpr uint32_t flash_system_Capabilities = 38;
-inline constexpr uint32_t flash_utils_Endian = 39;
-inline constexpr uint32_t flash_globalization_CollatorMode = 40;
-inline constexpr uint32_t flash_globalization_Collator = 41;
-inline constexpr uint32_t flash_external_ExternalInterface = 42;
-inline constexpr uint32_t flash_utils_Dictionary = 43;
-inline constexpr uint32_t UninitializedError = 44;
-inline constexpr uint32_t flash_events_MouseEvent = 45;
-inline constexpr uint32_t ReferenceError = 46;
-inline constexpr uint32_t Function = 47;
-inline constexpr uint32_t flash_system_SecurityDomain = 48;
-inline constexpr uint32_t flash_errors_IOError = 49;
-inline constexpr uint32_t flash_errors_EOFError = 50;
-inline constexpr uint32_t flash_display_FrameLabel = 51;
-inline constexpr uint32_t SyntaxError = 52;
-inline constexpr uint32_t Boolean = 53;
-inline constexpr uint32_t flash_events_GameInputEvent = 54;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 55;
-inline constexpr uint32_t flash_system_WorkerDomain = 56;
-inline constexpr uint32_t flash_display_LineScaleMode = 57;
-inline constexpr uint32_t AS3_vec_Vector_int = 58;
-inline constexpr uint32_t flash_events_TimerEvent = 59;
-inline constexpr uint32_t flash_ui_MouseCursor = 60;
-inline constexpr uint32_t flash_events_KeyboardEvent = 61;
-inline constexpr uint32_t flash_display_LoaderInfo = 62;
-inline constexpr uint32_t flash_ui_MouseCursorData = 63;
-inline constexpr uint32_t flash_display_Bitmap = 64;
-inline constexpr uint32_t flash_utils_ByteArray = 65;
-inline constexpr uint32_t flash_ui_Multitouch = 66;
-inline constexpr uint32_t Number = 67;
-inline constexpr uint32_t flash_utils_Proxy = 68;
-inline constexpr uint32_t flash_utils_Timer = 69;
-inline constexpr uint32_t flash_geom_ColorTransform = 70;
-inline constexpr uint32_t RegExp = 71;
-inline constexpr uint32_t String = 72;
-inline constexpr uint32_t TypeError = 73;
-inline constexpr uint32_t flash_display_Loader = 74;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 75;
-inline constexpr uint32_t EvalError = 76;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 77;
-inline constexpr uint32_t flash_system_ApplicationDomain = 78;
-inline constexpr uint32_t flash_display_Sprite = 79;
-inline constexpr uint32_t flash_display_GradientType = 80;
-inline constexpr uint32_t flash_errors_StackOverflowError = 81;
-inline constexpr uint32_t flash_system_Security = 82;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 83;
-inline constexpr uint32_t flash_events_TouchEvent = 84;
-inline constexpr uint32_t XMLList = 85;
-inline constexpr uint32_t flash_ui_GameInputControl = 86;
-inline constexpr uint32_t AS3_vec_Vector_double = 87;
-inline constexpr uint32_t Namespace = 88;
-inline constexpr uint32_t flash_media_SoundTransform = 89;
-inline constexpr uint32_t AS3_vec_Vector = 90;
-inline constexpr uint32_t flash_display_MovieClip = 91;
-inline constexpr uint32_t flash_events_IOErrorEvent = 92;
-inline constexpr uint32_t AS3_vec_Vector_uint = 93;
-inline constexpr uint32_t flash_ui_Mouse = 94;
-inline constexpr uint32_t flash_events_FocusEvent = 95;
-inline constexpr uint32_t DefinitionError = 96;
-inline constexpr uint32_t AS3_vec_Vector_object = 97;
-inline constexpr uint32_t flash_display_AVM1Movie = 98;
-inline constexpr uint32_t flash_display_InterpolationMethod = 99;
-inline constexpr uint32_t flash_geom_Rectangle = 100;
-inline constexpr uint32_t VerifyError = 101;
-inline constexpr uint32_t flash_geom_Matrix = 102;
-inline constexpr uint32_t URIError = 103;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 104;
-inline constexpr uint32_t flash_display_SpreadMethod = 105;
-inline constexpr uint32_t flash_system_MessageChannel = 106;
-inline constexpr uint32_t flash_ui_GameInput = 107;
-inline constexpr uint32_t flash_display_JointStyle = 108;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 109;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 110;
+inline constexpr uint32_t flash_text_engine_FontWeight = 18;
+inline constexpr uint32_t flash_text_Font = 19;
+inline constexpr uint32_t flash_events_IEventDispatcher = 20;
+inline constexpr uint32_t flash_events_EventDispatcher = 21;
+inline constexpr uint32_t flash_system_Worker = 22;
+inline constexpr uint32_t flash_geom_Point = 23;
+inline constexpr uint32_t flash_text_engine_ContentElement = 24;
+inline constexpr uint32_t flash_text_GridFitType = 25;
+inline constexpr uint32_t flash_text_FontStyle = 26;
+inline constexpr uint32_t flash_display_DisplayObject = 27;
+inline constexpr uint32_t flash_display_InteractiveObject = 28;
+inline constexpr uint32_t flash_display_SimpleButton = 29;
+inline constexpr uint32_t flash_text_engine_TabStop = 30;
+inline constexpr uint32_t flash_ui_Keyboard = 31;
+inline constexpr uint32_t flash_display_CapsStyle = 32;
+inline constexpr uint32_t flash_events_Event = 33;
+inline constexpr uint32_t flash_events_TextEvent = 34;
+inline constexpr uint32_t flash_events_ErrorEvent = 35;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 36;
+inline constexpr uint32_t flash_text_TextLineMetrics = 37;
+inline constexpr uint32_t flash_events_ProgressEvent = 38;
+inline constexpr uint32_t flash_ui_GameInputDevice = 39;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 40;
+inline constexpr uint32_t flash_text_TextFormatAlign = 41;
+inline constexpr uint32_t flash_text_engine_FontPosture = 42;
+inline constexpr uint32_t flash_text_engine_TextRotation = 43;
+inline constexpr uint32_t ArgumentError = 44;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 45;
+inline constexpr uint32_t flash_display_Scene = 46;
+inline constexpr uint32_t flash_display_Shape = 47;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 48;
+inline constexpr uint32_t flash_display_Stage = 49;
+inline constexpr uint32_t flash_system_Capabilities = 50;
+inline constexpr uint32_t flash_utils_Endian = 51;
+inline constexpr uint32_t flash_text_TextField = 52;
+inline constexpr uint32_t flash_text_FontType = 53;
+inline constexpr uint32_t flash_globalization_CollatorMode = 54;
+inline constexpr uint32_t flash_globalization_Collator = 55;
+inline constexpr uint32_t flash_external_ExternalInterface = 56;
+inline constexpr uint32_t flash_text_engine_TextElement = 57;
+inline constexpr uint32_t flash_utils_Dictionary = 58;
+inline constexpr uint32_t UninitializedError = 59;
+inline constexpr uint32_t flash_events_MouseEvent = 60;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 61;
+inline constexpr uint32_t ReferenceError = 62;
+inline constexpr uint32_t Function = 63;
+inline constexpr uint32_t flash_system_SecurityDomain = 64;
+inline constexpr uint32_t flash_errors_IOError = 65;
+inline constexpr uint32_t flash_errors_EOFError = 66;
+inline constexpr uint32_t flash_display_FrameLabel = 67;
+inline constexpr uint32_t SyntaxError = 68;
+inline constexpr uint32_t flash_text_engine_FontDescription = 69;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 70;
+inline constexpr uint32_t Boolean = 71;
+inline constexpr uint32_t flash_events_GameInputEvent = 72;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 73;
+inline constexpr uint32_t flash_system_WorkerDomain = 74;
+inline constexpr uint32_t flash_display_LineScaleMode = 75;
+inline constexpr uint32_t AS3_vec_Vector_int = 76;
+inline constexpr uint32_t flash_events_TimerEvent = 77;
+inline constexpr uint32_t flash_text_TextRun = 78;
+inline constexpr uint32_t flash_ui_MouseCursor = 79;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 80;
+inline constexpr uint32_t flash_events_KeyboardEvent = 81;
+inline constexpr uint32_t flash_display_LoaderInfo = 82;
+inline constexpr uint32_t flash_ui_MouseCursorData = 83;
+inline constexpr uint32_t flash_display_Bitmap = 84;
+inline constexpr uint32_t flash_utils_ByteArray = 85;
+inline constexpr uint32_t flash_ui_Multitouch = 86;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 87;
+inline constexpr uint32_t Number = 88;
+inline constexpr uint32_t flash_utils_Proxy = 89;
+inline constexpr uint32_t flash_utils_Timer = 90;
+inline constexpr uint32_t flash_geom_ColorTransform = 91;
+inline constexpr uint32_t RegExp = 92;
+inline constexpr uint32_t String = 93;
+inline constexpr uint32_t flash_text_StaticText = 94;
+inline constexpr uint32_t TypeError = 95;
+inline constexpr uint32_t flash_display_Loader = 96;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 97;
+inline constexpr uint32_t EvalError = 98;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 99;
+inline constexpr uint32_t flash_system_ApplicationDomain = 100;
+inline constexpr uint32_t flash_display_Sprite = 101;
+inline constexpr uint32_t flash_text_StyleSheet = 102;
+inline constexpr uint32_t flash_display_GradientType = 103;
+inline constexpr uint32_t flash_errors_StackOverflowError = 104;
+inline constexpr uint32_t flash_system_Security = 105;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 106;
+inline constexpr uint32_t flash_events_TouchEvent = 107;
+inline constexpr uint32_t flash_text_AntiAliasType = 108;
+inline constexpr uint32_t XMLList = 109;
+inline constexpr uint32_t flash_ui_GameInputControl = 110;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 111;
+inline constexpr uint32_t AS3_vec_Vector_double = 112;
+inline constexpr uint32_t Namespace = 113;
+inline constexpr uint32_t flash_text_engine_TextBlock = 114;
+inline constexpr uint32_t flash_media_SoundTransform = 115;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 116;
+inline constexpr uint32_t flash_text_engine_GroupElement = 117;
+inline constexpr uint32_t AS3_vec_Vector = 118;
+inline constexpr uint32_t flash_display_MovieClip = 119;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 120;
+inline constexpr uint32_t flash_events_IOErrorEvent = 121;
+inline constexpr uint32_t AS3_vec_Vector_uint = 122;
+inline constexpr uint32_t flash_ui_Mouse = 123;
+inline constexpr uint32_t flash_events_FocusEvent = 124;
+inline constexpr uint32_t DefinitionError = 125;
+inline constexpr uint32_t AS3_vec_Vector_object = 126;
+inline constexpr uint32_t flash_display_AVM1Movie = 127;
+inline constexpr uint32_t flash_text_TextFieldType = 128;
+inline constexpr uint32_t flash_display_InterpolationMethod = 129;
+inline constexpr uint32_t flash_geom_Rectangle = 130;
+inline constexpr uint32_t VerifyError = 131;
+inline constexpr uint32_t flash_geom_Matrix = 132;
+inline constexpr uint32_t URIError = 133;
+inline constexpr uint32_t flash_text_TextFormat = 134;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 135;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 136;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 137;
+inline constexpr uint32_t flash_text_engine_TextLine = 138;
+inline constexpr uint32_t flash_display_SpreadMethod = 139;
+inline constexpr uint32_t flash_system_MessageChannel = 140;
+inline constexpr uint32_t flash_ui_GameInput = 141;
+inline constexpr uint32_t flash_text_engine_FontLookup = 142;
+inline constexpr uint32_t flash_display_JointStyle = 143;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 144;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 145;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -476,7 +476,8 @@ void render_self(const DisplayObject& o, RenderContext& ctx) {
             render_bitmap_object(o, ctx);
             return;
         case Kind::Text: render_static_text(o, ctx); return;
-        case Kind::EditText: render_edit_text(o, ctx); return;
+        case Kind::EditText:
+        case Kind::TextLine: render_edit_text(o, ctx); return;
         default:
             // Video is drawn by render_with_options.
             return;

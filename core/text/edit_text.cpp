@@ -366,6 +366,12 @@ void EditTextData::set_height(LayoutContext& ctx, double height_px) {
     relayout_from(ctx, std::nullopt);
 }
 
+void EditTextData::set_bounds(LayoutContext& ctx, const LayoutRect& r) {
+    pending_bounds_.reset();
+    bounds_ = r;
+    relayout_from(ctx, std::nullopt);
+}
+
 FieldMatrix EditTextData::layout_to_local_matrix() const {
     FieldMatrix m;
     m.tx = bounds_.x_min - static_cast<double>(to_twips(hscroll_)) + 40;

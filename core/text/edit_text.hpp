@@ -120,6 +120,15 @@ public:
     void set_render_settings(LayoutContext& ctx, std::uint8_t anti_alias, std::uint8_t grid_fit, float thickness,
                              float sharpness);
 
+    // The same settings kept without a layout (scripts' setters).
+    void store_render_settings(std::uint8_t anti_alias, std::uint8_t grid_fit, float thickness,
+                               float sharpness) noexcept {
+        anti_alias_type_ = anti_alias;
+        grid_fit_type_ = grid_fit;
+        thickness_ = thickness;
+        sharpness_ = sharpness;
+    }
+
     void relayout_from(LayoutContext& ctx, std::optional<std::size_t> from);
     // Relays out when the device scale changed under scale-dependent metrics.
     void update_device_scale(LayoutContext& ctx);
@@ -129,6 +138,7 @@ public:
     const LayoutRect& bounds();
     void set_width(LayoutContext& ctx, double width_px);
     void set_height(LayoutContext& ctx, double height_px);
+    void set_bounds(LayoutContext& ctx, const LayoutRect& r);
     std::pair<std::int32_t, std::int32_t> measure_text(LayoutContext& ctx);
     FieldMatrix layout_to_local_matrix() const;
     std::optional<std::pair<std::int32_t, std::int32_t>> local_to_layout(double x, double y) const;
@@ -212,6 +222,13 @@ public:
     float thickness() const noexcept { return thickness_; }
     float sharpness() const noexcept { return sharpness_; }
     std::int32_t max_chars() const noexcept { return max_chars_; }
+
+    // The line at a point in the field's local twips: none outside the
+    // bounds less the gutter; above all lines the first, below them the last.
+    std::optional<std::size_t> line_index_at_point(std::int32_t x, std::int32_t y) const;
+    // The position after the last line break before `index`, 0 without one;
+    // none past the text's end.
+    std::optional<std::size_t> paragraph_start_index_at(std::size_t index) const;
     const std::optional<WString>& initial_text() const noexcept { return initial_text_; }
     const WString& variable() const noexcept { return variable_; }
     std::uint8_t swf_version() const noexcept { return swf_version_; }

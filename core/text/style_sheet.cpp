@@ -24,6 +24,30 @@ void StyleSheet::set_style(WString selector, TextFormat format) {
     styles_.insert_or_assign(Key{std::move(selector)}, std::move(format));
 }
 
+std::int32_t parse_css_color(WStr s) {
+    if (s.is_empty() || s.at(0) != '#') return 0;
+    std::uint32_t end = s.len();
+    auto space = [](std::uint16_t c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+    while (end > 1 && space(s.at(end - 1))) --end;
+    std::uint32_t i = 1;
+    if (end - i > 6) return 0;
+    if (i < end && s.at(i) == '+') ++i;
+    if (i == end) return 0;
+    std::int32_t v = 0;
+    for (; i < end; ++i) {
+        const std::uint16_t c = s.at(i);
+        int d = -1;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (d < 0) return 0;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+void StyleSheet::remove_style(WStr selector) { styles_.erase(Key{WString::from_wstr(selector)}); }
+
 const char* css_error_text(CssError e) noexcept {
     switch (e) {
         case CssError::ExpectedSelectorEnd: return "expected \",\" or \"{\" after a selector";

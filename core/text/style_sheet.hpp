@@ -31,6 +31,8 @@ public:
 
     std::optional<TextFormat> get_style(WStr selector) const;
     void set_style(WString selector, TextFormat format);
+    void remove_style(WStr selector);
+    void clear() noexcept { styles_.clear(); }
     std::size_t size() const noexcept { return styles_.size(); }
 
 private:
@@ -82,6 +84,10 @@ private:
 
 // 'font-size' becomes 'fontSize'; a name without "-" comes back unchanged.
 std::optional<WString> transform_dashes_to_camel_case(WStr name);
+// '#ff0000' becomes 0xFF0000: "#", at most six characters after it once
+// trailing white space is dropped, an optional "+" and hexadecimal digits;
+// 0 for anything else. Three digits are a three-digit number.
+std::int32_t parse_css_color(WStr text);
 // 'Arial, sans-serif' becomes 'Arial,_sans'.
 WString parse_font_list(WStr list);
 

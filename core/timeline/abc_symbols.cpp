@@ -67,6 +67,10 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
     auto library = pennon_library::Library(ctx).library_for_movie_mut(clip.base().movie);
     for (const auto& [name, id] : tags.symbols) {
         const auto* character = library->character_by_id(id);
+        if (character && std::holds_alternative<pennon_display::character::Font>(*character)) {
+            hooks.bind_font_class(ctx, clip, name, id);
+            continue;
+        }
         ClassRequirement need = ClassRequirement::None;
         if (character) need = ClassRequirement::DisplayObject;
         else if (!shared->symbol_class) need = ClassRequirement::Sprite;

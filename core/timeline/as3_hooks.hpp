@@ -43,6 +43,10 @@ public:
     // The class exists and extends what is required; the error's text otherwise.
     virtual std::expected<void, std::string> check_class(UpdateContext& ctx, const DisplayObject& clip,
                                                          std::string_view class_name, ClassRequirement required);
+    // Binds the class to the movie's font character `id` (the class-to-symbol
+    // table of the library), so that its objects hold that font.
+    virtual void bind_font_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                                 std::uint16_t id);
     virtual std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                               std::uint32_t script);
 };

@@ -78,6 +78,8 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
         case pennon_display::Kind::Bitmap: class_name = "flash.display.Bitmap"; break;
         case pennon_display::Kind::MovieClip: class_name = "flash.display.MovieClip"; break;
         case pennon_display::Kind::Avm2Button: class_name = "flash.display.SimpleButton"; break;
+        case pennon_display::Kind::Text: class_name = "flash.text.StaticText"; break;
+        case pennon_display::Kind::EditText: class_name = "flash.text.TextField"; break;
         default: class_name = "flash.display.DisplayObject"; break;
     }
     const avm2::Class cls = builtin_class(cx, class_name);

@@ -61,6 +61,15 @@ const avm2::NativeTables& flash_native_tables() {
         register_external_interface(b);
         register_mouse(b);
         register_collator(b);
+        register_text_format(b);
+        register_text_field(b);
+        register_text_field_methods(b);
+        register_style_sheet(b);
+        register_font(b);
+        engine::register_engine_formats(b);
+        engine::register_content_elements(b);
+        engine::register_text_block(b);
+        engine::register_text_line(b);
         return t;
     }();
     return tables;

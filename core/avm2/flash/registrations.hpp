@@ -24,5 +24,16 @@ void register_system(NativeBinder& b);
 void register_external_interface(NativeBinder& b);
 void register_mouse(NativeBinder& b);
 void register_collator(NativeBinder& b);
+void register_text_format(NativeBinder& b);
+void register_text_field(NativeBinder& b);
+void register_text_field_methods(NativeBinder& b);
+void register_style_sheet(NativeBinder& b);
+void register_font(NativeBinder& b);
+namespace engine {
+void register_engine_formats(NativeBinder& b);
+void register_content_elements(NativeBinder& b);
+void register_text_block(NativeBinder& b);
+void register_text_line(NativeBinder& b);
+}  // namespace engine
 
 }  // namespace pennon_avm2_flash

@@ -11,6 +11,7 @@
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/do_abc.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/library/library.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/as3_hooks.hpp"
 #include "wstr/utf8.hpp"
@@ -126,6 +127,21 @@ public:
         if (base && !extends(cls, builtin_class(cx, base)))
             return std::unexpected("The class " + std::string(class_name) + " does not extend " + base);
         return {};
+    }
+
+    void bind_font_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                         std::uint16_t id) override {
+        PlayerMachine* pm = machine_of(ctx);
+        if (!pm) return;
+        PlayerMachine::Entered entered(*pm, ctx);
+        avm2::Context& cx = pm->cx();
+        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
+        if (!cls) {
+            uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class",
+                           "ReferenceError: Error #1065: Variable " + std::string(class_name) + " is not defined.");
+            return;
+        }
+        pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
     }
 
     std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,

@@ -114,6 +114,28 @@ TEST(CssNames, FontLists) {
     for (const auto& c : cases) EXPECT_EQ(U(parse_font_list(W(c.in))), c.out) << c.in;
 }
 
+TEST(CssNames, Colors) {
+    struct Case {
+        const char* in;
+        std::int32_t out;
+    };
+    const Case cases[] = {{"#FF0000", 0xFF0000},
+                          {"#FF0000 \t\r\n", 0xFF0000},
+                          {" #FF0000", 0},
+                          {"#1234567", 0},
+                          {"#+1f", 0x1F},
+                          {"red", 0},
+                          {"#", 0},
+                          {"#abc", 0xABC},
+                          {"#-1", 0},
+                          {"#12 34", 0},
+                          {"#+", 0},
+                          {"#ffffff", 0xFFFFFF},
+                          {"#+12345", 0x12345},
+                          {"#+123456", 0}};
+    for (const auto& c : cases) EXPECT_EQ(parse_css_color(W(c.in)), c.out) << c.in;
+}
+
 TEST(StyleSheet, StoresOneFormatPerExactSelector) {
     StyleSheet sheet;
     TextFormat a;
@@ -132,6 +154,14 @@ TEST(StyleSheet, StoresOneFormatPerExactSelector) {
     auto copy = sheet.get_style(W("p"));
     sheet.set_style(W("p"), a);
     EXPECT_EQ(copy->size, 20);
+    // Removing and clearing.
+    sheet.set_style(W("q"), b);
+    sheet.remove_style(W("p"));
+    sheet.remove_style(W("absent"));
+    EXPECT_FALSE(sheet.get_style(W("p")));
+    EXPECT_EQ(sheet.size(), 1u);
+    sheet.clear();
+    EXPECT_EQ(sheet.size(), 0u);
 }
 
 TEST(TextBaseline, Names) {

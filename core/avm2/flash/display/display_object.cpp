@@ -6,6 +6,7 @@
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/flash/text/field_access.hpp"
 #include "core/display/ops.hpp"
 #include "core/input/input_intake.hpp"
 #include "core/player/player.hpp"
@@ -28,6 +29,22 @@ template <void (*Set)(const DisplayObject&, double)>
 Result<Value> number_setter(Context&, Value self, Args args) {
     if (auto d = receiver(self)) Set(*d, ParametersExt(args).get_f64(0));
     return Value::undefined();
+}
+
+// A text field's width and height are its bounds: setting them lays it out
+// again rather than scaling it.
+template <bool Width>
+Result<Value> set_width_or_field_width(Context& cx, Value self, Args args) {
+    if (auto f = field_receiver(self)) {
+        const double px = ParametersExt(args).get_f64(0);
+        FieldFonts fonts(cx, f->object);
+        if (Width) f->field->set_width(fonts.get(), px);
+        else f->field->set_height(fonts.get(), px);
+        field_changed(cx, *f);
+        return Value::undefined();
+    }
+    if constexpr (Width) return number_setter<&api::set_width>(cx, self, args);
+    else return number_setter<&api::set_height>(cx, self, args);
 }
 
 double width_of(const DisplayObject& d) { return pennon_display::width(d); }
@@ -268,9 +285,9 @@ void register_display_object(NativeBinder& b) {
         .method("flash.display::DisplayObject/get blendMode", &get_blend_mode)
         .method("flash.display::DisplayObject/set blendMode", &set_blend_mode)
         .method("flash.display::DisplayObject/get width", &number_getter<&width_of>)
-        .method("flash.display::DisplayObject/set width", &number_setter<&set_width>)
+        .method("flash.display::DisplayObject/set width", &set_width_or_field_width<true>)
         .method("flash.display::DisplayObject/get height", &number_getter<&height_of>)
-        .method("flash.display::DisplayObject/set height", &number_setter<&set_height>)
+        .method("flash.display::DisplayObject/set height", &set_width_or_field_width<false>)
         .method("flash.display::DisplayObject/get scaleX", &number_getter<&scale_x>)
         .method("flash.display::DisplayObject/set scaleX", &number_setter<&set_scale_x>)
         .method("flash.display::DisplayObject/get scaleY", &number_getter<&scale_y>)

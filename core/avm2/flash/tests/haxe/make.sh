@@ -5,13 +5,17 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TouchEvents -swf "$out/TouchEvents.swf"
 # Workers came with Flash Player 11.4.
 haxe -cp "$here" -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main Utils -swf "$out/Utils.swf"
+# Glyphs drawn on white at a known place, for their boxes.
+haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 400:300:30:FFFFFF -main TextInk -swf "$out/TextInk.swf"
+# The text engine's line members came with Flash Player 10.1.
+haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TextEngine -swf "$out/TextEngine.swf"
 # GameInput came with Flash Player 11.8.
 haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main GameInputs -swf "$out/GameInputs.swf"
 # The goto program on a ten-frame root with scenes, as SWF 10 and as SWF 11.

@@ -1,0 +1,170 @@
+// flash.text.engine's content elements: a text element's String, a group's
+// list of elements, and the splice both group methods share. A group never
+// takes an element whose subtree holds the group itself, so that the text of
+// a group and the content walk always end.
+#include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/context.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/flash/text/engine_records.hpp"
+#include "core/avm2/flash/text/text_errors.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/translation_unit.hpp"
+#include "core/avm2/vector_object.hpp"
+
+namespace pennon_avm2_flash::engine {
+
+namespace {
+
+void collect_text(const avm2::Object element, pennon_wstr::WString& out, bool& any) {
+    const auto& r = avm2::payload_of<ContentElementRecord>(element);
+    switch (r.kind) {
+        case ContentKind::Text:
+            if (r.text && r.text->is_string()) {
+                out.push_str(r.text->as_string().as_wstr());
+                any = true;
+            }
+            break;
+        case ContentKind::Group:
+            any = true;
+            for (const auto& c : r.children) collect_text(c, out, any);
+            break;
+        case ContentKind::Graphic: any = true; break;
+        case ContentKind::Uninitialised: break;
+    }
+}
+
+// Whether `needle` is `root` or lies anywhere inside it.
+bool subtree_holds(avm2::Object root, avm2::Object needle) {
+    if (root == needle) return true;
+    const auto& r = avm2::payload_of<ContentElementRecord>(root);
+    if (r.kind != ContentKind::Group) return false;
+    for (const auto& c : r.children)
+        if (subtree_holds(c, needle)) return true;
+    return false;
+}
+
+}  // namespace
+
+Value element_text(Context& cx, avm2::Object element) {
+    const auto& r = avm2::payload_of<ContentElementRecord>(element);
+    if (r.kind == ContentKind::Text) return r.text ? *r.text : Value::null();
+    if (r.kind != ContentKind::Group && r.kind != ContentKind::Graphic) return Value::null();
+    pennon_wstr::WString out;
+    bool any = false;
+    collect_text(element, out, any);
+    return string_value(cx, out.as_wstr());
+}
+
+Result<Value> new_element_vector(Context& cx, std::span<const avm2::Object> items) {
+    auto element =
+        avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_text_engine_ContentElement);
+    if (!element) return avm2::fail(std::move(element.error()));
+    auto cls = avm2::vector_application(*cx.machine,
+                                        avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *element);
+    if (!cls) return avm2::fail(std::move(cls.error()));
+    avm2::VectorStorage storage;
+    storage.value_type = *element;
+    for (const auto& o : items) storage.storage.push_back(Value::object(o));
+    return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
+}
+
+namespace {
+
+template <ContentKind Kind>
+Result<Value> init_element(Context& cx, Value self, Args) {
+    if (!content_of(self)) return Value::undefined();
+    auto& r = record_mut<ContentElementRecord>(cx, self.as_object());
+    r.kind = Kind;
+    r.text.reset();
+    r.children.clear();
+    return Value::undefined();
+}
+
+Result<Value> set_element_text(Context& cx, Value self, Args args) {
+    const auto* r = content_of(self);
+    if (!r || r->kind != ContentKind::Text) return Value::undefined();
+    auto s = ParametersExt(args).try_get_string(0);
+    record_mut<ContentElementRecord>(cx, self.as_object()).text =
+        s ? std::optional<Value>(Value::string(*s)) : std::nullopt;
+    return Value::undefined();
+}
+
+const ContentElementRecord* group_of(Value self) {
+    const auto* r = content_of(self);
+    return r && r->kind == ContentKind::Group ? r : nullptr;
+}
+
+Result<Value> element_count(Context&, Value self, Args) {
+    const auto* g = group_of(self);
+    if (!g) return Value::undefined();
+    return Value::integer(static_cast<std::int32_t>(g->children.size()));
+}
+
+Result<Value> get_element_at(Context&, Value self, Args args) {
+    const auto* g = group_of(self);
+    if (!g) return Value::undefined();
+    const std::int32_t i = ParametersExt(args).get_i32(0);
+    if (i < 0 || static_cast<std::size_t>(i) >= g->children.size()) return avm2::fail(text_range_error());
+    return Value::object(g->children[static_cast<std::size_t>(i)]);
+}
+
+// The splice of setElements and replaceElements: checks everything first, so
+// that a refusal leaves the group as it was.
+Result<Value> replace_elements_impl(Context& cx, avm2::Object group, std::size_t begin, std::size_t end,
+                                    std::optional<avm2::Object> elements) {
+    const auto& g = avm2::payload_of<ContentElementRecord>(group);
+    const std::size_t n = g.children.size();
+    if (begin > n || end > n || begin > end) return avm2::fail(text_range_error());
+    std::vector<avm2::Object> added;
+    if (elements && elements->kind == avm2::ObjectKind::VectorObject) {
+        const std::vector<Value> values = avm2::vector_data(*elements).vector.borrow()->storage;
+        for (const Value& v : values) {
+            const auto* e = content_of(v);
+            if (!e || e->kind == ContentKind::Uninitialised || subtree_holds(v.as_object(), group))
+                return avm2::fail(text_param_error());
+            added.push_back(v.as_object());
+        }
+    }
+    auto& w = record_mut<ContentElementRecord>(cx, group);
+    std::vector<avm2::Object> removed(w.children.begin() + static_cast<std::ptrdiff_t>(begin),
+                                      w.children.begin() + static_cast<std::ptrdiff_t>(end));
+    w.children.erase(w.children.begin() + static_cast<std::ptrdiff_t>(begin),
+                     w.children.begin() + static_cast<std::ptrdiff_t>(end));
+    w.children.insert(w.children.begin() + static_cast<std::ptrdiff_t>(begin), added.begin(), added.end());
+    return new_element_vector(cx, removed);
+}
+
+Result<Value> set_elements(Context& cx, Value self, Args args) {
+    const auto* g = group_of(self);
+    if (!g) return Value::undefined();
+    auto r = replace_elements_impl(cx, self.as_object(), 0, g->children.size(), ParametersExt(args).try_get_object(0));
+    if (!r) return r;
+    return Value::undefined();
+}
+
+Result<Value> replace_elements(Context& cx, Value self, Args args) {
+    if (!group_of(self)) return Value::undefined();
+    const ParametersExt p(args);
+    const std::int32_t begin = p.get_i32(0), end = p.get_i32(1);
+    const auto elements = p.try_get_object(2);
+    if (begin < 0 || end < 0) return avm2::fail(text_range_error());
+    if (begin == end && !elements) return Value::null();
+    return replace_elements_impl(cx, self.as_object(), static_cast<std::size_t>(begin), static_cast<std::size_t>(end),
+                                 elements);
+}
+
+}  // namespace
+
+void register_content_elements(NativeBinder& b) {
+    b.method("flash.text.engine::GraphicElement/private::init", &init_element<ContentKind::Graphic>)
+        .method("flash.text.engine::GroupElement/private::init", &init_element<ContentKind::Group>)
+        .method("flash.text.engine::TextElement/private::init", &init_element<ContentKind::Text>)
+        .method("flash.text.engine::TextElement/set text", &set_element_text)
+        .method("flash.text.engine::GroupElement/get elementCount", &element_count)
+        .method("flash.text.engine::GroupElement/getElementAt", &get_element_at)
+        .method("flash.text.engine::GroupElement/setElements", &set_elements)
+        .method("flash.text.engine::GroupElement/replaceElements", &replace_elements);
+}
+
+}  // namespace pennon_avm2_flash::engine
