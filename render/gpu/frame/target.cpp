@@ -8,8 +8,8 @@ namespace pennon_render_gpu {
 
 using namespace pennon_webgpu;
 
-CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const Texture& target, std::uint32_t sample_count,
-                             std::optional<Color> clear, bool paint_clear)
+CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const pennon_webgpu::Texture& target,
+                             std::uint32_t sample_count, std::optional<Color> clear, bool paint_clear)
     : d_(d), pool_(pool), target_(target), sample_count_(sample_count) {
     const auto& desc = texture_descriptor(target);
     width_ = desc.size.width;
@@ -23,6 +23,7 @@ CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const Texture& t
 }
 
 CommandTarget::~CommandTarget() {
+    snapshot_binds_ = nullptr;
     pool_.give(std::move(frame_buffer_));
     pool_.give(std::move(stencil_));
     pool_.give(std::move(snapshot_));
@@ -95,6 +96,19 @@ bool CommandTarget::snapshot_regions(CommandEncoder& encoder, std::span<const Pi
         encoder.copy_texture_to_texture({target_, 0, {x0, y0, 0}}, {snapshot_, 0, {x0, y0, 0}}, {x1 - x0, y1 - y0, 1});
     }
     return true;
+}
+
+const BindGroup& CommandTarget::snapshot_binds() {
+    if (!snapshot_binds_ && snapshot_) {
+        DrawingState& s = drawing_state(d_);
+        BindGroupEntry entries[2];
+        entries[0].binding = 0;
+        entries[0].texture = snapshot_;
+        entries[1].binding = 1;
+        entries[1].sampler = s.samplers[sampler_index(false, false)];
+        snapshot_binds_ = d_.device.create_bind_group(s.layouts.bitmap, entries);
+    }
+    return snapshot_binds_;
 }
 
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
