@@ -11,6 +11,7 @@
 #include "render/gpu/frame/target.hpp"
 #include "render/gpu/frame_buffers.hpp"
 #include "render/gpu/mesh.hpp"
+#include "render/gpu/reports.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -25,6 +26,17 @@ namespace {
 struct DrawnPart {
     std::optional<PixelRect> rect;
     std::uint8_t bit = 255;
+};
+// A complex blend of a layer waiting, with the copy of what is under it, to ride in the next pass.
+struct PendingBlend {
+    pennon_webgpu::Texture backdrop, layer;
+    BindGroup binds;
+    PixelRect rect, within;
+    std::uint8_t hint = 255;
+    std::int32_t mask_depth = 0;
+    bool with_stencil = false;
+    MaskState mask_state = MaskState::NoMask;
+    ComplexBlend index = ComplexBlend::Multiply;
 };
 // Where a list of a layer atlas page is drawn: its slot, with the globals of the slot's size.
 struct ListPlace {
@@ -104,6 +116,13 @@ private:
     // of a layer atlas page (the lists are then the page's to give back).
     void draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places = {});
     void draw_shader_blend(Chunk& chunk);
+    // Copies what is under the blend and keeps it pending; false where the target cannot be copied from.
+    bool pend_blend(GroupedBlend& blend, bool in_mask);
+    // The pending blends in a pass of their own.
+    void draw_pending_blends();
+    // The pending blends drawn in `pass` within a part of the picture (the caller restores its state).
+    void draw_pending_in(RenderPass& pass, bool with_stencil, const DrawnPart& part);
+    void drop_pending();
     void draw_blends(std::vector<GroupedBlend>& blends);
     // A complex blend inside masks: over a snapshot of what is under it, where the stencil holds the mask depth.
     void draw_masked_blend(GroupedBlend& blend);
@@ -124,6 +143,7 @@ private:
     std::vector<DrawnPart> parts_;
     std::int32_t depth_ = 0;
     MaskState mask_state_ = MaskState::NoMask;
+    std::vector<PendingBlend> pending_;
 };
 
 void SurfaceBatch::give_back(DrawList& list) {
@@ -150,10 +170,12 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
             continue;
         }
         if (c->kind == Chunk::Kind::Blend && c->shader) {
+            draw_pending_blends();
             draw_shader_blend(*c);
             continue;
         }
         if (c->kind == Chunk::Kind::Blend) {
+            if (pend_blend(c->blend, c->in_mask)) continue;
             if (c->in_mask) {
                 draw_masked_blend(c->blend);
                 continue;
@@ -163,6 +185,7 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
             draw_blends(one);
             continue;
         }
+        draw_pending_blends();
         // The group's draws that read the backdrop read it as it was before any of the group is drawn.
         if (!c->content_rects.empty() && !c->content_chunks.empty()) {
             target_.ensure_cleared(frame_.encoder);
@@ -172,7 +195,100 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
         // The group's own draws come next, in order.
         for (auto it = c->content_chunks.rbegin(); it != c->content_chunks.rend(); ++it) todo.push_front(&*it);
     }
+    draw_pending_blends();
     batch.clear();
+}
+
+bool SurfaceBatch::pend_blend(GroupedBlend& b, bool in_mask) {
+    const pennon_webgpu::Texture& under = target_.target();
+    if ((texture_descriptor(under).usage & TextureCopySrc) == 0) return false;
+    const PixelRect r{std::min(b.rect.x_min, target_.width()), std::min(b.rect.y_min, target_.height()),
+                      std::min(b.rect.x_max, target_.width()), std::min(b.rect.y_max, target_.height())};
+    if (r.empty()) {
+        pool_.give(std::move(b.layer));
+        return true;
+    }
+    draw_pending_blends();
+    // What is under the blend includes the picture's clear.
+    target_.ensure_cleared(frame_.encoder);
+    const std::uint32_t w = r.x_max - r.x_min, h = r.y_max - r.y_min;
+    pennon_webgpu::Texture backdrop =
+        pool_.take(d_, {"blend backdrop", {w, h, 1}, 1, 1, s_.format_, TextureBinding | TextureCopyDst});
+    if (!backdrop) return false;
+    frame_.encoder.copy_texture_to_texture({under, 0, {r.x_min, r.y_min, 0}}, {backdrop, 0, {0, 0, 0}}, {w, h, 1});
+    BindGroupEntry entries[3];
+    entries[0].binding = 0;
+    entries[0].texture = b.layer;
+    entries[1].binding = 1;
+    entries[1].texture = backdrop;
+    entries[2].binding = 2;
+    entries[2].sampler = state_.samplers[sampler_index(false, false)];
+    PendingBlend p;
+    p.binds = d_.device.create_bind_group(state_.layouts.mask, entries);
+    p.backdrop = std::move(backdrop);
+    p.layer = std::move(b.layer);
+    p.rect = r;
+    const PixelRect within = b.within.value_or(r);
+    p.within = {std::max(within.x_min, r.x_min), std::max(within.y_min, r.y_min), std::min(within.x_max, r.x_max),
+                std::min(within.y_max, r.y_max)};
+    p.hint = b.hint;
+    p.mask_depth = depth_;
+    p.with_stencil = in_mask;
+    p.mask_state = mask_state_;
+    p.index = static_cast<ComplexBlend>(b.mode);
+    pending_.push_back(std::move(p));
+    return true;
+}
+
+void SurfaceBatch::draw_pending_in(RenderPass& pass, bool with_stencil, const DrawnPart& part) {
+    for (const PendingBlend& p : pending_) {
+        if ((p.hint & part.bit) == 0) continue;
+        PixelRect r = p.within;
+        if (part.rect)
+            r = {std::max(r.x_min, part.rect->x_min), std::max(r.y_min, part.rect->y_min),
+                 std::min(r.x_max, part.rect->x_max), std::min(r.y_max, part.rect->y_max)};
+        if (r.empty()) continue;
+        const bool masked = with_stencil && p.mask_state != MaskState::NoMask;
+        pass.set_pipeline(pending_blend(d_, s_.format_, p.index, s_.sample_count_, with_stencil, masked));
+        if (masked) {
+            const std::int32_t ref = p.mask_state == MaskState::DrawMaskStencil ? p.mask_depth - 1 : p.mask_depth;
+            pass.set_stencil_reference(static_cast<std::uint32_t>(std::max(ref, 0)));
+        }
+        pass.set_bind_group(0, p.binds);
+        pass.set_viewport(p.rect.x_min, p.rect.y_min, p.rect.x_max - p.rect.x_min, p.rect.y_max - p.rect.y_min);
+        pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+        pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+        pass.draw(3, 1, 0, 0);
+    }
+    pass.set_viewport(0, 0, target_.width(), target_.height());
+}
+
+void SurfaceBatch::draw_pending_blends() {
+    if (pending_.empty()) return;
+    ColorAttachment color = target_.color_attachment(frame_.encoder);
+    RenderPassDescriptor desc{"Pending blends", {color}, std::nullopt};
+    const bool with_stencil = pending_.front().with_stencil;
+    if (with_stencil) {
+        auto stencil = target_.stencil_attachment();
+        if (!stencil) {
+            drop_pending();
+            return;
+        }
+        desc.depth_stencil = *stencil;
+    }
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
+    RenderPass pass = frame_.encoder.begin_render_pass(desc);
+    for (const DrawnPart& part : parts_) draw_pending_in(pass, with_stencil, part);
+    pass.end();
+    drop_pending();
+}
+
+void SurfaceBatch::drop_pending() {
+    for (PendingBlend& p : pending_) {
+        pool_.give(std::move(p.backdrop));
+        pool_.give(std::move(p.layer));
+    }
+    pending_.clear();
 }
 
 void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
@@ -185,6 +301,7 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
         ColorAttachment onto;
         onto.view = target_.target();
         onto.load = LoadOp::Load;
+        perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
         RenderPass pass = frame_.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
         bind_blend_quads(pass, blends);
         std::uint32_t first = 0;
@@ -252,6 +369,7 @@ void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
         if (stencil) {
             RenderPassDescriptor desc{"Complex blend in masks", {color}, std::nullopt};
             desc.depth_stencil = *stencil;
+            perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
             RenderPass pass = frame_.encoder.begin_render_pass(desc);
             pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode), s_.sample_count_, true));
             pass.set_bind_group(0, complex_binds(b.layer));
@@ -340,6 +458,9 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
         buffers.push_back(frame_.transforms.upload(d_, c->list.transforms.bytes(), c->list.vertices.bytes()));
 
     const bool in_atlas = !places.empty();
+    // Pending blends ride in this pass when they use the stencil as it does; else they go first.
+    const bool ride = !in_atlas && !pending_.empty() && pending_.front().with_stencil == stencil_needed;
+    if (!in_atlas && !ride) draw_pending_blends();
     ColorAttachment color = target.color_attachment(frame_.encoder);
     std::optional<DepthStencilAttachment> stencil;
     if (stencil_needed) stencil = target.stencil_attachment();
@@ -352,6 +473,7 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
     if (stencil) desc.depth_stencil = *stencil;
     if (frame_.profiler) desc.timestamp_writes = frame_.profiler->pass_scope(desc.label);
     const bool time_draws = frame_.profiler && frame_.profiler->times_draws();
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = frame_.encoder.begin_render_pass(desc);
 
     Pipelines& p = s_.pipelines_ ? *s_.pipelines_ : *pipelines_for(d_, s_.sample_count_, s_.format_);
@@ -599,8 +721,24 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
             const std::uint32_t y1 = std::clamp(part.rect->y_max, y0, s_.height_);
             pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
         }
-        depth = depth_;
-        mask_state = mask_state_;
+        depth = in_atlas ? 0 : depth_;
+        mask_state = in_atlas ? MaskState::NoMask : mask_state_;
+        if (ride) {
+            draw_pending_in(pass, with_stencil, part);
+            pass.set_bind_group(0, s_.globals_group_);
+            last_pipeline = nullptr;
+            last_vertex = nullptr;
+            reference.reset();
+            if (part.rect) {
+                const std::uint32_t x0 = std::min(part.rect->x_min, s_.width_),
+                                    y0 = std::min(part.rect->y_min, s_.height_);
+                const std::uint32_t x1 = std::clamp(part.rect->x_max, x0, s_.width_);
+                const std::uint32_t y1 = std::clamp(part.rect->y_max, y0, s_.height_);
+                pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+            } else {
+                pass.set_scissor_rect(0, 0, s_.width_, s_.height_);
+            }
+        }
         // Every stencil pipeline reads the reference: it starts at the depth outside the masks still open.
         set_reference(static_cast<std::uint32_t>(depth));
         for (std::size_t li = 0; li < run.size(); ++li) {
@@ -632,6 +770,7 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
     if (frame_.profiler) frame_.profiler->end_pass_scope();
     if (!in_atlas)
         for (Chunk* c : run) give_back(c->list);
+    if (ride) drop_pending();
 }
 
 Surface::Surface(std::uint32_t width, std::uint32_t height, TextureFormat format, std::uint32_t sample_count,

@@ -2,6 +2,7 @@
 
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
+#include "render/gpu/reports.hpp"
 #include "render/gpu/texture_pool.hpp"
 
 namespace pennon_render_gpu {
@@ -20,6 +21,7 @@ CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const pennon_web
     else cleared_ = true;
     // A multisampled picture over existing pixels starts from them.
     frame_buffer_stale_ = !clear.has_value();
+    perf::LAYERS.fetch_add(1, std::memory_order_relaxed);
 }
 
 CommandTarget::~CommandTarget() {
@@ -93,6 +95,7 @@ bool CommandTarget::snapshot_regions(CommandEncoder& encoder, std::span<const Pi
         const std::uint32_t x0 = std::min(r.x_min, width_), y0 = std::min(r.y_min, height_);
         const std::uint32_t x1 = std::min(r.x_max, width_), y1 = std::min(r.y_max, height_);
         if (x1 <= x0 || y1 <= y0) continue;
+        perf::SNAPSHOT_PIXELS.fetch_add(std::uint64_t{x1 - x0} * (y1 - y0), std::memory_order_relaxed);
         encoder.copy_texture_to_texture({target_, 0, {x0, y0, 0}}, {snapshot_, 0, {x0, y0, 0}}, {x1 - x0, y1 - y0, 1});
     }
     return true;
@@ -114,6 +117,7 @@ const BindGroup& CommandTarget::snapshot_binds() {
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
     if (cleared_) return;
     ColorAttachment color = color_attachment(encoder);
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = encoder.begin_render_pass({"Clear", {color}, std::nullopt});
     pass.end();
 }

@@ -28,6 +28,7 @@
 #include "gradient_vert.spv.h"
 #include "mask_frag.spv.h"
 #include "mask_vert.spv.h"
+#include "pending_blend_frag.spv.h"
 
 namespace pennon_render_gpu {
 
@@ -284,6 +285,7 @@ DrawingState& drawing_state(Descriptors& d) {
         s->copy_fs = module(device, copy_frag);
         s->complex_fs = module(device, complex_blend_frag);
         s->color_backdrop_fs = module(device, color_backdrop_frag);
+        s->pending_fs = module(device, pending_blend_frag);
         s->gradient_backdrop_fs = module(device, gradient_backdrop_frag);
         s->bitmap_backdrop_fs = module(device, bitmap_backdrop_frag);
         const BitmapSamplers& bitmap = d.bitmap_samplers();
@@ -464,6 +466,32 @@ const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, Comple
         desc.fragment = s.complex_fs;
         desc.buffers = {pos_uv_layout()};
         desc.color_format = format;
+        desc.constants = {{kMaxTransformsConstant, s.max_transforms}, {1, static_cast<std::uint32_t>(blend)}};
+        made = d.device.create_render_pipeline(desc);
+    }
+    return made;
+}
+
+const RenderPipeline& pending_blend(Descriptors& d, TextureFormat format, ComplexBlend blend,
+                                    std::uint32_t sample_count, bool stencil, bool masked) {
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(s.lock);
+    const std::uint32_t key =
+        static_cast<std::uint32_t>(blend) | (sample_count << 8) | (stencil ? 1u << 16 : 0u) | (masked ? 1u << 17 : 0u);
+    auto& made = s.pending[{format, key}];
+    if (!made) {
+        RenderPipelineDescriptor desc;
+        desc.label = std::string("Pending blend (") + name_of(blend) + ")";
+        desc.sample_count = sample_count;
+        if (stencil)
+            desc.stencil =
+                StencilState{masked ? CompareFunction::Equal : CompareFunction::Always, StencilOperation::Keep};
+        desc.layout = s.complex_layout;
+        desc.vertex = s.copy_vs;
+        desc.fragment = s.pending_fs;
+        desc.buffers = {pos_uv_layout()};
+        desc.color_format = format;
+        desc.blend = BlendMode::Replace;
         desc.constants = {{kMaxTransformsConstant, s.max_transforms}, {1, static_cast<std::uint32_t>(blend)}};
         made = d.device.create_render_pipeline(desc);
     }

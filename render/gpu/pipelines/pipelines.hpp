@@ -169,6 +169,9 @@ struct DrawingState {
     pennon_webgpu::PipelineLayout color_backdrop_layout, gradient_backdrop_layout, bitmap_backdrop_layout;
     pennon_webgpu::ShaderModule color_backdrop_fs, gradient_backdrop_fs, bitmap_backdrop_fs;
     pennon_webgpu::BindGroup empty_group;
+    // A pending blend's layer over its backdrop copy, within its rectangle (bind group: layouts.mask).
+    pennon_webgpu::ShaderModule pending_fs;
+    std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> pending;
     std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> complex;
 };
 
@@ -185,6 +188,13 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& descriptors, std::uint32_t
 const pennon_webgpu::RenderPipeline& complex_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
                                                    ComplexBlend blend, std::uint32_t sample_count = 1,
                                                    bool masked = false);
+// A layer over the copy of what was under it (both the rectangle's size), drawn over the covering
+// triangle with the viewport on the rectangle; transparent layer pixels are left alone. Made on first
+// use, per sample count, for passes with a stencil attachment and for masked content in them (drawn where
+// the stencil holds the reference).
+const pennon_webgpu::RenderPipeline& pending_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
+                                                   ComplexBlend blend, std::uint32_t sample_count, bool stencil,
+                                                   bool masked);
 // Copies `source` into `destination` (any sample count) by drawing it: whole, or only in these
 // regions (x0, y0, x1, y1), the rest kept.
 void run_copy_pipeline(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,

@@ -8,6 +8,7 @@
 #include "render/gpu/frame/shader_blend.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/reports.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 #include "render/gpu/texture_pool.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -539,6 +540,30 @@ TEST(ShaderBlends, TheRunnerGetsThePictureUnderTheLayerAndTheLayer) {
     gpu->set_shader_blend_runner(layer);
     EXPECT_LE(largest_difference(draw(*gpu, shaded(), Low), draw(*cpu, group_contents(), Low)), 2);
     EXPECT_EQ(layer->runs, 1);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(PendingBlends, AnAlphaBlendRidesInThePassOfTheDrawsAfterIt) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    auto list = [](bool draw_after) {
+        CommandList l;
+        backdrop(l);
+        l.blend(group_contents(), builtin(BlendMode::Alpha), whole());
+        if (draw_after) l.draw_rect({20, 200, 20, 255}, box(40, 30, 10, 10));
+        return l;
+    };
+    auto passes = [&](bool draw_after) {
+        const std::uint64_t before = perf::RENDER_PASSES.load();
+        EXPECT_FALSE(draw(*gpu, list(draw_after)).empty());
+        return perf::RENDER_PASSES.load() - before;
+    };
+    passes(true);  // pipelines and pooled textures made
+    // Alone, the blend is drawn in a pass of its own at the end; with draws after it, in theirs.
+    EXPECT_EQ(passes(true), passes(false));
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    EXPECT_LE(largest_difference(draw(*gpu, list(true)), draw(*cpu, list(true))), 2);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
