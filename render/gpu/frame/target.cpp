@@ -115,7 +115,8 @@ const BindGroup& CommandTarget::snapshot_binds() {
 }
 
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
-    if (cleared_) return;
+    // A picture over its present pixels has nothing to clear.
+    if (cleared_ || !clear_) return;
     ColorAttachment color = color_attachment(encoder);
     perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = encoder.begin_render_pass({"Clear", {color}, std::nullopt});
