@@ -30,6 +30,7 @@ namespace pennon_render_gpu {
 class ActiveFrame;
 class Descriptors;
 class Surface;
+class ShaderBlendRunner;
 class TexturePool;
 struct ShapeQueue;
 class ReadbackPool;
@@ -242,6 +243,8 @@ public:
     ActiveFrame& active_frame() { return *active_frame_; }
     // Test switch: every complex blend in a group of its own (the same pixels, more backdrop copies).
     void set_group_each_blend(bool on) { group_each_blend_ = on; }
+    // Who runs Pixel Bender blend shaders on the GPU; none: shader blends are laid over as Normal.
+    void set_shader_blend_runner(std::shared_ptr<ShaderBlendRunner> runner) { shader_blends_ = std::move(runner); }
     const std::shared_ptr<Descriptors>& descriptors() const { return descriptors_; }
     const std::shared_ptr<ReadbackPool>& readback_pool() const { return readback_pool_; }
 
@@ -275,6 +278,7 @@ private:
     pennon_render::ViewportSize viewport_;
     bool resizing_ = false;
     bool group_each_blend_ = false;
+    std::shared_ptr<ShaderBlendRunner> shader_blends_;
     bool target_fitted_ = true;
     bool partial_redraw_ = false;
     bool price_partial_ = true;

@@ -181,6 +181,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
         drawn_quality_ = surface_.quality;
     }
     surface_drawing_->set_group_each_blend(group_each_blend_);
+    surface_drawing_->set_shader_blends(shader_blends_);
     const double a = clear.a / 255.0;
     const wgpu::Color clear_color{clear.r / 255.0 * a, clear.g / 255.0 * a, clear.b / 255.0 * a, a};
     FramePlan plan = plan_frame(clear, commands, texture);
@@ -248,6 +249,7 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     Surface surface(size.width, size.height, wgpu::TextureFormat::Rgba8Unorm,
                     descriptors_->quality_sample_count(quality, wgpu::TextureFormat::Rgba8Unorm), quality);
     surface.set_group_each_blend(group_each_blend_);
+    surface.set_shader_blends(shader_blends_);
     const bool from_clear = texture->written == Written::ByCaches || texture->stale;
     texture->stale = false;
     auto& frame = *active_frame_;

@@ -6,6 +6,7 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/drawables.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -136,7 +137,10 @@ FramePlan GpuRenderBackend<T>::plan_frame(swf::Color clear, CommandList& command
                        static_cast<std::uint8_t>(surface_.quality),
                        wgpu::texture_id(texture)};
     MeshDrawables drawables;
-    const damage::DrawnBounds bounds(drawables, damage::BlendSwitches{false, false, false});
+    // The blend rules the drawing will take, so that the plan and the drawing agree.
+    const BlendFacts facts = blend_facts(*descriptors_);
+    const damage::DrawnBounds bounds(
+        drawables, damage::BlendSwitches{facts.direct_exists(), facts.advanced_usable, facts.layer_atlas});
     auto record = std::make_unique<LastDrawn>(
         LastDrawn{damage::DrawnFrame::new_(commands.commands(), bounds, surface_drawing_->width(),
                                            surface_drawing_->height(), clear.a == 255),

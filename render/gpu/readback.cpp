@@ -13,60 +13,30 @@ BufferDimensions BufferDimensions::make(std::uint32_t width, std::uint32_t heigh
     return {width, height, unpadded, (unpadded + 255) / 256 * 256};
 }
 
-PooledReadback::~PooledReadback() {
-    auto pool = pool_.lock();
-    if (!pool) return;
-    std::lock_guard guard(pool->lock_);
-    pool->idle_.push_back({std::move(item_), dimensions_, pool->frame_});
-}
+ReadbackPool::ReadbackPool()
+    : pool_(
+          [](const Descriptors& d, const BufferDimensions& dims) {
+              const std::uint64_t size = std::uint64_t{dims.padded_bytes_per_row} * dims.height;
+              CountedBuffer made;
+              made.buffer = d.device.create_buffer({"readback", size, BufferMapRead | BufferCopyDst, false});
+              made.memory = CountedMemory(d.memory, size, MemoryKind::Buffers);
+              return made;
+          },
+          [](const BufferDimensions& idle, const BufferDimensions& wanted) -> std::optional<std::uint64_t> {
+              const std::uint64_t have = std::uint64_t{idle.padded_bytes_per_row} * idle.height;
+              const std::uint64_t need = std::uint64_t{wanted.padded_bytes_per_row} * wanted.height;
+              if (have < need) return std::nullopt;
+              return have - need;
+          }) {}
 
 std::shared_ptr<ReadbackPool> ReadbackPool::create() { return std::shared_ptr<ReadbackPool>(new ReadbackPool()); }
 
 std::unique_ptr<PooledReadback> ReadbackPool::take(const Descriptors& d, const BufferDimensions& dimensions) {
     std::unique_ptr<PooledReadback> out(new PooledReadback());
-    out->pool_ = weak_from_this();
+    out->entry_ = pool_.take(d, dimensions);
     // Copied into and read with the request's rows whatever buffer serves it.
     out->dimensions_ = dimensions;
-    const std::uint64_t wanted = std::uint64_t{dimensions.padded_bytes_per_row} * dimensions.height;
-    {
-        std::lock_guard guard(lock_);
-        // The idle buffer large enough with the least to spare; the earlier one of equals.
-        std::size_t best = idle_.size();
-        std::uint64_t excess = UINT64_MAX;
-        for (std::size_t i = 0; i < idle_.size(); ++i) {
-            const std::uint64_t size = buffer_size(idle_[i].item.buffer);
-            if (size < wanted || size - wanted >= excess) continue;
-            best = i;
-            excess = size - wanted;
-        }
-        if (best < idle_.size()) {
-            out->item_ = std::move(idle_[best].item);
-            if (best + 1 != idle_.size()) idle_[best] = std::move(idle_.back());
-            idle_.pop_back();
-            return out;
-        }
-    }
-    std::uint64_t size = wanted;
-    out->item_.buffer = d.device.create_buffer({"readback", size, BufferMapRead | BufferCopyDst, false});
-    out->item_.memory = CountedMemory(d.memory, size, MemoryKind::Buffers);
     return out;
-}
-
-void ReadbackPool::end_frame(std::uint64_t frame) {
-    std::lock_guard guard(lock_);
-    frame_ = frame;
-    std::erase_if(idle_, [&](const Idle& i) { return frame - i.last_used > 120; });
-}
-
-std::size_t ReadbackPool::idle() const {
-    std::lock_guard guard(lock_);
-    return idle_.size();
-}
-
-void ReadbackPool::release_all() {
-    std::vector<Idle> gone;
-    std::lock_guard guard(lock_);
-    gone.swap(idle_);
 }
 
 namespace utils {

@@ -1,6 +1,7 @@
 #pragma once
 // Reading GPU pictures back: padded row dimensions, the pool of readback
 // buffers, texture targets, and the capture of a buffer after a submission.
+#include "render/gpu/buffer_pool.hpp"
 #include "render/gpu/device/memory_count.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -24,45 +25,37 @@ struct BufferDimensions {
     bool operator==(const BufferDimensions&) const = default;
 };
 
-class ReadbackPool;
-
 // A readback buffer taken from the pool; it goes back when dropped unless detached.
 class PooledReadback {
 public:
-    ~PooledReadback();
-    const CountedBuffer& item() const { return item_; }
+    const CountedBuffer& item() const { return entry_.item(); }
     // The request's dimensions (a reused buffer may be larger): copy into it and read it with these.
     const BufferDimensions& dimensions() const { return dimensions_; }
-    void detach() { pool_.reset(); }
+    void detach() { entry_.detach(); }
 
 private:
     friend class ReadbackPool;
-    std::weak_ptr<ReadbackPool> pool_;
-    CountedBuffer item_;
+    BufferPool<CountedBuffer, BufferDimensions>::Entry entry_;
     BufferDimensions dimensions_;
 };
 
-class ReadbackPool : public std::enable_shared_from_this<ReadbackPool> {
+class ReadbackPool {
 public:
     static std::shared_ptr<ReadbackPool> create();
+    // An idle buffer large enough with the least to spare (the earlier of equals), else a new one.
     std::unique_ptr<PooledReadback> take(const Descriptors& descriptors, const BufferDimensions& dimensions);
-    void set_frame(std::uint64_t frame) { frame_ = frame; }
+    void set_frame(std::uint64_t frame) { pool_.set_frame(frame); }
     // Lets go of buffers idle more than 120 frames.
-    void end_frame(std::uint64_t frame);
-    std::size_t idle() const;
+    void end_frame(std::uint64_t frame) { pool_.end_frame(frame, 120); }
+    std::size_t idle() const { return pool_.idle(); }
+    std::uint64_t live_count() const { return pool_.live_count(); }
+    bool release_oldest() { return pool_.release_oldest(); }
     // Lets go of every idle buffer.
-    void release_all();
+    void release_all() { pool_.release_all(); }
 
 private:
-    friend class PooledReadback;
-    struct Idle {
-        CountedBuffer item;
-        BufferDimensions dimensions;
-        std::uint64_t last_used;
-    };
-    mutable std::mutex lock_;
-    std::vector<Idle> idle_;
-    std::uint64_t frame_ = 0;
+    ReadbackPool();
+    BufferPool<CountedBuffer, BufferDimensions> pool_;
 };
 
 // A render target over one given texture, with the rectangle read back and the

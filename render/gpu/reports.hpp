@@ -18,6 +18,10 @@ extern std::atomic<std::uint64_t> CACHE_COPIES;
 extern std::atomic<std::uint64_t> CACHE_FRAMES;
 extern std::atomic<std::uint64_t> RESIDENT_CACHES;
 extern std::atomic<std::uint64_t> RETAINED_BYTES;
+// Render passes begun by picture drawing, pixels copied into backdrop snapshots, picture targets made.
+extern std::atomic<std::uint64_t> RENDER_PASSES;
+extern std::atomic<std::uint64_t> SNAPSHOT_PIXELS;
+extern std::atomic<std::uint64_t> LAYERS;
 }  // namespace perf
 
 // The backend's performance report since the one before.

@@ -53,7 +53,8 @@ std::vector<tess::Mesh> tessellate_shapes(std::vector<tess::PreparedShape> shape
 }
 
 void fill_mesh(mesh::Mesh& m, mesh::Buffers buffers, const tess::Mesh& tessellated) {
-    m.buffers = std::move(buffers);
+    // Set once: a second set goes, its pool ranges with it.
+    if (!m.buffers) m.buffers = std::move(buffers);
     if (!m.vertex_bounds) m.vertex_bounds = vertex_bounds(tessellated);
     if (!m.stroke_reach) m.stroke_reach = tessellated.stroke_reach;
 }

@@ -339,6 +339,19 @@ void RenderPass::set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_
     e.commands.push_back(c);
 }
 
+void RenderPass::set_viewport(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height) {
+    EncoderImpl& e = *encoder_;
+    if (width == 0 || height == 0 || x > e.pass_size.width || width > e.pass_size.width - x || y > e.pass_size.height ||
+        height > e.pass_size.height - y)
+        return e.fail("The viewport is empty or outside the attachments");
+    PassCommand c{PassCommand::Viewport};
+    c.a = x;
+    c.b = y;
+    c.c = width;
+    c.d = height;
+    e.commands.push_back(c);
+}
+
 void RenderPass::write_timestamp(const QuerySet& query_set, std::uint32_t index) {
     EncoderImpl& e = *encoder_;
     if (!(e.device->features & FeatureTimestampInPasses))
@@ -527,6 +540,17 @@ void EncoderImpl::end_pass() {
             case PassCommand::Scissor: {
                 VkRect2D rect{{static_cast<std::int32_t>(c.a), static_cast<std::int32_t>(c.b)}, {c.c, c.d}};
                 vkCmdSetScissor(cb, 0, 1, &rect);
+                break;
+            }
+            case PassCommand::Viewport: {
+                // Flipped as the pass's own: clip space y points up.
+                VkViewport v{static_cast<float>(c.a),
+                             static_cast<float>(c.b + c.d),
+                             static_cast<float>(c.c),
+                             -static_cast<float>(c.d),
+                             0,
+                             1};
+                vkCmdSetViewport(cb, 0, 1, &v);
                 break;
             }
             case PassCommand::StencilReference:

@@ -189,6 +189,7 @@ struct PassCommand {
         Vertex,
         Index,
         Scissor,
+        Viewport,
         StencilReference,
         Draw,
         DrawIndexed,

@@ -360,6 +360,8 @@ public:
     void set_vertex_buffer(std::uint32_t slot, const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);
     void set_index_buffer(const Buffer& buffer, std::uint64_t offset = 0, std::uint64_t size = 0);  // u32 indices
     void set_scissor_rect(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+    // Whole pixels within the attachments; depth 0 to 1.
+    void set_viewport(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
     void set_stencil_reference(std::uint32_t reference);
     // Beyond the standard (FeatureTimestampInPasses): a timestamp between two draws.
     void write_timestamp(const QuerySet& query_set, std::uint32_t index);

@@ -95,6 +95,8 @@ public:
     std::atomic<std::uint8_t> draw_caution{0};  // three flags in the low bits
     std::atomic<bool> softer_edges{false};
     std::atomic<bool> background_pipelines{false};
+    // Blends drawn with the advanced blend equations.
+    std::atomic<std::uint64_t> advanced_blends{0};
     // Compiles pipelines in the background while frames skip the draws that want them.
     PipelineCompiler pipeline_compiler;
 

@@ -2,6 +2,9 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "render/damage/blend_geometry.hpp"
+#include "render/gpu/drawables.hpp"
+#include "render/gpu/frame/atlas.hpp"
 #include "render/gpu/frame_buffers.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
@@ -19,34 +22,6 @@ using pennon_render::StageQuality;
 namespace {
 constexpr const char* kCommandsTarget = "pennon_render_gpu::surface::commands";
 constexpr std::int32_t kInvalidTwips = 134217727;
-
-std::optional<ComplexBlend> complex_mode_of(pennon_render::BlendMode mode) {
-    using M = pennon_render::BlendMode;
-    switch (mode) {
-        case M::Lighten: return ComplexBlend::Lighten;
-        case M::Darken: return ComplexBlend::Darken;
-        case M::Difference: return ComplexBlend::Difference;
-        case M::Invert: return ComplexBlend::Invert;
-        case M::Alpha: return ComplexBlend::Alpha;
-        case M::Erase: return ComplexBlend::Erase;
-        case M::Overlay: return ComplexBlend::Overlay;
-        case M::HardLight: return ComplexBlend::HardLight;
-        default: return std::nullopt;
-    }
-}
-
-std::optional<TrivialBlend> trivial_mode_of(pennon_render::BlendMode mode) {
-    using M = pennon_render::BlendMode;
-    switch (mode) {
-        case M::Normal:
-        case M::Layer: return TrivialBlend::Normal;
-        case M::Add: return TrivialBlend::Add;
-        case M::Subtract: return TrivialBlend::Subtract;
-        case M::Screen: return TrivialBlend::Screen;
-        case M::Multiply: return TrivialBlend::Multiply;
-        default: return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -234,7 +209,10 @@ GpuCommandHandler::GpuCommandHandler(const RecordingSetup& setup, DynamicTransfo
       layers_(layers),
       draw_(std::move(draw)),
       current_(dt),
-      lines_(thin_line_code(setup.quality)) {}
+      lines_(thin_line_code(setup.quality)),
+      atlases_(std::make_unique<std::vector<LayerAtlas>>()) {}
+
+GpuCommandHandler::~GpuCommandHandler() { give_back_pages(); }
 
 namespace {
 // Gives each top-level command its hint before the handler takes it; nested
@@ -301,7 +279,12 @@ void GpuCommandHandler::draw_chunks(bool last) {
     flush_current();
     std::vector<Chunk> batch = std::move(chunks_);
     chunks_.clear();
+    // Every slot holds its layer before the draws that lay it back.
+    if (layers_)
+        for (LayerAtlas& page : *atlases_)
+            if (!page.layers.empty()) layers_->draw_atlas_page(page);
     if (draw_) draw_(batch, last);
+    give_back_pages();
     transient_bytes_ = 0;
 }
 
@@ -463,6 +446,8 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
     if (!binds && layers_) binds = layers_->bitmap_binds(texture->texture, linear);
     draw.binds = binds;
     draw.smooth = linear;
+    draw.blend_way = blend_way_;
+    draw.blend_index = blend_index_;
     const double x0 = tx / 20, y0 = ty / 20;
     const double ox = setup_.origin_x, oy = setup_.origin_y;
     draw.covers_target = drawn.b == 0 && drawn.c == 0 && std::min(x0, x0 + drawn.a) <= ox &&
@@ -502,6 +487,8 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     set_color_transform(record, transform.color_transform);
     draw.mesh = m;
     draw.low_quality = setup_.quality == StageQuality::Low;
+    draw.blend_way = blend_way_;
+    draw.blend_index = blend_index_;
     const auto& ct = transform.color_transform;
     draw.see_through = ct.a_multiply.to_f32() < 1.0f || ct.a_add < 0;
     if (m->buffers)
@@ -556,6 +543,8 @@ void GpuCommandHandler::push_colored(DrawKind kind, swf::Color color, const penn
     record.f[19] = channel(color.a);
     DrawCommand draw;
     draw.kind = kind;
+    draw.blend_way = blend_way_;
+    draw.blend_index = blend_index_;
     pennon_render::Matrix moved = m;
     moved.tx = swf::Twips{m.tx.get() + shift};
     moved.ty = swf::Twips{m.ty.get() + shift};
@@ -613,91 +602,56 @@ void GpuCommandHandler::render_alpha_mask(pennon_render::CommandList maskee, pen
     add_to_current(std::move(draw), record, PixelRect{0, 0, setup_.width, setup_.height});
 }
 
-void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
-                              swf::Rectangle<swf::Twips> bounds) {
-    // Normal over the target is the same as its contents drawn in place.
-    if (!mode.is_shader() && mode.builtin == pennon_render::BlendMode::Normal) {
-        std::move(commands).execute(*this);
+void GpuCommandHandler::execute_blended(pennon_render::CommandList commands, BlendWay way, std::uint8_t member) {
+    blend_way_ = static_cast<std::uint8_t>(way);
+    blend_index_ = member;
+    std::move(commands).execute(*this);
+    blend_way_ = 0;
+    blend_index_ = 0;
+}
+
+void GpuCommandHandler::backdrop_draws(const std::optional<PixelRect>& covered, const std::function<void()>& make) {
+    if (!covered) return;
+    if (mask_depth_ < 1) {
+        destination_ = group_for(covered);
+        make();
+        destination_.reset();
         return;
     }
-    // The bounds' pixels and two around them; bounds too small to say anything stand for the whole target.
-    std::optional<PixelRect> reach;
-    {
-        const double x0 = std::floor(bounds.x_min.get() / 20.0) - 2 - setup_.origin_x;
-        const double y0 = std::floor(bounds.y_min.get() / 20.0) - 2 - setup_.origin_y;
-        const double x1 = std::ceil(bounds.x_max.get() / 20.0) + 2 - setup_.origin_x;
-        const double y1 = std::ceil(bounds.y_max.get() / 20.0) + 2 - setup_.origin_y;
-        if (x1 - x0 > 4 && y1 - y0 > 4) {
-            const double l = std::max(x0, 0.0), t = std::max(y0, 0.0);
-            const double r = std::min(x1, double(setup_.width)), b = std::min(y1, double(setup_.height));
-            if (r <= l || b <= t) return;  // wholly outside
-            reach = PixelRect{static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(t),
-                              static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(b)};
-        }
-    }
-    // The layer is the reach's pixels alone, placed there.
-    const PixelRect rect = reach.value_or(PixelRect{0, 0, setup_.width, setup_.height});
+    // Inside masks the draws keep their place: a group of their own, closed around them.
+    while (!groups_.empty()) close_oldest_group();
+    groups_.emplace_back(dt_);
+    groups_.back().cover(*covered);
+    destination_ = 0;
+    make();
+    destination_.reset();
+    while (!groups_.empty()) close_oldest_group();
+    needs_stencil_ = true;
+}
+
+void GpuCommandHandler::add_layer_draw(BlendWay way, std::uint8_t member, const PixelRect& rect,
+                                       pennon_webgpu::Texture texture, pennon_webgpu::BindGroup binds,
+                                       const std::optional<PixelRect>& slot, std::uint32_t page_size) {
     const std::uint32_t lw = rect.x_max - rect.x_min, lh = rect.y_max - rect.y_min;
-    const std::uint64_t bytes = std::uint64_t{lw} * lh * 4;
-    if (hint_ == 0) {
-        add_transient(bytes);
-        return;
-    }
-    std::optional<TrivialBlend> trivial = mode.is_shader() ? std::nullopt : trivial_mode_of(mode.builtin);
-    std::optional<ComplexBlend> complex = mode.is_shader() ? std::nullopt : complex_mode_of(mode.builtin);
-    // The pipeline's multiply darkens by the target's colour only: over transparent pixels it needs the program.
-    if (trivial == TrivialBlend::Multiply && !setup_.opaque_target && setup_.backdrops) {
-        trivial.reset();
-        complex = ComplexBlend::Multiply;
-    }
-    if (complex && setup_.backdrops) {
-        pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), rect) : nullptr;
-        if (!texture) {
-            std::move(commands).execute(*this);
-            return;
-        }
-        GroupedBlend grouped{std::move(texture), rect, static_cast<std::uint8_t>(*complex), hint_};
-        if (mask_depth_ > 0 || *complex == ComplexBlend::Alpha || *complex == ComplexBlend::Erase) {
-            // Inside masks the blend is drawn under the stencil where it stands; Alpha and Erase act on
-            // what is under them wherever the layer is transparent too: neither is reordered.
-            while (!groups_.empty()) close_oldest_group();
-            flush_current();
-            Chunk c;
-            c.kind = Chunk::Kind::Blend;
-            c.blend = std::move(grouped);
-            c.in_mask = mask_depth_ > 0;
-            chunks_.push_back(std::move(c));
-            needs_stencil_ = mask_depth_ > 0;
-        } else {
-            const std::size_t g = group_for(rect);
-            groups_[g].blends.push_back(std::move(grouped));
-        }
-        add_transient(bytes);
-        return;
-    }
-    if (!trivial) {
-        static std::once_flag said;
-        std::call_once(said, [] {
-            PENNON_INFO(kCommandsTarget,
-                        "Blend modes that read the target are composited as Layer where the target cannot be copied");
-        });
-        trivial = TrivialBlend::Normal;
-    }
-    pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), rect) : nullptr;
-    if (!texture) {
-        std::move(commands).execute(*this);
-        return;
-    }
-    // The layer texel for texel over its pixels.
     DrawCommand draw;
-    draw.kind = DrawKind::LayerDraw;
-    Record record = standard_record(static_cast<float>(lw), 0, 0, static_cast<float>(lh),
-                                    (setup_.origin_x + rect.x_min) * 20.0, (setup_.origin_y + rect.y_min) * 20.0, 0);
-    draw.binds = layers_->bitmap_binds(texture, false);
+    draw.kind = way == BlendWay::Trivial ? DrawKind::LayerDraw : DrawKind::BlendedLayerDraw;
+    // The unit square onto the layer's pixels, 1:1.
+    Record record =
+        standard_record(static_cast<float>(lw), 0, 0, static_cast<float>(lh),
+                        std::clamp((setup_.origin_x + double(rect.x_min)) * 20.0, -2147483648.0, 2147483647.0),
+                        std::clamp((setup_.origin_y + double(rect.y_min)) * 20.0, -2147483648.0, 2147483647.0), 0);
+    draw.binds = std::move(binds);
     draw.texture = std::move(texture);
-    draw.blend_index = static_cast<std::uint8_t>(*trivial);
-    draw.covers_target = rect == PixelRect{0, 0, setup_.width, setup_.height};
-    if (draw.covers_target) {
+    draw.blend_way = static_cast<std::uint8_t>(way);
+    draw.blend_index = member;
+    draw.covers_target = !slot && rect == PixelRect{0, 0, setup_.width, setup_.height};
+    if (slot) {
+        const float p = static_cast<float>(page_size);
+        const float u0 = slot->x_min / p, v0 = slot->y_min / p, u1 = slot->x_max / p, v1 = slot->y_max / p;
+        const float quad[20] = {0, 0, u0, v0, 1, 1, 0, u1, v0, 1, 1, 1, u1, v1, 1, 0, 1, u0, v1, 1};
+        add_to_current(std::move(draw), record, rect,
+                       std::span(reinterpret_cast<const std::uint8_t*>(quad), sizeof(quad)));
+    } else if (draw.covers_target) {
         const float tri[15] = {0, 0, 0, 0, 1, 2, 0, 2, 0, 1, 0, 2, 0, 2, 1};
         add_to_current(std::move(draw), record, rect,
                        std::span(reinterpret_cast<const std::uint8_t*>(tri), sizeof(tri)));
@@ -705,6 +659,207 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
         const float quad[20] = {0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1};
         add_to_current(std::move(draw), record, rect,
                        std::span(reinterpret_cast<const std::uint8_t*>(quad), sizeof(quad)));
+    }
+}
+
+void GpuCommandHandler::push_blend_chunk(GroupedBlend blend, pennon_render::PixelBenderShaderHandle shader,
+                                         bool in_mask) {
+    while (!groups_.empty()) close_oldest_group();
+    flush_current();
+    Chunk c;
+    c.kind = Chunk::Kind::Blend;
+    c.blend = std::move(blend);
+    c.shader = std::move(shader);
+    c.in_mask = in_mask;
+    chunks_.push_back(std::move(c));
+    needs_stencil_ = mask_depth_ > 0;
+}
+
+std::optional<PixelRect> GpuCommandHandler::atlas_slot(std::uint32_t w, std::uint32_t h) {
+    auto& pages = *atlases_;
+    if (!pages.empty())
+        if (auto slot = pages.back().place(w, h)) return slot;
+    if (!layers_) return std::nullopt;
+    const std::uint32_t size = atlas_page_size(pages.empty(), setup_.facts.max_texture_side);
+    // Drawing early also draws and gives back the pages so far.
+    add_transient(std::uint64_t{size} * size * 4);
+    if (h > size || w > size) pennon::panic("A layer that fits in an atlas fits in an empty one");
+    LayerAtlas page;
+    page.size = size;
+    if (!layers_->make_atlas_page(page)) return std::nullopt;
+    pages.push_back(std::move(page));
+    return pages.back().place(w, h);
+}
+
+void GpuCommandHandler::give_back_pages() {
+    for (LayerAtlas& page : *atlases_) {
+        for (AtlasLayer& layer : page.layers)
+            for (Chunk& c : layer.chunks) c.list.give_back(dt_);
+        if (layers_) layers_->release_atlas_page(page);
+    }
+    atlases_->clear();
+}
+
+void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
+                              swf::Rectangle<swf::Twips> bounds) {
+    namespace damage = pennon_render::damage;
+    // Normal draws its commands in place: source-over gives the same pixels as over a layer, and Alpha
+    // and Erase inside act on what is under them, as the CPU renderer draws them.
+    if (!mode.is_shader() && mode.builtin == pennon_render::BlendMode::Normal) {
+        std::move(commands).execute(*this);
+        return;
+    }
+    static const MeshDrawables shapes;
+    const auto nested = std::span<const pennon_render::Command>(commands.commands());
+    // What the commands can paint, with the blend's bounds; unbounded: everything.
+    swf::Rectangle<swf::Twips> reach;
+    if (auto r = damage::reach_of(nested, shapes)) {
+        reach = damage::twips_union(*r, bounds);
+    } else {
+        constexpr std::int32_t far = 1 << 30;
+        reach = {swf::Twips{-far}, swf::Twips{far}, swf::Twips{-far}, swf::Twips{far}};
+    }
+    const BlendFacts& facts = setup_.facts;
+    const damage::TargetPlace place{static_cast<std::int32_t>(setup_.origin_x),
+                                    static_cast<std::int32_t>(setup_.origin_y), setup_.width, setup_.height,
+                                    setup_.opaque_target};
+    const damage::BlendSwitches switches{facts.direct_exists(), facts.advanced_usable, facts.layer_atlas};
+    const damage::BlendRoom room = damage::blend_room(mode, nested, reach, switches, place, shapes);
+    const BlendType type = blend_type_of(mode, setup_.opaque_target);
+    auto count_advanced = [&](std::optional<BlendWay> way) {
+        if (way == BlendWay::Advanced && facts.advanced_draws) facts.advanced_draws->fetch_add(1);
+    };
+
+    if (room.kind == damage::BlendRoom::Kind::Nothing) return;
+    if (room.kind == damage::BlendRoom::Kind::Direct) {
+        if (hint_ == 0) return;
+        const auto way = direct_draw_blend(facts, type, setup_.opaque_target);
+        if (!way) pennon::panic("A blend without a layer is blended as a draw");
+        count_advanced(way);
+        if (*way != BlendWay::Backdrop) {
+            execute_blended(std::move(commands), *way, type.member);
+            return;
+        }
+        std::optional<PixelRect> covered = covered_pixels(reach);
+        for (const auto& c : nested) {
+            std::optional<swf::Rectangle<swf::Twips>> b;
+            if (const auto* s = std::get_if<pennon_render::cmd::RenderShape>(&c))
+                b = damage::shape_reach_by(shapes.extent(s->shape), s->transform.matrix);
+            else b = damage::bounds_of_draw_without_overlap(c, shapes);
+            if (!b || !damage::is_valid(*b)) continue;
+            if (auto p = covered_pixels(*b)) covered = covered ? rect_union(*covered, *p) : *p;
+        }
+        backdrop_draws(covered, [&] { execute_blended(std::move(commands), BlendWay::Backdrop, type.member); });
+        return;
+    }
+
+    const PixelRect rect{static_cast<std::uint32_t>(room.rect.x_min), static_cast<std::uint32_t>(room.rect.y_min),
+                         static_cast<std::uint32_t>(room.rect.x_max), static_cast<std::uint32_t>(room.rect.y_max)};
+    const std::uint32_t lw = rect.x_max - rect.x_min, lh = rect.y_max - rect.y_min;
+    const std::uint64_t bytes = std::uint64_t{lw} * lh * 4;
+
+    if (room.kind == damage::BlendRoom::Kind::Atlas) {
+        if (hint_ == 0) {
+            atlas_slot(lw, lh);
+            return;
+        }
+        const auto way = direct_draw_blend(facts, type, setup_.opaque_target);
+        if (!way) pennon::panic("A layer in an atlas is blended back like a draw");
+        if (auto slot = atlas_slot(lw, lh)) {
+            count_advanced(way);
+            // The layer's own recording, its chunks kept for the page.
+            RecordingSetup inner;
+            inner.width = lw;
+            inner.height = lh;
+            inner.origin_x = setup_.origin_x + rect.x_min;
+            inner.origin_y = setup_.origin_y + rect.y_min;
+            inner.quality = setup_.quality;
+            inner.facts = facts;
+            AtlasLayer layer{{}, *slot};
+            GpuCommandHandler nested_handler(inner, dt_, layers_, [&](std::vector<Chunk>& chunks, bool) {
+                for (Chunk& c : chunks) {
+                    if (c.kind != Chunk::Kind::Draw)
+                        pennon::panic(
+                            "internal error: entered unreachable code: Plain draws only make chunks of draws");
+                    layer.chunks.push_back(std::move(c));
+                }
+            });
+            nested_handler.run(std::move(commands));
+            LayerAtlas& page = atlases_->back();
+            page.layers.push_back(std::move(layer));
+            const pennon_webgpu::BindGroup binds = page.binds;
+            const std::uint32_t size = page.size;
+            auto draw = [&] { add_layer_draw(*way, type.member, rect, nullptr, binds, *slot, size); };
+            if (*way == BlendWay::Backdrop) backdrop_draws(covered_pixels(reach), draw);
+            else draw();
+            return;
+        }
+        // Without a page the layer gets a texture of its own.
+    }
+
+    // A layer of its own.
+    if (hint_ == 0) {
+        add_transient(bytes);
+        return;
+    }
+    std::optional<BlendWay> way = direct_draw_blend(facts, type, setup_.opaque_target);
+    if (way == BlendWay::Advanced &&
+        std::any_of(nested.begin(), nested.end(), [](const auto& c) { return may_hold_color_above_alpha(c); })) {
+        BlendFacts without = facts;
+        without.advanced_usable = false;
+        way = direct_draw_blend(without, type, setup_.opaque_target);
+    }
+    pennon_webgpu::Texture texture = layers_ ? layers_->draw_layer(std::move(commands), rect) : nullptr;
+    if (!texture) {
+        // Without room for a layer its commands are drawn in place.
+        std::move(commands).execute(*this);
+        return;
+    }
+    auto layer_draw = [&](BlendWay w, std::uint8_t member) {
+        pennon_webgpu::BindGroup binds = layers_->bitmap_binds(texture, false);
+        add_layer_draw(w, member, rect, std::move(texture), std::move(binds), std::nullopt, 0);
+    };
+    const bool complex_without_way = type.kind == BlendType::Kind::Complex && !way;
+    if (type.kind == BlendType::Kind::Shader && (mask_depth_ > 0 || !setup_.shader_blends)) {
+        if (!setup_.shader_blends) {
+            static std::once_flag said;
+            std::call_once(said, [] {
+                PENNON_INFO(kCommandsTarget, "Shader blend modes are drawn as Normal: no Pixel Bender runner is given");
+            });
+        }
+        layer_draw(BlendWay::Trivial, static_cast<std::uint8_t>(TrivialBlend::Normal));
+    } else if (type.kind == BlendType::Kind::Shader) {
+        push_blend_chunk(GroupedBlend{std::move(texture), rect, 0, hint_, std::nullopt}, mode.shader, false);
+    } else if (type.kind == BlendType::Kind::Trivial) {
+        layer_draw(BlendWay::Trivial, type.member);
+    } else if (way == BlendWay::Fetch || way == BlendWay::Advanced) {
+        count_advanced(way);
+        layer_draw(*way, type.member);
+    } else if (way == BlendWay::Backdrop) {
+        backdrop_draws(covered_pixels(reach), [&] { layer_draw(BlendWay::Backdrop, type.member); });
+    } else if (complex_without_way && !setup_.backdrops) {
+        static std::once_flag said;
+        std::call_once(said, [] {
+            PENNON_INFO(kCommandsTarget,
+                        "Blend modes that read the target are composited as Layer where the target cannot be copied");
+        });
+        layer_draw(BlendWay::Trivial, static_cast<std::uint8_t>(TrivialBlend::Normal));
+    } else {
+        const auto member = static_cast<ComplexBlend>(type.member);
+        GroupedBlend grouped{std::move(texture), rect, type.member, hint_, std::nullopt};
+        if (auto covered = covered_pixels(reach)) {
+            const PixelRect w{std::max(covered->x_min, rect.x_min), std::max(covered->y_min, rect.y_min),
+                              std::min(covered->x_max, rect.x_max), std::min(covered->y_max, rect.y_max)};
+            grouped.within = w.empty() ? rect : w;
+        }
+        if (mask_depth_ > 0 || member == ComplexBlend::Alpha || member == ComplexBlend::Erase) {
+            // Inside masks the blend is drawn under the stencil where it stands; Alpha and Erase act on
+            // what is under them wherever the layer is transparent too: neither is reordered.
+            push_blend_chunk(std::move(grouped), nullptr, mask_depth_ > 0);
+        } else {
+            const std::size_t g = group_for(covered_pixels(reach));
+            groups_[g].blends.push_back(std::move(grouped));
+        }
     }
     add_transient(bytes);
 }

@@ -5,12 +5,14 @@
 // callback (at the end, or early when layer textures pile up).
 #include "render/command_list.hpp"
 #include "render/gpu/buffer_writes.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/view_types.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -98,6 +100,7 @@ public:
 };
 
 struct Chunk;
+struct LayerAtlas;
 
 // A complex blend of a layer that waits for a copy of what is under it.
 struct GroupedBlend {
@@ -105,6 +108,9 @@ struct GroupedBlend {
     PixelRect rect;
     std::uint8_t mode = 0;  // ComplexBlend
     std::uint8_t hint = 255;
+    // The pixels the blend may change (within its layer): it is copied and drawn there only, so that
+    // the layers of one group, larger than what they hold, leave one another's pixels alone.
+    std::optional<PixelRect> within;
 };
 
 struct BlendGroup {
@@ -134,8 +140,10 @@ struct Chunk {
     // Draw
     DrawList list;
     bool needs_stencil = false;
-    // Blend: one layer blended over a copy of what is under it, at once.
+    // Blend: one layer blended over a copy of what is under it, at once (by a
+    // Pixel Bender shader when it has one).
     GroupedBlend blend;
+    pennon_render::PixelBenderShaderHandle shader;
     bool in_mask = false;
     // Blends: a closed group.
     std::vector<GroupedBlend> blends;
@@ -155,6 +163,12 @@ public:
                                                 const pennon_webgpu::Texture& mask) = 0;
     // The texture pool's bound on layer bytes held by undrawn chunks.
     virtual std::uint64_t transient_limit() const = 0;
+    // A layer atlas page of `page.size` (its texture and bind group); false without one.
+    virtual bool make_atlas_page(LayerAtlas&) { return false; }
+    // Draws the layers placed in the page into it.
+    virtual void draw_atlas_page(LayerAtlas&) {}
+    // The page's texture back to the pool once the chunks drawing its slots are drawn.
+    virtual void release_atlas_page(LayerAtlas&) {}
 };
 
 // The settings of one recording run.
@@ -169,6 +183,9 @@ struct RecordingSetup {
     bool group_each_blend = false;
     std::span<const std::uint8_t> hints;
     bool has_hints = false;
+    BlendFacts facts;
+    // Pixel Bender blends can be run; without, they are laid over as Normal.
+    bool shader_blends = false;
 };
 
 using DrawBatch = std::function<void(std::vector<Chunk>& chunks, bool last)>;
@@ -178,6 +195,7 @@ public:
     static constexpr std::size_t kMostGroups = 16;
 
     GpuCommandHandler(const RecordingSetup& setup, DynamicTransforms& dt, LayerSource* layers, DrawBatch draw);
+    ~GpuCommandHandler() override;
 
     // One run: every command in order with its hint, then the last batch.
     void run(pennon_render::CommandList commands);
@@ -208,6 +226,13 @@ public:
     void close_oldest_group();
     // Adds layer bytes held by undrawn chunks; over the pool's limit the chunks so far are drawn.
     void add_transient(std::uint64_t bytes);
+    // A slot of w x h in the newest atlas page, opening a page when needed; none without pages.
+    std::optional<PixelRect> atlas_slot(std::uint32_t w, std::uint32_t h);
+    const std::vector<LayerAtlas>& atlases() const { return *atlases_; }
+    // The pixels a blend of this reach may change, with a pixel around; the whole target for an invalid one.
+    std::optional<PixelRect> covered_pixels(const swf::Rectangle<swf::Twips>& reach) const {
+        return pixel_bounds(reach, true);
+    }
 
     std::int32_t mask_depth() const { return mask_depth_; }
     bool needs_stencil() const { return needs_stencil_; }
@@ -229,6 +254,15 @@ private:
                         std::span<const std::uint8_t> vertex_bytes = {});
     void add_mask_command(DrawKind kind);
     void push_colored(DrawKind kind, swf::Color color, const pennon_render::Matrix& m, std::int32_t shift);
+    // Routes a blend's draw through a group of draws that read the backdrop snapshot.
+    void backdrop_draws(const std::optional<PixelRect>& covered, const std::function<void()>& make);
+    // The layer (its own texture, or a slot of an atlas page) laid over its rectangle with a blend.
+    void add_layer_draw(BlendWay way, std::uint8_t member, const PixelRect& rect, pennon_webgpu::Texture texture,
+                        pennon_webgpu::BindGroup binds, const std::optional<PixelRect>& slot, std::uint32_t page_size);
+    void push_blend_chunk(GroupedBlend blend, pennon_render::PixelBenderShaderHandle shader, bool in_mask);
+    // Records the commands with these blend bytes on every draw.
+    void execute_blended(pennon_render::CommandList commands, BlendWay way, std::uint8_t member);
+    void give_back_pages();
 
     RecordingSetup setup_;
     DynamicTransforms& dt_;
@@ -243,6 +277,8 @@ private:
     float lines_;
     std::int32_t mask_depth_ = 0;
     std::uint8_t hint_ = 255;
+    std::uint8_t blend_way_ = 0, blend_index_ = 0;
+    std::unique_ptr<std::vector<LayerAtlas>> atlases_;
 };
 
 }  // namespace pennon_render_gpu

@@ -4,10 +4,14 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/gpu_profiler.hpp"
+#include "render/gpu/device/unverified.hpp"
+#include "render/gpu/frame/atlas.hpp"
 #include "render/gpu/frame/commands.hpp"
+#include "render/gpu/frame/shader_blend.hpp"
 #include "render/gpu/frame/target.hpp"
 #include "render/gpu/frame_buffers.hpp"
 #include "render/gpu/mesh.hpp"
+#include "render/gpu/reports.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -22,6 +26,22 @@ namespace {
 struct DrawnPart {
     std::optional<PixelRect> rect;
     std::uint8_t bit = 255;
+};
+// A complex blend of a layer waiting, with the copy of what is under it, to ride in the next pass.
+struct PendingBlend {
+    pennon_webgpu::Texture backdrop, layer;
+    BindGroup binds;
+    PixelRect rect, within;
+    std::uint8_t hint = 255;
+    std::int32_t mask_depth = 0;
+    bool with_stencil = false;
+    MaskState mask_state = MaskState::NoMask;
+    ComplexBlend index = ComplexBlend::Multiply;
+};
+// Where a list of a layer atlas page is drawn: its slot, with the globals of the slot's size.
+struct ListPlace {
+    PixelRect slot;
+    BindGroup globals;
 };
 }  // namespace
 
@@ -49,6 +69,7 @@ public:
         Surface layer(w, h, s_.format_, s_.sample_count_, s_.quality_);
         layer.set_origin(s_.origin_.first + rect.x_min, s_.origin_.second + rect.y_min);
         layer.set_group_each_blend(s_.group_each_blend_);
+        layer.set_shader_blends(s_.shader_blends_);
         layer.draw_commands(d_, frame_, pool_, std::move(commands), texture, Color{0, 0, 0, 0});
         return texture;
     }
@@ -71,11 +92,37 @@ public:
         return d_.device.create_bind_group(state_.layouts.mask, entries);
     }
     std::uint64_t transient_limit() const override { return pool_.transient_limit(); }
+    bool make_atlas_page(LayerAtlas& page) override {
+        page.texture = pool_.take(d_, {"layer atlas",
+                                       {page.size, page.size, 1},
+                                       1,
+                                       1,
+                                       s_.format_,
+                                       TextureRenderAttachment | TextureBinding | TextureCopySrc | TextureCopyDst});
+        if (!page.texture) return false;
+        page.binds = bitmap_binds(page.texture, false);
+        return true;
+    }
+    void draw_atlas_page(LayerAtlas& page) override;
+    void release_atlas_page(LayerAtlas& page) override {
+        page.binds = nullptr;
+        pool_.give(std::move(page.texture));
+    }
 
     void draw(std::vector<Chunk>& batch, bool last);
 
 private:
-    void draw_run(std::vector<Chunk*>& run);
+    // Draws a run of draw chunks in one pass on `target`; with places, each list within its slot
+    // of a layer atlas page (the lists are then the page's to give back).
+    void draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places = {});
+    void draw_shader_blend(Chunk& chunk);
+    // Copies what is under the blend and keeps it pending; false where the target cannot be copied from.
+    bool pend_blend(GroupedBlend& blend, bool in_mask);
+    // The pending blends in a pass of their own.
+    void draw_pending_blends();
+    // The pending blends drawn in `pass` within a part of the picture (the caller restores its state).
+    void draw_pending_in(RenderPass& pass, bool with_stencil, const DrawnPart& part);
+    void drop_pending();
     void draw_blends(std::vector<GroupedBlend>& blends);
     // A complex blend inside masks: over a snapshot of what is under it, where the stencil holds the mask depth.
     void draw_masked_blend(GroupedBlend& blend);
@@ -96,6 +143,7 @@ private:
     std::vector<DrawnPart> parts_;
     std::int32_t depth_ = 0;
     MaskState mask_state_ = MaskState::NoMask;
+    std::vector<PendingBlend> pending_;
 };
 
 void SurfaceBatch::give_back(DrawList& list) {
@@ -116,12 +164,18 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
         if (c->kind == Chunk::Kind::Draw) {
             run.push_back(c);
             if (todo.empty() || todo.front()->kind != Chunk::Kind::Draw) {
-                draw_run(run);
+                draw_run(run, target_);
                 run.clear();
             }
             continue;
         }
+        if (c->kind == Chunk::Kind::Blend && c->shader) {
+            draw_pending_blends();
+            draw_shader_blend(*c);
+            continue;
+        }
         if (c->kind == Chunk::Kind::Blend) {
+            if (pend_blend(c->blend, c->in_mask)) continue;
             if (c->in_mask) {
                 draw_masked_blend(c->blend);
                 continue;
@@ -131,23 +185,123 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
             draw_blends(one);
             continue;
         }
+        draw_pending_blends();
+        // The group's draws that read the backdrop read it as it was before any of the group is drawn.
+        if (!c->content_rects.empty() && !c->content_chunks.empty()) {
+            target_.ensure_cleared(frame_.encoder);
+            target_.snapshot_regions(frame_.encoder, c->content_rects);
+        }
         draw_blends(c->blends);
         // The group's own draws come next, in order.
         for (auto it = c->content_chunks.rbegin(); it != c->content_chunks.rend(); ++it) todo.push_front(&*it);
     }
+    draw_pending_blends();
     batch.clear();
+}
+
+bool SurfaceBatch::pend_blend(GroupedBlend& b, bool in_mask) {
+    const pennon_webgpu::Texture& under = target_.target();
+    if ((texture_descriptor(under).usage & TextureCopySrc) == 0) return false;
+    const PixelRect r{std::min(b.rect.x_min, target_.width()), std::min(b.rect.y_min, target_.height()),
+                      std::min(b.rect.x_max, target_.width()), std::min(b.rect.y_max, target_.height())};
+    if (r.empty()) {
+        pool_.give(std::move(b.layer));
+        return true;
+    }
+    draw_pending_blends();
+    // What is under the blend includes the picture's clear.
+    target_.ensure_cleared(frame_.encoder);
+    const std::uint32_t w = r.x_max - r.x_min, h = r.y_max - r.y_min;
+    pennon_webgpu::Texture backdrop =
+        pool_.take(d_, {"blend backdrop", {w, h, 1}, 1, 1, s_.format_, TextureBinding | TextureCopyDst});
+    if (!backdrop) return false;
+    frame_.encoder.copy_texture_to_texture({under, 0, {r.x_min, r.y_min, 0}}, {backdrop, 0, {0, 0, 0}}, {w, h, 1});
+    BindGroupEntry entries[3];
+    entries[0].binding = 0;
+    entries[0].texture = b.layer;
+    entries[1].binding = 1;
+    entries[1].texture = backdrop;
+    entries[2].binding = 2;
+    entries[2].sampler = state_.samplers[sampler_index(false, false)];
+    PendingBlend p;
+    p.binds = d_.device.create_bind_group(state_.layouts.mask, entries);
+    p.backdrop = std::move(backdrop);
+    p.layer = std::move(b.layer);
+    p.rect = r;
+    const PixelRect within = b.within.value_or(r);
+    p.within = {std::max(within.x_min, r.x_min), std::max(within.y_min, r.y_min), std::min(within.x_max, r.x_max),
+                std::min(within.y_max, r.y_max)};
+    p.hint = b.hint;
+    p.mask_depth = depth_;
+    p.with_stencil = in_mask;
+    p.mask_state = mask_state_;
+    p.index = static_cast<ComplexBlend>(b.mode);
+    pending_.push_back(std::move(p));
+    return true;
+}
+
+void SurfaceBatch::draw_pending_in(RenderPass& pass, bool with_stencil, const DrawnPart& part) {
+    for (const PendingBlend& p : pending_) {
+        if ((p.hint & part.bit) == 0) continue;
+        PixelRect r = p.within;
+        if (part.rect)
+            r = {std::max(r.x_min, part.rect->x_min), std::max(r.y_min, part.rect->y_min),
+                 std::min(r.x_max, part.rect->x_max), std::min(r.y_max, part.rect->y_max)};
+        if (r.empty()) continue;
+        const bool masked = with_stencil && p.mask_state != MaskState::NoMask;
+        pass.set_pipeline(pending_blend(d_, s_.format_, p.index, s_.sample_count_, with_stencil, masked));
+        if (masked) {
+            const std::int32_t ref = p.mask_state == MaskState::DrawMaskStencil ? p.mask_depth - 1 : p.mask_depth;
+            pass.set_stencil_reference(static_cast<std::uint32_t>(std::max(ref, 0)));
+        }
+        pass.set_bind_group(0, p.binds);
+        pass.set_viewport(p.rect.x_min, p.rect.y_min, p.rect.x_max - p.rect.x_min, p.rect.y_max - p.rect.y_min);
+        pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+        pass.set_vertex_buffer(0, state_.quad.cover_pos_uv);
+        pass.draw(3, 1, 0, 0);
+    }
+    pass.set_viewport(0, 0, target_.width(), target_.height());
+}
+
+void SurfaceBatch::draw_pending_blends() {
+    if (pending_.empty()) return;
+    ColorAttachment color = target_.color_attachment(frame_.encoder);
+    RenderPassDescriptor desc{"Pending blends", {color}, std::nullopt};
+    const bool with_stencil = pending_.front().with_stencil;
+    if (with_stencil) {
+        auto stencil = target_.stencil_attachment();
+        if (!stencil) {
+            drop_pending();
+            return;
+        }
+        desc.depth_stencil = *stencil;
+    }
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
+    RenderPass pass = frame_.encoder.begin_render_pass(desc);
+    for (const DrawnPart& part : parts_) draw_pending_in(pass, with_stencil, part);
+    pass.end();
+    drop_pending();
+}
+
+void SurfaceBatch::drop_pending() {
+    for (PendingBlend& p : pending_) {
+        pool_.give(std::move(p.backdrop));
+        pool_.give(std::move(p.layer));
+    }
+    pending_.clear();
 }
 
 void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
     if (blends.empty()) return;
     std::vector<PixelRect> regions;
-    for (const GroupedBlend& b : blends) regions.push_back(b.rect);
+    for (const GroupedBlend& b : blends) regions.push_back(b.within.value_or(b.rect));
     // What is under the blends includes the picture's clear.
     target_.ensure_cleared(frame_.encoder);
     if (target_.snapshot_regions(frame_.encoder, regions)) {
         ColorAttachment onto;
         onto.view = target_.target();
         onto.load = LoadOp::Load;
+        perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
         RenderPass pass = frame_.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
         bind_blend_quads(pass, blends);
         std::uint32_t first = 0;
@@ -193,7 +347,7 @@ void SurfaceBatch::bind_blend_quads(RenderPass& pass, std::span<const GroupedBle
 void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b, std::uint32_t first) {
     for (const DrawnPart& part : parts_) {
         if ((b.hint & part.bit) == 0) continue;
-        PixelRect r = b.rect;
+        PixelRect r = b.within.value_or(b.rect);
         if (part.rect) {
             r = {std::max(r.x_min, part.rect->x_min), std::max(r.y_min, part.rect->y_min),
                  std::min(r.x_max, part.rect->x_max), std::min(r.y_max, part.rect->y_max)};
@@ -208,13 +362,14 @@ void SurfaceBatch::draw_in_parts(RenderPass& pass, const GroupedBlend& b, std::u
 
 void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
     target_.ensure_cleared(frame_.encoder);
-    const PixelRect regions[] = {b.rect};
+    const PixelRect regions[] = {b.within.value_or(b.rect)};
     if (target_.snapshot_regions(frame_.encoder, regions)) {
         ColorAttachment color = target_.color_attachment(frame_.encoder);
         auto stencil = target_.stencil_attachment();
         if (stencil) {
             RenderPassDescriptor desc{"Complex blend in masks", {color}, std::nullopt};
             desc.depth_stencil = *stencil;
+            perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
             RenderPass pass = frame_.encoder.begin_render_pass(desc);
             pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode), s_.sample_count_, true));
             pass.set_bind_group(0, complex_binds(b.layer));
@@ -227,7 +382,74 @@ void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
     pool_.give(std::move(b.layer));
 }
 
-void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
+void SurfaceBatch::draw_shader_blend(Chunk& chunk) {
+    GroupedBlend& b = chunk.blend;
+    target_.ensure_cleared(frame_.encoder);
+    pennon_webgpu::Texture background =
+        pool_.take(d_, {"shader blend background",
+                        {target_.width(), target_.height(), 1},
+                        1,
+                        1,
+                        s_.format_,
+                        TextureBinding | TextureCopyDst | TextureCopySrc | TextureRenderAttachment});
+    if (background && s_.shader_blends_) {
+        // What is under the layer: the whole picture so far.
+        if (texture_descriptor(target_.target()).usage & TextureCopySrc)
+            frame_.encoder.copy_texture_to_texture({target_.target(), 0, {0, 0, 0}}, {background, 0, {0, 0, 0}},
+                                                   {target_.width(), target_.height(), 1});
+        else run_copy_pipeline(d_, frame_.encoder, target_.target(), background);
+        ColorAttachment color = target_.color_attachment(frame_.encoder);
+        s_.shader_blends_->run(d_, frame_.encoder, chunk.shader, background, b.layer, b.rect.x_min, b.rect.y_min, color,
+                               s_.sample_count_);
+    }
+    pool_.give(std::move(background));
+    pool_.give(std::move(b.layer));
+}
+
+void SurfaceBatch::draw_atlas_page(LayerAtlas& page) {
+    std::vector<Chunk*> run;
+    std::vector<ListPlace> places;
+    for (AtlasLayer& layer : page.layers) {
+        const std::uint32_t w = layer.slot.x_max - layer.slot.x_min, h = layer.slot.y_max - layer.slot.y_min;
+        const BindGroup globals = pool_.get_globals(d_, w, h).bind_group;
+        for (Chunk& c : layer.chunks) {
+            run.push_back(&c);
+            places.push_back({layer.slot, globals});
+        }
+    }
+    if (run.empty()) return;
+    // A multisampled page mostly empty is drawn through a part of its size.
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> part;
+    if (s_.sample_count_ > 1 && layer_atlas_part_switch() && !d_.unverified().layer_atlas_part &&
+        (d_.backend != pennon_webgpu::Api::Gl || d_.implicit_msaa()))
+        part = atlas_part(page.size, page.used_width(), page.next_row);
+    pennon_webgpu::Texture drawn = page.texture;
+    if (part) {
+        drawn = pool_.take(d_, {"layer atlas part",
+                                {part->first, part->second, 1},
+                                1,
+                                1,
+                                s_.format_,
+                                TextureRenderAttachment | TextureBinding | TextureCopySrc});
+        if (!drawn) {
+            part.reset();
+            drawn = page.texture;
+        }
+    }
+    {
+        CommandTarget target(d_, pool_, drawn, s_.sample_count_, Color{0, 0, 0, 0}, false);
+        draw_run(run, target, places);
+    }
+    if (part) {
+        CommandTarget whole(d_, pool_, page.texture, 1, Color{0, 0, 0, 0}, false);
+        whole.ensure_cleared(frame_.encoder);
+        frame_.encoder.copy_texture_to_texture({drawn, 0, {0, 0, 0}}, {page.texture, 0, {0, 0, 0}},
+                                               {part->first, part->second, 1});
+        pool_.give(std::move(drawn));
+    }
+}
+
+void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places) {
     bool stencil_needed = false;
     for (Chunk* c : run) stencil_needed = stencil_needed || c->needs_stencil;
     std::vector<std::shared_ptr<ChunkBuffers>> buffers;
@@ -235,18 +457,26 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
     for (Chunk* c : run)
         buffers.push_back(frame_.transforms.upload(d_, c->list.transforms.bytes(), c->list.vertices.bytes()));
 
-    ColorAttachment color = target_.color_attachment(frame_.encoder);
+    const bool in_atlas = !places.empty();
+    // Pending blends ride in this pass when they use the stencil as it does; else they go first.
+    const bool ride = !in_atlas && !pending_.empty() && pending_.front().with_stencil == stencil_needed;
+    if (!in_atlas && !ride) draw_pending_blends();
+    ColorAttachment color = target.color_attachment(frame_.encoder);
     std::optional<DepthStencilAttachment> stencil;
-    if (stencil_needed) stencil = target_.stencil_attachment();
+    if (stencil_needed) stencil = target.stencil_attachment();
     const bool with_stencil = stencil.has_value();
-    RenderPassDescriptor desc{
-        with_stencil ? "Chunked draw calls (with stencil)" : "Chunked draw calls (Stencilless)", {color}, std::nullopt};
+    RenderPassDescriptor desc{in_atlas       ? "Layer atlas"
+                              : with_stencil ? "Chunked draw calls (with stencil)"
+                                             : "Chunked draw calls (Stencilless)",
+                              {color},
+                              std::nullopt};
     if (stencil) desc.depth_stencil = *stencil;
     if (frame_.profiler) desc.timestamp_writes = frame_.profiler->pass_scope(desc.label);
     const bool time_draws = frame_.profiler && frame_.profiler->times_draws();
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = frame_.encoder.begin_render_pass(desc);
 
-    const Pipelines& p = s_.pipelines_ ? *s_.pipelines_ : *pipelines_for(d_, s_.sample_count_, s_.format_);
+    Pipelines& p = s_.pipelines_ ? *s_.pipelines_ : *pipelines_for(d_, s_.sample_count_, s_.format_);
     const Device& device = d_.device;
     std::optional<std::uint32_t> reference;
     const RenderPipelineImpl* last_pipeline = nullptr;
@@ -254,9 +484,10 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
     const BufferImpl* last_vertex = nullptr;
     std::uint64_t last_vertex_offset = UINT64_MAX;
     const BufferImpl* last_index = nullptr;
-    std::int32_t depth = depth_;
-    MaskState mask_state = mask_state_;
-    pass.set_bind_group(0, s_.globals_group_);
+    // An atlas page's layers hold no masks of the picture's.
+    std::int32_t depth = in_atlas ? 0 : depth_;
+    MaskState mask_state = in_atlas ? MaskState::NoMask : mask_state_;
+    if (!in_atlas) pass.set_bind_group(0, s_.globals_group_);
 
     auto mask_of = [&]() -> std::optional<MaskState> {
         if (!with_stencil) return std::nullopt;
@@ -316,6 +547,26 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
         return true;
     };
 
+    // The pipeline of a draw with its blend bytes; none where the way has no programs (the draw is skipped).
+    // Draws over the backdrop read the snapshot as group 3; without one they are skipped.
+    const BindGroupImpl* last_group3 = nullptr;
+    auto blended = [&](const DrawCommand& c, DrawShader shader,
+                       const std::shared_ptr<ShapePipeline>& plain) -> ShapePipeline* {
+        if (c.blend_way == 0 && c.blend_index == 0) return plain.get();
+        if (c.blend_way == 0 && shader == DrawShader::Bitmap) return p.bitmap[c.blend_index % 5].get();
+        if (c.blend_way == static_cast<std::uint8_t>(BlendWay::Backdrop)) {
+            const BindGroup& snapshot = target.snapshot_binds();
+            if (!snapshot) return nullptr;
+            if (snapshot.get() != last_group3) {
+                pass.set_bind_group(3, snapshot);
+                last_group3 = snapshot.get();
+            }
+        }
+        return blended_draw(d_, p, shader, static_cast<BlendMethod>(c.blend_way), c.blend_index).get();
+    };
+    auto colour_groups = [&](const DrawCommand& c) {
+        if (c.blend_way == static_cast<std::uint8_t>(BlendWay::Backdrop)) use_group2(state_.empty_group);
+    };
     const Buffer* list_vertices = nullptr;
     auto execute = [&](const DrawCommand& c) {
         switch (c.kind) {
@@ -344,7 +595,9 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
         const std::uint32_t instance = c.transform;
         switch (c.kind) {
             case DrawKind::LineRect: {
-                if (!use_pipeline(*p.color)) break;
+                ShapePipeline* sp = blended(c, DrawShader::Color, p.color);
+                if (!sp || !use_pipeline(*sp)) break;
+                colour_groups(c);
                 use_vertex(state_.quad.outline_ring, 0, 0);
                 use_index(state_.quad.outline_ring_indices);
                 pass.draw_indexed(24, 1, 0, 0, instance);
@@ -352,15 +605,20 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
             }
             case DrawKind::Rect:
             case DrawKind::Line: {
-                if (!use_pipeline(c.kind == DrawKind::Rect ? *p.color : *p.lines)) break;
+                ShapePipeline* sp = c.kind == DrawKind::Rect ? blended(c, DrawShader::Color, p.color) : p.lines.get();
+                if (!sp || !use_pipeline(*sp)) break;
+                if (c.kind == DrawKind::Rect) colour_groups(c);
                 use_vertex(state_.quad.square_pos_color, 0, 0);
                 use_index(c.kind == DrawKind::Rect ? state_.quad.square_indices : state_.quad.pair_indices);
                 pass.draw_indexed(c.kind == DrawKind::Rect ? 6 : 2, 1, 0, 0, instance);
                 break;
             }
             case DrawKind::Bitmap:
-            case DrawKind::LayerDraw: {
-                if (!use_pipeline(*p.bitmap[c.kind == DrawKind::LayerDraw ? c.blend_index : 0])) break;
+            case DrawKind::LayerDraw:
+            case DrawKind::BlendedLayerDraw: {
+                ShapePipeline* sp =
+                    c.blend_way == 0 ? p.bitmap[c.blend_index % 5].get() : blended(c, DrawShader::Bitmap, p.bitmap[0]);
+                if (!sp || !use_pipeline(*sp)) break;
                 // A layer's pixels outside its reach were not drawn.
                 if (c.reach && !clip(c.reach)) break;
                 use_group2(c.binds);
@@ -394,15 +652,19 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
                     if (count == 0) continue;
                     ShapePipeline* sp;
                     if (std::holds_alternative<mesh::Draw::Color>(draw.draw_type)) {
-                        sp = p.color.get();
+                        sp = blended(c, DrawShader::Color, p.color);
+                        if (sp) colour_groups(c);
                     } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
-                        sp = draw.stroke ? p.gradient_stroke.get() : p.gradient.get();
-                        use_group2(g->bind_group);
+                        sp = draw.stroke ? blended(c, DrawShader::GradientStroke, p.gradient_stroke)
+                                         : blended(c, DrawShader::Gradient, p.gradient);
+                        if (sp) use_group2(g->bind_group);
                     } else {
                         const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
-                        sp = draw.stroke ? p.bitmap_stroke.get() : p.bitmap[0].get();
-                        use_group2(b.binds);
+                        sp = draw.stroke ? blended(c, DrawShader::BitmapStroke, p.bitmap_stroke)
+                                         : blended(c, DrawShader::Bitmap, p.bitmap[0]);
+                        if (sp) use_group2(b.binds);
                     }
+                    if (!sp) continue;
                     std::uint32_t first = 0;
                     if (draw.index_start % 4 == 0) {
                         use_index(geometry);
@@ -450,7 +712,8 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
         }
     };
 
-    for (const DrawnPart& part : parts_) {
+    static const std::vector<DrawnPart> kWholePage{DrawnPart{}};
+    for (const DrawnPart& part : in_atlas ? kWholePage : parts_) {
         current_part = part.rect;
         if (part.rect) {
             const std::uint32_t x0 = std::min(part.rect->x_min, s_.width_), y0 = std::min(part.rect->y_min, s_.height_);
@@ -458,12 +721,34 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
             const std::uint32_t y1 = std::clamp(part.rect->y_max, y0, s_.height_);
             pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
         }
-        depth = depth_;
-        mask_state = mask_state_;
+        depth = in_atlas ? 0 : depth_;
+        mask_state = in_atlas ? MaskState::NoMask : mask_state_;
+        if (ride) {
+            draw_pending_in(pass, with_stencil, part);
+            pass.set_bind_group(0, s_.globals_group_);
+            last_pipeline = nullptr;
+            last_vertex = nullptr;
+            reference.reset();
+            if (part.rect) {
+                const std::uint32_t x0 = std::min(part.rect->x_min, s_.width_),
+                                    y0 = std::min(part.rect->y_min, s_.height_);
+                const std::uint32_t x1 = std::clamp(part.rect->x_max, x0, s_.width_);
+                const std::uint32_t y1 = std::clamp(part.rect->y_max, y0, s_.height_);
+                pass.set_scissor_rect(x0, y0, x1 - x0, y1 - y0);
+            } else {
+                pass.set_scissor_rect(0, 0, s_.width_, s_.height_);
+            }
+        }
         // Every stencil pipeline reads the reference: it starts at the depth outside the masks still open.
         set_reference(static_cast<std::uint32_t>(depth));
         for (std::size_t li = 0; li < run.size(); ++li) {
             const DrawList& list = run[li]->list;
+            if (in_atlas && (li == 0 || !(places[li].slot == places[li - 1].slot))) {
+                const PixelRect& r = places[li].slot;
+                pass.set_viewport(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+                pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
+                pass.set_bind_group(0, places[li].globals);
+            }
             pass.set_bind_group(1, buffers[li]->bind_group);
             list_vertices = &buffers[li]->vertices;
             last_vertex = nullptr;
@@ -477,11 +762,15 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run) {
             }
         }
     }
-    depth_ = depth;
-    mask_state_ = mask_state;
+    if (!in_atlas) {
+        depth_ = depth;
+        mask_state_ = mask_state;
+    }
     pass.end();
     if (frame_.profiler) frame_.profiler->end_pass_scope();
-    for (Chunk* c : run) give_back(c->list);
+    if (!in_atlas)
+        for (Chunk* c : run) give_back(c->list);
+    if (ride) drop_pending();
 }
 
 Surface::Surface(std::uint32_t width, std::uint32_t height, TextureFormat format, std::uint32_t sample_count,
@@ -515,6 +804,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     setup.backdrops =
         (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
     setup.group_each_blend = group_each_blend_;
+    setup.facts = blend_facts(d);
+    setup.shader_blends = shader_blends_ != nullptr;
     if (scissors_) {
         setup.hints = scissors_->hints;
         setup.has_hints = true;

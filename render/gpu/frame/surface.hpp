@@ -17,6 +17,7 @@ namespace pennon_render_gpu {
 
 class ActiveFrame;
 class Descriptors;
+class ShaderBlendRunner;
 
 class Surface {
 public:
@@ -39,6 +40,8 @@ public:
     void clear_scissors() { scissors_.reset(); }
     // Test switch: every complex blend in a group of its own.
     void set_group_each_blend(bool on) { group_each_blend_ = on; }
+    // Who runs Pixel Bender blend shaders; none: such blends are laid over as Normal.
+    void set_shader_blends(std::shared_ptr<ShaderBlendRunner> runner) { shader_blends_ = std::move(runner); }
     // The target's top-left pixel in frame pixels (a layer's place in its picture).
     void set_origin(std::uint32_t x, std::uint32_t y) { origin_ = {x, y}; }
 
@@ -59,6 +62,7 @@ private:
     pennon_render::StageQuality quality_;
     bool group_each_blend_ = false;
     std::pair<std::uint32_t, std::uint32_t> origin_{0, 0};
+    std::shared_ptr<ShaderBlendRunner> shader_blends_;
     std::shared_ptr<Pipelines> pipelines_;
     pennon_webgpu::BindGroup globals_group_;
 };

@@ -2,14 +2,15 @@
 
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
+#include "render/gpu/reports.hpp"
 #include "render/gpu/texture_pool.hpp"
 
 namespace pennon_render_gpu {
 
 using namespace pennon_webgpu;
 
-CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const Texture& target, std::uint32_t sample_count,
-                             std::optional<Color> clear, bool paint_clear)
+CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const pennon_webgpu::Texture& target,
+                             std::uint32_t sample_count, std::optional<Color> clear, bool paint_clear)
     : d_(d), pool_(pool), target_(target), sample_count_(sample_count) {
     const auto& desc = texture_descriptor(target);
     width_ = desc.size.width;
@@ -20,9 +21,11 @@ CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const Texture& t
     else cleared_ = true;
     // A multisampled picture over existing pixels starts from them.
     frame_buffer_stale_ = !clear.has_value();
+    perf::LAYERS.fetch_add(1, std::memory_order_relaxed);
 }
 
 CommandTarget::~CommandTarget() {
+    snapshot_binds_ = nullptr;
     pool_.give(std::move(frame_buffer_));
     pool_.give(std::move(stencil_));
     pool_.give(std::move(snapshot_));
@@ -92,14 +95,30 @@ bool CommandTarget::snapshot_regions(CommandEncoder& encoder, std::span<const Pi
         const std::uint32_t x0 = std::min(r.x_min, width_), y0 = std::min(r.y_min, height_);
         const std::uint32_t x1 = std::min(r.x_max, width_), y1 = std::min(r.y_max, height_);
         if (x1 <= x0 || y1 <= y0) continue;
+        perf::SNAPSHOT_PIXELS.fetch_add(std::uint64_t{x1 - x0} * (y1 - y0), std::memory_order_relaxed);
         encoder.copy_texture_to_texture({target_, 0, {x0, y0, 0}}, {snapshot_, 0, {x0, y0, 0}}, {x1 - x0, y1 - y0, 1});
     }
     return true;
 }
 
+const BindGroup& CommandTarget::snapshot_binds() {
+    if (!snapshot_binds_ && snapshot_) {
+        DrawingState& s = drawing_state(d_);
+        BindGroupEntry entries[2];
+        entries[0].binding = 0;
+        entries[0].texture = snapshot_;
+        entries[1].binding = 1;
+        entries[1].sampler = s.samplers[sampler_index(false, false)];
+        snapshot_binds_ = d_.device.create_bind_group(s.layouts.bitmap, entries);
+    }
+    return snapshot_binds_;
+}
+
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
-    if (cleared_) return;
+    // A picture over its present pixels has nothing to clear.
+    if (cleared_ || !clear_) return;
     ColorAttachment color = color_attachment(encoder);
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = encoder.begin_render_pass({"Clear", {color}, std::nullopt});
     pass.end();
 }

@@ -31,6 +31,8 @@ public:
     // Copies these regions of the target into the snapshot (made on first use); false without one.
     bool snapshot_regions(pennon_webgpu::CommandEncoder& encoder, std::span<const PixelRect> regions);
     const pennon_webgpu::Texture& snapshot() const { return snapshot_; }
+    // The snapshot as group 3 of the draws that read it (made once it exists); none without a snapshot.
+    const pennon_webgpu::BindGroup& snapshot_binds();
     const pennon_webgpu::Texture& target() const { return target_; }
     // A pass drew on the resolved target itself in these regions: the frame buffer's samples there are
     // stale and are taken from the target before the next pass.
@@ -46,6 +48,7 @@ private:
     TexturePool& pool_;
     pennon_webgpu::Texture target_;
     pennon_webgpu::Texture frame_buffer_, stencil_, snapshot_;
+    pennon_webgpu::BindGroup snapshot_binds_;
     std::uint32_t sample_count_, width_, height_;
     pennon_webgpu::TextureFormat format_;
     std::optional<pennon_webgpu::Color> clear_;

@@ -12,19 +12,23 @@
 #include <vector>
 
 // SPIR-V of the drawing shaders, compiled at build time.
+#include "bitmap_backdrop_frag.spv.h"
 #include "bitmap_frag.spv.h"
 #include "bitmap_stroke_vert.spv.h"
 #include "bitmap_vert.spv.h"
+#include "color_backdrop_frag.spv.h"
 #include "color_frag.spv.h"
 #include "color_vert.spv.h"
 #include "complex_blend_frag.spv.h"
 #include "copy_frag.spv.h"
 #include "copy_vert.spv.h"
+#include "gradient_backdrop_frag.spv.h"
 #include "gradient_frag.spv.h"
 #include "gradient_stroke_vert.spv.h"
 #include "gradient_vert.spv.h"
 #include "mask_frag.spv.h"
 #include "mask_vert.spv.h"
+#include "pending_blend_frag.spv.h"
 
 namespace pennon_render_gpu {
 
@@ -100,7 +104,8 @@ Quad make_quad(const Device& device) {
 std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, const PipelineLayout& layout,
                                      const ShaderModule& vs, const ShaderModule& fs, VertexBufferLayout buffer,
                                      BlendMode blend, std::uint32_t samples, TextureFormat format,
-                                     Topology topology = Topology::TriangleList) {
+                                     Topology topology = Topology::TriangleList,
+                                     std::optional<std::pair<std::uint32_t, std::uint32_t>> constant = std::nullopt) {
     RenderPipelineDescriptor d;
     d.label = name;
     d.layout = layout;
@@ -112,6 +117,7 @@ std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, co
     d.blend = blend;
     d.sample_count = samples;
     d.constants = {{kMaxTransformsConstant, s.max_transforms}};
+    if (constant) d.constants.push_back(*constant);
     return std::make_shared<ShapePipeline>(std::move(name), std::move(d));
 }
 
@@ -251,6 +257,8 @@ DrawingState& drawing_state(Descriptors& d) {
                                   {2, StageFragment, BindingType::Sampler, false, 0}});
         s->layouts.copy = layout({{0, StageFragment, BindingType::SampledTexture, false, 0},
                                   {1, StageFragment, BindingType::Sampler, false, 0}});
+        s->layouts.empty = layout({});
+        s->empty_group = device.create_bind_group(s->layouts.empty, {});
         auto pl = [&](std::vector<BindGroupLayout> groups) { return device.create_pipeline_layout(groups); };
         const auto& L = s->layouts;
         s->color_layout = pl({L.globals, L.transforms});
@@ -259,6 +267,10 @@ DrawingState& drawing_state(Descriptors& d) {
         s->mask_layout = pl({L.globals, L.transforms, L.mask});
         s->copy_layout = pl({L.copy});
         s->complex_layout = pl({L.mask});
+        // Draws over the backdrop snapshot: the snapshot is group 3 (a texture and a sampler, as bitmaps).
+        s->color_backdrop_layout = pl({L.globals, L.transforms, L.empty, L.bitmap});
+        s->gradient_backdrop_layout = pl({L.globals, L.transforms, L.gradient, L.bitmap});
+        s->bitmap_backdrop_layout = pl({L.globals, L.transforms, L.bitmap, L.bitmap});
         s->color_vs = module(device, color_vert);
         s->color_fs = module(device, color_frag);
         s->gradient_vs = module(device, gradient_vert);
@@ -272,6 +284,10 @@ DrawingState& drawing_state(Descriptors& d) {
         s->copy_vs = module(device, copy_vert);
         s->copy_fs = module(device, copy_frag);
         s->complex_fs = module(device, complex_blend_frag);
+        s->color_backdrop_fs = module(device, color_backdrop_frag);
+        s->pending_fs = module(device, pending_blend_frag);
+        s->gradient_backdrop_fs = module(device, gradient_backdrop_frag);
+        s->bitmap_backdrop_fs = module(device, bitmap_backdrop_frag);
         const BitmapSamplers& bitmap = d.bitmap_samplers();
         for (bool repeat : {true, false})
             for (bool linear : {true, false})
@@ -305,8 +321,44 @@ constexpr BlendMode kTrivialBlends[] = {BlendMode::PremultipliedAlpha, BlendMode
                                         BlendMode::Screen, BlendMode::Multiply};
 }  // namespace
 
+namespace {
+// A draw over the backdrop snapshot: its own vertex stage, its shading blended with the snapshot's pixel.
+std::shared_ptr<ShapePipeline> backdrop_draw(Descriptors& d, Pipelines& p, DrawShader shader, std::uint8_t blend) {
+    if (blend >= 9) pennon::panic("A complex blend's index is past its table");
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(p.made_lock);
+    auto& made = p.backdrop[static_cast<std::size_t>(shader) * 9 + blend];
+    if (made) return made;
+    const ShaderModule* vs = &s.color_vs;
+    const ShaderModule* fs = &s.color_backdrop_fs;
+    const PipelineLayout* layout = &s.color_backdrop_layout;
+    VertexBufferLayout buffer = color_layout();
+    switch (shader) {
+        case DrawShader::Color: break;
+        case DrawShader::Gradient:
+        case DrawShader::GradientStroke:
+            vs = shader == DrawShader::Gradient ? &s.gradient_vs : &s.gradient_stroke_vs;
+            fs = &s.gradient_backdrop_fs, layout = &s.gradient_backdrop_layout;
+            buffer = shader == DrawShader::Gradient ? pos_uv_layout() : pos_uv_stroke_layout();
+            break;
+        case DrawShader::Bitmap:
+        case DrawShader::BitmapStroke:
+            vs = shader == DrawShader::Bitmap ? &s.bitmap_vs : &s.bitmap_stroke_vs;
+            fs = &s.bitmap_backdrop_fs, layout = &s.bitmap_backdrop_layout;
+            buffer = shader == DrawShader::Bitmap ? pos_uv_layout() : pos_uv_stroke_layout();
+            break;
+    }
+    const auto mode = static_cast<ComplexBlend>(blend);
+    made = shape(s, std::string(name_of(shader)) + " (" + name_of(mode) + " over the backdrop)", *layout, *vs, *fs,
+                 std::move(buffer), BlendMode::Replace, p.sample_count, p.format, Topology::TriangleList,
+                 std::pair<std::uint32_t, std::uint32_t>{1, blend});
+    return made;
+}
+}  // namespace
+
 std::shared_ptr<ShapePipeline> blended_draw(Descriptors& d, Pipelines& p, DrawShader shader, BlendMethod method,
                                             std::uint8_t blend) {
+    if (method == BlendMethod::Backdrop) return backdrop_draw(d, p, shader, blend);
     if (method != BlendMethod::Trivial) {
         if (blend >= 9) pennon::panic("A complex blend's index is past its table");
         return nullptr;
@@ -414,6 +466,32 @@ const RenderPipeline& complex_blend(Descriptors& d, TextureFormat format, Comple
         desc.fragment = s.complex_fs;
         desc.buffers = {pos_uv_layout()};
         desc.color_format = format;
+        desc.constants = {{kMaxTransformsConstant, s.max_transforms}, {1, static_cast<std::uint32_t>(blend)}};
+        made = d.device.create_render_pipeline(desc);
+    }
+    return made;
+}
+
+const RenderPipeline& pending_blend(Descriptors& d, TextureFormat format, ComplexBlend blend,
+                                    std::uint32_t sample_count, bool stencil, bool masked) {
+    DrawingState& s = drawing_state(d);
+    std::lock_guard guard(s.lock);
+    const std::uint32_t key =
+        static_cast<std::uint32_t>(blend) | (sample_count << 8) | (stencil ? 1u << 16 : 0u) | (masked ? 1u << 17 : 0u);
+    auto& made = s.pending[{format, key}];
+    if (!made) {
+        RenderPipelineDescriptor desc;
+        desc.label = std::string("Pending blend (") + name_of(blend) + ")";
+        desc.sample_count = sample_count;
+        if (stencil)
+            desc.stencil =
+                StencilState{masked ? CompareFunction::Equal : CompareFunction::Always, StencilOperation::Keep};
+        desc.layout = s.complex_layout;
+        desc.vertex = s.copy_vs;
+        desc.fragment = s.pending_fs;
+        desc.buffers = {pos_uv_layout()};
+        desc.color_format = format;
+        desc.blend = BlendMode::Replace;
         desc.constants = {{kMaxTransformsConstant, s.max_transforms}, {1, static_cast<std::uint32_t>(blend)}};
         made = d.device.create_render_pipeline(desc);
     }

@@ -63,7 +63,7 @@ const char* name_of(DrawShader shader);
 const char* name_of(ComplexBlend blend);
 
 struct BindLayouts {
-    pennon_webgpu::BindGroupLayout globals, transforms, bitmap, gradient, mask, copy;
+    pennon_webgpu::BindGroupLayout globals, transforms, bitmap, gradient, mask, copy, empty;
 };
 
 // Index of a texture's bind group and of the device sampler behind it:
@@ -133,12 +133,19 @@ struct Pipelines {
     // and the opaque bitmap pipeline without and with a stencil attachment.
     std::mutex made_lock;
     std::array<std::shared_ptr<ShapePipeline>, 25> trivial;
+    std::array<std::shared_ptr<ShapePipeline>, 45> backdrop;  // draw shader x ComplexBlend
     std::array<pennon_webgpu::RenderPipeline, 2> opaque;
 };
 
+// Whether the blended draws of a method have programs here (the fetch and
+// advanced ones have none yet).
+inline constexpr bool kFetchPrograms = false;
+inline constexpr bool kBackdropPrograms = true;
+inline constexpr bool kAdvancedPrograms = false;
+
 // The blended draw of a draw shader, made on first use; `blend` indexes the
 // method's operands (TrivialBlend below 5, ComplexBlend below 9). None for the
-// fetch, backdrop and advanced methods: this renderer has no programs for them.
+// fetch and advanced methods: this renderer has no programs for them.
 std::shared_ptr<ShapePipeline> blended_draw(Descriptors& descriptors, Pipelines& pipelines, DrawShader shader,
                                             BlendMethod method, std::uint8_t blend);
 // Bitmaps drawn without blending, the target's alpha left as it is; made on first use.
@@ -158,6 +165,13 @@ struct DrawingState {
     // The layer over a backdrop copy, by format and ComplexBlend (bind group: layouts.mask).
     pennon_webgpu::PipelineLayout complex_layout;
     pennon_webgpu::ShaderModule complex_fs;
+    // Draws over the backdrop snapshot (group 3); colour draws bind the empty group as group 2.
+    pennon_webgpu::PipelineLayout color_backdrop_layout, gradient_backdrop_layout, bitmap_backdrop_layout;
+    pennon_webgpu::ShaderModule color_backdrop_fs, gradient_backdrop_fs, bitmap_backdrop_fs;
+    pennon_webgpu::BindGroup empty_group;
+    // A pending blend's layer over its backdrop copy, within its rectangle (bind group: layouts.mask).
+    pennon_webgpu::ShaderModule pending_fs;
+    std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> pending;
     std::map<std::pair<pennon_webgpu::TextureFormat, std::uint32_t>, pennon_webgpu::RenderPipeline> complex;
 };
 
@@ -174,6 +188,13 @@ std::shared_ptr<Pipelines> pipelines_for(Descriptors& descriptors, std::uint32_t
 const pennon_webgpu::RenderPipeline& complex_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
                                                    ComplexBlend blend, std::uint32_t sample_count = 1,
                                                    bool masked = false);
+// A layer over the copy of what was under it (both the rectangle's size), drawn over the covering
+// triangle with the viewport on the rectangle; transparent layer pixels are left alone. Made on first
+// use, per sample count, for passes with a stencil attachment and for masked content in them (drawn where
+// the stencil holds the reference).
+const pennon_webgpu::RenderPipeline& pending_blend(Descriptors& descriptors, pennon_webgpu::TextureFormat format,
+                                                   ComplexBlend blend, std::uint32_t sample_count, bool stencil,
+                                                   bool masked);
 // Copies `source` into `destination` (any sample count) by drawing it: whole, or only in these
 // regions (x0, y0, x1, y1), the rest kept.
 void run_copy_pipeline(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,

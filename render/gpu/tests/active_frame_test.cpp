@@ -1,4 +1,6 @@
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/mesh.hpp"
+#include "render/gpu/shape_queue.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
 #include <cstring>
@@ -332,6 +334,29 @@ TEST(DynamicTransforms, ChunkBuffersAreLentAndTakenBackAtRecycle) {
     EXPECT_EQ(dt.free_chunks(), 0u);
     EXPECT_EQ(d->memory->bytes[static_cast<int>(MemoryKind::Buffers)].load(), before);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(MeshPool, AMeshKeepsTheBuffersItWasFirstGivenAndTheSecondRangesGoBack) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto pool = MeshPool::create("Mesh geometry", BufferVertex | BufferIndex | BufferCopyDst, 4);
+    mesh::Mesh m;
+    auto upload = [&](std::size_t draws) {
+        mesh::Buffers b;
+        b.draws.resize(draws);
+        b.geometry = pool->upload(*d, std::vector<std::uint8_t>(64, 1));
+        return b;
+    };
+    fill_mesh(m, upload(1), pennon_render::tessellate::Mesh{});
+    fill_mesh(m, upload(2), pennon_render::tessellate::Mesh{});
+    ASSERT_TRUE(m.buffers);
+    EXPECT_EQ(m.buffers->draws.size(), 1u);
+    EXPECT_EQ(m.buffers->geometry->start, 0u);
+    // The second range (64 to 128) is free again once the pool gathers what was let go of.
+    pool->release_freed();
+    const auto free = pool->free_ranges(0);
+    ASSERT_FALSE(free.empty());
+    EXPECT_EQ(free.front().first, 64u);
 }
 
 }  // namespace

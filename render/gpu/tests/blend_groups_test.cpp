@@ -4,8 +4,11 @@
 #include "bench/common/scene_swf.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
+#include "render/gpu/frame/shader_blend.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/reports.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 #include "render/gpu/texture_pool.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -31,10 +34,11 @@ std::unique_ptr<Backend> make_backend(std::shared_ptr<Descriptors>& d) {
     return made ? std::move(*made) : nullptr;
 }
 
-std::vector<std::uint8_t> draw(RenderBackend& backend, CommandList commands) {
+std::vector<std::uint8_t> draw(RenderBackend& backend, CommandList commands,
+                               StageQuality quality = StageQuality::High) {
     auto target = backend.create_empty_texture(W, H);
     if (!target) return {};
-    auto sync = backend.render_offscreen(*target, std::move(commands), StageQuality::High, {0, 0, W, H});
+    auto sync = backend.render_offscreen(*target, std::move(commands), quality, {0, 0, W, H});
     std::vector<std::uint8_t> out;
     if (!sync) return out;
     auto done =
@@ -78,6 +82,33 @@ void backdrop(CommandList& l) {
     l.draw_rect({90, 10, 10, 255}, box(0, H / 2, W, H / 2));
 }
 
+// Draws apart from one another: blended straight onto the target.
+CommandList apart_contents() {
+    CommandList l;
+    l.draw_rect({220, 40, 30, 160}, box(4, 4, 16, 12));
+    l.draw_rect({30, 90, 230, 140}, box(30, 20, 16, 12));
+    l.draw_rect({250, 230, 20, 255}, box(50, 36, 10, 8));
+    return l;
+}
+
+// Small blends of overlapping draws, each laid over from a slot of one layer atlas page.
+CommandList atlas_slots(bool opaque) {
+    const BlendMode modes[] = {BlendMode::Add, BlendMode::Screen, BlendMode::Subtract, BlendMode::Layer,
+                               opaque ? BlendMode::Multiply : BlendMode::Add};
+    CommandList l;
+    if (opaque) backdrop(l);
+    for (int i = 0; i < 5; ++i) {
+        const int x = 4 + i * 11, y = 4 + (i % 3) * 12;
+        CommandList inner;
+        inner.draw_rect({static_cast<std::uint8_t>(60 + i * 40), 120, 200, 170}, box(x, y, 10, 9));
+        inner.draw_rect({200, static_cast<std::uint8_t>(30 + i * 30), 40, 200}, box(x + 4, y + 3, 8, 8));
+        l.blend(std::move(inner), builtin(modes[i]),
+                {swf::Twips{scene::tw(x)}, swf::Twips{scene::tw(x + 12)}, swf::Twips{scene::tw(y)},
+                 swf::Twips{scene::tw(y + 11)}});
+    }
+    return l;
+}
+
 struct Case {
     const char* name;
     std::function<CommandList()> commands;
@@ -88,6 +119,13 @@ CommandList over(BlendMode mode, bool opaque) {
     CommandList l;
     if (opaque) backdrop(l);
     l.blend(group_contents(), builtin(mode), whole());
+    return l;
+}
+
+CommandList apart(BlendMode mode, bool opaque) {
+    CommandList l;
+    if (opaque) backdrop(l);
+    l.blend(apart_contents(), builtin(mode), whole());
     return l;
 }
 
@@ -147,6 +185,14 @@ const Case kCases[] = {
     {"Invert into transparent", [] { return over(BlendMode::Invert, false); }, 2},
     {"Alpha into transparent", [] { return over(BlendMode::Alpha, false); }, 2},
     {"Erase into transparent", [] { return over(BlendMode::Erase, false); }, 2},
+    {"Add of draws apart over opaque", [] { return apart(BlendMode::Add, true); }, 2},
+    {"Subtract of draws apart over opaque", [] { return apart(BlendMode::Subtract, true); }, 2},
+    {"Screen of draws apart into transparent", [] { return apart(BlendMode::Screen, false); }, 2},
+    {"Multiply of draws apart over opaque", [] { return apart(BlendMode::Multiply, true); }, 2},
+    {"Layer of draws apart into transparent", [] { return apart(BlendMode::Layer, false); }, 2},
+    // The 8.8 colours of the recording round down in the backdrop and in both draws of a layer, one each.
+    {"Atlas slots over opaque", [] { return atlas_slots(true); }, 3},
+    {"Atlas slots into transparent", [] { return atlas_slots(false); }, 2},
     {"Alpha inside a Layer parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Layer); }, 2},
     {"Erase inside a Layer parent", [] { return alpha_inside(BlendMode::Erase, BlendMode::Layer); }, 2},
     {"Alpha inside a Normal parent", [] { return alpha_inside(BlendMode::Alpha, BlendMode::Normal); }, 2},
@@ -228,32 +274,44 @@ const Case kCases[] = {
      2},
 };
 
+// The ways complex blends take on this device: draws over a backdrop snapshot,
+// and, with the draw caution that turns those off, layers in blend groups.
+struct Way {
+    const char* name;
+    bool caution;
+};
+constexpr Way kWays[] = {{"backdrop", false}, {"grouped layers", true}};
+
 TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
     std::shared_ptr<Descriptors> d;
     auto gpu = make_backend(d);
     ASSERT_TRUE(gpu);
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
-    for (const Case& c : kCases) {
-        const auto g = draw(*gpu, c.commands());
-        const auto s = draw(*cpu, c.commands());
-        ASSERT_EQ(g.size(), std::size_t{W} * H * 4) << c.name;
-        ASSERT_EQ(s.size(), g.size()) << c.name;
-        int largest = 0;
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < g.size(); ++i) {
-            const int diff = std::abs(int{g[i]} - int{s[i]});
-            if (diff > largest) {
-                largest = diff;
-                at = i;
+    for (const Way& way : kWays)
+        for (const Case& c : kCases) {
+            d->set_draw_caution(way.caution, false, false);
+            ASSERT_EQ(blend_facts(*d).backdrop_allowed, !way.caution);
+            const auto g = draw(*gpu, c.commands());
+            const auto s = draw(*cpu, c.commands());
+            ASSERT_EQ(g.size(), std::size_t{W} * H * 4) << c.name;
+            ASSERT_EQ(s.size(), g.size()) << c.name;
+            int largest = 0;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                const int diff = std::abs(int{g[i]} - int{s[i]});
+                if (diff > largest) {
+                    largest = diff;
+                    at = i;
+                }
             }
+            std::printf("%-14s %-40s largest %d at (%zu, %zu) gpu %d cpu %d\n", way.name, c.name, largest, at / 4 % W,
+                        at / 4 / W, int{g[at]}, int{s[at]});
+            const std::size_t px = at / 4 * 4;
+            EXPECT_LE(largest, c.largest)
+                << way.name << ", " << c.name << ": gpu " << int{g[px]} << " " << int{g[px + 1]} << " "
+                << int{g[px + 2]} << " " << int{g[px + 3]} << ", cpu " << int{s[px]} << " " << int{s[px + 1]} << " "
+                << int{s[px + 2]} << " " << int{s[px + 3]};
         }
-        std::printf("%-40s largest %d at (%zu, %zu) gpu %d cpu %d\n", c.name, largest, at / 4 % W, at / 4 / W,
-                    int{g[at]}, int{s[at]});
-        const std::size_t px = at / 4 * 4;
-        EXPECT_LE(largest, c.largest) << c.name << ": gpu " << int{g[px]} << " " << int{g[px + 1]} << " "
-                                      << int{g[px + 2]} << " " << int{g[px + 3]} << ", cpu " << int{s[px]} << " "
-                                      << int{s[px + 1]} << " " << int{s[px + 2]} << " " << int{s[px + 3]};
-    }
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
@@ -282,17 +340,21 @@ TEST(BlendGroups, GroupedDrawingEqualsOneGroupPerBlend) {
     std::shared_ptr<Descriptors> d;
     auto gpu = make_backend(d);
     ASSERT_TRUE(gpu);
-    const auto grouped = draw(*gpu, many_blends());
-    gpu->set_group_each_blend(true);
-    const auto each = draw(*gpu, many_blends());
-    ASSERT_EQ(grouped.size(), std::size_t{W} * H * 4);
-    EXPECT_TRUE(grouped == each) << "grouping changed pixels";
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
     const auto s = draw(*cpu, many_blends());
-    ASSERT_EQ(s.size(), grouped.size());
-    int largest = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) largest = std::max(largest, std::abs(int{grouped[i]} - int{s[i]}));
-    EXPECT_LE(largest, 3);  // overlapping blends stack their 8-bit roundings
+    for (const Way& way : kWays) {
+        d->set_draw_caution(way.caution, false, false);
+        gpu->set_group_each_blend(false);
+        const auto grouped = draw(*gpu, many_blends());
+        gpu->set_group_each_blend(true);
+        const auto each = draw(*gpu, many_blends());
+        ASSERT_EQ(grouped.size(), std::size_t{W} * H * 4);
+        EXPECT_TRUE(grouped == each) << way.name << ": grouping changed pixels";
+        ASSERT_EQ(s.size(), grouped.size());
+        int largest = 0;
+        for (std::size_t i = 0; i < s.size(); ++i) largest = std::max(largest, std::abs(int{grouped[i]} - int{s[i]}));
+        EXPECT_LE(largest, 3) << way.name;  // overlapping blends stack their 8-bit roundings
+    }
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
@@ -419,6 +481,89 @@ TEST(BlendGroups, AMaskCrossingAnEarlyBatchMatchesTheCpuRenderer) {
     int largest = 0;
     for (std::size_t i = 0; i < g.size(); ++i) largest = std::max(largest, std::abs(int{g[i]} - int{c[i]}));
     EXPECT_LE(largest, 3);  // blends over blends, each rounding
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// Stands in for the Pixel Bender runner: lays one of the two pictures it is given over the target.
+class CopyingRunner final : public ShaderBlendRunner {
+public:
+    explicit CopyingRunner(bool foreground) : foreground_(foreground) {}
+    bool run(Descriptors& d, pennon_webgpu::CommandEncoder& encoder, const PixelBenderShaderHandle& shader,
+             const pennon_webgpu::Texture& background, const pennon_webgpu::Texture& foreground, std::uint32_t x,
+             std::uint32_t y, const pennon_webgpu::ColorAttachment& target, std::uint32_t samples) override {
+        ++runs;
+        EXPECT_TRUE(shader);
+        EXPECT_EQ(x, 0u);
+        EXPECT_EQ(y, 0u);
+        EXPECT_EQ(samples, 1u);
+        run_copy_pipeline(d, encoder, foreground_ ? foreground : background, target.view);
+        return true;
+    }
+    int runs = 0;
+
+private:
+    bool foreground_;
+};
+
+int largest_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    EXPECT_EQ(a.size(), b.size());
+    int largest = a.size() == b.size() ? 0 : 255;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        largest = std::max(largest, std::abs(int{a[i]} - int{b[i]}));
+    return largest;
+}
+
+TEST(ShaderBlends, TheRunnerGetsThePictureUnderTheLayerAndTheLayer) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    auto shader = std::make_shared<PixelBenderShaderImpl>();
+    auto shaded = [&] {
+        CommandList l;
+        backdrop(l);
+        l.blend(group_contents(), RenderBlendMode{BlendMode::Normal, shader}, whole());
+        return l;
+    };
+    constexpr auto Low = StageQuality::Low;
+    // Without a runner the layer is laid over as Normal, as the CPU renderer draws it.
+    EXPECT_LE(largest_difference(draw(*gpu, shaded(), Low), draw(*cpu, shaded(), Low)), 2);
+
+    auto under = std::make_shared<CopyingRunner>(false);
+    gpu->set_shader_blend_runner(under);
+    CommandList only_backdrop;
+    backdrop(only_backdrop);
+    EXPECT_LE(largest_difference(draw(*gpu, shaded(), Low), draw(*cpu, std::move(only_backdrop), Low)), 1);
+    EXPECT_EQ(under->runs, 1);
+
+    auto layer = std::make_shared<CopyingRunner>(true);
+    gpu->set_shader_blend_runner(layer);
+    EXPECT_LE(largest_difference(draw(*gpu, shaded(), Low), draw(*cpu, group_contents(), Low)), 2);
+    EXPECT_EQ(layer->runs, 1);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+TEST(PendingBlends, AnAlphaBlendRidesInThePassOfTheDrawsAfterIt) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    auto list = [](bool draw_after) {
+        CommandList l;
+        backdrop(l);
+        l.blend(group_contents(), builtin(BlendMode::Alpha), whole());
+        if (draw_after) l.draw_rect({20, 200, 20, 255}, box(40, 30, 10, 10));
+        return l;
+    };
+    auto passes = [&](bool draw_after) {
+        const std::uint64_t before = perf::RENDER_PASSES.load();
+        EXPECT_FALSE(draw(*gpu, list(draw_after)).empty());
+        return perf::RENDER_PASSES.load() - before;
+    };
+    passes(true);  // pipelines and pooled textures made
+    // Alone, the blend is drawn in a pass of its own at the end; with draws after it, in theirs.
+    EXPECT_EQ(passes(true), passes(false));
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    EXPECT_LE(largest_difference(draw(*gpu, list(true)), draw(*cpu, list(true))), 2);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 

@@ -200,8 +200,8 @@ CommandList lighten(int x, int y, int w, int h) {
 
 TEST(Recording, DrawsMeetingAGroupGoAfterItAndOthersBefore) {
     Recording r;
-    CommandList l = lighten(10, 10, 20, 20);  // reach (8, 8)-(32, 32)
-    // Touching the reach along its edge only, then overlapping it, then far away.
+    CommandList l = lighten(10, 10, 20, 20);  // covers (9, 9)-(31, 31)
+    // Touching the covered pixels along an edge only, then overlapping them, then far away.
     l.draw_rect({1, 0, 0, 255}, box(32, 10, 5, 5));
     l.draw_rect({2, 0, 0, 255}, box(20, 20, 5, 5));
     l.draw_rect({3, 0, 0, 255}, box(70, 60, 5, 5));
@@ -209,11 +209,12 @@ TEST(Recording, DrawsMeetingAGroupGoAfterItAndOthersBefore) {
     ASSERT_EQ(batches.size(), 1u);
     const auto& chunks = batches[0].chunks;
     ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Draw, Chunk::Kind::Blends, Chunk::Kind::Draw}));
-    // Edge-touching (bounds grow by a pixel: this one meets) and far rectangles go before the group.
-    EXPECT_EQ(chunks[0].list.commands.size(), 1u);
-    EXPECT_EQ(chunks[1].blends.size(), 1u);
-    EXPECT_EQ(chunks[1].blends[0].rect, (PixelRect{8, 8, 32, 32}));
-    EXPECT_EQ(chunks[2].list.commands.size(), 2u);
+    // Edge-touching (its bounds start at pixel 31) and far rectangles go before the group.
+    EXPECT_EQ(chunks[0].list.commands.size(), 2u);
+    ASSERT_EQ(chunks[1].blends.size(), 1u);
+    // The layer: 64 pixels on a side, from a pixel before the blend.
+    EXPECT_EQ(chunks[1].blends[0].rect, (PixelRect{9, 9, 73, 73}));
+    EXPECT_EQ(chunks[2].list.commands.size(), 1u);
 }
 
 TEST(Recording, RectanglesSharingOnlyAnEdgeDoNotMeet) {
@@ -259,9 +260,11 @@ TEST(Recording, MultiplyIsAPipelineBlendOnlyOnAnOpaqueTarget) {
         auto batches = r.run(std::move(l), s);
         const auto& chunks = batches[0].chunks;
         if (opaque) {
+            // One draw: drawn straight onto the target with the pipeline's multiply.
             ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Draw}));
-            EXPECT_EQ(chunks[0].list.commands[0].kind, DrawKind::LayerDraw);
+            EXPECT_EQ(chunks[0].list.commands[0].kind, DrawKind::Rect);
             EXPECT_EQ(chunks[0].list.commands[0].blend_index, static_cast<std::uint8_t>(TrivialBlend::Multiply));
+            EXPECT_EQ(r.layers.layers, 0);
         } else {
             ASSERT_EQ(kinds(chunks), (std::vector{Chunk::Kind::Blends}));
             EXPECT_EQ(chunks[0].blends[0].mode, static_cast<std::uint8_t>(ComplexBlend::Multiply));
@@ -270,8 +273,8 @@ TEST(Recording, MultiplyIsAPipelineBlendOnlyOnAnOpaqueTarget) {
 }
 
 TEST(Recording, LayersPastThePoolsLimitDrawTheChunksEarly) {
-    // Each layer is its reach, 12 x 12 or 14 x 12 pixels of 4 bytes (576, then 672 bytes); the limit lets two pass.
-    Recording r(200, 1500);
+    // Each layer is 64 x 64 pixels of 4 bytes (16384 bytes); the limit lets two pass.
+    Recording r(200, 40000);
     CommandList l;
     for (int i = 0; i < 5; ++i) {
         CommandList more = lighten(i * 15, 0, 10, 10);
@@ -292,7 +295,7 @@ TEST(Recording, LayersPastThePoolsLimitDrawTheChunksEarly) {
 }
 
 TEST(Recording, ABlendWithHintZeroOnlyCountsItsLayer) {
-    Recording r(200, 1000);  // the layers' 576 and 672 bytes pass it together
+    Recording r(200, 20000);  // the two layers' 16384 bytes each pass it together
     CommandList l = lighten(0, 0, 10, 10);
     CommandList second = lighten(20, 0, 10, 10);
     for (auto& c : second.commands()) l.commands().push_back(std::move(c));

@@ -18,6 +18,18 @@ TEST(Errors, RefusedCallsRaiseValidationErrorsAndIssueNothing) {
     auto texture =
         device.create_texture({"t", {64, 64, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureCopyDst | TextureCopySrc});
     auto sampled_only = device.create_texture({"s", {8, 8, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding});
+    auto drawn = device.create_texture({"d", {32, 16, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureRenderAttachment});
+    auto viewport = [&](std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+        auto encoder = device.create_command_encoder();
+        ColorAttachment color;
+        color.view = drawn;
+        color.load = LoadOp::Clear;
+        color.store = true;
+        RenderPass pass = encoder.begin_render_pass({"viewport", {color}, std::nullopt});
+        pass.set_viewport(x, y, w, h);
+        pass.end();
+        gpu.queue.submit({encoder.finish()});
+    };
     auto buffer = device.create_buffer({"b", 1024, BufferCopyDst | BufferCopySrc, false});
     auto readback = device.create_buffer({"r", 256 * 64, BufferMapRead | BufferCopyDst, false});
     std::vector<std::uint8_t> bytes(64 * 64 * 4);
@@ -72,6 +84,9 @@ TEST(Errors, RefusedCallsRaiseValidationErrorsAndIssueNothing) {
              encoder.copy_texture_to_buffer({texture, 0, {}}, {readback, {256, 256, 64}}, {64, 64, 1});
              gpu.queue.submit({encoder.finish()});
          }},
+        {"viewport past the attachment's right edge", [&] { viewport(8, 0, 25, 16); }},
+        {"viewport past the bottom", [&] { viewport(0, 15, 32, 2); }},
+        {"empty viewport", [&] { viewport(0, 0, 0, 16); }},
         {"map for writing of a buffer made for reading",
          [&] { buffer_map_async(readback, MapMode::Write, 0, 256, nullptr); }},
     };

@@ -1,22 +1,6 @@
 #version 450
-// Bitmap fills: premultiplied texels under the colour transform; a texel with
-// alpha 0 stays as it is whatever the transform adds.
-layout(constant_id = 0) const bool late_saturate = false;
-layout(set = 2, binding = 0) uniform texture2D bitmap;
-layout(set = 2, binding = 1) uniform sampler bitmap_sampler;
-layout(location = 0) in vec2 in_uv;
-layout(location = 1) in vec4 in_mult;
-layout(location = 2) in vec4 in_add;
+#extension GL_GOOGLE_include_directive : require
+#include "bitmap_shade.glsl"
 layout(location = 0) out vec4 out_color;
 
-void main() {
-    vec4 c = texture(sampler2D(bitmap, bitmap_sampler), in_uv);
-    if (c.a > 0.0) {
-        c = vec4(c.rgb / c.a, c.a);
-        c = c * in_mult + in_add;
-        if (!late_saturate) c = clamp(c, 0.0, 1.0);
-        c = vec4(c.rgb * c.a, c.a);
-        if (late_saturate) c = clamp(c, 0.0, 1.0);
-    }
-    out_color = c;
-}
+void main() { out_color = shade(); }
