@@ -111,6 +111,10 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.avm1) builder.with_avm1(options.avm1());
     if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
     if (options.navigator) builder.with_navigator(options.navigator());
+    if (options.storage) builder.with_storage(options.storage());
+    if (options.bus) builder.with_local_connection_bus(options.bus);
+    if (options.external_interface) builder.with_external_interface_provider(options.external_interface());
+    if (options.fs_commands) builder.with_fs_command_provider(options.fs_commands());
     builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
     h->shared_ = builder.build();
     auto& player = *h->shared_->player;

@@ -1,0 +1,25 @@
+#pragma once
+// SharedObject: its class body, members, and the encoding of an object's
+// data that flush and getSize share.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/avm1/globals/classes.hpp"
+
+namespace pennon_core::avm1::globals::shared_object {
+
+struct Encoded {
+    // False when `this` has no SharedObject payload.
+    bool handled = false;
+    std::string key;
+    // None with no refusal: nothing to write.
+    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<std::string> refusal;
+};
+Result<Encoded> encode(Activation& activation, Object this_obj);
+
+FunctionData class_body();
+void fill(const ClassTables& tables);
+
+}  // namespace pennon_core::avm1::globals::shared_object
