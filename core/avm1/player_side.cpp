@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/avm1/amf.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/services.hpp"
@@ -332,6 +333,29 @@ void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased displa
 }
 
 void PlayerAvm1Side::run_library_movie(UpdateContext& ctx) { record(ctx); }
+
+std::optional<ScriptValue> PlayerAvm1Side::from_amf(UpdateContext& ctx, const lso_codec::Value& value) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[AMF]");
+    amf::ReadReferences refs;
+    return to_script(amf::deserialize_value(act, std::make_shared<lso_codec::Value>(value), refs));
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm1Side::new_object(UpdateContext& ctx, bool array) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Object]");
+    if (array) return make_array(act, {}).ptr().erase();
+    return Object::new_plain(ctx.mc, Value::object(s.rt.env_for(s.version(ctx)).object_proto)).ptr().erase();
+}
+
+std::expected<void, ScriptError> PlayerAvm1Side::set_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                              std::string_view name, ScriptValue value) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Property]");
+    auto r = object_of(object).set(AvmString::new_utf8(ctx.mc, name), from_script(ctx.mc, value), act);
+    if (!r) return std::unexpected(ScriptError{r.error().to_string()});
+    return {};
+}
 
 void PlayerAvm1Side::run_init_actions(UpdateContext& ctx, std::optional<pennon_gc::GcErased> clip,
                                       const pennon_common::tag_utils::SwfSlice& actions) {

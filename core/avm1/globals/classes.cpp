@@ -8,6 +8,7 @@
 #include "core/avm1/globals/load_vars.hpp"
 #include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/movie_clip_drawing.hpp"
+#include "core/avm1/globals/net_classes.hpp"
 #include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
@@ -41,6 +42,10 @@ FunctionData class_body(std::string_view n) {
     if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
     if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
     if (n == "SharedObject") return shared_object::class_body();
+    if (n == "XMLSocket") return xml_socket::class_body();
+    if (n == "NetConnection") return net_connection::class_body();
+    if (n == "NetStream") return net_stream::class_body();
+    if (n == "LocalConnection") return local_connection::class_body();
     if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
@@ -160,6 +165,10 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     xml::fill(t);
     load_vars::fill(t);
     shared_object::fill(t);
+    xml_socket::fill(t);
+    net_connection::fill(t);
+    net_stream::fill(t);
+    local_connection::fill(t);
     return string_methods;
 }
 

@@ -1,0 +1,102 @@
+#pragma once
+// A movie of one frame script in the twins' JavaScript subset, run in a
+// headless player whose navigator serves a folder (and records requests),
+// with a storage the test keeps between players.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "avm1asm/avm1asm.hpp"
+#include "core/avm1/player_side.hpp"
+#include "core/avm1/tests/library_twin.hpp"
+#include "core/backend/storage.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/loading/tests/test_navigator.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+namespace avm1_net_test {
+
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+// Shared objects kept in a map the test reads and hands to the next player.
+class MapStorage final : public pennon_core::StorageBackend {
+public:
+    explicit MapStorage(std::shared_ptr<Files> files) : files_(std::move(files)) {}
+    std::optional<std::vector<std::uint8_t>> get(const std::string& name) override {
+        auto it = files_->find(name);
+        if (it == files_->end()) return std::nullopt;
+        return it->second;
+    }
+    bool put(const std::string& name, std::span<const std::uint8_t> bytes) override {
+        (*files_)[name] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+        return true;
+    }
+    std::optional<std::size_t> get_size(const std::string& name) override {
+        auto it = files_->find(name);
+        if (it == files_->end()) return std::nullopt;
+        return it->second.size();
+    }
+    void remove_key(const std::string& name) override { files_->erase(name); }
+
+private:
+    std::shared_ptr<Files> files_;
+};
+
+class NetPlayer {
+public:
+    using Options = std::function<void(pennon_loading::testing::HeadlessOptions&)>;
+
+    explicit NetPlayer(const std::string& js, const Options& more = {}, const std::string& movie_name = "movie.swf")
+        : dir_("avm1-net") {
+        const std::string text = avm1_twin::compile(js);
+        auto movie = avm1asm::assemble_movie(".version 8\n" + text);
+        EXPECT_TRUE(movie) << (movie ? "" : movie.error().to_string()) << "\n" << text;
+        if (!movie) return;
+        std::ofstream(dir_.path / movie_name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(movie->data()), static_cast<std::streamsize>(movie->size()));
+        pennon_loading::testing::HeadlessOptions o;
+        o.url = "http://pennon.test/" + movie_name;
+        o.navigator = [this] {
+            auto n = std::make_unique<pennon_loading::testing::TestNavigator>(dir_.path);
+            nav_ = n.get();
+            return n;
+        };
+        o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+        o.trace = [this](std::string_view line) { lines_.emplace_back(line); };
+        if (more) more(o);
+        auto opened = pennon_loading::testing::Headless::open(o);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+        if (opened) h_ = std::move(*opened);
+    }
+
+    bool ok() const { return h_ != nullptr; }
+    const std::filesystem::path& folder() const { return dir_.path; }
+    pennon_loading::testing::TestNavigator& navigator() { return *nav_; }
+    pennon_loading::testing::Headless& headless() { return *h_; }
+    // Frames, with the spawned loads run to where they wait before and after each.
+    void step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            nav_->run();
+            h_->step();
+            nav_->run();
+        }
+    }
+    std::string out() const {
+        std::string s;
+        for (const auto& l : lines_) s += l + "\n";
+        return s;
+    }
+
+private:
+    testlib::TempFolder dir_;
+    pennon_loading::testing::TestNavigator* nav_ = nullptr;
+    std::unique_ptr<pennon_loading::testing::Headless> h_;
+    std::vector<std::string> lines_;
+};
+
+}  // namespace avm1_net_test
