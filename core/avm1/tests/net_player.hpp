@@ -23,6 +23,43 @@ namespace avm1_net_test {
 
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
+// The folder navigator, with the far ends of the script sockets kept for
+// the test to play.
+struct PeerSocket {
+    std::string host;
+    std::uint16_t port = 0;
+    std::chrono::milliseconds timeout{0};
+    pennon_core::SocketKey key;
+    pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing;
+    pennon_core::SocketActionSender actions;
+};
+
+class SocketTestNavigator final : public pennon_core::NavigatorBackend {
+public:
+    explicit SocketTestNavigator(const std::filesystem::path& folder) : inner(folder) {}
+    void navigate_to_url(const std::string& url, const std::string& target,
+                         const std::optional<pennon_core::NavigationForm>& form) override {
+        inner.navigate_to_url(url, target, form);
+    }
+    pennon::Future<pennon_core::FetchResult> fetch(pennon_core::Request request) override {
+        return inner.fetch(std::move(request));
+    }
+    std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override {
+        return inner.resolve_url(url);
+    }
+    void spawn_future(pennon::Future<pennon_core::LoadResult> future) override {
+        inner.spawn_future(std::move(future));
+    }
+    void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
+                        pennon_core::SocketKey key, pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
+                        pennon_core::SocketActionSender actions) override {
+        sockets.push_back(PeerSocket{std::move(host), port, timeout, key, std::move(outgoing), std::move(actions)});
+    }
+
+    pennon_loading::testing::TestNavigator inner;
+    std::vector<PeerSocket> sockets;
+};
+
 // Shared objects kept in a map the test reads and hands to the next player.
 class MapStorage final : public pennon_core::StorageBackend {
 public:
@@ -62,7 +99,7 @@ public:
         pennon_loading::testing::HeadlessOptions o;
         o.url = "http://pennon.test/" + movie_name;
         o.navigator = [this] {
-            auto n = std::make_unique<pennon_loading::testing::TestNavigator>(dir_.path);
+            auto n = std::make_unique<SocketTestNavigator>(dir_.path);
             nav_ = n.get();
             return n;
         };
@@ -76,14 +113,15 @@ public:
 
     bool ok() const { return h_ != nullptr; }
     const std::filesystem::path& folder() const { return dir_.path; }
-    pennon_loading::testing::TestNavigator& navigator() { return *nav_; }
+    pennon_loading::testing::TestNavigator& navigator() { return nav_->inner; }
+    std::vector<PeerSocket>& sockets() { return nav_->sockets; }
     pennon_loading::testing::Headless& headless() { return *h_; }
     // Frames, with the spawned loads run to where they wait before and after each.
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            nav_->run();
+            nav_->inner.run();
             h_->step();
-            nav_->run();
+            nav_->inner.run();
         }
     }
     std::string out() const {
@@ -94,7 +132,7 @@ public:
 
 private:
     testlib::TempFolder dir_;
-    pennon_loading::testing::TestNavigator* nav_ = nullptr;
+    SocketTestNavigator* nav_ = nullptr;
     std::unique_ptr<pennon_loading::testing::Headless> h_;
     std::vector<std::string> lines_;
 };

@@ -23,7 +23,7 @@ class NavigatorBackend;
 class StorageBackend;
 class ExternalInterfaceProvider;
 class FsCommandProvider;
-struct BusState;
+class BusState;
 struct SharedPlayer;
 }  // namespace pennon_core
 namespace pennon_platform {
