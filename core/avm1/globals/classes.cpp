@@ -3,6 +3,7 @@
 #include "core/avm1/globals/classes.hpp"
 
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/external_interface.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/load_vars.hpp"
@@ -169,6 +170,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     net_connection::fill(t);
     net_stream::fill(t);
     local_connection::fill(t);
+    external_interface::fill(t);
     return string_methods;
 }
 

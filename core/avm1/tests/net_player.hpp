@@ -90,7 +90,9 @@ public:
 
     explicit NetPlayer(const std::string& js, const Options& more = {}, const std::string& movie_name = "movie.swf")
         : dir_("avm1-net") {
-        const std::string text = avm1_twin::compile(js);
+        // "@asm" and a line feed first: the rest is assembler text as it is.
+        const bool raw = js.rfind("@asm\n", 0) == 0;
+        const std::string text = raw ? js.substr(5) : avm1_twin::compile(js);
         auto movie = avm1asm::assemble_movie(".version 8\n" + text);
         EXPECT_TRUE(movie) << (movie ? "" : movie.error().to_string()) << "\n" << text;
         if (!movie) return;
