@@ -72,18 +72,12 @@ Result<Value> so_get_local(Activation& a, Object, std::span<const Value> args) {
     if (auto p = so_payload(instance)) p->write(mc).name = AvmString::new_utf8(mc, *key);
     std::optional<Object> data;
     if (auto bytes = ctx->storage.get(*key)) {
-        if (!pennon_core::amf_guard::lso_within_depth(*bytes)) {
+        const FileData file = data_from_file(a, *bytes);
+        if (file.too_deep) {
             pennon_core::amf_guard::log_refused("SharedObject.getLocal", "the value nests too deep");
             return Value::null();
         }
-        lso_codec::read::Reader reader;
-        if (auto file = reader.parse(*bytes)) {
-            const Object d = Object::new_plain(mc, Value::object(a.avm1->env_for(a.swf_version()).object_proto));
-            amf::ReadReferences refs{&reader.amf0.cache, {}};
-            for (const auto& e : file->body)
-                d.define_value(mc, AvmString::new_utf8(mc, e.name.view()), amf::deserialize_value(a, e.value, refs), 0);
-            data = d;
-        }
+        data = file.data;
     }
     if (!data) data = Object::new_plain(mc, Value::object(a.avm1->env_for(a.swf_version()).object_proto));
     instance.define_value(mc, AvmString::new_ascii_static(mc, "data"), Value::object(*data), attr::DONT_DELETE);
@@ -92,6 +86,26 @@ Result<Value> so_get_local(Activation& a, Object, std::span<const Value> args) {
 }
 
 }  // namespace
+
+FileData data_from_file(Activation& a, std::span<const std::uint8_t> bytes) {
+    FileData out;
+    if (!pennon_core::amf_guard::lso_within_depth(bytes)) {
+        out.too_deep = true;
+        return out;
+    }
+    lso_codec::read::Reader reader;
+    auto file = reader.parse(bytes);
+    if (!file) return out;
+    auto& mc = a.gc();
+    std::optional<Value> proto;
+    if (a.avm1) proto = Value::object(a.avm1->env_for(a.swf_version()).object_proto);
+    const Object d = Object::new_plain(mc, proto);
+    amf::ReadReferences refs{&reader.amf0.cache, {}};
+    for (const auto& e : file->body)
+        d.define_value(mc, AvmString::new_utf8(mc, e.name.view()), amf::deserialize_value(a, e.value, refs), 0);
+    out.data = d;
+    return out;
+}
 
 Result<Encoded> encode(Activation& a, Object this_obj) {
     Encoded out;

@@ -19,6 +19,14 @@ struct Encoded {
 };
 Result<Encoded> encode(Activation& activation, Object this_obj);
 
+// A stored file's elements as a data object: none when it does not parse,
+// too deep when it nests past the stack's budget.
+struct FileData {
+    std::optional<Object> data;
+    bool too_deep = false;
+};
+FileData data_from_file(Activation& activation, std::span<const std::uint8_t> bytes);
+
 FunctionData class_body();
 void fill(const ClassTables& tables);
 
