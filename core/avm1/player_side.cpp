@@ -341,6 +341,31 @@ std::optional<ScriptValue> PlayerAvm1Side::from_amf(UpdateContext& ctx, const ls
     return to_script(amf::deserialize_value(act, std::make_shared<lso_codec::Value>(value), refs));
 }
 
+std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::construct(UpdateContext& ctx,
+                                                                                 std::string_view class_path,
+                                                                                 std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const uint8_t version = s.version(ctx);
+    Activation act = s.activation(version, "[Construct]");
+    // The dotted path read without getters from the global object.
+    Value cur = Value::object(s.rt.env_for(version).global);
+    for (size_t start = 0; start <= class_path.size();) {
+        size_t dot = class_path.find('.', start);
+        if (dot == std::string_view::npos) dot = class_path.size();
+        if (!cur.is_object()) return std::nullopt;
+        const auto name = pennon_wstr::WString::from_utf8(class_path.substr(start, dot - start));
+        auto next = cur.get_object().get_data(name.as_wstr(), version);
+        if (!next) return std::nullopt;
+        cur = *next;
+        start = dot + 1;
+    }
+    if (!cur.is_object() || !cur.get_object().is_function()) return std::nullopt;
+    const auto values = from_script_args(ctx.mc, args);
+    auto r = cur.get_object().construct(act, values);
+    if (!r) return std::unexpected(ScriptError{r.error().to_string()});
+    return to_script(*r);
+}
+
 std::optional<pennon_gc::GcErased> PlayerAvm1Side::new_object(UpdateContext& ctx, bool array) {
     Session s(ctx, record(ctx), max_recursion_depth_);
     Activation act = s.activation(s.version(ctx), "[Object]");

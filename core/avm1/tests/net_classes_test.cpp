@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "core/avm1/tests/net_player.hpp"
 #include "core/local_connection/bus.hpp"
@@ -139,6 +140,60 @@ TEST(Avm1NetStream, FiguresPauseAndStubs) {
     EXPECT_EQ(p.out(),
               "0.1 0.1 0 0 0\n3 3\ntrue\nstatus NetStream.Play.Start\ntoggled\ntoggled back\n"
               "status NetStream.Pause.Notify Pausing\nstatus NetStream.Pause.Notify Pausing\nundefined\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A clip ffmpeg encodes, played from the served folder: status events,
+// onMetaData against ffprobe, time and bytes, pause, seek and close.
+TEST(Avm1NetStream, PlaysAnFfmpegClip) {
+    NetPlayer p(
+        "var nc = new NetConnection(); nc.connect(null); var ns = new NetStream(nc);"
+        "ns.onStatus = function (i) { trace('status ' + i.code); };"
+        "ns.onMetaData = function (m) { trace('meta ' + m.width + ' ' + m.height + ' ' + m.duration); };"
+        "ns.play('clip.flv'); var n = 0; var last = -1;"
+        "var id = setInterval(function () {"
+        "  n = n + 1;"
+        "  if (n == 3) { trace('moving ' + (ns.time > 0) + ' ' + (ns.bytesLoaded == ns.bytesTotal)); ns.pause(true);"
+        "    last = ns.time; }"
+        "  if (n == 5) { trace('held ' + (ns.time == last)); ns.seek(0); }"
+        "  if (n == 7) { ns.close(); last = ns.time; trace('closed'); }"
+        "  if (n == 10) { trace('after close ' + (ns.time == last)); clearInterval(id); }"
+        "}, 100);");
+    ASSERT_TRUE(p.ok());
+    const std::string clip = (p.folder() / "clip.flv").string();
+    ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10:duration=2 "
+                           "-f lavfi -i sine=sample_rate=22050:duration=2 -c:v flv1 -c:a adpcm_swf " +
+                           clip)
+                              .c_str()),
+              0);
+    const std::string probe = avm1_twin::shell(
+        "ffprobe -v error -select_streams v -show_entries stream=width,height -show_entries format=duration "
+        "-of default=nw=1:nk=1 " +
+        clip);
+    std::istringstream figures(probe);
+    std::string width, height, duration;
+    figures >> width >> height >> duration;
+    p.step(40);
+    const std::string out = p.out();
+    // The metadata ffmpeg wrote, as ffprobe reads it (duration to its printed digits).
+    const auto meta = out.find("meta " + width + " " + height + " ");
+    ASSERT_NE(meta, std::string::npos) << out;
+    const double script_duration = std::stod(out.substr(meta + 6 + width.size() + height.size() + 1));
+    EXPECT_NEAR(script_duration, std::stod(duration), 0.05) << out;
+    size_t at = 0;
+    for (const char* step : {"status NetStream.Play.Start", "moving true true", "status NetStream.Pause.Notify",
+                             "held true", "status NetStream.Seek.Notify", "closed", "after close true"}) {
+        const auto found = out.find(step, at);
+        EXPECT_NE(found, std::string::npos) << step << " in order in\n" << out;
+        if (found != std::string::npos) at = found;
+    }
+    // Nothing after close: no status, no end of playback.
+    const auto closed = out.find("closed");
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_EQ(out.find("status", closed), std::string::npos) << out;
 }
 
 }  // namespace
