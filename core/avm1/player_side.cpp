@@ -8,6 +8,7 @@
 #include "core/avm1/amf.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
@@ -364,6 +365,30 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::construct
     auto r = cur.get_object().construct(act, values);
     if (!r) return std::unexpected(ScriptError{r.error().to_string()});
     return to_script(*r);
+}
+
+bool PlayerAvm1Side::init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                                              const FileDialogSelection& selection) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[File Dialog]");
+    return globals::file_reference::init_from_file_selection(act, object_of(file_reference), selection);
+}
+
+// FileReference objects broadcast to their `_listeners` without the
+// broadcaster's methods.
+std::expected<void, ScriptError> PlayerAvm1Side::broadcast(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                           std::string_view event, std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.halted) return {};
+    Activation act = s.activation(s.version(ctx), "[File Dialog]");
+    const auto values = from_script_args(ctx.mc, args);
+    auto r = globals::object::broadcast_internal(act, object_of(object), values, AvmString::new_utf8(ctx.mc, event));
+    if (!r) {
+        s.rt.handle_error(act, r.error());
+        halted_ = s.rt.halted;
+        return std::unexpected(ScriptError{r.error().to_string()});
+    }
+    return {};
 }
 
 std::optional<pennon_gc::GcErased> PlayerAvm1Side::new_object(UpdateContext& ctx, bool array) {

@@ -4,6 +4,7 @@
 
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/external_interface.hpp"
+#include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/load_vars.hpp"
@@ -43,6 +44,8 @@ FunctionData class_body(std::string_view n) {
     if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
     if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
     if (n == "SharedObject") return shared_object::class_body();
+    if (n == "FileReference") return file_reference::class_body(false);
+    if (n == "FileReferenceList") return file_reference::class_body(true);
     if (n == "XMLSocket") return xml_socket::class_body();
     if (n == "NetConnection") return net_connection::class_body();
     if (n == "NetStream") return net_stream::class_body();
@@ -171,6 +174,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     net_stream::fill(t);
     local_connection::fill(t);
     external_interface::fill(t);
+    file_reference::fill(t);
     return string_methods;
 }
 

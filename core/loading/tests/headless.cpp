@@ -105,7 +105,8 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
         h->backend_ = backend.get();
         builder.with_renderer(std::move(backend));
     }
-    builder.with_ui(std::make_unique<RecordingUi>(said));
+    if (options.ui) builder.with_ui(options.ui());
+    else builder.with_ui(std::make_unique<RecordingUi>(said));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());

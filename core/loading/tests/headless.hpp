@@ -23,6 +23,7 @@ class NavigatorBackend;
 class StorageBackend;
 class ExternalInterfaceProvider;
 class FsCommandProvider;
+class UiBackend;
 class BusState;
 struct SharedPlayer;
 }  // namespace pennon_core
@@ -61,6 +62,8 @@ struct HeadlessOptions {
     std::shared_ptr<pennon_core::BusState> bus;
     std::function<std::unique_ptr<pennon_core::ExternalInterfaceProvider>()> external_interface;
     std::function<std::unique_ptr<pennon_core::FsCommandProvider>()> fs_commands;
+    // The host's UI (file dialogs); one that keeps what the movie says when absent.
+    std::function<std::unique_ptr<pennon_core::UiBackend>()> ui;
     // Another renderer than the CPU one (made at the given size), and how to read its picture back
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
     std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
