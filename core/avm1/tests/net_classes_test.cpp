@@ -197,3 +197,29 @@ TEST(Avm1NetStream, PlaysAnFfmpegClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// A peer that never sends the zero byte: the buffer stops growing and the
+// socket ends as a peer close would.
+TEST(Avm1XmlSocket, APeerWithoutAZeroByteIsClosed) {
+    NetPlayer p(
+        "var s = new XMLSocket(); s.onConnect = function (ok) { trace('connect ' + ok); };"
+        "s.onData = function (m) { trace('data ' + m.length); }; s.onClose = function () { trace('closed'); };"
+        "s.connect('host.test', 9);");
+    ASSERT_TRUE(p.ok());
+    p.step();
+    ASSERT_EQ(p.sockets().size(), 1u);
+    auto& peer = p.sockets()[0];
+    (void)peer.actions.send(pennon_core::SocketOpened{peer.key, pennon_core::ConnectOutcome::Connected});
+    p.step();
+    const std::vector<std::uint8_t> chunk(std::size_t{1} << 20, 'a');
+    for (int i = 0; i < 20; ++i) {
+        if (peer.actions.send(pennon_core::SocketReceived{peer.key, chunk})) break;
+        p.step();
+    }
+    p.step(2);
+    EXPECT_EQ(p.out(), "connect true\nclosed\n");
+}
+
+}  // namespace
