@@ -1,5 +1,7 @@
 #include "core/avm1/player_side.hpp"
 
+#include "base/log.hpp"
+
 #include "core/avm1/globals_object.hpp"
 
 #include <memory>
@@ -10,10 +12,12 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/services.hpp"
+#include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_values.hpp"
+#include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
 #include "core/common/string_context.hpp"
 #include "core/common/swf_movie.hpp"
@@ -365,6 +369,27 @@ std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::construct
     auto r = cur.get_object().construct(act, values);
     if (!r) return std::unexpected(ScriptError{r.error().to_string()});
     return to_script(*r);
+}
+
+void PlayerAvm1Side::flush_shared_objects(UpdateContext& ctx) {
+    // A player whose movie never ran AVM1 code has none.
+    if (!ctx.root.avm1_runtime) return;
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Flush]");
+    const auto objects = s.rt.shared_objects;
+    for (const auto& [key, object] : objects) {
+        auto encoded = globals::shared_object::encode(act, object);
+        std::string failure;
+        if (!encoded) failure = encoded.error().to_string();
+        else if (encoded->refusal) failure = *encoded->refusal;
+        else if (encoded->bytes) {
+            if (!ctx.storage.put(encoded->key, *encoded->bytes)) failure = "the storage refused the write";
+        } else {
+            ctx.storage.remove_key(encoded->key);
+        }
+        if (!failure.empty())
+            PENNON_ERROR("pennon_core::avm1", "Error flushing AVM1 shared object `{}`: {}", key, failure);
+    }
 }
 
 bool PlayerAvm1Side::init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,

@@ -48,6 +48,7 @@ public:
     std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& ctx, std::string_view class_path,
                                                                      std::span<const ScriptValue> args) override;
     std::optional<pennon_gc::GcErased> new_object(UpdateContext& ctx, bool array) override;
+    void flush_shared_objects(UpdateContext& ctx) override;
     bool init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
                                   const FileDialogSelection& selection) override;
     std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view event,

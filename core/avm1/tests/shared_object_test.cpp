@@ -127,3 +127,23 @@ TEST(Avm1SharedObject, DeepAndOversizedDataAreRefusedWithTheirLogLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the movie did not flush is written when the player goes.
+TEST(Avm1SharedObject, ThePlayerFlushesWhenItGoes) {
+    auto files = std::make_shared<Files>();
+    {
+        NetPlayer p("var so = SharedObject.getLocal('late'); so.data.v = 'kept'; trace('set');", with_storage(files));
+        ASSERT_TRUE(p.ok());
+        p.step();
+        EXPECT_TRUE(files->empty());
+    }
+    EXPECT_EQ(files->count("pennon.test/movie.swf/late"), 1u);
+    NetPlayer again("trace(SharedObject.getLocal('late').data.v);", with_storage(files));
+    ASSERT_TRUE(again.ok());
+    again.step();
+    EXPECT_EQ(again.out(), "kept\n");
+}
+
+}  // namespace
