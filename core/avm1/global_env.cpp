@@ -306,6 +306,9 @@ Object make_array(Activation& activation, std::span<const Value> values) {
             proto = ctor->get_object().get_data(WStr::from_latin1("prototype"), activation.swf_version());
     }
     const Object array = Object::new_impl(activation.gc(), proto, NativeObject::array());
+    // "length" is hidden and permanent, as the Array constructor makes it.
+    array.define_value(activation.gc(), activation.common().str_length, Value::number(0),
+                       attr::DONT_ENUM | attr::DONT_DELETE);
     for (size_t i = 0; i < values.size(); ++i) (void)array.set_element(activation, static_cast<int32_t>(i), values[i]);
     array.set_length(activation.gc(), activation.swf_version(), static_cast<int32_t>(values.size()));
     return array;

@@ -1,17 +1,23 @@
 #include "core/avm1/player_side.hpp"
 
+#include "base/log.hpp"
+
 #include "core/avm1/globals_object.hpp"
 
 #include <memory>
 #include <string>
 
+#include "core/avm1/amf.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/services.hpp"
+#include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_values.hpp"
+#include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
 #include "core/common/string_context.hpp"
 #include "core/common/swf_movie.hpp"
@@ -332,6 +338,99 @@ void PlayerAvm1Side::queue_unload(UpdateContext& ctx, pennon_gc::GcErased displa
 }
 
 void PlayerAvm1Side::run_library_movie(UpdateContext& ctx) { record(ctx); }
+
+std::optional<ScriptValue> PlayerAvm1Side::from_amf(UpdateContext& ctx, const lso_codec::Value& value) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[AMF]");
+    amf::ReadReferences refs;
+    return to_script(amf::deserialize_value(act, std::make_shared<lso_codec::Value>(value), refs));
+}
+
+std::optional<std::expected<ScriptValue, ScriptError>> PlayerAvm1Side::construct(UpdateContext& ctx,
+                                                                                 std::string_view class_path,
+                                                                                 std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const uint8_t version = s.version(ctx);
+    Activation act = s.activation(version, "[Construct]");
+    // The dotted path read without getters from the global object.
+    Value cur = Value::object(s.rt.env_for(version).global);
+    for (size_t start = 0; start <= class_path.size();) {
+        size_t dot = class_path.find('.', start);
+        if (dot == std::string_view::npos) dot = class_path.size();
+        if (!cur.is_object()) return std::nullopt;
+        const auto name = pennon_wstr::WString::from_utf8(class_path.substr(start, dot - start));
+        auto next = cur.get_object().get_data(name.as_wstr(), version);
+        if (!next) return std::nullopt;
+        cur = *next;
+        start = dot + 1;
+    }
+    if (!cur.is_object() || !cur.get_object().is_function()) return std::nullopt;
+    const auto values = from_script_args(ctx.mc, args);
+    auto r = cur.get_object().construct(act, values);
+    if (!r) return std::unexpected(ScriptError{r.error().to_string()});
+    return to_script(*r);
+}
+
+void PlayerAvm1Side::flush_shared_objects(UpdateContext& ctx) {
+    // A player whose movie never ran AVM1 code has none.
+    if (!ctx.root.avm1_runtime) return;
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Flush]");
+    const auto objects = s.rt.shared_objects;
+    for (const auto& [key, object] : objects) {
+        auto encoded = globals::shared_object::encode(act, object);
+        std::string failure;
+        if (!encoded) failure = encoded.error().to_string();
+        else if (encoded->refusal) failure = *encoded->refusal;
+        else if (encoded->bytes) {
+            if (!ctx.storage.put(encoded->key, *encoded->bytes)) failure = "the storage refused the write";
+        } else {
+            ctx.storage.remove_key(encoded->key);
+        }
+        if (!failure.empty())
+            PENNON_ERROR("pennon_core::avm1", "Error flushing AVM1 shared object `{}`: {}", key, failure);
+    }
+}
+
+bool PlayerAvm1Side::init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                                              const FileDialogSelection& selection) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[File Dialog]");
+    return globals::file_reference::init_from_file_selection(act, object_of(file_reference), selection);
+}
+
+// FileReference objects broadcast to their `_listeners` without the
+// broadcaster's methods.
+std::expected<void, ScriptError> PlayerAvm1Side::broadcast(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                           std::string_view event, std::span<const ScriptValue> args) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.halted) return {};
+    Activation act = s.activation(s.version(ctx), "[File Dialog]");
+    const auto values = from_script_args(ctx.mc, args);
+    auto r = globals::object::broadcast_internal(act, object_of(object), values, AvmString::new_utf8(ctx.mc, event));
+    if (!r) {
+        s.rt.handle_error(act, r.error());
+        halted_ = s.rt.halted;
+        return std::unexpected(ScriptError{r.error().to_string()});
+    }
+    return {};
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm1Side::new_object(UpdateContext& ctx, bool array) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Object]");
+    if (array) return make_array(act, {}).ptr().erase();
+    return Object::new_plain(ctx.mc, Value::object(s.rt.env_for(s.version(ctx)).object_proto)).ptr().erase();
+}
+
+std::expected<void, ScriptError> PlayerAvm1Side::set_property(UpdateContext& ctx, pennon_gc::GcErased object,
+                                                              std::string_view name, ScriptValue value) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Property]");
+    auto r = object_of(object).set(AvmString::new_utf8(ctx.mc, name), from_script(ctx.mc, value), act);
+    if (!r) return std::unexpected(ScriptError{r.error().to_string()});
+    return {};
+}
 
 void PlayerAvm1Side::run_init_actions(UpdateContext& ctx, std::optional<pennon_gc::GcErased> clip,
                                       const pennon_common::tag_utils::SwfSlice& actions) {

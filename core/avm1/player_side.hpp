@@ -44,6 +44,17 @@ public:
     bool halted() const override { return halted_; }
     bool run_timer(UpdateContext& ctx, const Avm1FunctionCallback* function, const Avm1MethodCallback* method) override;
     void set_max_recursion_depth(std::uint16_t depth) override { max_recursion_depth_ = depth; }
+    std::optional<ScriptValue> from_amf(UpdateContext& ctx, const lso_codec::Value& value) override;
+    std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& ctx, std::string_view class_path,
+                                                                     std::span<const ScriptValue> args) override;
+    std::optional<pennon_gc::GcErased> new_object(UpdateContext& ctx, bool array) override;
+    void flush_shared_objects(UpdateContext& ctx) override;
+    bool init_from_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                                  const FileDialogSelection& selection) override;
+    std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view event,
+                                               std::span<const ScriptValue> args) override;
+    std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
+                                                  ScriptValue value) override;
 
 private:
     bool halted_ = false;

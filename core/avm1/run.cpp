@@ -297,6 +297,8 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
         case K::EndDrag:
         case K::Trace:
         case K::GetTime:
+        case K::GetUrl:
+        case K::GetUrl2:
         case K::GetProperty:
         case K::SetProperty: return timeline_action(a, action, frame);
         default: return object_action(a, action);

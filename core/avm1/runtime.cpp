@@ -162,6 +162,7 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     index_names.trace(t);
     t.visit(carry.scope);
     display_state.trace(t);
+    for (const auto& entry : shared_objects) entry.second.trace(t);
 }
 
 }  // namespace pennon_core::avm1

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/avm1/activation.hpp"
@@ -158,6 +160,8 @@ public:
     } carry;
     uint16_t max_recursion_depth = 255;
     bool halted = false;
+    // The local shared objects by storage key, for the player's life.
+    std::vector<std::pair<std::string, Object>> shared_objects;
     // Where trace lines go; none: the log.
     std::function<void(std::string_view)> trace_output;
     // Asked before the stack grows past the soft limit (bytes).

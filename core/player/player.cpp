@@ -21,6 +21,8 @@ namespace pennon_core {
 
 Player::Player() : frame_(std::make_unique<PlayerFrame>()), render_(std::make_unique<PlayerRenderState>()) {}
 Player::~Player() {
+    // Saved data not flushed by the movie is written now.
+    if (arena_ && avm1_) mutate_with_update_context([&](UpdateContext& ctx) { avm1_->flush_shared_objects(ctx); });
     // The bus forgets this player's names and inbox before the rest goes.
     if (arena_)
         arena_->arena.mutate([](pennon_gc::Mutation&, GcRootData& root) { root.local_connections.bus_member.reset(); });

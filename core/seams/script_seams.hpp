@@ -182,6 +182,8 @@ public:
                                           const FileDialogSelection& /*selection*/) {
         return false;
     }
+    // The player is going: local shared objects are written to storage.
+    virtual void flush_shared_objects(UpdateContext& /*ctx*/) {}
     // Sends `event` to the listeners of an object that broadcasts itself
     // (FileReference); the error is what a listener threw.
     virtual std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object,

@@ -124,6 +124,16 @@ void seek(UpdateContext& ctx, NetStream stream, double seconds) {
     }
 }
 
+void close(UpdateContext& ctx, NetStream stream) {
+    auto& d = stream.write(ctx.mc);
+    if (d.source->sound_handle) stop_stream_sound(ctx, *d.source->sound_handle);
+    // The load holds its source weakly: a fresh one ends it.
+    d.source = std::make_shared<NetStreamSource>();
+    d.playing = false;
+    auto& list = ctx.root.playing_streams;
+    list.erase(std::remove(list.begin(), list.end(), stream.erase()), list.end());
+}
+
 void attach_audio(UpdateContext& ctx, NetStream stream, pennon_gc::GcErased clip) {
     stream.write(ctx.mc).audio_clip = clip;
 }

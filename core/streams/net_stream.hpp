@@ -114,6 +114,9 @@ void pause(pennon_core::UpdateContext& ctx, NetStream stream);
 // The seek bindings: the target (seconds) is carried out by the next tick,
 // also while paused.
 void seek(pennon_core::UpdateContext& ctx, NetStream stream, double seconds);
+// Ends playback for good: off the playing list, its sound stopped, its
+// download dropped (the load ends at its next chunk); no status event.
+void close(pennon_core::UpdateContext& ctx, NetStream stream);
 // The audio-attach method of ActionScript 1/2 clips.
 void attach_audio(pennon_core::UpdateContext& ctx, NetStream stream, pennon_gc::GcErased clip);
 // The stream's audio was detached from its clip.

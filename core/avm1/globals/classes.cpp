@@ -3,12 +3,18 @@
 #include "core/avm1/globals/classes.hpp"
 
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/external_interface.hpp"
+#include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
+#include "core/avm1/globals/load_vars.hpp"
 #include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/movie_clip_drawing.hpp"
+#include "core/avm1/globals/net_classes.hpp"
+#include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
+#include "core/avm1/globals/xml.hpp"
 
 namespace pennon_core::avm1::globals {
 
@@ -35,6 +41,15 @@ FunctionData class_body(std::string_view n) {
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
     if (n == "Date") return FunctionData::of_native(date::function, date_construct);
     if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
+    if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
+    if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
+    if (n == "SharedObject") return shared_object::class_body();
+    if (n == "FileReference") return file_reference::class_body(false);
+    if (n == "FileReferenceList") return file_reference::class_body(true);
+    if (n == "XMLSocket") return xml_socket::class_body();
+    if (n == "NetConnection") return net_connection::class_body();
+    if (n == "NetStream") return net_stream::class_body();
+    if (n == "LocalConnection") return local_connection::class_body();
     if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
@@ -151,6 +166,15 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     system::fill(t);
     stubs::fill(t);
     movie_clip::fill(t);
+    xml::fill(t);
+    load_vars::fill(t);
+    shared_object::fill(t);
+    xml_socket::fill(t);
+    net_connection::fill(t);
+    net_stream::fill(t);
+    local_connection::fill(t);
+    external_interface::fill(t);
+    file_reference::fill(t);
     return string_methods;
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"

@@ -2,7 +2,7 @@
 // program in node with `trace` printing a line; `node twin.js asm FILE`
 // compiles the same program to the AVM1 assembler's text (a subset of the
 // language: var, function, return, if, for, while, expressions, array and
-// object literals, new, typeof, delete). `node twin.js asm -` reads standard
+// object literals, new, typeof, delete, for (var k in o)). `node twin.js asm -` reads standard
 // input; `node twin.js asm FILE OUT` writes OUT.
 'use strict';
 const fs = require('fs');
@@ -65,6 +65,10 @@ function parse(src) {
     if (is('while')) { next(); expect('('); const c = expr(); expect(')'); return { k: 'for', init: null, c, u: null, body: statement() }; }
     if (is('for')) {
       next(); expect('(');
+      if (is('var') && toks[k + 2].t !== 'str' && toks[k + 2].v === 'in') {
+        next(); const n = next().v; next(); const o = expr(); expect(')');
+        return { k: 'forin', n, o, body: statement() };
+      }
       const init = is(';') ? null : (is('var') ? statement() : { k: 'expr', e: expr() });
       if (init && init.k === 'expr') expect(';');
       const c = is(';') ? null : expr(); expect(';');
@@ -281,6 +285,19 @@ function compile(src) {
         if (s.c) { gen(s.c); emit('Not'); emit('If ' + end); }
         stmt(s.body);
         if (s.u) gen(s.u, false);
+        emit('Jump ' + top);
+        emit(end + ':');
+        break;
+      }
+      case 'forin': {
+        // Enumerate2 leaves null under the names.
+        const top = fresh(), end = fresh();
+        emit('Push ' + quote(s.n)); emit('DefineLocal2');
+        gen(s.o); emit('Enumerate2');
+        emit(top + ':');
+        emit('StoreRegister 0'); emit('Push null'); emit('Equals2'); emit('If ' + end);
+        emit('Push ' + quote(s.n)); emit('Push r:0'); emit('SetVariable');
+        stmt(s.body);
         emit('Jump ' + top);
         emit(end + ':');
         break;

@@ -119,13 +119,18 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
         h->backend_ = backend.get();
         builder.with_renderer(std::move(backend));
     }
-    builder.with_ui(std::make_unique<RecordingUi>(said, options.ui_calls));
+    if (options.ui) builder.with_ui(options.ui());
+    else builder.with_ui(std::make_unique<RecordingUi>(said, options.ui_calls));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
     if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
     if (options.navigator) builder.with_navigator(options.navigator());
     if (options.notifications) builder.with_notification_sender(*options.notifications);
+    if (options.storage) builder.with_storage(options.storage());
+    if (options.bus) builder.with_local_connection_bus(options.bus);
+    if (options.external_interface) builder.with_external_interface_provider(options.external_interface());
+    if (options.fs_commands) builder.with_fs_command_provider(options.fs_commands());
     builder.with_video(std::make_unique<pennon_video_software::SoftwareVideoBackend>());
     if (options.configure) options.configure(builder);
     h->shared_ = builder.build();

@@ -23,6 +23,11 @@ class Avm1Side;
 class Avm2Side;
 class Player;
 class NavigatorBackend;
+class StorageBackend;
+class ExternalInterfaceProvider;
+class FsCommandProvider;
+class UiBackend;
+class BusState;
 struct SharedPlayer;
 }  // namespace pennon_core
 namespace pennon_platform {
@@ -54,6 +59,14 @@ struct HeadlessOptions {
     // null navigator and the movie's file path when absent.
     std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
     std::optional<std::string> url;
+    // The storage of shared objects (the player's memory storage when
+    // absent), the LocalConnection bus, and the host's providers.
+    std::function<std::unique_ptr<pennon_core::StorageBackend>()> storage;
+    std::shared_ptr<pennon_core::BusState> bus;
+    std::function<std::unique_ptr<pennon_core::ExternalInterfaceProvider>()> external_interface;
+    std::function<std::unique_ptr<pennon_core::FsCommandProvider>()> fs_commands;
+    // The host's UI (file dialogs); one that keeps what the movie says when absent.
+    std::function<std::unique_ptr<pennon_core::UiBackend>()> ui;
     // Another renderer than the CPU one (made at the given size), and how to read its picture back
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
     std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;

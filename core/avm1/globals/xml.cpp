@@ -1,0 +1,266 @@
+// XML: the document object over its root node, the parse with its status
+// codes, the declarations, the id map, and loading through the form-loading
+// future.
+#include "core/avm1/globals/xml.hpp"
+#include "wstr/ops.hpp"
+
+#include "base/log.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/data_loads.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/avm1/xml_reader.hpp"
+
+namespace pennon_core::avm1::globals::xml {
+
+namespace {
+
+using pennon_wstr::WStr;
+using pennon_wstr::WString;
+namespace xn = pennon_core::avm1::xml_node;
+namespace xr = pennon_core::avm1::xml_reader;
+
+constexpr const char* kXmlTarget = "pennon_core::avm1::globals::xml";
+
+AvmString xml_bytes_as_latin1(Activation& a, std::string_view prefix, std::string_view body, std::string_view suffix) {
+    WString s;
+    for (std::string_view part : {prefix, body, suffix})
+        for (char c : part) s.push_byte(static_cast<uint8_t>(c));
+    return AvmString::make(a.gc(), std::move(s));
+}
+
+// A text run becomes a node unless it is empty, or blank under ignoreWhite.
+void xml_add_text(Activation& a, XmlNode parent, WString&& text, bool ignore_white) {
+    if (text.is_empty()) return;
+    if (ignore_white && xr::is_blank(text.as_wstr())) return;
+    const XmlNode node = xn::make(a.gc(), kXmlText, AvmString::make(a.gc(), std::move(text)));
+    xn::insert_child(a.gc(), parent, parent->children.size(), node);
+}
+
+Result<bool> xml_ignore_white(Activation& a, Object this_obj) {
+    const auto v = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "ignoreWhite"), a, false));
+    return v && v->as_bool(a.swf_version());
+}
+
+Result<void> xml_parse_logged(Activation& a, XmlDocument doc, WStr text, bool ignore_white) {
+    const auto problem = AVM1_TRY(parse(a, doc, text, ignore_white));
+    if (problem) PENNON_WARN(kXmlTarget, "XML parsing error: {}", *problem);
+    return {};
+}
+
+enum XmlMember : uint16_t {
+    kCreateElement,
+    kCreateTextNode,
+    kParseXml,
+    kLoad,
+    kSendAndLoad,
+    kOnData,
+    kGetBytesLoaded,
+    kGetBytesTotal,
+    kDocTypeDecl,
+    kStatus,
+    kXmlDeclGet,
+    kXmlDeclSet,
+    kIdMap,
+};
+
+Value xml_string_or_undefined(AvmString s) { return s ? Value::string(s) : Value(); }
+
+Result<Value> xml_fetch(Activation& a, Object loader, Object target, AvmString url, bool send) {
+    pennon_core::Request request = pennon_core::Request::get(text_utf8(url.as_wstr()));
+    if (send) {
+        const auto doc = xn::document_of(loader);
+        WString body;
+        AVM1_TRY_VOID(xn::write_node_to_string(a, (*doc)->root, body));
+        const std::string utf8 = text_utf8(body.as_wstr());
+        request.method = pennon_core::NavigationMethod::Post;
+        request.body = std::make_pair(std::vector<uint8_t>(utf8.begin(), utf8.end()),
+                                      std::string("application/x-www-form-urlencoded"));
+    }
+    AVM1_TRY_VOID(data_loads::reset_load_state(a, loader));
+    data_loads::start_form_load(a, target, std::move(request));
+    return Value();
+}
+
+Result<Value> xml_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+    auto& mc = a.gc();
+    auto key = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
+    if (index == kGetBytesLoaded || index == kGetBytesTotal) {
+        const auto v =
+            AVM1_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
+        return v.value_or(Value());
+    }
+    if (index == kOnData) {
+        if (given(args, 0)) {
+            const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
+            const Value t = Value::string(text);
+            AVM1_TRY(this_obj.call_method(key("parseXML"), std::span<const Value>(&t, 1), a, CallReason::Special));
+            AVM1_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
+            const Value ok = Value::boolean(true);
+            AVM1_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&ok, 1), a, CallReason::Special));
+        } else {
+            const Value failed = Value::boolean(false);
+            AVM1_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&failed, 1), a, CallReason::Special));
+        }
+        return Value();
+    }
+    const auto doc = xn::document_of(this_obj);
+    if (!doc) return index == kLoad ? Value::boolean(false) : Value();
+    switch (index) {
+        case kCreateElement:
+        case kCreateTextNode: {
+            if (args.empty()) return Value();
+            const AvmString s = AVM1_TRY(args[0].coerce_to_string(a));
+            const XmlNode n = xn::make(mc, index == kCreateElement ? kXmlElement : kXmlText, s);
+            return Value::object(xn::script_object(a, n));
+        }
+        case kParseXml: {
+            const XmlNode root = (*doc)->root;
+            while (!root->children.empty()) xn::remove_node(mc, root->children.back());
+            if (args.empty()) return Value();
+            const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
+            const bool ignore_white = AVM1_TRY(xml_ignore_white(a, this_obj));
+            AVM1_TRY_VOID(xml_parse_logged(a, *doc, text.as_wstr(), ignore_white));
+            return Value();
+        }
+        case kLoad: {
+            if (args.empty() ? false : args[0].is_null()) return Value::boolean(false);
+            const AvmString url = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            AVM1_TRY(xml_fetch(a, this_obj, this_obj, url, false));
+            return Value::boolean(true);
+        }
+        case kSendAndLoad: {
+            if (args.size() < 2 || args[0].is_null() || !args[1].is_object()) return Value();
+            const AvmString url = AVM1_TRY(args[0].coerce_to_string(a));
+            return xml_fetch(a, this_obj, args[1].get_object(), url, true);
+        }
+        case kDocTypeDecl: return xml_string_or_undefined((*doc)->doctype);
+        case kStatus: return Value::number((*doc)->status);
+        case kXmlDeclGet: return xml_string_or_undefined((*doc)->xml_decl);
+        case kXmlDeclSet: {
+            AvmString decl;
+            if (!args.empty() && !args[0].is_nullish()) decl = AVM1_TRY(args[0].coerce_to_string(a));
+            doc->write(mc).xml_decl = decl;
+            return Value();
+        }
+        case kIdMap: return Value::object((*doc)->id_map);
+        default: return Value();
+    }
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> parse(Activation& a, XmlDocument doc, WStr text, bool ignore_white) {
+    auto& mc = a.gc();
+    const std::string utf8 = text_utf8(text);
+    doc.write(mc).status = 0;
+    std::vector<XmlNode> open{doc->root};
+    auto fail = [&](int8_t status, std::string why) -> Result<std::optional<std::string>> {
+        doc.write(mc).status = status;
+        return std::optional<std::string>(std::move(why));
+    };
+    xr::Reader reader(utf8);
+    std::vector<xr::Attribute> attrs;
+    std::string why;
+    while (true) {
+        const xr::Event e = reader.next();
+        switch (e.kind) {
+            case xr::Event::Kind::Start:
+            case xr::Event::Kind::Empty: {
+                if (!xr::parse_attributes(reader.attribute_text(), attrs, why)) return std::optional<std::string>(why);
+                const XmlNode node = xn::make(mc, kXmlElement, AvmString::new_utf8(mc, e.text));
+                for (size_t i = attrs.size(); i-- > 0;) {
+                    const AvmString value = AvmString::make(mc, xr::unescape_text(attrs[i].raw_value));
+                    node->attributes.define_value(mc, AvmString::new_utf8(mc, attrs[i].name), Value::string(value), 0);
+                    if (attrs[i].name == "id")
+                        doc->id_map.define_value(mc, value, Value::object(xn::script_object(a, node)), 0);
+                }
+                xn::insert_child(mc, open.back(), open.back()->children.size(), node);
+                if (e.kind == xr::Event::Kind::Start) open.push_back(node);
+                break;
+            }
+            case xr::Event::Kind::End: {
+                const WString name = WString::from_utf8(e.text);
+                if (open.size() == 1) return fail(-10, "end tag </" + std::string(e.text) + "> with no element open");
+                if (open.back()->value.as_wstr() == name.as_wstr()) {
+                    open.pop_back();
+                    break;
+                }
+                const std::string expected = text_utf8(open.back()->value.as_wstr());
+                if (open.size() >= 3 && open[open.size() - 2]->value.as_wstr() == name.as_wstr())
+                    return fail(-9, "expected </" + expected + ">, found </" + std::string(e.text) + ">");
+                return fail(-10, "expected </" + expected + ">, found </" + std::string(e.text) + ">");
+            }
+            case xr::Event::Kind::Text: xml_add_text(a, open.back(), xr::unescape_text(e.text), ignore_white); break;
+            case xr::Event::Kind::CData: xml_add_text(a, open.back(), WString::from_utf8(e.text), ignore_white); break;
+            case xr::Event::Kind::Declaration:
+                doc.write(mc).xml_decl = xml_bytes_as_latin1(a, "<?", e.text, "?>");
+                break;
+            case xr::Event::Kind::DocType:
+                doc.write(mc).doctype = xml_bytes_as_latin1(a, "<!DOCTYPE ", e.text, ">");
+                break;
+            case xr::Event::Kind::Skipped: break;
+            case xr::Event::Kind::Error: return fail(e.malformed ? -6 : -7, e.error);
+            case xr::Event::Kind::Eof: {
+                if (open.size() > 1) doc.write(mc).status = -9;
+                AVM1_TRY_VOID(xn::refresh_cached_child_nodes(a, doc->root));
+                return std::optional<std::string>();
+            }
+        }
+    }
+}
+
+Result<WString> document_to_string(Activation& a, XmlDocument doc) {
+    WString out;
+    if (doc->xml_decl) out.push_str(doc->xml_decl.as_wstr());
+    if (doc->doctype) out.push_str(doc->doctype.as_wstr());
+    AVM1_TRY_VOID(xn::write_node_to_string(a, doc->root, out));
+    return out;
+}
+
+Result<Value> document_constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+    auto& mc = a.gc();
+    const XmlNode root = xn::make(mc, kXmlElement, AvmString());
+    XmlDocumentData data;
+    data.root = root;
+    data.id_map = Object::new_without_proto(mc);
+    const XmlDocument doc = mc.alloc<XmlDocumentData>(std::move(data));
+    if (!this_obj.set_native(mc, NativeObject::with_handle(NativeObject::Kind::Xml, doc.erase())))
+        return Value::object(this_obj);
+    root.write(mc).script_object = this_obj;
+    if (args.empty()) return Value::object(this_obj);
+    const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
+    const bool ignore_white = AVM1_TRY(xml_ignore_white(a, this_obj));
+    AVM1_TRY_VOID(xml_parse_logged(a, doc, text.as_wstr(), ignore_white));
+    return Value::object(this_obj);
+}
+
+void fill_xml_node(const ClassTables& t);
+
+void fill(const ClassTables& t) {
+    fill_xml_node(t);
+    auto& mc = t.mc;
+    const Value fn_proto = Value::object(t.function_proto);
+    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
+    auto table = [&](uint16_t i) {
+        return FunctionObject::build(mc, FunctionData::of_table(xml_method, i), fn_proto, std::nullopt);
+    };
+    const Object proto = t.proto("XML");
+    const std::pair<const char*, uint16_t> methods[] = {{"createElement", kCreateElement},
+                                                        {"createTextNode", kCreateTextNode},
+                                                        {"parseXML", kParseXml},
+                                                        {"load", kLoad},
+                                                        {"sendAndLoad", kSendAndLoad},
+                                                        {"onData", kOnData},
+                                                        {"getBytesLoaded", kGetBytesLoaded},
+                                                        {"getBytesTotal", kGetBytesTotal}};
+    for (const auto& [n, i] : methods) proto.define_value(mc, name(n), Value::object(table(i)), 0);
+    proto.define_value(mc, name("contentType"), Value::string(name("application/x-www-form-urlencoded")),
+                       attr::READ_ONLY);
+    proto.add_property(mc, name("docTypeDecl"), table(kDocTypeDecl), std::nullopt, attr::READ_ONLY);
+    proto.define_value(mc, name("ignoreWhite"), Value::boolean(false), 0);
+    proto.add_property(mc, name("status"), table(kStatus), std::nullopt, 0);
+    proto.add_property(mc, name("xmlDecl"), table(kXmlDeclGet), table(kXmlDeclSet), 0);
+    proto.add_property(mc, name("idMap"), table(kIdMap), std::nullopt, 0);
+}
+
+}  // namespace pennon_core::avm1::globals::xml

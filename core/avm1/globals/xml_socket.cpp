@@ -1,0 +1,164 @@
+// XMLSocket: a connection of the player's socket table whose messages end in
+// a zero byte. Framing, buffering and the events are the table's; this class
+// keeps the handle and the timeout and makes the default onData's XML.
+#include <cmath>
+
+#include "base/log.hpp"
+#include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/net_classes.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/common/swf_movie.hpp"
+#include "core/net/sockets.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/update_context.hpp"
+#include "url/url.hpp"
+
+namespace pennon_core::avm1::globals::xml_socket {
+
+namespace {
+
+constexpr const char* kXmlSocketTarget = "pennon_core::avm1::globals::xml_socket";
+
+struct XmlSocketData {
+    static constexpr bool gc_leaf = true;
+    std::optional<pennon_core::SocketKey> key;
+    uint32_t timeout_ms = 20000;
+};
+
+std::optional<pennon_gc::Gc<XmlSocketData>> xs_payload(Object o) {
+    const NativeObject& n = o.native();
+    if (n.kind != NativeObject::Kind::XmlSocket || !n.handle) return std::nullopt;
+    return n.handle.downcast_unchecked<XmlSocketData>();
+}
+
+uint16_t xs_port(double n) {
+    if (!std::isfinite(n)) return 0;
+    double r = std::fmod(std::trunc(n), 65536.0);
+    if (r < 0) r += 65536;
+    return static_cast<uint16_t>(r);
+}
+
+uint32_t xs_u32(double n) {
+    if (!std::isfinite(n)) return 0;
+    double r = std::fmod(std::trunc(n), 4294967296.0);
+    if (r < 0) r += 4294967296.0;
+    return static_cast<uint32_t>(r);
+}
+
+// The host of the movie running the code, for a connect without one.
+Value xs_default_host(Activation& a) {
+    std::string url;
+    if (auto clip = base_clip(a); clip && clip->base().movie.gc()) url = clip->base().movie->url;
+    else if (auto* ctx = update_of(a); ctx && ctx->root.root_movie.gc()) url = ctx->root.root_movie->url;
+    auto parsed = pennon_url::Url::parse(url);
+    if (!parsed) {
+        PENNON_ERROR(kXmlSocketTarget, "XMLSocket::connect: Unable to parse movie URL");
+        return Value();
+    }
+    if (parsed->scheme() == "file" || !parsed->host() || parsed->host()->empty())
+        return Value::string(AvmString::new_ascii_static(a.gc(), "localhost"));
+    return Value::string(AvmString::new_utf8(a.gc(), *parsed->host()));
+}
+
+enum XmlSocketMember : uint16_t {
+    kTimeoutGet,
+    kTimeoutSet,
+    kClose,
+    kConnect,
+    kSend,
+    kOnConnect,
+    kOnClose,
+    kOnData,
+    kOnXml
+};
+
+Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+    auto& mc = a.gc();
+    if (index == kOnConnect || index == kOnClose || index == kOnXml) return Value();
+    if (index == kOnData) {
+        // A document that does not parse still reaches onXML, with its status.
+        if (!a.avm1) return Value();
+        const Value cls =
+            AVM1_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
+        std::optional<Value> doc;
+        if (cls.is_object() && cls.get_object().is_function()) {
+            auto made = cls.get_object().construct(a, args);
+            if (!made && !made.error().is(Error::Kind::ThrownValue)) return std::unexpected(made.error());
+            if (made) doc = *made;
+        }
+        if (!doc) {
+            PENNON_WARN(kXmlSocketTarget, "default XMLSocket.onData() received invalid XML; message ignored");
+            return Value();
+        }
+        AVM1_TRY(this_obj.call_method(AvmString::new_ascii_static(mc, "onXML"), std::span<const Value>(&*doc, 1), a,
+                                      CallReason::Special));
+        return Value();
+    }
+    const auto payload = xs_payload(this_obj);
+    if (!payload) return Value();
+    auto* ctx = update_of(a);
+    switch (index) {
+        case kTimeoutGet: return Value::number((*payload)->timeout_ms);
+        case kTimeoutSet: {
+            const double n = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
+            payload->write(mc).timeout_ms = xs_u32(n);
+            return Value();
+        }
+        case kClose: {
+            if (ctx && (*payload)->key) ctx->root.sockets.close(*(*payload)->key);
+            return Value();
+        }
+        case kConnect: {
+            Value host = given(args, 0) && !args[0].is_null() ? args[0] : xs_default_host(a);
+            const AvmString host_s = AVM1_TRY(host.coerce_to_string(a));
+            const double port_n = AVM1_TRY(arg(args, 1).coerce_to_f64(a));
+            std::string host_text = text_utf8(host_s.as_wstr());
+            if (const size_t nul = host_text.find('\0'); nul != std::string::npos) host_text.resize(nul);
+            if (!ctx) return Value::boolean(true);
+            const auto key =
+                ctx->root.sockets.open_xml_socket(*ctx, this_obj.ptr().erase(), (*payload)->key, std::move(host_text),
+                                                  xs_port(port_n), std::chrono::milliseconds((*payload)->timeout_ms));
+            payload->write(mc).key = key;
+            return Value::boolean(true);
+        }
+        case kSend: {
+            if (!(*payload)->key) return Value();
+            const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            if (ctx) ctx->root.sockets.send_xml(*(*payload)->key, text_utf8(text.as_wstr()));
+            return Value();
+        }
+        default: return Value();
+    }
+}
+
+Result<Value> xs_constructor(Activation& a, Object this_obj, std::span<const Value>) {
+    const auto data = a.gc().alloc<XmlSocketData>(XmlSocketData{});
+    this_obj.set_native(a.gc(), NativeObject::with_handle(NativeObject::Kind::XmlSocket, data.erase()));
+    return Value::object(this_obj);
+}
+
+}  // namespace
+
+FunctionData class_body() { return FunctionData::of_native(xs_constructor, xs_constructor); }
+
+void fill(const ClassTables& t) {
+    auto& mc = t.mc;
+    const Value fn_proto = Value::object(t.function_proto);
+    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
+    auto table = [&](uint16_t i) {
+        return FunctionObject::build(mc, FunctionData::of_table(xs_method, i), fn_proto, std::nullopt);
+    };
+    const Object proto = t.proto("XMLSocket");
+    proto.add_property(mc, name("timeout"), table(kTimeoutGet), table(kTimeoutSet), 0);
+    for (const auto& [n, i] :
+         {std::pair<const char*, uint16_t>{"close", kClose}, {"connect", kConnect}, {"send", kSend}})
+        proto.define_value(mc, name(n), Value::object(table(i)), 0);
+    for (const auto& [n, i] : {std::pair<const char*, uint16_t>{"onConnect", kOnConnect},
+                               {"onClose", kOnClose},
+                               {"onData", kOnData},
+                               {"onXML", kOnXml}})
+        proto.define_value(mc, name(n), Value::object(table(i)), attr::DONT_ENUM | attr::DONT_DELETE);
+}
+
+}  // namespace pennon_core::avm1::globals::xml_socket
