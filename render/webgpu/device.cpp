@@ -36,6 +36,9 @@ VkFormat vk_format(TextureFormat format) {
         case TextureFormat::R8Unorm: return VK_FORMAT_R8_UNORM;
         case TextureFormat::Rgba16Float: return VK_FORMAT_R16G16B16A16_SFLOAT;
         case TextureFormat::Depth24PlusStencil8: return VK_FORMAT_D32_SFLOAT_S8_UINT;
+        case TextureFormat::R32Float: return VK_FORMAT_R32_SFLOAT;
+        case TextureFormat::Rg32Float: return VK_FORMAT_R32G32_SFLOAT;
+        case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
     }
     return VK_FORMAT_UNDEFINED;
 }
@@ -49,6 +52,9 @@ std::uint32_t bytes_per_texel(TextureFormat format) {
         case TextureFormat::R8Unorm: return 1;
         case TextureFormat::Rgba16Float: return 8;
         case TextureFormat::Depth24PlusStencil8: return 8;
+        case TextureFormat::R32Float: return 4;
+        case TextureFormat::Rg32Float: return 8;
+        case TextureFormat::Rgba32Float: return 16;
     }
     return 4;
 }

@@ -156,7 +156,16 @@ enum TextureUsage : std::uint32_t {
     TextureStorage = 0x8,
     TextureRenderAttachment = 0x10,
 };
-enum class TextureFormat : std::uint8_t { Rgba8Unorm, Bgra8Unorm, R8Unorm, Rgba16Float, Depth24PlusStencil8 };
+enum class TextureFormat : std::uint8_t {
+    Rgba8Unorm,
+    Bgra8Unorm,
+    R8Unorm,
+    Rgba16Float,
+    Depth24PlusStencil8,
+    R32Float,
+    Rg32Float,
+    Rgba32Float,
+};
 std::uint32_t bytes_per_texel(TextureFormat format);
 
 struct Extent3d {
