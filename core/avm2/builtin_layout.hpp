@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 96;
-inline constexpr uint32_t kScriptCount = 127;
+inline constexpr uint32_t kClassCount = 99;
+inline constexpr uint32_t kScriptCount = 130;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -40,80 +40,83 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.display::DisplayObject", 19, 25},
     {"flash.display::InteractiveObject", 20, 26},
     {"flash.display::SimpleButton", 21, 27},
-    {"flash.display::CapsStyle", 22, 29},
-    {"flash.events::Event", 23, 30},
-    {"flash.events::TextEvent", 24, 31},
-    {"flash.events::ErrorEvent", 25, 32},
-    {"flash.events::SecurityErrorEvent", 26, 33},
-    {"flash.events::ProgressEvent", 27, 36},
-    {"flash.ui::GameInputDevice", 28, 37},
-    {"ArgumentError", 29, 38},
-    {"flash.display::Scene", 30, 40},
-    {"flash.display::Shape", 31, 41},
-    {"flash.display::DisplayObjectContainer", 32, 42},
-    {"flash.display::Stage", 33, 43},
-    {"flash.utils::Endian", 34, 44},
-    {"flash.utils::Dictionary", 35, 48},
-    {"UninitializedError", 36, 49},
-    {"flash.events::MouseEvent", 37, 51},
-    {"ReferenceError", 38, 52},
-    {"Function", 39, 53},
-    {"flash.errors::IOError", 40, 54},
-    {"flash.errors::EOFError", 41, 55},
-    {"flash.display::FrameLabel", 42, 58},
-    {"SyntaxError", 43, 59},
-    {"Boolean", 44, 60},
-    {"flash.events::GameInputEvent", 45, 61},
-    {"flash.errors::IllegalOperationError", 46, 62},
-    {"flash.display::LineScaleMode", 47, 63},
-    {"__AS3__.vec::Vector$int", 48, 64},
-    {"flash.events::TimerEvent", 49, 65},
-    {"flash.events::KeyboardEvent", 50, 66},
-    {"flash.display::LoaderInfo", 51, 68},
-    {"flash.display::Bitmap", 52, 69},
-    {"flash.utils::ByteArray", 53, 70},
-    {"flash.ui::Multitouch", 54, 71},
-    {"Number", 55, 72},
-    {"flash.utils::Proxy", 56, 73},
-    {"flash.utils::Timer", 57, 74},
-    {"flash.geom::ColorTransform", 58, 75},
-    {"RegExp", 59, 76},
-    {"String", 60, 77},
-    {"TypeError", 61, 78},
-    {"flash.display::Loader", 62, 79},
-    {"flash.utils::CompressionAlgorithm", 63, 80},
-    {"EvalError", 64, 81},
-    {"flash.events::HTTPStatusEvent", 65, 82},
-    {"flash.system::ApplicationDomain", 66, 83},
-    {"flash.display::Sprite", 67, 84},
-    {"flash.display::GradientType", 68, 85},
-    {"flash.errors::StackOverflowError", 69, 86},
-    {"flash.errors::ScriptTimeoutError", 70, 87},
-    {"flash.events::TouchEvent", 71, 89},
-    {"XMLList", 72, 92},
-    {"flash.ui::GameInputControl", 73, 94},
-    {"__AS3__.vec::Vector$double", 74, 95},
-    {"Namespace", 75, 96},
-    {"flash.media::SoundTransform", 76, 98},
-    {"__AS3__.vec::Vector", 77, 101},
-    {"flash.display::MovieClip", 78, 102},
-    {"flash.events::IOErrorEvent", 79, 103},
-    {"__AS3__.vec::Vector$uint", 80, 105},
-    {"flash.events::FocusEvent", 81, 107},
-    {"DefinitionError", 82, 108},
-    {"__AS3__.vec::Vector$object", 83, 109},
-    {"flash.display::AVM1Movie", 84, 110},
-    {"flash.display::InterpolationMethod", 85, 114},
-    {"flash.geom::Rectangle", 86, 115},
-    {"VerifyError", 87, 117},
-    {"flash.geom::Matrix", 88, 118},
-    {"URIError", 89, 119},
-    {"flash.ui::MultitouchInputMode", 90, 120},
-    {"flash.display::SpreadMethod", 91, 122},
-    {"flash.ui::GameInput", 92, 123},
-    {"flash.display::JointStyle", 93, 124},
-    {"flash.events::UncaughtErrorEvents", 94, 125},
-    {"flash.events::UncaughtErrorEvent", 95, 126},
+    {"flash.display::ShaderData", 22, 28},
+    {"flash.display::CapsStyle", 23, 30},
+    {"flash.events::Event", 24, 31},
+    {"flash.events::TextEvent", 25, 32},
+    {"flash.events::ErrorEvent", 26, 33},
+    {"flash.events::SecurityErrorEvent", 27, 34},
+    {"flash.events::ProgressEvent", 28, 37},
+    {"flash.ui::GameInputDevice", 29, 38},
+    {"ArgumentError", 30, 39},
+    {"flash.display::Scene", 31, 41},
+    {"flash.display::Shape", 32, 42},
+    {"flash.display::DisplayObjectContainer", 33, 43},
+    {"flash.display::Stage", 34, 44},
+    {"flash.utils::Endian", 35, 45},
+    {"flash.utils::Dictionary", 36, 49},
+    {"UninitializedError", 37, 50},
+    {"flash.events::MouseEvent", 38, 52},
+    {"ReferenceError", 39, 53},
+    {"Function", 40, 54},
+    {"flash.errors::IOError", 41, 55},
+    {"flash.errors::EOFError", 42, 56},
+    {"flash.display::FrameLabel", 43, 59},
+    {"flash.display::ShaderParameter", 44, 60},
+    {"SyntaxError", 45, 61},
+    {"Boolean", 46, 62},
+    {"flash.events::GameInputEvent", 47, 63},
+    {"flash.errors::IllegalOperationError", 48, 64},
+    {"flash.display::LineScaleMode", 49, 65},
+    {"__AS3__.vec::Vector$int", 50, 66},
+    {"flash.events::TimerEvent", 51, 67},
+    {"flash.events::KeyboardEvent", 52, 68},
+    {"flash.display::LoaderInfo", 53, 70},
+    {"flash.display::Bitmap", 54, 71},
+    {"flash.utils::ByteArray", 55, 72},
+    {"flash.ui::Multitouch", 56, 73},
+    {"Number", 57, 74},
+    {"flash.utils::Proxy", 58, 75},
+    {"flash.utils::Timer", 59, 76},
+    {"flash.geom::ColorTransform", 60, 77},
+    {"RegExp", 61, 78},
+    {"String", 62, 79},
+    {"TypeError", 63, 80},
+    {"flash.display::Loader", 64, 81},
+    {"flash.utils::CompressionAlgorithm", 65, 82},
+    {"EvalError", 66, 83},
+    {"flash.events::HTTPStatusEvent", 67, 84},
+    {"flash.system::ApplicationDomain", 68, 85},
+    {"flash.display::Sprite", 69, 86},
+    {"flash.display::GradientType", 70, 87},
+    {"flash.errors::StackOverflowError", 71, 88},
+    {"flash.errors::ScriptTimeoutError", 72, 89},
+    {"flash.display::ShaderInput", 73, 91},
+    {"flash.events::TouchEvent", 74, 92},
+    {"XMLList", 75, 95},
+    {"flash.ui::GameInputControl", 76, 97},
+    {"__AS3__.vec::Vector$double", 77, 98},
+    {"Namespace", 78, 99},
+    {"flash.media::SoundTransform", 79, 101},
+    {"__AS3__.vec::Vector", 80, 104},
+    {"flash.display::MovieClip", 81, 105},
+    {"flash.events::IOErrorEvent", 82, 106},
+    {"__AS3__.vec::Vector$uint", 83, 108},
+    {"flash.events::FocusEvent", 84, 110},
+    {"DefinitionError", 85, 111},
+    {"__AS3__.vec::Vector$object", 86, 112},
+    {"flash.display::AVM1Movie", 87, 113},
+    {"flash.display::InterpolationMethod", 88, 117},
+    {"flash.geom::Rectangle", 89, 118},
+    {"VerifyError", 90, 120},
+    {"flash.geom::Matrix", 91, 121},
+    {"URIError", 92, 122},
+    {"flash.ui::MultitouchInputMode", 93, 123},
+    {"flash.display::SpreadMethod", 94, 125},
+    {"flash.ui::GameInput", 95, 126},
+    {"flash.display::JointStyle", 96, 127},
+    {"flash.events::UncaughtErrorEvents", 97, 128},
+    {"flash.events::UncaughtErrorEvent", 98, 129},
 };
 
 struct DefinitionLayout {
@@ -151,105 +154,108 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.display::DisplayObject", 25},
     {"flash.display::InteractiveObject", 26},
     {"flash.display::SimpleButton", 27},
-    {"decodeURI", 28},
-    {"flash.display::CapsStyle", 29},
-    {"flash.events::Event", 30},
-    {"flash.events::TextEvent", 31},
-    {"flash.events::ErrorEvent", 32},
-    {"flash.events::SecurityErrorEvent", 33},
-    {"flash.utils::flash_proxy", 34},
-    {"avm2.intrinsics.memory::casi32", 35},
-    {"flash.events::ProgressEvent", 36},
-    {"flash.ui::GameInputDevice", 37},
-    {"ArgumentError", 38},
-    {"decodeURIComponent", 39},
-    {"flash.display::Scene", 40},
-    {"flash.display::Shape", 41},
-    {"flash.display::DisplayObjectContainer", 42},
-    {"flash.display::Stage", 43},
-    {"flash.utils::Endian", 44},
-    {"isXMLName", 45},
-    {"avm2.intrinsics.memory::mfence", 46},
-    {"flash.utils::clearTimeout", 47},
-    {"flash.utils::Dictionary", 48},
-    {"UninitializedError", 49},
-    {"parseInt", 50},
-    {"flash.events::MouseEvent", 51},
-    {"ReferenceError", 52},
-    {"Function", 53},
-    {"flash.errors::IOError", 54},
-    {"flash.errors::EOFError", 55},
-    {"__pennon__::isDependent", 56},
-    {"encodeURI", 57},
-    {"flash.display::FrameLabel", 58},
-    {"SyntaxError", 59},
-    {"Boolean", 60},
-    {"flash.events::GameInputEvent", 61},
-    {"flash.errors::IllegalOperationError", 62},
-    {"flash.display::LineScaleMode", 63},
-    {"__AS3__.vec::Vector$int", 64},
-    {"flash.events::TimerEvent", 65},
-    {"flash.events::KeyboardEvent", 66},
-    {"flash.utils::getQualifiedClassName", 67},
-    {"flash.display::LoaderInfo", 68},
-    {"flash.display::Bitmap", 69},
-    {"flash.utils::ByteArray", 70},
-    {"flash.ui::Multitouch", 71},
-    {"Number", 72},
-    {"flash.utils::Proxy", 73},
-    {"flash.utils::Timer", 74},
-    {"flash.geom::ColorTransform", 75},
-    {"RegExp", 76},
-    {"String", 77},
-    {"TypeError", 78},
-    {"flash.display::Loader", 79},
-    {"flash.utils::CompressionAlgorithm", 80},
-    {"EvalError", 81},
-    {"flash.events::HTTPStatusEvent", 82},
-    {"flash.system::ApplicationDomain", 83},
-    {"flash.display::Sprite", 84},
-    {"flash.display::GradientType", 85},
-    {"flash.errors::StackOverflowError", 86},
-    {"flash.errors::ScriptTimeoutError", 87},
-    {"flash.utils::getTimer", 88},
-    {"flash.events::TouchEvent", 89},
-    {"escape", 90},
-    {"__pennon__::stub_constructor", 91},
-    {"XMLList", 92},
-    {"flash.net::getClassByAlias", 93},
-    {"flash.ui::GameInputControl", 94},
-    {"__AS3__.vec::Vector$double", 95},
-    {"Namespace", 96},
-    {"undefined", 97},
-    {"flash.media::SoundTransform", 98},
-    {"parseFloat", 99},
-    {"__pennon__::stub_getter", 100},
-    {"__AS3__.vec::Vector", 101},
-    {"flash.display::MovieClip", 102},
-    {"flash.events::IOErrorEvent", 103},
-    {"encodeURIComponent", 104},
-    {"__AS3__.vec::Vector$uint", 105},
-    {"__pennon__::stub_method", 106},
-    {"flash.events::FocusEvent", 107},
-    {"DefinitionError", 108},
-    {"__AS3__.vec::Vector$object", 109},
-    {"flash.display::AVM1Movie", 110},
-    {"flash.net::registerClassAlias", 111},
-    {"__pennon__::stub_setter", 112},
-    {"isFinite", 113},
-    {"flash.display::InterpolationMethod", 114},
-    {"flash.geom::Rectangle", 115},
-    {"unescape", 116},
-    {"VerifyError", 117},
-    {"flash.geom::Matrix", 118},
-    {"URIError", 119},
-    {"flash.ui::MultitouchInputMode", 120},
-    {"__pennon__::log_warn", 121},
-    {"flash.display::SpreadMethod", 122},
-    {"flash.ui::GameInput", 123},
-    {"flash.display::JointStyle", 124},
-    {"flash.events::UncaughtErrorEvents", 125},
-    {"flash.events::UncaughtErrorEvent", 126},
+    {"flash.display::ShaderData", 28},
+    {"decodeURI", 29},
+    {"flash.display::CapsStyle", 30},
+    {"flash.events::Event", 31},
+    {"flash.events::TextEvent", 32},
+    {"flash.events::ErrorEvent", 33},
+    {"flash.events::SecurityErrorEvent", 34},
+    {"flash.utils::flash_proxy", 35},
+    {"avm2.intrinsics.memory::casi32", 36},
+    {"flash.events::ProgressEvent", 37},
+    {"flash.ui::GameInputDevice", 38},
+    {"ArgumentError", 39},
+    {"decodeURIComponent", 40},
+    {"flash.display::Scene", 41},
+    {"flash.display::Shape", 42},
+    {"flash.display::DisplayObjectContainer", 43},
+    {"flash.display::Stage", 44},
+    {"flash.utils::Endian", 45},
+    {"isXMLName", 46},
+    {"avm2.intrinsics.memory::mfence", 47},
+    {"flash.utils::clearTimeout", 48},
+    {"flash.utils::Dictionary", 49},
+    {"UninitializedError", 50},
+    {"parseInt", 51},
+    {"flash.events::MouseEvent", 52},
+    {"ReferenceError", 53},
+    {"Function", 54},
+    {"flash.errors::IOError", 55},
+    {"flash.errors::EOFError", 56},
+    {"__pennon__::isDependent", 57},
+    {"encodeURI", 58},
+    {"flash.display::FrameLabel", 59},
+    {"flash.display::ShaderParameter", 60},
+    {"SyntaxError", 61},
+    {"Boolean", 62},
+    {"flash.events::GameInputEvent", 63},
+    {"flash.errors::IllegalOperationError", 64},
+    {"flash.display::LineScaleMode", 65},
+    {"__AS3__.vec::Vector$int", 66},
+    {"flash.events::TimerEvent", 67},
+    {"flash.events::KeyboardEvent", 68},
+    {"flash.utils::getQualifiedClassName", 69},
+    {"flash.display::LoaderInfo", 70},
+    {"flash.display::Bitmap", 71},
+    {"flash.utils::ByteArray", 72},
+    {"flash.ui::Multitouch", 73},
+    {"Number", 74},
+    {"flash.utils::Proxy", 75},
+    {"flash.utils::Timer", 76},
+    {"flash.geom::ColorTransform", 77},
+    {"RegExp", 78},
+    {"String", 79},
+    {"TypeError", 80},
+    {"flash.display::Loader", 81},
+    {"flash.utils::CompressionAlgorithm", 82},
+    {"EvalError", 83},
+    {"flash.events::HTTPStatusEvent", 84},
+    {"flash.system::ApplicationDomain", 85},
+    {"flash.display::Sprite", 86},
+    {"flash.display::GradientType", 87},
+    {"flash.errors::StackOverflowError", 88},
+    {"flash.errors::ScriptTimeoutError", 89},
+    {"flash.utils::getTimer", 90},
+    {"flash.display::ShaderInput", 91},
+    {"flash.events::TouchEvent", 92},
+    {"escape", 93},
+    {"__pennon__::stub_constructor", 94},
+    {"XMLList", 95},
+    {"flash.net::getClassByAlias", 96},
+    {"flash.ui::GameInputControl", 97},
+    {"__AS3__.vec::Vector$double", 98},
+    {"Namespace", 99},
+    {"undefined", 100},
+    {"flash.media::SoundTransform", 101},
+    {"parseFloat", 102},
+    {"__pennon__::stub_getter", 103},
+    {"__AS3__.vec::Vector", 104},
+    {"flash.display::MovieClip", 105},
+    {"flash.events::IOErrorEvent", 106},
+    {"encodeURIComponent", 107},
+    {"__AS3__.vec::Vector$uint", 108},
+    {"__pennon__::stub_method", 109},
+    {"flash.events::FocusEvent", 110},
+    {"DefinitionError", 111},
+    {"__AS3__.vec::Vector$object", 112},
+    {"flash.display::AVM1Movie", 113},
+    {"flash.net::registerClassAlias", 114},
+    {"__pennon__::stub_setter", 115},
+    {"isFinite", 116},
+    {"flash.display::InterpolationMethod", 117},
+    {"flash.geom::Rectangle", 118},
+    {"unescape", 119},
+    {"VerifyError", 120},
+    {"flash.geom::Matrix", 121},
+    {"URIError", 122},
+    {"flash.ui::MultitouchInputMode", 123},
+    {"__pennon__::log_warn", 124},
+    {"flash.display::SpreadMethod", 125},
+    {"flash.ui::GameInput", 126},
+    {"flash.display::JointStyle", 127},
+    {"flash.events::UncaughtErrorEvents", 128},
+    {"flash.events::UncaughtErrorEvent", 129},
 };
 
 // Class indices by name.
@@ -276,80 +282,83 @@ inline constexpr uint32_t flash_events_EventDispatcher = 18;
 inline constexpr uint32_t flash_display_DisplayObject = 19;
 inline constexpr uint32_t flash_display_InteractiveObject = 20;
 inline constexpr uint32_t flash_display_SimpleButton = 21;
-inline constexpr uint32_t flash_display_CapsStyle = 22;
-inline constexpr uint32_t flash_events_Event = 23;
-inline constexpr uint32_t flash_events_TextEvent = 24;
-inline constexpr uint32_t flash_events_ErrorEvent = 25;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 26;
-inline constexpr uint32_t flash_events_ProgressEvent = 27;
-inline constexpr uint32_t flash_ui_GameInputDevice = 28;
-inline constexpr uint32_t ArgumentError = 29;
-inline constexpr uint32_t flash_display_Scene = 30;
-inline constexpr uint32_t flash_display_Shape = 31;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 32;
-inline constexpr uint32_t flash_display_Stage = 33;
-inline constexpr uint32_t flash_utils_Endian = 34;
-inline constexpr uint32_t flash_utils_Dictionary = 35;
-inline constexpr uint32_t UninitializedError = 36;
-inline constexpr uint32_t flash_events_MouseEvent = 37;
-inline constexpr uint32_t ReferenceError = 38;
-inline constexpr uint32_t Function = 39;
-inline constexpr uint32_t flash_errors_IOError = 40;
-inline constexpr uint32_t flash_errors_EOFError = 41;
-inline constexpr uint32_t flash_display_FrameLabel = 42;
-inline constexpr uint32_t SyntaxError = 43;
-inline constexpr uint32_t Boolean = 44;
-inline constexpr uint32_t flash_events_GameInputEvent = 45;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 46;
-inline constexpr uint32_t flash_display_LineScaleMode = 47;
-inline constexpr uint32_t AS3_vec_Vector_int = 48;
-inline constexpr uint32_t flash_events_TimerEvent = 49;
-inline constexpr uint32_t flash_events_KeyboardEvent = 50;
-inline constexpr uint32_t flash_display_LoaderInfo = 51;
-inline constexpr uint32_t flash_display_Bitmap = 52;
-inline constexpr uint32_t flash_utils_ByteArray = 53;
-inline constexpr uint32_t flash_ui_Multitouch = 54;
-inline constexpr uint32_t Number = 55;
-inline constexpr uint32_t flash_utils_Proxy = 56;
-inline constexpr uint32_t flash_utils_Timer = 57;
-inline constexpr uint32_t flash_geom_ColorTransform = 58;
-inline constexpr uint32_t RegExp = 59;
-inline constexpr uint32_t String = 60;
-inline constexpr uint32_t TypeError = 61;
-inline constexpr uint32_t flash_display_Loader = 62;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 63;
-inline constexpr uint32_t EvalError = 64;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 65;
-inline constexpr uint32_t flash_system_ApplicationDomain = 66;
-inline constexpr uint32_t flash_display_Sprite = 67;
-inline constexpr uint32_t flash_display_GradientType = 68;
-inline constexpr uint32_t flash_errors_StackOverflowError = 69;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 70;
-inline constexpr uint32_t flash_events_TouchEvent = 71;
-inline constexpr uint32_t XMLList = 72;
-inline constexpr uint32_t flash_ui_GameInputControl = 73;
-inline constexpr uint32_t AS3_vec_Vector_double = 74;
-inline constexpr uint32_t Namespace = 75;
-inline constexpr uint32_t flash_media_SoundTransform = 76;
-inline constexpr uint32_t AS3_vec_Vector = 77;
-inline constexpr uint32_t flash_display_MovieClip = 78;
-inline constexpr uint32_t flash_events_IOErrorEvent = 79;
-inline constexpr uint32_t AS3_vec_Vector_uint = 80;
-inline constexpr uint32_t flash_events_FocusEvent = 81;
-inline constexpr uint32_t DefinitionError = 82;
-inline constexpr uint32_t AS3_vec_Vector_object = 83;
-inline constexpr uint32_t flash_display_AVM1Movie = 84;
-inline constexpr uint32_t flash_display_InterpolationMethod = 85;
-inline constexpr uint32_t flash_geom_Rectangle = 86;
-inline constexpr uint32_t VerifyError = 87;
-inline constexpr uint32_t flash_geom_Matrix = 88;
-inline constexpr uint32_t URIError = 89;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 90;
-inline constexpr uint32_t flash_display_SpreadMethod = 91;
-inline constexpr uint32_t flash_ui_GameInput = 92;
-inline constexpr uint32_t flash_display_JointStyle = 93;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 94;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 95;
+inline constexpr uint32_t flash_display_ShaderData = 22;
+inline constexpr uint32_t flash_display_CapsStyle = 23;
+inline constexpr uint32_t flash_events_Event = 24;
+inline constexpr uint32_t flash_events_TextEvent = 25;
+inline constexpr uint32_t flash_events_ErrorEvent = 26;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 27;
+inline constexpr uint32_t flash_events_ProgressEvent = 28;
+inline constexpr uint32_t flash_ui_GameInputDevice = 29;
+inline constexpr uint32_t ArgumentError = 30;
+inline constexpr uint32_t flash_display_Scene = 31;
+inline constexpr uint32_t flash_display_Shape = 32;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 33;
+inline constexpr uint32_t flash_display_Stage = 34;
+inline constexpr uint32_t flash_utils_Endian = 35;
+inline constexpr uint32_t flash_utils_Dictionary = 36;
+inline constexpr uint32_t UninitializedError = 37;
+inline constexpr uint32_t flash_events_MouseEvent = 38;
+inline constexpr uint32_t ReferenceError = 39;
+inline constexpr uint32_t Function = 40;
+inline constexpr uint32_t flash_errors_IOError = 41;
+inline constexpr uint32_t flash_errors_EOFError = 42;
+inline constexpr uint32_t flash_display_FrameLabel = 43;
+inline constexpr uint32_t flash_display_ShaderParameter = 44;
+inline constexpr uint32_t SyntaxError = 45;
+inline constexpr uint32_t Boolean = 46;
+inline constexpr uint32_t flash_events_GameInputEvent = 47;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 48;
+inline constexpr uint32_t flash_display_LineScaleMode = 49;
+inline constexpr uint32_t AS3_vec_Vector_int = 50;
+inline constexpr uint32_t flash_events_TimerEvent = 51;
+inline constexpr uint32_t flash_events_KeyboardEvent = 52;
+inline constexpr uint32_t flash_display_LoaderInfo = 53;
+inline constexpr uint32_t flash_display_Bitmap = 54;
+inline constexpr uint32_t flash_utils_ByteArray = 55;
+inline constexpr uint32_t flash_ui_Multitouch = 56;
+inline constexpr uint32_t Number = 57;
+inline constexpr uint32_t flash_utils_Proxy = 58;
+inline constexpr uint32_t flash_utils_Timer = 59;
+inline constexpr uint32_t flash_geom_ColorTransform = 60;
+inline constexpr uint32_t RegExp = 61;
+inline constexpr uint32_t String = 62;
+inline constexpr uint32_t TypeError = 63;
+inline constexpr uint32_t flash_display_Loader = 64;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 65;
+inline constexpr uint32_t EvalError = 66;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 67;
+inline constexpr uint32_t flash_system_ApplicationDomain = 68;
+inline constexpr uint32_t flash_display_Sprite = 69;
+inline constexpr uint32_t flash_display_GradientType = 70;
+inline constexpr uint32_t flash_errors_StackOverflowError = 71;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 72;
+inline constexpr uint32_t flash_display_ShaderInput = 73;
+inline constexpr uint32_t flash_events_TouchEvent = 74;
+inline constexpr uint32_t XMLList = 75;
+inline constexpr uint32_t flash_ui_GameInputControl = 76;
+inline constexpr uint32_t AS3_vec_Vector_double = 77;
+inline constexpr uint32_t Namespace = 78;
+inline constexpr uint32_t flash_media_SoundTransform = 79;
+inline constexpr uint32_t AS3_vec_Vector = 80;
+inline constexpr uint32_t flash_display_MovieClip = 81;
+inline constexpr uint32_t flash_events_IOErrorEvent = 82;
+inline constexpr uint32_t AS3_vec_Vector_uint = 83;
+inline constexpr uint32_t flash_events_FocusEvent = 84;
+inline constexpr uint32_t DefinitionError = 85;
+inline constexpr uint32_t AS3_vec_Vector_object = 86;
+inline constexpr uint32_t flash_display_AVM1Movie = 87;
+inline constexpr uint32_t flash_display_InterpolationMethod = 88;
+inline constexpr uint32_t flash_geom_Rectangle = 89;
+inline constexpr uint32_t VerifyError = 90;
+inline constexpr uint32_t flash_geom_Matrix = 91;
+inline constexpr uint32_t URIError = 92;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 93;
+inline constexpr uint32_t flash_display_SpreadMethod = 94;
+inline constexpr uint32_t flash_ui_GameInput = 95;
+inline constexpr uint32_t flash_display_JointStyle = 96;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 97;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 98;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

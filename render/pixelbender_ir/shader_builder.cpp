@@ -292,7 +292,6 @@ private:
     Got normal(const op::Normal& o) {
         using O = Opcode;
         auto S = [&] { return load(o.src, true); };
-        auto D = [&] { return load(o.dst, true); };
         auto both = [&](bool d_exact, bool s_exact) -> std::expected<std::pair<Val, Val>, TranslateError> {
             auto d = load(o.dst, !d_exact);
             if (!d) return Fail(d.error());
