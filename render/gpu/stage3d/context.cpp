@@ -527,33 +527,49 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
                                      {reinterpret_cast<const std::uint8_t*>(vertex_constants_.data()), 2048});
     descriptors_->queue.write_buffer(fragment_uniforms_, 0,
                                      {reinterpret_cast<const std::uint8_t*>(fragment_constants_.data()), 448});
-    std::vector<wgpu::BindGroupEntry> entries(2);
-    entries[0].binding = 0;
-    entries[0].buffer = vertex_uniforms_;
-    entries[1].binding = 1;
-    entries[1].buffer = fragment_uniforms_;
-    for (std::uint32_t s = 0; s < 8; ++s) {
-        if (!program_->samplers[s]) continue;
-        const auto& setting = *program_->samplers[s];
-        wgpu::SamplerDescriptor sd;
-        sd.filter = setting.filter == agal_ir::Filter::Nearest ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
-        using W = agal_ir::Wrapping;
-        sd.address = setting.wrapping == W::Repeat || setting.wrapping == W::RepeatUClampV
-                         ? wgpu::AddressMode::Repeat
-                         : wgpu::AddressMode::ClampToEdge;
-        sd.address_v = setting.wrapping == W::Repeat || setting.wrapping == W::ClampURepeatV
-                           ? wgpu::AddressMode::Repeat
-                           : wgpu::AddressMode::ClampToEdge;
-        wgpu::BindGroupEntry e;
-        e.binding = 2 + s;
-        e.sampler = device.create_sampler(sd);
-        entries.push_back(e);
-        wgpu::BindGroupEntry t;
-        t.binding = 10 + s;
-        t.texture = textures_[s]->texture;
-        entries.push_back(t);
+    std::array<const void*, 8> bound{};
+    for (std::size_t s = 0; s < 8; ++s)
+        if (program_->samplers[s]) bound[s] = textures_[s].get();
+    auto& cached = group_cache_[{layout.get(), bound}];
+    bool stale = !cached.group;
+    for (std::size_t s = 0; s < 8 && !stale; ++s)
+        if (bound[s] && cached.textures[s].lock().get() != bound[s]) stale = true;
+    auto& group = cached.group;
+    if (stale) {
+        for (std::size_t s = 0; s < 8; ++s) cached.textures[s] = bound[s] ? textures_[s] : nullptr;
+        std::vector<wgpu::BindGroupEntry> entries(2);
+        entries[0].binding = 0;
+        entries[0].buffer = vertex_uniforms_;
+        entries[1].binding = 1;
+        entries[1].buffer = fragment_uniforms_;
+        for (std::uint32_t s = 0; s < 8; ++s) {
+            if (!program_->samplers[s]) continue;
+            const auto& setting = *program_->samplers[s];
+            auto& sampler = sampler_cache_[{int(setting.filter), int(setting.wrapping)}];
+            if (!sampler) {
+                wgpu::SamplerDescriptor sd;
+                sd.filter =
+                    setting.filter == agal_ir::Filter::Nearest ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
+                using W = agal_ir::Wrapping;
+                sd.address = setting.wrapping == W::Repeat || setting.wrapping == W::RepeatUClampV
+                                 ? wgpu::AddressMode::Repeat
+                                 : wgpu::AddressMode::ClampToEdge;
+                sd.address_v = setting.wrapping == W::Repeat || setting.wrapping == W::ClampURepeatV
+                                   ? wgpu::AddressMode::Repeat
+                                   : wgpu::AddressMode::ClampToEdge;
+                sampler = device.create_sampler(sd);
+            }
+            wgpu::BindGroupEntry e;
+            e.binding = 2 + s;
+            e.sampler = sampler;
+            entries.push_back(e);
+            wgpu::BindGroupEntry t;
+            t.binding = 10 + s;
+            t.texture = textures_[s]->texture;
+            entries.push_back(t);
+        }
+        group = device.create_bind_group(layout, entries);
     }
-    auto group = device.create_bind_group(layout, entries);
 
     wgpu::ColorAttachment colour;
     colour.view = current_.colour;

@@ -143,6 +143,13 @@ private:
     bool stencil_default_ = true;
 
     std::map<PipelineKey, std::pair<pennon_webgpu::RenderPipeline, pennon_webgpu::BindGroupLayout>> pipelines_;
+    // Samplers by (filter, wrapping); bind groups by layout and the textures bound.
+    std::map<std::pair<int, int>, pennon_webgpu::Sampler> sampler_cache_;
+    struct CachedGroup {
+        pennon_webgpu::BindGroup group;
+        std::array<std::weak_ptr<TextureWrapper>, 8> textures;  // a texture gone makes the entry stale
+    };
+    std::map<std::pair<const void*, std::array<const void*, 8>>, CachedGroup> group_cache_;
     std::array<std::uint32_t, std::size_t(Refusal::Count_)> refusal_counts_{};
 };
 
