@@ -348,6 +348,10 @@ void GpuContext3D::set_constants(const c3d::SetProgramConstantsFromVector& c) {
     if (c.first_register > registers || wanted > registers - c.first_register)
         return refuse(Refusal::ConstantsPastRegisters, "constants past the register file: not set");
     std::memcpy(file + std::size_t(c.first_register) * 4, c.data.data(), c.data.size() * 4);
+    auto& dirty = vertex ? vertex_dirty_ : fragment_dirty_;
+    const std::size_t first = c.first_register, end = c.first_register + wanted;
+    dirty = dirty.first < dirty.second ? std::pair{std::min(dirty.first, first), std::max(dirty.second, end)}
+                                       : std::pair{first, end};
 }
 
 void GpuContext3D::process_command(const pennon_render::Context3DCommand& command) {
@@ -523,10 +527,16 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     const auto& layout = pipelines_.at(key).second;
 
     const wgpu::Device& device = descriptors_->device;
-    descriptors_->queue.write_buffer(vertex_uniforms_, 0,
-                                     {reinterpret_cast<const std::uint8_t*>(vertex_constants_.data()), 2048});
-    descriptors_->queue.write_buffer(fragment_uniforms_, 0,
-                                     {reinterpret_cast<const std::uint8_t*>(fragment_constants_.data()), 448});
+    // Only the registers changed since the last draw.
+    auto write_dirty = [&](const wgpu::Buffer& buffer, const float* file, std::pair<std::size_t, std::size_t>& dirty) {
+        if (dirty.first >= dirty.second) return;
+        descriptors_->queue.write_buffer(
+            buffer, dirty.first * 16,
+            {reinterpret_cast<const std::uint8_t*>(file + dirty.first * 4), (dirty.second - dirty.first) * 16});
+        dirty = {0, 0};
+    };
+    write_dirty(vertex_uniforms_, vertex_constants_.data(), vertex_dirty_);
+    write_dirty(fragment_uniforms_, fragment_constants_.data(), fragment_dirty_);
     std::array<const void*, 8> bound{};
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s]) bound[s] = textures_[s].get();

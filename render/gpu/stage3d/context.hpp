@@ -127,6 +127,8 @@ private:
     pennon_webgpu::Buffer vertex_uniforms_, fragment_uniforms_;
     std::array<float, 128 * 4> vertex_constants_{};
     std::array<float, 28 * 4> fragment_constants_{};
+    // Registers changed since the last draw wrote them: [first, end) of each file.
+    std::pair<std::size_t, std::size_t> vertex_dirty_{0, 128}, fragment_dirty_{0, 28};
     pennon_webgpu::CommandEncoder upload_encoder_;
 
     std::shared_ptr<ShaderPairAgal> program_;
