@@ -780,7 +780,11 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
     o.viewport.scissorCount = 1;
     o.raster = VkPipelineRasterizationStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
     o.raster.polygonMode = VK_POLYGON_MODE_FILL;
-    o.raster.cullMode = VK_CULL_MODE_NONE;
+    o.raster.cullMode = desc.cull == CullMode::Front  ? VK_CULL_MODE_FRONT_BIT
+                        : desc.cull == CullMode::Back ? VK_CULL_MODE_BACK_BIT
+                                                      : VK_CULL_MODE_NONE;
+    // Clockwise in clip space (y up) is clockwise to Vulkan under the flipped viewport.
+    o.raster.frontFace = VK_FRONT_FACE_CLOCKWISE;
     o.raster.lineWidth = 1.0f;
     o.multisample = VkPipelineMultisampleStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     o.multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;

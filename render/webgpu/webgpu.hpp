@@ -266,6 +266,8 @@ struct VertexBufferLayout {
 // Multiply         Dst, OneMinusSrcAlpha, Add      | One, OneMinusSrcAlpha, Add
 enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha, KeepDestination, Add, Subtract, Screen, Multiply };
 enum class Topology : std::uint8_t { TriangleList, LineList, LineStrip };
+// Faces culled; front faces wind clockwise in clip space (y up).
+enum class CullMode : std::uint8_t { None, Front, Back };
 enum class CompareFunction : std::uint8_t { Always, Equal };
 enum class StencilOperation : std::uint8_t { Keep, IncrementClamp, DecrementClamp };
 // The same on both faces; depth is never tested or written. The attachment's
@@ -281,6 +283,7 @@ struct RenderPipelineDescriptor {
     ShaderModule fragment;
     std::vector<VertexBufferLayout> buffers;
     Topology topology = Topology::TriangleList;
+    CullMode cull = CullMode::None;
     TextureFormat color_format = TextureFormat::Rgba8Unorm;
     BlendMode blend = BlendMode::Replace;
     std::uint32_t sample_count = 1;

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -468,6 +469,7 @@ wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const Sh
     desc.color_format = key.format;
     desc.blend = wgpu::BlendMode(key.blend);
     desc.write_mask = key.write_mask;
+    desc.cull = wgpu::CullMode(key.cull);
     desc.sample_count = key.samples;
     auto pipeline = device.create_render_pipeline(desc);
     pipelines_.emplace(key, std::pair{pipeline, layout});
@@ -489,9 +491,9 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     const auto blend = blend_mode(blend_source_, blend_destination_);
     const bool depth_used =
         current_.depth_stencil && !(depth_compare_ == pennon_render::Context3DCompareMode::Always && !depth_mask_);
-    if (!blend || depth_used || culling_ != pennon_render::Context3DTriangleFace::None || !stencil_default_)
+    if (!blend || depth_used || !stencil_default_)
         return refuse(Refusal::UnsupportedState,
-                      "depth tests, stencil actions, culling and most blend factors are not drawn on this renderer "
+                      "depth tests, stencil actions and most blend factors are not drawn on this renderer "
                       "yet: draw skipped");
     // Every attribute the vertex program reads is bound, and no vertex the
     // indices name lies past its buffer.
@@ -520,8 +522,16 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         if (program_->samplers[s] && !textures_[s])
             return refuse(Refusal::MissingAttribute, fmt::format("sampler {} read without a texture", s));
 
-    PipelineKey key{program_.get(),   formats,        std::uint8_t(*blend), std::uint8_t(write_mask_),
-                    current_samples_, current_format_};
+    using Face = pennon_render::Context3DTriangleFace;
+    const wgpu::CullMode cull = culling_ == Face::Back    ? wgpu::CullMode::Back
+                                : culling_ == Face::Front ? wgpu::CullMode::Front
+                                                          : wgpu::CullMode::None;
+    if (culling_ == Face::FrontAndBack) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) PENNON_ERROR(kStage3dTarget, "FrontAndBack culling not supported!");
+    }
+    PipelineKey key{program_.get(),     formats,          std::uint8_t(*blend), std::uint8_t(write_mask_),
+                    std::uint8_t(cull), current_samples_, current_format_};
     auto pipeline = pipeline_for(key, *program_);
     if (!pipeline) return;
     const auto& layout = pipelines_.at(key).second;

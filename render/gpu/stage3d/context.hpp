@@ -90,7 +90,7 @@ private:
     struct PipelineKey {
         const ShaderPairAgal* program;
         std::array<std::uint8_t, 8> formats;
-        std::uint8_t blend, write_mask;
+        std::uint8_t blend, write_mask, cull;
         std::uint32_t samples;
         pennon_webgpu::TextureFormat format;
         auto operator<=>(const PipelineKey&) const = default;

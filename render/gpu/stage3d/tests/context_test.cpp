@@ -247,10 +247,43 @@ TEST_F(Stage3DContext, MalformedCommandsAreRefusedOnceEach) {
     run(c3d::DrawTriangles{ib, 0, 1});
     EXPECT_EQ(cx_->refusals(Refusal::IndexRange), 3u);
     // State the layer cannot draw yet is refused, not drawn wrong.
-    run(c3d::SetCulling{pennon_render::Context3DTriangleFace::Back});
+    run(c3d::SetBlendFactors{pennon_render::Context3DBlendFactor::SourceAlpha,
+                             pennon_render::Context3DBlendFactor::OneMinusSourceAlpha});
     run(c3d::DrawTriangles{ib, 3, 1});
     EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 1u);
     EXPECT_EQ(cx_->pipeline_count(), 0u);  // nothing reached a pipeline
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, CullingByClockwiseFrontFaces) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    // A clockwise triangle at the bottom left, a counter-clockwise one at the bottom right (y up).
+    auto vb = cx_->create_vertex_buffer(6, 2);
+    const float v[] = {-1, -1, -1, 1, 0, -1, 0, -1, 1, -1, 1, 1};
+    run(c3d::UploadToVertexBuffer{vb, 0, 2, bytes_of(v, sizeof v)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    run(c3d::SetVertexBufferAt{1, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    auto ib = cx_->create_index_buffer(6);
+    const std::uint16_t i[] = {0, 1, 2, 3, 4, 5};
+    run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(i, sizeof i)});
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0, 1, 0, 1);
+    using Face = pennon_render::Context3DTriangleFace;
+    const Pixel green{0, 255, 0, 255}, red{255, 0, 0, 255};
+    struct Case {
+        Face face;
+        Pixel left, right;
+    } cases[] = {{Face::None, green, green}, {Face::Back, green, red}, {Face::Front, red, green}};
+    for (const auto& c : cases) {
+        run(c3d::SetCulling{c.face});
+        run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        auto pixels = read(cx_->bitmap_handle());
+        ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+        EXPECT_EQ(pixels[(SIDE - 2) * SIDE + 1], c.left) << int(c.face);
+        EXPECT_EQ(pixels[(SIDE - 2) * SIDE + SIDE - 2], c.right) << int(c.face);
+    }
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
