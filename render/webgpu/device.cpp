@@ -29,6 +29,20 @@ std::optional<std::uint32_t> memory_type(const VkPhysicalDeviceMemoryProperties&
 }
 }  // namespace
 
+VkCompareOp vk_compare(CompareFunction f) {
+    switch (f) {
+        case CompareFunction::Always: return VK_COMPARE_OP_ALWAYS;
+        case CompareFunction::Equal: return VK_COMPARE_OP_EQUAL;
+        case CompareFunction::Never: return VK_COMPARE_OP_NEVER;
+        case CompareFunction::Less: return VK_COMPARE_OP_LESS;
+        case CompareFunction::LessEqual: return VK_COMPARE_OP_LESS_OR_EQUAL;
+        case CompareFunction::Greater: return VK_COMPARE_OP_GREATER;
+        case CompareFunction::GreaterEqual: return VK_COMPARE_OP_GREATER_OR_EQUAL;
+        case CompareFunction::NotEqual: return VK_COMPARE_OP_NOT_EQUAL;
+    }
+    return VK_COMPARE_OP_ALWAYS;
+}
+
 VkFormat vk_format(TextureFormat format) {
     switch (format) {
         case TextureFormat::Rgba8Unorm: return VK_FORMAT_R8G8B8A8_UNORM;
@@ -819,9 +833,14 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
         face.passOp = desc.stencil->pass == StencilOperation::IncrementClamp   ? VK_STENCIL_OP_INCREMENT_AND_CLAMP
                       : desc.stencil->pass == StencilOperation::DecrementClamp ? VK_STENCIL_OP_DECREMENT_AND_CLAMP
                                                                                : VK_STENCIL_OP_KEEP;
-        face.compareOp = desc.stencil->compare == CompareFunction::Equal ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS;
+        face.compareOp = vk_compare(desc.stencil->compare);
         face.compareMask = face.writeMask = 0xFFFFFFFF;
         o.depth_stencil.front = o.depth_stencil.back = face;
+        if (const auto& depth = desc.stencil->depth) {
+            o.depth_stencil.depthTestEnable = VK_TRUE;
+            o.depth_stencil.depthWriteEnable = depth->write ? VK_TRUE : VK_FALSE;
+            o.depth_stencil.depthCompareOp = vk_compare(depth->compare);
+        }
     }
     o.color_blend = VkPipelineColorBlendStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     o.color_blend.attachmentCount = 1;

@@ -373,6 +373,7 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
                                              PipelineInfo& out);
 
 VkFormat vk_format(TextureFormat format);
+VkCompareOp vk_compare(CompareFunction function);
 std::uint64_t vertex_format_size(VertexFormat format);
 bool is_depth(TextureFormat format);
 

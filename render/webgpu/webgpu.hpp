@@ -268,13 +268,19 @@ enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha, KeepDestinati
 enum class Topology : std::uint8_t { TriangleList, LineList, LineStrip };
 // Faces culled; front faces wind clockwise in clip space (y up).
 enum class CullMode : std::uint8_t { None, Front, Back };
-enum class CompareFunction : std::uint8_t { Always, Equal };
+enum class CompareFunction : std::uint8_t { Always, Equal, Never, Less, LessEqual, Greater, GreaterEqual, NotEqual };
 enum class StencilOperation : std::uint8_t { Keep, IncrementClamp, DecrementClamp };
-// The same on both faces; depth is never tested or written. The attachment's
-// format is Depth24PlusStencil8.
+// The same on both faces; depth is tested only when `depth` is given. The
+// attachment's format is Depth24PlusStencil8.
 struct StencilState {
     CompareFunction compare = CompareFunction::Always;
     StencilOperation pass = StencilOperation::Keep;
+    // Present: depth is tested with `compare` and written when `write`.
+    struct Depth {
+        CompareFunction compare = CompareFunction::Less;
+        bool write = true;
+    };
+    std::optional<Depth> depth;
 };
 struct RenderPipelineDescriptor {
     std::string label;
@@ -311,6 +317,9 @@ struct DepthStencilAttachment {
     LoadOp stencil_load = LoadOp::Clear;
     std::uint32_t stencil_clear = 0;
     bool store = true;
+    // Present: depth is kept (loaded or cleared, and stored with the stencil).
+    std::optional<LoadOp> depth_load;
+    float depth_clear = 1.0f;
 };
 // Timestamp queries (FeatureTimestampQuery); a query not written in an
 // encoder resolves to 0.

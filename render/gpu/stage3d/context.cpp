@@ -414,7 +414,7 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
                                    c.action_on_both_pass == A::Keep && c.action_on_depth_fail == A::Keep &&
                                    c.action_on_depth_pass_stencil_fail == A::Keep;
             } else if constexpr (std::is_same_v<C, c3d::SetStencilReferenceValue>) {
-                // Only read by stencil tests, which are not drawn yet.
+                stencil_reference_ = c.reference_value;
             }
         },
         command);
@@ -470,6 +470,14 @@ wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const Sh
     desc.blend = wgpu::BlendMode(key.blend);
     desc.write_mask = key.write_mask;
     desc.cull = wgpu::CullMode(key.cull);
+    if (key.depth) {
+        using F = wgpu::CompareFunction;
+        // By Context3DCompareMode: always, equal, greater, greaterEqual, less, lessEqual, never, notEqual.
+        static const F COMPARE[] = {F::Always, F::Equal,     F::Greater, F::GreaterEqual,
+                                    F::Less,   F::LessEqual, F::Never,   F::NotEqual};
+        desc.stencil = wgpu::StencilState{};
+        desc.stencil->depth = wgpu::StencilState::Depth{COMPARE[(key.depth - 1) & 15], (key.depth & 16) != 0};
+    }
     desc.sample_count = key.samples;
     auto pipeline = device.create_render_pipeline(desc);
     pipelines_.emplace(key, std::pair{pipeline, layout});
@@ -489,11 +497,9 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     if (count == 0) return;
     // What the layer cannot draw yet is refused, never drawn wrong.
     const auto blend = blend_mode(blend_source_, blend_destination_);
-    const bool depth_used =
-        current_.depth_stencil && !(depth_compare_ == pennon_render::Context3DCompareMode::Always && !depth_mask_);
-    if (!blend || depth_used || !stencil_default_)
+    if (!blend || !stencil_default_)
         return refuse(Refusal::UnsupportedState,
-                      "depth tests, stencil actions and most blend factors are not drawn on this renderer "
+                      "stencil actions and most blend factors are not drawn on this renderer "
                       "yet: draw skipped");
     // Every attribute the vertex program reads is bound, and no vertex the
     // indices name lies past its buffer.
@@ -530,8 +536,10 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true)) PENNON_ERROR(kStage3dTarget, "FrontAndBack culling not supported!");
     }
-    PipelineKey key{program_.get(),     formats,          std::uint8_t(*blend), std::uint8_t(write_mask_),
-                    std::uint8_t(cull), current_samples_, current_format_};
+    const std::uint8_t depth_key =
+        current_.depth_stencil ? std::uint8_t(1 + int(depth_compare_) + (depth_mask_ ? 16 : 0)) : std::uint8_t(0);
+    PipelineKey key{program_.get(),     formats,   std::uint8_t(*blend), std::uint8_t(write_mask_),
+                    std::uint8_t(cull), depth_key, current_samples_,     current_format_};
     auto pipeline = pipeline_for(key, *program_);
     if (!pipeline) return;
     const auto& layout = pipelines_.at(key).second;
@@ -600,6 +608,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         depth.emplace();
         depth->view = current_.depth_stencil;
         depth->stencil_load = wgpu::LoadOp::Load;
+        depth->depth_load = wgpu::LoadOp::Load;
     }
     if (pending_clear_) {
         if (pending_clear_->mask & 1) {
@@ -609,6 +618,10 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         if (depth && (pending_clear_->mask & 4)) {
             depth->stencil_load = wgpu::LoadOp::Clear;
             depth->stencil_clear = pending_clear_->stencil;
+        }
+        if (depth && (pending_clear_->mask & 2)) {
+            depth->depth_load = wgpu::LoadOp::Clear;
+            depth->depth_clear = std::clamp(pending_clear_->depth, 0.0f, 1.0f);
         }
         pending_clear_.reset();
     }
@@ -620,6 +633,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     for (std::uint32_t i = 0; i < 8; ++i)
         if (reads >> i & 1) pass.set_vertex_buffer(slot++, attributes_[i].buffer->buffer);
     pass.set_index_buffer(index->buffer);
+    if (current_.depth_stencil) pass.set_stencil_reference(stencil_reference_);
     if (scissor_) {
         const auto [w, h] = *current_size_;
         auto px = [](std::int32_t twips, std::uint32_t most) {

@@ -91,6 +91,7 @@ private:
         const ShaderPairAgal* program;
         std::array<std::uint8_t, 8> formats;
         std::uint8_t blend, write_mask, cull;
+        std::uint8_t depth;  // 0: no depth buffer, else 1 + compare, + 16 when written
         std::uint32_t samples;
         pennon_webgpu::TextureFormat format;
         auto operator<=>(const PipelineKey&) const = default;
@@ -143,6 +144,7 @@ private:
     bool depth_mask_ = true;
     pennon_render::Context3DCompareMode depth_compare_ = pennon_render::Context3DCompareMode::Less;
     bool stencil_default_ = true;
+    std::uint32_t stencil_reference_ = 0;
 
     std::map<PipelineKey, std::pair<pennon_webgpu::RenderPipeline, pennon_webgpu::BindGroupLayout>> pipelines_;
     // Samplers by (filter, wrapping); bind groups by layout and the textures bound.

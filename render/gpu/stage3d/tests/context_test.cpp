@@ -287,6 +287,46 @@ TEST_F(Stage3DContext, CullingByClockwiseFrontFaces) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+TEST_F(Stage3DContext, DepthTestsByCompareModeAndClearedDepth) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, true});
+    // Two quads over the whole target, at depth 0.5 and then 0.75.
+    auto vb = cx_->create_vertex_buffer(8, 3);
+    std::vector<float> v;
+    for (float z : {0.5f, 0.75f})
+        for (auto [x, y] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) v.insert(v.end(), {float(x), float(y), z});
+    run(c3d::UploadToVertexBuffer{vb, 0, 3, bytes_of(v.data(), v.size() * 4)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float3});
+    run(c3d::SetVertexBufferAt{1, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    auto ib = cx_->create_index_buffer(12);
+    const std::uint16_t i[] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(i, sizeof i)});
+    run(c3d::SetShaders{constant_colour()});
+    using M = pennon_render::Context3DCompareMode;
+    const Pixel green{0, 255, 0, 255}, blue{0, 0, 255, 255}, red{255, 0, 0, 255};
+    struct Case {
+        bool write;
+        M compare;
+        double clear_depth;
+        Pixel want;
+    } cases[] = {{true, M::Less, 1, green},         {false, M::Always, 1, blue}, {true, M::Greater, 0, blue},
+                 {true, M::Less, 0.25, red},        {false, M::Less, 1, blue},   {true, M::Never, 1, red},
+                 {true, M::GreaterEqual, 0.5, blue}};
+    for (const auto& c : cases) {
+        run(c3d::SetDepthTest{c.write, c.compare});
+        run(c3d::Clear{1, 0, 0, 1, c.clear_depth, 0, 0xFFFFFFFF});
+        colour_constant(0, 1, 0, 1);
+        run(c3d::DrawTriangles{ib, 0, 2});
+        colour_constant(0, 0, 1, 1);
+        run(c3d::DrawTriangles{ib, 6, 2});
+        cx_->present();
+        auto pixels = read(cx_->bitmap_handle());
+        ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+        for (const Pixel& p : pixels) ASSERT_EQ(p, c.want) << int(c.compare) << " write " << c.write;
+    }
+    EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 0u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 TEST_F(Stage3DContext, RenderToTextureThenSampleIt) {
     run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
     auto vb = quad();
