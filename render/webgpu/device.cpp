@@ -43,6 +43,20 @@ VkCompareOp vk_compare(CompareFunction f) {
     return VK_COMPARE_OP_ALWAYS;
 }
 
+VkStencilOp vk_stencil_op(StencilOperation op) {
+    switch (op) {
+        case StencilOperation::Keep: return VK_STENCIL_OP_KEEP;
+        case StencilOperation::IncrementClamp: return VK_STENCIL_OP_INCREMENT_AND_CLAMP;
+        case StencilOperation::DecrementClamp: return VK_STENCIL_OP_DECREMENT_AND_CLAMP;
+        case StencilOperation::Zero: return VK_STENCIL_OP_ZERO;
+        case StencilOperation::Replace: return VK_STENCIL_OP_REPLACE;
+        case StencilOperation::Invert: return VK_STENCIL_OP_INVERT;
+        case StencilOperation::IncrementWrap: return VK_STENCIL_OP_INCREMENT_AND_WRAP;
+        case StencilOperation::DecrementWrap: return VK_STENCIL_OP_DECREMENT_AND_WRAP;
+    }
+    return VK_STENCIL_OP_KEEP;
+}
+
 VkFormat vk_format(TextureFormat format) {
     switch (format) {
         case TextureFormat::Rgba8Unorm: return VK_FORMAT_R8G8B8A8_UNORM;
@@ -836,6 +850,20 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
         face.compareOp = vk_compare(desc.stencil->compare);
         face.compareMask = face.writeMask = 0xFFFFFFFF;
         o.depth_stencil.front = o.depth_stencil.back = face;
+        if (const auto& faces = desc.stencil->faces) {
+            auto make = [&](const StencilFace& f) {
+                VkStencilOpState s{};
+                s.compareOp = vk_compare(f.compare);
+                s.failOp = vk_stencil_op(f.fail);
+                s.depthFailOp = vk_stencil_op(f.depth_fail);
+                s.passOp = vk_stencil_op(f.pass);
+                s.compareMask = faces->read_mask;
+                s.writeMask = faces->write_mask;
+                return s;
+            };
+            o.depth_stencil.front = make(faces->front);
+            o.depth_stencil.back = make(faces->back);
+        }
         if (const auto& depth = desc.stencil->depth) {
             o.depth_stencil.depthTestEnable = VK_TRUE;
             o.depth_stencil.depthWriteEnable = depth->write ? VK_TRUE : VK_FALSE;

@@ -269,12 +269,34 @@ enum class Topology : std::uint8_t { TriangleList, LineList, LineStrip };
 // Faces culled; front faces wind clockwise in clip space (y up).
 enum class CullMode : std::uint8_t { None, Front, Back };
 enum class CompareFunction : std::uint8_t { Always, Equal, Never, Less, LessEqual, Greater, GreaterEqual, NotEqual };
-enum class StencilOperation : std::uint8_t { Keep, IncrementClamp, DecrementClamp };
+enum class StencilOperation : std::uint8_t {
+    Keep,
+    IncrementClamp,
+    DecrementClamp,
+    Zero,
+    Replace,
+    Invert,
+    IncrementWrap,
+    DecrementWrap,
+};
+// One face's stencil test and its operations on failing the stencil test,
+// failing the depth test, and passing both.
+struct StencilFace {
+    CompareFunction compare = CompareFunction::Always;
+    StencilOperation fail = StencilOperation::Keep, depth_fail = StencilOperation::Keep, pass = StencilOperation::Keep;
+};
 // The same on both faces; depth is tested only when `depth` is given. The
 // attachment's format is Depth24PlusStencil8.
 struct StencilState {
     CompareFunction compare = CompareFunction::Always;
     StencilOperation pass = StencilOperation::Keep;
+    // Present: each face's own test and operations and the masks, in place of
+    // `compare` and `pass`.
+    struct Faces {
+        StencilFace front, back;
+        std::uint32_t read_mask = 0xFFFFFFFF, write_mask = 0xFFFFFFFF;
+    };
+    std::optional<Faces> faces;
     // Present: depth is tested with `compare` and written when `write`.
     struct Depth {
         CompareFunction compare = CompareFunction::Less;

@@ -409,12 +409,17 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
             } else if constexpr (std::is_same_v<C, c3d::SetScissorRectangle>) {
                 scissor_ = c.rect;
             } else if constexpr (std::is_same_v<C, c3d::SetStencilActions>) {
-                using A = pennon_render::Context3DStencilAction;
-                stencil_default_ = c.compare_mode == pennon_render::Context3DCompareMode::Always &&
-                                   c.action_on_both_pass == A::Keep && c.action_on_depth_fail == A::Keep &&
-                                   c.action_on_depth_pass_stencil_fail == A::Keep;
+                using Face = pennon_render::Context3DTriangleFace;
+                const std::array<std::uint8_t, 4> set{
+                    std::uint8_t(c.compare_mode), std::uint8_t(c.action_on_depth_pass_stencil_fail),
+                    std::uint8_t(c.action_on_depth_fail), std::uint8_t(c.action_on_both_pass)};
+                const std::array<std::uint8_t, 4> neutral{0, 5, 5, 5};
+                stencil_front_ = c.face == Face::Front || c.face == Face::FrontAndBack ? set : neutral;
+                stencil_back_ = c.face == Face::Back || c.face == Face::FrontAndBack ? set : neutral;
             } else if constexpr (std::is_same_v<C, c3d::SetStencilReferenceValue>) {
                 stencil_reference_ = c.reference_value;
+                stencil_read_mask_ = c.read_mask;
+                stencil_write_mask_ = c.write_mask;
             }
         },
         command);
@@ -477,6 +482,16 @@ wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const Sh
                                     F::Less,   F::LessEqual, F::Never,   F::NotEqual};
         desc.stencil = wgpu::StencilState{};
         desc.stencil->depth = wgpu::StencilState::Depth{COMPARE[(key.depth - 1) & 15], (key.depth & 16) != 0};
+        // By Context3DStencilAction: decrementSaturate, decrementWrap, incrementSaturate, incrementWrap,
+        // invert, keep, set, zero.
+        using S = wgpu::StencilOperation;
+        static const S ACTION[] = {S::DecrementClamp, S::DecrementWrap, S::IncrementClamp, S::IncrementWrap,
+                                   S::Invert,         S::Keep,          S::Replace,        S::Zero};
+        auto face = [&](std::size_t at) {
+            return wgpu::StencilFace{COMPARE[key.stencil[at] & 7], ACTION[key.stencil[at + 1] & 7],
+                                     ACTION[key.stencil[at + 2] & 7], ACTION[key.stencil[at + 3] & 7]};
+        };
+        desc.stencil->faces = wgpu::StencilState::Faces{face(0), face(4), key.stencil_read, key.stencil_write};
     }
     desc.sample_count = key.samples;
     auto pipeline = device.create_render_pipeline(desc);
@@ -497,9 +512,10 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     if (count == 0) return;
     // What the layer cannot draw yet is refused, never drawn wrong.
     const auto blend = blend_mode(blend_source_, blend_destination_);
-    if (!blend || !stencil_default_)
+    if (!blend)
         return refuse(Refusal::UnsupportedState,
-                      "stencil actions and most blend factors are not drawn on this renderer "
+                      "blend factor pairs other than (one, zero), (one, one-minus-source-alpha) and (zero, one) "
+                      "are not drawn on this renderer "
                       "yet: draw skipped");
     // Every attribute the vertex program reads is bound, and no vertex the
     // indices name lies past its buffer.
@@ -538,8 +554,21 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     }
     const std::uint8_t depth_key =
         current_.depth_stencil ? std::uint8_t(1 + int(depth_compare_) + (depth_mask_ ? 16 : 0)) : std::uint8_t(0);
-    PipelineKey key{program_.get(),     formats,   std::uint8_t(*blend), std::uint8_t(write_mask_),
-                    std::uint8_t(cull), depth_key, current_samples_,     current_format_};
+    std::array<std::uint8_t, 8> stencil{};
+    std::copy(stencil_front_.begin(), stencil_front_.end(), stencil.begin());
+    std::copy(stencil_back_.begin(), stencil_back_.end(), stencil.begin() + 4);
+    const bool with_stencil = current_.depth_stencil != nullptr;
+    PipelineKey key{program_.get(),
+                    formats,
+                    std::uint8_t(*blend),
+                    std::uint8_t(write_mask_),
+                    std::uint8_t(cull),
+                    depth_key,
+                    with_stencil ? stencil : std::array<std::uint8_t, 8>{},
+                    with_stencil ? stencil_read_mask_ : 0,
+                    with_stencil ? stencil_write_mask_ : 0,
+                    current_samples_,
+                    current_format_};
     auto pipeline = pipeline_for(key, *program_);
     if (!pipeline) return;
     const auto& layout = pipelines_.at(key).second;

@@ -91,7 +91,9 @@ private:
         const ShaderPairAgal* program;
         std::array<std::uint8_t, 8> formats;
         std::uint8_t blend, write_mask, cull;
-        std::uint8_t depth;  // 0: no depth buffer, else 1 + compare, + 16 when written
+        std::uint8_t depth;                   // 0: no depth buffer, else 1 + compare, + 16 when written
+        std::array<std::uint8_t, 8> stencil;  // front then back (compare, fail, depth fail, pass)
+        std::uint32_t stencil_read, stencil_write;
         std::uint32_t samples;
         pennon_webgpu::TextureFormat format;
         auto operator<=>(const PipelineKey&) const = default;
@@ -143,8 +145,9 @@ private:
     pennon_render::Context3DTriangleFace culling_ = pennon_render::Context3DTriangleFace::None;
     bool depth_mask_ = true;
     pennon_render::Context3DCompareMode depth_compare_ = pennon_render::Context3DCompareMode::Less;
-    bool stencil_default_ = true;
-    std::uint32_t stencil_reference_ = 0;
+    // Each face's (compare, fail, depth fail, pass) as Context3D codes.
+    std::array<std::uint8_t, 4> stencil_front_{0, 5, 5, 5}, stencil_back_{0, 5, 5, 5};
+    std::uint32_t stencil_reference_ = 0, stencil_read_mask_ = 0xFFFFFFFF, stencil_write_mask_ = 0xFFFFFFFF;
 
     std::map<PipelineKey, std::pair<pennon_webgpu::RenderPipeline, pennon_webgpu::BindGroupLayout>> pipelines_;
     // Samplers by (filter, wrapping); bind groups by layout and the textures bound.

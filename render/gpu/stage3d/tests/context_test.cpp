@@ -327,6 +327,45 @@ TEST_F(Stage3DContext, DepthTestsByCompareModeAndClearedDepth) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+TEST_F(Stage3DContext, StencilActionsMaskLaterDraws) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, true});
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetShaders{constant_colour()});
+    run(c3d::SetDepthTest{false, pennon_render::Context3DCompareMode::Always});
+    using A = pennon_render::Context3DStencilAction;
+    using M = pennon_render::Context3DCompareMode;
+    using Face = pennon_render::Context3DTriangleFace;
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 0xFFFFFFFF});
+    // The left half writes 1 into the stencil, the whole target then draws where it is 1.
+    run(c3d::SetStencilReferenceValue{1, 0xFF, 0xFF});
+    run(c3d::SetStencilActions{Face::FrontAndBack, M::Always, A::Set, A::Keep, A::Keep});
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE / 2) * 20, 0, int(SIDE) * 20}});
+    colour_constant(0, 1, 0, 1);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    run(c3d::SetScissorRectangle{std::nullopt});
+    run(c3d::SetStencilActions{Face::FrontAndBack, M::Equal, A::Keep, A::Keep, A::Keep});
+    colour_constant(0, 0, 1, 1);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    // The quad winds counter-clockwise: a back face. Actions for front faces
+    // only leave back faces at always / keep, so it draws everywhere.
+    run(c3d::SetStencilActions{Face::Front, M::Never, A::Keep, A::Keep, A::Keep});
+    colour_constant(1, 1, 1, 1);
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE) * 20, 0, 20}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x) {
+            const Pixel want = y == 0         ? Pixel{255, 255, 255, 255}
+                               : x < SIDE / 2 ? Pixel{0, 0, 255, 255}
+                                              : Pixel{255, 0, 0, 255};
+            EXPECT_EQ(pixels[y * SIDE + x], want) << x << "," << y;
+        }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 TEST_F(Stage3DContext, RenderToTextureThenSampleIt) {
     run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
     auto vb = quad();
