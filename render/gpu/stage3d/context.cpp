@@ -558,7 +558,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     std::copy(stencil_front_.begin(), stencil_front_.end(), stencil.begin());
     std::copy(stencil_back_.begin(), stencil_back_.end(), stencil.begin() + 4);
     const bool with_stencil = current_.depth_stencil != nullptr;
-    PipelineKey key{program_.get(),
+    PipelineKey key{program_->id,
                     formats,
                     std::uint8_t(*blend),
                     std::uint8_t(write_mask_),

@@ -88,7 +88,7 @@ private:
         pennon_render::Context3DWrapMode wrap = pennon_render::Context3DWrapMode::Clamp;
     };
     struct PipelineKey {
-        const ShaderPairAgal* program;
+        std::uint64_t program;  // ShaderPairAgal::id
         std::array<std::uint8_t, 8> formats;
         std::uint8_t blend, write_mask, cull;
         std::uint8_t depth;                   // 0: no depth buffer, else 1 + compare, + 16 when written

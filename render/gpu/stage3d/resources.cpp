@@ -1,6 +1,13 @@
 #include "render/gpu/stage3d/resources.hpp"
 
+#include <atomic>
+
 namespace pennon_gpu_stage3d {
+
+ShaderPairAgal::ShaderPairAgal() {
+    static std::atomic<std::uint64_t> next{1};
+    id = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::expected<std::array<std::optional<SamplerSetting>, 8>, agal_ir::AgalError> sampler_settings(
     const agal_ir::AgalProgram& fragment) {

@@ -46,6 +46,10 @@ struct SamplerSetting {
 
 class ShaderPairAgal final : public pennon_render::Context3DResource {
 public:
+    ShaderPairAgal();
+    // Drawn once per process and never reused, so that pipelines kept for a
+    // program never serve a later one made at the same address.
+    std::uint64_t id;
     agal_ir::AgalProgram vertex, fragment;
     std::array<std::optional<SamplerSetting>, 8> samplers;
 };
