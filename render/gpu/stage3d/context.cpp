@@ -384,6 +384,9 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
                 auto p = own<ShaderPairAgal>(c.program);
                 if (c.program && !p) return refuse(Refusal::ForeignHandle, "a program that is not this context's");
                 program_ = p;
+                if (p)
+                    for (std::size_t s = 0; s < 8; ++s)
+                        if (p->samplers[s]) samplers_[s] = *p->samplers[s];
             } else if constexpr (std::is_same_v<C, c3d::SetProgramConstantsFromVector>) {
                 set_constants(c);
             } else if constexpr (std::is_same_v<C, c3d::SetCulling>) {
@@ -405,7 +408,18 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
                 blend_destination_ = c.destination_factor;
             } else if constexpr (std::is_same_v<C, c3d::SetSamplerStateAt>) {
                 if (c.sampler >= 8) return refuse(Refusal::SlotNumber, "a sampler slot of 8 or more");
-                samplers_[c.sampler] = Sampler{c.filter, c.wrap};
+                using W = pennon_render::Context3DWrapMode;
+                using F = pennon_render::Context3DTextureFilter;
+                const agal_ir::Wrapping wrap = c.wrap == W::Repeat          ? agal_ir::Wrapping::Repeat
+                                               : c.wrap == W::ClampURepeatV ? agal_ir::Wrapping::ClampURepeatV
+                                               : c.wrap == W::RepeatUClampV ? agal_ir::Wrapping::RepeatUClampV
+                                                                            : agal_ir::Wrapping::Clamp;
+                const agal_ir::Filter filter =
+                    c.filter == F::Nearest ? agal_ir::Filter::Nearest
+                    : c.filter == F::Linear
+                        ? agal_ir::Filter::Linear
+                        : agal_ir::Filter(int(agal_ir::Filter::Anisotropic2x) + int(c.filter) - int(F::Anisotropic2x));
+                samplers_[c.sampler] = SamplerSetting{agal_ir::Mipmap::Disable, wrap, filter};
             } else if constexpr (std::is_same_v<C, c3d::SetScissorRectangle>) {
                 scissor_ = c.rect;
             } else if constexpr (std::is_same_v<C, c3d::SetStencilActions>) {
@@ -585,9 +599,13 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     write_dirty(vertex_uniforms_, vertex_constants_.data(), vertex_dirty_);
     write_dirty(fragment_uniforms_, fragment_constants_.data(), fragment_dirty_);
     std::array<const void*, 8> bound{};
+    std::array<std::uint8_t, 8> settings{};
     for (std::size_t s = 0; s < 8; ++s)
-        if (program_->samplers[s]) bound[s] = textures_[s].get();
-    auto& cached = group_cache_[{layout.get(), bound}];
+        if (program_->samplers[s]) {
+            bound[s] = textures_[s].get();
+            settings[s] = std::uint8_t(int(samplers_[s].filter) * 4 + int(samplers_[s].wrapping));
+        }
+    auto& cached = group_cache_[{{layout.get(), bound}, settings}];
     bool stale = !cached.group;
     for (std::size_t s = 0; s < 8 && !stale; ++s)
         if (bound[s] && cached.textures[s].lock().get() != bound[s]) stale = true;
@@ -601,7 +619,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         entries[1].buffer = fragment_uniforms_;
         for (std::uint32_t s = 0; s < 8; ++s) {
             if (!program_->samplers[s]) continue;
-            const auto& setting = *program_->samplers[s];
+            const auto& setting = samplers_[s];
             auto& sampler = sampler_cache_[{int(setting.filter), int(setting.wrapping)}];
             if (!sampler) {
                 wgpu::SamplerDescriptor sd;

@@ -83,10 +83,6 @@ private:
         std::uint32_t offset = 0;  // words
         pennon_render::Context3DVertexBufferFormat format = pennon_render::Context3DVertexBufferFormat::Float4;
     };
-    struct Sampler {
-        pennon_render::Context3DTextureFilter filter = pennon_render::Context3DTextureFilter::Nearest;
-        pennon_render::Context3DWrapMode wrap = pennon_render::Context3DWrapMode::Clamp;
-    };
     struct PipelineKey {
         std::uint64_t program;  // ShaderPairAgal::id
         std::array<std::uint8_t, 8> formats;
@@ -137,7 +133,8 @@ private:
     std::shared_ptr<ShaderPairAgal> program_;
     std::array<Attribute, 8> attributes_;
     std::array<std::shared_ptr<TextureWrapper>, 8> textures_;
-    std::array<Sampler, 8> samplers_;
+    // Each slot's settings: the program's on SetShaders, SetSamplerStateAt's after.
+    std::array<SamplerSetting, 8> samplers_{};
     pennon_render::Context3DBlendFactor blend_source_ = pennon_render::Context3DBlendFactor::One;
     pennon_render::Context3DBlendFactor blend_destination_ = pennon_render::Context3DBlendFactor::Zero;
     std::uint32_t write_mask_ = 0xF;
@@ -156,7 +153,8 @@ private:
         pennon_webgpu::BindGroup group;
         std::array<std::weak_ptr<TextureWrapper>, 8> textures;  // a texture gone makes the entry stale
     };
-    std::map<std::pair<const void*, std::array<const void*, 8>>, CachedGroup> group_cache_;
+    std::map<std::pair<std::pair<const void*, std::array<const void*, 8>>, std::array<std::uint8_t, 8>>, CachedGroup>
+        group_cache_;
     std::array<std::uint32_t, std::size_t(Refusal::Count_)> refusal_counts_{};
 };
 

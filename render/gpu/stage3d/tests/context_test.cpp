@@ -366,6 +366,35 @@ TEST_F(Stage3DContext, StencilActionsMaskLaterDraws) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+TEST_F(Stage3DContext, SamplerStateOverridesTheProgramsUntilSetShaders) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto texture = cx_->create_texture(2, 1, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(texture.has_value());
+    const std::uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
+    run(c3d::CopyBitmapToTexture{bytes_of(texels, sizeof texels), 2, 1, *texture, 0});
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    auto nearest = program(f);
+    run(c3d::SetTextureAt{0, *texture, false});
+    // Pixel 3's centre is at u = 7/16: texel 0 when nearest, 3/8 of the way to texel 1 when linear.
+    auto red_at_3 = [&] {
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        return int(read(cx_->bitmap_handle())[3][0]);
+    };
+    run(c3d::SetShaders{nearest});
+    EXPECT_EQ(red_at_3(), 0);
+    run(c3d::SetSamplerStateAt{0, pennon_render::Context3DTextureFilter::Linear,
+                               pennon_render::Context3DWrapMode::Clamp});
+    EXPECT_NEAR(red_at_3(), 96, 1);
+    run(c3d::SetShaders{nearest});  // the program's own settings again
+    EXPECT_EQ(red_at_3(), 0);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 TEST_F(Stage3DContext, RenderToTextureThenSampleIt) {
     run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
     auto vb = quad();
