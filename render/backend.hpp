@@ -17,6 +17,7 @@
 
 #include "render/bitmap.hpp"
 #include "render/command_list.hpp"
+#include "render/pixel_bender/shader.hpp"
 #include "render/render_error.hpp"
 #include "render/shape_distill.hpp"
 #include "render/shape_handle.hpp"
@@ -193,10 +194,10 @@ public:
     virtual void set_quality(StageQuality quality) = 0;
     // A texture a frame is drawn into; fails as create_empty_texture.
     virtual std::expected<BitmapHandle, Error> create_frame_texture(std::uint32_t width, std::uint32_t height) = 0;
-    // Compiles a parsed shader (taken over) into a handle shared by its runs;
-    // fails when the renderer can't run shaders.
-    virtual std::expected<std::shared_ptr<PixelBenderShader>, Error> compile_pixelbender_shader(
-        std::unique_ptr<PixelBenderShader> shader) = 0;
+    // Compiles a parsed kernel (taken over) into a handle shared by its runs;
+    // fails when the renderer can't run it.
+    virtual std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> compile_pixelbender_shader(
+        pennon_pixel_bender::PixelBenderShader shader) = 0;
     // Runs a compiled shader of this renderer into `output`; the sync handle as
     // for render_offscreen.
     virtual std::expected<std::unique_ptr<SyncHandle>, Error> run_pixelbender_shader(
@@ -371,8 +372,8 @@ public:
     }
     std::optional<PerfReport> take_perf_report() override { return std::nullopt; }
     RedrawStats take_redraw_stats() override { return RedrawStats{}; }
-    std::expected<std::shared_ptr<PixelBenderShader>, Error> compile_pixelbender_shader(
-        std::unique_ptr<PixelBenderShader>) override {
+    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> compile_pixelbender_shader(
+        pennon_pixel_bender::PixelBenderShader) override {
         return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader compilation"));
     }
     std::expected<std::unique_ptr<SyncHandle>, Error> run_pixelbender_shader(

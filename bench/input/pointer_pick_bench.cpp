@@ -97,8 +97,8 @@ public:
     std::expected<pr::BitmapHandle, pr::Error> create_frame_texture(std::uint32_t w, std::uint32_t h) override {
         return inner_->create_frame_texture(w, h);
     }
-    std::expected<std::shared_ptr<pr::PixelBenderShader>, pr::Error> compile_pixelbender_shader(
-        std::unique_ptr<pr::PixelBenderShader> s) override {
+    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pr::Error> compile_pixelbender_shader(
+        pennon_pixel_bender::PixelBenderShader s) override {
         return inner_->compile_pixelbender_shader(std::move(s));
     }
     std::expected<std::unique_ptr<pr::SyncHandle>, pr::Error> run_pixelbender_shader(

@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 146;
-inline constexpr uint32_t kScriptCount = 199;
+inline constexpr uint32_t kClassCount = 149;
+inline constexpr uint32_t kScriptCount = 202;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -50,120 +50,123 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.display::SimpleButton", 29, 38},
     {"flash.text.engine::TabStop", 30, 39},
     {"flash.ui::Keyboard", 31, 40},
-    {"flash.display::CapsStyle", 32, 42},
-    {"flash.events::Event", 33, 43},
-    {"flash.events::TextEvent", 34, 44},
-    {"flash.events::ErrorEvent", 35, 45},
-    {"flash.events::SecurityErrorEvent", 36, 46},
-    {"flash.text::TextLineMetrics", 37, 48},
-    {"flash.events::ProgressEvent", 38, 50},
-    {"flash.ui::GameInputDevice", 39, 51},
-    {"flash.text.engine::ElementFormat", 40, 52},
-    {"flash.text::TextFormatAlign", 41, 53},
-    {"flash.text.engine::FontPosture", 42, 54},
-    {"flash.text.engine::TextRotation", 43, 55},
-    {"ArgumentError", 44, 56},
-    {"flash.text.engine::TextLineCreationResult", 45, 57},
-    {"flash.display::Scene", 46, 60},
-    {"flash.display::Shape", 47, 61},
-    {"flash.display::DisplayObjectContainer", 48, 62},
-    {"flash.display::Stage", 49, 63},
-    {"flash.system::Capabilities", 50, 64},
-    {"flash.utils::Endian", 51, 65},
-    {"flash.text::TextField", 52, 67},
-    {"flash.text::FontType", 53, 68},
-    {"flash.globalization::CollatorMode", 54, 69},
-    {"flash.globalization::Collator", 55, 73},
-    {"flash.external::ExternalInterface", 56, 74},
-    {"flash.text.engine::TextElement", 57, 75},
-    {"flash.utils::Dictionary", 58, 76},
-    {"UninitializedError", 59, 77},
-    {"flash.events::MouseEvent", 60, 80},
-    {"flash.text::TextFieldAutoSize", 61, 81},
-    {"ReferenceError", 62, 82},
-    {"Function", 63, 84},
-    {"flash.system::SecurityDomain", 64, 85},
-    {"flash.errors::IOError", 65, 86},
-    {"flash.errors::EOFError", 66, 87},
-    {"flash.display::FrameLabel", 67, 91},
-    {"SyntaxError", 68, 92},
-    {"flash.text.engine::FontDescription", 69, 93},
-    {"flash.text.engine::TextLineValidity", 70, 94},
-    {"Boolean", 71, 95},
-    {"flash.events::GameInputEvent", 72, 96},
-    {"flash.errors::IllegalOperationError", 73, 97},
-    {"flash.system::WorkerDomain", 74, 98},
-    {"flash.display::LineScaleMode", 75, 99},
-    {"__AS3__.vec::Vector$int", 76, 100},
-    {"flash.events::TimerEvent", 77, 101},
-    {"flash.text::TextRun", 78, 102},
-    {"flash.ui::MouseCursor", 79, 103},
-    {"flash.text.engine::FontMetrics", 80, 104},
-    {"flash.events::KeyboardEvent", 81, 105},
-    {"flash.display::LoaderInfo", 82, 108},
-    {"flash.ui::MouseCursorData", 83, 109},
-    {"flash.display::Bitmap", 84, 110},
-    {"flash.utils::ByteArray", 85, 111},
-    {"flash.ui::Multitouch", 86, 113},
-    {"flash.text.engine::TabAlignment", 87, 114},
-    {"Number", 88, 115},
-    {"flash.utils::Proxy", 89, 116},
-    {"flash.utils::Timer", 90, 117},
-    {"flash.geom::ColorTransform", 91, 119},
-    {"RegExp", 92, 120},
-    {"String", 93, 122},
-    {"flash.text::StaticText", 94, 123},
-    {"TypeError", 95, 124},
-    {"flash.display::Loader", 96, 125},
-    {"flash.utils::CompressionAlgorithm", 97, 128},
-    {"EvalError", 98, 129},
-    {"flash.events::HTTPStatusEvent", 99, 130},
-    {"flash.system::ApplicationDomain", 100, 131},
-    {"flash.display::Sprite", 101, 132},
-    {"flash.text::StyleSheet", 102, 133},
-    {"flash.display::GradientType", 103, 134},
-    {"flash.errors::StackOverflowError", 104, 136},
-    {"flash.system::Security", 105, 138},
-    {"flash.errors::ScriptTimeoutError", 106, 139},
-    {"flash.events::TouchEvent", 107, 142},
-    {"flash.text::AntiAliasType", 108, 143},
-    {"XMLList", 109, 146},
-    {"flash.ui::GameInputControl", 110, 148},
-    {"flash.text.engine::GraphicElement", 111, 149},
-    {"__AS3__.vec::Vector$double", 112, 150},
-    {"Namespace", 113, 151},
-    {"flash.text.engine::TextBlock", 114, 154},
-    {"flash.media::SoundTransform", 115, 156},
-    {"flash.text::TextFormatDisplay", 116, 157},
-    {"flash.text.engine::GroupElement", 117, 159},
-    {"__AS3__.vec::Vector", 118, 161},
-    {"flash.display::MovieClip", 119, 162},
-    {"flash.text.engine::TextBaseline", 120, 163},
-    {"flash.events::IOErrorEvent", 121, 164},
-    {"__AS3__.vec::Vector$uint", 122, 166},
-    {"flash.ui::Mouse", 123, 167},
-    {"flash.events::FocusEvent", 124, 169},
-    {"DefinitionError", 125, 170},
-    {"__AS3__.vec::Vector$object", 126, 171},
-    {"flash.display::AVM1Movie", 127, 172},
-    {"flash.text::TextFieldType", 128, 177},
-    {"flash.display::InterpolationMethod", 129, 178},
-    {"flash.geom::Rectangle", 130, 180},
-    {"VerifyError", 131, 182},
-    {"flash.geom::Matrix", 132, 183},
-    {"URIError", 133, 184},
-    {"flash.text::TextFormat", 134, 185},
-    {"flash.ui::MultitouchInputMode", 135, 186},
-    {"flash.text.engine::TextJustifier", 136, 188},
-    {"flash.text.engine::SpaceJustifier", 137, 189},
-    {"flash.text.engine::TextLine", 138, 190},
-    {"flash.display::SpreadMethod", 139, 191},
-    {"flash.system::MessageChannel", 140, 192},
-    {"flash.ui::GameInput", 141, 193},
-    {"flash.text.engine::FontLookup", 142, 194},
-    {"flash.display::JointStyle", 143, 196},
-    {"flash.events::UncaughtErrorEvents", 144, 197},
-    {"flash.events::UncaughtErrorEvent", 145, 198},
+    {"flash.display::ShaderData", 32, 41},
+    {"flash.display::CapsStyle", 33, 43},
+    {"flash.events::Event", 34, 44},
+    {"flash.events::TextEvent", 35, 45},
+    {"flash.events::ErrorEvent", 36, 46},
+    {"flash.events::SecurityErrorEvent", 37, 47},
+    {"flash.text::TextLineMetrics", 38, 49},
+    {"flash.events::ProgressEvent", 39, 51},
+    {"flash.ui::GameInputDevice", 40, 52},
+    {"flash.text.engine::ElementFormat", 41, 53},
+    {"flash.text::TextFormatAlign", 42, 54},
+    {"flash.text.engine::FontPosture", 43, 55},
+    {"flash.text.engine::TextRotation", 44, 56},
+    {"ArgumentError", 45, 57},
+    {"flash.text.engine::TextLineCreationResult", 46, 58},
+    {"flash.display::Scene", 47, 61},
+    {"flash.display::Shape", 48, 62},
+    {"flash.display::DisplayObjectContainer", 49, 63},
+    {"flash.display::Stage", 50, 64},
+    {"flash.system::Capabilities", 51, 65},
+    {"flash.utils::Endian", 52, 66},
+    {"flash.text::TextField", 53, 68},
+    {"flash.text::FontType", 54, 69},
+    {"flash.globalization::CollatorMode", 55, 70},
+    {"flash.globalization::Collator", 56, 74},
+    {"flash.external::ExternalInterface", 57, 75},
+    {"flash.text.engine::TextElement", 58, 76},
+    {"flash.utils::Dictionary", 59, 77},
+    {"UninitializedError", 60, 78},
+    {"flash.events::MouseEvent", 61, 81},
+    {"flash.text::TextFieldAutoSize", 62, 82},
+    {"ReferenceError", 63, 83},
+    {"Function", 64, 85},
+    {"flash.system::SecurityDomain", 65, 86},
+    {"flash.errors::IOError", 66, 87},
+    {"flash.errors::EOFError", 67, 88},
+    {"flash.display::FrameLabel", 68, 92},
+    {"flash.display::ShaderParameter", 69, 93},
+    {"SyntaxError", 70, 94},
+    {"flash.text.engine::FontDescription", 71, 95},
+    {"flash.text.engine::TextLineValidity", 72, 96},
+    {"Boolean", 73, 97},
+    {"flash.events::GameInputEvent", 74, 98},
+    {"flash.errors::IllegalOperationError", 75, 99},
+    {"flash.system::WorkerDomain", 76, 100},
+    {"flash.display::LineScaleMode", 77, 101},
+    {"__AS3__.vec::Vector$int", 78, 102},
+    {"flash.events::TimerEvent", 79, 103},
+    {"flash.text::TextRun", 80, 104},
+    {"flash.ui::MouseCursor", 81, 105},
+    {"flash.text.engine::FontMetrics", 82, 106},
+    {"flash.events::KeyboardEvent", 83, 107},
+    {"flash.display::LoaderInfo", 84, 110},
+    {"flash.ui::MouseCursorData", 85, 111},
+    {"flash.display::Bitmap", 86, 112},
+    {"flash.utils::ByteArray", 87, 113},
+    {"flash.ui::Multitouch", 88, 115},
+    {"flash.text.engine::TabAlignment", 89, 116},
+    {"Number", 90, 117},
+    {"flash.utils::Proxy", 91, 118},
+    {"flash.utils::Timer", 92, 119},
+    {"flash.geom::ColorTransform", 93, 121},
+    {"RegExp", 94, 122},
+    {"String", 95, 124},
+    {"flash.text::StaticText", 96, 125},
+    {"TypeError", 97, 126},
+    {"flash.display::Loader", 98, 127},
+    {"flash.utils::CompressionAlgorithm", 99, 130},
+    {"EvalError", 100, 131},
+    {"flash.events::HTTPStatusEvent", 101, 132},
+    {"flash.system::ApplicationDomain", 102, 133},
+    {"flash.display::Sprite", 103, 134},
+    {"flash.text::StyleSheet", 104, 135},
+    {"flash.display::GradientType", 105, 136},
+    {"flash.errors::StackOverflowError", 106, 138},
+    {"flash.system::Security", 107, 140},
+    {"flash.errors::ScriptTimeoutError", 108, 141},
+    {"flash.display::ShaderInput", 109, 144},
+    {"flash.events::TouchEvent", 110, 145},
+    {"flash.text::AntiAliasType", 111, 146},
+    {"XMLList", 112, 149},
+    {"flash.ui::GameInputControl", 113, 151},
+    {"flash.text.engine::GraphicElement", 114, 152},
+    {"__AS3__.vec::Vector$double", 115, 153},
+    {"Namespace", 116, 154},
+    {"flash.text.engine::TextBlock", 117, 157},
+    {"flash.media::SoundTransform", 118, 159},
+    {"flash.text::TextFormatDisplay", 119, 160},
+    {"flash.text.engine::GroupElement", 120, 162},
+    {"__AS3__.vec::Vector", 121, 164},
+    {"flash.display::MovieClip", 122, 165},
+    {"flash.text.engine::TextBaseline", 123, 166},
+    {"flash.events::IOErrorEvent", 124, 167},
+    {"__AS3__.vec::Vector$uint", 125, 169},
+    {"flash.ui::Mouse", 126, 170},
+    {"flash.events::FocusEvent", 127, 172},
+    {"DefinitionError", 128, 173},
+    {"__AS3__.vec::Vector$object", 129, 174},
+    {"flash.display::AVM1Movie", 130, 175},
+    {"flash.text::TextFieldType", 131, 180},
+    {"flash.display::InterpolationMethod", 132, 181},
+    {"flash.geom::Rectangle", 133, 183},
+    {"VerifyError", 134, 185},
+    {"flash.geom::Matrix", 135, 186},
+    {"URIError", 136, 187},
+    {"flash.text::TextFormat", 137, 188},
+    {"flash.ui::MultitouchInputMode", 138, 189},
+    {"flash.text.engine::TextJustifier", 139, 191},
+    {"flash.text.engine::SpaceJustifier", 140, 192},
+    {"flash.text.engine::TextLine", 141, 193},
+    {"flash.display::SpreadMethod", 142, 194},
+    {"flash.system::MessageChannel", 143, 195},
+    {"flash.ui::GameInput", 144, 196},
+    {"flash.text.engine::FontLookup", 145, 197},
+    {"flash.display::JointStyle", 146, 199},
+    {"flash.events::UncaughtErrorEvents", 147, 200},
+    {"flash.events::UncaughtErrorEvent", 148, 201},
 };
 
 struct DefinitionLayout {
@@ -214,168 +217,171 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.display::SimpleButton", 38},
     {"flash.text.engine::TabStop", 39},
     {"flash.ui::Keyboard", 40},
-    {"decodeURI", 41},
-    {"flash.display::CapsStyle", 42},
-    {"flash.events::Event", 43},
-    {"flash.events::TextEvent", 44},
-    {"flash.events::ErrorEvent", 45},
-    {"flash.events::SecurityErrorEvent", 46},
-    {"flash.utils::flash_proxy", 47},
-    {"flash.text::TextLineMetrics", 48},
-    {"avm2.intrinsics.memory::casi32", 49},
-    {"flash.events::ProgressEvent", 50},
-    {"flash.ui::GameInputDevice", 51},
-    {"flash.text.engine::ElementFormat", 52},
-    {"flash.text::TextFormatAlign", 53},
-    {"flash.text.engine::FontPosture", 54},
-    {"flash.text.engine::TextRotation", 55},
-    {"ArgumentError", 56},
-    {"flash.text.engine::TextLineCreationResult", 57},
-    {"decodeURIComponent", 58},
-    {"flash.utils::getQualifiedSuperclassName", 59},
-    {"flash.display::Scene", 60},
-    {"flash.display::Shape", 61},
-    {"flash.display::DisplayObjectContainer", 62},
-    {"flash.display::Stage", 63},
-    {"flash.system::Capabilities", 64},
-    {"flash.utils::Endian", 65},
-    {"isXMLName", 66},
-    {"flash.text::TextField", 67},
-    {"flash.text::FontType", 68},
-    {"flash.globalization::CollatorMode", 69},
-    {"avm2.intrinsics.memory::mfence", 70},
-    {"avmplus::HIDE_NSURI_METHODS", 71},
-    {"flash.utils::clearTimeout", 72},
-    {"flash.globalization::Collator", 73},
-    {"flash.external::ExternalInterface", 74},
-    {"flash.text.engine::TextElement", 75},
-    {"flash.utils::Dictionary", 76},
-    {"UninitializedError", 77},
-    {"parseInt", 78},
-    {"flash.utils::getDefinitionByName", 79},
-    {"flash.events::MouseEvent", 80},
-    {"flash.text::TextFieldAutoSize", 81},
-    {"ReferenceError", 82},
-    {"avmplus::HIDE_OBJECT", 83},
-    {"Function", 84},
-    {"flash.system::SecurityDomain", 85},
-    {"flash.errors::IOError", 86},
-    {"flash.errors::EOFError", 87},
-    {"__pennon__::isDependent", 88},
-    {"encodeURI", 89},
-    {"flash.utils::setInterval", 90},
-    {"flash.display::FrameLabel", 91},
-    {"SyntaxError", 92},
-    {"flash.text.engine::FontDescription", 93},
-    {"flash.text.engine::TextLineValidity", 94},
-    {"Boolean", 95},
-    {"flash.events::GameInputEvent", 96},
-    {"flash.errors::IllegalOperationError", 97},
-    {"flash.system::WorkerDomain", 98},
-    {"flash.display::LineScaleMode", 99},
-    {"__AS3__.vec::Vector$int", 100},
-    {"flash.events::TimerEvent", 101},
-    {"flash.text::TextRun", 102},
-    {"flash.ui::MouseCursor", 103},
-    {"flash.text.engine::FontMetrics", 104},
-    {"flash.events::KeyboardEvent", 105},
-    {"flash.utils::getQualifiedClassName", 106},
-    {"flash.utils::clearInterval", 107},
-    {"flash.display::LoaderInfo", 108},
-    {"flash.ui::MouseCursorData", 109},
-    {"flash.display::Bitmap", 110},
-    {"flash.utils::ByteArray", 111},
-    {"avmplus::INCLUDE_VARIABLES", 112},
-    {"flash.ui::Multitouch", 113},
-    {"flash.text.engine::TabAlignment", 114},
-    {"Number", 115},
-    {"flash.utils::Proxy", 116},
-    {"flash.utils::Timer", 117},
-    {"avmplus::describeType", 118},
-    {"private::copyTraits", 118},
-    {"private::finishEntry", 118},
-    {"private::copyParameters", 118},
-    {"private::copyMetadata", 118},
-    {"flash.geom::ColorTransform", 119},
-    {"RegExp", 120},
-    {"avmplus::INCLUDE_METHODS", 121},
-    {"String", 122},
-    {"flash.text::StaticText", 123},
-    {"TypeError", 124},
-    {"flash.display::Loader", 125},
-    {"flash.utils::unescapeMultiByte", 126},
-    {"avmplus::describeTypeJSON", 127},
-    {"flash.utils::CompressionAlgorithm", 128},
-    {"EvalError", 129},
-    {"flash.events::HTTPStatusEvent", 130},
-    {"flash.system::ApplicationDomain", 131},
-    {"flash.display::Sprite", 132},
-    {"flash.text::StyleSheet", 133},
-    {"flash.display::GradientType", 134},
-    {"avmplus::INCLUDE_TRAITS", 135},
-    {"flash.errors::StackOverflowError", 136},
-    {"avmplus::INCLUDE_METADATA", 137},
-    {"flash.system::Security", 138},
-    {"flash.errors::ScriptTimeoutError", 139},
-    {"avmplus::INCLUDE_INTERFACES", 140},
-    {"flash.utils::getTimer", 141},
-    {"flash.events::TouchEvent", 142},
-    {"flash.text::AntiAliasType", 143},
-    {"escape", 144},
-    {"__pennon__::stub_constructor", 145},
-    {"XMLList", 146},
-    {"flash.net::getClassByAlias", 147},
-    {"flash.ui::GameInputControl", 148},
-    {"flash.text.engine::GraphicElement", 149},
-    {"__AS3__.vec::Vector$double", 150},
-    {"Namespace", 151},
-    {"undefined", 152},
-    {"avmplus::INCLUDE_BASES", 153},
-    {"flash.text.engine::TextBlock", 154},
-    {"flash.utils::escapeMultiByte", 155},
-    {"flash.media::SoundTransform", 156},
-    {"flash.text::TextFormatDisplay", 157},
-    {"parseFloat", 158},
-    {"flash.text.engine::GroupElement", 159},
-    {"__pennon__::stub_getter", 160},
-    {"__AS3__.vec::Vector", 161},
-    {"flash.display::MovieClip", 162},
-    {"flash.text.engine::TextBaseline", 163},
-    {"flash.events::IOErrorEvent", 164},
-    {"encodeURIComponent", 165},
-    {"__AS3__.vec::Vector$uint", 166},
-    {"flash.ui::Mouse", 167},
-    {"__pennon__::stub_method", 168},
-    {"flash.events::FocusEvent", 169},
-    {"DefinitionError", 170},
-    {"__AS3__.vec::Vector$object", 171},
-    {"flash.display::AVM1Movie", 172},
-    {"avmplus::FLASH10_FLAGS", 173},
-    {"flash.net::registerClassAlias", 174},
-    {"__pennon__::stub_setter", 175},
-    {"isFinite", 176},
-    {"flash.text::TextFieldType", 177},
-    {"flash.display::InterpolationMethod", 178},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 179},
-    {"flash.geom::Rectangle", 180},
-    {"unescape", 181},
-    {"VerifyError", 182},
-    {"flash.geom::Matrix", 183},
-    {"URIError", 184},
-    {"flash.text::TextFormat", 185},
-    {"flash.ui::MultitouchInputMode", 186},
-    {"__pennon__::log_warn", 187},
-    {"flash.text.engine::TextJustifier", 188},
-    {"flash.text.engine::SpaceJustifier", 189},
-    {"flash.text.engine::TextLine", 190},
-    {"flash.display::SpreadMethod", 191},
-    {"flash.system::MessageChannel", 192},
-    {"flash.ui::GameInput", 193},
-    {"flash.text.engine::FontLookup", 194},
-    {"flash.utils::describeType", 195},
-    {"flash.display::JointStyle", 196},
-    {"flash.events::UncaughtErrorEvents", 197},
-    {"flash.events::UncaughtErrorEvent", 198},
+    {"flash.display::ShaderData", 41},
+    {"decodeURI", 42},
+    {"flash.display::CapsStyle", 43},
+    {"flash.events::Event", 44},
+    {"flash.events::TextEvent", 45},
+    {"flash.events::ErrorEvent", 46},
+    {"flash.events::SecurityErrorEvent", 47},
+    {"flash.utils::flash_proxy", 48},
+    {"flash.text::TextLineMetrics", 49},
+    {"avm2.intrinsics.memory::casi32", 50},
+    {"flash.events::ProgressEvent", 51},
+    {"flash.ui::GameInputDevice", 52},
+    {"flash.text.engine::ElementFormat", 53},
+    {"flash.text::TextFormatAlign", 54},
+    {"flash.text.engine::FontPosture", 55},
+    {"flash.text.engine::TextRotation", 56},
+    {"ArgumentError", 57},
+    {"flash.text.engine::TextLineCreationResult", 58},
+    {"decodeURIComponent", 59},
+    {"flash.utils::getQualifiedSuperclassName", 60},
+    {"flash.display::Scene", 61},
+    {"flash.display::Shape", 62},
+    {"flash.display::DisplayObjectContainer", 63},
+    {"flash.display::Stage", 64},
+    {"flash.system::Capabilities", 65},
+    {"flash.utils::Endian", 66},
+    {"isXMLName", 67},
+    {"flash.text::TextField", 68},
+    {"flash.text::FontType", 69},
+    {"flash.globalization::CollatorMode", 70},
+    {"avm2.intrinsics.memory::mfence", 71},
+    {"avmplus::HIDE_NSURI_METHODS", 72},
+    {"flash.utils::clearTimeout", 73},
+    {"flash.globalization::Collator", 74},
+    {"flash.external::ExternalInterface", 75},
+    {"flash.text.engine::TextElement", 76},
+    {"flash.utils::Dictionary", 77},
+    {"UninitializedError", 78},
+    {"parseInt", 79},
+    {"flash.utils::getDefinitionByName", 80},
+    {"flash.events::MouseEvent", 81},
+    {"flash.text::TextFieldAutoSize", 82},
+    {"ReferenceError", 83},
+    {"avmplus::HIDE_OBJECT", 84},
+    {"Function", 85},
+    {"flash.system::SecurityDomain", 86},
+    {"flash.errors::IOError", 87},
+    {"flash.errors::EOFError", 88},
+    {"__pennon__::isDependent", 89},
+    {"encodeURI", 90},
+    {"flash.utils::setInterval", 91},
+    {"flash.display::FrameLabel", 92},
+    {"flash.display::ShaderParameter", 93},
+    {"SyntaxError", 94},
+    {"flash.text.engine::FontDescription", 95},
+    {"flash.text.engine::TextLineValidity", 96},
+    {"Boolean", 97},
+    {"flash.events::GameInputEvent", 98},
+    {"flash.errors::IllegalOperationError", 99},
+    {"flash.system::WorkerDomain", 100},
+    {"flash.display::LineScaleMode", 101},
+    {"__AS3__.vec::Vector$int", 102},
+    {"flash.events::TimerEvent", 103},
+    {"flash.text::TextRun", 104},
+    {"flash.ui::MouseCursor", 105},
+    {"flash.text.engine::FontMetrics", 106},
+    {"flash.events::KeyboardEvent", 107},
+    {"flash.utils::getQualifiedClassName", 108},
+    {"flash.utils::clearInterval", 109},
+    {"flash.display::LoaderInfo", 110},
+    {"flash.ui::MouseCursorData", 111},
+    {"flash.display::Bitmap", 112},
+    {"flash.utils::ByteArray", 113},
+    {"avmplus::INCLUDE_VARIABLES", 114},
+    {"flash.ui::Multitouch", 115},
+    {"flash.text.engine::TabAlignment", 116},
+    {"Number", 117},
+    {"flash.utils::Proxy", 118},
+    {"flash.utils::Timer", 119},
+    {"avmplus::describeType", 120},
+    {"private::copyTraits", 120},
+    {"private::finishEntry", 120},
+    {"private::copyParameters", 120},
+    {"private::copyMetadata", 120},
+    {"flash.geom::ColorTransform", 121},
+    {"RegExp", 122},
+    {"avmplus::INCLUDE_METHODS", 123},
+    {"String", 124},
+    {"flash.text::StaticText", 125},
+    {"TypeError", 126},
+    {"flash.display::Loader", 127},
+    {"flash.utils::unescapeMultiByte", 128},
+    {"avmplus::describeTypeJSON", 129},
+    {"flash.utils::CompressionAlgorithm", 130},
+    {"EvalError", 131},
+    {"flash.events::HTTPStatusEvent", 132},
+    {"flash.system::ApplicationDomain", 133},
+    {"flash.display::Sprite", 134},
+    {"flash.text::StyleSheet", 135},
+    {"flash.display::GradientType", 136},
+    {"avmplus::INCLUDE_TRAITS", 137},
+    {"flash.errors::StackOverflowError", 138},
+    {"avmplus::INCLUDE_METADATA", 139},
+    {"flash.system::Security", 140},
+    {"flash.errors::ScriptTimeoutError", 141},
+    {"avmplus::INCLUDE_INTERFACES", 142},
+    {"flash.utils::getTimer", 143},
+    {"flash.display::ShaderInput", 144},
+    {"flash.events::TouchEvent", 145},
+    {"flash.text::AntiAliasType", 146},
+    {"escape", 147},
+    {"__pennon__::stub_constructor", 148},
+    {"XMLList", 149},
+    {"flash.net::getClassByAlias", 150},
+    {"flash.ui::GameInputControl", 151},
+    {"flash.text.engine::GraphicElement", 152},
+    {"__AS3__.vec::Vector$double", 153},
+    {"Namespace", 154},
+    {"undefined", 155},
+    {"avmplus::INCLUDE_BASES", 156},
+    {"flash.text.engine::TextBlock", 157},
+    {"flash.utils::escapeMultiByte", 158},
+    {"flash.media::SoundTransform", 159},
+    {"flash.text::TextFormatDisplay", 160},
+    {"parseFloat", 161},
+    {"flash.text.engine::GroupElement", 162},
+    {"__pennon__::stub_getter", 163},
+    {"__AS3__.vec::Vector", 164},
+    {"flash.display::MovieClip", 165},
+    {"flash.text.engine::TextBaseline", 166},
+    {"flash.events::IOErrorEvent", 167},
+    {"encodeURIComponent", 168},
+    {"__AS3__.vec::Vector$uint", 169},
+    {"flash.ui::Mouse", 170},
+    {"__pennon__::stub_method", 171},
+    {"flash.events::FocusEvent", 172},
+    {"DefinitionError", 173},
+    {"__AS3__.vec::Vector$object", 174},
+    {"flash.display::AVM1Movie", 175},
+    {"avmplus::FLASH10_FLAGS", 176},
+    {"flash.net::registerClassAlias", 177},
+    {"__pennon__::stub_setter", 178},
+    {"isFinite", 179},
+    {"flash.text::TextFieldType", 180},
+    {"flash.display::InterpolationMethod", 181},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 182},
+    {"flash.geom::Rectangle", 183},
+    {"unescape", 184},
+    {"VerifyError", 185},
+    {"flash.geom::Matrix", 186},
+    {"URIError", 187},
+    {"flash.text::TextFormat", 188},
+    {"flash.ui::MultitouchInputMode", 189},
+    {"__pennon__::log_warn", 190},
+    {"flash.text.engine::TextJustifier", 191},
+    {"flash.text.engine::SpaceJustifier", 192},
+    {"flash.text.engine::TextLine", 193},
+    {"flash.display::SpreadMethod", 194},
+    {"flash.system::MessageChannel", 195},
+    {"flash.ui::GameInput", 196},
+    {"flash.text.engine::FontLookup", 197},
+    {"flash.utils::describeType", 198},
+    {"flash.display::JointStyle", 199},
+    {"flash.events::UncaughtErrorEvents", 200},
+    {"flash.events::UncaughtErrorEvent", 201},
 };
 
 // Class indices by name.
@@ -412,120 +418,123 @@ inline constexpr uint32_t flash_display_InteractiveObject = 28;
 inline constexpr uint32_t flash_display_SimpleButton = 29;
 inline constexpr uint32_t flash_text_engine_TabStop = 30;
 inline constexpr uint32_t flash_ui_Keyboard = 31;
-inline constexpr uint32_t flash_display_CapsStyle = 32;
-inline constexpr uint32_t flash_events_Event = 33;
-inline constexpr uint32_t flash_events_TextEvent = 34;
-inline constexpr uint32_t flash_events_ErrorEvent = 35;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 36;
-inline constexpr uint32_t flash_text_TextLineMetrics = 37;
-inline constexpr uint32_t flash_events_ProgressEvent = 38;
-inline constexpr uint32_t flash_ui_GameInputDevice = 39;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 40;
-inline constexpr uint32_t flash_text_TextFormatAlign = 41;
-inline constexpr uint32_t flash_text_engine_FontPosture = 42;
-inline constexpr uint32_t flash_text_engine_TextRotation = 43;
-inline constexpr uint32_t ArgumentError = 44;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 45;
-inline constexpr uint32_t flash_display_Scene = 46;
-inline constexpr uint32_t flash_display_Shape = 47;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 48;
-inline constexpr uint32_t flash_display_Stage = 49;
-inline constexpr uint32_t flash_system_Capabilities = 50;
-inline constexpr uint32_t flash_utils_Endian = 51;
-inline constexpr uint32_t flash_text_TextField = 52;
-inline constexpr uint32_t flash_text_FontType = 53;
-inline constexpr uint32_t flash_globalization_CollatorMode = 54;
-inline constexpr uint32_t flash_globalization_Collator = 55;
-inline constexpr uint32_t flash_external_ExternalInterface = 56;
-inline constexpr uint32_t flash_text_engine_TextElement = 57;
-inline constexpr uint32_t flash_utils_Dictionary = 58;
-inline constexpr uint32_t UninitializedError = 59;
-inline constexpr uint32_t flash_events_MouseEvent = 60;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 61;
-inline constexpr uint32_t ReferenceError = 62;
-inline constexpr uint32_t Function = 63;
-inline constexpr uint32_t flash_system_SecurityDomain = 64;
-inline constexpr uint32_t flash_errors_IOError = 65;
-inline constexpr uint32_t flash_errors_EOFError = 66;
-inline constexpr uint32_t flash_display_FrameLabel = 67;
-inline constexpr uint32_t SyntaxError = 68;
-inline constexpr uint32_t flash_text_engine_FontDescription = 69;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 70;
-inline constexpr uint32_t Boolean = 71;
-inline constexpr uint32_t flash_events_GameInputEvent = 72;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 73;
-inline constexpr uint32_t flash_system_WorkerDomain = 74;
-inline constexpr uint32_t flash_display_LineScaleMode = 75;
-inline constexpr uint32_t AS3_vec_Vector_int = 76;
-inline constexpr uint32_t flash_events_TimerEvent = 77;
-inline constexpr uint32_t flash_text_TextRun = 78;
-inline constexpr uint32_t flash_ui_MouseCursor = 79;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 80;
-inline constexpr uint32_t flash_events_KeyboardEvent = 81;
-inline constexpr uint32_t flash_display_LoaderInfo = 82;
-inline constexpr uint32_t flash_ui_MouseCursorData = 83;
-inline constexpr uint32_t flash_display_Bitmap = 84;
-inline constexpr uint32_t flash_utils_ByteArray = 85;
-inline constexpr uint32_t flash_ui_Multitouch = 86;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 87;
-inline constexpr uint32_t Number = 88;
-inline constexpr uint32_t flash_utils_Proxy = 89;
-inline constexpr uint32_t flash_utils_Timer = 90;
-inline constexpr uint32_t flash_geom_ColorTransform = 91;
-inline constexpr uint32_t RegExp = 92;
-inline constexpr uint32_t String = 93;
-inline constexpr uint32_t flash_text_StaticText = 94;
-inline constexpr uint32_t TypeError = 95;
-inline constexpr uint32_t flash_display_Loader = 96;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 97;
-inline constexpr uint32_t EvalError = 98;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 99;
-inline constexpr uint32_t flash_system_ApplicationDomain = 100;
-inline constexpr uint32_t flash_display_Sprite = 101;
-inline constexpr uint32_t flash_text_StyleSheet = 102;
-inline constexpr uint32_t flash_display_GradientType = 103;
-inline constexpr uint32_t flash_errors_StackOverflowError = 104;
-inline constexpr uint32_t flash_system_Security = 105;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 106;
-inline constexpr uint32_t flash_events_TouchEvent = 107;
-inline constexpr uint32_t flash_text_AntiAliasType = 108;
-inline constexpr uint32_t XMLList = 109;
-inline constexpr uint32_t flash_ui_GameInputControl = 110;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 111;
-inline constexpr uint32_t AS3_vec_Vector_double = 112;
-inline constexpr uint32_t Namespace = 113;
-inline constexpr uint32_t flash_text_engine_TextBlock = 114;
-inline constexpr uint32_t flash_media_SoundTransform = 115;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 116;
-inline constexpr uint32_t flash_text_engine_GroupElement = 117;
-inline constexpr uint32_t AS3_vec_Vector = 118;
-inline constexpr uint32_t flash_display_MovieClip = 119;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 120;
-inline constexpr uint32_t flash_events_IOErrorEvent = 121;
-inline constexpr uint32_t AS3_vec_Vector_uint = 122;
-inline constexpr uint32_t flash_ui_Mouse = 123;
-inline constexpr uint32_t flash_events_FocusEvent = 124;
-inline constexpr uint32_t DefinitionError = 125;
-inline constexpr uint32_t AS3_vec_Vector_object = 126;
-inline constexpr uint32_t flash_display_AVM1Movie = 127;
-inline constexpr uint32_t flash_text_TextFieldType = 128;
-inline constexpr uint32_t flash_display_InterpolationMethod = 129;
-inline constexpr uint32_t flash_geom_Rectangle = 130;
-inline constexpr uint32_t VerifyError = 131;
-inline constexpr uint32_t flash_geom_Matrix = 132;
-inline constexpr uint32_t URIError = 133;
-inline constexpr uint32_t flash_text_TextFormat = 134;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 135;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 136;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 137;
-inline constexpr uint32_t flash_text_engine_TextLine = 138;
-inline constexpr uint32_t flash_display_SpreadMethod = 139;
-inline constexpr uint32_t flash_system_MessageChannel = 140;
-inline constexpr uint32_t flash_ui_GameInput = 141;
-inline constexpr uint32_t flash_text_engine_FontLookup = 142;
-inline constexpr uint32_t flash_display_JointStyle = 143;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 144;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 145;
+inline constexpr uint32_t flash_display_ShaderData = 32;
+inline constexpr uint32_t flash_display_CapsStyle = 33;
+inline constexpr uint32_t flash_events_Event = 34;
+inline constexpr uint32_t flash_events_TextEvent = 35;
+inline constexpr uint32_t flash_events_ErrorEvent = 36;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 37;
+inline constexpr uint32_t flash_text_TextLineMetrics = 38;
+inline constexpr uint32_t flash_events_ProgressEvent = 39;
+inline constexpr uint32_t flash_ui_GameInputDevice = 40;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 41;
+inline constexpr uint32_t flash_text_TextFormatAlign = 42;
+inline constexpr uint32_t flash_text_engine_FontPosture = 43;
+inline constexpr uint32_t flash_text_engine_TextRotation = 44;
+inline constexpr uint32_t ArgumentError = 45;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 46;
+inline constexpr uint32_t flash_display_Scene = 47;
+inline constexpr uint32_t flash_display_Shape = 48;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 49;
+inline constexpr uint32_t flash_display_Stage = 50;
+inline constexpr uint32_t flash_system_Capabilities = 51;
+inline constexpr uint32_t flash_utils_Endian = 52;
+inline constexpr uint32_t flash_text_TextField = 53;
+inline constexpr uint32_t flash_text_FontType = 54;
+inline constexpr uint32_t flash_globalization_CollatorMode = 55;
+inline constexpr uint32_t flash_globalization_Collator = 56;
+inline constexpr uint32_t flash_external_ExternalInterface = 57;
+inline constexpr uint32_t flash_text_engine_TextElement = 58;
+inline constexpr uint32_t flash_utils_Dictionary = 59;
+inline constexpr uint32_t UninitializedError = 60;
+inline constexpr uint32_t flash_events_MouseEvent = 61;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 62;
+inline constexpr uint32_t ReferenceError = 63;
+inline constexpr uint32_t Function = 64;
+inline constexpr uint32_t flash_system_SecurityDomain = 65;
+inline constexpr uint32_t flash_errors_IOError = 66;
+inline constexpr uint32_t flash_errors_EOFError = 67;
+inline constexpr uint32_t flash_display_FrameLabel = 68;
+inline constexpr uint32_t flash_display_ShaderParameter = 69;
+inline constexpr uint32_t SyntaxError = 70;
+inline constexpr uint32_t flash_text_engine_FontDescription = 71;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 72;
+inline constexpr uint32_t Boolean = 73;
+inline constexpr uint32_t flash_events_GameInputEvent = 74;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 75;
+inline constexpr uint32_t flash_system_WorkerDomain = 76;
+inline constexpr uint32_t flash_display_LineScaleMode = 77;
+inline constexpr uint32_t AS3_vec_Vector_int = 78;
+inline constexpr uint32_t flash_events_TimerEvent = 79;
+inline constexpr uint32_t flash_text_TextRun = 80;
+inline constexpr uint32_t flash_ui_MouseCursor = 81;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 82;
+inline constexpr uint32_t flash_events_KeyboardEvent = 83;
+inline constexpr uint32_t flash_display_LoaderInfo = 84;
+inline constexpr uint32_t flash_ui_MouseCursorData = 85;
+inline constexpr uint32_t flash_display_Bitmap = 86;
+inline constexpr uint32_t flash_utils_ByteArray = 87;
+inline constexpr uint32_t flash_ui_Multitouch = 88;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 89;
+inline constexpr uint32_t Number = 90;
+inline constexpr uint32_t flash_utils_Proxy = 91;
+inline constexpr uint32_t flash_utils_Timer = 92;
+inline constexpr uint32_t flash_geom_ColorTransform = 93;
+inline constexpr uint32_t RegExp = 94;
+inline constexpr uint32_t String = 95;
+inline constexpr uint32_t flash_text_StaticText = 96;
+inline constexpr uint32_t TypeError = 97;
+inline constexpr uint32_t flash_display_Loader = 98;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 99;
+inline constexpr uint32_t EvalError = 100;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 101;
+inline constexpr uint32_t flash_system_ApplicationDomain = 102;
+inline constexpr uint32_t flash_display_Sprite = 103;
+inline constexpr uint32_t flash_text_StyleSheet = 104;
+inline constexpr uint32_t flash_display_GradientType = 105;
+inline constexpr uint32_t flash_errors_StackOverflowError = 106;
+inline constexpr uint32_t flash_system_Security = 107;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 108;
+inline constexpr uint32_t flash_display_ShaderInput = 109;
+inline constexpr uint32_t flash_events_TouchEvent = 110;
+inline constexpr uint32_t flash_text_AntiAliasType = 111;
+inline constexpr uint32_t XMLList = 112;
+inline constexpr uint32_t flash_ui_GameInputControl = 113;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 114;
+inline constexpr uint32_t AS3_vec_Vector_double = 115;
+inline constexpr uint32_t Namespace = 116;
+inline constexpr uint32_t flash_text_engine_TextBlock = 117;
+inline constexpr uint32_t flash_media_SoundTransform = 118;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 119;
+inline constexpr uint32_t flash_text_engine_GroupElement = 120;
+inline constexpr uint32_t AS3_vec_Vector = 121;
+inline constexpr uint32_t flash_display_MovieClip = 122;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 123;
+inline constexpr uint32_t flash_events_IOErrorEvent = 124;
+inline constexpr uint32_t AS3_vec_Vector_uint = 125;
+inline constexpr uint32_t flash_ui_Mouse = 126;
+inline constexpr uint32_t flash_events_FocusEvent = 127;
+inline constexpr uint32_t DefinitionError = 128;
+inline constexpr uint32_t AS3_vec_Vector_object = 129;
+inline constexpr uint32_t flash_display_AVM1Movie = 130;
+inline constexpr uint32_t flash_text_TextFieldType = 131;
+inline constexpr uint32_t flash_display_InterpolationMethod = 132;
+inline constexpr uint32_t flash_geom_Rectangle = 133;
+inline constexpr uint32_t VerifyError = 134;
+inline constexpr uint32_t flash_geom_Matrix = 135;
+inline constexpr uint32_t URIError = 136;
+inline constexpr uint32_t flash_text_TextFormat = 137;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 138;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 139;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 140;
+inline constexpr uint32_t flash_text_engine_TextLine = 141;
+inline constexpr uint32_t flash_display_SpreadMethod = 142;
+inline constexpr uint32_t flash_system_MessageChannel = 143;
+inline constexpr uint32_t flash_ui_GameInput = 144;
+inline constexpr uint32_t flash_text_engine_FontLookup = 145;
+inline constexpr uint32_t flash_display_JointStyle = 146;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 147;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 148;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -12,6 +12,7 @@
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/translation_unit.hpp"
+#include "render/pixel_bender/shader.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -99,8 +100,10 @@ struct DomainPayload {
     Domain domain;
     void trace(pennon_gc::Tracer& t) const { t.visit(domain); }
 };
+// The kernel's handle, compiled by the renderer or merely parsed; none
+// before the first _setByteCode.
 struct ShaderDataPayload : NoRefs {
-    bool has_shader = false;
+    pennon_pixel_bender::PixelBenderShaderHandle shader;
 };
 struct FontPayload : NoRefs {
     bool has_font = false;

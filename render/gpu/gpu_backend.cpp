@@ -281,8 +281,8 @@ std::uint64_t GpuRenderBackend<T>::spare_texture_cap() const {
 }
 
 template <class T>
-std::expected<std::shared_ptr<PixelBenderShader>, Error> GpuRenderBackend<T>::compile_pixelbender_shader(
-    std::unique_ptr<PixelBenderShader>) {
+std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> GpuRenderBackend<T>::compile_pixelbender_shader(
+    pennon_pixel_bender::PixelBenderShader) {
     return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader compilation"));
 }
 

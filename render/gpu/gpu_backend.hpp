@@ -107,8 +107,8 @@ public:
         pennon_render::Stage3DProfile profile) override;
     void set_quality(pennon_render::StageQuality quality) override;
     std::expected<BitmapHandle, Error> create_frame_texture(std::uint32_t width, std::uint32_t height) override;
-    std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, Error> compile_pixelbender_shader(
-        std::unique_ptr<pennon_render::PixelBenderShader> shader) override;
+    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> compile_pixelbender_shader(
+        pennon_pixel_bender::PixelBenderShader shader) override;
     std::expected<std::unique_ptr<pennon_render::SyncHandle>, Error> run_pixelbender_shader(
         const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
         std::span<const pennon_render::PixelBenderShaderArgument* const> args,

@@ -29,6 +29,34 @@ std::optional<std::uint32_t> memory_type(const VkPhysicalDeviceMemoryProperties&
 }
 }  // namespace
 
+VkCompareOp vk_compare(CompareFunction f) {
+    switch (f) {
+        case CompareFunction::Always: return VK_COMPARE_OP_ALWAYS;
+        case CompareFunction::Equal: return VK_COMPARE_OP_EQUAL;
+        case CompareFunction::Never: return VK_COMPARE_OP_NEVER;
+        case CompareFunction::Less: return VK_COMPARE_OP_LESS;
+        case CompareFunction::LessEqual: return VK_COMPARE_OP_LESS_OR_EQUAL;
+        case CompareFunction::Greater: return VK_COMPARE_OP_GREATER;
+        case CompareFunction::GreaterEqual: return VK_COMPARE_OP_GREATER_OR_EQUAL;
+        case CompareFunction::NotEqual: return VK_COMPARE_OP_NOT_EQUAL;
+    }
+    return VK_COMPARE_OP_ALWAYS;
+}
+
+VkStencilOp vk_stencil_op(StencilOperation op) {
+    switch (op) {
+        case StencilOperation::Keep: return VK_STENCIL_OP_KEEP;
+        case StencilOperation::IncrementClamp: return VK_STENCIL_OP_INCREMENT_AND_CLAMP;
+        case StencilOperation::DecrementClamp: return VK_STENCIL_OP_DECREMENT_AND_CLAMP;
+        case StencilOperation::Zero: return VK_STENCIL_OP_ZERO;
+        case StencilOperation::Replace: return VK_STENCIL_OP_REPLACE;
+        case StencilOperation::Invert: return VK_STENCIL_OP_INVERT;
+        case StencilOperation::IncrementWrap: return VK_STENCIL_OP_INCREMENT_AND_WRAP;
+        case StencilOperation::DecrementWrap: return VK_STENCIL_OP_DECREMENT_AND_WRAP;
+    }
+    return VK_STENCIL_OP_KEEP;
+}
+
 VkFormat vk_format(TextureFormat format) {
     switch (format) {
         case TextureFormat::Rgba8Unorm: return VK_FORMAT_R8G8B8A8_UNORM;
@@ -36,6 +64,9 @@ VkFormat vk_format(TextureFormat format) {
         case TextureFormat::R8Unorm: return VK_FORMAT_R8_UNORM;
         case TextureFormat::Rgba16Float: return VK_FORMAT_R16G16B16A16_SFLOAT;
         case TextureFormat::Depth24PlusStencil8: return VK_FORMAT_D32_SFLOAT_S8_UINT;
+        case TextureFormat::R32Float: return VK_FORMAT_R32_SFLOAT;
+        case TextureFormat::Rg32Float: return VK_FORMAT_R32G32_SFLOAT;
+        case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
     }
     return VK_FORMAT_UNDEFINED;
 }
@@ -49,6 +80,9 @@ std::uint32_t bytes_per_texel(TextureFormat format) {
         case TextureFormat::R8Unorm: return 1;
         case TextureFormat::Rgba16Float: return 8;
         case TextureFormat::Depth24PlusStencil8: return 8;
+        case TextureFormat::R32Float: return 4;
+        case TextureFormat::Rg32Float: return 8;
+        case TextureFormat::Rgba32Float: return 16;
     }
     return 4;
 }
@@ -774,7 +808,11 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
     o.viewport.scissorCount = 1;
     o.raster = VkPipelineRasterizationStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
     o.raster.polygonMode = VK_POLYGON_MODE_FILL;
-    o.raster.cullMode = VK_CULL_MODE_NONE;
+    o.raster.cullMode = desc.cull == CullMode::Front  ? VK_CULL_MODE_FRONT_BIT
+                        : desc.cull == CullMode::Back ? VK_CULL_MODE_BACK_BIT
+                                                      : VK_CULL_MODE_NONE;
+    // Clockwise in clip space (y up) is clockwise to Vulkan under the flipped viewport.
+    o.raster.frontFace = VK_FRONT_FACE_CLOCKWISE;
     o.raster.lineWidth = 1.0f;
     o.multisample = VkPipelineMultisampleStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
     o.multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
@@ -809,9 +847,28 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
         face.passOp = desc.stencil->pass == StencilOperation::IncrementClamp   ? VK_STENCIL_OP_INCREMENT_AND_CLAMP
                       : desc.stencil->pass == StencilOperation::DecrementClamp ? VK_STENCIL_OP_DECREMENT_AND_CLAMP
                                                                                : VK_STENCIL_OP_KEEP;
-        face.compareOp = desc.stencil->compare == CompareFunction::Equal ? VK_COMPARE_OP_EQUAL : VK_COMPARE_OP_ALWAYS;
+        face.compareOp = vk_compare(desc.stencil->compare);
         face.compareMask = face.writeMask = 0xFFFFFFFF;
         o.depth_stencil.front = o.depth_stencil.back = face;
+        if (const auto& faces = desc.stencil->faces) {
+            auto make = [&](const StencilFace& f) {
+                VkStencilOpState s{};
+                s.compareOp = vk_compare(f.compare);
+                s.failOp = vk_stencil_op(f.fail);
+                s.depthFailOp = vk_stencil_op(f.depth_fail);
+                s.passOp = vk_stencil_op(f.pass);
+                s.compareMask = faces->read_mask;
+                s.writeMask = faces->write_mask;
+                return s;
+            };
+            o.depth_stencil.front = make(faces->front);
+            o.depth_stencil.back = make(faces->back);
+        }
+        if (const auto& depth = desc.stencil->depth) {
+            o.depth_stencil.depthTestEnable = VK_TRUE;
+            o.depth_stencil.depthWriteEnable = depth->write ? VK_TRUE : VK_FALSE;
+            o.depth_stencil.depthCompareOp = vk_compare(depth->compare);
+        }
     }
     o.color_blend = VkPipelineColorBlendStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     o.color_blend.attachmentCount = 1;

@@ -227,7 +227,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
             return RenderPass(&e);
         }
         VkAccessFlags2 access = VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
-        if (ds->stencil_load == LoadOp::Load) access |= VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT;
+        if (ds->stencil_load == LoadOp::Load || ds->depth_load == LoadOp::Load)
+            access |= VK_ACCESS_2_DEPTH_STENCIL_ATTACHMENT_READ_BIT;
         e.pass_use(*v, v,
                    Use{VK_PIPELINE_STAGE_2_EARLY_FRAGMENT_TESTS_BIT | VK_PIPELINE_STAGE_2_LATE_FRAGMENT_TESTS_BIT,
                        access, VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL, true});
@@ -486,6 +487,11 @@ void EncoderImpl::end_pass() {
         depth.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         depth.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
         stencil = depth;
+        if (ds->depth_load) {
+            depth.loadOp = *ds->depth_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
+            depth.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
+            depth.clearValue.depthStencil = {ds->depth_clear, 0};
+        }
         stencil.loadOp = ds->stencil_load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
         stencil.storeOp = ds->store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
         stencil.clearValue.depthStencil = {0.0f, ds->stencil_clear};

@@ -374,6 +374,8 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
                                              PipelineInfo& out);
 
 VkFormat vk_format(TextureFormat format);
+VkCompareOp vk_compare(CompareFunction function);
+VkStencilOp vk_stencil_op(StencilOperation op);
 std::uint64_t vertex_format_size(VertexFormat format);
 bool is_depth(TextureFormat format);
 

@@ -156,7 +156,16 @@ enum TextureUsage : std::uint32_t {
     TextureStorage = 0x8,
     TextureRenderAttachment = 0x10,
 };
-enum class TextureFormat : std::uint8_t { Rgba8Unorm, Bgra8Unorm, R8Unorm, Rgba16Float, Depth24PlusStencil8 };
+enum class TextureFormat : std::uint8_t {
+    Rgba8Unorm,
+    Bgra8Unorm,
+    R8Unorm,
+    Rgba16Float,
+    Depth24PlusStencil8,
+    R32Float,
+    Rg32Float,
+    Rgba32Float,
+};
 std::uint32_t bytes_per_texel(TextureFormat format);
 
 struct Extent3d {
@@ -257,13 +266,43 @@ struct VertexBufferLayout {
 // Multiply         Dst, OneMinusSrcAlpha, Add      | One, OneMinusSrcAlpha, Add
 enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha, KeepDestination, Add, Subtract, Screen, Multiply };
 enum class Topology : std::uint8_t { TriangleList, LineList, LineStrip };
-enum class CompareFunction : std::uint8_t { Always, Equal };
-enum class StencilOperation : std::uint8_t { Keep, IncrementClamp, DecrementClamp };
-// The same on both faces; depth is never tested or written. The attachment's
-// format is Depth24PlusStencil8.
+// Faces culled; front faces wind clockwise in clip space (y up).
+enum class CullMode : std::uint8_t { None, Front, Back };
+enum class CompareFunction : std::uint8_t { Always, Equal, Never, Less, LessEqual, Greater, GreaterEqual, NotEqual };
+enum class StencilOperation : std::uint8_t {
+    Keep,
+    IncrementClamp,
+    DecrementClamp,
+    Zero,
+    Replace,
+    Invert,
+    IncrementWrap,
+    DecrementWrap,
+};
+// One face's stencil test and its operations on failing the stencil test,
+// failing the depth test, and passing both.
+struct StencilFace {
+    CompareFunction compare = CompareFunction::Always;
+    StencilOperation fail = StencilOperation::Keep, depth_fail = StencilOperation::Keep, pass = StencilOperation::Keep;
+};
+// The same on both faces; depth is tested only when `depth` is given. The
+// attachment's format is Depth24PlusStencil8.
 struct StencilState {
     CompareFunction compare = CompareFunction::Always;
     StencilOperation pass = StencilOperation::Keep;
+    // Present: each face's own test and operations and the masks, in place of
+    // `compare` and `pass`.
+    struct Faces {
+        StencilFace front, back;
+        std::uint32_t read_mask = 0xFFFFFFFF, write_mask = 0xFFFFFFFF;
+    };
+    std::optional<Faces> faces;
+    // Present: depth is tested with `compare` and written when `write`.
+    struct Depth {
+        CompareFunction compare = CompareFunction::Less;
+        bool write = true;
+    };
+    std::optional<Depth> depth;
 };
 struct RenderPipelineDescriptor {
     std::string label;
@@ -272,6 +311,7 @@ struct RenderPipelineDescriptor {
     ShaderModule fragment;
     std::vector<VertexBufferLayout> buffers;
     Topology topology = Topology::TriangleList;
+    CullMode cull = CullMode::None;
     TextureFormat color_format = TextureFormat::Rgba8Unorm;
     BlendMode blend = BlendMode::Replace;
     std::uint32_t sample_count = 1;
@@ -299,6 +339,9 @@ struct DepthStencilAttachment {
     LoadOp stencil_load = LoadOp::Clear;
     std::uint32_t stencil_clear = 0;
     bool store = true;
+    // Present: depth is kept (loaded or cleared, and stored with the stencil).
+    std::optional<LoadOp> depth_load;
+    float depth_clear = 1.0f;
 };
 // Timestamp queries (FeatureTimestampQuery); a query not written in an
 // encoder resolves to 0.

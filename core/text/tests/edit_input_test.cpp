@@ -44,7 +44,7 @@ struct RecordingHost : EditHost {
     void invalidate_cached_bitmap() override { ++redraws; }
 };
 
-EditTextData field(TestContext& ctx, const std::string& text, std::uint16_t extra_flags = F::MULTILINE,
+EditTextData input_field(TestContext& ctx, const std::string& text, std::uint16_t extra_flags = F::MULTILINE,
                    std::int32_t width = 4000) {
     swf::types::EditText t;
     t.id = 1;
@@ -127,7 +127,7 @@ TEST(EditTyping, MaxCharsRestrictLinesAndEvents) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto e = field(ctx, c.text, c.multiline ? F::MULTILINE : 0);
+        auto e = input_field(ctx, c.text, c.multiline ? F::MULTILINE : 0);
         e.set_max_chars(c.max_chars);
         if (c.restrict) {
             const WString r = W(*c.restrict);
@@ -145,7 +145,7 @@ TEST(EditTyping, MaxCharsRestrictLinesAndEvents) {
 
     // No selection, or a read-only field: nothing, and no event.
     for (std::uint16_t flags : {std::uint16_t{0}, std::uint16_t{F::READ_ONLY}}) {
-        auto e = field(ctx, "ab", flags);
+        auto e = input_field(ctx, "ab", flags);
         if (flags) caret(e, 0, 0);
         RecordingHost host;
         e.text_input(ctx, host, W("x"));
@@ -155,7 +155,7 @@ TEST(EditTyping, MaxCharsRestrictLinesAndEvents) {
 
     // The event carries LF for CR and the text before the restrict filter
     // (which drops the CR); cancelling it inserts nothing.
-    auto e = field(ctx, "");
+    auto e = input_field(ctx, "");
     const WString r = W("a-z");
     e.set_restrict(r.as_wstr());
     caret(e, 0, 0);
@@ -174,7 +174,7 @@ TEST(EditTyping, AListenerThatSelectsAllLeavesRoomForMaxCharsOnly) {
     // selects everything: the room and the replaced range are both read after
     // the event, so the field ends with five characters, not nine.
     TestContext ctx;
-    auto e = field(ctx, "abcd");
+    auto e = input_field(ctx, "abcd");
     e.set_max_chars(5);
     caret(e, 4, 4);
     RecordingHost host;
@@ -228,7 +228,7 @@ TEST(EditCommands, MovesDeletionsAndTheClipboard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto e = field(ctx, c.text, c.flags);
+        auto e = input_field(ctx, c.text, c.flags);
         caret(e, c.from, c.to);
         RecordingHost host;
         e.text_control_input(ctx, host, c.command);
@@ -241,7 +241,7 @@ TEST(EditCommands, MovesDeletionsAndTheClipboard) {
     }
 
     // Copy, cut and paste through the host's clipboard; none from a password field.
-    auto e = field(ctx, "hello world");
+    auto e = input_field(ctx, "hello world");
     RecordingHost host;
     caret(e, 0, 5);
     e.text_control_input(ctx, host, C::Copy);
@@ -249,7 +249,7 @@ TEST(EditCommands, MovesDeletionsAndTheClipboard) {
     caret(e, 11, 11);
     e.text_control_input(ctx, host, C::Paste);
     EXPECT_EQ(text_of(e), "hello worldhello");
-    auto secret = field(ctx, "secret", F::PASSWORD);
+    auto secret = input_field(ctx, "secret", F::PASSWORD);
     RecordingHost quiet;
     caret(secret, 0, 6);
     secret.text_control_input(ctx, quiet, C::Copy);
@@ -257,7 +257,7 @@ TEST(EditCommands, MovesDeletionsAndTheClipboard) {
     EXPECT_FALSE(quiet.has_clipboard);
     EXPECT_EQ(text_of(secret), "secret");
     // Without a selection a field takes no command.
-    auto none = field(ctx, "abc");
+    auto none = input_field(ctx, "abc");
     none.text_control_input(ctx, host, C::SelectAll);
     EXPECT_FALSE(none.selection());
 }
@@ -280,7 +280,7 @@ TEST(EditSelection, ClicksSelectCharactersWordsAndLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + " @" + std::to_string(c.index));
-        auto e = field(ctx, c.text);
+        auto e = input_field(ctx, c.text);
         const TextSelection s = e.calculate_selection_at(c.index, c.kind);
         EXPECT_EQ(s.from, c.from);
         EXPECT_EQ(s.to, c.to);
@@ -291,7 +291,7 @@ TEST(EditSelection, ClicksSelectCharactersWordsAndLines) {
 
 TEST(EditSelection, PointsMapToTheNearerSideOfACharacter) {
     TestContext ctx;
-    auto e = field(ctx, "wide text");
+    auto e = input_field(ctx, "wide text");
     ASSERT_FALSE(e.layout().lines.empty());
     const LayoutBox& box = e.layout().lines[0].boxes.front();
     const TextBox& t = *box.text();
@@ -306,7 +306,7 @@ TEST(EditSelection, PointsMapToTheNearerSideOfACharacter) {
     EXPECT_EQ(at(box.bounds.x_max + 500), std::optional<std::size_t>(t.end));
 
     // A press off the text puts the caret at the end; an empty field at 0.
-    auto empty = field(ctx, "");
+    auto empty = input_field(ctx, "");
     const auto index = empty.local_position_to_index(100, 100);
     EXPECT_FALSE(empty.press_at(index, 0));
     ASSERT_TRUE(empty.selection());
@@ -315,7 +315,7 @@ TEST(EditSelection, PointsMapToTheNearerSideOfACharacter) {
 
 TEST(EditSelection, DragsExtendByTheUnitOfTheirPress) {
     TestContext ctx;
-    auto e = field(ctx, "one two three four");
+    auto e = input_field(ctx, "one two three four");
     e.press_at(5, 1);  // double click in "two"
     ASSERT_TRUE(e.selection());
     EXPECT_EQ(e.selection()->from, 4u);
@@ -327,7 +327,7 @@ TEST(EditSelection, DragsExtendByTheUnitOfTheirPress) {
     EXPECT_EQ(e.selection()->from, 7u);
     EXPECT_EQ(e.selection()->to, 0u);
     // A not-selectable field keeps its selection and sets no anchor.
-    auto fixed = field(ctx, "abc", F::NO_SELECT);
+    auto fixed = input_field(ctx, "abc", F::NO_SELECT);
     fixed.press_at(1, 0);
     EXPECT_FALSE(fixed.selection());
     EXPECT_FALSE(fixed.drag_anchor);
@@ -365,7 +365,7 @@ TEST(EditScrolling, WheelAndCaret) {
     TestContext ctx;
     std::string text = "l1";
     for (int i = 2; i <= 12; ++i) text += "\nl" + std::to_string(i);
-    auto e = field(ctx, text, F::MULTILINE | F::READ_ONLY);
+    auto e = input_field(ctx, text, F::MULTILINE | F::READ_ONLY);
     ASSERT_GE(e.maxscroll(), 5u);
     struct Wheel {
         std::size_t at;
@@ -383,7 +383,7 @@ TEST(EditScrolling, WheelAndCaret) {
 
     // A long single line: the caret at the end scrolls into view; a wrapped
     // field and a read-only one never pass their limits.
-    auto line = field(ctx, std::string(80, 'm'), 0, 2000);
+    auto line = input_field(ctx, std::string(80, 'm'), 0, 2000);
     caret(line, 80, 80);
     EXPECT_TRUE(line.scroll_to_caret(0));
     EXPECT_GT(line.hscroll(), 0.0);
@@ -391,19 +391,19 @@ TEST(EditScrolling, WheelAndCaret) {
     caret(line, 0, 0);
     line.scroll_to_caret(line.hscroll());
     EXPECT_EQ(line.hscroll(), 0.0);
-    auto wrapped = field(ctx, std::string(80, 'm'), F::WORD_WRAP | F::MULTILINE, 2000);
+    auto wrapped = input_field(ctx, std::string(80, 'm'), F::WORD_WRAP | F::MULTILINE, 2000);
     wrapped.set_hscroll(30);
     caret(wrapped, 80, 80);
     wrapped.scroll_to_caret(30);
     EXPECT_EQ(wrapped.hscroll(), 0.0);
-    auto shown = field(ctx, std::string(80, 'm'), F::READ_ONLY, 2000);
+    auto shown = input_field(ctx, std::string(80, 'm'), F::READ_ONLY, 2000);
     shown.scroll_to_caret(1e9);
     EXPECT_EQ(shown.hscroll(), shown.maxhscroll());
 }
 
 TEST(EditIme, CompositionsReplaceTheirRangeAndCommitAsTyping) {
     TestContext ctx;
-    auto e = field(ctx, "abcd");
+    auto e = input_field(ctx, "abcd");
     caret(e, 1, 3);
     RecordingHost host;
     e.ime_preedit(ctx, host, "ka", std::pair<std::size_t, std::size_t>{2, 2});

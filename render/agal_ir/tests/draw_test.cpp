@@ -3,9 +3,9 @@
 // fragment program's result, compared with a CPU interpreter of the bytecode.
 #include "render/agal_ir/build_module.hpp"
 #include "render/agal_ir/parse.hpp"
-#include "render/agal_ir/tests/agal_encode.hpp"
 #include "render/agal_ir/tests/glsl_check.hpp"
 #include "render/webgpu/webgpu.hpp"
+#include "swfbuild/agal_assembler.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "render/agal_ir/parse.hpp"
-#include "render/agal_ir/tests/agal_encode.hpp"
+#include "swfbuild/agal_assembler.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "render/agal_ir/build_module.hpp"
 #include "render/agal_ir/parse.hpp"
-#include "render/agal_ir/tests/agal_encode.hpp"
 #include "render/agal_ir/tests/glsl_check.hpp"
+#include "swfbuild/agal_assembler.hpp"
 
 #include <gtest/gtest.h>
 

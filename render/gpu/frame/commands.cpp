@@ -470,10 +470,31 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
                    std::span(reinterpret_cast<const std::uint8_t*>(v), n * sizeof(float)));
 }
 
-void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle, const pennon_render::Transform&) {
-    static std::once_flag said;
-    std::call_once(said,
-                   [] { PENNON_WARN(kCommandsTarget, "Stage3D pictures are not drawn by the GPU renderer yet"); });
+void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) {
+    auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+    if (!texture) pennon::panic("A Stage3D picture drawn by the GPU renderer is not one of its textures");
+    if (texture->needs_remaking()) return;
+    // The back buffer's pixels, one to one under the transform: unsmoothed,
+    // whole, in the normal blend.
+    const auto& m = transform.matrix;
+    const auto& extent = pennon_webgpu::texture_descriptor(texture->texture).size;
+    pennon_render::Matrix drawn = m;
+    drawn.a = m.a * static_cast<float>(extent.width);
+    drawn.b = m.b * static_cast<float>(extent.width);
+    drawn.c = m.c * static_cast<float>(extent.height);
+    drawn.d = m.d * static_cast<float>(extent.height);
+    DrawCommand draw;
+    draw.kind = DrawKind::Bitmap;
+    Record record = standard_record(drawn.a, drawn.b, drawn.c, drawn.d, m.tx.value, m.ty.value, transform.tz);
+    auto& binds = texture->binds[sampler_index(false, false)];
+    if (!binds && layers_) binds = layers_->bitmap_binds(texture->texture, false);
+    draw.binds = binds;
+    draw.stage3d = true;
+    draw.bitmap = std::move(bitmap);
+    const float quad[20] = {0, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 1, 0, 1, 0, 1, 1};
+    const auto bounds = unit_square_bounds(drawn, transform.tz == 0);
+    add_to_current(std::move(draw), record, bounds,
+                   std::span(reinterpret_cast<const std::uint8_t*>(quad), sizeof(quad)));
 }
 
 void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pennon_render::Transform& transform) {

@@ -296,11 +296,11 @@ std::expected<void, pennon_render::Error> SoftwareRenderBackend::resolve_sync_ha
     return {};
 }
 
-std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, pennon_render::Error>
-SoftwareRenderBackend::compile_pixelbender_shader(std::unique_ptr<pennon_render::PixelBenderShader>) {
+std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error>
+SoftwareRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBenderShader shader) {
     if (warned_.insert("Pixel Bender shaders").second)
         PENNON_WARN(TARGET, "The CPU renderer doesn't run Pixel Bender shaders: they do nothing");
-    return std::make_shared<pennon_render::PixelBenderShader>();
+    return std::make_shared<pennon_pixel_bender::ParsedShader>(std::move(shader));
 }
 
 std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error>

@@ -154,8 +154,8 @@ public:
                                                             const pennon_render::Filter& filter) override;
     std::expected<void, pennon_render::Error> resolve_sync_handle(std::unique_ptr<pennon_render::SyncHandle> handle,
                                                                   pennon_render::PixelReadback readback) override;
-    std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, pennon_render::Error> compile_pixelbender_shader(
-        std::unique_ptr<pennon_render::PixelBenderShader> shader) override;
+    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error> compile_pixelbender_shader(
+        pennon_pixel_bender::PixelBenderShader shader) override;
     std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error> run_pixelbender_shader(
         const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
         std::span<const pennon_render::PixelBenderShaderArgument* const> args,

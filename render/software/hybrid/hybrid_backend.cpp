@@ -336,8 +336,8 @@ std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBac
     return cpu_->create_frame_texture(width, height);
 }
 
-std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, pennon_render::Error>
-HybridRenderBackend::compile_pixelbender_shader(std::unique_ptr<pennon_render::PixelBenderShader> shader) {
+std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error>
+HybridRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBenderShader shader) {
     return cpu_->compile_pixelbender_shader(std::move(shader));
 }
 

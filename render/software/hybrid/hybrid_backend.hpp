@@ -124,8 +124,8 @@ public:
     void set_quality(pennon_render::StageQuality quality) override;
     std::expected<pennon_render::BitmapHandle, pennon_render::Error> create_frame_texture(
         std::uint32_t width, std::uint32_t height) override;
-    std::expected<std::shared_ptr<pennon_render::PixelBenderShader>, pennon_render::Error> compile_pixelbender_shader(
-        std::unique_ptr<pennon_render::PixelBenderShader> shader) override;
+    std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error> compile_pixelbender_shader(
+        pennon_pixel_bender::PixelBenderShader shader) override;
     std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error> run_pixelbender_shader(
         const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
         std::span<const pennon_render::PixelBenderShaderArgument* const> args,

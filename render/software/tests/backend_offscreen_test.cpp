@@ -230,7 +230,7 @@ TEST_F(Offscreen, SyncHandlesReadTheirBoundsBack) {
     ASSERT_FALSE(foreign.has_value());
     EXPECT_EQ(foreign.error().kind, pr::ErrorKind::Unimplemented);
 
-    EXPECT_TRUE(backend->compile_pixelbender_shader(nullptr).has_value());
+    EXPECT_TRUE(backend->compile_pixelbender_shader({}).has_value());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Writes AGAL bytecode field by field, from the format's bit layout, for tests.
+// Writes AGAL bytecode field by field, from the format's bit layout, for tests
+// of the translator and of the Stage3D context.
 #include "render/agal_ir/agal_types.hpp"
 
 #include <cstdint>

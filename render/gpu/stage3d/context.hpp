@@ -1,0 +1,161 @@
+#pragma once
+// The Stage3D context on the GPU: back and front buffers, the current target,
+// clears kept for the next draw's pass, presents, resources and draws.
+#include "render/backend.hpp"
+#include "render/context3d.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/stage3d/resources.hpp"
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace pennon_gpu_stage3d {
+
+// Refusals of commands and draws, each logged once per kind.
+enum class Refusal : std::uint8_t {
+    BackBufferSize,
+    UploadPastEnd,
+    ShortTextureSource,
+    ConstantsPastRegisters,
+    SlotNumber,
+    IndexRange,
+    ForeignHandle,
+    NoProgram,
+    MissingAttribute,
+    UnsupportedState,
+    ProgramCompile,
+    Count_,
+};
+
+struct PendingClear {
+    double red = 0, green = 0, blue = 0, alpha = 0;
+    float depth = 1;
+    std::uint32_t stencil = 0, mask = 0;
+};
+
+// The sample count a back buffer gets for a requested anti-alias value, from
+// the counts the adapter offers for colour and depth-stencil attachments.
+std::uint32_t fit_sample_count(std::uint32_t anti_alias, std::uint32_t supported_colour, std::uint32_t supported_depth);
+
+class GpuContext3D final : public pennon_render::Context3D {
+public:
+    GpuContext3D(std::shared_ptr<pennon_render_gpu::Descriptors> descriptors, pennon_render::Stage3DProfile profile);
+
+    pennon_render::Stage3DProfile profile() const { return profile_; }
+    bool is_lost() const { return descriptors_->lost->load(); }
+    // The picture completed before the last present.
+    pennon_render::BitmapHandle bitmap_handle() const { return front_bitmap_; }
+    std::optional<pennon_render::BitmapHandle> back_buffer_handle() const;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const { return back_size_; }
+    bool buffers_cleared() const { return buffers_cleared_; }
+    bool should_render() const { return current_.colour != nullptr; }
+    std::uint32_t back_buffer_sample_count() const { return back_samples_; }
+
+    std::shared_ptr<IndexBufferWrapper> create_index_buffer(std::uint32_t num_indices);
+    std::shared_ptr<VertexBufferWrapper> create_vertex_buffer(std::uint32_t num_vertices,
+                                                              std::uint8_t data_32_per_vertex);
+    std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> create_texture(
+        std::uint32_t width, std::uint32_t height, pennon_render::Context3DTextureFormat format,
+        std::uint32_t streaming_levels);
+    std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> upload_shaders(
+        std::span<const std::uint8_t> vertex, std::span<const std::uint8_t> fragment);
+
+    void process_command(const pennon_render::Context3DCommand& command);
+    void present();
+
+    // How often each refusal happened (tests and reports).
+    std::uint32_t refusals(Refusal kind) const { return refusal_counts_[std::size_t(kind)]; }
+    std::size_t pipeline_count() const { return pipelines_.size(); }
+
+private:
+    struct Views {
+        pennon_webgpu::Texture colour, depth_stencil, resolve;
+    };
+    struct Attribute {
+        std::shared_ptr<VertexBufferWrapper> buffer;
+        std::uint32_t offset = 0;  // words
+        pennon_render::Context3DVertexBufferFormat format = pennon_render::Context3DVertexBufferFormat::Float4;
+    };
+    struct PipelineKey {
+        std::uint64_t program;  // ShaderPairAgal::id
+        std::array<std::uint8_t, 8> formats;
+        std::uint8_t blend, write_mask, cull;
+        std::uint8_t depth;                   // 0: no depth buffer, else 1 + compare, + 16 when written
+        std::array<std::uint8_t, 8> stencil;  // front then back (compare, fail, depth fail, pass)
+        std::uint32_t stencil_read, stencil_write;
+        std::uint32_t samples;
+        pennon_webgpu::TextureFormat format;
+        auto operator<=>(const PipelineKey&) const = default;
+    };
+
+    void refuse(Refusal kind, const std::string& what);
+    void configure_back_buffer(const pennon_render::c3d::ConfigureBackBuffer& c);
+    Views make_buffer(std::uint32_t width, std::uint32_t height, std::uint32_t samples, bool depth);
+    void set_render_to_back_buffer();
+    void set_render_to_texture(const pennon_render::c3d::SetRenderToTexture& c);
+    void upload_index(const pennon_render::c3d::UploadToIndexBuffer& c);
+    void upload_vertex(const pennon_render::c3d::UploadToVertexBuffer& c);
+    void copy_bitmap(const pennon_render::c3d::CopyBitmapToTexture& c);
+    void set_constants(const pennon_render::c3d::SetProgramConstantsFromVector& c);
+    void draw(const pennon_render::c3d::DrawTriangles& c);
+    pennon_webgpu::RenderPipeline pipeline_for(const PipelineKey& key, const ShaderPairAgal& program);
+    pennon_render_gpu::Texture* bitmap_texture(const pennon_render::BitmapHandle& b) const;
+    pennon_render::BitmapHandle wrap_bitmap(pennon_webgpu::Texture texture);
+
+    std::shared_ptr<pennon_render_gpu::Descriptors> descriptors_;
+    pennon_render::Stage3DProfile profile_;
+    std::optional<PendingClear> pending_clear_;
+    bool buffers_cleared_ = false;
+    Views back_, front_;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> back_size_;
+    std::uint32_t back_samples_ = 1;
+    pennon_render::BitmapHandle back_bitmap_, front_bitmap_;
+    Views current_;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> current_size_;
+    std::uint32_t current_samples_ = 1;
+    pennon_webgpu::TextureFormat current_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
+    std::shared_ptr<TextureWrapper> current_texture_;
+
+    pennon_webgpu::Buffer vertex_uniforms_, fragment_uniforms_;
+    std::array<float, 128 * 4> vertex_constants_{};
+    std::array<float, 28 * 4> fragment_constants_{};
+    // Registers changed since the last draw wrote them: [first, end) of each file.
+    std::pair<std::size_t, std::size_t> vertex_dirty_{0, 128}, fragment_dirty_{0, 28};
+    pennon_webgpu::CommandEncoder upload_encoder_;
+
+    std::shared_ptr<ShaderPairAgal> program_;
+    std::array<Attribute, 8> attributes_;
+    std::array<std::shared_ptr<TextureWrapper>, 8> textures_;
+    // Each slot's settings: the program's on SetShaders, SetSamplerStateAt's after.
+    std::array<SamplerSetting, 8> samplers_{};
+    pennon_render::Context3DBlendFactor blend_source_ = pennon_render::Context3DBlendFactor::One;
+    pennon_render::Context3DBlendFactor blend_destination_ = pennon_render::Context3DBlendFactor::Zero;
+    std::uint32_t write_mask_ = 0xF;
+    std::optional<pennon_render::c3d::ScissorRect> scissor_;
+    pennon_render::Context3DTriangleFace culling_ = pennon_render::Context3DTriangleFace::None;
+    bool depth_mask_ = true;
+    pennon_render::Context3DCompareMode depth_compare_ = pennon_render::Context3DCompareMode::Less;
+    // Each face's (compare, fail, depth fail, pass) as Context3D codes.
+    std::array<std::uint8_t, 4> stencil_front_{0, 5, 5, 5}, stencil_back_{0, 5, 5, 5};
+    std::uint32_t stencil_reference_ = 0, stencil_read_mask_ = 0xFFFFFFFF, stencil_write_mask_ = 0xFFFFFFFF;
+
+    std::map<PipelineKey, std::pair<pennon_webgpu::RenderPipeline, pennon_webgpu::BindGroupLayout>> pipelines_;
+    // Samplers by (filter, wrapping); bind groups by layout and the textures bound.
+    std::map<std::pair<int, int>, pennon_webgpu::Sampler> sampler_cache_;
+    struct CachedGroup {
+        pennon_webgpu::BindGroup group;
+        std::array<std::weak_ptr<TextureWrapper>, 8> textures;  // a texture gone makes the entry stale
+    };
+    std::map<std::pair<std::pair<const void*, std::array<const void*, 8>>, std::array<std::uint8_t, 8>>, CachedGroup>
+        group_cache_;
+    std::array<std::uint32_t, std::size_t(Refusal::Count_)> refusal_counts_{};
+};
+
+}  // namespace pennon_gpu_stage3d

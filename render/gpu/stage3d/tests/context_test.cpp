@@ -1,0 +1,429 @@
+// The Stage3D context on Mesa's software driver: command sequences read back
+// from the front bitmap against pictures drawn by hand, and the refusals of
+// malformed commands with the validation layer silent.
+#include "render/gpu/stage3d/context.hpp"
+#include "render/agal_ir/parse.hpp"
+#include "render/gpu/tests/gpu_test_support.hpp"
+#include "swfbuild/agal_assembler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace pennon_gpu_stage3d;
+using namespace agal_test;
+namespace wgpu = pennon_webgpu;
+namespace c3d = pennon_render::c3d;
+using R = agal_ir::RegisterType;
+using O = agal_ir::Opcode;
+using Pixel = std::array<std::uint8_t, 4>;
+
+constexpr std::uint32_t SIDE = 8;
+
+TEST(Stage3DSampleCount, FitsTheRequestToTheAdapter) {
+    const std::uint32_t all = 1 | 2 | 4 | 8 | 16, no16 = 1 | 2 | 4 | 8, layer = 1 | 4;
+    struct Case {
+        std::uint32_t anti_alias, colour, depth, want;
+    } cases[] = {{0, all, all, 1},     {1, all, all, 1},      {3, all, all, 2},    {5, all, all, 4},
+                 {7, all, all, 4},     {16, no16, all, 8},    {16, all, no16, 8},  {3, layer, layer, 1},
+                 {4, layer, layer, 4}, {16, layer, layer, 4}, {1000, all, all, 16}};
+    for (const auto& c : cases)
+        EXPECT_EQ(fit_sample_count(c.anti_alias, c.colour, c.depth), c.want) << c.anti_alias << " " << c.colour;
+}
+
+TEST(Stage3DResources, IndexWindowsRowsAndSamplerSettings) {
+    EXPECT_EQ(index_upload_window(2, 4), (std::pair<std::uint64_t, std::uint64_t>{0, 8}));
+    EXPECT_EQ(index_upload_window(4, 2), (std::pair<std::uint64_t, std::uint64_t>{4, 8}));
+    EXPECT_EQ(source_rows(16, 2, 4).pitch, 256u);
+    EXPECT_EQ(source_rows(64, 2, 4).pitch, 256u);
+    EXPECT_EQ(source_rows(65, 2, 4).pitch, 512u);
+
+    auto fragment = [](unsigned filter_a, unsigned filter_b) {
+        Program p(agal_ir::ShaderType::Fragment);
+        p.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0, 0, filter_a))
+            .op(O::Tex, dest(R::Temporary, 1), src(R::Varying, 0), sampler(0, 0, filter_b))
+            .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+        return *agal_ir::parse_bytecode(p.bytes);
+    };
+    auto same = sampler_settings(fragment(1, 1));
+    ASSERT_TRUE(same.has_value());
+    ASSERT_TRUE((*same)[0].has_value());
+    EXPECT_EQ((*same)[0]->filter, agal_ir::Filter::Linear);
+    EXPECT_FALSE((*same)[1].has_value());
+    auto mismatch = sampler_settings(fragment(0, 1));
+    ASSERT_FALSE(mismatch.has_value());
+    EXPECT_EQ(mismatch.error().kind, agal_ir::AgalError::Kind::SamplerConfigMismatch);
+    EXPECT_EQ(mismatch.error().token, 2u);
+}
+
+class Stage3DContext : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d_ = pennon_render_gpu::testing::open_descriptors();
+        ASSERT_TRUE(d_);
+        cx_ = std::make_unique<GpuContext3D>(d_, pennon_render::Stage3DProfile::Baseline);
+    }
+
+    std::vector<Pixel> read(const pennon_render::BitmapHandle& bitmap) {
+        auto* t = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+        EXPECT_TRUE(t);
+        if (!t) return {};
+        const auto& desc = wgpu::texture_descriptor(t->texture);
+        const std::uint32_t w = desc.size.width, h = desc.size.height;
+        auto buffer =
+            d_->device.create_buffer({"readback", 256ull * h, wgpu::BufferMapRead | wgpu::BufferCopyDst, false});
+        auto encoder = d_->device.create_command_encoder();
+        encoder.copy_texture_to_buffer({t->texture, 0, {}}, {buffer, {0, 256, h}}, {w, h, 1});
+        bool mapped = false;
+        encoder.map_buffer_on_submit(buffer, wgpu::MapMode::Read,
+                                     [&](wgpu::MapResult r) { mapped = r == wgpu::MapResult::Success; });
+        auto index = d_->queue.submit({encoder.finish()});
+        EXPECT_EQ(d_->device.poll(true, index, 60'000'000'000ull), wgpu::PollStatus::Complete);
+        std::vector<Pixel> out;
+        if (!mapped) return out;
+        auto bytes = wgpu::buffer_mapped_range(buffer, 0, 256ull * h);
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                Pixel p;
+                std::memcpy(p.data(), bytes.data() + y * 256 + x * 4, 4);
+                out.push_back(p);
+            }
+        wgpu::buffer_unmap(buffer);
+        return out;
+    }
+
+    void run(const pennon_render::Context3DCommand& c) { cx_->process_command(c); }
+
+    // A quad over the whole target: va0 the corner, va1 its texture coordinate.
+    std::shared_ptr<VertexBufferWrapper> quad() {
+        auto vb = cx_->create_vertex_buffer(4, 4);
+        const float v[] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
+        run(c3d::UploadToVertexBuffer{vb, 0, 4, bytes_of(v, sizeof v)});
+        run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+        run(c3d::SetVertexBufferAt{1, vb, 2, pennon_render::Context3DVertexBufferFormat::Float2});
+        return vb;
+    }
+    std::shared_ptr<IndexBufferWrapper> quad_indices() {
+        auto ib = cx_->create_index_buffer(6);
+        const std::uint16_t i[] = {0, 1, 2, 2, 1, 3};
+        run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(i, sizeof i)});
+        return ib;
+    }
+    static std::vector<std::uint8_t> bytes_of(const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        return {b, b + n};
+    }
+    std::shared_ptr<ShaderPairAgal> program(const Program& fragment) {
+        Program vertex(agal_ir::ShaderType::Vertex);
+        vertex.op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+            .op(O::Mov, dest(R::Varying, 0), src(R::Attribute, 1));
+        auto p = cx_->upload_shaders(vertex.bytes, fragment.bytes);
+        EXPECT_TRUE(p.has_value());
+        return p ? *p : nullptr;
+    }
+    std::shared_ptr<ShaderPairAgal> constant_colour() {
+        Program f(agal_ir::ShaderType::Fragment);
+        f.op(O::Mov, dest(R::Output, 0), src(R::Constant, 0));
+        return program(f);
+    }
+    void colour_constant(float r, float g, float b, float a) {
+        run(c3d::SetProgramConstantsFromVector{pennon_render::ProgramType::Fragment, 0, {r, g, b, a}});
+    }
+
+    std::shared_ptr<pennon_render_gpu::Descriptors> d_;
+    std::unique_ptr<GpuContext3D> cx_;
+};
+
+TEST_F(Stage3DContext, ClearDrawAndPresent) {
+    EXPECT_FALSE(cx_->should_render());
+    EXPECT_FALSE(cx_->back_buffer_handle().has_value());
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    EXPECT_TRUE(cx_->should_render());
+    EXPECT_EQ(cx_->back_buffer_sample_count(), 1u);
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0, 1, 0, 1);
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+    EXPECT_TRUE(cx_->buffers_cleared());
+    // The left half only: the clear shows on the right.
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE / 2) * 20, 0, int(SIDE) * 20}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    auto drawn_bitmap = cx_->back_buffer_handle();
+    cx_->present();
+    EXPECT_FALSE(cx_->buffers_cleared());
+    EXPECT_EQ(cx_->bitmap_handle(), *drawn_bitmap);  // the front is what was drawn
+    auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x)
+            EXPECT_EQ(pixels[y * SIDE + x], (x < SIDE / 2 ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255}))
+                << x << "," << y;
+
+    // A clear with no draw before the present is dropped: the other buffer
+    // was never drawn and stays transparent.
+    run(c3d::Clear{0, 0, 1, 1, 1, 0, 1});
+    cx_->present();
+    for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, TexturedDrawAndPremultipliedBlend) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto texture = cx_->create_texture(2, 2, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(texture.has_value());
+    const std::uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    run(c3d::CopyBitmapToTexture{bytes_of(texels, sizeof texels), 2, 2, *texture, 0});
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    run(c3d::SetShaders{program(f)});
+    run(c3d::SetTextureAt{0, *texture, false});
+    run(c3d::Clear{0, 0, 0, 1, 1, 0, 1});
+    run(c3d::DrawTriangles{ib, 0, -1});
+    // Half-transparent white over it, premultiplied.
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0.5f, 0.5f, 0.5f, 0.5f);
+    run(c3d::SetBlendFactors{pennon_render::Context3DBlendFactor::One,
+                             pennon_render::Context3DBlendFactor::OneMinusSourceAlpha});
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE) * 20, int(SIDE / 2) * 20, int(SIDE) * 20}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    auto texel = [&](std::uint32_t x, std::uint32_t y) {
+        const std::uint8_t* t = texels + ((y / (SIDE / 2)) * 2 + x / (SIDE / 2)) * 4;
+        return Pixel{t[0], t[1], t[2], t[3]};
+    };
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x) {
+            Pixel want = texel(x, y);
+            if (y >= SIDE / 2)
+                for (int c = 0; c < 4; ++c) want[c] = std::uint8_t(std::lround(want[c] * 0.5 + 127.5));
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(pixels[y * SIDE + x][c], want[c], 1) << x << "," << y << " channel " << c;
+        }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, MalformedCommandsAreRefusedOnceEach) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto before = cx_->back_buffer_handle();
+    const std::uint32_t limit = d_->limits.max_texture_dimension_2d;
+    run(c3d::ConfigureBackBuffer{0, SIDE, 0, false});
+    run(c3d::ConfigureBackBuffer{limit + 1, SIDE, 0, false});
+    EXPECT_EQ(cx_->refusals(Refusal::BackBufferSize), 2u);
+    EXPECT_EQ(cx_->back_buffer_handle(), before);  // the old buffers stay
+    EXPECT_EQ(cx_->back_buffer_size(), (std::optional<std::pair<std::uint32_t, std::uint32_t>>{{SIDE, SIDE}}));
+
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetShaders{constant_colour()});
+    const std::uint8_t eight[8] = {};
+    run(c3d::UploadToVertexBuffer{vb, 4, 4, bytes_of(eight, 8)});  // starts at the end
+    run(c3d::UploadToIndexBuffer{ib, 5, bytes_of(eight, 4)});      // indices 5 and 6 of 6
+    EXPECT_EQ(cx_->refusals(Refusal::UploadPastEnd), 2u);
+    auto texture = cx_->create_texture(4, 4, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(texture.has_value());
+    run(c3d::CopyBitmapToTexture{std::vector<std::uint8_t>(4 * 4 * 4 - 1), 4, 4, *texture, 0});
+    run(c3d::CopyBitmapToTexture{std::vector<std::uint8_t>(8 * 8 * 4), 8, 8, *texture, 0});
+    EXPECT_EQ(cx_->refusals(Refusal::ShortTextureSource), 2u);
+    run(c3d::SetProgramConstantsFromVector{pennon_render::ProgramType::Fragment, 27, std::vector<float>(8)});
+    run(c3d::SetProgramConstantsFromVector{pennon_render::ProgramType::Vertex, 200, std::vector<float>(4)});
+    EXPECT_EQ(cx_->refusals(Refusal::ConstantsPastRegisters), 2u);
+    run(c3d::SetTextureAt{8, *texture, false});
+    run(c3d::SetVertexBufferAt{8, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    run(c3d::SetSamplerStateAt{9, {}, {}});
+    EXPECT_EQ(cx_->refusals(Refusal::SlotNumber), 3u);
+    run(c3d::DrawTriangles{ib, 4, 1});  // indices 4-6 of 6
+    run(c3d::DrawTriangles{ib, 0, 3});
+    // An index naming a vertex past the vertex buffer.
+    const std::uint16_t far[] = {0, 1, 9};
+    run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(far, sizeof far)});
+    run(c3d::DrawTriangles{ib, 0, 1});
+    EXPECT_EQ(cx_->refusals(Refusal::IndexRange), 3u);
+    // State the layer cannot draw yet is refused, not drawn wrong.
+    run(c3d::SetBlendFactors{pennon_render::Context3DBlendFactor::SourceAlpha,
+                             pennon_render::Context3DBlendFactor::OneMinusSourceAlpha});
+    run(c3d::DrawTriangles{ib, 3, 1});
+    EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 1u);
+    EXPECT_EQ(cx_->pipeline_count(), 0u);  // nothing reached a pipeline
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, CullingByClockwiseFrontFaces) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    // A clockwise triangle at the bottom left, a counter-clockwise one at the bottom right (y up).
+    auto vb = cx_->create_vertex_buffer(6, 2);
+    const float v[] = {-1, -1, -1, 1, 0, -1, 0, -1, 1, -1, 1, 1};
+    run(c3d::UploadToVertexBuffer{vb, 0, 2, bytes_of(v, sizeof v)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    run(c3d::SetVertexBufferAt{1, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    auto ib = cx_->create_index_buffer(6);
+    const std::uint16_t i[] = {0, 1, 2, 3, 4, 5};
+    run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(i, sizeof i)});
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0, 1, 0, 1);
+    using Face = pennon_render::Context3DTriangleFace;
+    const Pixel green{0, 255, 0, 255}, red{255, 0, 0, 255};
+    struct Case {
+        Face face;
+        Pixel left, right;
+    } cases[] = {{Face::None, green, green}, {Face::Back, green, red}, {Face::Front, red, green}};
+    for (const auto& c : cases) {
+        run(c3d::SetCulling{c.face});
+        run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        auto pixels = read(cx_->bitmap_handle());
+        ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+        EXPECT_EQ(pixels[(SIDE - 2) * SIDE + 1], c.left) << int(c.face);
+        EXPECT_EQ(pixels[(SIDE - 2) * SIDE + SIDE - 2], c.right) << int(c.face);
+    }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, DepthTestsByCompareModeAndClearedDepth) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, true});
+    // Two quads over the whole target, at depth 0.5 and then 0.75.
+    auto vb = cx_->create_vertex_buffer(8, 3);
+    std::vector<float> v;
+    for (float z : {0.5f, 0.75f})
+        for (auto [x, y] : {std::pair{-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) v.insert(v.end(), {float(x), float(y), z});
+    run(c3d::UploadToVertexBuffer{vb, 0, 3, bytes_of(v.data(), v.size() * 4)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float3});
+    run(c3d::SetVertexBufferAt{1, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    auto ib = cx_->create_index_buffer(12);
+    const std::uint16_t i[] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(i, sizeof i)});
+    run(c3d::SetShaders{constant_colour()});
+    using M = pennon_render::Context3DCompareMode;
+    const Pixel green{0, 255, 0, 255}, blue{0, 0, 255, 255}, red{255, 0, 0, 255};
+    struct Case {
+        bool write;
+        M compare;
+        double clear_depth;
+        Pixel want;
+    } cases[] = {{true, M::Less, 1, green},         {false, M::Always, 1, blue}, {true, M::Greater, 0, blue},
+                 {true, M::Less, 0.25, red},        {false, M::Less, 1, blue},   {true, M::Never, 1, red},
+                 {true, M::GreaterEqual, 0.5, blue}};
+    for (const auto& c : cases) {
+        run(c3d::SetDepthTest{c.write, c.compare});
+        run(c3d::Clear{1, 0, 0, 1, c.clear_depth, 0, 0xFFFFFFFF});
+        colour_constant(0, 1, 0, 1);
+        run(c3d::DrawTriangles{ib, 0, 2});
+        colour_constant(0, 0, 1, 1);
+        run(c3d::DrawTriangles{ib, 6, 2});
+        cx_->present();
+        auto pixels = read(cx_->bitmap_handle());
+        ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+        for (const Pixel& p : pixels) ASSERT_EQ(p, c.want) << int(c.compare) << " write " << c.write;
+    }
+    EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 0u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, StencilActionsMaskLaterDraws) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, true});
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetShaders{constant_colour()});
+    run(c3d::SetDepthTest{false, pennon_render::Context3DCompareMode::Always});
+    using A = pennon_render::Context3DStencilAction;
+    using M = pennon_render::Context3DCompareMode;
+    using Face = pennon_render::Context3DTriangleFace;
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 0xFFFFFFFF});
+    // The left half writes 1 into the stencil, the whole target then draws where it is 1.
+    run(c3d::SetStencilReferenceValue{1, 0xFF, 0xFF});
+    run(c3d::SetStencilActions{Face::FrontAndBack, M::Always, A::Set, A::Keep, A::Keep});
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE / 2) * 20, 0, int(SIDE) * 20}});
+    colour_constant(0, 1, 0, 1);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    run(c3d::SetScissorRectangle{std::nullopt});
+    run(c3d::SetStencilActions{Face::FrontAndBack, M::Equal, A::Keep, A::Keep, A::Keep});
+    colour_constant(0, 0, 1, 1);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    // The quad winds counter-clockwise: a back face. Actions for front faces
+    // only leave back faces at always / keep, so it draws everywhere.
+    run(c3d::SetStencilActions{Face::Front, M::Never, A::Keep, A::Keep, A::Keep});
+    colour_constant(1, 1, 1, 1);
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE) * 20, 0, 20}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x) {
+            const Pixel want = y == 0         ? Pixel{255, 255, 255, 255}
+                               : x < SIDE / 2 ? Pixel{0, 0, 255, 255}
+                                              : Pixel{255, 0, 0, 255};
+            EXPECT_EQ(pixels[y * SIDE + x], want) << x << "," << y;
+        }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, SamplerStateOverridesTheProgramsUntilSetShaders) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto texture = cx_->create_texture(2, 1, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(texture.has_value());
+    const std::uint8_t texels[] = {0, 0, 0, 255, 255, 255, 255, 255};
+    run(c3d::CopyBitmapToTexture{bytes_of(texels, sizeof texels), 2, 1, *texture, 0});
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    auto nearest = program(f);
+    run(c3d::SetTextureAt{0, *texture, false});
+    // Pixel 3's centre is at u = 7/16: texel 0 when nearest, 3/8 of the way to texel 1 when linear.
+    auto red_at_3 = [&] {
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        return int(read(cx_->bitmap_handle())[3][0]);
+    };
+    run(c3d::SetShaders{nearest});
+    EXPECT_EQ(red_at_3(), 0);
+    run(c3d::SetSamplerStateAt{0, pennon_render::Context3DTextureFilter::Linear,
+                               pennon_render::Context3DWrapMode::Clamp});
+    EXPECT_NEAR(red_at_3(), 96, 1);
+    run(c3d::SetShaders{nearest});  // the program's own settings again
+    EXPECT_EQ(red_at_3(), 0);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+TEST_F(Stage3DContext, RenderToTextureThenSampleIt) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto target = cx_->create_texture(SIDE, SIDE, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(target.has_value());
+    run(c3d::SetTextureAt{2, *target, false});
+    run(c3d::SetRenderToTexture{*target, false, 0, 0});
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0.2f, 0.4f, 0.6f, 1.0f);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    run(c3d::SetRenderToBackBuffer{});
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(2))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    run(c3d::SetShaders{program(f)});
+    // Binding the target at sampler 2 was undone by rendering into it.
+    run(c3d::DrawTriangles{ib, 0, 2});
+    EXPECT_EQ(cx_->refusals(Refusal::MissingAttribute), 1u);
+    run(c3d::SetTextureAt{2, *target, false});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    for (const Pixel& p : read(cx_->bitmap_handle())) {
+        EXPECT_NEAR(p[0], 51, 1);
+        EXPECT_NEAR(p[1], 102, 1);
+        EXPECT_NEAR(p[2], 153, 1);
+        EXPECT_EQ(p[3], 255);
+    }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+}  // namespace
