@@ -45,7 +45,7 @@ struct RecordingHost : EditHost {
 };
 
 EditTextData input_field(TestContext& ctx, const std::string& text, std::uint16_t extra_flags = F::MULTILINE,
-                   std::int32_t width = 4000) {
+                         std::int32_t width = 4000) {
     swf::types::EditText t;
     t.id = 1;
     t.bounds = {swf::Twips{0}, swf::Twips{width}, swf::Twips{0}, swf::Twips{1000}};

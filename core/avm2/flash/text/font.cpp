@@ -6,6 +6,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
