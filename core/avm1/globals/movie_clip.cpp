@@ -332,7 +332,10 @@ void fill(const ClassTables& t) {
     accessor("_lockroot", get_lock_root, set_lock_root, H);
     accessor("opaqueBackground", get_opaque_background, set_opaque_background, H | attr::VERSION_8);
     accessor("blendMode", get_blend_mode, set_blend_mode, H | attr::VERSION_8);
+    proto.define_value(mc, name("getURL"), Value::object(own_proto_fn(get_url)), H);
     proto.define_value(mc, name("unloadMovie"), Value::object(own_proto_fn(mc_unload_movie)), H);
+    proto.define_value(mc, name("loadVariables"), Value::object(own_proto_fn(load_variables)), H);
+    proto.define_value(mc, name("loadMovie"), Value::object(own_proto_fn(load_movie)), H);
     method("attachMovie", attach_movie);
     method("swapDepths", swap_depths);
     method("localToGlobal", local_to_global);

@@ -1,6 +1,6 @@
 #pragma once
 // The MovieClip natives that make, remove, reorder and measure clips
-// (movie_clip_manage.cpp), for the prototype's table (movie_clip.cpp).
+// (movie_clip_manage.cpp) and load (movie_clip_loads.cpp), for the prototype's table (movie_clip.cpp).
 #include <optional>
 
 #include "core/avm1/globals/common.hpp"
@@ -26,6 +26,10 @@ MC_NATIVE(stop_drag_method);
 MC_NATIVE(get_next_highest_depth);
 MC_NATIVE(get_instance_at_depth);
 MC_NATIVE(create_empty_movie_clip);
+// movie_clip_loads.cpp
+MC_NATIVE(get_url);
+MC_NATIVE(load_variables);
+MC_NATIVE(load_movie);
 
 #undef MC_NATIVE
 
