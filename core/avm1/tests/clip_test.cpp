@@ -345,6 +345,29 @@ TEST(Avm1Clips, ReferencesFollowThePathAndPathPropertiesFollowTheVersion) {
     EXPECT_NE(v5.find("true true undefined\n"), std::string::npos) << v5;
 }
 
+TEST(Avm1Clips, ATransformFollowsItsClipByPath) {
+    auto m = square_movie(8);
+    m.do_action(script(R"(
+        this.createEmptyMovieClip("d", 5); d._x = 7;
+        var t = new flash.geom.Transform(d);
+        var own = d.transform;
+        trace(t.matrix.tx + " " + own.matrix.tx);
+        d.removeMovieClip();
+        trace(t.matrix + " " + own.matrix);
+        this.createEmptyMovieClip("d", 6); d._x = 9;
+        trace(t.matrix.tx + " " + own.matrix.tx);
+        d._x = 3;
+        trace(t.matrix.tx);
+        var none = new flash.geom.Transform({});
+        trace(none.matrix);
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "7 7\nundefined undefined\n9 9\n3\nundefined\n");
+}
+
 }  // namespace
 
 namespace {
