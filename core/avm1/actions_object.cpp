@@ -356,8 +356,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::TargetPath: {
-            AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
-            stack_push(a, Value());
+            const Object o = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            const auto path = a.host().display_path(a, o);
+            stack_push(a, path ? Value::string(*path) : Value());
             break;
         }
         default:

@@ -345,6 +345,25 @@ TEST(Avm1Clips, ReferencesFollowThePathAndPathPropertiesFollowTheVersion) {
     EXPECT_NE(v5.find("true true undefined\n"), std::string::npos) << v5;
 }
 
+TEST(Avm1Clips, TargetPathNamesDisplayObjectsOnly) {
+    const std::string code = asm_of(R"(
+        this.createEmptyMovieClip("d", 5);
+        d.createEmptyMovieClip("e", 1);
+        o = new Object();
+    )") + "Push \"d\"\nGetVariable\nTargetPath\nTrace\n"
+          "Push \"d\"\nGetVariable\nPush \"e\"\nGetMember\nTargetPath\nTrace\n"
+          "Push \"o\"\nGetVariable\nTargetPath\nTrace\n"
+          "Push 5\nTargetPath\nTrace\n";
+    swfbuild::MovieBuilder m(8);
+    m.stage(40, 40).frame_rate(24);
+    m.do_action(block(code));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "_level0.d\n_level0.d.e\nundefined\nundefined\n");
+}
+
 TEST(Avm1Clips, ATransformFollowsItsClipByPath) {
     auto m = square_movie(8);
     m.do_action(script(R"(
