@@ -1,6 +1,6 @@
 // The actions that reach outside the movie: URLs opened in windows, movies
-// and variables loaded into clips and levels, fscommands, and the waits for
-// frames still loading.
+// and variables loaded into clips and levels, fscommands, the waits for
+// frames still loading, and Call, which runs another frame's scripts.
 #include <fmt/format.h>
 
 #include <cmath>
@@ -15,7 +15,10 @@
 #include "core/avm1/requests.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/scripting/stack_guard.hpp"
 #include "core/timeline/clip_unload.hpp"
+#include "core/timeline/frame_execution.hpp"
+#include "core/timeline/labels.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "wstr/utf8.hpp"
 
@@ -56,6 +59,18 @@ std::expected<int32_t, const char*> parse_level_id(WStr s) {
     if (negative) n = -n;
     if (n > std::numeric_limits<int32_t>::max()) return std::unexpected("number too large to fit in target type");
     return static_cast<int32_t>(n);
+}
+
+ActionOutcome continue_if_base_exists(const Activation& a) {
+    const auto b = base_clip(a);
+    if (b && b->base().has(dops::flag::AVM1_REMOVED)) return ActionOutcome::returned(Value());
+    return ActionOutcome::cont();
+}
+
+bool detail_stack_low() {
+    if (!stack_guard::below_soft_line(stack_guard::position())) return false;
+    stack_guard::log_avm1_overflow();
+    return true;
 }
 
 void unload_if_clip(pennon_core::UpdateContext& ctx, const std::optional<DisplayObject>& d) {
@@ -224,11 +239,86 @@ Result<ActionOutcome> action_wait_for_frame2(Activation& a, const types::WaitFor
     return ActionOutcome::cont();
 }
 
+// A frame number of Call: none past 65535.
+std::optional<uint16_t> call_frame(double n) {
+    const double t = std::isnan(n) ? 0.0 : std::trunc(n);
+    const uint32_t f = t >= 4294967296.0 || t <= -4294967296.0 ? 0u : static_cast<uint32_t>(static_cast<int64_t>(t));
+    if (f >= 65536) return std::nullopt;
+    return static_cast<uint16_t>(f);
+}
+
+// Runs one DoAction body with the clip as base and target.
+Result<ActionOutcome> run_frame_call(Activation& a, const DisplayObject& clip,
+                                     const pennon_common::tag_utils::SwfSlice& body) {
+    if (detail_stack_low()) return std::unexpected(Error::native_stack_low());
+    const Object object = object_or_bare(a, clip);
+    const uint8_t version = clip.base().swf_version();
+    Activation child(a.context(), version);
+    child.avm1 = a.avm1;
+    child.id = a.id.child("[Frame Call]");
+    child.scope = Scope::make(a.gc(), a.avm1->env_for(version).global_scope, ScopeKind::Target, object);
+    child.constant_pool = a.avm1->constant_pool;
+    child.this_value = Value::object(object);
+    child.base_object = object;
+    return run_actions(child, body.entire_data, body.start, body.end);
+}
+
+Result<ActionOutcome> action_call(Activation& a) {
+    const Value v = pop(a);
+    const auto target = target_or_root(a);
+    std::optional<DisplayObject> clip;
+    std::optional<uint16_t> frame;
+    if (target && v.is_number()) {
+        if (target->kind() == Kind::MovieClip) {
+            frame = call_frame(v.get_number());
+            if (!frame) return continue_if_base_exists(a);
+            clip = target;
+        }
+    } else if (target) {
+        const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+        const WStr text = s;
+        std::optional<uint32_t> colon;
+        for (uint32_t i = text.len(); i-- > 0;)
+            if (text.at(i) == u':') {
+                colon = i;
+                break;
+            }
+        std::optional<DisplayObject> named = target;
+        WStr frame_text = text;
+        if (colon) {
+            named = AVM1_TRY(resolve_target_display_object(
+                a, *target, Value::string(AvmString::make(a.gc(), text.slice(0, *colon))), true));
+            frame_text = text.slice_from(*colon + 1);
+        }
+        if (named && named->kind() == Kind::MovieClip) {
+            const double n = string_to_f64(frame_text, a.swf_version());
+            if (!std::isnan(n)) {
+                frame = call_frame(n);
+                if (!frame) return continue_if_base_exists(a);
+                clip = named;
+            } else if (auto f = pennon_timeline::frame_label_to_number(*named, frame_text)) {
+                frame = *f;
+                clip = named;
+            }
+        }
+    }
+    if (!clip || !frame) {
+        PENNON_WARN(kActivationTarget, "Call: Invalid call");
+        return continue_if_base_exists(a);
+    }
+    for (const auto& body : pennon_timeline::actions_on_frame(*clip, *frame)) {
+        const auto r = run_frame_call(a, *clip, body);
+        if (!r) return std::unexpected(r.error());
+    }
+    return continue_if_base_exists(a);
+}
+
 }  // namespace
 
 Result<ActionOutcome> movie_action(Activation& a, const types::Action& action, Frame& frame) {
     using K = types::ActionKind;
     switch (action.kind) {
+        case K::Call: return action_call(a);
         case K::GetUrl: return action_get_url(a, *action.get<types::GetUrl>());
         case K::GetUrl2: return action_get_url2(a, *action.get<types::GetUrl2>());
         case K::WaitForFrame: return action_wait_for_frame(a, *action.get<types::WaitForFrame>(), frame);

@@ -278,7 +278,6 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
         case K::If:
         case K::With:
         case K::Try:
-        case K::Call:
         case K::DefineFunction:
         case K::DefineFunction2:
         case K::Unknown: return control_action(a, action, frame);
@@ -301,6 +300,7 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
         case K::GetTime:
         case K::GetProperty:
         case K::SetProperty: return timeline_action(a, action, frame);
+        case K::Call:
         case K::GetUrl:
         case K::GetUrl2:
         case K::WaitForFrame:

@@ -300,6 +300,30 @@ TEST(Avm1Loads, WaitForFrameSkipsPastTheFramesThatCanLoad) {
     EXPECT_EQ(p.take(), "ran 0\nafter\nran text fraction\nran fraction\nran 3\nend\n");
 }
 
+TEST(Avm1Loads, CallRunsAnotherFramesScriptsWithoutMovingThePlayhead) {
+    swfbuild::MovieBuilder m(8);
+    m.stage(40, 40).frame_rate(24);
+    swfbuild::TagStream kid;
+    kid.do_action(avm1_clips::script("this.stop();")).show_frame();
+    kid.do_action(avm1_clips::script("trace(\"kid frame 2 \" + this._name);")).show_frame().end();
+    m.define_sprite(1, kid);
+    m.place(avm1_clips::place(1, 1, "kid", 0, 0));
+    m.do_action(block_of(js_asm("this.stop();") +
+                         "Push 2\nCall\nPush \"two\"\nCall\nPush \"3\"\nCall\nPush 70000\nCall\n"
+                         "Push \"nolabel\"\nCall\nPush \"kid:2\"\nCall\n" +
+                         js_asm("trace(\"at \" + this._currentframe + \" \" + kid._currentframe);")));
+    m.show_frame();
+    m.frame_label("two");
+    m.do_action(avm1_clips::script("trace(\"frame 2 \" + this._name);"));
+    m.show_frame();
+    m.do_action(avm1_clips::script("trace(\"frame 3\");"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "frame 2 \nframe 2 \nframe 3\nkid frame 2 kid\nat 1 1\n");
+}
+
 TEST(Avm1Loads, UpdateAfterEventAsksTheStageForAPicture) {
     ClipPlayer p(one_frame(8, js_asm(R"(
         var l = new Object();
