@@ -364,6 +364,44 @@ TEST(Avm1Clips, TargetPathNamesDisplayObjectsOnly) {
     EXPECT_EQ(p.take(), "_level0.d\n_level0.d.e\nundefined\nundefined\n");
 }
 
+TEST(Avm1Clips, ScrollRectScale9GridCacheAsBitmapAndTextSnapshot) {
+    auto m = square_movie(8);
+    m.do_action(script(R"(
+        function box(r) { return r.x + " " + r.y + " " + r.width + " " + r.height; }
+        this.createEmptyMovieClip("d", 5);
+        trace(d.scrollRect);
+        d.scrollRect = {x: 1.9, y: 0, width: 10.5, height: 10};
+        trace(box(d.scrollRect));
+        d.scrollRect = {x: 5, y: 5, width: 3};
+        trace(box(d.scrollRect));
+        d.scrollRect = 0;
+        trace(d.scrollRect);
+        trace(d.scale9Grid);
+        d.scale9Grid = {x: 2, y: 3, width: 4, height: 5};
+        trace(box(d.scale9Grid));
+        d.scale9Grid = {x: 1};
+        trace(box(d.scale9Grid));
+        d.scale9Grid = null;
+        trace(d.scale9Grid);
+        trace(c.cacheAsBitmap);
+        c.cacheAsBitmap = true;
+        trace(c.cacheAsBitmap);
+        c.cacheAsBitmap = false;
+        trace(c.cacheAsBitmap);
+        TextSnapshot = function (clip) { this.of = clip._name; };
+        trace(d.getTextSnapshot().of);
+        TextSnapshot = 5;
+        trace(d.getTextSnapshot());
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(),
+              "undefined\n1 0 10 10\n1 0 10 10\nundefined\nundefined\n2 3 4 5\n2 3 4 5\nundefined\n"
+              "false\ntrue\nfalse\nd\nundefined\n");
+}
+
 TEST(Avm1Clips, ATransformFollowsItsClipByPath) {
     auto m = square_movie(8);
     m.do_action(script(R"(
