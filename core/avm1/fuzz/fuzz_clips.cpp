@@ -16,7 +16,6 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/display_input.hpp"
-#include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -73,7 +72,7 @@ void run_in_player(std::uint8_t version, const std::vector<std::uint8_t>& action
     auto movie = pennon_common::tag_utils::SwfMovieData::from_data(bytes, "file:///fuzz.swf", std::nullopt);
     if (!movie) return;
     constexpr std::uint32_t kWidth = 32, kHeight = 24;
-    pennon_platform::ManualClock clock;
+    // The real clock, so that the script limit ends endless loops.
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
     auto* drawing = backend.get();
     pennon_core::PlayerBuilder builder;
@@ -96,8 +95,6 @@ void run_in_player(std::uint8_t version, const std::vector<std::uint8_t>& action
     player.set_viewport_dimensions({kWidth, kHeight, 1.0});
     const double ms = 1000.0 / 12;
     for (int i = 0; i < 6; ++i) {
-        clock.advance(
-            std::chrono::duration_cast<pennon_platform::Duration>(std::chrono::duration<double, std::milli>(ms)));
         player.tick(ms + 0.001);
         player.ask_render();
         player.render_at(0);
