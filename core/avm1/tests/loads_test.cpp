@@ -129,13 +129,16 @@ TEST(Avm1Loads, WindowsGetTheScopesVariablesAndFsCommandsStayInThePlayer) {
                                  c.loadVariables("vars", "POST");
                                  c.loadVariables("vars", "get");
                                  c.loadVariables("vars", " GET");
-                             )");
+                             )") +
+                             // Variables into a target that is not a clip value: a window; into the root: a load.
+                             "Push \"vars0\", \"_root\"\nGetUrl2 LoadVariables\n"
+                             "Push \"vars1\", \"_root\"\nGetVariable\nGetUrl2 LoadVariables\n";
     auto r = recorded(one_frame(8, code));
     ASSERT_TRUE(r.player->ok());
     r.player->step();
     r.nav->run();
     const auto& n = r.nav->navigations();
-    ASSERT_EQ(n.size(), 3u);
+    ASSERT_EQ(n.size(), 4u);
     EXPECT_EQ(n[0].url, "page");
     EXPECT_EQ(n[0].target, "_blank");
     ASSERT_TRUE(n[0].form);
@@ -147,11 +150,14 @@ TEST(Avm1Loads, WindowsGetTheScopesVariablesAndFsCommandsStayInThePlayer) {
     EXPECT_FALSE(n[1].form);
     EXPECT_EQ(n[2].url, "mc");
     EXPECT_EQ(n[2].target, "_top");
+    EXPECT_EQ(n[3].url, "vars0");
+    EXPECT_EQ(n[3].target, "_root");
     // The clip's own variables go with its loads.
     const std::vector<std::string> expected = {
         "POST vars [v=2] application/x-www-form-urlencoded",
         "GET vars?v=2",
         "GET vars",
+        "GET vars1",
     };
     EXPECT_EQ(requests_of(*r.nav), expected);
 }
