@@ -59,6 +59,7 @@ Result<ActionOutcome> arith_action(Activation& a, swf::avm1::types::ActionKind k
 Result<ActionOutcome> object_action(Activation& a, const swf::avm1::types::Action& action);
 Result<ActionOutcome> control_action(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
 Result<ActionOutcome> timeline_action(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
+Result<ActionOutcome> movie_action(Activation& a, const swf::avm1::types::Action& action, Frame& frame);
 
 // A clip's script object pushed becomes a clip reference (display_host.cpp).
 void push_display_object(Activation& a, Value v);

@@ -127,11 +127,6 @@ Result<ActionOutcome> control_action(Activation& a, const types::Action& action,
             break;
         case K::With: return action_with(a, *action.get<types::With>(), f);
         case K::Try: return action_try(a, *action.get<types::Try>(), f);
-        case K::Call:
-            // Frames of clips need the display list.
-            pop(a);
-            PENNON_WARN(kActivationTarget, "Call: Invalid call");
-            break;
         case K::DefineFunction:
         case K::DefineFunction2: return define_function(a, action, f);
         case K::Unknown:

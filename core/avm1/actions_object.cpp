@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
+#include "core/avm1/bound_text.hpp"
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
@@ -61,16 +62,19 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         case K::GetVariable: {
             const AvmString name = AVM1_TRY(name_of(a, pop(a)));
             const CallableValue found = AVM1_TRY(get_variable(a, name));
+            if (found.value.is_string()) note_bound_text_read(a, found.bound, name, found.value);
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
             break;
         }
         case K::SetVariable: {
+            a.bound_text_reads.clear();
             const Value value = pop(a);
             const AvmString name = AVM1_TRY(name_of(a, pop(a)));
             AVM1_TRY_VOID(set_variable(a, name, value));
             break;
         }
         case K::DefineLocal: {
+            a.bound_text_reads.clear();
             const Value value = pop(a);
             const AvmString name = AVM1_TRY(name_of(a, pop(a)));
             AVM1_TRY_VOID(define_local(a, name, value));
@@ -121,14 +125,20 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                     break;
                 }
             }
-            const Object o = AVM1_TRY(object.coerce_to_object_or_bare(a));
-            stack_push(a, AVM1_TRY(o.get(name, a)));
+            const auto field = bound_text_field_object(a, object, name);
+            const Object o = field ? *field : AVM1_TRY(object.coerce_to_object_or_bare(a));
+            const Value v = AVM1_TRY(o.get(name, a));
+            if (v.is_string()) note_bound_text_read(a, o, name, v);
+            stack_push(a, v);
             break;
         }
         case K::SetMember: {
             const Value value = pop(a);
             const AvmString name = AVM1_TRY(member_name(a, pop(a)));
-            const Object o = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            const Value receiver = pop(a);
+            const auto field = bound_text_field_object(a, receiver, name);
+            a.bound_text_reads.clear();
+            const Object o = field ? *field : AVM1_TRY(receiver.coerce_to_object_or_bare(a));
             AVM1_TRY_VOID(o.set_internal(name, value, a));
             break;
         }
@@ -346,8 +356,9 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::TargetPath: {
-            AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
-            stack_push(a, Value());
+            const Object o = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            const auto path = a.host().display_path(a, o);
+            stack_push(a, path ? Value::string(*path) : Value());
             break;
         }
         default:

@@ -9,7 +9,6 @@
 #include "core/audio/backend.hpp"
 #include "core/avm1/actions.hpp"
 #include "core/avm1/display_access.hpp"
-#include "core/avm1/fscommand.hpp"
 #include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/display/ops.hpp"
@@ -280,24 +279,6 @@ Result<ActionOutcome> timeline_action(Activation& a, const types::Action& action
         case K::EndDrag: mc_globals::stop_drag(a); break;
         case K::Trace: return action_trace(a);
         case K::GetTime: return action_get_time(a);
-        case K::GetUrl: {
-            // Only the host commands so far; other URLs are not opened here.
-            const auto* u = action.get<types::GetUrl>();
-            const AvmString url = payload_text(a, u->url);
-            if (auto command = fscommand::parse(url.as_wstr()); command && update_of(a))
-                fscommand::handle(*command, payload_text(a, u->target).as_wstr(), *update_of(a));
-            break;
-        }
-        case K::GetUrl2: {
-            const Value target = pop(a);
-            const Value url = pop(a);
-            if (!url.is_string() || !update_of(a)) break;
-            if (auto command = fscommand::parse(url.get_string().as_wstr())) {
-                const AvmString arg = AVM1_TRY(target.coerce_to_string(a));
-                fscommand::handle(*command, arg.as_wstr(), *update_of(a));
-            }
-            break;
-        }
         case K::GetProperty: return action_get_property(a);
         case K::SetProperty: return action_set_property(a);
         default: break;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -66,6 +67,37 @@ private:
     std::unique_ptr<Value[]> heap_;
 };
 
+// The newest four strings read from variables that text fields are bound
+// to, each with its text field (bound_text.cpp); emptied by every store.
+class BoundTextReads {
+public:
+    struct Entry {
+        AvmString string;
+        pennon_gc::GcErased text_field;
+    };
+    void clear() noexcept { count_ = 0; }
+    bool empty() const noexcept { return count_ == 0; }
+    void push(AvmString s, pennon_gc::GcErased field) noexcept {
+        if (count_ == kMax) {
+            for (uint8_t i = 1; i < kMax; ++i) entries_[i - 1] = entries_[i];
+            --count_;
+        }
+        entries_[count_++] = Entry{s, field};
+    }
+    // Newest first.
+    std::optional<pennon_gc::GcErased> find(AvmString s) const noexcept {
+        for (uint8_t i = count_; i-- > 0;)
+            if (AvmString::ptr_eq(entries_[i].string, s)) return entries_[i].text_field;
+        return std::nullopt;
+    }
+    uint8_t size() const noexcept { return count_; }
+
+private:
+    static constexpr uint8_t kMax = 4;
+    std::array<Entry, kMax> entries_;
+    uint8_t count_ = 0;
+};
+
 class Activation {
 public:
     Activation(Context& context, uint8_t swf_version) noexcept : context_(&context), swf_version_(swf_version) {}
@@ -92,12 +124,14 @@ public:
     // until then the target is the base clip.
     Object target_object;
     bool target_set = false;
+    BoundTextReads bound_text_reads;
 
     // A child over another scope: everything else copied, the id a child.
     Activation with_new_scope(const char* name, pennon_gc::Gc<Scope> new_scope) const {
         Activation a = *this;
         a.id = id.child(name);
         a.scope = new_scope;
+        a.bound_text_reads.clear();
         return a;
     }
     void set_swf_version(uint8_t v) noexcept { swf_version_ = v; }

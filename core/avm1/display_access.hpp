@@ -61,6 +61,11 @@ struct ResolvedClip {
 };
 std::optional<ResolvedClip> resolve_reference(Activation& a, MovieClipReference ref);
 
+// Stage's "frameRate" for movies from the maker's game hosts; none for
+// other names and movies (stage_frame_rate.cpp).
+std::optional<Value> stage_frame_rate(Activation& a, Object obj, WStr name);
+std::optional<Result<void>> set_stage_frame_rate(Activation& a, Object obj, WStr name, Value value);
+
 // The stage's quality steps for the quality properties.
 void apply_stage_quality(Activation& a, uint8_t quality);
 

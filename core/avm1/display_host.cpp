@@ -10,6 +10,7 @@
 #include "core/avm1/script_values.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/child_container.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
@@ -363,7 +364,7 @@ std::optional<AvmString> RuntimeHost::display_path(Activation& activation, Objec
 
 std::optional<Value> RuntimeHost::display_property(Activation& activation, Object obj, WStr name) {
     const auto d = display_of(obj);
-    if (!d) return std::nullopt;
+    if (!d) return stage_frame_rate(activation, obj, name);
     return display_get_property(activation, *d, name);
 }
 
@@ -371,7 +372,7 @@ std::optional<Result<void>> RuntimeHost::set_display_property(Activation& activa
                                                               Value value, bool has_own) {
     if (has_own) return std::nullopt;
     const auto d = display_of(obj);
-    if (!d) return std::nullopt;
+    if (!d) return set_stage_frame_rate(activation, obj, name, value);
     const DisplayProperty* p = avm1_->display_properties.by_name(name);
     if (!p) return std::nullopt;
     if (!p->set) return Result<void>{};
@@ -408,6 +409,10 @@ std::optional<int32_t> RuntimeHost::display_depth(Object obj) {
 bool RuntimeHost::display_removed(Object obj) {
     const auto d = display_of(obj);
     return d && d->base().has(dops::flag::AVM1_REMOVED);
+}
+
+void RuntimeHost::update_after_event() {
+    if (update) pennon_display::request_update_after_event(*update);
 }
 
 }  // namespace pennon_core::avm1

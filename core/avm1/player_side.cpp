@@ -41,6 +41,10 @@ using pennon_common::avm_string::StringContext;
 struct Avm1Runtime {
     AvmStringInterner interner;
     std::unique_ptr<Avm1> avm1;
+    // The action count goes on across the script runs of one update, so that
+    // an update of endless short scripts still reads the clock.
+    pennon_platform::Instant counted_update{};
+    uint32_t action_counter = 0;
     void trace(pennon_gc::Tracer& t) const {
         interner.trace(t);
         if (avm1) avm1->trace(t);
@@ -83,26 +87,35 @@ struct Session {
     UpdateServices services;
 
     pennon_core::UpdateContext* outer_update;
+    Avm1Runtime& record;
+    pennon_platform::Instant update_start;
 
-    Session(UpdateContext& ctx, Avm1Runtime& record, std::uint16_t max_recursion_depth)
-        : rt(*record.avm1),
-          strings(ctx.mc, record.interner),
+    Session(UpdateContext& ctx, Avm1Runtime& runtime_record, std::uint16_t max_recursion_depth)
+        : rt(*runtime_record.avm1),
+          strings(ctx.mc, runtime_record.interner),
           context(strings, rt.host, &rt.index_names),
           services(ctx),
-          outer_update(rt.host.update) {
+          outer_update(rt.host.update),
+          record(runtime_record),
+          update_start(ctx.update_start) {
         rt.host.update = &ctx;
         context.services = &services;
         context.stubs = &ctx.stubs;
         context.use_codepage = ctx.system.use_codepage;
         context.player_version = ctx.player_version;
         context.run_start = ctx.update_start;
+        if (record.counted_update == ctx.update_start) context.action_counter = record.action_counter;
         const auto& limit = ctx.settings.max_execution_duration;
         context.max_execution_duration =
             std::chrono::seconds(limit.seconds) + std::chrono::nanoseconds(limit.nanoseconds);
         rt.max_recursion_depth = max_recursion_depth;
         rt.trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
     }
-    ~Session() { rt.host.update = outer_update; }
+    ~Session() {
+        rt.host.update = outer_update;
+        record.counted_update = update_start;
+        record.action_counter = context.action_counter;
+    }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

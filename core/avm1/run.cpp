@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
+#include "core/avm1/bound_text.hpp"
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/call_plain.hpp"
 #include "core/avm1/constant_pool.hpp"
@@ -29,6 +30,7 @@ AvmString payload_text(Activation& a, swf::SwfStr s) {
 }
 
 void store_register(Activation& a, uint8_t reg, Value v) {
+    a.bound_text_reads.clear();
     if (a.registers && reg < a.registers->count()) {
         (*a.registers)[reg] = v;
     } else if (reg < 4 && (!a.registers || a.context().player_version >= 11)) {
@@ -276,7 +278,6 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
         case K::If:
         case K::With:
         case K::Try:
-        case K::Call:
         case K::DefineFunction:
         case K::DefineFunction2:
         case K::Unknown: return control_action(a, action, frame);
@@ -297,10 +298,13 @@ Result<ActionOutcome> dispatch(Activation& a, const types::Action& action, Frame
         case K::EndDrag:
         case K::Trace:
         case K::GetTime:
-        case K::GetUrl:
-        case K::GetUrl2:
         case K::GetProperty:
         case K::SetProperty: return timeline_action(a, action, frame);
+        case K::Call:
+        case K::GetUrl:
+        case K::GetUrl2:
+        case K::WaitForFrame:
+        case K::WaitForFrame2: return movie_action(a, action, frame);
         default: return object_action(a, action);
     }
 }
@@ -532,6 +536,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const AvmString name = st.back().get_string();
             st.pop_back();
             const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
+            if (found.value.is_string()) [[unlikely]]
+                note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
             AVM1_NEXT_OP();

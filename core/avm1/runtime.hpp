@@ -78,6 +78,8 @@ public:
     std::optional<Object> child_object(Object obj, WStr name, bool case_sensitive) override;
     std::optional<int32_t> display_depth(Object obj) override;
     bool display_removed(Object obj) override;
+    // Asks the stage for a picture before the next frame.
+    void update_after_event() override;
 
     // The update whose scripts run now; none between updates.
     pennon_core::UpdateContext* update = nullptr;

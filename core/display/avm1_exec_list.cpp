@@ -34,6 +34,22 @@ void add_to_avm1_exec_list(UpdateContext& ctx, const DisplayObject& clip) {
     stage.write(ctx.mc).avm1_exec_head = clip;
 }
 
+void move_to_front_of_avm1_exec_list(UpdateContext& ctx, const DisplayObject& clip) {
+    if (clip.kind() != Kind::MovieClip) return;
+    auto stage = stage_record(ctx);
+    if (!stage || (stage->avm1_exec_head && *stage->avm1_exec_head == clip)) return;
+    std::optional<DisplayObject> prev;
+    for (auto cur = stage->avm1_exec_head; cur; cur = next_of(*cur)) {
+        if (*cur == clip) {
+            unlink(ctx, stage, prev, clip);
+            break;
+        }
+        prev = cur;
+    }
+    set_next(ctx, clip, stage->avm1_exec_head);
+    stage.write(ctx.mc).avm1_exec_head = clip;
+}
+
 void run_avm1_frame(UpdateContext& ctx) {
     finish_pending_removals(ctx);
     auto stage = stage_record(ctx);

@@ -14,6 +14,9 @@ using pennon_core::UpdateContext;
 
 // Links the clip at the front of the list, unless it is linked already.
 void add_to_avm1_exec_list(UpdateContext& ctx, const DisplayObject& clip);
+// Moves a linked clip to the front (a clip given a loaded movie runs first
+// in the next frame); links it there when it is not linked.
+void move_to_front_of_avm1_exec_list(UpdateContext& ctx, const DisplayObject& clip);
 // The AVM1 frame: the clips pending removal leave the display list, the
 // stage's phase becomes Idle, then every clip of the list runs its frame in
 // list order; clips unloaded since are unlinked instead.

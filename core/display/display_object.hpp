@@ -131,6 +131,8 @@ struct PerspectiveProjection {
     friend bool operator==(const PerspectiveProjection&, const PerspectiveProjection&) = default;
 };
 
+struct TextFieldBinding;
+
 // Created the first time one of its fields gets a value other than the default.
 struct RareBase {
     std::optional<PerspectiveProjection> perspective_projection;
@@ -142,6 +144,8 @@ struct RareBase {
     std::optional<swf::Color> opaque_background;
     // The shader of the shader blend mode (set from script); shared by copies.
     pennon_render::PixelBenderShaderHandle blend_shader;
+    // The text fields bound to this object by their variable name, in binding order.
+    std::vector<TextFieldBinding> text_field_bindings;
 };
 
 // Smooth Motion's record of an object at the last capture (kept up to date by
@@ -224,6 +228,12 @@ struct DisplayObjectWeak {
 using AvmString = pennon_common::avm_string::AvmString;
 using SwfMovie = pennon_common::tag_utils::SwfMovie;
 
+// A text field showing a variable of a clip (or button, text field, video).
+struct TextFieldBinding {
+    DisplayObject text_field;
+    pennon_wstr::WString variable_name;
+};
+
 struct DisplayObjectBase {
     DisplayObjectBase(Kind kind, SwfMovie movie) : movie(movie), kind(kind) {}
 
@@ -287,6 +297,8 @@ struct DisplayObjectBase {
         t.visit(avm1_object);
         t.visit(avm2_object);
         t.visit(movie);
+        if (rare)
+            for (const auto& b : rare->text_field_bindings) t.visit(b.text_field);
     }
 };
 

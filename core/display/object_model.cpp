@@ -295,4 +295,21 @@ bool get_avm1_boolean_property(UpdateContext& ctx, const DisplayObject& o, std::
     return std::visit(Judge{avm1_root(o).base().swf_version()}, *v);
 }
 
+namespace {
+bool carries_text_field_bindings(Kind k) noexcept {
+    return k == Kind::MovieClip || k == Kind::Avm1Button || k == Kind::EditText || k == Kind::Video;
+}
+}  // namespace
+
+const std::vector<TextFieldBinding>* avm1_text_field_bindings(const DisplayObject& o) {
+    if (!carries_text_field_bindings(o.kind())) return nullptr;
+    const auto* rare = o.base().rare_or_null();
+    return rare && !rare->text_field_bindings.empty() ? &rare->text_field_bindings : nullptr;
+}
+
+std::vector<TextFieldBinding>* avm1_text_field_bindings_mut(pennon_gc::Mutation& mc, const DisplayObject& o) {
+    if (!carries_text_field_bindings(o.kind())) return nullptr;
+    return &o.base_write(mc).rare_mut().text_field_bindings;
+}
+
 }  // namespace pennon_display

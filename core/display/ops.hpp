@@ -47,6 +47,11 @@ DisplayObject avm1_root_no_lock(const DisplayObject& o);
 void set_default_root_name(UpdateContext& ctx, const DisplayObject& o);
 void set_name(UpdateContext& ctx, const DisplayObject& o, std::string_view name);
 void set_parent(UpdateContext& ctx, const DisplayObject& o, std::optional<DisplayObject> parent);
+// The text fields bound to a clip, an AVM1 button, a text field or a video by
+// variable name; none for other kinds or while nothing is bound.
+const std::vector<TextFieldBinding>* avm1_text_field_bindings(const DisplayObject& o);
+// For change (through the write barrier); none for the kinds without bindings.
+std::vector<TextFieldBinding>* avm1_text_field_bindings_mut(pennon_gc::Mutation& mc, const DisplayObject& o);
 // The chain of parents ends at the stage (or the object is the stage).
 bool is_on_stage(const DisplayObject& o);
 // The topmost container ancestor; the object itself without a parent.

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/bitmap/bitmap_data.hpp"
+#include "core/display/avm1_exec_list.hpp"
 #include "core/display/bitmap_object.hpp"
 #include "core/display/display_object.hpp"
 #include "core/display/ops.hpp"
@@ -173,6 +174,8 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
     if (target.kind() == pennon_display::Kind::MovieClip) {
         pennon_timeline::replace_with_movie(ctx, target, movie, true);
         target.base_mut().flags |= pennon_display::flag::INSTANTIATED_BY_TIMELINE;
+        // Its first frame's scripts run before any other clip's.
+        if (avm1) pennon_display::move_to_front_of_avm1_exec_list(ctx, target);
     }
     if (bytes_sandbox) {
         if (target.kind() != pennon_display::Kind::MovieClip) return {};

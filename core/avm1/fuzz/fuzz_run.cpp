@@ -1,13 +1,17 @@
 // Runs arbitrary bytes as a frame script, in a SWF version and with a time
 // limit chosen by the first byte, after a prelude that defines a function
 // whose body is the same bytes and calls it, so that hostile bytes reach
-// both top-level blocks and function bodies.
+// both top-level blocks and function bodies. With the first byte's top bit
+// set the same code is the first frame's script of a movie in a whole player
+// (fuzz_clips.hpp), whose clips it can attach, duplicate, remove, reorder,
+// draw into and filter; the frames run and are drawn.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "core/avm1/fuzz/fuzz_clips.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
@@ -47,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     code.insert(code.end(), std::begin(call), std::end(call));
     const size_t script_start = code.size();
     code.insert(code.end(), body.begin(), body.end());
+    if (data[0] & 0x80) {
+        code.push_back(0);
+        avm1_fuzz::run_in_player(version, code);
+        return 0;
+    }
     const auto bytes = std::make_shared<const std::vector<uint8_t>>(std::move(code));
 
     pennon_gc::Arena<Root> arena(

@@ -21,8 +21,9 @@ struct ColorTransformData {
 };
 
 struct TransformData {
-    // The clip's object; null when the argument named no clip.
-    Object clip;
+    // The clip by path, so that a clip replaced under the same path is
+    // followed; empty when the argument named no clip.
+    MovieClipReference clip;
     void trace(pennon_gc::Tracer& t) const { clip.trace(t); }
 };
 

@@ -330,9 +330,15 @@ void fill(const ClassTables& t) {
     proto.define_value(mc, name("enabled"), Value::boolean(true), E);
     accessor("tabIndex", get_tab_index, set_tab_index, E | attr::VERSION_6);
     accessor("_lockroot", get_lock_root, set_lock_root, H);
+    accessor("cacheAsBitmap", get_cache_as_bitmap, set_cache_as_bitmap, H | attr::VERSION_8);
     accessor("opaqueBackground", get_opaque_background, set_opaque_background, H | attr::VERSION_8);
+    accessor("scrollRect", get_scroll_rect, set_scroll_rect, H | attr::VERSION_8);
     accessor("blendMode", get_blend_mode, set_blend_mode, H | attr::VERSION_8);
+    accessor("scale9Grid", get_scale9_grid, set_scale9_grid, H | attr::VERSION_8);
+    proto.define_value(mc, name("getURL"), Value::object(own_proto_fn(get_url)), H);
     proto.define_value(mc, name("unloadMovie"), Value::object(own_proto_fn(mc_unload_movie)), H);
+    proto.define_value(mc, name("loadVariables"), Value::object(own_proto_fn(load_variables)), H);
+    proto.define_value(mc, name("loadMovie"), Value::object(own_proto_fn(load_movie)), H);
     method("attachMovie", attach_movie);
     method("swapDepths", swap_depths);
     method("localToGlobal", local_to_global);
@@ -358,6 +364,7 @@ void fill(const ClassTables& t) {
     method("getSWFVersion", mc_get_swf_version);
     method("getRect", get_bounds, H | attr::VERSION_8);
     method("createEmptyMovieClip", create_empty_movie_clip, H | attr::VERSION_6);
+    proto.define_value(mc, name("getTextSnapshot"), Value::object(own_proto_fn(get_text_snapshot)), H);
 }
 
 }  // namespace pennon_core::avm1::globals::movie_clip

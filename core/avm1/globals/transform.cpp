@@ -2,6 +2,7 @@
 // and bounds; every read makes new flash.geom objects.
 #include <cmath>
 
+#include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
@@ -19,9 +20,11 @@ using pennon_display::DisplayObject;
 std::optional<DisplayObject> transform_clip(Activation& a, Object this_obj) {
     const NativeObject& n = this_obj.storage().native();
     if (n.kind != K::Transform) return std::nullopt;
-    const Object clip = n.handle.downcast_unchecked<TransformData>()->clip;
-    if (!clip || a.host().display_removed(clip)) return std::nullopt;
-    return display_object_of(clip);
+    const MovieClipReference clip = n.handle.downcast_unchecked<TransformData>()->clip;
+    if (!clip.data()) return std::nullopt;
+    const auto resolved = resolve_reference(a, clip);
+    if (!resolved) return std::nullopt;
+    return resolved->display;
 }
 
 // Truncated toward zero and clamped to the signed 16-bit range; NaN 0.
@@ -117,8 +120,10 @@ Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args
     if (index == 0) {
         // new gives the object either way; only one clip argument attaches a payload.
         if (args.size() != 1) return Value::object(this_obj);
-        Object clip;
-        if (auto o = args[0].as_object(a); o && display_object_of(*o)) clip = *o;
+        MovieClipReference clip;
+        if (args[0].is_movie_clip()) clip = args[0].get_movie_clip();
+        else if (args[0].is_object())
+            if (auto r = reference_from_object(a, args[0].get_object())) clip = *r;
         this_obj.set_native(a.gc(), NativeObject::with_handle(K::Transform, a.gc().alloc<TransformData>(clip).erase()));
         return Value::object(this_obj);
     }

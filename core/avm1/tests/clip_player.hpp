@@ -4,8 +4,11 @@
 // their trace lines, frames as pixels and synthetic input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "core/input/player_event.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 
@@ -57,14 +61,29 @@ inline swfbuild::Place place(std::uint16_t id, std::uint16_t depth, const std::s
     return p;
 }
 
+// A file of the player's folder.
+inline void write_file(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The navigator a player is given, made over the movie's folder; the movie's
+// URL through it (its file path when none).
+struct ClipNavigator {
+    std::function<std::unique_ptr<pennon_core::NavigatorBackend>(const std::filesystem::path& folder)> make;
+    std::optional<std::string> url;
+};
+
 class ClipPlayer {
 public:
-    explicit ClipPlayer(const std::vector<std::uint8_t>& swf) : dir_("avm1-clips") {
+    explicit ClipPlayer(const std::vector<std::uint8_t>& swf, const ClipNavigator& navigator = {})
+        : dir_("avm1-clips") {
         const auto path = dir_.path / "movie.swf";
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(swf.data()), static_cast<std::streamsize>(swf.size()));
+        write_file(path, swf);
         pennon_loading::testing::HeadlessOptions o;
         o.movie = path;
+        if (navigator.make) o.navigator = [&] { return navigator.make(dir_.path); };
+        o.url = navigator.url;
         o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
         o.trace = [this](std::string_view line) { lines_.emplace_back(line); };
         auto opened = pennon_loading::testing::Headless::open(o);
@@ -76,6 +95,8 @@ public:
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) h_->step();
     }
+    // A tick too short for a frame: queued input is handled, no frame runs.
+    void tick_between_frames() { h_->player().tick(1.0); }
     std::vector<std::uint8_t> render() { return h_->render(); }
     std::uint32_t width() const { return h_->width(); }
     // Pixel (x, y) of a picture as 0xRRGGBB.
@@ -94,6 +115,12 @@ public:
     void release(double x, double y) {
         event(pennon_core::player_event::MouseUp{x, y, pennon_core::MouseButton::Left});
     }
+    // Runs `f` inside an update of the player.
+    void run(const std::function<void(pennon_core::UpdateContext&)>& f) {
+        std::lock_guard lock(h_->shared()->mutex);
+        h_->player().mutate_with_update_context(f);
+    }
+    const std::filesystem::path& folder() const { return dir_.path; }
     // The trace lines so far, each ended by a line feed; then forgotten.
     std::string take() {
         std::string out;

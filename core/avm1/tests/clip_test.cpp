@@ -345,6 +345,86 @@ TEST(Avm1Clips, ReferencesFollowThePathAndPathPropertiesFollowTheVersion) {
     EXPECT_NE(v5.find("true true undefined\n"), std::string::npos) << v5;
 }
 
+TEST(Avm1Clips, TargetPathNamesDisplayObjectsOnly) {
+    const std::string code = asm_of(R"(
+        this.createEmptyMovieClip("d", 5);
+        d.createEmptyMovieClip("e", 1);
+        o = new Object();
+    )") + "Push \"d\"\nGetVariable\nTargetPath\nTrace\n"
+          "Push \"d\"\nGetVariable\nPush \"e\"\nGetMember\nTargetPath\nTrace\n"
+          "Push \"o\"\nGetVariable\nTargetPath\nTrace\n"
+          "Push 5\nTargetPath\nTrace\n";
+    swfbuild::MovieBuilder m(8);
+    m.stage(40, 40).frame_rate(24);
+    m.do_action(block(code));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "_level0.d\n_level0.d.e\nundefined\nundefined\n");
+}
+
+TEST(Avm1Clips, ScrollRectScale9GridCacheAsBitmapAndTextSnapshot) {
+    auto m = square_movie(8);
+    m.do_action(script(R"(
+        function box(r) { return r.x + " " + r.y + " " + r.width + " " + r.height; }
+        this.createEmptyMovieClip("d", 5);
+        trace(d.scrollRect);
+        d.scrollRect = {x: 1.9, y: 0, width: 10.5, height: 10};
+        trace(box(d.scrollRect));
+        d.scrollRect = {x: 5, y: 5, width: 3};
+        trace(box(d.scrollRect));
+        d.scrollRect = 0;
+        trace(d.scrollRect);
+        trace(d.scale9Grid);
+        d.scale9Grid = {x: 2, y: 3, width: 4, height: 5};
+        trace(box(d.scale9Grid));
+        d.scale9Grid = {x: 1};
+        trace(box(d.scale9Grid));
+        d.scale9Grid = null;
+        trace(d.scale9Grid);
+        trace(c.cacheAsBitmap);
+        c.cacheAsBitmap = true;
+        trace(c.cacheAsBitmap);
+        c.cacheAsBitmap = false;
+        trace(c.cacheAsBitmap);
+        TextSnapshot = function (clip) { this.of = clip._name; };
+        trace(d.getTextSnapshot().of);
+        TextSnapshot = 5;
+        trace(d.getTextSnapshot());
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(),
+              "undefined\n1 0 10 10\n1 0 10 10\nundefined\nundefined\n2 3 4 5\n2 3 4 5\nundefined\n"
+              "false\ntrue\nfalse\nd\nundefined\n");
+}
+
+TEST(Avm1Clips, ATransformFollowsItsClipByPath) {
+    auto m = square_movie(8);
+    m.do_action(script(R"(
+        this.createEmptyMovieClip("d", 5); d._x = 7;
+        var t = new flash.geom.Transform(d);
+        var own = d.transform;
+        trace(t.matrix.tx + " " + own.matrix.tx);
+        d.removeMovieClip();
+        trace(t.matrix + " " + own.matrix);
+        this.createEmptyMovieClip("d", 6); d._x = 9;
+        trace(t.matrix.tx + " " + own.matrix.tx);
+        d._x = 3;
+        trace(t.matrix.tx);
+        var none = new flash.geom.Transform({});
+        trace(none.matrix);
+    )"));
+    m.show_frame().end();
+    ClipPlayer p(m.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "7 7\nundefined undefined\n9 9\n3\nundefined\n");
+}
+
 }  // namespace
 
 namespace {

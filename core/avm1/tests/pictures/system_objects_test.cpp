@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "swfbuild/text_tags.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 namespace avm1_system_objects_test {
@@ -36,13 +38,17 @@ struct Run {
     }
 };
 
-std::unique_ptr<Run> open_movie(const std::string& js, std::uint8_t version) {
+// `before` adds tags ahead of the script's frame.
+std::unique_ptr<Run> open_movie(const std::string& js, std::uint8_t version,
+                                const std::function<void(swfbuild::MovieBuilder&)>& before = {}) {
     auto run = std::make_unique<Run>();
     auto block = avm1asm::assemble_block(avm1_twin::compile(js));
     EXPECT_TRUE(block);
     if (!block) return run;
     swfbuild::MovieBuilder m(version);
-    m.stage(200, 100).do_action(*block).show_frame().end();
+    m.stage(200, 100);
+    if (before) before(m);
+    m.do_action(*block).show_frame().end();
     const auto bytes = m.build();
     const auto file = run->dir.path / "movie.swf";
     std::ofstream(file, std::ios::binary)
@@ -125,6 +131,44 @@ TEST(Avm1SystemObjects, ShowMenuReadsStringsByTheVersionsRule) {
     ASSERT_TRUE(run->headless);
     run->headless->step();
     EXPECT_EQ(run->joined(), "false\ntrue\n");
+}
+
+TEST(Avm1SystemObjects, SelectionOfAFocusedTextField) {
+    auto run = open_movie(R"(
+trace(Selection.setFocus("tf") + " " + Selection.getFocus() + " " + Selection.getBeginIndex() + " " +
+      Selection.getEndIndex() + " " + Selection.getCaretIndex());
+Selection.setSelection(3);
+trace(Selection.getBeginIndex() + " " + Selection.getEndIndex() + " " + Selection.getCaretIndex());
+Selection.setSelection(-5, 2);
+trace(Selection.getBeginIndex() + " " + Selection.getEndIndex() + " " + Selection.getCaretIndex());
+Selection.setSelection(9, 4);
+trace(Selection.getBeginIndex() + " " + Selection.getEndIndex() + " " + Selection.getCaretIndex());
+trace(Selection.setFocus(null) + " " + Selection.getFocus() + " " + Selection.getBeginIndex());
+)",
+                          8, [](swfbuild::MovieBuilder& m) {
+                              swfbuild::EditTextSpec spec;
+                              spec.id = 1;
+                              spec.bounds = {0, 2000, 0, 400};
+                              spec.initial_text = "hello world";
+                              m.raw(37, swfbuild::define_edit_text(spec));
+                              swfbuild::Place p;
+                              p.depth = 1;
+                              p.id = 1;
+                              p.name = "tf";
+                              m.place(p);
+                          });
+    ASSERT_TRUE(run->headless);
+    run->headless->step();
+    EXPECT_EQ(run->joined(), "true _level0.tf 0 11 11\n3 11 11\n0 2 2\n4 9 4\ntrue null -1\n");
+}
+
+TEST(Avm1SystemObjects, FrameRateIsAnOrdinaryNameForMoviesOffTheGameHosts) {
+    auto run = open_movie("trace(Stage.frameRate); Stage.frameRate = 5000; trace(Stage.frameRate);", 8);
+    ASSERT_TRUE(run->headless);
+    const double before = run->headless->frame_rate();
+    run->headless->step();
+    EXPECT_EQ(run->joined(), "undefined\n5000\n");
+    EXPECT_EQ(run->headless->frame_rate(), before);
 }
 
 }  // namespace avm1_system_objects_test
