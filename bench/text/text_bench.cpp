@@ -190,15 +190,33 @@ void BM_FromHtmlAndLayout400(benchmark::State& state) {
 }
 BENCHMARK(BM_FromHtmlAndLayout400)->Unit(benchmark::kMicrosecond);
 
+// pango at 72 dpi without hinted metrics, DejaVu Sans at 12 px.
+struct PangoDejaVu {
+    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoContext* ctx = nullptr;
+    cairo_font_options_t* opts = cairo_font_options_create();
+    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans 12px");
+    PangoDejaVu() {
+        pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
+        ctx = pango_font_map_create_context(map);
+        cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
+        pango_cairo_context_set_font_options(ctx, opts);
+    }
+    ~PangoDejaVu() {
+        pango_font_description_free(desc);
+        cairo_font_options_destroy(opts);
+        g_object_unref(ctx);
+        g_object_unref(map);
+    }
+    PangoDejaVu(const PangoDejaVu&) = delete;
+    PangoDejaVu& operator=(const PangoDejaVu&) = delete;
+};
+
 void BM_PangoMarkupAndLayout400(benchmark::State& state) {
     const auto& markup = dejavu_texts().pango;
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
-    PangoContext* ctx = pango_font_map_create_context(map);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(ctx, opts);
-    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans 12px");
+    const PangoDejaVu pango;
+    PangoContext* ctx = pango.ctx;
+    PangoFontDescription* desc = pango.desc;
     int lines = 0;
     for (auto _ : state) {
         PangoLayout* layout = pango_layout_new(ctx);
@@ -213,10 +231,6 @@ void BM_PangoMarkupAndLayout400(benchmark::State& state) {
         g_object_unref(layout);
     }
     state.counters["lines"] = lines;
-    pango_font_description_free(desc);
-    cairo_font_options_destroy(opts);
-    g_object_unref(ctx);
-    g_object_unref(map);
 }
 BENCHMARK(BM_PangoMarkupAndLayout400)->Unit(benchmark::kMicrosecond);
 
@@ -359,13 +373,9 @@ void BM_PangoLaysOutTheGrownTextPerKeystroke(benchmark::State& state) {
     std::string text = typing_text();
     for (char& c : text)
         if (c == '\r') c = '\n';
-    PangoFontMap* map = pango_cairo_font_map_new();
-    pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(map), 72.0);
-    PangoContext* ctx = pango_font_map_create_context(map);
-    cairo_font_options_t* opts = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(opts, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(ctx, opts);
-    PangoFontDescription* desc = pango_font_description_from_string("DejaVu Sans 12px");
+    const PangoDejaVu pango;
+    PangoContext* ctx = pango.ctx;
+    PangoFontDescription* desc = pango.desc;
     int lines = 0;
     for (auto _ : state) {
         std::string grown = text;
@@ -384,10 +394,6 @@ void BM_PangoLaysOutTheGrownTextPerKeystroke(benchmark::State& state) {
         }
     }
     state.counters["lines"] = lines;
-    pango_font_description_free(desc);
-    cairo_font_options_destroy(opts);
-    g_object_unref(ctx);
-    g_object_unref(map);
 }
 BENCHMARK(BM_PangoLaysOutTheGrownTextPerKeystroke)->Unit(benchmark::kMillisecond);
 

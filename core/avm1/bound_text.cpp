@@ -10,14 +10,11 @@ namespace pennon_core::avm1 {
 
 namespace {
 
+// The names asked for here are lower-case ASCII, which Flash case folding
+// leaves as ASCII folding does.
 bool bound_name_is(WStr name, std::string_view text, bool case_sensitive) {
-    if (name.len() != text.size()) return false;
-    for (uint32_t i = 0; i < name.len(); ++i) {
-        uint16_t c = name.at(i);
-        if (!case_sensitive && c >= 'A' && c <= 'Z') c = static_cast<uint16_t>(c + 32);
-        if (c != static_cast<uint8_t>(text[i])) return false;
-    }
-    return true;
+    const WStr t = WStr::from_latin1(text);
+    return case_sensitive ? pennon_wstr::ops::str_eq(name, t) : pennon_wstr::ops::str_eq_ignore_case(name, t);
 }
 
 }  // namespace
