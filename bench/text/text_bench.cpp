@@ -208,6 +208,21 @@ struct PangoDejaVu {
         g_object_unref(ctx);
         g_object_unref(map);
     }
+    // Lays the text (or markup) out 396 pixels wide; its line count.
+    int lay_out(const std::string& text, bool markup) const {
+        PangoLayout* layout = pango_layout_new(ctx);
+        pango_layout_set_font_description(layout, desc);
+        pango_layout_set_width(layout, 396 * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (markup) pango_layout_set_markup(layout, text.c_str(), static_cast<int>(text.size()));
+        else pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        const int lines = pango_layout_get_line_count(layout);
+        benchmark::DoNotOptimize(logical.height);
+        g_object_unref(layout);
+        return lines;
+    }
     PangoDejaVu(const PangoDejaVu&) = delete;
     PangoDejaVu& operator=(const PangoDejaVu&) = delete;
 };
@@ -215,20 +230,9 @@ struct PangoDejaVu {
 void BM_PangoMarkupAndLayout400(benchmark::State& state) {
     const auto& markup = dejavu_texts().pango;
     const PangoDejaVu pango;
-    PangoContext* ctx = pango.ctx;
-    PangoFontDescription* desc = pango.desc;
     int lines = 0;
     for (auto _ : state) {
-        PangoLayout* layout = pango_layout_new(ctx);
-        pango_layout_set_font_description(layout, desc);
-        pango_layout_set_width(layout, 396 * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_markup(layout, markup.c_str(), static_cast<int>(markup.size()));
-        PangoRectangle ink, logical;
-        pango_layout_get_extents(layout, &ink, &logical);
-        lines = pango_layout_get_line_count(layout);
-        benchmark::DoNotOptimize(logical.height);
-        g_object_unref(layout);
+        lines = pango.lay_out(markup, true);
     }
     state.counters["lines"] = lines;
 }
@@ -374,23 +378,12 @@ void BM_PangoLaysOutTheGrownTextPerKeystroke(benchmark::State& state) {
     for (char& c : text)
         if (c == '\r') c = '\n';
     const PangoDejaVu pango;
-    PangoContext* ctx = pango.ctx;
-    PangoFontDescription* desc = pango.desc;
     int lines = 0;
     for (auto _ : state) {
         std::string grown = text;
         for (int k = 0; k < kKeystrokes; ++k) {
             grown += kTyped[k % 44];
-            PangoLayout* layout = pango_layout_new(ctx);
-            pango_layout_set_font_description(layout, desc);
-            pango_layout_set_width(layout, 396 * PANGO_SCALE);
-            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-            pango_layout_set_text(layout, grown.c_str(), static_cast<int>(grown.size()));
-            PangoRectangle ink, logical;
-            pango_layout_get_extents(layout, &ink, &logical);
-            lines = pango_layout_get_line_count(layout);
-            benchmark::DoNotOptimize(logical.height);
-            g_object_unref(layout);
+            lines = pango.lay_out(grown, false);
         }
     }
     state.counters["lines"] = lines;
