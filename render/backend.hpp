@@ -18,6 +18,7 @@
 #include "render/bitmap.hpp"
 #include "render/command_list.hpp"
 #include "render/pixel_bender/shader.hpp"
+#include "render/pixel_bender_args.hpp"
 #include "render/render_error.hpp"
 #include "render/shape_distill.hpp"
 #include "render/shape_handle.hpp"
@@ -124,13 +125,6 @@ struct CacheDrawing {
     std::uint64_t renderer_value = 0;
 };
 
-class PixelBenderShader {
-public:
-    virtual ~PixelBenderShader() = default;
-};
-struct PixelBenderShaderArgument;
-struct PixelBenderOutput;
-
 // Every operation below is called from the player's thread only, one at a time;
 // a renderer that works on other threads behind it finishes or waits for that
 // work before touching what an operation shares. Handles and sync handles made
@@ -198,10 +192,10 @@ public:
     // fails when the renderer can't run it.
     virtual std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> compile_pixelbender_shader(
         pennon_pixel_bender::PixelBenderShader shader) = 0;
-    // Runs a compiled shader of this renderer into `output`; the sync handle as
-    // for render_offscreen.
-    virtual std::expected<std::unique_ptr<SyncHandle>, Error> run_pixelbender_shader(
-        const std::shared_ptr<PixelBenderShader>& shader, std::span<const PixelBenderShaderArgument* const> args,
+    // Runs a shader compiled by this renderer into `output`: a bitmap target
+    // answers the sync handle of its whole area, a size the output's floats.
+    virtual std::expected<PixelBenderRunResult, Error> run_pixelbender_shader(
+        const pennon_pixel_bender::PixelBenderShaderHandle& shader, std::span<const PixelBenderShaderArgument> args,
         const PixelBenderOutput& output) = 0;
     // Waits for the work behind a sync handle of this renderer (taken over, at
     // most once) and hands the pixels to `readback`; on failure `readback` is
@@ -376,8 +370,8 @@ public:
         pennon_pixel_bender::PixelBenderShader) override {
         return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader compilation"));
     }
-    std::expected<std::unique_ptr<SyncHandle>, Error> run_pixelbender_shader(
-        const std::shared_ptr<PixelBenderShader>&, std::span<const PixelBenderShaderArgument* const>,
+    std::expected<PixelBenderRunResult, Error> run_pixelbender_shader(
+        const pennon_pixel_bender::PixelBenderShaderHandle&, std::span<const PixelBenderShaderArgument>,
         const PixelBenderOutput&) override {
         return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader"));
     }

@@ -11,6 +11,7 @@
 #include "render/bitmap.hpp"
 #include "render/bitmap_handle.hpp"
 #include "render/matrix.hpp"
+#include "render/pixel_bender/shader.hpp"
 #include "render/shape_handle.hpp"
 #include "swf/value_types.hpp"
 
@@ -35,12 +36,8 @@ enum class BlendMode : std::uint8_t {
     HardLight
 };
 
-// Opaque shader handle: compared by identity.
-class PixelBenderShaderImpl {
-public:
-    virtual ~PixelBenderShaderImpl() = default;
-};
-using PixelBenderShaderHandle = std::shared_ptr<PixelBenderShaderImpl>;
+// A blend shader: the renderer's compiled kernel, compared by identity.
+using pennon_pixel_bender::PixelBenderShaderHandle;
 
 struct RenderBlendMode {
     // Absent shader: a builtin mode.

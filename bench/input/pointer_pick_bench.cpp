@@ -101,8 +101,8 @@ public:
         pennon_pixel_bender::PixelBenderShader s) override {
         return inner_->compile_pixelbender_shader(std::move(s));
     }
-    std::expected<std::unique_ptr<pr::SyncHandle>, pr::Error> run_pixelbender_shader(
-        const std::shared_ptr<pr::PixelBenderShader>& s, std::span<const pr::PixelBenderShaderArgument* const> a,
+    std::expected<pr::PixelBenderRunResult, pr::Error> run_pixelbender_shader(
+        const pennon_pixel_bender::PixelBenderShaderHandle& s, std::span<const pr::PixelBenderShaderArgument> a,
         const pr::PixelBenderOutput& o) override {
         return inner_->run_pixelbender_shader(s, a, o);
     }

@@ -244,13 +244,6 @@ void GpuRenderBackend<T>::set_quality(StageQuality quality) {
 }
 
 template <class T>
-std::expected<std::unique_ptr<Context3D>, Error> GpuRenderBackend<T>::create_context3d(Stage3DProfile) {
-    settle();
-    if (descriptors_->lost->load()) return std::unexpected(Error::of(ErrorKind::DeviceLost));
-    return std::unexpected(Error::of(ErrorKind::Unimplemented, "createContext3D"));
-}
-
-template <class T>
 std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std::pair<std::uint32_t, std::uint32_t>,
                                                               std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
                                                               std::pair<std::uint32_t, std::uint32_t>, const Filter&) {
@@ -278,19 +271,6 @@ std::uint64_t GpuRenderBackend<T>::spare_texture_cap() const {
     std::uint64_t demand = 0;
     for (auto b : empty_texture_bytes_) demand += b;
     return std::min(texture_budget_ / 8, demand);
-}
-
-template <class T>
-std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> GpuRenderBackend<T>::compile_pixelbender_shader(
-    pennon_pixel_bender::PixelBenderShader) {
-    return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader compilation"));
-}
-
-template <class T>
-std::expected<std::unique_ptr<SyncHandle>, Error> GpuRenderBackend<T>::run_pixelbender_shader(
-    const std::shared_ptr<PixelBenderShader>&, std::span<const PixelBenderShaderArgument* const>,
-    const PixelBenderOutput&) {
-    return std::unexpected(Error::of(ErrorKind::Unimplemented, "Pixel bender shader"));
 }
 
 template <class T>

@@ -31,6 +31,7 @@ class ActiveFrame;
 class Descriptors;
 class Surface;
 class ShaderBlendRunner;
+class GpuShaderServices;
 class TexturePool;
 struct ShapeQueue;
 class ReadbackPool;
@@ -109,9 +110,9 @@ public:
     std::expected<BitmapHandle, Error> create_frame_texture(std::uint32_t width, std::uint32_t height) override;
     std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error> compile_pixelbender_shader(
         pennon_pixel_bender::PixelBenderShader shader) override;
-    std::expected<std::unique_ptr<pennon_render::SyncHandle>, Error> run_pixelbender_shader(
-        const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
-        std::span<const pennon_render::PixelBenderShaderArgument* const> args,
+    std::expected<pennon_render::PixelBenderRunResult, Error> run_pixelbender_shader(
+        const pennon_pixel_bender::PixelBenderShaderHandle& shader,
+        std::span<const pennon_render::PixelBenderShaderArgument> args,
         const pennon_render::PixelBenderOutput& output) override;
     std::expected<void, Error> resolve_sync_handle(std::unique_ptr<pennon_render::SyncHandle> handle,
                                                    pennon_render::PixelReadback readback) override;
@@ -245,6 +246,9 @@ public:
     void set_group_each_blend(bool on) { group_each_blend_ = on; }
     // Who runs Pixel Bender blend shaders on the GPU; none: shader blends are laid over as Normal.
     void set_shader_blend_runner(std::shared_ptr<ShaderBlendRunner> runner) { shader_blends_ = std::move(runner); }
+    // Who makes Stage3D contexts and compiles and runs Pixel Bender kernels;
+    // none: those operations answer Unimplemented.
+    void set_shader_services(std::shared_ptr<GpuShaderServices> services) { shader_services_ = std::move(services); }
     const std::shared_ptr<Descriptors>& descriptors() const { return descriptors_; }
     const std::shared_ptr<ReadbackPool>& readback_pool() const { return readback_pool_; }
 
@@ -279,6 +283,7 @@ private:
     bool resizing_ = false;
     bool group_each_blend_ = false;
     std::shared_ptr<ShaderBlendRunner> shader_blends_;
+    std::shared_ptr<GpuShaderServices> shader_services_;
     bool target_fitted_ = true;
     bool partial_redraw_ = false;
     bool price_partial_ = true;

@@ -59,7 +59,7 @@ TEST(CommandList, Stage3DNeverEqual) {
 }
 
 TEST(CommandList, ShaderBlendNeverMatches) {
-    auto shader = std::make_shared<PixelBenderShaderImpl>();
+    auto shader = std::make_shared<pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
     auto make = [&](bool with_shader) {
         CommandList inner;
         inner.draw_rect(swf::Color{1, 1, 1, 1}, Matrix{});

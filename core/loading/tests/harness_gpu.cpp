@@ -6,6 +6,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
+#include "render/gpu/services/gpu_shader_services.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <cstring>
@@ -66,6 +67,7 @@ bool use_gpu_renderer(HeadlessOptions& options) {
         auto made = Backend::create(d, pennon_render_gpu::PictureTarget(w, h, wgpu::TextureFormat::Rgba8Unorm),
                                     pennon_render_gpu::process_env());
         if (!made) return nullptr;
+        pennon_render_gpu_services::install_shader_services(**made);
         return std::move(*made);
     };
     options.read_pixels = read_picture;

@@ -173,7 +173,7 @@ TEST(RenderDisplay, TheShaderModeBlendsWithTheObjectsShader) {
     mb.place(at(1, 1, 0, 0)).place(at(2, 2, 0, 0)).show_frame();
     TimelinePlayer player(mb);
     player.tick();
-    const auto shader = std::make_shared<pr::PixelBenderShaderImpl>();
+    const auto shader = std::make_shared<pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
     for (const bool with_shader : {true, false}) {
         SCOPED_TRACE(with_shader);
         player.run([&](pennon_core::UpdateContext&) {

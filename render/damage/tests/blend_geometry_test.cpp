@@ -240,8 +240,9 @@ TEST(BlendRoom, ByModeSwitchesAndContent) {
             blend_room(RenderBlendMode{r.mode, nullptr}, r.commands->commands(), r.reach, r.switches, r.target, shapes),
             r.expected);
     }
-    EXPECT_EQ(blend_room(RenderBlendMode{BlendMode::Normal, std::make_shared<PixelBenderShaderImpl>()}, one.commands(),
-                         small, direct, opaque, shapes),
+    EXPECT_EQ(blend_room(RenderBlendMode{BlendMode::Normal, std::make_shared<pennon_pixel_bender::ParsedShader>(
+                                                                pennon_pixel_bender::PixelBenderShader{})},
+                         one.commands(), small, direct, opaque, shapes),
               (BlendRoom{K::Layer, {0, 0, 800, 600}}));
 }
 

@@ -139,7 +139,9 @@ inline Command blend(CommandList commands, BlendMode mode, TwipsRect bounds) {
 
 inline Command shader_blend(CommandList commands, TwipsRect bounds) {
     return cmd::Blend{std::make_unique<CommandList>(std::move(commands)),
-                      RenderBlendMode{BlendMode::Normal, std::make_shared<PixelBenderShaderImpl>()}, bounds};
+                      RenderBlendMode{BlendMode::Normal, std::make_shared<pennon_pixel_bender::ParsedShader>(
+                                                             pennon_pixel_bender::PixelBenderShader{})},
+                      bounds};
 }
 
 inline Command alpha_mask(CommandList maskee, CommandList mask) {

@@ -1,44 +1,39 @@
 #pragma once
-// What one run of a kernel is given: values for its value parameters and
-// images for its texture inputs. Indices are the ones ShaderData publishes:
-// a value's index counts the value parameters (not "_OutCoord" nor the
-// output), an image's index counts the texture inputs, both in kernel order.
-#include "render/bitmap_handle.hpp"
-#include "render/pixel_bender/types.hpp"
+// What one run of a kernel is given: the render core's arguments (values for
+// its value parameters, images for its texture inputs). A bare texture of
+// this device comes as a `GpuRawTexture`.
+#include "render/pixel_bender_args.hpp"
 #include "render/webgpu/webgpu.hpp"
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <variant>
-#include <vector>
+#include <memory>
 
 namespace pennon_gpu_pixel_bender {
 
-// Floats per pixel: 1, 2, 3 or 4.
-enum class FloatPixelLayout : std::uint8_t { R = 1, Rg = 2, Rgb = 3, Rgba = 4 };
+using pennon_render::FloatPixelLayout;
+using pennon_render::FloatPixels;
+using pennon_render::ImageInput;
+using pennon_render::ImageInputTexture;
+using pennon_render::PixelBenderShaderArgument;
+using pennon_render::ValueInput;
 
-struct FloatPixels {
-    std::uint32_t width = 0, height = 0;
-    FloatPixelLayout layout = FloatPixelLayout::Rgba;
-    std::vector<float> data;  // width x height x floats per pixel
+class GpuRawTexture final : public pennon_render::RawTexture {
+public:
+    explicit GpuRawTexture(pennon_webgpu::Texture t) : texture(std::move(t)) {}
+    bool equals(const pennon_render::RawTexture& other) const override {
+        const auto* gpu = dynamic_cast<const GpuRawTexture*>(&other);
+        return gpu && gpu->texture == texture;
+    }
+    pennon_webgpu::Texture texture;
 };
 
-// A registered bitmap of this renderer, a bare texture of this device, or floats.
-using ImageInputTexture = std::variant<pennon_render::BitmapHandle, pennon_webgpu::Texture, FloatPixels>;
+inline ImageInputTexture raw_texture_input(pennon_webgpu::Texture texture) {
+    return std::shared_ptr<const pennon_render::RawTexture>(std::make_shared<GpuRawTexture>(std::move(texture)));
+}
 
-struct ImageInput {
-    std::uint8_t index = 0;
-    std::uint8_t channels = 4;
-    std::string name;
-    std::optional<ImageInputTexture> texture;
-};
-
-struct ValueInput {
-    std::uint8_t index = 0;
-    pennon_pixel_bender::PixelBenderType value;
-};
-
-using PixelBenderShaderArgument = std::variant<ValueInput, ImageInput>;
+// The device texture a raw input holds, or none when it is another renderer's.
+inline pennon_webgpu::Texture raw_texture_of(const std::shared_ptr<const pennon_render::RawTexture>& raw) {
+    const auto* gpu = dynamic_cast<const GpuRawTexture*>(raw.get());
+    return gpu ? gpu->texture : nullptr;
+}
 
 }  // namespace pennon_gpu_pixel_bender

@@ -85,7 +85,8 @@ wgpu::Texture image_input_as_texture(const wgpu::Device& device, const wgpu::Que
         const auto* t = gpu_texture_of(*b);
         return t ? t->texture : nullptr;
     }
-    if (const auto* t = std::get_if<wgpu::Texture>(&input)) return *t;
+    if (const auto* t = std::get_if<std::shared_ptr<const pennon_render::RawTexture>>(&input))
+        return raw_texture_of(*t);
     const auto& f = std::get<FloatPixels>(input);
     const wgpu::TextureFormat format = f.layout == FloatPixelLayout::R    ? wgpu::TextureFormat::R32Float
                                        : f.layout == FloatPixelLayout::Rg ? wgpu::TextureFormat::Rg32Float
@@ -141,7 +142,8 @@ std::expected<RunPlan, PixelBenderError> plan_run(const pb::PixelBenderShader& p
         if (image->texture) {
             if (const auto* b = std::get_if<pennon_render::BitmapHandle>(&*image->texture))
                 foreign = !*b || !gpu_texture_of(*b);
-            else if (const auto* t = std::get_if<wgpu::Texture>(&*image->texture)) foreign = !*t;
+            else if (const auto* t = std::get_if<std::shared_ptr<const pennon_render::RawTexture>>(&*image->texture))
+                foreign = !raw_texture_of(*t);
         }
         if (foreign) {
             log_foreign_input_once();

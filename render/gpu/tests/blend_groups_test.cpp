@@ -518,7 +518,7 @@ TEST(ShaderBlends, TheRunnerGetsThePictureUnderTheLayerAndTheLayer) {
     auto gpu = make_backend(d);
     ASSERT_TRUE(gpu);
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
-    auto shader = std::make_shared<PixelBenderShaderImpl>();
+    auto shader = std::make_shared<pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
     auto shaded = [&] {
         CommandList l;
         backdrop(l);

@@ -245,7 +245,7 @@ TEST(BlendRooms, ALightenHoldingStage3DIsNotDrawnWithTheAdvancedEquations) {
 TEST(BlendRooms, AShaderBlendIsABlendChunkOutsideMasksAndNormalInside) {
     PageLayers layers;
     DynamicTransforms dt(200 * 96, 16000);
-    auto shader = std::make_shared<PixelBenderShaderImpl>();
+    auto shader = std::make_shared<pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
     auto shaded = [&] {
         CommandList inner;
         inner.draw_rect({0, 0, 0, 255}, rect_at(10, 10, 5, 5));

@@ -303,10 +303,9 @@ SoftwareRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBend
     return std::make_shared<pennon_pixel_bender::ParsedShader>(std::move(shader));
 }
 
-std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error>
-SoftwareRenderBackend::run_pixelbender_shader(const std::shared_ptr<pennon_render::PixelBenderShader>&,
-                                              std::span<const pennon_render::PixelBenderShaderArgument* const>,
-                                              const pennon_render::PixelBenderOutput&) {
+std::expected<pennon_render::PixelBenderRunResult, pennon_render::Error> SoftwareRenderBackend::run_pixelbender_shader(
+    const pennon_pixel_bender::PixelBenderShaderHandle&, std::span<const pennon_render::PixelBenderShaderArgument>,
+    const pennon_render::PixelBenderOutput&) {
     return std::unexpected(pennon_render::Error::of(pennon_render::ErrorKind::Unimplemented, "run_pixelbender_shader"));
 }
 

@@ -341,10 +341,9 @@ HybridRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBender
     return cpu_->compile_pixelbender_shader(std::move(shader));
 }
 
-std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error>
-HybridRenderBackend::run_pixelbender_shader(const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
-                                            std::span<const pennon_render::PixelBenderShaderArgument* const> args,
-                                            const pennon_render::PixelBenderOutput& output) {
+std::expected<pennon_render::PixelBenderRunResult, pennon_render::Error> HybridRenderBackend::run_pixelbender_shader(
+    const pennon_pixel_bender::PixelBenderShaderHandle& shader,
+    std::span<const pennon_render::PixelBenderShaderArgument> args, const pennon_render::PixelBenderOutput& output) {
     return cpu_->run_pixelbender_shader(shader, args, output);
 }
 

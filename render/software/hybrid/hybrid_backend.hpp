@@ -126,9 +126,9 @@ public:
         std::uint32_t width, std::uint32_t height) override;
     std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error> compile_pixelbender_shader(
         pennon_pixel_bender::PixelBenderShader shader) override;
-    std::expected<std::unique_ptr<pennon_render::SyncHandle>, pennon_render::Error> run_pixelbender_shader(
-        const std::shared_ptr<pennon_render::PixelBenderShader>& shader,
-        std::span<const pennon_render::PixelBenderShaderArgument* const> args,
+    std::expected<pennon_render::PixelBenderRunResult, pennon_render::Error> run_pixelbender_shader(
+        const pennon_pixel_bender::PixelBenderShaderHandle& shader,
+        std::span<const pennon_render::PixelBenderShaderArgument> args,
         const pennon_render::PixelBenderOutput& output) override;
     std::expected<void, pennon_render::Error> resolve_sync_handle(std::unique_ptr<pennon_render::SyncHandle> handle,
                                                                   pennon_render::PixelReadback readback) override;

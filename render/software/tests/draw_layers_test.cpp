@@ -151,7 +151,7 @@ TEST(DrawLayers, NestedLayersCompositeAtTheirOffsets) {
 TEST(DrawLayers, ShaderBlendsDrawAsNormalAndWarnOnce) {
     std::set<std::string> warned;
     pr::RenderBlendMode shader;
-    shader.shader = std::make_shared<pr::PixelBenderShaderImpl>();
+    shader.shader = std::make_shared<pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
     pr::CommandList l;
     l.blend(solid_rect(kRed, 0, 0, 4, 4), shader, twips_box(0, 0, 4, 4));
     l.blend(solid_rect(kRed, 4, 0, 8, 4), shader, twips_box(4, 0, 8, 4));

@@ -286,7 +286,8 @@ TEST_F(PixelBenderRun, AnInputThatIsTheTargetIsReadFromACopy) {
     t.attachment.view = target;
     t.attachment.load = wgpu::LoadOp::Clear;  // the pass clears; the copy was taken before it
     t.format = wgpu::TextureFormat::Rgba32Float;
-    std::vector<PixelBenderShaderArgument> args = {ImageInput{0, 4, "self", target}, ImageInput{1, 4, "again", target}};
+    std::vector<PixelBenderShaderArgument> args = {ImageInput{0, 4, "self", raw_texture_input(target)},
+                                                   ImageInput{1, 4, "again", raw_texture_input(target)}};
     ASSERT_TRUE(run_pixelbender_shader_impl(*d_, shader, false, args, encoder, t).has_value());
     auto readback = device.create_buffer({"readback", 256 * 4, wgpu::BufferMapRead | wgpu::BufferCopyDst, false});
     encoder.copy_texture_to_buffer({target, 0, {}}, {readback, {0, 256, 4}}, {4, 4, 1});
