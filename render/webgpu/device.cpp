@@ -272,6 +272,9 @@ void DeviceImpl::shutdown() {
         writes_keep.clear();
         if (staging) released.push_back(std::move(staging));
         staging.reset();
+        staging_in_batch = false;
+        for (auto& spare : staging_spares) released.push_back(std::move(spare));
+        staging_spares.clear();
         done_callbacks.clear();
         done_indices.clear();
     }
@@ -1087,18 +1090,42 @@ void buffer_destroy(const Buffer& buffer) {
 // ---- queue ----
 
 std::pair<BufferImpl*, std::uint64_t> DeviceImpl::staging_space(std::uint64_t size) {
+    constexpr std::uint64_t kChunk = 1 << 16;
+    constexpr std::size_t kSpareChunks = 8;
     size = round_up(size, 16);
     if (!staging || staging_used + size > staging->desc.size) {
-        BufferDescriptor desc;
-        desc.size = std::max<std::uint64_t>(size, 1 << 16);
-        desc.usage = BufferMapWrite | BufferCopySrc;
-        desc.mapped_at_creation = true;
-        // No queue work is recorded for host-visible buffers, so this is safe under the queue lock.
-        Buffer chunk = make_buffer(shared_from_this(), desc);
-        if (!chunk->valid) return {nullptr, 0};
-        staging = chunk;
+        if (staging && staging->desc.size == kChunk && staging_spares.size() < kSpareChunks)
+            staging_spares.push_back(std::move(staging));
+        staging.reset();
+        staging_in_batch = false;
+        if (size <= kChunk && !staging_spares.empty()) {
+            const SubmissionIndex done = completed();
+            for (std::size_t i = 0; i < staging_spares.size(); ++i) {
+                // Read by no submission still running, nor by the writes not yet submitted.
+                const Buffer& spare = staging_spares[i];
+                if (spare->last_use.load() > done) continue;
+                if (std::find(writes_keep.begin(), writes_keep.end(), spare) != writes_keep.end()) continue;
+                staging = spare;
+                staging_spares.erase(staging_spares.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        if (!staging) {
+            BufferDescriptor desc;
+            desc.size = std::max<std::uint64_t>(size, kChunk);
+            desc.usage = BufferMapWrite | BufferCopySrc;
+            desc.mapped_at_creation = true;
+            // No queue work is recorded for host-visible buffers, so this is safe under the queue lock.
+            Buffer chunk = make_buffer(shared_from_this(), desc);
+            if (!chunk->valid) return {nullptr, 0};
+            staging = chunk;
+        }
         staging_used = 0;
-        writes_keep.push_back(chunk);
+    }
+    // The chunk is kept, and its use marked, by the submission that takes these writes.
+    if (!staging_in_batch) {
+        writes_keep.push_back(staging);
+        staging_in_batch = true;
     }
     std::uint64_t offset = staging_used;
     staging_used += size;
@@ -1245,8 +1272,11 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
             info.commandBuffer = cb;
             infos.push_back(info);
         };
+        // The queue's writes go first; the first command buffer's barriers
+        // ride at their end instead of in a buffer of their own.
+        VkCommandBuffer open_writes = VK_NULL_HANDLE;
         if (d.writes_open) {
-            vkEndCommandBuffer(d.writes_slot.cb);
+            open_writes = d.writes_slot.cb;
             add(d.writes_slot.cb);
             f.slots.push_back(d.writes_slot);
             d.writes_slot = {};
@@ -1256,7 +1286,8 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
                 f.keep.push_back(std::move(kept));
             }
             d.writes_keep.clear();
-            d.staging.reset();
+            // The chunk's room left takes the next submission's writes.
+            d.staging_in_batch = false;
         }
         for (auto& c : accepted) {
             Barriers before;
@@ -1265,7 +1296,9 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
                 if (!entry.first_open) resource->global = entry.current;
                 resource->last_use.store(index);
             }
-            if (!before.empty()) {
+            if (!before.empty() && open_writes) {
+                record_barriers(open_writes, before);
+            } else if (!before.empty()) {
                 CmdSlot slot = d.take_slot();
                 VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
                 begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
@@ -1274,6 +1307,10 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
                 vkEndCommandBuffer(slot.cb);
                 add(slot.cb);
                 f.slots.push_back(slot);
+            }
+            if (open_writes) {
+                vkEndCommandBuffer(open_writes);
+                open_writes = VK_NULL_HANDLE;
             }
             add(c->slot.cb);
             f.slots.push_back(c->slot);
@@ -1286,6 +1323,7 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
             }
             c->on_submit.clear();
         }
+        if (open_writes) vkEndCommandBuffer(open_writes);
         VkSemaphoreSubmitInfo signal{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO};
         signal.semaphore = d.timeline;
         signal.value = index;
@@ -1299,6 +1337,15 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         const VkResult r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
         if (r != VK_SUCCESS) d.mark_lost(lost_message(r, "the queue refused a submission"));
         d.in_flight.push_back(std::move(f));
+        // Command pools of finished submissions go back now, so a caller that
+        // submits many times between polls reuses them instead of making more;
+        // the rest of each submission is let go by the next poll.
+        const SubmissionIndex done = d.completed();
+        for (auto& finished : d.in_flight) {
+            if (finished.index > done) break;
+            for (auto& slot : finished.slots) d.give_slot(slot);
+            finished.slots.clear();
+        }
     }
     for (auto& action : maps)
         buffer_map_async(action.map_buffer, action.map_mode, 0, action.map_buffer->desc.size,

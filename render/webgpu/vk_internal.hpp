@@ -302,6 +302,10 @@ public:
     std::vector<std::shared_ptr<Tracked>> writes_keep;
     Buffer staging;  // the queue's current staging chunk for writes
     std::uint64_t staging_used = 0;
+    // Filled chunks of the standard size, reused once the GPU has read them:
+    // a write per submission would otherwise make a chunk each time.
+    std::vector<Buffer> staging_spares;
+    bool staging_in_batch = false;                      // the current chunk is in writes_keep
     std::vector<std::function<void()>> done_callbacks;  // queue.on_submitted_work_done, with their index
     std::vector<SubmissionIndex> done_indices;
 
