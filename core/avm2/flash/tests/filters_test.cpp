@@ -104,7 +104,7 @@ TEST(Geom3D, FixedValues) {
         "bound fov 55",
         "bound after set 70",
         "null transform TypeError: Error #2007: Parameter displayObject must be non-null.",
-        "concatenated (a=5, b=0, c=0, d=5, tx=0, ty=0)",
+        "concatenated 5 0 0 5 0 0",
     };
     EXPECT_EQ(lines_without_pairs(run.traces), expected) << run.errors;
 }

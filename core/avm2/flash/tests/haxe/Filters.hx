@@ -41,8 +41,8 @@ class Filters {
         try {
             f();
             out(label + " ok");
-        } catch (e:Dynamic) {
-            out(label + " " + Std.string(e));
+        } catch (e:flash.errors.Error) {
+            out(label + " " + e.name + ": " + e.message);
         }
     }
 
@@ -110,8 +110,11 @@ class Filters {
         // Refusals: the old filters stay.
         s.filters = [new BlurFilter(7, 7, 1)];
         guard("mode Wrap", function() s.filters = [new DisplacementMapFilter(null, null, 0, 0, 0, 0, untyped "Wrap")]);
-        guard("number", function() s.filters = [new BlurFilter(), cast 5]);
-        guard("null shader", function() s.filters = [new ShaderFilter(null)]);
+        var withNumber:Array<Dynamic> = [new BlurFilter(), 5];
+        guard("number", function() s.filters = cast withNumber);
+        // Made by name: the class names a Shader type the library has no class for.
+        var shaderFilter:Dynamic = untyped __new__(__global__["flash.filters.ShaderFilter"], null);
+        guard("null shader", function() s.filters = [shaderFilter]);
         guard("own filter", function() new OwnFilter());
         guard("base filter", function() new BitmapFilter());
         out("kept " + s.filters.length + " " + (s.filters[0] : Dynamic).blurX);

@@ -45,8 +45,8 @@ class Geom3D {
         try {
             f();
             out(label + " ok");
-        } catch (e:Dynamic) {
-            out(label + " " + Std.string(e));
+        } catch (e:flash.errors.Error) {
+            out(label + " " + e.name + ": " + e.message);
         }
     }
 
@@ -129,6 +129,7 @@ class Geom3D {
         out("bound after set " + s.transform.perspectiveProjection.fieldOfView);
         var loose = new Transform(null);
         guard("null transform", function() loose.matrix);
-        out("concatenated " + s.transform.concatenatedMatrix);
+        var cm = s.transform.concatenatedMatrix;
+        out("concatenated " + cm.a + " " + cm.b + " " + cm.c + " " + cm.d + " " + cm.tx + " " + cm.ty);
     }
 }
