@@ -60,9 +60,13 @@ Result<Value> set_filters(Context& cx, Value self, Args args) {
     std::vector<pennon_render::Filter> list;
     if (auto array = ParametersExt(args).try_get_object(0)) {
         const auto base = cx.system_classes.get(SystemClass::flash_filters_BitmapFilter);
-        const auto length = static_cast<uint32_t>(avm2::array_data(*array).array.borrow()->length());
-        for (uint32_t i = 0; i < length; ++i) {
-            auto e = avm2::array_get_index_property(*array, i);
+        // Present elements only: a sparse list of any length is walked by
+        // what it holds. Looked up again each step, as conversions run script.
+        for (uint64_t i = 0;; ++i) {
+            const auto at = avm2::array_data(*array).array.borrow()->next_present(i);
+            if (!at) break;
+            i = *at;
+            auto e = avm2::array_get_index_property(*array, static_cast<uint32_t>(i));
             if (!e) continue;
             if (!e->is_object() || !base || !avm2::is_of_type(e->as_object(), base->i_class))
                 return avm2::fail(

@@ -170,15 +170,21 @@ Result<st::ColorMatrixFilter> fx_color_matrix(Context& cx, Object o) {
 Result<st::ConvolutionFilter> fx_convolution(Context& cx, Object o) {
     std::vector<float> matrix;
     if (auto a = fx_array(fx_slot(o, 5))) {
-        const uint32_t n = fx_array_length(*a);
-        for (uint32_t i = 0; i < n; ++i) {
-            auto e = avm2::array_get_index_property(*a, i);
+        constexpr std::size_t kStored = 255 * 255;
+        const uint64_t n = fx_array_length(*a);
+        for (uint64_t i = 0; i < n; ++i) {
+            if (matrix.size() == kStored) {
+                // Past what is stored only the conversions of present
+                // elements matter (for the errors they may raise); holes are
+                // skipped rather than walked.
+                const auto at = avm2::array_data(*a).array.borrow()->next_present(i);
+                if (!at || *at >= n) break;
+                i = *at;
+            }
+            auto e = avm2::array_get_index_property(*a, static_cast<uint32_t>(i));
             auto d = fx_number(cx, e.value_or(Value::undefined()));
             if (!d) return avm2::fail(std::move(d.error()));
-            matrix.push_back(static_cast<float>(*d));
-            // Entries past the stored size are cut anyway; their conversions
-            // still run, in order, for the errors they may raise.
-            if (matrix.size() > 255u * 255u) matrix.pop_back();
+            if (matrix.size() < kStored) matrix.push_back(static_cast<float>(*d));
         }
     }
     SlotReader r{cx, o, {}};

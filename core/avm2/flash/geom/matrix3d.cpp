@@ -188,7 +188,7 @@ Result<Value> m3_transform_vector(Context& cx, Value self, Args args) {
     return vector3d_to_object(cx, m3d::transform_vector(m3_elements(self), read_vector3d(*v), WithTranslation));
 }
 
-Result<Value> transform_vectors(Context& cx, Value self, Args args) {
+Result<Value> m3_transform_vectors(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto vin = p.get_object(0, "vin");
     if (!vin) return avm2::fail(std::move(vin.error()));
@@ -211,7 +211,7 @@ Result<Value> transform_vectors(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
-Result<Value> decompose(Context& cx, Value self, Args args) {
+Result<Value> m3_decompose(Context& cx, Value self, Args args) {
     auto style = m3_style(cx, ParametersExt(args), 0);
     if (!style) return avm2::fail(std::move(style.error()));
     const auto parts = m3d::decompose(m3_elements(self), **style);
@@ -224,7 +224,7 @@ Result<Value> decompose(Context& cx, Value self, Args args) {
     return m3_new_vector(cx, cx.system_classes.get(avm2::SystemClass::flash_geom_Vector3D)->i_class, std::move(items));
 }
 
-Result<Value> recompose(Context& cx, Value self, Args args) {
+Result<Value> m3_recompose(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto components = p.get_object(0, "components");
     if (!components) return avm2::fail(std::move(components.error()));
@@ -318,7 +318,7 @@ void register_matrix3d(NativeBinder& b) {
     auto name = [&](const char* m) { return std::string(C) + m; };
     b.allocator(avm2::builtin::class_index::flash_geom_Matrix3D, &avm2::matrix_3d_allocator)
         .method(name("private::rawDataVector"), &get_raw_data)
-        .method(name("private::decomposeVector"), &decompose)
+        .method(name("private::decomposeVector"), &m3_decompose)
         .method(name("set rawData"), &set_raw_data)
         .method(name("get position"), &get_position)
         .method(name("set position"), &set_position)
@@ -335,8 +335,8 @@ void register_matrix3d(NativeBinder& b) {
         .method(name("prependScale"), &m3_scale<false>)
         .method(name("deltaTransformVector"), &m3_transform_vector<false>)
         .method(name("transformVector"), &m3_transform_vector<true>)
-        .method(name("transformVectors"), &transform_vectors)
-        .method(name("recompose"), &recompose)
+        .method(name("transformVectors"), &m3_transform_vectors)
+        .method(name("recompose"), &m3_recompose)
         .method(name("copyRowFrom"), &m3_copy_line<false, true>)
         .method(name("copyRowTo"), &m3_copy_line<false, false>)
         .method(name("copyColumnFrom"), &m3_copy_line<true, true>)

@@ -393,6 +393,8 @@ Result<Value> set_transform(Context&, Value self, Args args) {
     pennon_display::set_matrix(*d, matrix);
     pennon_display::set_color_transform_by_script(*d, ct);
     d->base_mut().set(pennon_display::flag::HAS_MATRIX3D, has3d);
+    // Whether or not anything changed.
+    tf_invalidate_parent(*d);
     return Value::undefined();
 }
 

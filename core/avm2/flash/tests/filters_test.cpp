@@ -55,6 +55,9 @@ TEST(Filters, SetReadBackLimitsAndRefusals) {
         // The list follows the stored size: no wrap to empty, no 16 GB.
         "convolution 65536 255 255 65025",
         "convolution 100000x40000 255 255 65025",
+        // Both walked by what they hold: no two-billion-step loops.
+        "sparse matrix 1,2,NaN,NaN",
+        "sparse list 1 9",
         "component 4294967295",
         "mode Wrap ArgumentError: Error #2008: Parameter mode must be one of the accepted values.",
         "number ArgumentError: Error #2005: Parameter 0 is of the incorrect type. Should be type Filter.",
@@ -103,6 +106,9 @@ TEST(Geom3D, FixedValues) {
         "projection null",
         "bound fov 55",
         "bound after set 70",
+        "pixelBounds 10 20 100 50",
+        "copied 7 2 0.5 10",
+        "transform null TypeError: Error #2007: Parameter transform must be non-null.",
         "null transform TypeError: Error #2007: Parameter displayObject must be non-null.",
         "concatenated 5 0 0 5 0 0",
     };

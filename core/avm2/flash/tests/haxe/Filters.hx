@@ -105,6 +105,16 @@ class Filters {
         out("convolution 65536 " + huge.matrixX + " " + huge.matrixY + " " + huge.matrix.length);
         var big = one(new ConvolutionFilter(100000, 40000, []));
         out("convolution 100000x40000 " + big.matrixX + " " + big.matrixY + " " + big.matrix.length);
+        var sparseMatrix:Array<Float> = [1, 2];
+        sparseMatrix[2000000000] = 3;
+        var sparseConvolution = new ConvolutionFilter(2, 2);
+        sparseConvolution.matrix = sparseMatrix;
+        var sc = one(sparseConvolution);
+        out("sparse matrix " + sc.matrix.join(","));
+        var sparseList:Array<Dynamic> = [];
+        sparseList[2000000000] = new BlurFilter(9, 9, 1);
+        s.filters = cast sparseList;
+        out("sparse list " + s.filters.length + " " + (s.filters[0] : Dynamic).blurX);
         out("component " + one(new DisplacementMapFilter(null, null, cast 4294967295.0, 0)).componentX);
 
         // Refusals: the old filters stay.
