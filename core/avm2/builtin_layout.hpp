@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 149;
-inline constexpr uint32_t kScriptCount = 202;
+inline constexpr uint32_t kClassCount = 168;
+inline constexpr uint32_t kScriptCount = 222;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -41,132 +41,151 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::IEventDispatcher", 20, 26},
     {"flash.events::EventDispatcher", 21, 27},
     {"flash.system::Worker", 22, 28},
-    {"flash.geom::Point", 23, 31},
-    {"flash.text.engine::ContentElement", 24, 32},
-    {"flash.text::GridFitType", 25, 33},
-    {"flash.text::FontStyle", 26, 34},
-    {"flash.display::DisplayObject", 27, 36},
-    {"flash.display::InteractiveObject", 28, 37},
-    {"flash.display::SimpleButton", 29, 38},
-    {"flash.text.engine::TabStop", 30, 39},
-    {"flash.ui::Keyboard", 31, 40},
-    {"flash.display::ShaderData", 32, 41},
-    {"flash.display::CapsStyle", 33, 43},
-    {"flash.events::Event", 34, 44},
-    {"flash.events::TextEvent", 35, 45},
-    {"flash.events::ErrorEvent", 36, 46},
-    {"flash.events::SecurityErrorEvent", 37, 47},
-    {"flash.text::TextLineMetrics", 38, 49},
-    {"flash.events::ProgressEvent", 39, 51},
-    {"flash.ui::GameInputDevice", 40, 52},
-    {"flash.text.engine::ElementFormat", 41, 53},
-    {"flash.text::TextFormatAlign", 42, 54},
-    {"flash.text.engine::FontPosture", 43, 55},
-    {"flash.text.engine::TextRotation", 44, 56},
-    {"ArgumentError", 45, 57},
-    {"flash.text.engine::TextLineCreationResult", 46, 58},
-    {"flash.display::Scene", 47, 61},
-    {"flash.display::Shape", 48, 62},
-    {"flash.display::DisplayObjectContainer", 49, 63},
-    {"flash.display::Stage", 50, 64},
-    {"flash.system::Capabilities", 51, 65},
-    {"flash.utils::Endian", 52, 66},
-    {"flash.text::TextField", 53, 68},
-    {"flash.text::FontType", 54, 69},
-    {"flash.globalization::CollatorMode", 55, 70},
-    {"flash.globalization::Collator", 56, 74},
-    {"flash.external::ExternalInterface", 57, 75},
-    {"flash.text.engine::TextElement", 58, 76},
-    {"flash.utils::Dictionary", 59, 77},
-    {"UninitializedError", 60, 78},
-    {"flash.events::MouseEvent", 61, 81},
-    {"flash.text::TextFieldAutoSize", 62, 82},
-    {"ReferenceError", 63, 83},
-    {"Function", 64, 85},
-    {"flash.system::SecurityDomain", 65, 86},
-    {"flash.errors::IOError", 66, 87},
-    {"flash.errors::EOFError", 67, 88},
-    {"flash.display::FrameLabel", 68, 92},
-    {"flash.display::ShaderParameter", 69, 93},
-    {"SyntaxError", 70, 94},
-    {"flash.text.engine::FontDescription", 71, 95},
-    {"flash.text.engine::TextLineValidity", 72, 96},
-    {"Boolean", 73, 97},
-    {"flash.events::GameInputEvent", 74, 98},
-    {"flash.errors::IllegalOperationError", 75, 99},
-    {"flash.system::WorkerDomain", 76, 100},
-    {"flash.display::LineScaleMode", 77, 101},
-    {"__AS3__.vec::Vector$int", 78, 102},
-    {"flash.events::TimerEvent", 79, 103},
-    {"flash.text::TextRun", 80, 104},
-    {"flash.ui::MouseCursor", 81, 105},
-    {"flash.text.engine::FontMetrics", 82, 106},
-    {"flash.events::KeyboardEvent", 83, 107},
-    {"flash.display::LoaderInfo", 84, 110},
-    {"flash.ui::MouseCursorData", 85, 111},
-    {"flash.display::Bitmap", 86, 112},
-    {"flash.utils::ByteArray", 87, 113},
-    {"flash.ui::Multitouch", 88, 115},
-    {"flash.text.engine::TabAlignment", 89, 116},
-    {"Number", 90, 117},
-    {"flash.utils::Proxy", 91, 118},
-    {"flash.utils::Timer", 92, 119},
-    {"flash.geom::ColorTransform", 93, 121},
-    {"RegExp", 94, 122},
-    {"String", 95, 124},
-    {"flash.text::StaticText", 96, 125},
-    {"TypeError", 97, 126},
-    {"flash.display::Loader", 98, 127},
-    {"flash.utils::CompressionAlgorithm", 99, 130},
-    {"EvalError", 100, 131},
-    {"flash.events::HTTPStatusEvent", 101, 132},
-    {"flash.system::ApplicationDomain", 102, 133},
-    {"flash.display::Sprite", 103, 134},
-    {"flash.text::StyleSheet", 104, 135},
-    {"flash.display::GradientType", 105, 136},
-    {"flash.errors::StackOverflowError", 106, 138},
-    {"flash.system::Security", 107, 140},
-    {"flash.errors::ScriptTimeoutError", 108, 141},
-    {"flash.display::ShaderInput", 109, 144},
-    {"flash.events::TouchEvent", 110, 145},
-    {"flash.text::AntiAliasType", 111, 146},
-    {"XMLList", 112, 149},
-    {"flash.ui::GameInputControl", 113, 151},
-    {"flash.text.engine::GraphicElement", 114, 152},
-    {"__AS3__.vec::Vector$double", 115, 153},
-    {"Namespace", 116, 154},
-    {"flash.text.engine::TextBlock", 117, 157},
-    {"flash.media::SoundTransform", 118, 159},
-    {"flash.text::TextFormatDisplay", 119, 160},
-    {"flash.text.engine::GroupElement", 120, 162},
-    {"__AS3__.vec::Vector", 121, 164},
-    {"flash.display::MovieClip", 122, 165},
-    {"flash.text.engine::TextBaseline", 123, 166},
-    {"flash.events::IOErrorEvent", 124, 167},
-    {"__AS3__.vec::Vector$uint", 125, 169},
-    {"flash.ui::Mouse", 126, 170},
-    {"flash.events::FocusEvent", 127, 172},
-    {"DefinitionError", 128, 173},
-    {"__AS3__.vec::Vector$object", 129, 174},
-    {"flash.display::AVM1Movie", 130, 175},
-    {"flash.text::TextFieldType", 131, 180},
-    {"flash.display::InterpolationMethod", 132, 181},
-    {"flash.geom::Rectangle", 133, 183},
-    {"VerifyError", 134, 185},
-    {"flash.geom::Matrix", 135, 186},
-    {"URIError", 136, 187},
-    {"flash.text::TextFormat", 137, 188},
-    {"flash.ui::MultitouchInputMode", 138, 189},
-    {"flash.text.engine::TextJustifier", 139, 191},
-    {"flash.text.engine::SpaceJustifier", 140, 192},
-    {"flash.text.engine::TextLine", 141, 193},
-    {"flash.display::SpreadMethod", 142, 194},
-    {"flash.system::MessageChannel", 143, 195},
-    {"flash.ui::GameInput", 144, 196},
-    {"flash.text.engine::FontLookup", 145, 197},
-    {"flash.display::JointStyle", 146, 199},
-    {"flash.events::UncaughtErrorEvents", 147, 200},
-    {"flash.events::UncaughtErrorEvent", 148, 201},
+    {"flash.geom::Orientation3D", 23, 30},
+    {"flash.filters::BitmapFilter", 24, 32},
+    {"flash.filters::DropShadowFilter", 25, 33},
+    {"flash.geom::Point", 26, 34},
+    {"flash.text.engine::ContentElement", 27, 35},
+    {"flash.text::GridFitType", 28, 36},
+    {"flash.text::FontStyle", 29, 37},
+    {"flash.display::DisplayObject", 30, 39},
+    {"flash.display::InteractiveObject", 31, 40},
+    {"flash.display::SimpleButton", 32, 41},
+    {"flash.text.engine::TabStop", 33, 42},
+    {"flash.ui::Keyboard", 34, 44},
+    {"flash.display::ShaderData", 35, 45},
+    {"flash.display::CapsStyle", 36, 47},
+    {"flash.events::Event", 37, 48},
+    {"flash.events::TextEvent", 38, 49},
+    {"flash.events::ErrorEvent", 39, 50},
+    {"flash.events::SecurityErrorEvent", 40, 51},
+    {"flash.text::TextLineMetrics", 41, 53},
+    {"flash.events::ProgressEvent", 42, 55},
+    {"flash.geom::Matrix3D", 43, 56},
+    {"flash.ui::GameInputDevice", 44, 57},
+    {"flash.text.engine::ElementFormat", 45, 58},
+    {"flash.text::TextFormatAlign", 46, 59},
+    {"flash.filters::BitmapFilterQuality", 47, 60},
+    {"flash.text.engine::FontPosture", 48, 61},
+    {"flash.text.engine::TextRotation", 49, 62},
+    {"ArgumentError", 50, 63},
+    {"flash.text.engine::TextLineCreationResult", 51, 64},
+    {"flash.filters::ShaderFilter", 52, 65},
+    {"flash.display::Scene", 53, 68},
+    {"flash.display::Shape", 54, 69},
+    {"flash.display::DisplayObjectContainer", 55, 70},
+    {"flash.display::Stage", 56, 71},
+    {"flash.system::Capabilities", 57, 72},
+    {"flash.utils::Endian", 58, 73},
+    {"flash.text::TextField", 59, 75},
+    {"flash.text::FontType", 60, 76},
+    {"flash.globalization::CollatorMode", 61, 77},
+    {"flash.globalization::Collator", 62, 81},
+    {"flash.external::ExternalInterface", 63, 82},
+    {"flash.text.engine::TextElement", 64, 83},
+    {"flash.filters::BlurFilter", 65, 84},
+    {"flash.utils::Dictionary", 66, 85},
+    {"UninitializedError", 67, 86},
+    {"flash.events::MouseEvent", 68, 89},
+    {"flash.filters::ConvolutionFilter", 69, 90},
+    {"flash.text::TextFieldAutoSize", 70, 91},
+    {"flash.filters::DisplacementMapFilter", 71, 92},
+    {"ReferenceError", 72, 93},
+    {"flash.filters::BitmapFilterType", 73, 95},
+    {"Function", 74, 96},
+    {"flash.system::SecurityDomain", 75, 97},
+    {"flash.filters::DisplacementMapFilterMode", 76, 98},
+    {"flash.errors::IOError", 77, 99},
+    {"flash.errors::EOFError", 78, 100},
+    {"flash.display::FrameLabel", 79, 104},
+    {"flash.display::ShaderParameter", 80, 105},
+    {"SyntaxError", 81, 106},
+    {"flash.text.engine::FontDescription", 82, 107},
+    {"flash.text.engine::TextLineValidity", 83, 108},
+    {"Boolean", 84, 109},
+    {"flash.events::GameInputEvent", 85, 110},
+    {"flash.errors::IllegalOperationError", 86, 111},
+    {"flash.system::WorkerDomain", 87, 112},
+    {"flash.display::LineScaleMode", 88, 113},
+    {"__AS3__.vec::Vector$int", 89, 114},
+    {"flash.events::TimerEvent", 90, 115},
+    {"flash.text::TextRun", 91, 116},
+    {"flash.ui::MouseCursor", 92, 117},
+    {"flash.text.engine::FontMetrics", 93, 118},
+    {"flash.events::KeyboardEvent", 94, 119},
+    {"flash.display::LoaderInfo", 95, 122},
+    {"flash.filters::ColorMatrixFilter", 96, 123},
+    {"flash.ui::MouseCursorData", 97, 124},
+    {"flash.display::Bitmap", 98, 125},
+    {"flash.utils::ByteArray", 99, 126},
+    {"flash.geom::Vector3D", 100, 127},
+    {"flash.filters::BevelFilter", 101, 129},
+    {"flash.ui::Multitouch", 102, 130},
+    {"flash.text.engine::TabAlignment", 103, 131},
+    {"Number", 104, 132},
+    {"flash.filters::GradientGlowFilter", 105, 133},
+    {"flash.utils::Proxy", 106, 134},
+    {"flash.utils::Timer", 107, 135},
+    {"flash.geom::ColorTransform", 108, 137},
+    {"RegExp", 109, 138},
+    {"String", 110, 140},
+    {"flash.text::StaticText", 111, 141},
+    {"TypeError", 112, 142},
+    {"flash.display::Loader", 113, 143},
+    {"flash.utils::CompressionAlgorithm", 114, 146},
+    {"EvalError", 115, 147},
+    {"flash.events::HTTPStatusEvent", 116, 148},
+    {"flash.system::ApplicationDomain", 117, 149},
+    {"flash.display::Sprite", 118, 150},
+    {"flash.text::StyleSheet", 119, 151},
+    {"flash.filters::GlowFilter", 120, 152},
+    {"flash.display::GradientType", 121, 153},
+    {"flash.errors::StackOverflowError", 122, 155},
+    {"flash.system::Security", 123, 157},
+    {"flash.errors::ScriptTimeoutError", 124, 158},
+    {"flash.geom::PerspectiveProjection", 125, 159},
+    {"flash.display::ShaderInput", 126, 162},
+    {"flash.events::TouchEvent", 127, 163},
+    {"flash.text::AntiAliasType", 128, 164},
+    {"XMLList", 129, 167},
+    {"flash.ui::GameInputControl", 130, 169},
+    {"flash.text.engine::GraphicElement", 131, 170},
+    {"__AS3__.vec::Vector$double", 132, 171},
+    {"Namespace", 133, 172},
+    {"flash.text.engine::TextBlock", 134, 175},
+    {"flash.media::SoundTransform", 135, 177},
+    {"flash.text::TextFormatDisplay", 136, 178},
+    {"flash.text.engine::GroupElement", 137, 180},
+    {"__AS3__.vec::Vector", 138, 182},
+    {"flash.display::MovieClip", 139, 183},
+    {"flash.text.engine::TextBaseline", 140, 184},
+    {"flash.events::IOErrorEvent", 141, 185},
+    {"__AS3__.vec::Vector$uint", 142, 187},
+    {"flash.ui::Mouse", 143, 188},
+    {"flash.events::FocusEvent", 144, 190},
+    {"DefinitionError", 145, 191},
+    {"__AS3__.vec::Vector$object", 146, 192},
+    {"flash.display::AVM1Movie", 147, 193},
+    {"flash.geom::Transform", 148, 198},
+    {"flash.text::TextFieldType", 149, 199},
+    {"flash.display::InterpolationMethod", 150, 200},
+    {"flash.geom::Rectangle", 151, 202},
+    {"VerifyError", 152, 204},
+    {"flash.geom::Matrix", 153, 205},
+    {"URIError", 154, 206},
+    {"flash.text::TextFormat", 155, 207},
+    {"flash.ui::MultitouchInputMode", 156, 208},
+    {"flash.text.engine::TextJustifier", 157, 210},
+    {"flash.text.engine::SpaceJustifier", 158, 211},
+    {"flash.text.engine::TextLine", 159, 212},
+    {"flash.display::SpreadMethod", 160, 213},
+    {"flash.filters::GradientBevelFilter", 161, 214},
+    {"flash.system::MessageChannel", 162, 215},
+    {"flash.ui::GameInput", 163, 216},
+    {"flash.text.engine::FontLookup", 164, 217},
+    {"flash.display::JointStyle", 165, 219},
+    {"flash.events::UncaughtErrorEvents", 166, 220},
+    {"flash.events::UncaughtErrorEvent", 167, 221},
 };
 
 struct DefinitionLayout {
@@ -206,182 +225,202 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::EventDispatcher", 27},
     {"flash.system::Worker", 28},
     {"Infinity", 29},
-    {"avmplus::INCLUDE_ACCESSORS", 30},
-    {"flash.geom::Point", 31},
-    {"flash.text.engine::ContentElement", 32},
-    {"flash.text::GridFitType", 33},
-    {"flash.text::FontStyle", 34},
-    {"flash.utils::setTimeout", 35},
-    {"flash.display::DisplayObject", 36},
-    {"flash.display::InteractiveObject", 37},
-    {"flash.display::SimpleButton", 38},
-    {"flash.text.engine::TabStop", 39},
-    {"flash.ui::Keyboard", 40},
-    {"flash.display::ShaderData", 41},
-    {"decodeURI", 42},
-    {"flash.display::CapsStyle", 43},
-    {"flash.events::Event", 44},
-    {"flash.events::TextEvent", 45},
-    {"flash.events::ErrorEvent", 46},
-    {"flash.events::SecurityErrorEvent", 47},
-    {"flash.utils::flash_proxy", 48},
-    {"flash.text::TextLineMetrics", 49},
-    {"avm2.intrinsics.memory::casi32", 50},
-    {"flash.events::ProgressEvent", 51},
-    {"flash.ui::GameInputDevice", 52},
-    {"flash.text.engine::ElementFormat", 53},
-    {"flash.text::TextFormatAlign", 54},
-    {"flash.text.engine::FontPosture", 55},
-    {"flash.text.engine::TextRotation", 56},
-    {"ArgumentError", 57},
-    {"flash.text.engine::TextLineCreationResult", 58},
-    {"decodeURIComponent", 59},
-    {"flash.utils::getQualifiedSuperclassName", 60},
-    {"flash.display::Scene", 61},
-    {"flash.display::Shape", 62},
-    {"flash.display::DisplayObjectContainer", 63},
-    {"flash.display::Stage", 64},
-    {"flash.system::Capabilities", 65},
-    {"flash.utils::Endian", 66},
-    {"isXMLName", 67},
-    {"flash.text::TextField", 68},
-    {"flash.text::FontType", 69},
-    {"flash.globalization::CollatorMode", 70},
-    {"avm2.intrinsics.memory::mfence", 71},
-    {"avmplus::HIDE_NSURI_METHODS", 72},
-    {"flash.utils::clearTimeout", 73},
-    {"flash.globalization::Collator", 74},
-    {"flash.external::ExternalInterface", 75},
-    {"flash.text.engine::TextElement", 76},
-    {"flash.utils::Dictionary", 77},
-    {"UninitializedError", 78},
-    {"parseInt", 79},
-    {"flash.utils::getDefinitionByName", 80},
-    {"flash.events::MouseEvent", 81},
-    {"flash.text::TextFieldAutoSize", 82},
-    {"ReferenceError", 83},
-    {"avmplus::HIDE_OBJECT", 84},
-    {"Function", 85},
-    {"flash.system::SecurityDomain", 86},
-    {"flash.errors::IOError", 87},
-    {"flash.errors::EOFError", 88},
-    {"__pennon__::isDependent", 89},
-    {"encodeURI", 90},
-    {"flash.utils::setInterval", 91},
-    {"flash.display::FrameLabel", 92},
-    {"flash.display::ShaderParameter", 93},
-    {"SyntaxError", 94},
-    {"flash.text.engine::FontDescription", 95},
-    {"flash.text.engine::TextLineValidity", 96},
-    {"Boolean", 97},
-    {"flash.events::GameInputEvent", 98},
-    {"flash.errors::IllegalOperationError", 99},
-    {"flash.system::WorkerDomain", 100},
-    {"flash.display::LineScaleMode", 101},
-    {"__AS3__.vec::Vector$int", 102},
-    {"flash.events::TimerEvent", 103},
-    {"flash.text::TextRun", 104},
-    {"flash.ui::MouseCursor", 105},
-    {"flash.text.engine::FontMetrics", 106},
-    {"flash.events::KeyboardEvent", 107},
-    {"flash.utils::getQualifiedClassName", 108},
-    {"flash.utils::clearInterval", 109},
-    {"flash.display::LoaderInfo", 110},
-    {"flash.ui::MouseCursorData", 111},
-    {"flash.display::Bitmap", 112},
-    {"flash.utils::ByteArray", 113},
-    {"avmplus::INCLUDE_VARIABLES", 114},
-    {"flash.ui::Multitouch", 115},
-    {"flash.text.engine::TabAlignment", 116},
-    {"Number", 117},
-    {"flash.utils::Proxy", 118},
-    {"flash.utils::Timer", 119},
-    {"avmplus::describeType", 120},
-    {"private::copyTraits", 120},
-    {"private::finishEntry", 120},
-    {"private::copyParameters", 120},
-    {"private::copyMetadata", 120},
-    {"flash.geom::ColorTransform", 121},
-    {"RegExp", 122},
-    {"avmplus::INCLUDE_METHODS", 123},
-    {"String", 124},
-    {"flash.text::StaticText", 125},
-    {"TypeError", 126},
-    {"flash.display::Loader", 127},
-    {"flash.utils::unescapeMultiByte", 128},
-    {"avmplus::describeTypeJSON", 129},
-    {"flash.utils::CompressionAlgorithm", 130},
-    {"EvalError", 131},
-    {"flash.events::HTTPStatusEvent", 132},
-    {"flash.system::ApplicationDomain", 133},
-    {"flash.display::Sprite", 134},
-    {"flash.text::StyleSheet", 135},
-    {"flash.display::GradientType", 136},
-    {"avmplus::INCLUDE_TRAITS", 137},
-    {"flash.errors::StackOverflowError", 138},
-    {"avmplus::INCLUDE_METADATA", 139},
-    {"flash.system::Security", 140},
-    {"flash.errors::ScriptTimeoutError", 141},
-    {"avmplus::INCLUDE_INTERFACES", 142},
-    {"flash.utils::getTimer", 143},
-    {"flash.display::ShaderInput", 144},
-    {"flash.events::TouchEvent", 145},
-    {"flash.text::AntiAliasType", 146},
-    {"escape", 147},
-    {"__pennon__::stub_constructor", 148},
-    {"XMLList", 149},
-    {"flash.net::getClassByAlias", 150},
-    {"flash.ui::GameInputControl", 151},
-    {"flash.text.engine::GraphicElement", 152},
-    {"__AS3__.vec::Vector$double", 153},
-    {"Namespace", 154},
-    {"undefined", 155},
-    {"avmplus::INCLUDE_BASES", 156},
-    {"flash.text.engine::TextBlock", 157},
-    {"flash.utils::escapeMultiByte", 158},
-    {"flash.media::SoundTransform", 159},
-    {"flash.text::TextFormatDisplay", 160},
-    {"parseFloat", 161},
-    {"flash.text.engine::GroupElement", 162},
-    {"__pennon__::stub_getter", 163},
-    {"__AS3__.vec::Vector", 164},
-    {"flash.display::MovieClip", 165},
-    {"flash.text.engine::TextBaseline", 166},
-    {"flash.events::IOErrorEvent", 167},
-    {"encodeURIComponent", 168},
-    {"__AS3__.vec::Vector$uint", 169},
-    {"flash.ui::Mouse", 170},
-    {"__pennon__::stub_method", 171},
-    {"flash.events::FocusEvent", 172},
-    {"DefinitionError", 173},
-    {"__AS3__.vec::Vector$object", 174},
-    {"flash.display::AVM1Movie", 175},
-    {"avmplus::FLASH10_FLAGS", 176},
-    {"flash.net::registerClassAlias", 177},
-    {"__pennon__::stub_setter", 178},
-    {"isFinite", 179},
-    {"flash.text::TextFieldType", 180},
-    {"flash.display::InterpolationMethod", 181},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 182},
-    {"flash.geom::Rectangle", 183},
-    {"unescape", 184},
-    {"VerifyError", 185},
-    {"flash.geom::Matrix", 186},
-    {"URIError", 187},
-    {"flash.text::TextFormat", 188},
-    {"flash.ui::MultitouchInputMode", 189},
-    {"__pennon__::log_warn", 190},
-    {"flash.text.engine::TextJustifier", 191},
-    {"flash.text.engine::SpaceJustifier", 192},
-    {"flash.text.engine::TextLine", 193},
-    {"flash.display::SpreadMethod", 194},
-    {"flash.system::MessageChannel", 195},
-    {"flash.ui::GameInput", 196},
-    {"flash.text.engine::FontLookup", 197},
-    {"flash.utils::describeType", 198},
-    {"flash.display::JointStyle", 199},
-    {"flash.events::UncaughtErrorEvents", 200},
-    {"flash.events::UncaughtErrorEvent", 201},
+    {"flash.geom::Orientation3D", 30},
+    {"avmplus::INCLUDE_ACCESSORS", 31},
+    {"flash.filters::BitmapFilter", 32},
+    {"flash.filters::DropShadowFilter", 33},
+    {"flash.geom::Point", 34},
+    {"flash.text.engine::ContentElement", 35},
+    {"flash.text::GridFitType", 36},
+    {"flash.text::FontStyle", 37},
+    {"flash.utils::setTimeout", 38},
+    {"flash.display::DisplayObject", 39},
+    {"flash.display::InteractiveObject", 40},
+    {"flash.display::SimpleButton", 41},
+    {"flash.text.engine::TabStop", 42},
+    {"flash.crypto::generateRandomBytes", 43},
+    {"flash.ui::Keyboard", 44},
+    {"flash.display::ShaderData", 45},
+    {"decodeURI", 46},
+    {"flash.display::CapsStyle", 47},
+    {"flash.events::Event", 48},
+    {"flash.events::TextEvent", 49},
+    {"flash.events::ErrorEvent", 50},
+    {"flash.events::SecurityErrorEvent", 51},
+    {"flash.utils::flash_proxy", 52},
+    {"flash.text::TextLineMetrics", 53},
+    {"avm2.intrinsics.memory::casi32", 54},
+    {"flash.events::ProgressEvent", 55},
+    {"flash.geom::Matrix3D", 56},
+    {"flash.ui::GameInputDevice", 57},
+    {"flash.text.engine::ElementFormat", 58},
+    {"flash.text::TextFormatAlign", 59},
+    {"flash.filters::BitmapFilterQuality", 60},
+    {"flash.text.engine::FontPosture", 61},
+    {"flash.text.engine::TextRotation", 62},
+    {"ArgumentError", 63},
+    {"flash.text.engine::TextLineCreationResult", 64},
+    {"flash.filters::ShaderFilter", 65},
+    {"decodeURIComponent", 66},
+    {"flash.utils::getQualifiedSuperclassName", 67},
+    {"flash.display::Scene", 68},
+    {"flash.display::Shape", 69},
+    {"flash.display::DisplayObjectContainer", 70},
+    {"flash.display::Stage", 71},
+    {"flash.system::Capabilities", 72},
+    {"flash.utils::Endian", 73},
+    {"isXMLName", 74},
+    {"flash.text::TextField", 75},
+    {"flash.text::FontType", 76},
+    {"flash.globalization::CollatorMode", 77},
+    {"avm2.intrinsics.memory::mfence", 78},
+    {"avmplus::HIDE_NSURI_METHODS", 79},
+    {"flash.utils::clearTimeout", 80},
+    {"flash.globalization::Collator", 81},
+    {"flash.external::ExternalInterface", 82},
+    {"flash.text.engine::TextElement", 83},
+    {"flash.filters::BlurFilter", 84},
+    {"flash.utils::Dictionary", 85},
+    {"UninitializedError", 86},
+    {"parseInt", 87},
+    {"flash.utils::getDefinitionByName", 88},
+    {"flash.events::MouseEvent", 89},
+    {"flash.filters::ConvolutionFilter", 90},
+    {"flash.text::TextFieldAutoSize", 91},
+    {"flash.filters::DisplacementMapFilter", 92},
+    {"ReferenceError", 93},
+    {"avmplus::HIDE_OBJECT", 94},
+    {"flash.filters::BitmapFilterType", 95},
+    {"Function", 96},
+    {"flash.system::SecurityDomain", 97},
+    {"flash.filters::DisplacementMapFilterMode", 98},
+    {"flash.errors::IOError", 99},
+    {"flash.errors::EOFError", 100},
+    {"__pennon__::isDependent", 101},
+    {"encodeURI", 102},
+    {"flash.utils::setInterval", 103},
+    {"flash.display::FrameLabel", 104},
+    {"flash.display::ShaderParameter", 105},
+    {"SyntaxError", 106},
+    {"flash.text.engine::FontDescription", 107},
+    {"flash.text.engine::TextLineValidity", 108},
+    {"Boolean", 109},
+    {"flash.events::GameInputEvent", 110},
+    {"flash.errors::IllegalOperationError", 111},
+    {"flash.system::WorkerDomain", 112},
+    {"flash.display::LineScaleMode", 113},
+    {"__AS3__.vec::Vector$int", 114},
+    {"flash.events::TimerEvent", 115},
+    {"flash.text::TextRun", 116},
+    {"flash.ui::MouseCursor", 117},
+    {"flash.text.engine::FontMetrics", 118},
+    {"flash.events::KeyboardEvent", 119},
+    {"flash.utils::getQualifiedClassName", 120},
+    {"flash.utils::clearInterval", 121},
+    {"flash.display::LoaderInfo", 122},
+    {"flash.filters::ColorMatrixFilter", 123},
+    {"flash.ui::MouseCursorData", 124},
+    {"flash.display::Bitmap", 125},
+    {"flash.utils::ByteArray", 126},
+    {"flash.geom::Vector3D", 127},
+    {"avmplus::INCLUDE_VARIABLES", 128},
+    {"flash.filters::BevelFilter", 129},
+    {"flash.ui::Multitouch", 130},
+    {"flash.text.engine::TabAlignment", 131},
+    {"Number", 132},
+    {"flash.filters::GradientGlowFilter", 133},
+    {"flash.utils::Proxy", 134},
+    {"flash.utils::Timer", 135},
+    {"avmplus::describeType", 136},
+    {"private::copyTraits", 136},
+    {"private::finishEntry", 136},
+    {"private::copyParameters", 136},
+    {"private::copyMetadata", 136},
+    {"flash.geom::ColorTransform", 137},
+    {"RegExp", 138},
+    {"avmplus::INCLUDE_METHODS", 139},
+    {"String", 140},
+    {"flash.text::StaticText", 141},
+    {"TypeError", 142},
+    {"flash.display::Loader", 143},
+    {"flash.utils::unescapeMultiByte", 144},
+    {"avmplus::describeTypeJSON", 145},
+    {"flash.utils::CompressionAlgorithm", 146},
+    {"EvalError", 147},
+    {"flash.events::HTTPStatusEvent", 148},
+    {"flash.system::ApplicationDomain", 149},
+    {"flash.display::Sprite", 150},
+    {"flash.text::StyleSheet", 151},
+    {"flash.filters::GlowFilter", 152},
+    {"flash.display::GradientType", 153},
+    {"avmplus::INCLUDE_TRAITS", 154},
+    {"flash.errors::StackOverflowError", 155},
+    {"avmplus::INCLUDE_METADATA", 156},
+    {"flash.system::Security", 157},
+    {"flash.errors::ScriptTimeoutError", 158},
+    {"flash.geom::PerspectiveProjection", 159},
+    {"avmplus::INCLUDE_INTERFACES", 160},
+    {"flash.utils::getTimer", 161},
+    {"flash.display::ShaderInput", 162},
+    {"flash.events::TouchEvent", 163},
+    {"flash.text::AntiAliasType", 164},
+    {"escape", 165},
+    {"__pennon__::stub_constructor", 166},
+    {"XMLList", 167},
+    {"flash.net::getClassByAlias", 168},
+    {"flash.ui::GameInputControl", 169},
+    {"flash.text.engine::GraphicElement", 170},
+    {"__AS3__.vec::Vector$double", 171},
+    {"Namespace", 172},
+    {"undefined", 173},
+    {"avmplus::INCLUDE_BASES", 174},
+    {"flash.text.engine::TextBlock", 175},
+    {"flash.utils::escapeMultiByte", 176},
+    {"flash.media::SoundTransform", 177},
+    {"flash.text::TextFormatDisplay", 178},
+    {"parseFloat", 179},
+    {"flash.text.engine::GroupElement", 180},
+    {"__pennon__::stub_getter", 181},
+    {"__AS3__.vec::Vector", 182},
+    {"flash.display::MovieClip", 183},
+    {"flash.text.engine::TextBaseline", 184},
+    {"flash.events::IOErrorEvent", 185},
+    {"encodeURIComponent", 186},
+    {"__AS3__.vec::Vector$uint", 187},
+    {"flash.ui::Mouse", 188},
+    {"__pennon__::stub_method", 189},
+    {"flash.events::FocusEvent", 190},
+    {"DefinitionError", 191},
+    {"__AS3__.vec::Vector$object", 192},
+    {"flash.display::AVM1Movie", 193},
+    {"avmplus::FLASH10_FLAGS", 194},
+    {"flash.net::registerClassAlias", 195},
+    {"__pennon__::stub_setter", 196},
+    {"isFinite", 197},
+    {"flash.geom::Transform", 198},
+    {"flash.text::TextFieldType", 199},
+    {"flash.display::InterpolationMethod", 200},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 201},
+    {"flash.geom::Rectangle", 202},
+    {"unescape", 203},
+    {"VerifyError", 204},
+    {"flash.geom::Matrix", 205},
+    {"URIError", 206},
+    {"flash.text::TextFormat", 207},
+    {"flash.ui::MultitouchInputMode", 208},
+    {"__pennon__::log_warn", 209},
+    {"flash.text.engine::TextJustifier", 210},
+    {"flash.text.engine::SpaceJustifier", 211},
+    {"flash.text.engine::TextLine", 212},
+    {"flash.display::SpreadMethod", 213},
+    {"flash.filters::GradientBevelFilter", 214},
+    {"flash.system::MessageChannel", 215},
+    {"flash.ui::GameInput", 216},
+    {"flash.text.engine::FontLookup", 217},
+    {"flash.utils::describeType", 218},
+    {"flash.display::JointStyle", 219},
+    {"flash.events::UncaughtErrorEvents", 220},
+    {"flash.events::UncaughtErrorEvent", 221},
 };
 
 // Class indices by name.
@@ -409,132 +448,151 @@ inline constexpr uint32_t flash_text_Font = 19;
 inline constexpr uint32_t flash_events_IEventDispatcher = 20;
 inline constexpr uint32_t flash_events_EventDispatcher = 21;
 inline constexpr uint32_t flash_system_Worker = 22;
-inline constexpr uint32_t flash_geom_Point = 23;
-inline constexpr uint32_t flash_text_engine_ContentElement = 24;
-inline constexpr uint32_t flash_text_GridFitType = 25;
-inline constexpr uint32_t flash_text_FontStyle = 26;
-inline constexpr uint32_t flash_display_DisplayObject = 27;
-inline constexpr uint32_t flash_display_InteractiveObject = 28;
-inline constexpr uint32_t flash_display_SimpleButton = 29;
-inline constexpr uint32_t flash_text_engine_TabStop = 30;
-inline constexpr uint32_t flash_ui_Keyboard = 31;
-inline constexpr uint32_t flash_display_ShaderData = 32;
-inline constexpr uint32_t flash_display_CapsStyle = 33;
-inline constexpr uint32_t flash_events_Event = 34;
-inline constexpr uint32_t flash_events_TextEvent = 35;
-inline constexpr uint32_t flash_events_ErrorEvent = 36;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 37;
-inline constexpr uint32_t flash_text_TextLineMetrics = 38;
-inline constexpr uint32_t flash_events_ProgressEvent = 39;
-inline constexpr uint32_t flash_ui_GameInputDevice = 40;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 41;
-inline constexpr uint32_t flash_text_TextFormatAlign = 42;
-inline constexpr uint32_t flash_text_engine_FontPosture = 43;
-inline constexpr uint32_t flash_text_engine_TextRotation = 44;
-inline constexpr uint32_t ArgumentError = 45;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 46;
-inline constexpr uint32_t flash_display_Scene = 47;
-inline constexpr uint32_t flash_display_Shape = 48;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 49;
-inline constexpr uint32_t flash_display_Stage = 50;
-inline constexpr uint32_t flash_system_Capabilities = 51;
-inline constexpr uint32_t flash_utils_Endian = 52;
-inline constexpr uint32_t flash_text_TextField = 53;
-inline constexpr uint32_t flash_text_FontType = 54;
-inline constexpr uint32_t flash_globalization_CollatorMode = 55;
-inline constexpr uint32_t flash_globalization_Collator = 56;
-inline constexpr uint32_t flash_external_ExternalInterface = 57;
-inline constexpr uint32_t flash_text_engine_TextElement = 58;
-inline constexpr uint32_t flash_utils_Dictionary = 59;
-inline constexpr uint32_t UninitializedError = 60;
-inline constexpr uint32_t flash_events_MouseEvent = 61;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 62;
-inline constexpr uint32_t ReferenceError = 63;
-inline constexpr uint32_t Function = 64;
-inline constexpr uint32_t flash_system_SecurityDomain = 65;
-inline constexpr uint32_t flash_errors_IOError = 66;
-inline constexpr uint32_t flash_errors_EOFError = 67;
-inline constexpr uint32_t flash_display_FrameLabel = 68;
-inline constexpr uint32_t flash_display_ShaderParameter = 69;
-inline constexpr uint32_t SyntaxError = 70;
-inline constexpr uint32_t flash_text_engine_FontDescription = 71;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 72;
-inline constexpr uint32_t Boolean = 73;
-inline constexpr uint32_t flash_events_GameInputEvent = 74;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 75;
-inline constexpr uint32_t flash_system_WorkerDomain = 76;
-inline constexpr uint32_t flash_display_LineScaleMode = 77;
-inline constexpr uint32_t AS3_vec_Vector_int = 78;
-inline constexpr uint32_t flash_events_TimerEvent = 79;
-inline constexpr uint32_t flash_text_TextRun = 80;
-inline constexpr uint32_t flash_ui_MouseCursor = 81;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 82;
-inline constexpr uint32_t flash_events_KeyboardEvent = 83;
-inline constexpr uint32_t flash_display_LoaderInfo = 84;
-inline constexpr uint32_t flash_ui_MouseCursorData = 85;
-inline constexpr uint32_t flash_display_Bitmap = 86;
-inline constexpr uint32_t flash_utils_ByteArray = 87;
-inline constexpr uint32_t flash_ui_Multitouch = 88;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 89;
-inline constexpr uint32_t Number = 90;
-inline constexpr uint32_t flash_utils_Proxy = 91;
-inline constexpr uint32_t flash_utils_Timer = 92;
-inline constexpr uint32_t flash_geom_ColorTransform = 93;
-inline constexpr uint32_t RegExp = 94;
-inline constexpr uint32_t String = 95;
-inline constexpr uint32_t flash_text_StaticText = 96;
-inline constexpr uint32_t TypeError = 97;
-inline constexpr uint32_t flash_display_Loader = 98;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 99;
-inline constexpr uint32_t EvalError = 100;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 101;
-inline constexpr uint32_t flash_system_ApplicationDomain = 102;
-inline constexpr uint32_t flash_display_Sprite = 103;
-inline constexpr uint32_t flash_text_StyleSheet = 104;
-inline constexpr uint32_t flash_display_GradientType = 105;
-inline constexpr uint32_t flash_errors_StackOverflowError = 106;
-inline constexpr uint32_t flash_system_Security = 107;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 108;
-inline constexpr uint32_t flash_display_ShaderInput = 109;
-inline constexpr uint32_t flash_events_TouchEvent = 110;
-inline constexpr uint32_t flash_text_AntiAliasType = 111;
-inline constexpr uint32_t XMLList = 112;
-inline constexpr uint32_t flash_ui_GameInputControl = 113;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 114;
-inline constexpr uint32_t AS3_vec_Vector_double = 115;
-inline constexpr uint32_t Namespace = 116;
-inline constexpr uint32_t flash_text_engine_TextBlock = 117;
-inline constexpr uint32_t flash_media_SoundTransform = 118;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 119;
-inline constexpr uint32_t flash_text_engine_GroupElement = 120;
-inline constexpr uint32_t AS3_vec_Vector = 121;
-inline constexpr uint32_t flash_display_MovieClip = 122;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 123;
-inline constexpr uint32_t flash_events_IOErrorEvent = 124;
-inline constexpr uint32_t AS3_vec_Vector_uint = 125;
-inline constexpr uint32_t flash_ui_Mouse = 126;
-inline constexpr uint32_t flash_events_FocusEvent = 127;
-inline constexpr uint32_t DefinitionError = 128;
-inline constexpr uint32_t AS3_vec_Vector_object = 129;
-inline constexpr uint32_t flash_display_AVM1Movie = 130;
-inline constexpr uint32_t flash_text_TextFieldType = 131;
-inline constexpr uint32_t flash_display_InterpolationMethod = 132;
-inline constexpr uint32_t flash_geom_Rectangle = 133;
-inline constexpr uint32_t VerifyError = 134;
-inline constexpr uint32_t flash_geom_Matrix = 135;
-inline constexpr uint32_t URIError = 136;
-inline constexpr uint32_t flash_text_TextFormat = 137;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 138;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 139;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 140;
-inline constexpr uint32_t flash_text_engine_TextLine = 141;
-inline constexpr uint32_t flash_display_SpreadMethod = 142;
-inline constexpr uint32_t flash_system_MessageChannel = 143;
-inline constexpr uint32_t flash_ui_GameInput = 144;
-inline constexpr uint32_t flash_text_engine_FontLookup = 145;
-inline constexpr uint32_t flash_display_JointStyle = 146;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 147;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 148;
+inline constexpr uint32_t flash_geom_Orientation3D = 23;
+inline constexpr uint32_t flash_filters_BitmapFilter = 24;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 25;
+inline constexpr uint32_t flash_geom_Point = 26;
+inline constexpr uint32_t flash_text_engine_ContentElement = 27;
+inline constexpr uint32_t flash_text_GridFitType = 28;
+inline constexpr uint32_t flash_text_FontStyle = 29;
+inline constexpr uint32_t flash_display_DisplayObject = 30;
+inline constexpr uint32_t flash_display_InteractiveObject = 31;
+inline constexpr uint32_t flash_display_SimpleButton = 32;
+inline constexpr uint32_t flash_text_engine_TabStop = 33;
+inline constexpr uint32_t flash_ui_Keyboard = 34;
+inline constexpr uint32_t flash_display_ShaderData = 35;
+inline constexpr uint32_t flash_display_CapsStyle = 36;
+inline constexpr uint32_t flash_events_Event = 37;
+inline constexpr uint32_t flash_events_TextEvent = 38;
+inline constexpr uint32_t flash_events_ErrorEvent = 39;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 40;
+inline constexpr uint32_t flash_text_TextLineMetrics = 41;
+inline constexpr uint32_t flash_events_ProgressEvent = 42;
+inline constexpr uint32_t flash_geom_Matrix3D = 43;
+inline constexpr uint32_t flash_ui_GameInputDevice = 44;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 45;
+inline constexpr uint32_t flash_text_TextFormatAlign = 46;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 47;
+inline constexpr uint32_t flash_text_engine_FontPosture = 48;
+inline constexpr uint32_t flash_text_engine_TextRotation = 49;
+inline constexpr uint32_t ArgumentError = 50;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 51;
+inline constexpr uint32_t flash_filters_ShaderFilter = 52;
+inline constexpr uint32_t flash_display_Scene = 53;
+inline constexpr uint32_t flash_display_Shape = 54;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 55;
+inline constexpr uint32_t flash_display_Stage = 56;
+inline constexpr uint32_t flash_system_Capabilities = 57;
+inline constexpr uint32_t flash_utils_Endian = 58;
+inline constexpr uint32_t flash_text_TextField = 59;
+inline constexpr uint32_t flash_text_FontType = 60;
+inline constexpr uint32_t flash_globalization_CollatorMode = 61;
+inline constexpr uint32_t flash_globalization_Collator = 62;
+inline constexpr uint32_t flash_external_ExternalInterface = 63;
+inline constexpr uint32_t flash_text_engine_TextElement = 64;
+inline constexpr uint32_t flash_filters_BlurFilter = 65;
+inline constexpr uint32_t flash_utils_Dictionary = 66;
+inline constexpr uint32_t UninitializedError = 67;
+inline constexpr uint32_t flash_events_MouseEvent = 68;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 69;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 70;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 71;
+inline constexpr uint32_t ReferenceError = 72;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 73;
+inline constexpr uint32_t Function = 74;
+inline constexpr uint32_t flash_system_SecurityDomain = 75;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 76;
+inline constexpr uint32_t flash_errors_IOError = 77;
+inline constexpr uint32_t flash_errors_EOFError = 78;
+inline constexpr uint32_t flash_display_FrameLabel = 79;
+inline constexpr uint32_t flash_display_ShaderParameter = 80;
+inline constexpr uint32_t SyntaxError = 81;
+inline constexpr uint32_t flash_text_engine_FontDescription = 82;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 83;
+inline constexpr uint32_t Boolean = 84;
+inline constexpr uint32_t flash_events_GameInputEvent = 85;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 86;
+inline constexpr uint32_t flash_system_WorkerDomain = 87;
+inline constexpr uint32_t flash_display_LineScaleMode = 88;
+inline constexpr uint32_t AS3_vec_Vector_int = 89;
+inline constexpr uint32_t flash_events_TimerEvent = 90;
+inline constexpr uint32_t flash_text_TextRun = 91;
+inline constexpr uint32_t flash_ui_MouseCursor = 92;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 93;
+inline constexpr uint32_t flash_events_KeyboardEvent = 94;
+inline constexpr uint32_t flash_display_LoaderInfo = 95;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 96;
+inline constexpr uint32_t flash_ui_MouseCursorData = 97;
+inline constexpr uint32_t flash_display_Bitmap = 98;
+inline constexpr uint32_t flash_utils_ByteArray = 99;
+inline constexpr uint32_t flash_geom_Vector3D = 100;
+inline constexpr uint32_t flash_filters_BevelFilter = 101;
+inline constexpr uint32_t flash_ui_Multitouch = 102;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 103;
+inline constexpr uint32_t Number = 104;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 105;
+inline constexpr uint32_t flash_utils_Proxy = 106;
+inline constexpr uint32_t flash_utils_Timer = 107;
+inline constexpr uint32_t flash_geom_ColorTransform = 108;
+inline constexpr uint32_t RegExp = 109;
+inline constexpr uint32_t String = 110;
+inline constexpr uint32_t flash_text_StaticText = 111;
+inline constexpr uint32_t TypeError = 112;
+inline constexpr uint32_t flash_display_Loader = 113;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 114;
+inline constexpr uint32_t EvalError = 115;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 116;
+inline constexpr uint32_t flash_system_ApplicationDomain = 117;
+inline constexpr uint32_t flash_display_Sprite = 118;
+inline constexpr uint32_t flash_text_StyleSheet = 119;
+inline constexpr uint32_t flash_filters_GlowFilter = 120;
+inline constexpr uint32_t flash_display_GradientType = 121;
+inline constexpr uint32_t flash_errors_StackOverflowError = 122;
+inline constexpr uint32_t flash_system_Security = 123;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 124;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 125;
+inline constexpr uint32_t flash_display_ShaderInput = 126;
+inline constexpr uint32_t flash_events_TouchEvent = 127;
+inline constexpr uint32_t flash_text_AntiAliasType = 128;
+inline constexpr uint32_t XMLList = 129;
+inline constexpr uint32_t flash_ui_GameInputControl = 130;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 131;
+inline constexpr uint32_t AS3_vec_Vector_double = 132;
+inline constexpr uint32_t Namespace = 133;
+inline constexpr uint32_t flash_text_engine_TextBlock = 134;
+inline constexpr uint32_t flash_media_SoundTransform = 135;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 136;
+inline constexpr uint32_t flash_text_engine_GroupElement = 137;
+inline constexpr uint32_t AS3_vec_Vector = 138;
+inline constexpr uint32_t flash_display_MovieClip = 139;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 140;
+inline constexpr uint32_t flash_events_IOErrorEvent = 141;
+inline constexpr uint32_t AS3_vec_Vector_uint = 142;
+inline constexpr uint32_t flash_ui_Mouse = 143;
+inline constexpr uint32_t flash_events_FocusEvent = 144;
+inline constexpr uint32_t DefinitionError = 145;
+inline constexpr uint32_t AS3_vec_Vector_object = 146;
+inline constexpr uint32_t flash_display_AVM1Movie = 147;
+inline constexpr uint32_t flash_geom_Transform = 148;
+inline constexpr uint32_t flash_text_TextFieldType = 149;
+inline constexpr uint32_t flash_display_InterpolationMethod = 150;
+inline constexpr uint32_t flash_geom_Rectangle = 151;
+inline constexpr uint32_t VerifyError = 152;
+inline constexpr uint32_t flash_geom_Matrix = 153;
+inline constexpr uint32_t URIError = 154;
+inline constexpr uint32_t flash_text_TextFormat = 155;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 156;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 157;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 158;
+inline constexpr uint32_t flash_text_engine_TextLine = 159;
+inline constexpr uint32_t flash_display_SpreadMethod = 160;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 161;
+inline constexpr uint32_t flash_system_MessageChannel = 162;
+inline constexpr uint32_t flash_ui_GameInput = 163;
+inline constexpr uint32_t flash_text_engine_FontLookup = 164;
+inline constexpr uint32_t flash_display_JointStyle = 165;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 166;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 167;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -2,6 +2,7 @@ package flash.display {
 import flash.events.EventDispatcher;
 import flash.geom.Point;
 import flash.geom.Rectangle;
+import flash.geom.Transform;
 public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public function DisplayObject() {
         super();
@@ -50,6 +51,8 @@ public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function get loaderInfo():LoaderInfo;
     public native function get filters():Array;
     public native function set filters(v:Array):void;
+    public native function get transform():Transform;
+    public native function set transform(v:Transform):void;
     public native function get scrollRect():Rectangle;
     public native function set scrollRect(v:Rectangle):void;
     public native function get mask():DisplayObject;

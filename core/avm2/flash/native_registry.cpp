@@ -67,6 +67,10 @@ const avm2::NativeTables& flash_native_tables() {
         register_text_field_methods(b);
         register_style_sheet(b);
         register_font(b);
+        register_bitmap_filter(b);
+        register_matrix3d(b);
+        register_transform(b);
+        register_generate_random_bytes(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);
         engine::register_text_block(b);

@@ -30,6 +30,10 @@ void register_text_field(NativeBinder& b);
 void register_text_field_methods(NativeBinder& b);
 void register_style_sheet(NativeBinder& b);
 void register_font(NativeBinder& b);
+void register_bitmap_filter(NativeBinder& b);
+void register_matrix3d(NativeBinder& b);
+void register_transform(NativeBinder& b);
+void register_generate_random_bytes(NativeBinder& b);
 namespace engine {
 void register_engine_formats(NativeBinder& b);
 void register_content_elements(NativeBinder& b);

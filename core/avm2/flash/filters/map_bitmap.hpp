@@ -1,0 +1,16 @@
+#pragma once
+// The render handle of a displacement map's BitmapData object.
+#include <optional>
+
+#include "core/avm2/context.hpp"
+#include "core/avm2/object.hpp"
+#include "render/bitmap_handle.hpp"
+
+namespace pennon_avm2_flash {
+
+// None while the object holds no pixels the renderer knows (AS3 BitmapData
+// objects carry none yet).
+std::optional<pennon_render::BitmapHandle> map_bitmap_handle(pennon_core::avm2::Context& cx,
+                                                             pennon_core::avm2::Object bitmap_data);
+
+}  // namespace pennon_avm2_flash
