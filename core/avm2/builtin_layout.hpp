@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 149;
-inline constexpr uint32_t kScriptCount = 202;
+inline constexpr uint32_t kClassCount = 164;
+inline constexpr uint32_t kScriptCount = 217;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -42,131 +42,146 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::EventDispatcher", 21, 27},
     {"flash.system::Worker", 22, 28},
     {"flash.geom::Point", 23, 31},
-    {"flash.text.engine::ContentElement", 24, 32},
-    {"flash.text::GridFitType", 25, 33},
-    {"flash.text::FontStyle", 26, 34},
-    {"flash.display::DisplayObject", 27, 36},
-    {"flash.display::InteractiveObject", 28, 37},
-    {"flash.display::SimpleButton", 29, 38},
-    {"flash.text.engine::TabStop", 30, 39},
-    {"flash.ui::Keyboard", 31, 40},
-    {"flash.display::ShaderData", 32, 41},
-    {"flash.display::CapsStyle", 33, 43},
-    {"flash.events::Event", 34, 44},
-    {"flash.events::TextEvent", 35, 45},
-    {"flash.events::ErrorEvent", 36, 46},
-    {"flash.events::SecurityErrorEvent", 37, 47},
-    {"flash.text::TextLineMetrics", 38, 49},
-    {"flash.events::ProgressEvent", 39, 51},
-    {"flash.ui::GameInputDevice", 40, 52},
-    {"flash.text.engine::ElementFormat", 41, 53},
-    {"flash.text::TextFormatAlign", 42, 54},
-    {"flash.text.engine::FontPosture", 43, 55},
-    {"flash.text.engine::TextRotation", 44, 56},
-    {"ArgumentError", 45, 57},
-    {"flash.text.engine::TextLineCreationResult", 46, 58},
-    {"flash.display::Scene", 47, 61},
-    {"flash.display::Shape", 48, 62},
-    {"flash.display::DisplayObjectContainer", 49, 63},
-    {"flash.display::Stage", 50, 64},
-    {"flash.system::Capabilities", 51, 65},
-    {"flash.utils::Endian", 52, 66},
-    {"flash.text::TextField", 53, 68},
-    {"flash.text::FontType", 54, 69},
-    {"flash.globalization::CollatorMode", 55, 70},
-    {"flash.globalization::Collator", 56, 74},
-    {"flash.external::ExternalInterface", 57, 75},
-    {"flash.text.engine::TextElement", 58, 76},
-    {"flash.utils::Dictionary", 59, 77},
-    {"UninitializedError", 60, 78},
-    {"flash.events::MouseEvent", 61, 81},
-    {"flash.text::TextFieldAutoSize", 62, 82},
-    {"ReferenceError", 63, 83},
-    {"Function", 64, 85},
-    {"flash.system::SecurityDomain", 65, 86},
-    {"flash.errors::IOError", 66, 87},
-    {"flash.errors::EOFError", 67, 88},
-    {"flash.display::FrameLabel", 68, 92},
-    {"flash.display::ShaderParameter", 69, 93},
-    {"SyntaxError", 70, 94},
-    {"flash.text.engine::FontDescription", 71, 95},
-    {"flash.text.engine::TextLineValidity", 72, 96},
-    {"Boolean", 73, 97},
-    {"flash.events::GameInputEvent", 74, 98},
-    {"flash.errors::IllegalOperationError", 75, 99},
-    {"flash.system::WorkerDomain", 76, 100},
-    {"flash.display::LineScaleMode", 77, 101},
-    {"__AS3__.vec::Vector$int", 78, 102},
-    {"flash.events::TimerEvent", 79, 103},
-    {"flash.text::TextRun", 80, 104},
-    {"flash.ui::MouseCursor", 81, 105},
-    {"flash.text.engine::FontMetrics", 82, 106},
-    {"flash.events::KeyboardEvent", 83, 107},
-    {"flash.display::LoaderInfo", 84, 110},
-    {"flash.ui::MouseCursorData", 85, 111},
-    {"flash.display::Bitmap", 86, 112},
-    {"flash.utils::ByteArray", 87, 113},
-    {"flash.ui::Multitouch", 88, 115},
-    {"flash.text.engine::TabAlignment", 89, 116},
-    {"Number", 90, 117},
-    {"flash.utils::Proxy", 91, 118},
-    {"flash.utils::Timer", 92, 119},
-    {"flash.geom::ColorTransform", 93, 121},
-    {"RegExp", 94, 122},
-    {"String", 95, 124},
-    {"flash.text::StaticText", 96, 125},
-    {"TypeError", 97, 126},
-    {"flash.display::Loader", 98, 127},
-    {"flash.utils::CompressionAlgorithm", 99, 130},
-    {"EvalError", 100, 131},
-    {"flash.events::HTTPStatusEvent", 101, 132},
-    {"flash.system::ApplicationDomain", 102, 133},
-    {"flash.display::Sprite", 103, 134},
-    {"flash.text::StyleSheet", 104, 135},
-    {"flash.display::GradientType", 105, 136},
-    {"flash.errors::StackOverflowError", 106, 138},
-    {"flash.system::Security", 107, 140},
-    {"flash.errors::ScriptTimeoutError", 108, 141},
-    {"flash.display::ShaderInput", 109, 144},
-    {"flash.events::TouchEvent", 110, 145},
-    {"flash.text::AntiAliasType", 111, 146},
-    {"XMLList", 112, 149},
-    {"flash.ui::GameInputControl", 113, 151},
-    {"flash.text.engine::GraphicElement", 114, 152},
-    {"__AS3__.vec::Vector$double", 115, 153},
-    {"Namespace", 116, 154},
-    {"flash.text.engine::TextBlock", 117, 157},
-    {"flash.media::SoundTransform", 118, 159},
-    {"flash.text::TextFormatDisplay", 119, 160},
-    {"flash.text.engine::GroupElement", 120, 162},
-    {"__AS3__.vec::Vector", 121, 164},
-    {"flash.display::MovieClip", 122, 165},
-    {"flash.text.engine::TextBaseline", 123, 166},
-    {"flash.events::IOErrorEvent", 124, 167},
-    {"__AS3__.vec::Vector$uint", 125, 169},
-    {"flash.ui::Mouse", 126, 170},
-    {"flash.events::FocusEvent", 127, 172},
-    {"DefinitionError", 128, 173},
-    {"__AS3__.vec::Vector$object", 129, 174},
-    {"flash.display::AVM1Movie", 130, 175},
-    {"flash.text::TextFieldType", 131, 180},
-    {"flash.display::InterpolationMethod", 132, 181},
-    {"flash.geom::Rectangle", 133, 183},
-    {"VerifyError", 134, 185},
-    {"flash.geom::Matrix", 135, 186},
-    {"URIError", 136, 187},
-    {"flash.text::TextFormat", 137, 188},
-    {"flash.ui::MultitouchInputMode", 138, 189},
-    {"flash.text.engine::TextJustifier", 139, 191},
-    {"flash.text.engine::SpaceJustifier", 140, 192},
-    {"flash.text.engine::TextLine", 141, 193},
-    {"flash.display::SpreadMethod", 142, 194},
-    {"flash.system::MessageChannel", 143, 195},
-    {"flash.ui::GameInput", 144, 196},
-    {"flash.text.engine::FontLookup", 145, 197},
-    {"flash.display::JointStyle", 146, 199},
-    {"flash.events::UncaughtErrorEvents", 147, 200},
-    {"flash.events::UncaughtErrorEvent", 148, 201},
+    {"flash.display::IGraphicsData", 24, 32},
+    {"flash.display::IGraphicsFill", 25, 33},
+    {"flash.display::GraphicsSolidFill", 26, 34},
+    {"flash.text.engine::ContentElement", 27, 35},
+    {"flash.text::GridFitType", 28, 36},
+    {"flash.text::FontStyle", 29, 37},
+    {"flash.display::DisplayObject", 30, 39},
+    {"flash.display::InteractiveObject", 31, 40},
+    {"flash.display::SimpleButton", 32, 41},
+    {"flash.text.engine::TabStop", 33, 42},
+    {"flash.display::IGraphicsPath", 34, 43},
+    {"flash.display::GraphicsTrianglePath", 35, 44},
+    {"flash.ui::Keyboard", 36, 45},
+    {"flash.display::ShaderData", 37, 46},
+    {"flash.display::CapsStyle", 38, 48},
+    {"flash.events::Event", 39, 49},
+    {"flash.events::TextEvent", 40, 50},
+    {"flash.events::ErrorEvent", 41, 51},
+    {"flash.events::SecurityErrorEvent", 42, 52},
+    {"flash.text::TextLineMetrics", 43, 54},
+    {"flash.events::ProgressEvent", 44, 56},
+    {"flash.ui::GameInputDevice", 45, 57},
+    {"flash.text.engine::ElementFormat", 46, 58},
+    {"flash.text::TextFormatAlign", 47, 59},
+    {"flash.text.engine::FontPosture", 48, 60},
+    {"flash.text.engine::TextRotation", 49, 61},
+    {"ArgumentError", 50, 62},
+    {"flash.text.engine::TextLineCreationResult", 51, 63},
+    {"flash.display::Scene", 52, 66},
+    {"flash.display::Shape", 53, 67},
+    {"flash.display::DisplayObjectContainer", 54, 68},
+    {"flash.display::Stage", 55, 69},
+    {"flash.system::Capabilities", 56, 70},
+    {"flash.utils::Endian", 57, 71},
+    {"flash.text::TextField", 58, 73},
+    {"flash.text::FontType", 59, 74},
+    {"flash.globalization::CollatorMode", 60, 75},
+    {"flash.globalization::Collator", 61, 79},
+    {"flash.external::ExternalInterface", 62, 80},
+    {"flash.display::GraphicsPathCommand", 63, 81},
+    {"flash.text.engine::TextElement", 64, 82},
+    {"flash.utils::Dictionary", 65, 83},
+    {"UninitializedError", 66, 84},
+    {"flash.events::MouseEvent", 67, 87},
+    {"flash.text::TextFieldAutoSize", 68, 88},
+    {"ReferenceError", 69, 89},
+    {"flash.display::GraphicsBitmapFill", 70, 91},
+    {"Function", 71, 92},
+    {"flash.system::SecurityDomain", 72, 93},
+    {"flash.errors::IOError", 73, 94},
+    {"flash.errors::EOFError", 74, 95},
+    {"flash.display::GraphicsPathWinding", 75, 97},
+    {"flash.display::FrameLabel", 76, 100},
+    {"flash.display::ShaderParameter", 77, 101},
+    {"SyntaxError", 78, 102},
+    {"flash.text.engine::FontDescription", 79, 103},
+    {"flash.display::GraphicsGradientFill", 80, 104},
+    {"flash.text.engine::TextLineValidity", 81, 105},
+    {"Boolean", 82, 106},
+    {"flash.display::IGraphicsStroke", 83, 107},
+    {"flash.display::GraphicsStroke", 84, 108},
+    {"flash.events::GameInputEvent", 85, 109},
+    {"flash.display::GraphicsShaderFill", 86, 110},
+    {"flash.errors::IllegalOperationError", 87, 111},
+    {"flash.system::WorkerDomain", 88, 112},
+    {"flash.display::LineScaleMode", 89, 113},
+    {"__AS3__.vec::Vector$int", 90, 114},
+    {"flash.events::TimerEvent", 91, 115},
+    {"flash.text::TextRun", 92, 116},
+    {"flash.ui::MouseCursor", 93, 117},
+    {"flash.text.engine::FontMetrics", 94, 118},
+    {"flash.events::KeyboardEvent", 95, 119},
+    {"flash.display::LoaderInfo", 96, 122},
+    {"flash.ui::MouseCursorData", 97, 123},
+    {"flash.display::Bitmap", 98, 124},
+    {"flash.utils::ByteArray", 99, 125},
+    {"flash.ui::Multitouch", 100, 127},
+    {"flash.text.engine::TabAlignment", 101, 128},
+    {"Number", 102, 129},
+    {"flash.utils::Proxy", 103, 130},
+    {"flash.utils::Timer", 104, 131},
+    {"flash.geom::ColorTransform", 105, 133},
+    {"RegExp", 106, 134},
+    {"String", 107, 136},
+    {"flash.text::StaticText", 108, 137},
+    {"TypeError", 109, 138},
+    {"flash.display::Loader", 110, 139},
+    {"flash.display::GraphicsEndFill", 111, 140},
+    {"flash.utils::CompressionAlgorithm", 112, 143},
+    {"EvalError", 113, 144},
+    {"flash.events::HTTPStatusEvent", 114, 145},
+    {"flash.system::ApplicationDomain", 115, 146},
+    {"flash.display::Sprite", 116, 147},
+    {"flash.text::StyleSheet", 117, 148},
+    {"flash.display::GradientType", 118, 149},
+    {"flash.errors::StackOverflowError", 119, 151},
+    {"flash.system::Security", 120, 153},
+    {"flash.errors::ScriptTimeoutError", 121, 154},
+    {"flash.display::ShaderInput", 122, 157},
+    {"flash.events::TouchEvent", 123, 158},
+    {"flash.text::AntiAliasType", 124, 159},
+    {"XMLList", 125, 162},
+    {"flash.ui::GameInputControl", 126, 164},
+    {"flash.text.engine::GraphicElement", 127, 165},
+    {"__AS3__.vec::Vector$double", 128, 166},
+    {"Namespace", 129, 167},
+    {"flash.text.engine::TextBlock", 130, 170},
+    {"flash.media::SoundTransform", 131, 172},
+    {"flash.text::TextFormatDisplay", 132, 173},
+    {"flash.text.engine::GroupElement", 133, 175},
+    {"__AS3__.vec::Vector", 134, 177},
+    {"flash.display::MovieClip", 135, 178},
+    {"flash.text.engine::TextBaseline", 136, 179},
+    {"flash.events::IOErrorEvent", 137, 180},
+    {"__AS3__.vec::Vector$uint", 138, 182},
+    {"flash.ui::Mouse", 139, 183},
+    {"flash.events::FocusEvent", 140, 185},
+    {"DefinitionError", 141, 186},
+    {"__AS3__.vec::Vector$object", 142, 187},
+    {"flash.display::AVM1Movie", 143, 188},
+    {"flash.text::TextFieldType", 144, 193},
+    {"flash.display::InterpolationMethod", 145, 194},
+    {"flash.geom::Rectangle", 146, 196},
+    {"flash.display::TriangleCulling", 147, 197},
+    {"VerifyError", 148, 199},
+    {"flash.geom::Matrix", 149, 200},
+    {"flash.display::GraphicsPath", 150, 201},
+    {"URIError", 151, 202},
+    {"flash.text::TextFormat", 152, 203},
+    {"flash.ui::MultitouchInputMode", 153, 204},
+    {"flash.text.engine::TextJustifier", 154, 206},
+    {"flash.text.engine::SpaceJustifier", 155, 207},
+    {"flash.text.engine::TextLine", 156, 208},
+    {"flash.display::SpreadMethod", 157, 209},
+    {"flash.system::MessageChannel", 158, 210},
+    {"flash.ui::GameInput", 159, 211},
+    {"flash.text.engine::FontLookup", 160, 212},
+    {"flash.display::JointStyle", 161, 214},
+    {"flash.events::UncaughtErrorEvents", 162, 215},
+    {"flash.events::UncaughtErrorEvent", 163, 216},
 };
 
 struct DefinitionLayout {
@@ -208,180 +223,195 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"Infinity", 29},
     {"avmplus::INCLUDE_ACCESSORS", 30},
     {"flash.geom::Point", 31},
-    {"flash.text.engine::ContentElement", 32},
-    {"flash.text::GridFitType", 33},
-    {"flash.text::FontStyle", 34},
-    {"flash.utils::setTimeout", 35},
-    {"flash.display::DisplayObject", 36},
-    {"flash.display::InteractiveObject", 37},
-    {"flash.display::SimpleButton", 38},
-    {"flash.text.engine::TabStop", 39},
-    {"flash.ui::Keyboard", 40},
-    {"flash.display::ShaderData", 41},
-    {"decodeURI", 42},
-    {"flash.display::CapsStyle", 43},
-    {"flash.events::Event", 44},
-    {"flash.events::TextEvent", 45},
-    {"flash.events::ErrorEvent", 46},
-    {"flash.events::SecurityErrorEvent", 47},
-    {"flash.utils::flash_proxy", 48},
-    {"flash.text::TextLineMetrics", 49},
-    {"avm2.intrinsics.memory::casi32", 50},
-    {"flash.events::ProgressEvent", 51},
-    {"flash.ui::GameInputDevice", 52},
-    {"flash.text.engine::ElementFormat", 53},
-    {"flash.text::TextFormatAlign", 54},
-    {"flash.text.engine::FontPosture", 55},
-    {"flash.text.engine::TextRotation", 56},
-    {"ArgumentError", 57},
-    {"flash.text.engine::TextLineCreationResult", 58},
-    {"decodeURIComponent", 59},
-    {"flash.utils::getQualifiedSuperclassName", 60},
-    {"flash.display::Scene", 61},
-    {"flash.display::Shape", 62},
-    {"flash.display::DisplayObjectContainer", 63},
-    {"flash.display::Stage", 64},
-    {"flash.system::Capabilities", 65},
-    {"flash.utils::Endian", 66},
-    {"isXMLName", 67},
-    {"flash.text::TextField", 68},
-    {"flash.text::FontType", 69},
-    {"flash.globalization::CollatorMode", 70},
-    {"avm2.intrinsics.memory::mfence", 71},
-    {"avmplus::HIDE_NSURI_METHODS", 72},
-    {"flash.utils::clearTimeout", 73},
-    {"flash.globalization::Collator", 74},
-    {"flash.external::ExternalInterface", 75},
-    {"flash.text.engine::TextElement", 76},
-    {"flash.utils::Dictionary", 77},
-    {"UninitializedError", 78},
-    {"parseInt", 79},
-    {"flash.utils::getDefinitionByName", 80},
-    {"flash.events::MouseEvent", 81},
-    {"flash.text::TextFieldAutoSize", 82},
-    {"ReferenceError", 83},
-    {"avmplus::HIDE_OBJECT", 84},
-    {"Function", 85},
-    {"flash.system::SecurityDomain", 86},
-    {"flash.errors::IOError", 87},
-    {"flash.errors::EOFError", 88},
-    {"__pennon__::isDependent", 89},
-    {"encodeURI", 90},
-    {"flash.utils::setInterval", 91},
-    {"flash.display::FrameLabel", 92},
-    {"flash.display::ShaderParameter", 93},
-    {"SyntaxError", 94},
-    {"flash.text.engine::FontDescription", 95},
-    {"flash.text.engine::TextLineValidity", 96},
-    {"Boolean", 97},
-    {"flash.events::GameInputEvent", 98},
-    {"flash.errors::IllegalOperationError", 99},
-    {"flash.system::WorkerDomain", 100},
-    {"flash.display::LineScaleMode", 101},
-    {"__AS3__.vec::Vector$int", 102},
-    {"flash.events::TimerEvent", 103},
-    {"flash.text::TextRun", 104},
-    {"flash.ui::MouseCursor", 105},
-    {"flash.text.engine::FontMetrics", 106},
-    {"flash.events::KeyboardEvent", 107},
-    {"flash.utils::getQualifiedClassName", 108},
-    {"flash.utils::clearInterval", 109},
-    {"flash.display::LoaderInfo", 110},
-    {"flash.ui::MouseCursorData", 111},
-    {"flash.display::Bitmap", 112},
-    {"flash.utils::ByteArray", 113},
-    {"avmplus::INCLUDE_VARIABLES", 114},
-    {"flash.ui::Multitouch", 115},
-    {"flash.text.engine::TabAlignment", 116},
-    {"Number", 117},
-    {"flash.utils::Proxy", 118},
-    {"flash.utils::Timer", 119},
-    {"avmplus::describeType", 120},
-    {"private::copyTraits", 120},
-    {"private::finishEntry", 120},
-    {"private::copyParameters", 120},
-    {"private::copyMetadata", 120},
-    {"flash.geom::ColorTransform", 121},
-    {"RegExp", 122},
-    {"avmplus::INCLUDE_METHODS", 123},
-    {"String", 124},
-    {"flash.text::StaticText", 125},
-    {"TypeError", 126},
-    {"flash.display::Loader", 127},
-    {"flash.utils::unescapeMultiByte", 128},
-    {"avmplus::describeTypeJSON", 129},
-    {"flash.utils::CompressionAlgorithm", 130},
-    {"EvalError", 131},
-    {"flash.events::HTTPStatusEvent", 132},
-    {"flash.system::ApplicationDomain", 133},
-    {"flash.display::Sprite", 134},
-    {"flash.text::StyleSheet", 135},
-    {"flash.display::GradientType", 136},
-    {"avmplus::INCLUDE_TRAITS", 137},
-    {"flash.errors::StackOverflowError", 138},
-    {"avmplus::INCLUDE_METADATA", 139},
-    {"flash.system::Security", 140},
-    {"flash.errors::ScriptTimeoutError", 141},
-    {"avmplus::INCLUDE_INTERFACES", 142},
-    {"flash.utils::getTimer", 143},
-    {"flash.display::ShaderInput", 144},
-    {"flash.events::TouchEvent", 145},
-    {"flash.text::AntiAliasType", 146},
-    {"escape", 147},
-    {"__pennon__::stub_constructor", 148},
-    {"XMLList", 149},
-    {"flash.net::getClassByAlias", 150},
-    {"flash.ui::GameInputControl", 151},
-    {"flash.text.engine::GraphicElement", 152},
-    {"__AS3__.vec::Vector$double", 153},
-    {"Namespace", 154},
-    {"undefined", 155},
-    {"avmplus::INCLUDE_BASES", 156},
-    {"flash.text.engine::TextBlock", 157},
-    {"flash.utils::escapeMultiByte", 158},
-    {"flash.media::SoundTransform", 159},
-    {"flash.text::TextFormatDisplay", 160},
-    {"parseFloat", 161},
-    {"flash.text.engine::GroupElement", 162},
-    {"__pennon__::stub_getter", 163},
-    {"__AS3__.vec::Vector", 164},
-    {"flash.display::MovieClip", 165},
-    {"flash.text.engine::TextBaseline", 166},
-    {"flash.events::IOErrorEvent", 167},
-    {"encodeURIComponent", 168},
-    {"__AS3__.vec::Vector$uint", 169},
-    {"flash.ui::Mouse", 170},
-    {"__pennon__::stub_method", 171},
-    {"flash.events::FocusEvent", 172},
-    {"DefinitionError", 173},
-    {"__AS3__.vec::Vector$object", 174},
-    {"flash.display::AVM1Movie", 175},
-    {"avmplus::FLASH10_FLAGS", 176},
-    {"flash.net::registerClassAlias", 177},
-    {"__pennon__::stub_setter", 178},
-    {"isFinite", 179},
-    {"flash.text::TextFieldType", 180},
-    {"flash.display::InterpolationMethod", 181},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 182},
-    {"flash.geom::Rectangle", 183},
-    {"unescape", 184},
-    {"VerifyError", 185},
-    {"flash.geom::Matrix", 186},
-    {"URIError", 187},
-    {"flash.text::TextFormat", 188},
-    {"flash.ui::MultitouchInputMode", 189},
-    {"__pennon__::log_warn", 190},
-    {"flash.text.engine::TextJustifier", 191},
-    {"flash.text.engine::SpaceJustifier", 192},
-    {"flash.text.engine::TextLine", 193},
-    {"flash.display::SpreadMethod", 194},
-    {"flash.system::MessageChannel", 195},
-    {"flash.ui::GameInput", 196},
-    {"flash.text.engine::FontLookup", 197},
-    {"flash.utils::describeType", 198},
-    {"flash.display::JointStyle", 199},
-    {"flash.events::UncaughtErrorEvents", 200},
-    {"flash.events::UncaughtErrorEvent", 201},
+    {"flash.display::IGraphicsData", 32},
+    {"flash.display::IGraphicsFill", 33},
+    {"flash.display::GraphicsSolidFill", 34},
+    {"flash.text.engine::ContentElement", 35},
+    {"flash.text::GridFitType", 36},
+    {"flash.text::FontStyle", 37},
+    {"flash.utils::setTimeout", 38},
+    {"flash.display::DisplayObject", 39},
+    {"flash.display::InteractiveObject", 40},
+    {"flash.display::SimpleButton", 41},
+    {"flash.text.engine::TabStop", 42},
+    {"flash.display::IGraphicsPath", 43},
+    {"flash.display::GraphicsTrianglePath", 44},
+    {"flash.ui::Keyboard", 45},
+    {"flash.display::ShaderData", 46},
+    {"decodeURI", 47},
+    {"flash.display::CapsStyle", 48},
+    {"flash.events::Event", 49},
+    {"flash.events::TextEvent", 50},
+    {"flash.events::ErrorEvent", 51},
+    {"flash.events::SecurityErrorEvent", 52},
+    {"flash.utils::flash_proxy", 53},
+    {"flash.text::TextLineMetrics", 54},
+    {"avm2.intrinsics.memory::casi32", 55},
+    {"flash.events::ProgressEvent", 56},
+    {"flash.ui::GameInputDevice", 57},
+    {"flash.text.engine::ElementFormat", 58},
+    {"flash.text::TextFormatAlign", 59},
+    {"flash.text.engine::FontPosture", 60},
+    {"flash.text.engine::TextRotation", 61},
+    {"ArgumentError", 62},
+    {"flash.text.engine::TextLineCreationResult", 63},
+    {"decodeURIComponent", 64},
+    {"flash.utils::getQualifiedSuperclassName", 65},
+    {"flash.display::Scene", 66},
+    {"flash.display::Shape", 67},
+    {"flash.display::DisplayObjectContainer", 68},
+    {"flash.display::Stage", 69},
+    {"flash.system::Capabilities", 70},
+    {"flash.utils::Endian", 71},
+    {"isXMLName", 72},
+    {"flash.text::TextField", 73},
+    {"flash.text::FontType", 74},
+    {"flash.globalization::CollatorMode", 75},
+    {"avm2.intrinsics.memory::mfence", 76},
+    {"avmplus::HIDE_NSURI_METHODS", 77},
+    {"flash.utils::clearTimeout", 78},
+    {"flash.globalization::Collator", 79},
+    {"flash.external::ExternalInterface", 80},
+    {"flash.display::GraphicsPathCommand", 81},
+    {"flash.text.engine::TextElement", 82},
+    {"flash.utils::Dictionary", 83},
+    {"UninitializedError", 84},
+    {"parseInt", 85},
+    {"flash.utils::getDefinitionByName", 86},
+    {"flash.events::MouseEvent", 87},
+    {"flash.text::TextFieldAutoSize", 88},
+    {"ReferenceError", 89},
+    {"avmplus::HIDE_OBJECT", 90},
+    {"flash.display::GraphicsBitmapFill", 91},
+    {"Function", 92},
+    {"flash.system::SecurityDomain", 93},
+    {"flash.errors::IOError", 94},
+    {"flash.errors::EOFError", 95},
+    {"__pennon__::isDependent", 96},
+    {"flash.display::GraphicsPathWinding", 97},
+    {"encodeURI", 98},
+    {"flash.utils::setInterval", 99},
+    {"flash.display::FrameLabel", 100},
+    {"flash.display::ShaderParameter", 101},
+    {"SyntaxError", 102},
+    {"flash.text.engine::FontDescription", 103},
+    {"flash.display::GraphicsGradientFill", 104},
+    {"flash.text.engine::TextLineValidity", 105},
+    {"Boolean", 106},
+    {"flash.display::IGraphicsStroke", 107},
+    {"flash.display::GraphicsStroke", 108},
+    {"flash.events::GameInputEvent", 109},
+    {"flash.display::GraphicsShaderFill", 110},
+    {"flash.errors::IllegalOperationError", 111},
+    {"flash.system::WorkerDomain", 112},
+    {"flash.display::LineScaleMode", 113},
+    {"__AS3__.vec::Vector$int", 114},
+    {"flash.events::TimerEvent", 115},
+    {"flash.text::TextRun", 116},
+    {"flash.ui::MouseCursor", 117},
+    {"flash.text.engine::FontMetrics", 118},
+    {"flash.events::KeyboardEvent", 119},
+    {"flash.utils::getQualifiedClassName", 120},
+    {"flash.utils::clearInterval", 121},
+    {"flash.display::LoaderInfo", 122},
+    {"flash.ui::MouseCursorData", 123},
+    {"flash.display::Bitmap", 124},
+    {"flash.utils::ByteArray", 125},
+    {"avmplus::INCLUDE_VARIABLES", 126},
+    {"flash.ui::Multitouch", 127},
+    {"flash.text.engine::TabAlignment", 128},
+    {"Number", 129},
+    {"flash.utils::Proxy", 130},
+    {"flash.utils::Timer", 131},
+    {"avmplus::describeType", 132},
+    {"private::copyTraits", 132},
+    {"private::finishEntry", 132},
+    {"private::copyParameters", 132},
+    {"private::copyMetadata", 132},
+    {"flash.geom::ColorTransform", 133},
+    {"RegExp", 134},
+    {"avmplus::INCLUDE_METHODS", 135},
+    {"String", 136},
+    {"flash.text::StaticText", 137},
+    {"TypeError", 138},
+    {"flash.display::Loader", 139},
+    {"flash.display::GraphicsEndFill", 140},
+    {"flash.utils::unescapeMultiByte", 141},
+    {"avmplus::describeTypeJSON", 142},
+    {"flash.utils::CompressionAlgorithm", 143},
+    {"EvalError", 144},
+    {"flash.events::HTTPStatusEvent", 145},
+    {"flash.system::ApplicationDomain", 146},
+    {"flash.display::Sprite", 147},
+    {"flash.text::StyleSheet", 148},
+    {"flash.display::GradientType", 149},
+    {"avmplus::INCLUDE_TRAITS", 150},
+    {"flash.errors::StackOverflowError", 151},
+    {"avmplus::INCLUDE_METADATA", 152},
+    {"flash.system::Security", 153},
+    {"flash.errors::ScriptTimeoutError", 154},
+    {"avmplus::INCLUDE_INTERFACES", 155},
+    {"flash.utils::getTimer", 156},
+    {"flash.display::ShaderInput", 157},
+    {"flash.events::TouchEvent", 158},
+    {"flash.text::AntiAliasType", 159},
+    {"escape", 160},
+    {"__pennon__::stub_constructor", 161},
+    {"XMLList", 162},
+    {"flash.net::getClassByAlias", 163},
+    {"flash.ui::GameInputControl", 164},
+    {"flash.text.engine::GraphicElement", 165},
+    {"__AS3__.vec::Vector$double", 166},
+    {"Namespace", 167},
+    {"undefined", 168},
+    {"avmplus::INCLUDE_BASES", 169},
+    {"flash.text.engine::TextBlock", 170},
+    {"flash.utils::escapeMultiByte", 171},
+    {"flash.media::SoundTransform", 172},
+    {"flash.text::TextFormatDisplay", 173},
+    {"parseFloat", 174},
+    {"flash.text.engine::GroupElement", 175},
+    {"__pennon__::stub_getter", 176},
+    {"__AS3__.vec::Vector", 177},
+    {"flash.display::MovieClip", 178},
+    {"flash.text.engine::TextBaseline", 179},
+    {"flash.events::IOErrorEvent", 180},
+    {"encodeURIComponent", 181},
+    {"__AS3__.vec::Vector$uint", 182},
+    {"flash.ui::Mouse", 183},
+    {"__pennon__::stub_method", 184},
+    {"flash.events::FocusEvent", 185},
+    {"DefinitionError", 186},
+    {"__AS3__.vec::Vector$object", 187},
+    {"flash.display::AVM1Movie", 188},
+    {"avmplus::FLASH10_FLAGS", 189},
+    {"flash.net::registerClassAlias", 190},
+    {"__pennon__::stub_setter", 191},
+    {"isFinite", 192},
+    {"flash.text::TextFieldType", 193},
+    {"flash.display::InterpolationMethod", 194},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 195},
+    {"flash.geom::Rectangle", 196},
+    {"flash.display::TriangleCulling", 197},
+    {"unescape", 198},
+    {"VerifyError", 199},
+    {"flash.geom::Matrix", 200},
+    {"flash.display::GraphicsPath", 201},
+    {"URIError", 202},
+    {"flash.text::TextFormat", 203},
+    {"flash.ui::MultitouchInputMode", 204},
+    {"__pennon__::log_warn", 205},
+    {"flash.text.engine::TextJustifier", 206},
+    {"flash.text.engine::SpaceJustifier", 207},
+    {"flash.text.engine::TextLine", 208},
+    {"flash.display::SpreadMethod", 209},
+    {"flash.system::MessageChannel", 210},
+    {"flash.ui::GameInput", 211},
+    {"flash.text.engine::FontLookup", 212},
+    {"flash.utils::describeType", 213},
+    {"flash.display::JointStyle", 214},
+    {"flash.events::UncaughtErrorEvents", 215},
+    {"flash.events::UncaughtErrorEvent", 216},
 };
 
 // Class indices by name.
@@ -410,131 +440,146 @@ inline constexpr uint32_t flash_events_IEventDispatcher = 20;
 inline constexpr uint32_t flash_events_EventDispatcher = 21;
 inline constexpr uint32_t flash_system_Worker = 22;
 inline constexpr uint32_t flash_geom_Point = 23;
-inline constexpr uint32_t flash_text_engine_ContentElement = 24;
-inline constexpr uint32_t flash_text_GridFitType = 25;
-inline constexpr uint32_t flash_text_FontStyle = 26;
-inline constexpr uint32_t flash_display_DisplayObject = 27;
-inline constexpr uint32_t flash_display_InteractiveObject = 28;
-inline constexpr uint32_t flash_display_SimpleButton = 29;
-inline constexpr uint32_t flash_text_engine_TabStop = 30;
-inline constexpr uint32_t flash_ui_Keyboard = 31;
-inline constexpr uint32_t flash_display_ShaderData = 32;
-inline constexpr uint32_t flash_display_CapsStyle = 33;
-inline constexpr uint32_t flash_events_Event = 34;
-inline constexpr uint32_t flash_events_TextEvent = 35;
-inline constexpr uint32_t flash_events_ErrorEvent = 36;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 37;
-inline constexpr uint32_t flash_text_TextLineMetrics = 38;
-inline constexpr uint32_t flash_events_ProgressEvent = 39;
-inline constexpr uint32_t flash_ui_GameInputDevice = 40;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 41;
-inline constexpr uint32_t flash_text_TextFormatAlign = 42;
-inline constexpr uint32_t flash_text_engine_FontPosture = 43;
-inline constexpr uint32_t flash_text_engine_TextRotation = 44;
-inline constexpr uint32_t ArgumentError = 45;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 46;
-inline constexpr uint32_t flash_display_Scene = 47;
-inline constexpr uint32_t flash_display_Shape = 48;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 49;
-inline constexpr uint32_t flash_display_Stage = 50;
-inline constexpr uint32_t flash_system_Capabilities = 51;
-inline constexpr uint32_t flash_utils_Endian = 52;
-inline constexpr uint32_t flash_text_TextField = 53;
-inline constexpr uint32_t flash_text_FontType = 54;
-inline constexpr uint32_t flash_globalization_CollatorMode = 55;
-inline constexpr uint32_t flash_globalization_Collator = 56;
-inline constexpr uint32_t flash_external_ExternalInterface = 57;
-inline constexpr uint32_t flash_text_engine_TextElement = 58;
-inline constexpr uint32_t flash_utils_Dictionary = 59;
-inline constexpr uint32_t UninitializedError = 60;
-inline constexpr uint32_t flash_events_MouseEvent = 61;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 62;
-inline constexpr uint32_t ReferenceError = 63;
-inline constexpr uint32_t Function = 64;
-inline constexpr uint32_t flash_system_SecurityDomain = 65;
-inline constexpr uint32_t flash_errors_IOError = 66;
-inline constexpr uint32_t flash_errors_EOFError = 67;
-inline constexpr uint32_t flash_display_FrameLabel = 68;
-inline constexpr uint32_t flash_display_ShaderParameter = 69;
-inline constexpr uint32_t SyntaxError = 70;
-inline constexpr uint32_t flash_text_engine_FontDescription = 71;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 72;
-inline constexpr uint32_t Boolean = 73;
-inline constexpr uint32_t flash_events_GameInputEvent = 74;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 75;
-inline constexpr uint32_t flash_system_WorkerDomain = 76;
-inline constexpr uint32_t flash_display_LineScaleMode = 77;
-inline constexpr uint32_t AS3_vec_Vector_int = 78;
-inline constexpr uint32_t flash_events_TimerEvent = 79;
-inline constexpr uint32_t flash_text_TextRun = 80;
-inline constexpr uint32_t flash_ui_MouseCursor = 81;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 82;
-inline constexpr uint32_t flash_events_KeyboardEvent = 83;
-inline constexpr uint32_t flash_display_LoaderInfo = 84;
-inline constexpr uint32_t flash_ui_MouseCursorData = 85;
-inline constexpr uint32_t flash_display_Bitmap = 86;
-inline constexpr uint32_t flash_utils_ByteArray = 87;
-inline constexpr uint32_t flash_ui_Multitouch = 88;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 89;
-inline constexpr uint32_t Number = 90;
-inline constexpr uint32_t flash_utils_Proxy = 91;
-inline constexpr uint32_t flash_utils_Timer = 92;
-inline constexpr uint32_t flash_geom_ColorTransform = 93;
-inline constexpr uint32_t RegExp = 94;
-inline constexpr uint32_t String = 95;
-inline constexpr uint32_t flash_text_StaticText = 96;
-inline constexpr uint32_t TypeError = 97;
-inline constexpr uint32_t flash_display_Loader = 98;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 99;
-inline constexpr uint32_t EvalError = 100;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 101;
-inline constexpr uint32_t flash_system_ApplicationDomain = 102;
-inline constexpr uint32_t flash_display_Sprite = 103;
-inline constexpr uint32_t flash_text_StyleSheet = 104;
-inline constexpr uint32_t flash_display_GradientType = 105;
-inline constexpr uint32_t flash_errors_StackOverflowError = 106;
-inline constexpr uint32_t flash_system_Security = 107;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 108;
-inline constexpr uint32_t flash_display_ShaderInput = 109;
-inline constexpr uint32_t flash_events_TouchEvent = 110;
-inline constexpr uint32_t flash_text_AntiAliasType = 111;
-inline constexpr uint32_t XMLList = 112;
-inline constexpr uint32_t flash_ui_GameInputControl = 113;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 114;
-inline constexpr uint32_t AS3_vec_Vector_double = 115;
-inline constexpr uint32_t Namespace = 116;
-inline constexpr uint32_t flash_text_engine_TextBlock = 117;
-inline constexpr uint32_t flash_media_SoundTransform = 118;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 119;
-inline constexpr uint32_t flash_text_engine_GroupElement = 120;
-inline constexpr uint32_t AS3_vec_Vector = 121;
-inline constexpr uint32_t flash_display_MovieClip = 122;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 123;
-inline constexpr uint32_t flash_events_IOErrorEvent = 124;
-inline constexpr uint32_t AS3_vec_Vector_uint = 125;
-inline constexpr uint32_t flash_ui_Mouse = 126;
-inline constexpr uint32_t flash_events_FocusEvent = 127;
-inline constexpr uint32_t DefinitionError = 128;
-inline constexpr uint32_t AS3_vec_Vector_object = 129;
-inline constexpr uint32_t flash_display_AVM1Movie = 130;
-inline constexpr uint32_t flash_text_TextFieldType = 131;
-inline constexpr uint32_t flash_display_InterpolationMethod = 132;
-inline constexpr uint32_t flash_geom_Rectangle = 133;
-inline constexpr uint32_t VerifyError = 134;
-inline constexpr uint32_t flash_geom_Matrix = 135;
-inline constexpr uint32_t URIError = 136;
-inline constexpr uint32_t flash_text_TextFormat = 137;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 138;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 139;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 140;
-inline constexpr uint32_t flash_text_engine_TextLine = 141;
-inline constexpr uint32_t flash_display_SpreadMethod = 142;
-inline constexpr uint32_t flash_system_MessageChannel = 143;
-inline constexpr uint32_t flash_ui_GameInput = 144;
-inline constexpr uint32_t flash_text_engine_FontLookup = 145;
-inline constexpr uint32_t flash_display_JointStyle = 146;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 147;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 148;
+inline constexpr uint32_t flash_display_IGraphicsData = 24;
+inline constexpr uint32_t flash_display_IGraphicsFill = 25;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 26;
+inline constexpr uint32_t flash_text_engine_ContentElement = 27;
+inline constexpr uint32_t flash_text_GridFitType = 28;
+inline constexpr uint32_t flash_text_FontStyle = 29;
+inline constexpr uint32_t flash_display_DisplayObject = 30;
+inline constexpr uint32_t flash_display_InteractiveObject = 31;
+inline constexpr uint32_t flash_display_SimpleButton = 32;
+inline constexpr uint32_t flash_text_engine_TabStop = 33;
+inline constexpr uint32_t flash_display_IGraphicsPath = 34;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 35;
+inline constexpr uint32_t flash_ui_Keyboard = 36;
+inline constexpr uint32_t flash_display_ShaderData = 37;
+inline constexpr uint32_t flash_display_CapsStyle = 38;
+inline constexpr uint32_t flash_events_Event = 39;
+inline constexpr uint32_t flash_events_TextEvent = 40;
+inline constexpr uint32_t flash_events_ErrorEvent = 41;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 42;
+inline constexpr uint32_t flash_text_TextLineMetrics = 43;
+inline constexpr uint32_t flash_events_ProgressEvent = 44;
+inline constexpr uint32_t flash_ui_GameInputDevice = 45;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 46;
+inline constexpr uint32_t flash_text_TextFormatAlign = 47;
+inline constexpr uint32_t flash_text_engine_FontPosture = 48;
+inline constexpr uint32_t flash_text_engine_TextRotation = 49;
+inline constexpr uint32_t ArgumentError = 50;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 51;
+inline constexpr uint32_t flash_display_Scene = 52;
+inline constexpr uint32_t flash_display_Shape = 53;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 54;
+inline constexpr uint32_t flash_display_Stage = 55;
+inline constexpr uint32_t flash_system_Capabilities = 56;
+inline constexpr uint32_t flash_utils_Endian = 57;
+inline constexpr uint32_t flash_text_TextField = 58;
+inline constexpr uint32_t flash_text_FontType = 59;
+inline constexpr uint32_t flash_globalization_CollatorMode = 60;
+inline constexpr uint32_t flash_globalization_Collator = 61;
+inline constexpr uint32_t flash_external_ExternalInterface = 62;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 63;
+inline constexpr uint32_t flash_text_engine_TextElement = 64;
+inline constexpr uint32_t flash_utils_Dictionary = 65;
+inline constexpr uint32_t UninitializedError = 66;
+inline constexpr uint32_t flash_events_MouseEvent = 67;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 68;
+inline constexpr uint32_t ReferenceError = 69;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 70;
+inline constexpr uint32_t Function = 71;
+inline constexpr uint32_t flash_system_SecurityDomain = 72;
+inline constexpr uint32_t flash_errors_IOError = 73;
+inline constexpr uint32_t flash_errors_EOFError = 74;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 75;
+inline constexpr uint32_t flash_display_FrameLabel = 76;
+inline constexpr uint32_t flash_display_ShaderParameter = 77;
+inline constexpr uint32_t SyntaxError = 78;
+inline constexpr uint32_t flash_text_engine_FontDescription = 79;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 80;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 81;
+inline constexpr uint32_t Boolean = 82;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 83;
+inline constexpr uint32_t flash_display_GraphicsStroke = 84;
+inline constexpr uint32_t flash_events_GameInputEvent = 85;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 86;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 87;
+inline constexpr uint32_t flash_system_WorkerDomain = 88;
+inline constexpr uint32_t flash_display_LineScaleMode = 89;
+inline constexpr uint32_t AS3_vec_Vector_int = 90;
+inline constexpr uint32_t flash_events_TimerEvent = 91;
+inline constexpr uint32_t flash_text_TextRun = 92;
+inline constexpr uint32_t flash_ui_MouseCursor = 93;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 94;
+inline constexpr uint32_t flash_events_KeyboardEvent = 95;
+inline constexpr uint32_t flash_display_LoaderInfo = 96;
+inline constexpr uint32_t flash_ui_MouseCursorData = 97;
+inline constexpr uint32_t flash_display_Bitmap = 98;
+inline constexpr uint32_t flash_utils_ByteArray = 99;
+inline constexpr uint32_t flash_ui_Multitouch = 100;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 101;
+inline constexpr uint32_t Number = 102;
+inline constexpr uint32_t flash_utils_Proxy = 103;
+inline constexpr uint32_t flash_utils_Timer = 104;
+inline constexpr uint32_t flash_geom_ColorTransform = 105;
+inline constexpr uint32_t RegExp = 106;
+inline constexpr uint32_t String = 107;
+inline constexpr uint32_t flash_text_StaticText = 108;
+inline constexpr uint32_t TypeError = 109;
+inline constexpr uint32_t flash_display_Loader = 110;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 111;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 112;
+inline constexpr uint32_t EvalError = 113;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 114;
+inline constexpr uint32_t flash_system_ApplicationDomain = 115;
+inline constexpr uint32_t flash_display_Sprite = 116;
+inline constexpr uint32_t flash_text_StyleSheet = 117;
+inline constexpr uint32_t flash_display_GradientType = 118;
+inline constexpr uint32_t flash_errors_StackOverflowError = 119;
+inline constexpr uint32_t flash_system_Security = 120;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 121;
+inline constexpr uint32_t flash_display_ShaderInput = 122;
+inline constexpr uint32_t flash_events_TouchEvent = 123;
+inline constexpr uint32_t flash_text_AntiAliasType = 124;
+inline constexpr uint32_t XMLList = 125;
+inline constexpr uint32_t flash_ui_GameInputControl = 126;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 127;
+inline constexpr uint32_t AS3_vec_Vector_double = 128;
+inline constexpr uint32_t Namespace = 129;
+inline constexpr uint32_t flash_text_engine_TextBlock = 130;
+inline constexpr uint32_t flash_media_SoundTransform = 131;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 132;
+inline constexpr uint32_t flash_text_engine_GroupElement = 133;
+inline constexpr uint32_t AS3_vec_Vector = 134;
+inline constexpr uint32_t flash_display_MovieClip = 135;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 136;
+inline constexpr uint32_t flash_events_IOErrorEvent = 137;
+inline constexpr uint32_t AS3_vec_Vector_uint = 138;
+inline constexpr uint32_t flash_ui_Mouse = 139;
+inline constexpr uint32_t flash_events_FocusEvent = 140;
+inline constexpr uint32_t DefinitionError = 141;
+inline constexpr uint32_t AS3_vec_Vector_object = 142;
+inline constexpr uint32_t flash_display_AVM1Movie = 143;
+inline constexpr uint32_t flash_text_TextFieldType = 144;
+inline constexpr uint32_t flash_display_InterpolationMethod = 145;
+inline constexpr uint32_t flash_geom_Rectangle = 146;
+inline constexpr uint32_t flash_display_TriangleCulling = 147;
+inline constexpr uint32_t VerifyError = 148;
+inline constexpr uint32_t flash_geom_Matrix = 149;
+inline constexpr uint32_t flash_display_GraphicsPath = 150;
+inline constexpr uint32_t URIError = 151;
+inline constexpr uint32_t flash_text_TextFormat = 152;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 153;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 154;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 155;
+inline constexpr uint32_t flash_text_engine_TextLine = 156;
+inline constexpr uint32_t flash_display_SpreadMethod = 157;
+inline constexpr uint32_t flash_system_MessageChannel = 158;
+inline constexpr uint32_t flash_ui_GameInput = 159;
+inline constexpr uint32_t flash_text_engine_FontLookup = 160;
+inline constexpr uint32_t flash_display_JointStyle = 161;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 162;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 163;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin
