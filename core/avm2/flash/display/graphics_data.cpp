@@ -240,7 +240,7 @@ Result<std::optional<LineStyle>> handle_stroke(Context& cx, Object stroke) {
     a.caps = caps_from_name(caps->as_wstr());
     a.join = joints_to_join_style(joints->as_wstr(), *miter);
     // Opaque black unless the stroke has a fill; a colour is painted plainly.
-    LineStyle style = line_style(a);
+    LineStyle style = pennon_avm2_flash::line_style(a);
     if (paint) {
         style.fill_style = std::move(*paint);
         if (!style.fill_style.is<swf::Color>()) style.flags.bits |= LineStyleFlag::HAS_FILL;
