@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 168;
-inline constexpr uint32_t kScriptCount = 222;
+inline constexpr uint32_t kClassCount = 183;
+inline constexpr uint32_t kScriptCount = 237;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -45,147 +45,162 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.filters::BitmapFilter", 24, 32},
     {"flash.filters::DropShadowFilter", 25, 33},
     {"flash.geom::Point", 26, 34},
-    {"flash.text.engine::ContentElement", 27, 35},
-    {"flash.text::GridFitType", 28, 36},
-    {"flash.text::FontStyle", 29, 37},
-    {"flash.display::DisplayObject", 30, 39},
-    {"flash.display::InteractiveObject", 31, 40},
-    {"flash.display::SimpleButton", 32, 41},
-    {"flash.text.engine::TabStop", 33, 42},
-    {"flash.ui::Keyboard", 34, 44},
-    {"flash.display::ShaderData", 35, 45},
-    {"flash.display::CapsStyle", 36, 47},
-    {"flash.events::Event", 37, 48},
-    {"flash.events::TextEvent", 38, 49},
-    {"flash.events::ErrorEvent", 39, 50},
-    {"flash.events::SecurityErrorEvent", 40, 51},
-    {"flash.text::TextLineMetrics", 41, 53},
-    {"flash.events::ProgressEvent", 42, 55},
-    {"flash.geom::Matrix3D", 43, 56},
-    {"flash.ui::GameInputDevice", 44, 57},
-    {"flash.text.engine::ElementFormat", 45, 58},
-    {"flash.text::TextFormatAlign", 46, 59},
-    {"flash.filters::BitmapFilterQuality", 47, 60},
-    {"flash.text.engine::FontPosture", 48, 61},
-    {"flash.text.engine::TextRotation", 49, 62},
-    {"ArgumentError", 50, 63},
-    {"flash.text.engine::TextLineCreationResult", 51, 64},
-    {"flash.filters::ShaderFilter", 52, 65},
-    {"flash.display::Scene", 53, 68},
-    {"flash.display::Shape", 54, 69},
-    {"flash.display::DisplayObjectContainer", 55, 70},
-    {"flash.display::Stage", 56, 71},
-    {"flash.system::Capabilities", 57, 72},
-    {"flash.utils::Endian", 58, 73},
-    {"flash.text::TextField", 59, 75},
-    {"flash.text::FontType", 60, 76},
-    {"flash.globalization::CollatorMode", 61, 77},
-    {"flash.globalization::Collator", 62, 81},
-    {"flash.external::ExternalInterface", 63, 82},
-    {"flash.text.engine::TextElement", 64, 83},
-    {"flash.filters::BlurFilter", 65, 84},
-    {"flash.utils::Dictionary", 66, 85},
-    {"UninitializedError", 67, 86},
-    {"flash.events::MouseEvent", 68, 89},
-    {"flash.filters::ConvolutionFilter", 69, 90},
-    {"flash.text::TextFieldAutoSize", 70, 91},
-    {"flash.filters::DisplacementMapFilter", 71, 92},
-    {"ReferenceError", 72, 93},
-    {"flash.filters::BitmapFilterType", 73, 95},
-    {"Function", 74, 96},
-    {"flash.system::SecurityDomain", 75, 97},
-    {"flash.filters::DisplacementMapFilterMode", 76, 98},
-    {"flash.errors::IOError", 77, 99},
-    {"flash.errors::EOFError", 78, 100},
-    {"flash.display::FrameLabel", 79, 104},
-    {"flash.display::ShaderParameter", 80, 105},
-    {"SyntaxError", 81, 106},
-    {"flash.text.engine::FontDescription", 82, 107},
-    {"flash.text.engine::TextLineValidity", 83, 108},
-    {"Boolean", 84, 109},
-    {"flash.events::GameInputEvent", 85, 110},
-    {"flash.errors::IllegalOperationError", 86, 111},
-    {"flash.system::WorkerDomain", 87, 112},
-    {"flash.display::LineScaleMode", 88, 113},
-    {"__AS3__.vec::Vector$int", 89, 114},
-    {"flash.events::TimerEvent", 90, 115},
-    {"flash.text::TextRun", 91, 116},
-    {"flash.ui::MouseCursor", 92, 117},
-    {"flash.text.engine::FontMetrics", 93, 118},
-    {"flash.events::KeyboardEvent", 94, 119},
-    {"flash.display::LoaderInfo", 95, 122},
-    {"flash.filters::ColorMatrixFilter", 96, 123},
-    {"flash.ui::MouseCursorData", 97, 124},
-    {"flash.display::Bitmap", 98, 125},
-    {"flash.utils::ByteArray", 99, 126},
-    {"flash.geom::Vector3D", 100, 127},
-    {"flash.filters::BevelFilter", 101, 129},
-    {"flash.ui::Multitouch", 102, 130},
-    {"flash.text.engine::TabAlignment", 103, 131},
-    {"Number", 104, 132},
-    {"flash.filters::GradientGlowFilter", 105, 133},
-    {"flash.utils::Proxy", 106, 134},
-    {"flash.utils::Timer", 107, 135},
-    {"flash.geom::ColorTransform", 108, 137},
-    {"RegExp", 109, 138},
-    {"String", 110, 140},
-    {"flash.text::StaticText", 111, 141},
-    {"TypeError", 112, 142},
-    {"flash.display::Loader", 113, 143},
-    {"flash.utils::CompressionAlgorithm", 114, 146},
-    {"EvalError", 115, 147},
-    {"flash.events::HTTPStatusEvent", 116, 148},
-    {"flash.system::ApplicationDomain", 117, 149},
-    {"flash.display::Sprite", 118, 150},
-    {"flash.text::StyleSheet", 119, 151},
-    {"flash.filters::GlowFilter", 120, 152},
-    {"flash.display::GradientType", 121, 153},
-    {"flash.errors::StackOverflowError", 122, 155},
-    {"flash.system::Security", 123, 157},
-    {"flash.errors::ScriptTimeoutError", 124, 158},
-    {"flash.geom::PerspectiveProjection", 125, 159},
-    {"flash.display::ShaderInput", 126, 162},
-    {"flash.events::TouchEvent", 127, 163},
-    {"flash.text::AntiAliasType", 128, 164},
-    {"XMLList", 129, 167},
-    {"flash.ui::GameInputControl", 130, 169},
-    {"flash.text.engine::GraphicElement", 131, 170},
-    {"__AS3__.vec::Vector$double", 132, 171},
-    {"Namespace", 133, 172},
-    {"flash.text.engine::TextBlock", 134, 175},
-    {"flash.media::SoundTransform", 135, 177},
-    {"flash.text::TextFormatDisplay", 136, 178},
-    {"flash.text.engine::GroupElement", 137, 180},
-    {"__AS3__.vec::Vector", 138, 182},
-    {"flash.display::MovieClip", 139, 183},
-    {"flash.text.engine::TextBaseline", 140, 184},
-    {"flash.events::IOErrorEvent", 141, 185},
-    {"__AS3__.vec::Vector$uint", 142, 187},
-    {"flash.ui::Mouse", 143, 188},
-    {"flash.events::FocusEvent", 144, 190},
-    {"DefinitionError", 145, 191},
-    {"__AS3__.vec::Vector$object", 146, 192},
-    {"flash.display::AVM1Movie", 147, 193},
-    {"flash.geom::Transform", 148, 198},
-    {"flash.text::TextFieldType", 149, 199},
-    {"flash.display::InterpolationMethod", 150, 200},
-    {"flash.geom::Rectangle", 151, 202},
-    {"VerifyError", 152, 204},
-    {"flash.geom::Matrix", 153, 205},
-    {"URIError", 154, 206},
-    {"flash.text::TextFormat", 155, 207},
-    {"flash.ui::MultitouchInputMode", 156, 208},
-    {"flash.text.engine::TextJustifier", 157, 210},
-    {"flash.text.engine::SpaceJustifier", 158, 211},
-    {"flash.text.engine::TextLine", 159, 212},
-    {"flash.display::SpreadMethod", 160, 213},
-    {"flash.filters::GradientBevelFilter", 161, 214},
-    {"flash.system::MessageChannel", 162, 215},
-    {"flash.ui::GameInput", 163, 216},
-    {"flash.text.engine::FontLookup", 164, 217},
-    {"flash.display::JointStyle", 165, 219},
-    {"flash.events::UncaughtErrorEvents", 166, 220},
-    {"flash.events::UncaughtErrorEvent", 167, 221},
+    {"flash.display::IGraphicsData", 27, 35},
+    {"flash.display::IGraphicsFill", 28, 36},
+    {"flash.display::GraphicsSolidFill", 29, 37},
+    {"flash.text.engine::ContentElement", 30, 38},
+    {"flash.text::GridFitType", 31, 39},
+    {"flash.text::FontStyle", 32, 40},
+    {"flash.display::DisplayObject", 33, 42},
+    {"flash.display::InteractiveObject", 34, 43},
+    {"flash.display::SimpleButton", 35, 44},
+    {"flash.text.engine::TabStop", 36, 45},
+    {"flash.display::IGraphicsPath", 37, 46},
+    {"flash.display::GraphicsTrianglePath", 38, 47},
+    {"flash.ui::Keyboard", 39, 49},
+    {"flash.display::ShaderData", 40, 50},
+    {"flash.display::CapsStyle", 41, 52},
+    {"flash.events::Event", 42, 53},
+    {"flash.events::TextEvent", 43, 54},
+    {"flash.events::ErrorEvent", 44, 55},
+    {"flash.events::SecurityErrorEvent", 45, 56},
+    {"flash.text::TextLineMetrics", 46, 58},
+    {"flash.events::ProgressEvent", 47, 60},
+    {"flash.geom::Matrix3D", 48, 61},
+    {"flash.ui::GameInputDevice", 49, 62},
+    {"flash.text.engine::ElementFormat", 50, 63},
+    {"flash.text::TextFormatAlign", 51, 64},
+    {"flash.filters::BitmapFilterQuality", 52, 65},
+    {"flash.text.engine::FontPosture", 53, 66},
+    {"flash.text.engine::TextRotation", 54, 67},
+    {"ArgumentError", 55, 68},
+    {"flash.text.engine::TextLineCreationResult", 56, 69},
+    {"flash.filters::ShaderFilter", 57, 70},
+    {"flash.display::Scene", 58, 73},
+    {"flash.display::Shape", 59, 74},
+    {"flash.display::DisplayObjectContainer", 60, 75},
+    {"flash.display::Stage", 61, 76},
+    {"flash.system::Capabilities", 62, 77},
+    {"flash.utils::Endian", 63, 78},
+    {"flash.text::TextField", 64, 80},
+    {"flash.text::FontType", 65, 81},
+    {"flash.globalization::CollatorMode", 66, 82},
+    {"flash.globalization::Collator", 67, 86},
+    {"flash.external::ExternalInterface", 68, 87},
+    {"flash.display::GraphicsPathCommand", 69, 88},
+    {"flash.text.engine::TextElement", 70, 89},
+    {"flash.filters::BlurFilter", 71, 90},
+    {"flash.utils::Dictionary", 72, 91},
+    {"UninitializedError", 73, 92},
+    {"flash.events::MouseEvent", 74, 95},
+    {"flash.filters::ConvolutionFilter", 75, 96},
+    {"flash.text::TextFieldAutoSize", 76, 97},
+    {"flash.filters::DisplacementMapFilter", 77, 98},
+    {"ReferenceError", 78, 99},
+    {"flash.display::GraphicsBitmapFill", 79, 101},
+    {"flash.filters::BitmapFilterType", 80, 102},
+    {"Function", 81, 103},
+    {"flash.system::SecurityDomain", 82, 104},
+    {"flash.filters::DisplacementMapFilterMode", 83, 105},
+    {"flash.errors::IOError", 84, 106},
+    {"flash.errors::EOFError", 85, 107},
+    {"flash.display::GraphicsPathWinding", 86, 109},
+    {"flash.display::FrameLabel", 87, 112},
+    {"flash.display::ShaderParameter", 88, 113},
+    {"SyntaxError", 89, 114},
+    {"flash.text.engine::FontDescription", 90, 115},
+    {"flash.display::GraphicsGradientFill", 91, 116},
+    {"flash.text.engine::TextLineValidity", 92, 117},
+    {"Boolean", 93, 118},
+    {"flash.display::IGraphicsStroke", 94, 119},
+    {"flash.display::GraphicsStroke", 95, 120},
+    {"flash.events::GameInputEvent", 96, 121},
+    {"flash.display::GraphicsShaderFill", 97, 122},
+    {"flash.errors::IllegalOperationError", 98, 123},
+    {"flash.system::WorkerDomain", 99, 124},
+    {"flash.display::LineScaleMode", 100, 125},
+    {"__AS3__.vec::Vector$int", 101, 126},
+    {"flash.events::TimerEvent", 102, 127},
+    {"flash.text::TextRun", 103, 128},
+    {"flash.ui::MouseCursor", 104, 129},
+    {"flash.text.engine::FontMetrics", 105, 130},
+    {"flash.events::KeyboardEvent", 106, 131},
+    {"flash.display::LoaderInfo", 107, 134},
+    {"flash.filters::ColorMatrixFilter", 108, 135},
+    {"flash.ui::MouseCursorData", 109, 136},
+    {"flash.display::Bitmap", 110, 137},
+    {"flash.utils::ByteArray", 111, 138},
+    {"flash.geom::Vector3D", 112, 139},
+    {"flash.filters::BevelFilter", 113, 141},
+    {"flash.ui::Multitouch", 114, 142},
+    {"flash.text.engine::TabAlignment", 115, 143},
+    {"Number", 116, 144},
+    {"flash.filters::GradientGlowFilter", 117, 145},
+    {"flash.utils::Proxy", 118, 146},
+    {"flash.utils::Timer", 119, 147},
+    {"flash.geom::ColorTransform", 120, 149},
+    {"RegExp", 121, 150},
+    {"String", 122, 152},
+    {"flash.text::StaticText", 123, 153},
+    {"TypeError", 124, 154},
+    {"flash.display::Loader", 125, 155},
+    {"flash.display::GraphicsEndFill", 126, 156},
+    {"flash.utils::CompressionAlgorithm", 127, 159},
+    {"EvalError", 128, 160},
+    {"flash.events::HTTPStatusEvent", 129, 161},
+    {"flash.system::ApplicationDomain", 130, 162},
+    {"flash.display::Sprite", 131, 163},
+    {"flash.text::StyleSheet", 132, 164},
+    {"flash.filters::GlowFilter", 133, 165},
+    {"flash.display::GradientType", 134, 166},
+    {"flash.errors::StackOverflowError", 135, 168},
+    {"flash.system::Security", 136, 170},
+    {"flash.errors::ScriptTimeoutError", 137, 171},
+    {"flash.geom::PerspectiveProjection", 138, 172},
+    {"flash.display::ShaderInput", 139, 175},
+    {"flash.events::TouchEvent", 140, 176},
+    {"flash.text::AntiAliasType", 141, 177},
+    {"XMLList", 142, 180},
+    {"flash.ui::GameInputControl", 143, 182},
+    {"flash.text.engine::GraphicElement", 144, 183},
+    {"__AS3__.vec::Vector$double", 145, 184},
+    {"Namespace", 146, 185},
+    {"flash.text.engine::TextBlock", 147, 188},
+    {"flash.media::SoundTransform", 148, 190},
+    {"flash.text::TextFormatDisplay", 149, 191},
+    {"flash.text.engine::GroupElement", 150, 193},
+    {"__AS3__.vec::Vector", 151, 195},
+    {"flash.display::MovieClip", 152, 196},
+    {"flash.text.engine::TextBaseline", 153, 197},
+    {"flash.events::IOErrorEvent", 154, 198},
+    {"__AS3__.vec::Vector$uint", 155, 200},
+    {"flash.ui::Mouse", 156, 201},
+    {"flash.events::FocusEvent", 157, 203},
+    {"DefinitionError", 158, 204},
+    {"__AS3__.vec::Vector$object", 159, 205},
+    {"flash.display::AVM1Movie", 160, 206},
+    {"flash.geom::Transform", 161, 211},
+    {"flash.text::TextFieldType", 162, 212},
+    {"flash.display::InterpolationMethod", 163, 213},
+    {"flash.geom::Rectangle", 164, 215},
+    {"flash.display::TriangleCulling", 165, 216},
+    {"VerifyError", 166, 218},
+    {"flash.geom::Matrix", 167, 219},
+    {"flash.display::GraphicsPath", 168, 220},
+    {"URIError", 169, 221},
+    {"flash.text::TextFormat", 170, 222},
+    {"flash.ui::MultitouchInputMode", 171, 223},
+    {"flash.text.engine::TextJustifier", 172, 225},
+    {"flash.text.engine::SpaceJustifier", 173, 226},
+    {"flash.text.engine::TextLine", 174, 227},
+    {"flash.display::SpreadMethod", 175, 228},
+    {"flash.filters::GradientBevelFilter", 176, 229},
+    {"flash.system::MessageChannel", 177, 230},
+    {"flash.ui::GameInput", 178, 231},
+    {"flash.text.engine::FontLookup", 179, 232},
+    {"flash.display::JointStyle", 180, 234},
+    {"flash.events::UncaughtErrorEvents", 181, 235},
+    {"flash.events::UncaughtErrorEvent", 182, 236},
 };
 
 struct DefinitionLayout {
@@ -230,197 +245,212 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.filters::BitmapFilter", 32},
     {"flash.filters::DropShadowFilter", 33},
     {"flash.geom::Point", 34},
-    {"flash.text.engine::ContentElement", 35},
-    {"flash.text::GridFitType", 36},
-    {"flash.text::FontStyle", 37},
-    {"flash.utils::setTimeout", 38},
-    {"flash.display::DisplayObject", 39},
-    {"flash.display::InteractiveObject", 40},
-    {"flash.display::SimpleButton", 41},
-    {"flash.text.engine::TabStop", 42},
-    {"flash.crypto::generateRandomBytes", 43},
-    {"flash.ui::Keyboard", 44},
-    {"flash.display::ShaderData", 45},
-    {"decodeURI", 46},
-    {"flash.display::CapsStyle", 47},
-    {"flash.events::Event", 48},
-    {"flash.events::TextEvent", 49},
-    {"flash.events::ErrorEvent", 50},
-    {"flash.events::SecurityErrorEvent", 51},
-    {"flash.utils::flash_proxy", 52},
-    {"flash.text::TextLineMetrics", 53},
-    {"avm2.intrinsics.memory::casi32", 54},
-    {"flash.events::ProgressEvent", 55},
-    {"flash.geom::Matrix3D", 56},
-    {"flash.ui::GameInputDevice", 57},
-    {"flash.text.engine::ElementFormat", 58},
-    {"flash.text::TextFormatAlign", 59},
-    {"flash.filters::BitmapFilterQuality", 60},
-    {"flash.text.engine::FontPosture", 61},
-    {"flash.text.engine::TextRotation", 62},
-    {"ArgumentError", 63},
-    {"flash.text.engine::TextLineCreationResult", 64},
-    {"flash.filters::ShaderFilter", 65},
-    {"decodeURIComponent", 66},
-    {"flash.utils::getQualifiedSuperclassName", 67},
-    {"flash.display::Scene", 68},
-    {"flash.display::Shape", 69},
-    {"flash.display::DisplayObjectContainer", 70},
-    {"flash.display::Stage", 71},
-    {"flash.system::Capabilities", 72},
-    {"flash.utils::Endian", 73},
-    {"isXMLName", 74},
-    {"flash.text::TextField", 75},
-    {"flash.text::FontType", 76},
-    {"flash.globalization::CollatorMode", 77},
-    {"avm2.intrinsics.memory::mfence", 78},
-    {"avmplus::HIDE_NSURI_METHODS", 79},
-    {"flash.utils::clearTimeout", 80},
-    {"flash.globalization::Collator", 81},
-    {"flash.external::ExternalInterface", 82},
-    {"flash.text.engine::TextElement", 83},
-    {"flash.filters::BlurFilter", 84},
-    {"flash.utils::Dictionary", 85},
-    {"UninitializedError", 86},
-    {"parseInt", 87},
-    {"flash.utils::getDefinitionByName", 88},
-    {"flash.events::MouseEvent", 89},
-    {"flash.filters::ConvolutionFilter", 90},
-    {"flash.text::TextFieldAutoSize", 91},
-    {"flash.filters::DisplacementMapFilter", 92},
-    {"ReferenceError", 93},
-    {"avmplus::HIDE_OBJECT", 94},
-    {"flash.filters::BitmapFilterType", 95},
-    {"Function", 96},
-    {"flash.system::SecurityDomain", 97},
-    {"flash.filters::DisplacementMapFilterMode", 98},
-    {"flash.errors::IOError", 99},
-    {"flash.errors::EOFError", 100},
-    {"__pennon__::isDependent", 101},
-    {"encodeURI", 102},
-    {"flash.utils::setInterval", 103},
-    {"flash.display::FrameLabel", 104},
-    {"flash.display::ShaderParameter", 105},
-    {"SyntaxError", 106},
-    {"flash.text.engine::FontDescription", 107},
-    {"flash.text.engine::TextLineValidity", 108},
-    {"Boolean", 109},
-    {"flash.events::GameInputEvent", 110},
-    {"flash.errors::IllegalOperationError", 111},
-    {"flash.system::WorkerDomain", 112},
-    {"flash.display::LineScaleMode", 113},
-    {"__AS3__.vec::Vector$int", 114},
-    {"flash.events::TimerEvent", 115},
-    {"flash.text::TextRun", 116},
-    {"flash.ui::MouseCursor", 117},
-    {"flash.text.engine::FontMetrics", 118},
-    {"flash.events::KeyboardEvent", 119},
-    {"flash.utils::getQualifiedClassName", 120},
-    {"flash.utils::clearInterval", 121},
-    {"flash.display::LoaderInfo", 122},
-    {"flash.filters::ColorMatrixFilter", 123},
-    {"flash.ui::MouseCursorData", 124},
-    {"flash.display::Bitmap", 125},
-    {"flash.utils::ByteArray", 126},
-    {"flash.geom::Vector3D", 127},
-    {"avmplus::INCLUDE_VARIABLES", 128},
-    {"flash.filters::BevelFilter", 129},
-    {"flash.ui::Multitouch", 130},
-    {"flash.text.engine::TabAlignment", 131},
-    {"Number", 132},
-    {"flash.filters::GradientGlowFilter", 133},
-    {"flash.utils::Proxy", 134},
-    {"flash.utils::Timer", 135},
-    {"avmplus::describeType", 136},
-    {"private::copyTraits", 136},
-    {"private::finishEntry", 136},
-    {"private::copyParameters", 136},
-    {"private::copyMetadata", 136},
-    {"flash.geom::ColorTransform", 137},
-    {"RegExp", 138},
-    {"avmplus::INCLUDE_METHODS", 139},
-    {"String", 140},
-    {"flash.text::StaticText", 141},
-    {"TypeError", 142},
-    {"flash.display::Loader", 143},
-    {"flash.utils::unescapeMultiByte", 144},
-    {"avmplus::describeTypeJSON", 145},
-    {"flash.utils::CompressionAlgorithm", 146},
-    {"EvalError", 147},
-    {"flash.events::HTTPStatusEvent", 148},
-    {"flash.system::ApplicationDomain", 149},
-    {"flash.display::Sprite", 150},
-    {"flash.text::StyleSheet", 151},
-    {"flash.filters::GlowFilter", 152},
-    {"flash.display::GradientType", 153},
-    {"avmplus::INCLUDE_TRAITS", 154},
-    {"flash.errors::StackOverflowError", 155},
-    {"avmplus::INCLUDE_METADATA", 156},
-    {"flash.system::Security", 157},
-    {"flash.errors::ScriptTimeoutError", 158},
-    {"flash.geom::PerspectiveProjection", 159},
-    {"avmplus::INCLUDE_INTERFACES", 160},
-    {"flash.utils::getTimer", 161},
-    {"flash.display::ShaderInput", 162},
-    {"flash.events::TouchEvent", 163},
-    {"flash.text::AntiAliasType", 164},
-    {"escape", 165},
-    {"__pennon__::stub_constructor", 166},
-    {"XMLList", 167},
-    {"flash.net::getClassByAlias", 168},
-    {"flash.ui::GameInputControl", 169},
-    {"flash.text.engine::GraphicElement", 170},
-    {"__AS3__.vec::Vector$double", 171},
-    {"Namespace", 172},
-    {"undefined", 173},
-    {"avmplus::INCLUDE_BASES", 174},
-    {"flash.text.engine::TextBlock", 175},
-    {"flash.utils::escapeMultiByte", 176},
-    {"flash.media::SoundTransform", 177},
-    {"flash.text::TextFormatDisplay", 178},
-    {"parseFloat", 179},
-    {"flash.text.engine::GroupElement", 180},
-    {"__pennon__::stub_getter", 181},
-    {"__AS3__.vec::Vector", 182},
-    {"flash.display::MovieClip", 183},
-    {"flash.text.engine::TextBaseline", 184},
-    {"flash.events::IOErrorEvent", 185},
-    {"encodeURIComponent", 186},
-    {"__AS3__.vec::Vector$uint", 187},
-    {"flash.ui::Mouse", 188},
-    {"__pennon__::stub_method", 189},
-    {"flash.events::FocusEvent", 190},
-    {"DefinitionError", 191},
-    {"__AS3__.vec::Vector$object", 192},
-    {"flash.display::AVM1Movie", 193},
-    {"avmplus::FLASH10_FLAGS", 194},
-    {"flash.net::registerClassAlias", 195},
-    {"__pennon__::stub_setter", 196},
-    {"isFinite", 197},
-    {"flash.geom::Transform", 198},
-    {"flash.text::TextFieldType", 199},
-    {"flash.display::InterpolationMethod", 200},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 201},
-    {"flash.geom::Rectangle", 202},
-    {"unescape", 203},
-    {"VerifyError", 204},
-    {"flash.geom::Matrix", 205},
-    {"URIError", 206},
-    {"flash.text::TextFormat", 207},
-    {"flash.ui::MultitouchInputMode", 208},
-    {"__pennon__::log_warn", 209},
-    {"flash.text.engine::TextJustifier", 210},
-    {"flash.text.engine::SpaceJustifier", 211},
-    {"flash.text.engine::TextLine", 212},
-    {"flash.display::SpreadMethod", 213},
-    {"flash.filters::GradientBevelFilter", 214},
-    {"flash.system::MessageChannel", 215},
-    {"flash.ui::GameInput", 216},
-    {"flash.text.engine::FontLookup", 217},
-    {"flash.utils::describeType", 218},
-    {"flash.display::JointStyle", 219},
-    {"flash.events::UncaughtErrorEvents", 220},
-    {"flash.events::UncaughtErrorEvent", 221},
+    {"flash.display::IGraphicsData", 35},
+    {"flash.display::IGraphicsFill", 36},
+    {"flash.display::GraphicsSolidFill", 37},
+    {"flash.text.engine::ContentElement", 38},
+    {"flash.text::GridFitType", 39},
+    {"flash.text::FontStyle", 40},
+    {"flash.utils::setTimeout", 41},
+    {"flash.display::DisplayObject", 42},
+    {"flash.display::InteractiveObject", 43},
+    {"flash.display::SimpleButton", 44},
+    {"flash.text.engine::TabStop", 45},
+    {"flash.display::IGraphicsPath", 46},
+    {"flash.display::GraphicsTrianglePath", 47},
+    {"flash.crypto::generateRandomBytes", 48},
+    {"flash.ui::Keyboard", 49},
+    {"flash.display::ShaderData", 50},
+    {"decodeURI", 51},
+    {"flash.display::CapsStyle", 52},
+    {"flash.events::Event", 53},
+    {"flash.events::TextEvent", 54},
+    {"flash.events::ErrorEvent", 55},
+    {"flash.events::SecurityErrorEvent", 56},
+    {"flash.utils::flash_proxy", 57},
+    {"flash.text::TextLineMetrics", 58},
+    {"avm2.intrinsics.memory::casi32", 59},
+    {"flash.events::ProgressEvent", 60},
+    {"flash.geom::Matrix3D", 61},
+    {"flash.ui::GameInputDevice", 62},
+    {"flash.text.engine::ElementFormat", 63},
+    {"flash.text::TextFormatAlign", 64},
+    {"flash.filters::BitmapFilterQuality", 65},
+    {"flash.text.engine::FontPosture", 66},
+    {"flash.text.engine::TextRotation", 67},
+    {"ArgumentError", 68},
+    {"flash.text.engine::TextLineCreationResult", 69},
+    {"flash.filters::ShaderFilter", 70},
+    {"decodeURIComponent", 71},
+    {"flash.utils::getQualifiedSuperclassName", 72},
+    {"flash.display::Scene", 73},
+    {"flash.display::Shape", 74},
+    {"flash.display::DisplayObjectContainer", 75},
+    {"flash.display::Stage", 76},
+    {"flash.system::Capabilities", 77},
+    {"flash.utils::Endian", 78},
+    {"isXMLName", 79},
+    {"flash.text::TextField", 80},
+    {"flash.text::FontType", 81},
+    {"flash.globalization::CollatorMode", 82},
+    {"avm2.intrinsics.memory::mfence", 83},
+    {"avmplus::HIDE_NSURI_METHODS", 84},
+    {"flash.utils::clearTimeout", 85},
+    {"flash.globalization::Collator", 86},
+    {"flash.external::ExternalInterface", 87},
+    {"flash.display::GraphicsPathCommand", 88},
+    {"flash.text.engine::TextElement", 89},
+    {"flash.filters::BlurFilter", 90},
+    {"flash.utils::Dictionary", 91},
+    {"UninitializedError", 92},
+    {"parseInt", 93},
+    {"flash.utils::getDefinitionByName", 94},
+    {"flash.events::MouseEvent", 95},
+    {"flash.filters::ConvolutionFilter", 96},
+    {"flash.text::TextFieldAutoSize", 97},
+    {"flash.filters::DisplacementMapFilter", 98},
+    {"ReferenceError", 99},
+    {"avmplus::HIDE_OBJECT", 100},
+    {"flash.display::GraphicsBitmapFill", 101},
+    {"flash.filters::BitmapFilterType", 102},
+    {"Function", 103},
+    {"flash.system::SecurityDomain", 104},
+    {"flash.filters::DisplacementMapFilterMode", 105},
+    {"flash.errors::IOError", 106},
+    {"flash.errors::EOFError", 107},
+    {"__pennon__::isDependent", 108},
+    {"flash.display::GraphicsPathWinding", 109},
+    {"encodeURI", 110},
+    {"flash.utils::setInterval", 111},
+    {"flash.display::FrameLabel", 112},
+    {"flash.display::ShaderParameter", 113},
+    {"SyntaxError", 114},
+    {"flash.text.engine::FontDescription", 115},
+    {"flash.display::GraphicsGradientFill", 116},
+    {"flash.text.engine::TextLineValidity", 117},
+    {"Boolean", 118},
+    {"flash.display::IGraphicsStroke", 119},
+    {"flash.display::GraphicsStroke", 120},
+    {"flash.events::GameInputEvent", 121},
+    {"flash.display::GraphicsShaderFill", 122},
+    {"flash.errors::IllegalOperationError", 123},
+    {"flash.system::WorkerDomain", 124},
+    {"flash.display::LineScaleMode", 125},
+    {"__AS3__.vec::Vector$int", 126},
+    {"flash.events::TimerEvent", 127},
+    {"flash.text::TextRun", 128},
+    {"flash.ui::MouseCursor", 129},
+    {"flash.text.engine::FontMetrics", 130},
+    {"flash.events::KeyboardEvent", 131},
+    {"flash.utils::getQualifiedClassName", 132},
+    {"flash.utils::clearInterval", 133},
+    {"flash.display::LoaderInfo", 134},
+    {"flash.filters::ColorMatrixFilter", 135},
+    {"flash.ui::MouseCursorData", 136},
+    {"flash.display::Bitmap", 137},
+    {"flash.utils::ByteArray", 138},
+    {"flash.geom::Vector3D", 139},
+    {"avmplus::INCLUDE_VARIABLES", 140},
+    {"flash.filters::BevelFilter", 141},
+    {"flash.ui::Multitouch", 142},
+    {"flash.text.engine::TabAlignment", 143},
+    {"Number", 144},
+    {"flash.filters::GradientGlowFilter", 145},
+    {"flash.utils::Proxy", 146},
+    {"flash.utils::Timer", 147},
+    {"avmplus::describeType", 148},
+    {"private::copyTraits", 148},
+    {"private::finishEntry", 148},
+    {"private::copyParameters", 148},
+    {"private::copyMetadata", 148},
+    {"flash.geom::ColorTransform", 149},
+    {"RegExp", 150},
+    {"avmplus::INCLUDE_METHODS", 151},
+    {"String", 152},
+    {"flash.text::StaticText", 153},
+    {"TypeError", 154},
+    {"flash.display::Loader", 155},
+    {"flash.display::GraphicsEndFill", 156},
+    {"flash.utils::unescapeMultiByte", 157},
+    {"avmplus::describeTypeJSON", 158},
+    {"flash.utils::CompressionAlgorithm", 159},
+    {"EvalError", 160},
+    {"flash.events::HTTPStatusEvent", 161},
+    {"flash.system::ApplicationDomain", 162},
+    {"flash.display::Sprite", 163},
+    {"flash.text::StyleSheet", 164},
+    {"flash.filters::GlowFilter", 165},
+    {"flash.display::GradientType", 166},
+    {"avmplus::INCLUDE_TRAITS", 167},
+    {"flash.errors::StackOverflowError", 168},
+    {"avmplus::INCLUDE_METADATA", 169},
+    {"flash.system::Security", 170},
+    {"flash.errors::ScriptTimeoutError", 171},
+    {"flash.geom::PerspectiveProjection", 172},
+    {"avmplus::INCLUDE_INTERFACES", 173},
+    {"flash.utils::getTimer", 174},
+    {"flash.display::ShaderInput", 175},
+    {"flash.events::TouchEvent", 176},
+    {"flash.text::AntiAliasType", 177},
+    {"escape", 178},
+    {"__pennon__::stub_constructor", 179},
+    {"XMLList", 180},
+    {"flash.net::getClassByAlias", 181},
+    {"flash.ui::GameInputControl", 182},
+    {"flash.text.engine::GraphicElement", 183},
+    {"__AS3__.vec::Vector$double", 184},
+    {"Namespace", 185},
+    {"undefined", 186},
+    {"avmplus::INCLUDE_BASES", 187},
+    {"flash.text.engine::TextBlock", 188},
+    {"flash.utils::escapeMultiByte", 189},
+    {"flash.media::SoundTransform", 190},
+    {"flash.text::TextFormatDisplay", 191},
+    {"parseFloat", 192},
+    {"flash.text.engine::GroupElement", 193},
+    {"__pennon__::stub_getter", 194},
+    {"__AS3__.vec::Vector", 195},
+    {"flash.display::MovieClip", 196},
+    {"flash.text.engine::TextBaseline", 197},
+    {"flash.events::IOErrorEvent", 198},
+    {"encodeURIComponent", 199},
+    {"__AS3__.vec::Vector$uint", 200},
+    {"flash.ui::Mouse", 201},
+    {"__pennon__::stub_method", 202},
+    {"flash.events::FocusEvent", 203},
+    {"DefinitionError", 204},
+    {"__AS3__.vec::Vector$object", 205},
+    {"flash.display::AVM1Movie", 206},
+    {"avmplus::FLASH10_FLAGS", 207},
+    {"flash.net::registerClassAlias", 208},
+    {"__pennon__::stub_setter", 209},
+    {"isFinite", 210},
+    {"flash.geom::Transform", 211},
+    {"flash.text::TextFieldType", 212},
+    {"flash.display::InterpolationMethod", 213},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 214},
+    {"flash.geom::Rectangle", 215},
+    {"flash.display::TriangleCulling", 216},
+    {"unescape", 217},
+    {"VerifyError", 218},
+    {"flash.geom::Matrix", 219},
+    {"flash.display::GraphicsPath", 220},
+    {"URIError", 221},
+    {"flash.text::TextFormat", 222},
+    {"flash.ui::MultitouchInputMode", 223},
+    {"__pennon__::log_warn", 224},
+    {"flash.text.engine::TextJustifier", 225},
+    {"flash.text.engine::SpaceJustifier", 226},
+    {"flash.text.engine::TextLine", 227},
+    {"flash.display::SpreadMethod", 228},
+    {"flash.filters::GradientBevelFilter", 229},
+    {"flash.system::MessageChannel", 230},
+    {"flash.ui::GameInput", 231},
+    {"flash.text.engine::FontLookup", 232},
+    {"flash.utils::describeType", 233},
+    {"flash.display::JointStyle", 234},
+    {"flash.events::UncaughtErrorEvents", 235},
+    {"flash.events::UncaughtErrorEvent", 236},
 };
 
 // Class indices by name.
@@ -452,147 +482,162 @@ inline constexpr uint32_t flash_geom_Orientation3D = 23;
 inline constexpr uint32_t flash_filters_BitmapFilter = 24;
 inline constexpr uint32_t flash_filters_DropShadowFilter = 25;
 inline constexpr uint32_t flash_geom_Point = 26;
-inline constexpr uint32_t flash_text_engine_ContentElement = 27;
-inline constexpr uint32_t flash_text_GridFitType = 28;
-inline constexpr uint32_t flash_text_FontStyle = 29;
-inline constexpr uint32_t flash_display_DisplayObject = 30;
-inline constexpr uint32_t flash_display_InteractiveObject = 31;
-inline constexpr uint32_t flash_display_SimpleButton = 32;
-inline constexpr uint32_t flash_text_engine_TabStop = 33;
-inline constexpr uint32_t flash_ui_Keyboard = 34;
-inline constexpr uint32_t flash_display_ShaderData = 35;
-inline constexpr uint32_t flash_display_CapsStyle = 36;
-inline constexpr uint32_t flash_events_Event = 37;
-inline constexpr uint32_t flash_events_TextEvent = 38;
-inline constexpr uint32_t flash_events_ErrorEvent = 39;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 40;
-inline constexpr uint32_t flash_text_TextLineMetrics = 41;
-inline constexpr uint32_t flash_events_ProgressEvent = 42;
-inline constexpr uint32_t flash_geom_Matrix3D = 43;
-inline constexpr uint32_t flash_ui_GameInputDevice = 44;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 45;
-inline constexpr uint32_t flash_text_TextFormatAlign = 46;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 47;
-inline constexpr uint32_t flash_text_engine_FontPosture = 48;
-inline constexpr uint32_t flash_text_engine_TextRotation = 49;
-inline constexpr uint32_t ArgumentError = 50;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 51;
-inline constexpr uint32_t flash_filters_ShaderFilter = 52;
-inline constexpr uint32_t flash_display_Scene = 53;
-inline constexpr uint32_t flash_display_Shape = 54;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 55;
-inline constexpr uint32_t flash_display_Stage = 56;
-inline constexpr uint32_t flash_system_Capabilities = 57;
-inline constexpr uint32_t flash_utils_Endian = 58;
-inline constexpr uint32_t flash_text_TextField = 59;
-inline constexpr uint32_t flash_text_FontType = 60;
-inline constexpr uint32_t flash_globalization_CollatorMode = 61;
-inline constexpr uint32_t flash_globalization_Collator = 62;
-inline constexpr uint32_t flash_external_ExternalInterface = 63;
-inline constexpr uint32_t flash_text_engine_TextElement = 64;
-inline constexpr uint32_t flash_filters_BlurFilter = 65;
-inline constexpr uint32_t flash_utils_Dictionary = 66;
-inline constexpr uint32_t UninitializedError = 67;
-inline constexpr uint32_t flash_events_MouseEvent = 68;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 69;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 70;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 71;
-inline constexpr uint32_t ReferenceError = 72;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 73;
-inline constexpr uint32_t Function = 74;
-inline constexpr uint32_t flash_system_SecurityDomain = 75;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 76;
-inline constexpr uint32_t flash_errors_IOError = 77;
-inline constexpr uint32_t flash_errors_EOFError = 78;
-inline constexpr uint32_t flash_display_FrameLabel = 79;
-inline constexpr uint32_t flash_display_ShaderParameter = 80;
-inline constexpr uint32_t SyntaxError = 81;
-inline constexpr uint32_t flash_text_engine_FontDescription = 82;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 83;
-inline constexpr uint32_t Boolean = 84;
-inline constexpr uint32_t flash_events_GameInputEvent = 85;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 86;
-inline constexpr uint32_t flash_system_WorkerDomain = 87;
-inline constexpr uint32_t flash_display_LineScaleMode = 88;
-inline constexpr uint32_t AS3_vec_Vector_int = 89;
-inline constexpr uint32_t flash_events_TimerEvent = 90;
-inline constexpr uint32_t flash_text_TextRun = 91;
-inline constexpr uint32_t flash_ui_MouseCursor = 92;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 93;
-inline constexpr uint32_t flash_events_KeyboardEvent = 94;
-inline constexpr uint32_t flash_display_LoaderInfo = 95;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 96;
-inline constexpr uint32_t flash_ui_MouseCursorData = 97;
-inline constexpr uint32_t flash_display_Bitmap = 98;
-inline constexpr uint32_t flash_utils_ByteArray = 99;
-inline constexpr uint32_t flash_geom_Vector3D = 100;
-inline constexpr uint32_t flash_filters_BevelFilter = 101;
-inline constexpr uint32_t flash_ui_Multitouch = 102;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 103;
-inline constexpr uint32_t Number = 104;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 105;
-inline constexpr uint32_t flash_utils_Proxy = 106;
-inline constexpr uint32_t flash_utils_Timer = 107;
-inline constexpr uint32_t flash_geom_ColorTransform = 108;
-inline constexpr uint32_t RegExp = 109;
-inline constexpr uint32_t String = 110;
-inline constexpr uint32_t flash_text_StaticText = 111;
-inline constexpr uint32_t TypeError = 112;
-inline constexpr uint32_t flash_display_Loader = 113;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 114;
-inline constexpr uint32_t EvalError = 115;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 116;
-inline constexpr uint32_t flash_system_ApplicationDomain = 117;
-inline constexpr uint32_t flash_display_Sprite = 118;
-inline constexpr uint32_t flash_text_StyleSheet = 119;
-inline constexpr uint32_t flash_filters_GlowFilter = 120;
-inline constexpr uint32_t flash_display_GradientType = 121;
-inline constexpr uint32_t flash_errors_StackOverflowError = 122;
-inline constexpr uint32_t flash_system_Security = 123;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 124;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 125;
-inline constexpr uint32_t flash_display_ShaderInput = 126;
-inline constexpr uint32_t flash_events_TouchEvent = 127;
-inline constexpr uint32_t flash_text_AntiAliasType = 128;
-inline constexpr uint32_t XMLList = 129;
-inline constexpr uint32_t flash_ui_GameInputControl = 130;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 131;
-inline constexpr uint32_t AS3_vec_Vector_double = 132;
-inline constexpr uint32_t Namespace = 133;
-inline constexpr uint32_t flash_text_engine_TextBlock = 134;
-inline constexpr uint32_t flash_media_SoundTransform = 135;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 136;
-inline constexpr uint32_t flash_text_engine_GroupElement = 137;
-inline constexpr uint32_t AS3_vec_Vector = 138;
-inline constexpr uint32_t flash_display_MovieClip = 139;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 140;
-inline constexpr uint32_t flash_events_IOErrorEvent = 141;
-inline constexpr uint32_t AS3_vec_Vector_uint = 142;
-inline constexpr uint32_t flash_ui_Mouse = 143;
-inline constexpr uint32_t flash_events_FocusEvent = 144;
-inline constexpr uint32_t DefinitionError = 145;
-inline constexpr uint32_t AS3_vec_Vector_object = 146;
-inline constexpr uint32_t flash_display_AVM1Movie = 147;
-inline constexpr uint32_t flash_geom_Transform = 148;
-inline constexpr uint32_t flash_text_TextFieldType = 149;
-inline constexpr uint32_t flash_display_InterpolationMethod = 150;
-inline constexpr uint32_t flash_geom_Rectangle = 151;
-inline constexpr uint32_t VerifyError = 152;
-inline constexpr uint32_t flash_geom_Matrix = 153;
-inline constexpr uint32_t URIError = 154;
-inline constexpr uint32_t flash_text_TextFormat = 155;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 156;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 157;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 158;
-inline constexpr uint32_t flash_text_engine_TextLine = 159;
-inline constexpr uint32_t flash_display_SpreadMethod = 160;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 161;
-inline constexpr uint32_t flash_system_MessageChannel = 162;
-inline constexpr uint32_t flash_ui_GameInput = 163;
-inline constexpr uint32_t flash_text_engine_FontLookup = 164;
-inline constexpr uint32_t flash_display_JointStyle = 165;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 166;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 167;
+inline constexpr uint32_t flash_display_IGraphicsData = 27;
+inline constexpr uint32_t flash_display_IGraphicsFill = 28;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 29;
+inline constexpr uint32_t flash_text_engine_ContentElement = 30;
+inline constexpr uint32_t flash_text_GridFitType = 31;
+inline constexpr uint32_t flash_text_FontStyle = 32;
+inline constexpr uint32_t flash_display_DisplayObject = 33;
+inline constexpr uint32_t flash_display_InteractiveObject = 34;
+inline constexpr uint32_t flash_display_SimpleButton = 35;
+inline constexpr uint32_t flash_text_engine_TabStop = 36;
+inline constexpr uint32_t flash_display_IGraphicsPath = 37;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 38;
+inline constexpr uint32_t flash_ui_Keyboard = 39;
+inline constexpr uint32_t flash_display_ShaderData = 40;
+inline constexpr uint32_t flash_display_CapsStyle = 41;
+inline constexpr uint32_t flash_events_Event = 42;
+inline constexpr uint32_t flash_events_TextEvent = 43;
+inline constexpr uint32_t flash_events_ErrorEvent = 44;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 45;
+inline constexpr uint32_t flash_text_TextLineMetrics = 46;
+inline constexpr uint32_t flash_events_ProgressEvent = 47;
+inline constexpr uint32_t flash_geom_Matrix3D = 48;
+inline constexpr uint32_t flash_ui_GameInputDevice = 49;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 50;
+inline constexpr uint32_t flash_text_TextFormatAlign = 51;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 52;
+inline constexpr uint32_t flash_text_engine_FontPosture = 53;
+inline constexpr uint32_t flash_text_engine_TextRotation = 54;
+inline constexpr uint32_t ArgumentError = 55;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 56;
+inline constexpr uint32_t flash_filters_ShaderFilter = 57;
+inline constexpr uint32_t flash_display_Scene = 58;
+inline constexpr uint32_t flash_display_Shape = 59;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 60;
+inline constexpr uint32_t flash_display_Stage = 61;
+inline constexpr uint32_t flash_system_Capabilities = 62;
+inline constexpr uint32_t flash_utils_Endian = 63;
+inline constexpr uint32_t flash_text_TextField = 64;
+inline constexpr uint32_t flash_text_FontType = 65;
+inline constexpr uint32_t flash_globalization_CollatorMode = 66;
+inline constexpr uint32_t flash_globalization_Collator = 67;
+inline constexpr uint32_t flash_external_ExternalInterface = 68;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 69;
+inline constexpr uint32_t flash_text_engine_TextElement = 70;
+inline constexpr uint32_t flash_filters_BlurFilter = 71;
+inline constexpr uint32_t flash_utils_Dictionary = 72;
+inline constexpr uint32_t UninitializedError = 73;
+inline constexpr uint32_t flash_events_MouseEvent = 74;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 75;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 76;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 77;
+inline constexpr uint32_t ReferenceError = 78;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 79;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 80;
+inline constexpr uint32_t Function = 81;
+inline constexpr uint32_t flash_system_SecurityDomain = 82;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 83;
+inline constexpr uint32_t flash_errors_IOError = 84;
+inline constexpr uint32_t flash_errors_EOFError = 85;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 86;
+inline constexpr uint32_t flash_display_FrameLabel = 87;
+inline constexpr uint32_t flash_display_ShaderParameter = 88;
+inline constexpr uint32_t SyntaxError = 89;
+inline constexpr uint32_t flash_text_engine_FontDescription = 90;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 91;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 92;
+inline constexpr uint32_t Boolean = 93;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 94;
+inline constexpr uint32_t flash_display_GraphicsStroke = 95;
+inline constexpr uint32_t flash_events_GameInputEvent = 96;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 97;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 98;
+inline constexpr uint32_t flash_system_WorkerDomain = 99;
+inline constexpr uint32_t flash_display_LineScaleMode = 100;
+inline constexpr uint32_t AS3_vec_Vector_int = 101;
+inline constexpr uint32_t flash_events_TimerEvent = 102;
+inline constexpr uint32_t flash_text_TextRun = 103;
+inline constexpr uint32_t flash_ui_MouseCursor = 104;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 105;
+inline constexpr uint32_t flash_events_KeyboardEvent = 106;
+inline constexpr uint32_t flash_display_LoaderInfo = 107;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 108;
+inline constexpr uint32_t flash_ui_MouseCursorData = 109;
+inline constexpr uint32_t flash_display_Bitmap = 110;
+inline constexpr uint32_t flash_utils_ByteArray = 111;
+inline constexpr uint32_t flash_geom_Vector3D = 112;
+inline constexpr uint32_t flash_filters_BevelFilter = 113;
+inline constexpr uint32_t flash_ui_Multitouch = 114;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 115;
+inline constexpr uint32_t Number = 116;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 117;
+inline constexpr uint32_t flash_utils_Proxy = 118;
+inline constexpr uint32_t flash_utils_Timer = 119;
+inline constexpr uint32_t flash_geom_ColorTransform = 120;
+inline constexpr uint32_t RegExp = 121;
+inline constexpr uint32_t String = 122;
+inline constexpr uint32_t flash_text_StaticText = 123;
+inline constexpr uint32_t TypeError = 124;
+inline constexpr uint32_t flash_display_Loader = 125;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 126;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 127;
+inline constexpr uint32_t EvalError = 128;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 129;
+inline constexpr uint32_t flash_system_ApplicationDomain = 130;
+inline constexpr uint32_t flash_display_Sprite = 131;
+inline constexpr uint32_t flash_text_StyleSheet = 132;
+inline constexpr uint32_t flash_filters_GlowFilter = 133;
+inline constexpr uint32_t flash_display_GradientType = 134;
+inline constexpr uint32_t flash_errors_StackOverflowError = 135;
+inline constexpr uint32_t flash_system_Security = 136;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 137;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 138;
+inline constexpr uint32_t flash_display_ShaderInput = 139;
+inline constexpr uint32_t flash_events_TouchEvent = 140;
+inline constexpr uint32_t flash_text_AntiAliasType = 141;
+inline constexpr uint32_t XMLList = 142;
+inline constexpr uint32_t flash_ui_GameInputControl = 143;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 144;
+inline constexpr uint32_t AS3_vec_Vector_double = 145;
+inline constexpr uint32_t Namespace = 146;
+inline constexpr uint32_t flash_text_engine_TextBlock = 147;
+inline constexpr uint32_t flash_media_SoundTransform = 148;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 149;
+inline constexpr uint32_t flash_text_engine_GroupElement = 150;
+inline constexpr uint32_t AS3_vec_Vector = 151;
+inline constexpr uint32_t flash_display_MovieClip = 152;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 153;
+inline constexpr uint32_t flash_events_IOErrorEvent = 154;
+inline constexpr uint32_t AS3_vec_Vector_uint = 155;
+inline constexpr uint32_t flash_ui_Mouse = 156;
+inline constexpr uint32_t flash_events_FocusEvent = 157;
+inline constexpr uint32_t DefinitionError = 158;
+inline constexpr uint32_t AS3_vec_Vector_object = 159;
+inline constexpr uint32_t flash_display_AVM1Movie = 160;
+inline constexpr uint32_t flash_geom_Transform = 161;
+inline constexpr uint32_t flash_text_TextFieldType = 162;
+inline constexpr uint32_t flash_display_InterpolationMethod = 163;
+inline constexpr uint32_t flash_geom_Rectangle = 164;
+inline constexpr uint32_t flash_display_TriangleCulling = 165;
+inline constexpr uint32_t VerifyError = 166;
+inline constexpr uint32_t flash_geom_Matrix = 167;
+inline constexpr uint32_t flash_display_GraphicsPath = 168;
+inline constexpr uint32_t URIError = 169;
+inline constexpr uint32_t flash_text_TextFormat = 170;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 171;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 172;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 173;
+inline constexpr uint32_t flash_text_engine_TextLine = 174;
+inline constexpr uint32_t flash_display_SpreadMethod = 175;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 176;
+inline constexpr uint32_t flash_system_MessageChannel = 177;
+inline constexpr uint32_t flash_ui_GameInput = 178;
+inline constexpr uint32_t flash_text_engine_FontLookup = 179;
+inline constexpr uint32_t flash_display_JointStyle = 180;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 181;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 182;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

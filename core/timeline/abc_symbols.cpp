@@ -90,6 +90,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         } else if (const auto* button = std::get_if<pennon_display::character::Avm2Button>(character)) {
             if (const auto& shared = button->object.as<pennon_display::Avm2ButtonRecord>()->shared)
                 shared->symbol_class = name;
+            hooks.bind_button_class(ctx, clip, name, id);
         }
         // Shapes keep their class with their AS3 objects.
     }

@@ -47,6 +47,10 @@ public:
     // table of the library), so that its objects hold that font.
     virtual void bind_font_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
                                  std::uint16_t id);
+    // Binds the class (already checked) to the movie's button character `id`
+    // in the same table, so that a script's `new` of it makes that button.
+    virtual void bind_button_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                                   std::uint16_t id);
     virtual std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                               std::uint32_t script);
 };

@@ -19,5 +19,14 @@ public final class Graphics {
     public native function drawEllipse(x:Number, y:Number, width:Number, height:Number):void;
     public native function clear():void;
     public native function copyFrom(sourceGraphics:Graphics):void;
+    public native function drawPath(commands:Vector.<int>, data:Vector.<Number>, winding:String = "evenOdd"):void;
+    public native function drawTriangles(vertices:Vector.<Number>, indices:Vector.<int> = null, uvtData:Vector.<Number> = null, culling:String = "none"):void;
+    public native function drawGraphicsData(graphicsData:Vector.<IGraphicsData>):void;
+    // The native answers untyped: the compiler drops the package of a
+    // native's class-typed result.
+    private native function graphicsData(recurse:Boolean):Object;
+    public function readGraphicsData(recurse:Boolean = true):Vector.<IGraphicsData> {
+        return this.graphicsData(recurse) as Vector.<IGraphicsData>;
+    }
 }
 }

@@ -144,6 +144,15 @@ public:
         pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
     }
 
+    void bind_button_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                           std::uint16_t id) override {
+        PlayerMachine* pm = machine_of(ctx);
+        if (!pm) return;
+        PlayerMachine::Entered entered(*pm, ctx);
+        const avm2::Class cls = find_class(pm->cx(), pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
+        if (cls) pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
+    }
+
     std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                       std::uint32_t script) override {
         PlayerMachine* pm = machine_of(ctx);

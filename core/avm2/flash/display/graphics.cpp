@@ -13,6 +13,7 @@
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/graphics_paths.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
+#include "core/avm2/flash/display/graphics_values.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/registrations.hpp"
@@ -46,41 +47,11 @@ void change_drawing(const DisplayObject& owner, F&& change) {
     if (change(*drawing)) pennon_display::invalidate_cached_bitmap(owner);
 }
 
-double slot_number(Object o, std::size_t slot) {
-    const auto& slots = o.ptr->slots;
-    if (slot >= slots.size()) return 0.0;
-    const Value v = slots[slot];
-    if (v.kind() == Value::Kind::Integer) return v.as_integer();
-    if (v.kind() == Value::Kind::Number) return v.as_number();
-    return std::nan("");
-}
-
-// A flash.geom.Matrix: a, b, c, d, tx, ty are its first six slots.
+// A flash.geom.Matrix argument; none for null.
 std::optional<pennon_render::Matrix> matrix_argument(const ParametersExt& p, std::size_t index) {
     const auto m = p.try_get_object(index);
     if (!m) return std::nullopt;
-    return matrix_from_numbers(slot_number(*m, 0), slot_number(*m, 1), slot_number(*m, 2), slot_number(*m, 3),
-                               slot_number(*m, 4), slot_number(*m, 5));
-}
-
-std::size_t array_length(Object a) {
-    if (a.kind != avm2::ObjectKind::ArrayObject) return 0;
-    return static_cast<std::size_t>(avm2::array_data(a).array.borrow()->length());
-}
-
-// Element i of an array as a Number: ToNumber, with valueOf for objects. The
-// array is not held while script runs; a hole reads as undefined.
-Result<double> element_number(Context& cx, Object a, std::size_t i) {
-    const Value v = avm2::array_get_index_property(a, static_cast<std::uint32_t>(i)).value_or(Value::undefined());
-    if (v.kind() == Value::Kind::Integer) return static_cast<double>(v.as_integer());
-    if (v.kind() == Value::Kind::Number) return v.as_number();
-    return avm2::to_number_full(*cx.machine, v);
-}
-
-Result<std::uint32_t> element_u32(Context& cx, Object a, std::size_t i) {
-    auto n = element_number(cx, a, i);
-    if (!n) return avm2::fail(std::move(n.error()));
-    return avm2::number_to_u32(*n);
+    return matrix_of_object(*m);
 }
 
 // The gradient of beginGradientFill and lineGradientStyle, from its eight

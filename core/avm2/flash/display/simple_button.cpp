@@ -1,17 +1,24 @@
-// flash.display.SimpleButton: a script-made button starts empty and takes
-// its states from the constructor's arguments; the state properties go
-// through the button's state setter.
+// flash.display.SimpleButton: a script-made button starts empty (or as the
+// library button its class is bound to) and takes its states from the
+// constructor's arguments; the state properties go through the button's
+// state setter.
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/class.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/translation_unit.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/library/library.hpp"
+#include "core/library/movie_library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/avm2_button.hpp"
+#include "core/timeline/library_access.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -25,10 +32,31 @@ std::optional<DisplayObject> button_receiver(Value self) {
     return d;
 }
 
+// SimpleButton itself makes an empty button; a subclass bound to a library
+// button by SymbolClass (here or through a superclass) gets that button.
 avm2::Result<avm2::Object> simple_button_allocator(Context& cx, avm2::ClassObject cls) {
     PlayerMachine& pm = player_machine(cx);
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
     auto& ctx = pm.update_context();
+    auto simple =
+        avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_SimpleButton);
+    if (!simple) return avm2::fail(std::move(simple.error()));
+    for (avm2::Class c = cls->i_class; c; c = c->super_class) {
+        if (c == *simple) break;
+        pennon_library::Library library(ctx);
+        const auto symbol = library.class_symbol(c.erase());
+        if (!symbol) continue;
+        const auto movie_library = library.library_for_movie(symbol->movie);
+        std::optional<DisplayObject> made;
+        // The timelines make the button kinds of library characters.
+        pennon_timeline::install_timeline_instantiators();
+        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
+        if (!made) {
+            const auto url = pennon_wstr::WString::from_utf8(symbol->movie->url);
+            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
+        }
+        return initialize_for_allocator(ctx, cx, *made, cls);
+    }
     const DisplayObject b = pennon_timeline::avm2_button_from_swf_tag(ctx.mc, ctx.root.root_movie, nullptr, false);
     return initialize_for_allocator(ctx, cx, b, cls);
 }

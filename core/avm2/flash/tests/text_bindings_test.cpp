@@ -290,6 +290,7 @@ TEST(FlashTextEngine, FormatsElementsAndLines) {
                       "group holding its holder throws ArgumentError 2004",
                       "groups unchanged 2 1 text x",
                       "graphic text '' text element null text null",
+                      "group texts ab null '' null c",
                       "lines ab 0+2 complete",
                       "lines CR 0+4 4+3 complete",
                       "lines LF 0+4 4+3 complete",

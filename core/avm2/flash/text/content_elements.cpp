@@ -16,22 +16,32 @@ namespace pennon_avm2_flash::engine {
 
 namespace {
 
-void collect_text(const avm2::Object element, pennon_wstr::WString& out, bool& any) {
+// A content element's text, none for null. A group folds its children's
+// texts from none: a text is appended (or starts the result), a child
+// without text leaves a non-empty result and turns an empty one into none.
+std::optional<pennon_wstr::WString> element_text_of(const avm2::Object element) {
     const auto& r = avm2::payload_of<ContentElementRecord>(element);
     switch (r.kind) {
         case ContentKind::Text:
-            if (r.text && r.text->is_string()) {
-                out.push_str(r.text->as_string().as_wstr());
-                any = true;
+            if (r.text && r.text->is_string()) return pennon_wstr::WString::from_wstr(r.text->as_string().as_wstr());
+            return std::nullopt;
+        case ContentKind::Graphic: return pennon_wstr::WString{};
+        case ContentKind::Group: {
+            std::optional<pennon_wstr::WString> out;
+            for (const auto& c : r.children) {
+                auto t = element_text_of(c);
+                if (t) {
+                    if (out) out->push_str(t->as_wstr());
+                    else out = std::move(t);
+                } else if (out && out->is_empty()) {
+                    out.reset();
+                }
             }
-            break;
-        case ContentKind::Group:
-            any = true;
-            for (const auto& c : r.children) collect_text(c, out, any);
-            break;
-        case ContentKind::Graphic: any = true; break;
+            return out;
+        }
         case ContentKind::Uninitialised: break;
     }
+    return std::nullopt;
 }
 
 // Whether `needle` is `root` or lies anywhere inside it.
@@ -49,11 +59,8 @@ bool subtree_holds(avm2::Object root, avm2::Object needle) {
 Value element_text(Context& cx, avm2::Object element) {
     const auto& r = avm2::payload_of<ContentElementRecord>(element);
     if (r.kind == ContentKind::Text) return r.text ? *r.text : Value::null();
-    if (r.kind != ContentKind::Group && r.kind != ContentKind::Graphic) return Value::null();
-    pennon_wstr::WString out;
-    bool any = false;
-    collect_text(element, out, any);
-    return string_value(cx, out.as_wstr());
+    const auto text = element_text_of(element);
+    return text ? string_value(cx, text->as_wstr()) : Value::null();
 }
 
 Result<Value> new_element_vector(Context& cx, std::span<const avm2::Object> items) {

@@ -94,7 +94,8 @@ const ElementFormatRecord* element_format_of(Value v);
 const FontDescriptionRecord* font_description_of(Value v);
 
 // A content element's text: a text element's String or null, a group's
-// children's texts joined, "" for a graphic, null for other subclasses.
+// children's texts folded in order (null when the fold ends with none),
+// "" for a graphic, null for an element not yet set.
 Value element_text(Context& cx, avm2::Object element);
 
 // A new Vector of the element type of `like` (or of ContentElement) holding the objects.

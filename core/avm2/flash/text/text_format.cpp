@@ -34,11 +34,13 @@ std::optional<TextFormat> text_format_of(Value v) {
     return avm2::payload_of<TextFormatRecord>(o).format;
 }
 
+// A bare TextFormat around its own copy of the format: no constructor runs.
 Result<Value> text_format_object(Context& cx, const TextFormat& format) {
-    auto made = construct_system(cx, avm2::SystemClass::flash_text_TextFormat, {});
-    if (!made) return made;
-    static_cast<TextFormatObjectData&>(made->as_object().ptr.write(cx.mc())).payload.format = format;
-    return made;
+    const avm2::ClassObject cls = cx.system_classes.get(avm2::SystemClass::flash_text_TextFormat);
+    TextFormatRecord record;
+    record.format = format;
+    const auto o = pennon_gc::Gc<TextFormatObjectData>::make(cx.mc(), avm2::base_parts(cls), std::move(record));
+    return Value::object(avm2::Object{avm2::ObjectKind::TextFormatObject, o});
 }
 
 namespace {

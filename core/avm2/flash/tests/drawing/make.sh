@@ -15,3 +15,9 @@ done < "$out/scenes.txt"
 /usr/bin/python3 "$here/motion.py" "$out" 60
 haxe -cp "$out" -main Motion -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
     -D no-swf-compress -swf "$out/Motion.swf"
+# The scenes of drawPath, drawTriangles and drawGraphicsData.
+/usr/bin/python3 "$here/data_scenes.py" "$out"
+while read -r scene; do
+    haxe -cp "$out" -main "$scene" -swf-version 10 -D dontWaitStage -swf-header 400:300:30:FFFFFF \
+        -D no-swf-compress -swf "$out/$scene.swf"
+done < "$out/data_scenes.txt"

@@ -117,6 +117,11 @@ class TextEngine {
         out("groups unchanged " + g.elementCount + " " + inner.elementCount + " text " + outer.text);
         var gr = new GraphicElement();
         out("graphic text '" + gr.text + "' text element null text " + new TextElement().text);
+        // A group's text folds its children's: a missing text ends an empty fold as null.
+        out("group texts " + new GroupElement(elements([new TextElement("a"), new TextElement(), new TextElement("b")])).text
+            + " " + new GroupElement(elements([])).text + " '" + new GroupElement(elements([new GraphicElement()])).text
+            + "' " + new GroupElement(elements([new TextElement(""), new TextElement()])).text + " "
+            + new GroupElement(elements([new GroupElement(elements([])), new TextElement("c")])).text);
 
         // Lines.
         out("lines ab " + lines("ab"));

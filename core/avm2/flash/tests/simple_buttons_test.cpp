@@ -1,0 +1,141 @@
+// SimpleButtons made by a haxe program in a movie built around it: one of
+// four state Sprites and one of a class that SymbolClass binds to a
+// DefineButton2, each driven by the pointer through the player's input path;
+// a click that disables a button puts it back in its up state; two buttons
+// made one after the other take consecutive instance names.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "built_movie.hpp"
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+#include "core/input/player_event.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+#include "core/timeline/avm2_button.hpp"
+#include "testlib/files/temp_folder.hpp"
+#include "wstr/ops.hpp"
+
+namespace {
+
+using pennon_display::Avm2ButtonRecord;
+using pennon_display::DisplayObject;
+
+swfbuild::ShapeBuilder square_shape(std::uint16_t id, std::int32_t side) {
+    swfbuild::ShapeBuilder s(1, id);
+    s.bounds({0, side, 0, side});
+    auto f = s.fill(swfbuild::Fill::solid({0, 128, 0, 255}));
+    s.move_to(0, 0).fill1(f).line_to(side, 0).line_to(0, side).line_to(-side, 0).line_to(0, -side);
+    return s;
+}
+
+struct ButtonRig {
+    testlib::TempFolder folder{"simple-buttons"};
+    std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
+    std::unique_ptr<pennon_loading::testing::Headless> h;
+
+    explicit ButtonRig(swfbuild::MovieBuilder& mb) {
+        const auto path = folder.path / "simple_buttons.swf";
+        flash_test::write_movie(mb, path);
+        pennon_loading::testing::HeadlessOptions options;
+        options.movie = path;
+        options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+        options.trace = [l = lines](std::string_view line) { l->emplace_back(line); };
+        auto opened = pennon_loading::testing::Headless::open(options);
+        EXPECT_TRUE(opened) << (opened ? "" : opened.error());
+        if (opened) h = std::move(*opened);
+    }
+    // The shown state of the root's child of that name (0 up, 1 over, 2 down).
+    int state(const char* name) {
+        int s = -1;
+        h->player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+            auto root = *pennon_display::container_of(*pennon_display::stage_of(ctx))->child_at_depth(0);
+            const auto* c = pennon_display::container_of(root);
+            for (const auto& child : *c->render_list())
+                if (child.base().name && child.base().name->as_wstr() == pennon_wstr::WStr::from_latin1(name) &&
+                    child.kind() == pennon_display::Kind::Avm2Button)
+                    s = child.as<Avm2ButtonRecord>()->current_state;
+        });
+        return s;
+    }
+};
+
+swfbuild::MovieBuilder simple_buttons_movie() {
+    auto mb = flash_test::movie_around("SimpleButtons");
+    mb.define_shape(square_shape(1, 200)).define_shape(square_shape(2, 300)).define_shape(square_shape(3, 100));
+    // Up and hit test: square 1; over: square 2; down: square 3.
+    mb.define_button_2(10, {{0x01 | 0x08, 1, 1}, {0x02, 2, 1}, {0x04, 3, 1}});
+    mb.symbol_class({{10, "LinkedButton"}});
+    mb.show_frame();
+    return mb;
+}
+
+TEST(FlashSimpleButtons, ScriptMadeButtonsFollowThePointer) {
+    auto mb = simple_buttons_movie();
+    ButtonRig rig(mb);
+    ASSERT_TRUE(rig.h);
+    rig.h->step();
+    rig.h->step();
+    ASSERT_EQ(rig.state("four"), 0);
+    ASSERT_EQ(rig.state("linked"), 0);
+    using namespace pennon_core::player_event;
+    struct Step {
+        pennon_core::PlayerEvent event;
+        int four, linked;
+    };
+    // "four" covers 0..20 pixels, "linked" 50..60 (its up and hit square).
+    const Step steps[] = {
+        {MouseMove{10, 10}, 1, 0},
+        {MouseDown{10, 10, pennon_core::MouseButton::Left, std::nullopt}, 2, 0},
+        // The click disables it: up at once, the pointer still over it.
+        {MouseUp{10, 10, pennon_core::MouseButton::Left}, 0, 0},
+        {MouseMove{55, 5}, 0, 1},
+        {MouseDown{55, 5, pennon_core::MouseButton::Left, std::nullopt}, 0, 2},
+        {MouseUp{55, 5, pennon_core::MouseButton::Left}, 0, 1},
+        {MouseMove{90, 70}, 0, 0},
+        // Disabled, "four" stays up under the pointer.
+        {MouseMove{10, 10}, 0, 0},
+    };
+    int i = 0;
+    for (const auto& s : steps) {
+        rig.h->player().handle_event(s.event);
+        rig.h->step();
+        EXPECT_EQ(rig.state("four"), s.four) << "step " << i;
+        EXPECT_EQ(rig.state("linked"), s.linked) << "step " << i;
+        ++i;
+    }
+    ASSERT_GE(rig.lines->size(), 5u);
+    EXPECT_EQ((*rig.lines)[0], "empty null null null null");
+    // Two buttons made one after the other: consecutive automatic names.
+    std::smatch m;
+    const std::regex names("names instance(\\d+) instance(\\d+)");
+    ASSERT_TRUE(std::regex_match((*rig.lines)[1], m, names)) << (*rig.lines)[1];
+    EXPECT_EQ(std::stoi(m[2]), std::stoi(m[1]) + 1);
+    const std::vector<std::string> rest(rig.lines->begin() + 2, rig.lines->end());
+    const std::vector<std::string> want = {
+        "only up true null null null",
+        // The library button's records, one character per state.
+        "linked true Shape Shape Shape Shape",
+        "four heard mouseOver",
+        "four heard mouseDown",
+        "four heard mouseUp",
+        // The disabling listener came first.
+        "disabled false",
+        "four heard click",
+        "four heard mouseOut",
+        "linked heard mouseOver",
+        "linked heard mouseDown",
+        "linked heard mouseUp",
+        "linked heard click",
+        "linked heard mouseOut",
+        // Disabled, it still hears the pointer but keeps its up state.
+        "four heard mouseOver",
+    };
+    EXPECT_EQ(rest, want);
+}
+
+}  // namespace
