@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 149;
-inline constexpr uint32_t kScriptCount = 202;
+inline constexpr uint32_t kClassCount = 158;
+inline constexpr uint32_t kScriptCount = 211;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -56,117 +56,126 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::TextEvent", 35, 45},
     {"flash.events::ErrorEvent", 36, 46},
     {"flash.events::SecurityErrorEvent", 37, 47},
-    {"flash.text::TextLineMetrics", 38, 49},
-    {"flash.events::ProgressEvent", 39, 51},
-    {"flash.ui::GameInputDevice", 40, 52},
-    {"flash.text.engine::ElementFormat", 41, 53},
-    {"flash.text::TextFormatAlign", 42, 54},
-    {"flash.text.engine::FontPosture", 43, 55},
-    {"flash.text.engine::TextRotation", 44, 56},
-    {"ArgumentError", 45, 57},
-    {"flash.text.engine::TextLineCreationResult", 46, 58},
-    {"flash.display::Scene", 47, 61},
-    {"flash.display::Shape", 48, 62},
-    {"flash.display::DisplayObjectContainer", 49, 63},
-    {"flash.display::Stage", 50, 64},
-    {"flash.system::Capabilities", 51, 65},
-    {"flash.utils::Endian", 52, 66},
-    {"flash.text::TextField", 53, 68},
-    {"flash.text::FontType", 54, 69},
-    {"flash.globalization::CollatorMode", 55, 70},
-    {"flash.globalization::Collator", 56, 74},
-    {"flash.external::ExternalInterface", 57, 75},
-    {"flash.text.engine::TextElement", 58, 76},
-    {"flash.utils::Dictionary", 59, 77},
-    {"UninitializedError", 60, 78},
-    {"flash.events::MouseEvent", 61, 81},
-    {"flash.text::TextFieldAutoSize", 62, 82},
-    {"ReferenceError", 63, 83},
-    {"Function", 64, 85},
-    {"flash.system::SecurityDomain", 65, 86},
-    {"flash.errors::IOError", 66, 87},
-    {"flash.errors::EOFError", 67, 88},
-    {"flash.display::FrameLabel", 68, 92},
-    {"flash.display::ShaderParameter", 69, 93},
-    {"SyntaxError", 70, 94},
-    {"flash.text.engine::FontDescription", 71, 95},
-    {"flash.text.engine::TextLineValidity", 72, 96},
-    {"Boolean", 73, 97},
-    {"flash.events::GameInputEvent", 74, 98},
-    {"flash.errors::IllegalOperationError", 75, 99},
-    {"flash.system::WorkerDomain", 76, 100},
-    {"flash.display::LineScaleMode", 77, 101},
-    {"__AS3__.vec::Vector$int", 78, 102},
-    {"flash.events::TimerEvent", 79, 103},
-    {"flash.text::TextRun", 80, 104},
-    {"flash.ui::MouseCursor", 81, 105},
-    {"flash.text.engine::FontMetrics", 82, 106},
-    {"flash.events::KeyboardEvent", 83, 107},
-    {"flash.display::LoaderInfo", 84, 110},
-    {"flash.ui::MouseCursorData", 85, 111},
-    {"flash.display::Bitmap", 86, 112},
-    {"flash.utils::ByteArray", 87, 113},
-    {"flash.ui::Multitouch", 88, 115},
-    {"flash.text.engine::TabAlignment", 89, 116},
-    {"Number", 90, 117},
-    {"flash.utils::Proxy", 91, 118},
-    {"flash.utils::Timer", 92, 119},
-    {"flash.geom::ColorTransform", 93, 121},
-    {"RegExp", 94, 122},
-    {"String", 95, 124},
-    {"flash.text::StaticText", 96, 125},
-    {"TypeError", 97, 126},
-    {"flash.display::Loader", 98, 127},
-    {"flash.utils::CompressionAlgorithm", 99, 130},
-    {"EvalError", 100, 131},
-    {"flash.events::HTTPStatusEvent", 101, 132},
-    {"flash.system::ApplicationDomain", 102, 133},
-    {"flash.display::Sprite", 103, 134},
-    {"flash.text::StyleSheet", 104, 135},
-    {"flash.display::GradientType", 105, 136},
-    {"flash.errors::StackOverflowError", 106, 138},
-    {"flash.system::Security", 107, 140},
-    {"flash.errors::ScriptTimeoutError", 108, 141},
-    {"flash.display::ShaderInput", 109, 144},
-    {"flash.events::TouchEvent", 110, 145},
-    {"flash.text::AntiAliasType", 111, 146},
-    {"XMLList", 112, 149},
-    {"flash.ui::GameInputControl", 113, 151},
-    {"flash.text.engine::GraphicElement", 114, 152},
-    {"__AS3__.vec::Vector$double", 115, 153},
-    {"Namespace", 116, 154},
-    {"flash.text.engine::TextBlock", 117, 157},
-    {"flash.media::SoundTransform", 118, 159},
-    {"flash.text::TextFormatDisplay", 119, 160},
-    {"flash.text.engine::GroupElement", 120, 162},
-    {"__AS3__.vec::Vector", 121, 164},
-    {"flash.display::MovieClip", 122, 165},
-    {"flash.text.engine::TextBaseline", 123, 166},
-    {"flash.events::IOErrorEvent", 124, 167},
-    {"__AS3__.vec::Vector$uint", 125, 169},
-    {"flash.ui::Mouse", 126, 170},
-    {"flash.events::FocusEvent", 127, 172},
-    {"DefinitionError", 128, 173},
-    {"__AS3__.vec::Vector$object", 129, 174},
-    {"flash.display::AVM1Movie", 130, 175},
-    {"flash.text::TextFieldType", 131, 180},
-    {"flash.display::InterpolationMethod", 132, 181},
-    {"flash.geom::Rectangle", 133, 183},
-    {"VerifyError", 134, 185},
-    {"flash.geom::Matrix", 135, 186},
-    {"URIError", 136, 187},
-    {"flash.text::TextFormat", 137, 188},
-    {"flash.ui::MultitouchInputMode", 138, 189},
-    {"flash.text.engine::TextJustifier", 139, 191},
-    {"flash.text.engine::SpaceJustifier", 140, 192},
-    {"flash.text.engine::TextLine", 141, 193},
-    {"flash.display::SpreadMethod", 142, 194},
-    {"flash.system::MessageChannel", 143, 195},
-    {"flash.ui::GameInput", 144, 196},
-    {"flash.text.engine::FontLookup", 145, 197},
-    {"flash.display::JointStyle", 146, 199},
-    {"flash.events::UncaughtErrorEvents", 147, 200},
-    {"flash.events::UncaughtErrorEvent", 148, 201},
+    {"flash.net::LocalConnection", 38, 48},
+    {"flash.events::AsyncErrorEvent", 39, 50},
+    {"flash.text::TextLineMetrics", 40, 51},
+    {"flash.events::ProgressEvent", 41, 53},
+    {"flash.ui::GameInputDevice", 42, 54},
+    {"flash.text.engine::ElementFormat", 43, 55},
+    {"flash.text::TextFormatAlign", 44, 56},
+    {"flash.text.engine::FontPosture", 45, 57},
+    {"flash.text.engine::TextRotation", 46, 58},
+    {"ArgumentError", 47, 59},
+    {"flash.text.engine::TextLineCreationResult", 48, 60},
+    {"flash.events::NetStatusEvent", 49, 61},
+    {"flash.display::Scene", 50, 64},
+    {"flash.display::Shape", 51, 65},
+    {"flash.display::DisplayObjectContainer", 52, 66},
+    {"flash.display::Stage", 53, 67},
+    {"flash.system::Capabilities", 54, 68},
+    {"flash.utils::Endian", 55, 69},
+    {"flash.text::TextField", 56, 71},
+    {"flash.text::FontType", 57, 72},
+    {"flash.globalization::CollatorMode", 58, 73},
+    {"flash.globalization::Collator", 59, 77},
+    {"flash.external::ExternalInterface", 60, 78},
+    {"flash.text.engine::TextElement", 61, 79},
+    {"flash.utils::Dictionary", 62, 80},
+    {"UninitializedError", 63, 81},
+    {"flash.events::MouseEvent", 64, 84},
+    {"flash.text::TextFieldAutoSize", 65, 85},
+    {"ReferenceError", 66, 86},
+    {"Function", 67, 88},
+    {"flash.system::SecurityDomain", 68, 89},
+    {"flash.errors::IOError", 69, 90},
+    {"flash.errors::EOFError", 70, 91},
+    {"flash.display::FrameLabel", 71, 95},
+    {"flash.display::ShaderParameter", 72, 96},
+    {"SyntaxError", 73, 97},
+    {"flash.text.engine::FontDescription", 74, 98},
+    {"flash.text.engine::TextLineValidity", 75, 99},
+    {"Boolean", 76, 100},
+    {"flash.events::GameInputEvent", 77, 101},
+    {"flash.errors::IllegalOperationError", 78, 102},
+    {"flash.net::NetConnection", 79, 103},
+    {"flash.system::WorkerDomain", 80, 104},
+    {"flash.display::LineScaleMode", 81, 105},
+    {"__AS3__.vec::Vector$int", 82, 106},
+    {"flash.events::TimerEvent", 83, 107},
+    {"flash.text::TextRun", 84, 108},
+    {"flash.ui::MouseCursor", 85, 109},
+    {"flash.text.engine::FontMetrics", 86, 110},
+    {"flash.events::KeyboardEvent", 87, 111},
+    {"flash.display::LoaderInfo", 88, 114},
+    {"flash.ui::MouseCursorData", 89, 115},
+    {"flash.display::Bitmap", 90, 116},
+    {"flash.utils::ByteArray", 91, 117},
+    {"flash.ui::Multitouch", 92, 119},
+    {"flash.text.engine::TabAlignment", 93, 120},
+    {"Number", 94, 121},
+    {"flash.utils::Proxy", 95, 122},
+    {"flash.utils::Timer", 96, 123},
+    {"flash.geom::ColorTransform", 97, 125},
+    {"RegExp", 98, 126},
+    {"String", 99, 128},
+    {"flash.text::StaticText", 100, 129},
+    {"TypeError", 101, 130},
+    {"flash.display::Loader", 102, 131},
+    {"flash.utils::CompressionAlgorithm", 103, 134},
+    {"EvalError", 104, 135},
+    {"flash.events::HTTPStatusEvent", 105, 136},
+    {"flash.system::ApplicationDomain", 106, 137},
+    {"flash.display::Sprite", 107, 138},
+    {"flash.text::StyleSheet", 108, 139},
+    {"flash.display::GradientType", 109, 140},
+    {"flash.errors::StackOverflowError", 110, 142},
+    {"flash.system::Security", 111, 144},
+    {"flash.errors::ScriptTimeoutError", 112, 145},
+    {"flash.display::ShaderInput", 113, 148},
+    {"flash.events::TouchEvent", 114, 149},
+    {"flash.text::AntiAliasType", 115, 150},
+    {"XMLList", 116, 153},
+    {"flash.net::FileFilter", 117, 155},
+    {"flash.ui::GameInputControl", 118, 156},
+    {"flash.text.engine::GraphicElement", 119, 157},
+    {"flash.net::Responder", 120, 158},
+    {"__AS3__.vec::Vector$double", 121, 159},
+    {"Namespace", 122, 160},
+    {"flash.text.engine::TextBlock", 123, 163},
+    {"flash.media::SoundTransform", 124, 165},
+    {"flash.net::SharedObject", 125, 166},
+    {"flash.text::TextFormatDisplay", 126, 167},
+    {"flash.text.engine::GroupElement", 127, 169},
+    {"__AS3__.vec::Vector", 128, 171},
+    {"flash.display::MovieClip", 129, 172},
+    {"flash.text.engine::TextBaseline", 130, 173},
+    {"flash.events::IOErrorEvent", 131, 174},
+    {"flash.events::StatusEvent", 132, 175},
+    {"flash.net::FileReference", 133, 177},
+    {"__AS3__.vec::Vector$uint", 134, 178},
+    {"flash.ui::Mouse", 135, 179},
+    {"flash.events::FocusEvent", 136, 181},
+    {"DefinitionError", 137, 182},
+    {"__AS3__.vec::Vector$object", 138, 183},
+    {"flash.display::AVM1Movie", 139, 184},
+    {"flash.text::TextFieldType", 140, 189},
+    {"flash.display::InterpolationMethod", 141, 190},
+    {"flash.geom::Rectangle", 142, 192},
+    {"VerifyError", 143, 194},
+    {"flash.geom::Matrix", 144, 195},
+    {"URIError", 145, 196},
+    {"flash.text::TextFormat", 146, 197},
+    {"flash.ui::MultitouchInputMode", 147, 198},
+    {"flash.text.engine::TextJustifier", 148, 200},
+    {"flash.text.engine::SpaceJustifier", 149, 201},
+    {"flash.text.engine::TextLine", 150, 202},
+    {"flash.display::SpreadMethod", 151, 203},
+    {"flash.system::MessageChannel", 152, 204},
+    {"flash.ui::GameInput", 153, 205},
+    {"flash.text.engine::FontLookup", 154, 206},
+    {"flash.display::JointStyle", 155, 208},
+    {"flash.events::UncaughtErrorEvents", 156, 209},
+    {"flash.events::UncaughtErrorEvent", 157, 210},
 };
 
 struct DefinitionLayout {
@@ -224,164 +233,173 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::TextEvent", 45},
     {"flash.events::ErrorEvent", 46},
     {"flash.events::SecurityErrorEvent", 47},
-    {"flash.utils::flash_proxy", 48},
-    {"flash.text::TextLineMetrics", 49},
-    {"avm2.intrinsics.memory::casi32", 50},
-    {"flash.events::ProgressEvent", 51},
-    {"flash.ui::GameInputDevice", 52},
-    {"flash.text.engine::ElementFormat", 53},
-    {"flash.text::TextFormatAlign", 54},
-    {"flash.text.engine::FontPosture", 55},
-    {"flash.text.engine::TextRotation", 56},
-    {"ArgumentError", 57},
-    {"flash.text.engine::TextLineCreationResult", 58},
-    {"decodeURIComponent", 59},
-    {"flash.utils::getQualifiedSuperclassName", 60},
-    {"flash.display::Scene", 61},
-    {"flash.display::Shape", 62},
-    {"flash.display::DisplayObjectContainer", 63},
-    {"flash.display::Stage", 64},
-    {"flash.system::Capabilities", 65},
-    {"flash.utils::Endian", 66},
-    {"isXMLName", 67},
-    {"flash.text::TextField", 68},
-    {"flash.text::FontType", 69},
-    {"flash.globalization::CollatorMode", 70},
-    {"avm2.intrinsics.memory::mfence", 71},
-    {"avmplus::HIDE_NSURI_METHODS", 72},
-    {"flash.utils::clearTimeout", 73},
-    {"flash.globalization::Collator", 74},
-    {"flash.external::ExternalInterface", 75},
-    {"flash.text.engine::TextElement", 76},
-    {"flash.utils::Dictionary", 77},
-    {"UninitializedError", 78},
-    {"parseInt", 79},
-    {"flash.utils::getDefinitionByName", 80},
-    {"flash.events::MouseEvent", 81},
-    {"flash.text::TextFieldAutoSize", 82},
-    {"ReferenceError", 83},
-    {"avmplus::HIDE_OBJECT", 84},
-    {"Function", 85},
-    {"flash.system::SecurityDomain", 86},
-    {"flash.errors::IOError", 87},
-    {"flash.errors::EOFError", 88},
-    {"__pennon__::isDependent", 89},
-    {"encodeURI", 90},
-    {"flash.utils::setInterval", 91},
-    {"flash.display::FrameLabel", 92},
-    {"flash.display::ShaderParameter", 93},
-    {"SyntaxError", 94},
-    {"flash.text.engine::FontDescription", 95},
-    {"flash.text.engine::TextLineValidity", 96},
-    {"Boolean", 97},
-    {"flash.events::GameInputEvent", 98},
-    {"flash.errors::IllegalOperationError", 99},
-    {"flash.system::WorkerDomain", 100},
-    {"flash.display::LineScaleMode", 101},
-    {"__AS3__.vec::Vector$int", 102},
-    {"flash.events::TimerEvent", 103},
-    {"flash.text::TextRun", 104},
-    {"flash.ui::MouseCursor", 105},
-    {"flash.text.engine::FontMetrics", 106},
-    {"flash.events::KeyboardEvent", 107},
-    {"flash.utils::getQualifiedClassName", 108},
-    {"flash.utils::clearInterval", 109},
-    {"flash.display::LoaderInfo", 110},
-    {"flash.ui::MouseCursorData", 111},
-    {"flash.display::Bitmap", 112},
-    {"flash.utils::ByteArray", 113},
-    {"avmplus::INCLUDE_VARIABLES", 114},
-    {"flash.ui::Multitouch", 115},
-    {"flash.text.engine::TabAlignment", 116},
-    {"Number", 117},
-    {"flash.utils::Proxy", 118},
-    {"flash.utils::Timer", 119},
-    {"avmplus::describeType", 120},
-    {"private::copyTraits", 120},
-    {"private::finishEntry", 120},
-    {"private::copyParameters", 120},
-    {"private::copyMetadata", 120},
-    {"flash.geom::ColorTransform", 121},
-    {"RegExp", 122},
-    {"avmplus::INCLUDE_METHODS", 123},
-    {"String", 124},
-    {"flash.text::StaticText", 125},
-    {"TypeError", 126},
-    {"flash.display::Loader", 127},
-    {"flash.utils::unescapeMultiByte", 128},
-    {"avmplus::describeTypeJSON", 129},
-    {"flash.utils::CompressionAlgorithm", 130},
-    {"EvalError", 131},
-    {"flash.events::HTTPStatusEvent", 132},
-    {"flash.system::ApplicationDomain", 133},
-    {"flash.display::Sprite", 134},
-    {"flash.text::StyleSheet", 135},
-    {"flash.display::GradientType", 136},
-    {"avmplus::INCLUDE_TRAITS", 137},
-    {"flash.errors::StackOverflowError", 138},
-    {"avmplus::INCLUDE_METADATA", 139},
-    {"flash.system::Security", 140},
-    {"flash.errors::ScriptTimeoutError", 141},
-    {"avmplus::INCLUDE_INTERFACES", 142},
-    {"flash.utils::getTimer", 143},
-    {"flash.display::ShaderInput", 144},
-    {"flash.events::TouchEvent", 145},
-    {"flash.text::AntiAliasType", 146},
-    {"escape", 147},
-    {"__pennon__::stub_constructor", 148},
-    {"XMLList", 149},
-    {"flash.net::getClassByAlias", 150},
-    {"flash.ui::GameInputControl", 151},
-    {"flash.text.engine::GraphicElement", 152},
-    {"__AS3__.vec::Vector$double", 153},
-    {"Namespace", 154},
-    {"undefined", 155},
-    {"avmplus::INCLUDE_BASES", 156},
-    {"flash.text.engine::TextBlock", 157},
-    {"flash.utils::escapeMultiByte", 158},
-    {"flash.media::SoundTransform", 159},
-    {"flash.text::TextFormatDisplay", 160},
-    {"parseFloat", 161},
-    {"flash.text.engine::GroupElement", 162},
-    {"__pennon__::stub_getter", 163},
-    {"__AS3__.vec::Vector", 164},
-    {"flash.display::MovieClip", 165},
-    {"flash.text.engine::TextBaseline", 166},
-    {"flash.events::IOErrorEvent", 167},
-    {"encodeURIComponent", 168},
-    {"__AS3__.vec::Vector$uint", 169},
-    {"flash.ui::Mouse", 170},
-    {"__pennon__::stub_method", 171},
-    {"flash.events::FocusEvent", 172},
-    {"DefinitionError", 173},
-    {"__AS3__.vec::Vector$object", 174},
-    {"flash.display::AVM1Movie", 175},
-    {"avmplus::FLASH10_FLAGS", 176},
-    {"flash.net::registerClassAlias", 177},
-    {"__pennon__::stub_setter", 178},
-    {"isFinite", 179},
-    {"flash.text::TextFieldType", 180},
-    {"flash.display::InterpolationMethod", 181},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 182},
-    {"flash.geom::Rectangle", 183},
-    {"unescape", 184},
-    {"VerifyError", 185},
-    {"flash.geom::Matrix", 186},
-    {"URIError", 187},
-    {"flash.text::TextFormat", 188},
-    {"flash.ui::MultitouchInputMode", 189},
-    {"__pennon__::log_warn", 190},
-    {"flash.text.engine::TextJustifier", 191},
-    {"flash.text.engine::SpaceJustifier", 192},
-    {"flash.text.engine::TextLine", 193},
-    {"flash.display::SpreadMethod", 194},
-    {"flash.system::MessageChannel", 195},
-    {"flash.ui::GameInput", 196},
-    {"flash.text.engine::FontLookup", 197},
-    {"flash.utils::describeType", 198},
-    {"flash.display::JointStyle", 199},
-    {"flash.events::UncaughtErrorEvents", 200},
-    {"flash.events::UncaughtErrorEvent", 201},
+    {"flash.net::LocalConnection", 48},
+    {"flash.utils::flash_proxy", 49},
+    {"flash.events::AsyncErrorEvent", 50},
+    {"flash.text::TextLineMetrics", 51},
+    {"avm2.intrinsics.memory::casi32", 52},
+    {"flash.events::ProgressEvent", 53},
+    {"flash.ui::GameInputDevice", 54},
+    {"flash.text.engine::ElementFormat", 55},
+    {"flash.text::TextFormatAlign", 56},
+    {"flash.text.engine::FontPosture", 57},
+    {"flash.text.engine::TextRotation", 58},
+    {"ArgumentError", 59},
+    {"flash.text.engine::TextLineCreationResult", 60},
+    {"flash.events::NetStatusEvent", 61},
+    {"decodeURIComponent", 62},
+    {"flash.utils::getQualifiedSuperclassName", 63},
+    {"flash.display::Scene", 64},
+    {"flash.display::Shape", 65},
+    {"flash.display::DisplayObjectContainer", 66},
+    {"flash.display::Stage", 67},
+    {"flash.system::Capabilities", 68},
+    {"flash.utils::Endian", 69},
+    {"isXMLName", 70},
+    {"flash.text::TextField", 71},
+    {"flash.text::FontType", 72},
+    {"flash.globalization::CollatorMode", 73},
+    {"avm2.intrinsics.memory::mfence", 74},
+    {"avmplus::HIDE_NSURI_METHODS", 75},
+    {"flash.utils::clearTimeout", 76},
+    {"flash.globalization::Collator", 77},
+    {"flash.external::ExternalInterface", 78},
+    {"flash.text.engine::TextElement", 79},
+    {"flash.utils::Dictionary", 80},
+    {"UninitializedError", 81},
+    {"parseInt", 82},
+    {"flash.utils::getDefinitionByName", 83},
+    {"flash.events::MouseEvent", 84},
+    {"flash.text::TextFieldAutoSize", 85},
+    {"ReferenceError", 86},
+    {"avmplus::HIDE_OBJECT", 87},
+    {"Function", 88},
+    {"flash.system::SecurityDomain", 89},
+    {"flash.errors::IOError", 90},
+    {"flash.errors::EOFError", 91},
+    {"__pennon__::isDependent", 92},
+    {"encodeURI", 93},
+    {"flash.utils::setInterval", 94},
+    {"flash.display::FrameLabel", 95},
+    {"flash.display::ShaderParameter", 96},
+    {"SyntaxError", 97},
+    {"flash.text.engine::FontDescription", 98},
+    {"flash.text.engine::TextLineValidity", 99},
+    {"Boolean", 100},
+    {"flash.events::GameInputEvent", 101},
+    {"flash.errors::IllegalOperationError", 102},
+    {"flash.net::NetConnection", 103},
+    {"flash.system::WorkerDomain", 104},
+    {"flash.display::LineScaleMode", 105},
+    {"__AS3__.vec::Vector$int", 106},
+    {"flash.events::TimerEvent", 107},
+    {"flash.text::TextRun", 108},
+    {"flash.ui::MouseCursor", 109},
+    {"flash.text.engine::FontMetrics", 110},
+    {"flash.events::KeyboardEvent", 111},
+    {"flash.utils::getQualifiedClassName", 112},
+    {"flash.utils::clearInterval", 113},
+    {"flash.display::LoaderInfo", 114},
+    {"flash.ui::MouseCursorData", 115},
+    {"flash.display::Bitmap", 116},
+    {"flash.utils::ByteArray", 117},
+    {"avmplus::INCLUDE_VARIABLES", 118},
+    {"flash.ui::Multitouch", 119},
+    {"flash.text.engine::TabAlignment", 120},
+    {"Number", 121},
+    {"flash.utils::Proxy", 122},
+    {"flash.utils::Timer", 123},
+    {"avmplus::describeType", 124},
+    {"private::copyTraits", 124},
+    {"private::finishEntry", 124},
+    {"private::copyParameters", 124},
+    {"private::copyMetadata", 124},
+    {"flash.geom::ColorTransform", 125},
+    {"RegExp", 126},
+    {"avmplus::INCLUDE_METHODS", 127},
+    {"String", 128},
+    {"flash.text::StaticText", 129},
+    {"TypeError", 130},
+    {"flash.display::Loader", 131},
+    {"flash.utils::unescapeMultiByte", 132},
+    {"avmplus::describeTypeJSON", 133},
+    {"flash.utils::CompressionAlgorithm", 134},
+    {"EvalError", 135},
+    {"flash.events::HTTPStatusEvent", 136},
+    {"flash.system::ApplicationDomain", 137},
+    {"flash.display::Sprite", 138},
+    {"flash.text::StyleSheet", 139},
+    {"flash.display::GradientType", 140},
+    {"avmplus::INCLUDE_TRAITS", 141},
+    {"flash.errors::StackOverflowError", 142},
+    {"avmplus::INCLUDE_METADATA", 143},
+    {"flash.system::Security", 144},
+    {"flash.errors::ScriptTimeoutError", 145},
+    {"avmplus::INCLUDE_INTERFACES", 146},
+    {"flash.utils::getTimer", 147},
+    {"flash.display::ShaderInput", 148},
+    {"flash.events::TouchEvent", 149},
+    {"flash.text::AntiAliasType", 150},
+    {"escape", 151},
+    {"__pennon__::stub_constructor", 152},
+    {"XMLList", 153},
+    {"flash.net::getClassByAlias", 154},
+    {"flash.net::FileFilter", 155},
+    {"flash.ui::GameInputControl", 156},
+    {"flash.text.engine::GraphicElement", 157},
+    {"flash.net::Responder", 158},
+    {"__AS3__.vec::Vector$double", 159},
+    {"Namespace", 160},
+    {"undefined", 161},
+    {"avmplus::INCLUDE_BASES", 162},
+    {"flash.text.engine::TextBlock", 163},
+    {"flash.utils::escapeMultiByte", 164},
+    {"flash.media::SoundTransform", 165},
+    {"flash.net::SharedObject", 166},
+    {"flash.text::TextFormatDisplay", 167},
+    {"parseFloat", 168},
+    {"flash.text.engine::GroupElement", 169},
+    {"__pennon__::stub_getter", 170},
+    {"__AS3__.vec::Vector", 171},
+    {"flash.display::MovieClip", 172},
+    {"flash.text.engine::TextBaseline", 173},
+    {"flash.events::IOErrorEvent", 174},
+    {"flash.events::StatusEvent", 175},
+    {"encodeURIComponent", 176},
+    {"flash.net::FileReference", 177},
+    {"__AS3__.vec::Vector$uint", 178},
+    {"flash.ui::Mouse", 179},
+    {"__pennon__::stub_method", 180},
+    {"flash.events::FocusEvent", 181},
+    {"DefinitionError", 182},
+    {"__AS3__.vec::Vector$object", 183},
+    {"flash.display::AVM1Movie", 184},
+    {"avmplus::FLASH10_FLAGS", 185},
+    {"flash.net::registerClassAlias", 186},
+    {"__pennon__::stub_setter", 187},
+    {"isFinite", 188},
+    {"flash.text::TextFieldType", 189},
+    {"flash.display::InterpolationMethod", 190},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 191},
+    {"flash.geom::Rectangle", 192},
+    {"unescape", 193},
+    {"VerifyError", 194},
+    {"flash.geom::Matrix", 195},
+    {"URIError", 196},
+    {"flash.text::TextFormat", 197},
+    {"flash.ui::MultitouchInputMode", 198},
+    {"__pennon__::log_warn", 199},
+    {"flash.text.engine::TextJustifier", 200},
+    {"flash.text.engine::SpaceJustifier", 201},
+    {"flash.text.engine::TextLine", 202},
+    {"flash.display::SpreadMethod", 203},
+    {"flash.system::MessageChannel", 204},
+    {"flash.ui::GameInput", 205},
+    {"flash.text.engine::FontLookup", 206},
+    {"flash.utils::describeType", 207},
+    {"flash.display::JointStyle", 208},
+    {"flash.events::UncaughtErrorEvents", 209},
+    {"flash.events::UncaughtErrorEvent", 210},
 };
 
 // Class indices by name.
@@ -424,117 +442,126 @@ inline constexpr uint32_t flash_events_Event = 34;
 inline constexpr uint32_t flash_events_TextEvent = 35;
 inline constexpr uint32_t flash_events_ErrorEvent = 36;
 inline constexpr uint32_t flash_events_SecurityErrorEvent = 37;
-inline constexpr uint32_t flash_text_TextLineMetrics = 38;
-inline constexpr uint32_t flash_events_ProgressEvent = 39;
-inline constexpr uint32_t flash_ui_GameInputDevice = 40;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 41;
-inline constexpr uint32_t flash_text_TextFormatAlign = 42;
-inline constexpr uint32_t flash_text_engine_FontPosture = 43;
-inline constexpr uint32_t flash_text_engine_TextRotation = 44;
-inline constexpr uint32_t ArgumentError = 45;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 46;
-inline constexpr uint32_t flash_display_Scene = 47;
-inline constexpr uint32_t flash_display_Shape = 48;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 49;
-inline constexpr uint32_t flash_display_Stage = 50;
-inline constexpr uint32_t flash_system_Capabilities = 51;
-inline constexpr uint32_t flash_utils_Endian = 52;
-inline constexpr uint32_t flash_text_TextField = 53;
-inline constexpr uint32_t flash_text_FontType = 54;
-inline constexpr uint32_t flash_globalization_CollatorMode = 55;
-inline constexpr uint32_t flash_globalization_Collator = 56;
-inline constexpr uint32_t flash_external_ExternalInterface = 57;
-inline constexpr uint32_t flash_text_engine_TextElement = 58;
-inline constexpr uint32_t flash_utils_Dictionary = 59;
-inline constexpr uint32_t UninitializedError = 60;
-inline constexpr uint32_t flash_events_MouseEvent = 61;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 62;
-inline constexpr uint32_t ReferenceError = 63;
-inline constexpr uint32_t Function = 64;
-inline constexpr uint32_t flash_system_SecurityDomain = 65;
-inline constexpr uint32_t flash_errors_IOError = 66;
-inline constexpr uint32_t flash_errors_EOFError = 67;
-inline constexpr uint32_t flash_display_FrameLabel = 68;
-inline constexpr uint32_t flash_display_ShaderParameter = 69;
-inline constexpr uint32_t SyntaxError = 70;
-inline constexpr uint32_t flash_text_engine_FontDescription = 71;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 72;
-inline constexpr uint32_t Boolean = 73;
-inline constexpr uint32_t flash_events_GameInputEvent = 74;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 75;
-inline constexpr uint32_t flash_system_WorkerDomain = 76;
-inline constexpr uint32_t flash_display_LineScaleMode = 77;
-inline constexpr uint32_t AS3_vec_Vector_int = 78;
-inline constexpr uint32_t flash_events_TimerEvent = 79;
-inline constexpr uint32_t flash_text_TextRun = 80;
-inline constexpr uint32_t flash_ui_MouseCursor = 81;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 82;
-inline constexpr uint32_t flash_events_KeyboardEvent = 83;
-inline constexpr uint32_t flash_display_LoaderInfo = 84;
-inline constexpr uint32_t flash_ui_MouseCursorData = 85;
-inline constexpr uint32_t flash_display_Bitmap = 86;
-inline constexpr uint32_t flash_utils_ByteArray = 87;
-inline constexpr uint32_t flash_ui_Multitouch = 88;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 89;
-inline constexpr uint32_t Number = 90;
-inline constexpr uint32_t flash_utils_Proxy = 91;
-inline constexpr uint32_t flash_utils_Timer = 92;
-inline constexpr uint32_t flash_geom_ColorTransform = 93;
-inline constexpr uint32_t RegExp = 94;
-inline constexpr uint32_t String = 95;
-inline constexpr uint32_t flash_text_StaticText = 96;
-inline constexpr uint32_t TypeError = 97;
-inline constexpr uint32_t flash_display_Loader = 98;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 99;
-inline constexpr uint32_t EvalError = 100;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 101;
-inline constexpr uint32_t flash_system_ApplicationDomain = 102;
-inline constexpr uint32_t flash_display_Sprite = 103;
-inline constexpr uint32_t flash_text_StyleSheet = 104;
-inline constexpr uint32_t flash_display_GradientType = 105;
-inline constexpr uint32_t flash_errors_StackOverflowError = 106;
-inline constexpr uint32_t flash_system_Security = 107;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 108;
-inline constexpr uint32_t flash_display_ShaderInput = 109;
-inline constexpr uint32_t flash_events_TouchEvent = 110;
-inline constexpr uint32_t flash_text_AntiAliasType = 111;
-inline constexpr uint32_t XMLList = 112;
-inline constexpr uint32_t flash_ui_GameInputControl = 113;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 114;
-inline constexpr uint32_t AS3_vec_Vector_double = 115;
-inline constexpr uint32_t Namespace = 116;
-inline constexpr uint32_t flash_text_engine_TextBlock = 117;
-inline constexpr uint32_t flash_media_SoundTransform = 118;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 119;
-inline constexpr uint32_t flash_text_engine_GroupElement = 120;
-inline constexpr uint32_t AS3_vec_Vector = 121;
-inline constexpr uint32_t flash_display_MovieClip = 122;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 123;
-inline constexpr uint32_t flash_events_IOErrorEvent = 124;
-inline constexpr uint32_t AS3_vec_Vector_uint = 125;
-inline constexpr uint32_t flash_ui_Mouse = 126;
-inline constexpr uint32_t flash_events_FocusEvent = 127;
-inline constexpr uint32_t DefinitionError = 128;
-inline constexpr uint32_t AS3_vec_Vector_object = 129;
-inline constexpr uint32_t flash_display_AVM1Movie = 130;
-inline constexpr uint32_t flash_text_TextFieldType = 131;
-inline constexpr uint32_t flash_display_InterpolationMethod = 132;
-inline constexpr uint32_t flash_geom_Rectangle = 133;
-inline constexpr uint32_t VerifyError = 134;
-inline constexpr uint32_t flash_geom_Matrix = 135;
-inline constexpr uint32_t URIError = 136;
-inline constexpr uint32_t flash_text_TextFormat = 137;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 138;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 139;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 140;
-inline constexpr uint32_t flash_text_engine_TextLine = 141;
-inline constexpr uint32_t flash_display_SpreadMethod = 142;
-inline constexpr uint32_t flash_system_MessageChannel = 143;
-inline constexpr uint32_t flash_ui_GameInput = 144;
-inline constexpr uint32_t flash_text_engine_FontLookup = 145;
-inline constexpr uint32_t flash_display_JointStyle = 146;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 147;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 148;
+inline constexpr uint32_t flash_net_LocalConnection = 38;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 39;
+inline constexpr uint32_t flash_text_TextLineMetrics = 40;
+inline constexpr uint32_t flash_events_ProgressEvent = 41;
+inline constexpr uint32_t flash_ui_GameInputDevice = 42;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 43;
+inline constexpr uint32_t flash_text_TextFormatAlign = 44;
+inline constexpr uint32_t flash_text_engine_FontPosture = 45;
+inline constexpr uint32_t flash_text_engine_TextRotation = 46;
+inline constexpr uint32_t ArgumentError = 47;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 48;
+inline constexpr uint32_t flash_events_NetStatusEvent = 49;
+inline constexpr uint32_t flash_display_Scene = 50;
+inline constexpr uint32_t flash_display_Shape = 51;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 52;
+inline constexpr uint32_t flash_display_Stage = 53;
+inline constexpr uint32_t flash_system_Capabilities = 54;
+inline constexpr uint32_t flash_utils_Endian = 55;
+inline constexpr uint32_t flash_text_TextField = 56;
+inline constexpr uint32_t flash_text_FontType = 57;
+inline constexpr uint32_t flash_globalization_CollatorMode = 58;
+inline constexpr uint32_t flash_globalization_Collator = 59;
+inline constexpr uint32_t flash_external_ExternalInterface = 60;
+inline constexpr uint32_t flash_text_engine_TextElement = 61;
+inline constexpr uint32_t flash_utils_Dictionary = 62;
+inline constexpr uint32_t UninitializedError = 63;
+inline constexpr uint32_t flash_events_MouseEvent = 64;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 65;
+inline constexpr uint32_t ReferenceError = 66;
+inline constexpr uint32_t Function = 67;
+inline constexpr uint32_t flash_system_SecurityDomain = 68;
+inline constexpr uint32_t flash_errors_IOError = 69;
+inline constexpr uint32_t flash_errors_EOFError = 70;
+inline constexpr uint32_t flash_display_FrameLabel = 71;
+inline constexpr uint32_t flash_display_ShaderParameter = 72;
+inline constexpr uint32_t SyntaxError = 73;
+inline constexpr uint32_t flash_text_engine_FontDescription = 74;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 75;
+inline constexpr uint32_t Boolean = 76;
+inline constexpr uint32_t flash_events_GameInputEvent = 77;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 78;
+inline constexpr uint32_t flash_net_NetConnection = 79;
+inline constexpr uint32_t flash_system_WorkerDomain = 80;
+inline constexpr uint32_t flash_display_LineScaleMode = 81;
+inline constexpr uint32_t AS3_vec_Vector_int = 82;
+inline constexpr uint32_t flash_events_TimerEvent = 83;
+inline constexpr uint32_t flash_text_TextRun = 84;
+inline constexpr uint32_t flash_ui_MouseCursor = 85;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 86;
+inline constexpr uint32_t flash_events_KeyboardEvent = 87;
+inline constexpr uint32_t flash_display_LoaderInfo = 88;
+inline constexpr uint32_t flash_ui_MouseCursorData = 89;
+inline constexpr uint32_t flash_display_Bitmap = 90;
+inline constexpr uint32_t flash_utils_ByteArray = 91;
+inline constexpr uint32_t flash_ui_Multitouch = 92;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 93;
+inline constexpr uint32_t Number = 94;
+inline constexpr uint32_t flash_utils_Proxy = 95;
+inline constexpr uint32_t flash_utils_Timer = 96;
+inline constexpr uint32_t flash_geom_ColorTransform = 97;
+inline constexpr uint32_t RegExp = 98;
+inline constexpr uint32_t String = 99;
+inline constexpr uint32_t flash_text_StaticText = 100;
+inline constexpr uint32_t TypeError = 101;
+inline constexpr uint32_t flash_display_Loader = 102;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 103;
+inline constexpr uint32_t EvalError = 104;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 105;
+inline constexpr uint32_t flash_system_ApplicationDomain = 106;
+inline constexpr uint32_t flash_display_Sprite = 107;
+inline constexpr uint32_t flash_text_StyleSheet = 108;
+inline constexpr uint32_t flash_display_GradientType = 109;
+inline constexpr uint32_t flash_errors_StackOverflowError = 110;
+inline constexpr uint32_t flash_system_Security = 111;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 112;
+inline constexpr uint32_t flash_display_ShaderInput = 113;
+inline constexpr uint32_t flash_events_TouchEvent = 114;
+inline constexpr uint32_t flash_text_AntiAliasType = 115;
+inline constexpr uint32_t XMLList = 116;
+inline constexpr uint32_t flash_net_FileFilter = 117;
+inline constexpr uint32_t flash_ui_GameInputControl = 118;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 119;
+inline constexpr uint32_t flash_net_Responder = 120;
+inline constexpr uint32_t AS3_vec_Vector_double = 121;
+inline constexpr uint32_t Namespace = 122;
+inline constexpr uint32_t flash_text_engine_TextBlock = 123;
+inline constexpr uint32_t flash_media_SoundTransform = 124;
+inline constexpr uint32_t flash_net_SharedObject = 125;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 126;
+inline constexpr uint32_t flash_text_engine_GroupElement = 127;
+inline constexpr uint32_t AS3_vec_Vector = 128;
+inline constexpr uint32_t flash_display_MovieClip = 129;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 130;
+inline constexpr uint32_t flash_events_IOErrorEvent = 131;
+inline constexpr uint32_t flash_events_StatusEvent = 132;
+inline constexpr uint32_t flash_net_FileReference = 133;
+inline constexpr uint32_t AS3_vec_Vector_uint = 134;
+inline constexpr uint32_t flash_ui_Mouse = 135;
+inline constexpr uint32_t flash_events_FocusEvent = 136;
+inline constexpr uint32_t DefinitionError = 137;
+inline constexpr uint32_t AS3_vec_Vector_object = 138;
+inline constexpr uint32_t flash_display_AVM1Movie = 139;
+inline constexpr uint32_t flash_text_TextFieldType = 140;
+inline constexpr uint32_t flash_display_InterpolationMethod = 141;
+inline constexpr uint32_t flash_geom_Rectangle = 142;
+inline constexpr uint32_t VerifyError = 143;
+inline constexpr uint32_t flash_geom_Matrix = 144;
+inline constexpr uint32_t URIError = 145;
+inline constexpr uint32_t flash_text_TextFormat = 146;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 147;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 148;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 149;
+inline constexpr uint32_t flash_text_engine_TextLine = 150;
+inline constexpr uint32_t flash_display_SpreadMethod = 151;
+inline constexpr uint32_t flash_system_MessageChannel = 152;
+inline constexpr uint32_t flash_ui_GameInput = 153;
+inline constexpr uint32_t flash_text_engine_FontLookup = 154;
+inline constexpr uint32_t flash_display_JointStyle = 155;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 156;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 157;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -67,6 +67,11 @@ const avm2::NativeTables& flash_native_tables() {
         register_text_field_methods(b);
         register_style_sheet(b);
         register_font(b);
+        register_net_connection(b);
+        register_responder(b);
+        register_shared_object(b);
+        register_local_connection(b);
+        register_file_reference(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);
         engine::register_text_block(b);

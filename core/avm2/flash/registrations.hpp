@@ -30,6 +30,11 @@ void register_text_field(NativeBinder& b);
 void register_text_field_methods(NativeBinder& b);
 void register_style_sheet(NativeBinder& b);
 void register_font(NativeBinder& b);
+void register_net_connection(NativeBinder& b);
+void register_responder(NativeBinder& b);
+void register_shared_object(NativeBinder& b);
+void register_local_connection(NativeBinder& b);
+void register_file_reference(NativeBinder& b);
 namespace engine {
 void register_engine_formats(NativeBinder& b);
 void register_content_elements(NativeBinder& b);
