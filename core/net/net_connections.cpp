@@ -114,14 +114,13 @@ ConnectionKey NetConnections::replace(UpdateContext& ctx, net_connection::NetCon
 
 ConnectionKey NetConnections::connect_to_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine,
                                                std::optional<ConnectionKey> earlier) {
-    const ConnectionKey key = register_local(ctx, owner, machine, earlier);
+    const ConnectionKey key = replace(ctx, net_connection::NetConnection{owner, machine, std::nullopt}, earlier);
     send_connect_success(ctx, key);
     return key;
 }
 
-ConnectionKey NetConnections::register_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine,
-                                             std::optional<ConnectionKey> earlier) {
-    return replace(ctx, net_connection::NetConnection{owner, machine, std::nullopt}, earlier);
+ConnectionKey NetConnections::register_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine) {
+    return replace(ctx, net_connection::NetConnection{owner, machine, std::nullopt}, std::nullopt);
 }
 
 void NetConnections::send_connect_success(UpdateContext& ctx, ConnectionKey key) {

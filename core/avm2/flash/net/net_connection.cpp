@@ -47,16 +47,20 @@ Result<Value> nc_connect(Context& cx, Value self, Args args) {
     const pennon_gc::GcErased owner = self.as_object().ptr.erase();
     const Value command = args.empty() ? Value::null() : args[0];
     const std::optional<ConnectionKey> earlier = nc_key(self);
+    // The object holds its new key before the earlier connection's close reports.
     if (!command.is_string()) {
-        const ConnectionKey key = NetConnections::register_local(ctx, owner, pennon_core::ScriptMachine::Avm2, earlier);
+        const ConnectionKey key = NetConnections::register_local(ctx, owner, pennon_core::ScriptMachine::Avm2);
         nc_set_key(cx, self, key);
+        if (earlier) NetConnections::close(ctx, *earlier, false);
         NetConnections::send_connect_success(ctx, key);
         return Value::undefined();
     }
     // Any other scheme keeps the earlier connection (and records the stub).
-    if (auto key = NetConnections::connect_to_gateway(ctx, owner, pennon_core::ScriptMachine::Avm2, earlier,
-                                                      utf8(command.as_string())))
+    if (auto key = NetConnections::connect_to_gateway(ctx, owner, pennon_core::ScriptMachine::Avm2, std::nullopt,
+                                                      utf8(command.as_string()))) {
         nc_set_key(cx, self, *key);
+        if (earlier) NetConnections::close(ctx, *earlier, false);
+    }
     return Value::undefined();
 }
 

@@ -22,3 +22,7 @@ haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main Gam
 for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
 done
+# The flash.net connection, storage and file classes.
+for prog in NetConnections SharedObjects LocalConnections FileReferences; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+done
