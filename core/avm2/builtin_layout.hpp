@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 158;
-inline constexpr uint32_t kScriptCount = 211;
+inline constexpr uint32_t kClassCount = 160;
+inline constexpr uint32_t kScriptCount = 213;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -103,79 +103,81 @@ inline constexpr ClassLayout kClasses[] = {
     {"__AS3__.vec::Vector$int", 82, 106},
     {"flash.events::TimerEvent", 83, 107},
     {"flash.text::TextRun", 84, 108},
-    {"flash.ui::MouseCursor", 85, 109},
-    {"flash.text.engine::FontMetrics", 86, 110},
-    {"flash.events::KeyboardEvent", 87, 111},
-    {"flash.display::LoaderInfo", 88, 114},
-    {"flash.ui::MouseCursorData", 89, 115},
-    {"flash.display::Bitmap", 90, 116},
-    {"flash.utils::ByteArray", 91, 117},
-    {"flash.ui::Multitouch", 92, 119},
-    {"flash.text.engine::TabAlignment", 93, 120},
-    {"Number", 94, 121},
-    {"flash.utils::Proxy", 95, 122},
-    {"flash.utils::Timer", 96, 123},
-    {"flash.geom::ColorTransform", 97, 125},
-    {"RegExp", 98, 126},
-    {"String", 99, 128},
-    {"flash.text::StaticText", 100, 129},
-    {"TypeError", 101, 130},
-    {"flash.display::Loader", 102, 131},
-    {"flash.utils::CompressionAlgorithm", 103, 134},
-    {"EvalError", 104, 135},
-    {"flash.events::HTTPStatusEvent", 105, 136},
-    {"flash.system::ApplicationDomain", 106, 137},
-    {"flash.display::Sprite", 107, 138},
-    {"flash.text::StyleSheet", 108, 139},
-    {"flash.display::GradientType", 109, 140},
-    {"flash.errors::StackOverflowError", 110, 142},
-    {"flash.system::Security", 111, 144},
-    {"flash.errors::ScriptTimeoutError", 112, 145},
-    {"flash.display::ShaderInput", 113, 148},
-    {"flash.events::TouchEvent", 114, 149},
-    {"flash.text::AntiAliasType", 115, 150},
-    {"XMLList", 116, 153},
-    {"flash.net::FileFilter", 117, 155},
-    {"flash.ui::GameInputControl", 118, 156},
-    {"flash.text.engine::GraphicElement", 119, 157},
-    {"flash.net::Responder", 120, 158},
-    {"__AS3__.vec::Vector$double", 121, 159},
-    {"Namespace", 122, 160},
-    {"flash.text.engine::TextBlock", 123, 163},
-    {"flash.media::SoundTransform", 124, 165},
-    {"flash.net::SharedObject", 125, 166},
-    {"flash.text::TextFormatDisplay", 126, 167},
-    {"flash.text.engine::GroupElement", 127, 169},
-    {"__AS3__.vec::Vector", 128, 171},
-    {"flash.display::MovieClip", 129, 172},
-    {"flash.text.engine::TextBaseline", 130, 173},
-    {"flash.events::IOErrorEvent", 131, 174},
-    {"flash.events::StatusEvent", 132, 175},
-    {"flash.net::FileReference", 133, 177},
-    {"__AS3__.vec::Vector$uint", 134, 178},
-    {"flash.ui::Mouse", 135, 179},
-    {"flash.events::FocusEvent", 136, 181},
-    {"DefinitionError", 137, 182},
-    {"__AS3__.vec::Vector$object", 138, 183},
-    {"flash.display::AVM1Movie", 139, 184},
-    {"flash.text::TextFieldType", 140, 189},
-    {"flash.display::InterpolationMethod", 141, 190},
-    {"flash.geom::Rectangle", 142, 192},
-    {"VerifyError", 143, 194},
-    {"flash.geom::Matrix", 144, 195},
-    {"URIError", 145, 196},
-    {"flash.text::TextFormat", 146, 197},
-    {"flash.ui::MultitouchInputMode", 147, 198},
-    {"flash.text.engine::TextJustifier", 148, 200},
-    {"flash.text.engine::SpaceJustifier", 149, 201},
-    {"flash.text.engine::TextLine", 150, 202},
-    {"flash.display::SpreadMethod", 151, 203},
-    {"flash.system::MessageChannel", 152, 204},
-    {"flash.ui::GameInput", 153, 205},
-    {"flash.text.engine::FontLookup", 154, 206},
-    {"flash.display::JointStyle", 155, 208},
-    {"flash.events::UncaughtErrorEvents", 156, 209},
-    {"flash.events::UncaughtErrorEvent", 157, 210},
+    {"flash.net::NetStream", 85, 109},
+    {"flash.ui::MouseCursor", 86, 110},
+    {"flash.text.engine::FontMetrics", 87, 111},
+    {"flash.events::KeyboardEvent", 88, 112},
+    {"flash.display::LoaderInfo", 89, 115},
+    {"flash.ui::MouseCursorData", 90, 116},
+    {"flash.display::Bitmap", 91, 117},
+    {"flash.utils::ByteArray", 92, 118},
+    {"flash.ui::Multitouch", 93, 120},
+    {"flash.text.engine::TabAlignment", 94, 121},
+    {"Number", 95, 122},
+    {"flash.utils::Proxy", 96, 123},
+    {"flash.utils::Timer", 97, 124},
+    {"flash.geom::ColorTransform", 98, 126},
+    {"RegExp", 99, 127},
+    {"String", 100, 129},
+    {"flash.text::StaticText", 101, 130},
+    {"TypeError", 102, 131},
+    {"flash.display::Loader", 103, 132},
+    {"flash.utils::CompressionAlgorithm", 104, 135},
+    {"EvalError", 105, 136},
+    {"flash.events::HTTPStatusEvent", 106, 137},
+    {"flash.system::ApplicationDomain", 107, 138},
+    {"flash.display::Sprite", 108, 139},
+    {"flash.text::StyleSheet", 109, 140},
+    {"flash.display::GradientType", 110, 141},
+    {"flash.errors::StackOverflowError", 111, 143},
+    {"flash.system::Security", 112, 145},
+    {"flash.errors::ScriptTimeoutError", 113, 146},
+    {"flash.display::ShaderInput", 114, 149},
+    {"flash.events::TouchEvent", 115, 150},
+    {"flash.text::AntiAliasType", 116, 151},
+    {"XMLList", 117, 154},
+    {"flash.net::FileFilter", 118, 156},
+    {"flash.ui::GameInputControl", 119, 157},
+    {"flash.text.engine::GraphicElement", 120, 158},
+    {"flash.net::Responder", 121, 159},
+    {"__AS3__.vec::Vector$double", 122, 160},
+    {"Namespace", 123, 161},
+    {"flash.media::Video", 124, 163},
+    {"flash.text.engine::TextBlock", 125, 165},
+    {"flash.media::SoundTransform", 126, 167},
+    {"flash.net::SharedObject", 127, 168},
+    {"flash.text::TextFormatDisplay", 128, 169},
+    {"flash.text.engine::GroupElement", 129, 171},
+    {"__AS3__.vec::Vector", 130, 173},
+    {"flash.display::MovieClip", 131, 174},
+    {"flash.text.engine::TextBaseline", 132, 175},
+    {"flash.events::IOErrorEvent", 133, 176},
+    {"flash.events::StatusEvent", 134, 177},
+    {"flash.net::FileReference", 135, 179},
+    {"__AS3__.vec::Vector$uint", 136, 180},
+    {"flash.ui::Mouse", 137, 181},
+    {"flash.events::FocusEvent", 138, 183},
+    {"DefinitionError", 139, 184},
+    {"__AS3__.vec::Vector$object", 140, 185},
+    {"flash.display::AVM1Movie", 141, 186},
+    {"flash.text::TextFieldType", 142, 191},
+    {"flash.display::InterpolationMethod", 143, 192},
+    {"flash.geom::Rectangle", 144, 194},
+    {"VerifyError", 145, 196},
+    {"flash.geom::Matrix", 146, 197},
+    {"URIError", 147, 198},
+    {"flash.text::TextFormat", 148, 199},
+    {"flash.ui::MultitouchInputMode", 149, 200},
+    {"flash.text.engine::TextJustifier", 150, 202},
+    {"flash.text.engine::SpaceJustifier", 151, 203},
+    {"flash.text.engine::TextLine", 152, 204},
+    {"flash.display::SpreadMethod", 153, 205},
+    {"flash.system::MessageChannel", 154, 206},
+    {"flash.ui::GameInput", 155, 207},
+    {"flash.text.engine::FontLookup", 156, 208},
+    {"flash.display::JointStyle", 157, 210},
+    {"flash.events::UncaughtErrorEvents", 158, 211},
+    {"flash.events::UncaughtErrorEvent", 159, 212},
 };
 
 struct DefinitionLayout {
@@ -294,112 +296,114 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"__AS3__.vec::Vector$int", 106},
     {"flash.events::TimerEvent", 107},
     {"flash.text::TextRun", 108},
-    {"flash.ui::MouseCursor", 109},
-    {"flash.text.engine::FontMetrics", 110},
-    {"flash.events::KeyboardEvent", 111},
-    {"flash.utils::getQualifiedClassName", 112},
-    {"flash.utils::clearInterval", 113},
-    {"flash.display::LoaderInfo", 114},
-    {"flash.ui::MouseCursorData", 115},
-    {"flash.display::Bitmap", 116},
-    {"flash.utils::ByteArray", 117},
-    {"avmplus::INCLUDE_VARIABLES", 118},
-    {"flash.ui::Multitouch", 119},
-    {"flash.text.engine::TabAlignment", 120},
-    {"Number", 121},
-    {"flash.utils::Proxy", 122},
-    {"flash.utils::Timer", 123},
-    {"avmplus::describeType", 124},
-    {"private::copyTraits", 124},
-    {"private::finishEntry", 124},
-    {"private::copyParameters", 124},
-    {"private::copyMetadata", 124},
-    {"flash.geom::ColorTransform", 125},
-    {"RegExp", 126},
-    {"avmplus::INCLUDE_METHODS", 127},
-    {"String", 128},
-    {"flash.text::StaticText", 129},
-    {"TypeError", 130},
-    {"flash.display::Loader", 131},
-    {"flash.utils::unescapeMultiByte", 132},
-    {"avmplus::describeTypeJSON", 133},
-    {"flash.utils::CompressionAlgorithm", 134},
-    {"EvalError", 135},
-    {"flash.events::HTTPStatusEvent", 136},
-    {"flash.system::ApplicationDomain", 137},
-    {"flash.display::Sprite", 138},
-    {"flash.text::StyleSheet", 139},
-    {"flash.display::GradientType", 140},
-    {"avmplus::INCLUDE_TRAITS", 141},
-    {"flash.errors::StackOverflowError", 142},
-    {"avmplus::INCLUDE_METADATA", 143},
-    {"flash.system::Security", 144},
-    {"flash.errors::ScriptTimeoutError", 145},
-    {"avmplus::INCLUDE_INTERFACES", 146},
-    {"flash.utils::getTimer", 147},
-    {"flash.display::ShaderInput", 148},
-    {"flash.events::TouchEvent", 149},
-    {"flash.text::AntiAliasType", 150},
-    {"escape", 151},
-    {"__pennon__::stub_constructor", 152},
-    {"XMLList", 153},
-    {"flash.net::getClassByAlias", 154},
-    {"flash.net::FileFilter", 155},
-    {"flash.ui::GameInputControl", 156},
-    {"flash.text.engine::GraphicElement", 157},
-    {"flash.net::Responder", 158},
-    {"__AS3__.vec::Vector$double", 159},
-    {"Namespace", 160},
-    {"undefined", 161},
-    {"avmplus::INCLUDE_BASES", 162},
-    {"flash.text.engine::TextBlock", 163},
-    {"flash.utils::escapeMultiByte", 164},
-    {"flash.media::SoundTransform", 165},
-    {"flash.net::SharedObject", 166},
-    {"flash.text::TextFormatDisplay", 167},
-    {"parseFloat", 168},
-    {"flash.text.engine::GroupElement", 169},
-    {"__pennon__::stub_getter", 170},
-    {"__AS3__.vec::Vector", 171},
-    {"flash.display::MovieClip", 172},
-    {"flash.text.engine::TextBaseline", 173},
-    {"flash.events::IOErrorEvent", 174},
-    {"flash.events::StatusEvent", 175},
-    {"encodeURIComponent", 176},
-    {"flash.net::FileReference", 177},
-    {"__AS3__.vec::Vector$uint", 178},
-    {"flash.ui::Mouse", 179},
-    {"__pennon__::stub_method", 180},
-    {"flash.events::FocusEvent", 181},
-    {"DefinitionError", 182},
-    {"__AS3__.vec::Vector$object", 183},
-    {"flash.display::AVM1Movie", 184},
-    {"avmplus::FLASH10_FLAGS", 185},
-    {"flash.net::registerClassAlias", 186},
-    {"__pennon__::stub_setter", 187},
-    {"isFinite", 188},
-    {"flash.text::TextFieldType", 189},
-    {"flash.display::InterpolationMethod", 190},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 191},
-    {"flash.geom::Rectangle", 192},
-    {"unescape", 193},
-    {"VerifyError", 194},
-    {"flash.geom::Matrix", 195},
-    {"URIError", 196},
-    {"flash.text::TextFormat", 197},
-    {"flash.ui::MultitouchInputMode", 198},
-    {"__pennon__::log_warn", 199},
-    {"flash.text.engine::TextJustifier", 200},
-    {"flash.text.engine::SpaceJustifier", 201},
-    {"flash.text.engine::TextLine", 202},
-    {"flash.display::SpreadMethod", 203},
-    {"flash.system::MessageChannel", 204},
-    {"flash.ui::GameInput", 205},
-    {"flash.text.engine::FontLookup", 206},
-    {"flash.utils::describeType", 207},
-    {"flash.display::JointStyle", 208},
-    {"flash.events::UncaughtErrorEvents", 209},
-    {"flash.events::UncaughtErrorEvent", 210},
+    {"flash.net::NetStream", 109},
+    {"flash.ui::MouseCursor", 110},
+    {"flash.text.engine::FontMetrics", 111},
+    {"flash.events::KeyboardEvent", 112},
+    {"flash.utils::getQualifiedClassName", 113},
+    {"flash.utils::clearInterval", 114},
+    {"flash.display::LoaderInfo", 115},
+    {"flash.ui::MouseCursorData", 116},
+    {"flash.display::Bitmap", 117},
+    {"flash.utils::ByteArray", 118},
+    {"avmplus::INCLUDE_VARIABLES", 119},
+    {"flash.ui::Multitouch", 120},
+    {"flash.text.engine::TabAlignment", 121},
+    {"Number", 122},
+    {"flash.utils::Proxy", 123},
+    {"flash.utils::Timer", 124},
+    {"avmplus::describeType", 125},
+    {"private::copyTraits", 125},
+    {"private::finishEntry", 125},
+    {"private::copyParameters", 125},
+    {"private::copyMetadata", 125},
+    {"flash.geom::ColorTransform", 126},
+    {"RegExp", 127},
+    {"avmplus::INCLUDE_METHODS", 128},
+    {"String", 129},
+    {"flash.text::StaticText", 130},
+    {"TypeError", 131},
+    {"flash.display::Loader", 132},
+    {"flash.utils::unescapeMultiByte", 133},
+    {"avmplus::describeTypeJSON", 134},
+    {"flash.utils::CompressionAlgorithm", 135},
+    {"EvalError", 136},
+    {"flash.events::HTTPStatusEvent", 137},
+    {"flash.system::ApplicationDomain", 138},
+    {"flash.display::Sprite", 139},
+    {"flash.text::StyleSheet", 140},
+    {"flash.display::GradientType", 141},
+    {"avmplus::INCLUDE_TRAITS", 142},
+    {"flash.errors::StackOverflowError", 143},
+    {"avmplus::INCLUDE_METADATA", 144},
+    {"flash.system::Security", 145},
+    {"flash.errors::ScriptTimeoutError", 146},
+    {"avmplus::INCLUDE_INTERFACES", 147},
+    {"flash.utils::getTimer", 148},
+    {"flash.display::ShaderInput", 149},
+    {"flash.events::TouchEvent", 150},
+    {"flash.text::AntiAliasType", 151},
+    {"escape", 152},
+    {"__pennon__::stub_constructor", 153},
+    {"XMLList", 154},
+    {"flash.net::getClassByAlias", 155},
+    {"flash.net::FileFilter", 156},
+    {"flash.ui::GameInputControl", 157},
+    {"flash.text.engine::GraphicElement", 158},
+    {"flash.net::Responder", 159},
+    {"__AS3__.vec::Vector$double", 160},
+    {"Namespace", 161},
+    {"undefined", 162},
+    {"flash.media::Video", 163},
+    {"avmplus::INCLUDE_BASES", 164},
+    {"flash.text.engine::TextBlock", 165},
+    {"flash.utils::escapeMultiByte", 166},
+    {"flash.media::SoundTransform", 167},
+    {"flash.net::SharedObject", 168},
+    {"flash.text::TextFormatDisplay", 169},
+    {"parseFloat", 170},
+    {"flash.text.engine::GroupElement", 171},
+    {"__pennon__::stub_getter", 172},
+    {"__AS3__.vec::Vector", 173},
+    {"flash.display::MovieClip", 174},
+    {"flash.text.engine::TextBaseline", 175},
+    {"flash.events::IOErrorEvent", 176},
+    {"flash.events::StatusEvent", 177},
+    {"encodeURIComponent", 178},
+    {"flash.net::FileReference", 179},
+    {"__AS3__.vec::Vector$uint", 180},
+    {"flash.ui::Mouse", 181},
+    {"__pennon__::stub_method", 182},
+    {"flash.events::FocusEvent", 183},
+    {"DefinitionError", 184},
+    {"__AS3__.vec::Vector$object", 185},
+    {"flash.display::AVM1Movie", 186},
+    {"avmplus::FLASH10_FLAGS", 187},
+    {"flash.net::registerClassAlias", 188},
+    {"__pennon__::stub_setter", 189},
+    {"isFinite", 190},
+    {"flash.text::TextFieldType", 191},
+    {"flash.display::InterpolationMethod", 192},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 193},
+    {"flash.geom::Rectangle", 194},
+    {"unescape", 195},
+    {"VerifyError", 196},
+    {"flash.geom::Matrix", 197},
+    {"URIError", 198},
+    {"flash.text::TextFormat", 199},
+    {"flash.ui::MultitouchInputMode", 200},
+    {"__pennon__::log_warn", 201},
+    {"flash.text.engine::TextJustifier", 202},
+    {"flash.text.engine::SpaceJustifier", 203},
+    {"flash.text.engine::TextLine", 204},
+    {"flash.display::SpreadMethod", 205},
+    {"flash.system::MessageChannel", 206},
+    {"flash.ui::GameInput", 207},
+    {"flash.text.engine::FontLookup", 208},
+    {"flash.utils::describeType", 209},
+    {"flash.display::JointStyle", 210},
+    {"flash.events::UncaughtErrorEvents", 211},
+    {"flash.events::UncaughtErrorEvent", 212},
 };
 
 // Class indices by name.
@@ -489,79 +493,81 @@ inline constexpr uint32_t flash_display_LineScaleMode = 81;
 inline constexpr uint32_t AS3_vec_Vector_int = 82;
 inline constexpr uint32_t flash_events_TimerEvent = 83;
 inline constexpr uint32_t flash_text_TextRun = 84;
-inline constexpr uint32_t flash_ui_MouseCursor = 85;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 86;
-inline constexpr uint32_t flash_events_KeyboardEvent = 87;
-inline constexpr uint32_t flash_display_LoaderInfo = 88;
-inline constexpr uint32_t flash_ui_MouseCursorData = 89;
-inline constexpr uint32_t flash_display_Bitmap = 90;
-inline constexpr uint32_t flash_utils_ByteArray = 91;
-inline constexpr uint32_t flash_ui_Multitouch = 92;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 93;
-inline constexpr uint32_t Number = 94;
-inline constexpr uint32_t flash_utils_Proxy = 95;
-inline constexpr uint32_t flash_utils_Timer = 96;
-inline constexpr uint32_t flash_geom_ColorTransform = 97;
-inline constexpr uint32_t RegExp = 98;
-inline constexpr uint32_t String = 99;
-inline constexpr uint32_t flash_text_StaticText = 100;
-inline constexpr uint32_t TypeError = 101;
-inline constexpr uint32_t flash_display_Loader = 102;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 103;
-inline constexpr uint32_t EvalError = 104;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 105;
-inline constexpr uint32_t flash_system_ApplicationDomain = 106;
-inline constexpr uint32_t flash_display_Sprite = 107;
-inline constexpr uint32_t flash_text_StyleSheet = 108;
-inline constexpr uint32_t flash_display_GradientType = 109;
-inline constexpr uint32_t flash_errors_StackOverflowError = 110;
-inline constexpr uint32_t flash_system_Security = 111;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 112;
-inline constexpr uint32_t flash_display_ShaderInput = 113;
-inline constexpr uint32_t flash_events_TouchEvent = 114;
-inline constexpr uint32_t flash_text_AntiAliasType = 115;
-inline constexpr uint32_t XMLList = 116;
-inline constexpr uint32_t flash_net_FileFilter = 117;
-inline constexpr uint32_t flash_ui_GameInputControl = 118;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 119;
-inline constexpr uint32_t flash_net_Responder = 120;
-inline constexpr uint32_t AS3_vec_Vector_double = 121;
-inline constexpr uint32_t Namespace = 122;
-inline constexpr uint32_t flash_text_engine_TextBlock = 123;
-inline constexpr uint32_t flash_media_SoundTransform = 124;
-inline constexpr uint32_t flash_net_SharedObject = 125;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 126;
-inline constexpr uint32_t flash_text_engine_GroupElement = 127;
-inline constexpr uint32_t AS3_vec_Vector = 128;
-inline constexpr uint32_t flash_display_MovieClip = 129;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 130;
-inline constexpr uint32_t flash_events_IOErrorEvent = 131;
-inline constexpr uint32_t flash_events_StatusEvent = 132;
-inline constexpr uint32_t flash_net_FileReference = 133;
-inline constexpr uint32_t AS3_vec_Vector_uint = 134;
-inline constexpr uint32_t flash_ui_Mouse = 135;
-inline constexpr uint32_t flash_events_FocusEvent = 136;
-inline constexpr uint32_t DefinitionError = 137;
-inline constexpr uint32_t AS3_vec_Vector_object = 138;
-inline constexpr uint32_t flash_display_AVM1Movie = 139;
-inline constexpr uint32_t flash_text_TextFieldType = 140;
-inline constexpr uint32_t flash_display_InterpolationMethod = 141;
-inline constexpr uint32_t flash_geom_Rectangle = 142;
-inline constexpr uint32_t VerifyError = 143;
-inline constexpr uint32_t flash_geom_Matrix = 144;
-inline constexpr uint32_t URIError = 145;
-inline constexpr uint32_t flash_text_TextFormat = 146;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 147;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 148;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 149;
-inline constexpr uint32_t flash_text_engine_TextLine = 150;
-inline constexpr uint32_t flash_display_SpreadMethod = 151;
-inline constexpr uint32_t flash_system_MessageChannel = 152;
-inline constexpr uint32_t flash_ui_GameInput = 153;
-inline constexpr uint32_t flash_text_engine_FontLookup = 154;
-inline constexpr uint32_t flash_display_JointStyle = 155;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 156;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 157;
+inline constexpr uint32_t flash_net_NetStream = 85;
+inline constexpr uint32_t flash_ui_MouseCursor = 86;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 87;
+inline constexpr uint32_t flash_events_KeyboardEvent = 88;
+inline constexpr uint32_t flash_display_LoaderInfo = 89;
+inline constexpr uint32_t flash_ui_MouseCursorData = 90;
+inline constexpr uint32_t flash_display_Bitmap = 91;
+inline constexpr uint32_t flash_utils_ByteArray = 92;
+inline constexpr uint32_t flash_ui_Multitouch = 93;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 94;
+inline constexpr uint32_t Number = 95;
+inline constexpr uint32_t flash_utils_Proxy = 96;
+inline constexpr uint32_t flash_utils_Timer = 97;
+inline constexpr uint32_t flash_geom_ColorTransform = 98;
+inline constexpr uint32_t RegExp = 99;
+inline constexpr uint32_t String = 100;
+inline constexpr uint32_t flash_text_StaticText = 101;
+inline constexpr uint32_t TypeError = 102;
+inline constexpr uint32_t flash_display_Loader = 103;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 104;
+inline constexpr uint32_t EvalError = 105;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 106;
+inline constexpr uint32_t flash_system_ApplicationDomain = 107;
+inline constexpr uint32_t flash_display_Sprite = 108;
+inline constexpr uint32_t flash_text_StyleSheet = 109;
+inline constexpr uint32_t flash_display_GradientType = 110;
+inline constexpr uint32_t flash_errors_StackOverflowError = 111;
+inline constexpr uint32_t flash_system_Security = 112;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 113;
+inline constexpr uint32_t flash_display_ShaderInput = 114;
+inline constexpr uint32_t flash_events_TouchEvent = 115;
+inline constexpr uint32_t flash_text_AntiAliasType = 116;
+inline constexpr uint32_t XMLList = 117;
+inline constexpr uint32_t flash_net_FileFilter = 118;
+inline constexpr uint32_t flash_ui_GameInputControl = 119;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 120;
+inline constexpr uint32_t flash_net_Responder = 121;
+inline constexpr uint32_t AS3_vec_Vector_double = 122;
+inline constexpr uint32_t Namespace = 123;
+inline constexpr uint32_t flash_media_Video = 124;
+inline constexpr uint32_t flash_text_engine_TextBlock = 125;
+inline constexpr uint32_t flash_media_SoundTransform = 126;
+inline constexpr uint32_t flash_net_SharedObject = 127;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 128;
+inline constexpr uint32_t flash_text_engine_GroupElement = 129;
+inline constexpr uint32_t AS3_vec_Vector = 130;
+inline constexpr uint32_t flash_display_MovieClip = 131;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 132;
+inline constexpr uint32_t flash_events_IOErrorEvent = 133;
+inline constexpr uint32_t flash_events_StatusEvent = 134;
+inline constexpr uint32_t flash_net_FileReference = 135;
+inline constexpr uint32_t AS3_vec_Vector_uint = 136;
+inline constexpr uint32_t flash_ui_Mouse = 137;
+inline constexpr uint32_t flash_events_FocusEvent = 138;
+inline constexpr uint32_t DefinitionError = 139;
+inline constexpr uint32_t AS3_vec_Vector_object = 140;
+inline constexpr uint32_t flash_display_AVM1Movie = 141;
+inline constexpr uint32_t flash_text_TextFieldType = 142;
+inline constexpr uint32_t flash_display_InterpolationMethod = 143;
+inline constexpr uint32_t flash_geom_Rectangle = 144;
+inline constexpr uint32_t VerifyError = 145;
+inline constexpr uint32_t flash_geom_Matrix = 146;
+inline constexpr uint32_t URIError = 147;
+inline constexpr uint32_t flash_text_TextFormat = 148;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 149;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 150;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 151;
+inline constexpr uint32_t flash_text_engine_TextLine = 152;
+inline constexpr uint32_t flash_display_SpreadMethod = 153;
+inline constexpr uint32_t flash_system_MessageChannel = 154;
+inline constexpr uint32_t flash_ui_GameInput = 155;
+inline constexpr uint32_t flash_text_engine_FontLookup = 156;
+inline constexpr uint32_t flash_display_JointStyle = 157;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 158;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 159;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

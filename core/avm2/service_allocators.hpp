@@ -89,11 +89,14 @@ struct NetConnectionPayload : NoRefs {
     bool has_connection = false;
     uint32_t index = 0, version = 0;
 };
+// `stream`: the player's NetStream (core/streams), made with the object.
 struct NetStreamPayload {
     std::optional<Object> script_object, client;  // the object itself at first
+    std::optional<pennon_gc::GcErased> stream;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(script_object);
         t.visit(client);
+        t.visit(stream);
     }
 };
 // A SharedObject's data object (made on first use) and its storage key.

@@ -390,6 +390,19 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_propert
     return {};
 }
 
+std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> PlayerAvm2Side::construct(
+    pennon_core::UpdateContext& ctx, std::string_view class_name, std::span<const pennon_core::ScriptValue> args) {
+    if (!machine_) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Class c = builtin_class(pm.cx(), class_name);
+    if (!c) return std::nullopt;
+    auto co = avm2::class_object_of(pm.machine(), c);
+    if (!co) return std::unexpected(script_error(pm.machine(), co.error()));
+    const auto values = to_values(pm.cx(), args);
+    return answer(pm.machine(), avm2::construct_class(pm.machine(), *co, values));
+}
+
 std::unique_ptr<pennon_core::Avm2Side> make_avm2_side() { return std::make_unique<PlayerAvm2Side>(); }
 
 PlayerMachine* machine_of(pennon_core::UpdateContext& ctx) {

@@ -77,6 +77,7 @@ public:
     bool ok() const { return h_ != nullptr; }
     const std::filesystem::path& folder() const { return dir_.path; }
     pennon_loading::testing::TestNavigator& navigator() { return *nav_; }
+    pennon_loading::testing::Headless& headless() { return *h_; }
     // Frames, with the spawned work run to where it waits before and after each.
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {

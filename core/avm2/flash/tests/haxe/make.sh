@@ -26,3 +26,5 @@ done
 for prog in NetConnections SharedObjects LocalConnections FileReferences; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
+# The stage is exactly the Video the NetStream draws into.
+haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 64:48:30:000000 -main Videos -swf "$out/Videos.swf"
