@@ -11,6 +11,8 @@
 #include "core/backend/file_dialog.hpp"
 #include "core/backend/ui.hpp"
 #include "core/local_connection/bus.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
 #include "net_movie.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -34,7 +36,11 @@ TEST(As3NetConnection, StatusEventsHeadersCallsAndResponders) {
         ASSERT_EQ(std::system(answer.c_str()), 0);
     });
     ASSERT_TRUE(p.ok());
-    p.step(6);
+    // The calls are queued in the first frame; a whole collection before their
+    // answer must leave the Responder the script dropped.
+    p.headless().step();
+    p.headless().player().collect_all();
+    p.step(5);
     const std::vector<std::string> want = {
         "netStatus netStatus c true",
         "status code level [StatusEvent type=\"status\" bubbles=false cancelable=false eventPhase=2 code=\"code\" "
@@ -195,6 +201,23 @@ TEST(As3LocalConnection, TwoPlayersOnOneBus) {
                                   "status null status",
                                   "status null status",
                               }));
+}
+
+TEST(As3LocalConnection, AllowNetworkingNoneRefusesFirst) {
+    NetMovie p("LocalConnections", [](pennon_loading::testing::HeadlessOptions& o) {
+        o.parameters = {{"role", "unnetworked"}};
+        o.configure = [](pennon_core::PlayerBuilder& b) { b.settings().networking_access = 2; };
+    });
+    ASSERT_TRUE(p.ok());
+    p.step(2);
+    const auto line = [&](const char* what, const char* api) {
+        return std::string(what) + " threw 2146 Error #2146: Security sandbox violation: http://pennon.test/" +
+               "LocalConnections.swf cannot call " + api +
+               " because the HTML/container parameter allowNetworking has the value none.";
+    };
+    EXPECT_EQ(p.lines(), (std::vector<std::string>{line("connect", "LocalConnection.connect"),
+                                                   line("send", "LocalConnection.send"),
+                                                   line("getLocal", "SharedObject.getLocal"), "close threw 2083"}));
 }
 
 // A chosen file on disk: read when asked, written by a save.

@@ -1,5 +1,6 @@
 // LocalConnection between two players of one bus. The flashvar "role":
-// "receiver" listens (and checks the name rules), "sender" sends to it.
+// "receiver" listens (and checks the name rules), "sender" sends to it;
+// "unnetworked" runs where allowNetworking is "none".
 import flash.events.AsyncErrorEvent;
 import flash.events.StatusEvent;
 import flash.net.LocalConnection;
@@ -31,7 +32,23 @@ class LocalConnections {
 
     static function main() {
         var role:String = flash.Lib.current.loaderInfo.parameters.role;
-        if (role == "receiver") receive() else send();
+        if (role == "receiver") receive() else if (role == "unnetworked") unnetworked() else send();
+    }
+
+    // allowNetworking "none": refused before anything is registered or queued.
+    static function unnetworked() {
+        var lc = new LocalConnection();
+        for (what in ["connect", "send", "getLocal"]) {
+            try {
+                if (what == "connect") lc.connect("_x");
+                else if (what == "send") lc.send("_x", "m");
+                else flash.net.SharedObject.getLocal("n");
+                out(what + " allowed");
+            } catch (e:flash.errors.Error) {
+                out(what + " threw " + e.errorID + " " + e.message);
+            }
+        }
+        attempt("close", function() { lc.close(); return "ok"; });
     }
 
     static function receive() {
