@@ -142,6 +142,18 @@ TEST(As3SharedObject, FlushReadBackByTheFormatAndANewPlayer) {
     for (const auto& l : log.lines()) refused += l.find("SharedObject.flush refused") != std::string::npos;
     EXPECT_GE(refused, 1u);
 
+    // A stored file whose one value nests 5000 objects deep, written by hand.
+    const std::string write_deep =
+        "python3 -c \"import struct,sys; v=b'\\x05'\n"
+        "for _ in range(5000): v=b'\\x03\\x00\\x01c'+v+b'\\x00\\x00\\x09'\n"
+        "n=b'deepfile'; body=b'TCSO\\x00\\x04\\x00\\x00\\x00\\x00'+struct.pack('>H',len(n))+n+"
+        "struct.pack('>I',0)+struct.pack('>H',1)+b'v'+v+b'\\x00'\n"
+        "sys.stdout.buffer.write(b'\\x00\\xbf'+struct.pack('>I',len(body))+body)\"";
+    {
+        const std::string bytes = flash_net_test::shell(write_deep);
+        ASSERT_GT(bytes.size(), 20000u);
+        (*files)["pennon.test/SharedObjects.swf/deepfile"] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    }
     NetMovie reader("SharedObjects", [&](pennon_loading::testing::HeadlessOptions& o) {
         storage(o);
         o.parameters = {{"phase", "read"}};
@@ -149,7 +161,7 @@ TEST(As3SharedObject, FlushReadBackByTheFormatAndANewPlayer) {
     ASSERT_TRUE(reader.ok());
     reader.step();
     EXPECT_EQ(reader.lines(), (std::vector<std::string>{"read 42 Ana 0.25 3 two true null set", "kept null stays 2",
-                                                        "unflushed at exit"}));
+                                                        "unflushed at exit", "deep file null null"}));
 }
 
 TEST(As3LocalConnection, TwoPlayersOnOneBus) {

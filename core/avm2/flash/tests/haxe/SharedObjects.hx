@@ -68,5 +68,7 @@ class SharedObjects {
             + d.nested.inner.yes + " " + d.nested.none + " " + d.viaSet);
         out("kept " + SharedObject.getLocal("kept").data.v + " stays " + SharedObject.getLocal("stays").data.v);
         out("unflushed " + SharedObject.getLocal("unflushed").data.late);
+        // Nested past the stack's budget: no object, and the next ask reads the storage again.
+        out("deep file " + SharedObject.getLocal("deepfile") + " " + SharedObject.getLocal("deepfile"));
     }
 }
