@@ -52,7 +52,7 @@ TEST(As3NetStreamVideo, APausedPictureIsFfmpegsDecode) {
         worst = std::max(worst, std::abs(int(picture[i]) - int(frames[shown * frame_size + i])));
     }
     EXPECT_EQ(worst, 0) << "frame " << shown << " at " << *paused_at;
-    p.step(6);
+    p.step(14);
     const std::vector<std::string> want_first = {
         "client is itself true",    "null client threw 2004",    "number client threw 2004",
         "negative size threw 2006", "4000 by 10 in SWF 10 made", "too large threw 2006",
@@ -66,14 +66,17 @@ TEST(As3NetStreamVideo, APausedPictureIsFfmpegsDecode) {
          {"status code=NetStream.Pause.Notify;description=Pausing;level=status;",
           "status code=NetStream.Pause.Notify;description=Pausing;level=status;", "paused loaded true", "time ",
           "held ", "status code=NetStream.SeekStart.Notify;description=Start Seeking 1500;level=status;",
-          "status code=NetStream.SeekStart.Notify;description=Start Seeking 0;level=status;"}) {
+          "status code=NetStream.SeekStart.Notify;description=Start Seeking 0;level=status;", "sought back 0",
+          "playing again true"}) {
         std::size_t found = at;
         while (found < lines.size() && lines[found].rfind(step, 0) != 0) ++found;
         ASSERT_LT(found, lines.size()) << step << " in order in\n" << p.out();
         at = found + 1;
     }
-    // The client heard the file's metadata.
-    EXPECT_EQ(p.starting("meta "), std::vector<std::string>{"meta 64 48"}) << p.out();
+    // The client heard the file's metadata (again when playback went back over it).
+    const auto metas = p.starting("meta ");
+    ASSERT_FALSE(metas.empty()) << p.out();
+    for (const auto& m : metas) EXPECT_EQ(m, "meta 64 48");
     // The held time is the paused one.
     EXPECT_EQ(p.starting("held ").front().substr(5), p.starting("time ").front().substr(5));
     std::size_t stubs = 0;

@@ -57,6 +57,13 @@ class Videos {
                 out("held " + ns.time);
                 ns.seek(1.5);
                 ns.seek(-3);
+            } else if (paused > 0 && frame == paused + 6) {
+                out("sought back " + ns.time);
+                ns.togglePause();
+            } else if (paused > 0 && frame == paused + 12) {
+                out("playing again " + (ns.time > 0));
+                ns.togglePause();
+                ns.resume();
             }
         });
     }
