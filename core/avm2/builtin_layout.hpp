@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 183;
-inline constexpr uint32_t kScriptCount = 237;
+inline constexpr uint32_t kClassCount = 194;
+inline constexpr uint32_t kScriptCount = 248;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -64,143 +64,154 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::TextEvent", 43, 54},
     {"flash.events::ErrorEvent", 44, 55},
     {"flash.events::SecurityErrorEvent", 45, 56},
-    {"flash.text::TextLineMetrics", 46, 58},
-    {"flash.events::ProgressEvent", 47, 60},
-    {"flash.geom::Matrix3D", 48, 61},
-    {"flash.ui::GameInputDevice", 49, 62},
-    {"flash.text.engine::ElementFormat", 50, 63},
-    {"flash.text::TextFormatAlign", 51, 64},
-    {"flash.filters::BitmapFilterQuality", 52, 65},
-    {"flash.text.engine::FontPosture", 53, 66},
-    {"flash.text.engine::TextRotation", 54, 67},
-    {"ArgumentError", 55, 68},
-    {"flash.text.engine::TextLineCreationResult", 56, 69},
-    {"flash.filters::ShaderFilter", 57, 70},
-    {"flash.display::Scene", 58, 73},
-    {"flash.display::Shape", 59, 74},
-    {"flash.display::DisplayObjectContainer", 60, 75},
-    {"flash.display::Stage", 61, 76},
-    {"flash.system::Capabilities", 62, 77},
-    {"flash.utils::Endian", 63, 78},
-    {"flash.text::TextField", 64, 80},
-    {"flash.text::FontType", 65, 81},
-    {"flash.globalization::CollatorMode", 66, 82},
-    {"flash.globalization::Collator", 67, 86},
-    {"flash.external::ExternalInterface", 68, 87},
-    {"flash.display::GraphicsPathCommand", 69, 88},
-    {"flash.text.engine::TextElement", 70, 89},
-    {"flash.filters::BlurFilter", 71, 90},
-    {"flash.utils::Dictionary", 72, 91},
-    {"UninitializedError", 73, 92},
-    {"flash.events::MouseEvent", 74, 95},
-    {"flash.filters::ConvolutionFilter", 75, 96},
-    {"flash.text::TextFieldAutoSize", 76, 97},
-    {"flash.filters::DisplacementMapFilter", 77, 98},
-    {"ReferenceError", 78, 99},
-    {"flash.display::GraphicsBitmapFill", 79, 101},
-    {"flash.filters::BitmapFilterType", 80, 102},
-    {"Function", 81, 103},
-    {"flash.system::SecurityDomain", 82, 104},
-    {"flash.filters::DisplacementMapFilterMode", 83, 105},
-    {"flash.errors::IOError", 84, 106},
-    {"flash.errors::EOFError", 85, 107},
-    {"flash.display::GraphicsPathWinding", 86, 109},
-    {"flash.display::FrameLabel", 87, 112},
-    {"flash.display::ShaderParameter", 88, 113},
-    {"SyntaxError", 89, 114},
-    {"flash.text.engine::FontDescription", 90, 115},
-    {"flash.display::GraphicsGradientFill", 91, 116},
-    {"flash.text.engine::TextLineValidity", 92, 117},
-    {"Boolean", 93, 118},
-    {"flash.display::IGraphicsStroke", 94, 119},
-    {"flash.display::GraphicsStroke", 95, 120},
-    {"flash.events::GameInputEvent", 96, 121},
-    {"flash.display::GraphicsShaderFill", 97, 122},
-    {"flash.errors::IllegalOperationError", 98, 123},
-    {"flash.system::WorkerDomain", 99, 124},
-    {"flash.display::LineScaleMode", 100, 125},
-    {"__AS3__.vec::Vector$int", 101, 126},
-    {"flash.events::TimerEvent", 102, 127},
-    {"flash.text::TextRun", 103, 128},
-    {"flash.ui::MouseCursor", 104, 129},
-    {"flash.text.engine::FontMetrics", 105, 130},
-    {"flash.events::KeyboardEvent", 106, 131},
-    {"flash.display::LoaderInfo", 107, 134},
-    {"flash.filters::ColorMatrixFilter", 108, 135},
-    {"flash.ui::MouseCursorData", 109, 136},
-    {"flash.display::Bitmap", 110, 137},
-    {"flash.utils::ByteArray", 111, 138},
-    {"flash.geom::Vector3D", 112, 139},
-    {"flash.filters::BevelFilter", 113, 141},
-    {"flash.ui::Multitouch", 114, 142},
-    {"flash.text.engine::TabAlignment", 115, 143},
-    {"Number", 116, 144},
-    {"flash.filters::GradientGlowFilter", 117, 145},
-    {"flash.utils::Proxy", 118, 146},
-    {"flash.utils::Timer", 119, 147},
-    {"flash.geom::ColorTransform", 120, 149},
-    {"RegExp", 121, 150},
-    {"String", 122, 152},
-    {"flash.text::StaticText", 123, 153},
-    {"TypeError", 124, 154},
-    {"flash.display::Loader", 125, 155},
-    {"flash.display::GraphicsEndFill", 126, 156},
-    {"flash.utils::CompressionAlgorithm", 127, 159},
-    {"EvalError", 128, 160},
-    {"flash.events::HTTPStatusEvent", 129, 161},
-    {"flash.system::ApplicationDomain", 130, 162},
-    {"flash.display::Sprite", 131, 163},
-    {"flash.text::StyleSheet", 132, 164},
-    {"flash.filters::GlowFilter", 133, 165},
-    {"flash.display::GradientType", 134, 166},
-    {"flash.errors::StackOverflowError", 135, 168},
-    {"flash.system::Security", 136, 170},
-    {"flash.errors::ScriptTimeoutError", 137, 171},
-    {"flash.geom::PerspectiveProjection", 138, 172},
-    {"flash.display::ShaderInput", 139, 175},
-    {"flash.events::TouchEvent", 140, 176},
-    {"flash.text::AntiAliasType", 141, 177},
-    {"XMLList", 142, 180},
-    {"flash.ui::GameInputControl", 143, 182},
-    {"flash.text.engine::GraphicElement", 144, 183},
-    {"__AS3__.vec::Vector$double", 145, 184},
-    {"Namespace", 146, 185},
-    {"flash.text.engine::TextBlock", 147, 188},
-    {"flash.media::SoundTransform", 148, 190},
-    {"flash.text::TextFormatDisplay", 149, 191},
-    {"flash.text.engine::GroupElement", 150, 193},
-    {"__AS3__.vec::Vector", 151, 195},
-    {"flash.display::MovieClip", 152, 196},
-    {"flash.text.engine::TextBaseline", 153, 197},
-    {"flash.events::IOErrorEvent", 154, 198},
-    {"__AS3__.vec::Vector$uint", 155, 200},
-    {"flash.ui::Mouse", 156, 201},
-    {"flash.events::FocusEvent", 157, 203},
-    {"DefinitionError", 158, 204},
-    {"__AS3__.vec::Vector$object", 159, 205},
-    {"flash.display::AVM1Movie", 160, 206},
-    {"flash.geom::Transform", 161, 211},
-    {"flash.text::TextFieldType", 162, 212},
-    {"flash.display::InterpolationMethod", 163, 213},
-    {"flash.geom::Rectangle", 164, 215},
-    {"flash.display::TriangleCulling", 165, 216},
-    {"VerifyError", 166, 218},
-    {"flash.geom::Matrix", 167, 219},
-    {"flash.display::GraphicsPath", 168, 220},
-    {"URIError", 169, 221},
-    {"flash.text::TextFormat", 170, 222},
-    {"flash.ui::MultitouchInputMode", 171, 223},
-    {"flash.text.engine::TextJustifier", 172, 225},
-    {"flash.text.engine::SpaceJustifier", 173, 226},
-    {"flash.text.engine::TextLine", 174, 227},
-    {"flash.display::SpreadMethod", 175, 228},
-    {"flash.filters::GradientBevelFilter", 176, 229},
-    {"flash.system::MessageChannel", 177, 230},
-    {"flash.ui::GameInput", 178, 231},
-    {"flash.text.engine::FontLookup", 179, 232},
-    {"flash.display::JointStyle", 180, 234},
-    {"flash.events::UncaughtErrorEvents", 181, 235},
-    {"flash.events::UncaughtErrorEvent", 182, 236},
+    {"flash.net::LocalConnection", 46, 57},
+    {"flash.events::AsyncErrorEvent", 47, 59},
+    {"flash.text::TextLineMetrics", 48, 60},
+    {"flash.events::ProgressEvent", 49, 62},
+    {"flash.geom::Matrix3D", 50, 63},
+    {"flash.ui::GameInputDevice", 51, 64},
+    {"flash.text.engine::ElementFormat", 52, 65},
+    {"flash.text::TextFormatAlign", 53, 66},
+    {"flash.filters::BitmapFilterQuality", 54, 67},
+    {"flash.text.engine::FontPosture", 55, 68},
+    {"flash.text.engine::TextRotation", 56, 69},
+    {"ArgumentError", 57, 70},
+    {"flash.text.engine::TextLineCreationResult", 58, 71},
+    {"flash.events::NetStatusEvent", 59, 72},
+    {"flash.filters::ShaderFilter", 60, 73},
+    {"flash.display::Scene", 61, 76},
+    {"flash.display::Shape", 62, 77},
+    {"flash.display::DisplayObjectContainer", 63, 78},
+    {"flash.display::Stage", 64, 79},
+    {"flash.system::Capabilities", 65, 80},
+    {"flash.utils::Endian", 66, 81},
+    {"flash.text::TextField", 67, 83},
+    {"flash.text::FontType", 68, 84},
+    {"flash.globalization::CollatorMode", 69, 85},
+    {"flash.globalization::Collator", 70, 89},
+    {"flash.external::ExternalInterface", 71, 90},
+    {"flash.display::GraphicsPathCommand", 72, 91},
+    {"flash.text.engine::TextElement", 73, 92},
+    {"flash.filters::BlurFilter", 74, 93},
+    {"flash.utils::Dictionary", 75, 94},
+    {"UninitializedError", 76, 95},
+    {"flash.events::MouseEvent", 77, 98},
+    {"flash.filters::ConvolutionFilter", 78, 99},
+    {"flash.text::TextFieldAutoSize", 79, 100},
+    {"flash.filters::DisplacementMapFilter", 80, 101},
+    {"ReferenceError", 81, 102},
+    {"flash.display::GraphicsBitmapFill", 82, 104},
+    {"flash.filters::BitmapFilterType", 83, 105},
+    {"Function", 84, 106},
+    {"flash.system::SecurityDomain", 85, 107},
+    {"flash.filters::DisplacementMapFilterMode", 86, 108},
+    {"flash.errors::IOError", 87, 109},
+    {"flash.errors::EOFError", 88, 110},
+    {"flash.display::GraphicsPathWinding", 89, 112},
+    {"flash.display::FrameLabel", 90, 115},
+    {"flash.display::ShaderParameter", 91, 116},
+    {"SyntaxError", 92, 117},
+    {"flash.text.engine::FontDescription", 93, 118},
+    {"flash.display::GraphicsGradientFill", 94, 119},
+    {"flash.text.engine::TextLineValidity", 95, 120},
+    {"Boolean", 96, 121},
+    {"flash.display::IGraphicsStroke", 97, 122},
+    {"flash.display::GraphicsStroke", 98, 123},
+    {"flash.events::GameInputEvent", 99, 124},
+    {"flash.display::GraphicsShaderFill", 100, 125},
+    {"flash.errors::IllegalOperationError", 101, 126},
+    {"flash.net::NetConnection", 102, 127},
+    {"flash.system::WorkerDomain", 103, 128},
+    {"flash.display::LineScaleMode", 104, 129},
+    {"__AS3__.vec::Vector$int", 105, 130},
+    {"flash.events::TimerEvent", 106, 131},
+    {"flash.text::TextRun", 107, 132},
+    {"flash.net::NetStream", 108, 133},
+    {"flash.ui::MouseCursor", 109, 134},
+    {"flash.text.engine::FontMetrics", 110, 135},
+    {"flash.events::KeyboardEvent", 111, 136},
+    {"flash.display::LoaderInfo", 112, 139},
+    {"flash.filters::ColorMatrixFilter", 113, 140},
+    {"flash.ui::MouseCursorData", 114, 141},
+    {"flash.display::Bitmap", 115, 142},
+    {"flash.utils::ByteArray", 116, 143},
+    {"flash.geom::Vector3D", 117, 144},
+    {"flash.filters::BevelFilter", 118, 146},
+    {"flash.ui::Multitouch", 119, 147},
+    {"flash.text.engine::TabAlignment", 120, 148},
+    {"Number", 121, 149},
+    {"flash.filters::GradientGlowFilter", 122, 150},
+    {"flash.utils::Proxy", 123, 151},
+    {"flash.utils::Timer", 124, 152},
+    {"flash.geom::ColorTransform", 125, 154},
+    {"RegExp", 126, 155},
+    {"String", 127, 157},
+    {"flash.text::StaticText", 128, 158},
+    {"TypeError", 129, 159},
+    {"flash.display::Loader", 130, 160},
+    {"flash.display::GraphicsEndFill", 131, 161},
+    {"flash.utils::CompressionAlgorithm", 132, 164},
+    {"EvalError", 133, 165},
+    {"flash.events::HTTPStatusEvent", 134, 166},
+    {"flash.system::ApplicationDomain", 135, 167},
+    {"flash.display::Sprite", 136, 168},
+    {"flash.text::StyleSheet", 137, 169},
+    {"flash.filters::GlowFilter", 138, 170},
+    {"flash.display::GradientType", 139, 171},
+    {"flash.errors::StackOverflowError", 140, 173},
+    {"flash.system::Security", 141, 175},
+    {"flash.errors::ScriptTimeoutError", 142, 176},
+    {"flash.geom::PerspectiveProjection", 143, 177},
+    {"flash.display::ShaderInput", 144, 180},
+    {"flash.events::TouchEvent", 145, 181},
+    {"flash.text::AntiAliasType", 146, 182},
+    {"XMLList", 147, 185},
+    {"flash.net::FileFilter", 148, 187},
+    {"flash.ui::GameInputControl", 149, 188},
+    {"flash.text.engine::GraphicElement", 150, 189},
+    {"flash.net::Responder", 151, 190},
+    {"__AS3__.vec::Vector$double", 152, 191},
+    {"Namespace", 153, 192},
+    {"flash.media::Video", 154, 194},
+    {"flash.text.engine::TextBlock", 155, 196},
+    {"flash.media::SoundTransform", 156, 198},
+    {"flash.net::SharedObject", 157, 199},
+    {"flash.text::TextFormatDisplay", 158, 200},
+    {"flash.text.engine::GroupElement", 159, 202},
+    {"__AS3__.vec::Vector", 160, 204},
+    {"flash.display::MovieClip", 161, 205},
+    {"flash.text.engine::TextBaseline", 162, 206},
+    {"flash.events::IOErrorEvent", 163, 207},
+    {"flash.events::StatusEvent", 164, 208},
+    {"flash.net::FileReference", 165, 210},
+    {"__AS3__.vec::Vector$uint", 166, 211},
+    {"flash.ui::Mouse", 167, 212},
+    {"flash.events::FocusEvent", 168, 214},
+    {"DefinitionError", 169, 215},
+    {"__AS3__.vec::Vector$object", 170, 216},
+    {"flash.display::AVM1Movie", 171, 217},
+    {"flash.geom::Transform", 172, 222},
+    {"flash.text::TextFieldType", 173, 223},
+    {"flash.display::InterpolationMethod", 174, 224},
+    {"flash.geom::Rectangle", 175, 226},
+    {"flash.display::TriangleCulling", 176, 227},
+    {"VerifyError", 177, 229},
+    {"flash.geom::Matrix", 178, 230},
+    {"flash.display::GraphicsPath", 179, 231},
+    {"URIError", 180, 232},
+    {"flash.text::TextFormat", 181, 233},
+    {"flash.ui::MultitouchInputMode", 182, 234},
+    {"flash.text.engine::TextJustifier", 183, 236},
+    {"flash.text.engine::SpaceJustifier", 184, 237},
+    {"flash.text.engine::TextLine", 185, 238},
+    {"flash.display::SpreadMethod", 186, 239},
+    {"flash.filters::GradientBevelFilter", 187, 240},
+    {"flash.system::MessageChannel", 188, 241},
+    {"flash.ui::GameInput", 189, 242},
+    {"flash.text.engine::FontLookup", 190, 243},
+    {"flash.display::JointStyle", 191, 245},
+    {"flash.events::UncaughtErrorEvents", 192, 246},
+    {"flash.events::UncaughtErrorEvent", 193, 247},
 };
 
 struct DefinitionLayout {
@@ -267,190 +278,201 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::TextEvent", 54},
     {"flash.events::ErrorEvent", 55},
     {"flash.events::SecurityErrorEvent", 56},
-    {"flash.utils::flash_proxy", 57},
-    {"flash.text::TextLineMetrics", 58},
-    {"avm2.intrinsics.memory::casi32", 59},
-    {"flash.events::ProgressEvent", 60},
-    {"flash.geom::Matrix3D", 61},
-    {"flash.ui::GameInputDevice", 62},
-    {"flash.text.engine::ElementFormat", 63},
-    {"flash.text::TextFormatAlign", 64},
-    {"flash.filters::BitmapFilterQuality", 65},
-    {"flash.text.engine::FontPosture", 66},
-    {"flash.text.engine::TextRotation", 67},
-    {"ArgumentError", 68},
-    {"flash.text.engine::TextLineCreationResult", 69},
-    {"flash.filters::ShaderFilter", 70},
-    {"decodeURIComponent", 71},
-    {"flash.utils::getQualifiedSuperclassName", 72},
-    {"flash.display::Scene", 73},
-    {"flash.display::Shape", 74},
-    {"flash.display::DisplayObjectContainer", 75},
-    {"flash.display::Stage", 76},
-    {"flash.system::Capabilities", 77},
-    {"flash.utils::Endian", 78},
-    {"isXMLName", 79},
-    {"flash.text::TextField", 80},
-    {"flash.text::FontType", 81},
-    {"flash.globalization::CollatorMode", 82},
-    {"avm2.intrinsics.memory::mfence", 83},
-    {"avmplus::HIDE_NSURI_METHODS", 84},
-    {"flash.utils::clearTimeout", 85},
-    {"flash.globalization::Collator", 86},
-    {"flash.external::ExternalInterface", 87},
-    {"flash.display::GraphicsPathCommand", 88},
-    {"flash.text.engine::TextElement", 89},
-    {"flash.filters::BlurFilter", 90},
-    {"flash.utils::Dictionary", 91},
-    {"UninitializedError", 92},
-    {"parseInt", 93},
-    {"flash.utils::getDefinitionByName", 94},
-    {"flash.events::MouseEvent", 95},
-    {"flash.filters::ConvolutionFilter", 96},
-    {"flash.text::TextFieldAutoSize", 97},
-    {"flash.filters::DisplacementMapFilter", 98},
-    {"ReferenceError", 99},
-    {"avmplus::HIDE_OBJECT", 100},
-    {"flash.display::GraphicsBitmapFill", 101},
-    {"flash.filters::BitmapFilterType", 102},
-    {"Function", 103},
-    {"flash.system::SecurityDomain", 104},
-    {"flash.filters::DisplacementMapFilterMode", 105},
-    {"flash.errors::IOError", 106},
-    {"flash.errors::EOFError", 107},
-    {"__pennon__::isDependent", 108},
-    {"flash.display::GraphicsPathWinding", 109},
-    {"encodeURI", 110},
-    {"flash.utils::setInterval", 111},
-    {"flash.display::FrameLabel", 112},
-    {"flash.display::ShaderParameter", 113},
-    {"SyntaxError", 114},
-    {"flash.text.engine::FontDescription", 115},
-    {"flash.display::GraphicsGradientFill", 116},
-    {"flash.text.engine::TextLineValidity", 117},
-    {"Boolean", 118},
-    {"flash.display::IGraphicsStroke", 119},
-    {"flash.display::GraphicsStroke", 120},
-    {"flash.events::GameInputEvent", 121},
-    {"flash.display::GraphicsShaderFill", 122},
-    {"flash.errors::IllegalOperationError", 123},
-    {"flash.system::WorkerDomain", 124},
-    {"flash.display::LineScaleMode", 125},
-    {"__AS3__.vec::Vector$int", 126},
-    {"flash.events::TimerEvent", 127},
-    {"flash.text::TextRun", 128},
-    {"flash.ui::MouseCursor", 129},
-    {"flash.text.engine::FontMetrics", 130},
-    {"flash.events::KeyboardEvent", 131},
-    {"flash.utils::getQualifiedClassName", 132},
-    {"flash.utils::clearInterval", 133},
-    {"flash.display::LoaderInfo", 134},
-    {"flash.filters::ColorMatrixFilter", 135},
-    {"flash.ui::MouseCursorData", 136},
-    {"flash.display::Bitmap", 137},
-    {"flash.utils::ByteArray", 138},
-    {"flash.geom::Vector3D", 139},
-    {"avmplus::INCLUDE_VARIABLES", 140},
-    {"flash.filters::BevelFilter", 141},
-    {"flash.ui::Multitouch", 142},
-    {"flash.text.engine::TabAlignment", 143},
-    {"Number", 144},
-    {"flash.filters::GradientGlowFilter", 145},
-    {"flash.utils::Proxy", 146},
-    {"flash.utils::Timer", 147},
-    {"avmplus::describeType", 148},
-    {"private::copyTraits", 148},
-    {"private::finishEntry", 148},
-    {"private::copyParameters", 148},
-    {"private::copyMetadata", 148},
-    {"flash.geom::ColorTransform", 149},
-    {"RegExp", 150},
-    {"avmplus::INCLUDE_METHODS", 151},
-    {"String", 152},
-    {"flash.text::StaticText", 153},
-    {"TypeError", 154},
-    {"flash.display::Loader", 155},
-    {"flash.display::GraphicsEndFill", 156},
-    {"flash.utils::unescapeMultiByte", 157},
-    {"avmplus::describeTypeJSON", 158},
-    {"flash.utils::CompressionAlgorithm", 159},
-    {"EvalError", 160},
-    {"flash.events::HTTPStatusEvent", 161},
-    {"flash.system::ApplicationDomain", 162},
-    {"flash.display::Sprite", 163},
-    {"flash.text::StyleSheet", 164},
-    {"flash.filters::GlowFilter", 165},
-    {"flash.display::GradientType", 166},
-    {"avmplus::INCLUDE_TRAITS", 167},
-    {"flash.errors::StackOverflowError", 168},
-    {"avmplus::INCLUDE_METADATA", 169},
-    {"flash.system::Security", 170},
-    {"flash.errors::ScriptTimeoutError", 171},
-    {"flash.geom::PerspectiveProjection", 172},
-    {"avmplus::INCLUDE_INTERFACES", 173},
-    {"flash.utils::getTimer", 174},
-    {"flash.display::ShaderInput", 175},
-    {"flash.events::TouchEvent", 176},
-    {"flash.text::AntiAliasType", 177},
-    {"escape", 178},
-    {"__pennon__::stub_constructor", 179},
-    {"XMLList", 180},
-    {"flash.net::getClassByAlias", 181},
-    {"flash.ui::GameInputControl", 182},
-    {"flash.text.engine::GraphicElement", 183},
-    {"__AS3__.vec::Vector$double", 184},
-    {"Namespace", 185},
-    {"undefined", 186},
-    {"avmplus::INCLUDE_BASES", 187},
-    {"flash.text.engine::TextBlock", 188},
-    {"flash.utils::escapeMultiByte", 189},
-    {"flash.media::SoundTransform", 190},
-    {"flash.text::TextFormatDisplay", 191},
-    {"parseFloat", 192},
-    {"flash.text.engine::GroupElement", 193},
-    {"__pennon__::stub_getter", 194},
-    {"__AS3__.vec::Vector", 195},
-    {"flash.display::MovieClip", 196},
-    {"flash.text.engine::TextBaseline", 197},
-    {"flash.events::IOErrorEvent", 198},
-    {"encodeURIComponent", 199},
-    {"__AS3__.vec::Vector$uint", 200},
-    {"flash.ui::Mouse", 201},
-    {"__pennon__::stub_method", 202},
-    {"flash.events::FocusEvent", 203},
-    {"DefinitionError", 204},
-    {"__AS3__.vec::Vector$object", 205},
-    {"flash.display::AVM1Movie", 206},
-    {"avmplus::FLASH10_FLAGS", 207},
-    {"flash.net::registerClassAlias", 208},
-    {"__pennon__::stub_setter", 209},
-    {"isFinite", 210},
-    {"flash.geom::Transform", 211},
-    {"flash.text::TextFieldType", 212},
-    {"flash.display::InterpolationMethod", 213},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 214},
-    {"flash.geom::Rectangle", 215},
-    {"flash.display::TriangleCulling", 216},
-    {"unescape", 217},
-    {"VerifyError", 218},
-    {"flash.geom::Matrix", 219},
-    {"flash.display::GraphicsPath", 220},
-    {"URIError", 221},
-    {"flash.text::TextFormat", 222},
-    {"flash.ui::MultitouchInputMode", 223},
-    {"__pennon__::log_warn", 224},
-    {"flash.text.engine::TextJustifier", 225},
-    {"flash.text.engine::SpaceJustifier", 226},
-    {"flash.text.engine::TextLine", 227},
-    {"flash.display::SpreadMethod", 228},
-    {"flash.filters::GradientBevelFilter", 229},
-    {"flash.system::MessageChannel", 230},
-    {"flash.ui::GameInput", 231},
-    {"flash.text.engine::FontLookup", 232},
-    {"flash.utils::describeType", 233},
-    {"flash.display::JointStyle", 234},
-    {"flash.events::UncaughtErrorEvents", 235},
-    {"flash.events::UncaughtErrorEvent", 236},
+    {"flash.net::LocalConnection", 57},
+    {"flash.utils::flash_proxy", 58},
+    {"flash.events::AsyncErrorEvent", 59},
+    {"flash.text::TextLineMetrics", 60},
+    {"avm2.intrinsics.memory::casi32", 61},
+    {"flash.events::ProgressEvent", 62},
+    {"flash.geom::Matrix3D", 63},
+    {"flash.ui::GameInputDevice", 64},
+    {"flash.text.engine::ElementFormat", 65},
+    {"flash.text::TextFormatAlign", 66},
+    {"flash.filters::BitmapFilterQuality", 67},
+    {"flash.text.engine::FontPosture", 68},
+    {"flash.text.engine::TextRotation", 69},
+    {"ArgumentError", 70},
+    {"flash.text.engine::TextLineCreationResult", 71},
+    {"flash.events::NetStatusEvent", 72},
+    {"flash.filters::ShaderFilter", 73},
+    {"decodeURIComponent", 74},
+    {"flash.utils::getQualifiedSuperclassName", 75},
+    {"flash.display::Scene", 76},
+    {"flash.display::Shape", 77},
+    {"flash.display::DisplayObjectContainer", 78},
+    {"flash.display::Stage", 79},
+    {"flash.system::Capabilities", 80},
+    {"flash.utils::Endian", 81},
+    {"isXMLName", 82},
+    {"flash.text::TextField", 83},
+    {"flash.text::FontType", 84},
+    {"flash.globalization::CollatorMode", 85},
+    {"avm2.intrinsics.memory::mfence", 86},
+    {"avmplus::HIDE_NSURI_METHODS", 87},
+    {"flash.utils::clearTimeout", 88},
+    {"flash.globalization::Collator", 89},
+    {"flash.external::ExternalInterface", 90},
+    {"flash.display::GraphicsPathCommand", 91},
+    {"flash.text.engine::TextElement", 92},
+    {"flash.filters::BlurFilter", 93},
+    {"flash.utils::Dictionary", 94},
+    {"UninitializedError", 95},
+    {"parseInt", 96},
+    {"flash.utils::getDefinitionByName", 97},
+    {"flash.events::MouseEvent", 98},
+    {"flash.filters::ConvolutionFilter", 99},
+    {"flash.text::TextFieldAutoSize", 100},
+    {"flash.filters::DisplacementMapFilter", 101},
+    {"ReferenceError", 102},
+    {"avmplus::HIDE_OBJECT", 103},
+    {"flash.display::GraphicsBitmapFill", 104},
+    {"flash.filters::BitmapFilterType", 105},
+    {"Function", 106},
+    {"flash.system::SecurityDomain", 107},
+    {"flash.filters::DisplacementMapFilterMode", 108},
+    {"flash.errors::IOError", 109},
+    {"flash.errors::EOFError", 110},
+    {"__pennon__::isDependent", 111},
+    {"flash.display::GraphicsPathWinding", 112},
+    {"encodeURI", 113},
+    {"flash.utils::setInterval", 114},
+    {"flash.display::FrameLabel", 115},
+    {"flash.display::ShaderParameter", 116},
+    {"SyntaxError", 117},
+    {"flash.text.engine::FontDescription", 118},
+    {"flash.display::GraphicsGradientFill", 119},
+    {"flash.text.engine::TextLineValidity", 120},
+    {"Boolean", 121},
+    {"flash.display::IGraphicsStroke", 122},
+    {"flash.display::GraphicsStroke", 123},
+    {"flash.events::GameInputEvent", 124},
+    {"flash.display::GraphicsShaderFill", 125},
+    {"flash.errors::IllegalOperationError", 126},
+    {"flash.net::NetConnection", 127},
+    {"flash.system::WorkerDomain", 128},
+    {"flash.display::LineScaleMode", 129},
+    {"__AS3__.vec::Vector$int", 130},
+    {"flash.events::TimerEvent", 131},
+    {"flash.text::TextRun", 132},
+    {"flash.net::NetStream", 133},
+    {"flash.ui::MouseCursor", 134},
+    {"flash.text.engine::FontMetrics", 135},
+    {"flash.events::KeyboardEvent", 136},
+    {"flash.utils::getQualifiedClassName", 137},
+    {"flash.utils::clearInterval", 138},
+    {"flash.display::LoaderInfo", 139},
+    {"flash.filters::ColorMatrixFilter", 140},
+    {"flash.ui::MouseCursorData", 141},
+    {"flash.display::Bitmap", 142},
+    {"flash.utils::ByteArray", 143},
+    {"flash.geom::Vector3D", 144},
+    {"avmplus::INCLUDE_VARIABLES", 145},
+    {"flash.filters::BevelFilter", 146},
+    {"flash.ui::Multitouch", 147},
+    {"flash.text.engine::TabAlignment", 148},
+    {"Number", 149},
+    {"flash.filters::GradientGlowFilter", 150},
+    {"flash.utils::Proxy", 151},
+    {"flash.utils::Timer", 152},
+    {"avmplus::describeType", 153},
+    {"private::copyTraits", 153},
+    {"private::finishEntry", 153},
+    {"private::copyParameters", 153},
+    {"private::copyMetadata", 153},
+    {"flash.geom::ColorTransform", 154},
+    {"RegExp", 155},
+    {"avmplus::INCLUDE_METHODS", 156},
+    {"String", 157},
+    {"flash.text::StaticText", 158},
+    {"TypeError", 159},
+    {"flash.display::Loader", 160},
+    {"flash.display::GraphicsEndFill", 161},
+    {"flash.utils::unescapeMultiByte", 162},
+    {"avmplus::describeTypeJSON", 163},
+    {"flash.utils::CompressionAlgorithm", 164},
+    {"EvalError", 165},
+    {"flash.events::HTTPStatusEvent", 166},
+    {"flash.system::ApplicationDomain", 167},
+    {"flash.display::Sprite", 168},
+    {"flash.text::StyleSheet", 169},
+    {"flash.filters::GlowFilter", 170},
+    {"flash.display::GradientType", 171},
+    {"avmplus::INCLUDE_TRAITS", 172},
+    {"flash.errors::StackOverflowError", 173},
+    {"avmplus::INCLUDE_METADATA", 174},
+    {"flash.system::Security", 175},
+    {"flash.errors::ScriptTimeoutError", 176},
+    {"flash.geom::PerspectiveProjection", 177},
+    {"avmplus::INCLUDE_INTERFACES", 178},
+    {"flash.utils::getTimer", 179},
+    {"flash.display::ShaderInput", 180},
+    {"flash.events::TouchEvent", 181},
+    {"flash.text::AntiAliasType", 182},
+    {"escape", 183},
+    {"__pennon__::stub_constructor", 184},
+    {"XMLList", 185},
+    {"flash.net::getClassByAlias", 186},
+    {"flash.net::FileFilter", 187},
+    {"flash.ui::GameInputControl", 188},
+    {"flash.text.engine::GraphicElement", 189},
+    {"flash.net::Responder", 190},
+    {"__AS3__.vec::Vector$double", 191},
+    {"Namespace", 192},
+    {"undefined", 193},
+    {"flash.media::Video", 194},
+    {"avmplus::INCLUDE_BASES", 195},
+    {"flash.text.engine::TextBlock", 196},
+    {"flash.utils::escapeMultiByte", 197},
+    {"flash.media::SoundTransform", 198},
+    {"flash.net::SharedObject", 199},
+    {"flash.text::TextFormatDisplay", 200},
+    {"parseFloat", 201},
+    {"flash.text.engine::GroupElement", 202},
+    {"__pennon__::stub_getter", 203},
+    {"__AS3__.vec::Vector", 204},
+    {"flash.display::MovieClip", 205},
+    {"flash.text.engine::TextBaseline", 206},
+    {"flash.events::IOErrorEvent", 207},
+    {"flash.events::StatusEvent", 208},
+    {"encodeURIComponent", 209},
+    {"flash.net::FileReference", 210},
+    {"__AS3__.vec::Vector$uint", 211},
+    {"flash.ui::Mouse", 212},
+    {"__pennon__::stub_method", 213},
+    {"flash.events::FocusEvent", 214},
+    {"DefinitionError", 215},
+    {"__AS3__.vec::Vector$object", 216},
+    {"flash.display::AVM1Movie", 217},
+    {"avmplus::FLASH10_FLAGS", 218},
+    {"flash.net::registerClassAlias", 219},
+    {"__pennon__::stub_setter", 220},
+    {"isFinite", 221},
+    {"flash.geom::Transform", 222},
+    {"flash.text::TextFieldType", 223},
+    {"flash.display::InterpolationMethod", 224},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 225},
+    {"flash.geom::Rectangle", 226},
+    {"flash.display::TriangleCulling", 227},
+    {"unescape", 228},
+    {"VerifyError", 229},
+    {"flash.geom::Matrix", 230},
+    {"flash.display::GraphicsPath", 231},
+    {"URIError", 232},
+    {"flash.text::TextFormat", 233},
+    {"flash.ui::MultitouchInputMode", 234},
+    {"__pennon__::log_warn", 235},
+    {"flash.text.engine::TextJustifier", 236},
+    {"flash.text.engine::SpaceJustifier", 237},
+    {"flash.text.engine::TextLine", 238},
+    {"flash.display::SpreadMethod", 239},
+    {"flash.filters::GradientBevelFilter", 240},
+    {"flash.system::MessageChannel", 241},
+    {"flash.ui::GameInput", 242},
+    {"flash.text.engine::FontLookup", 243},
+    {"flash.utils::describeType", 244},
+    {"flash.display::JointStyle", 245},
+    {"flash.events::UncaughtErrorEvents", 246},
+    {"flash.events::UncaughtErrorEvent", 247},
 };
 
 // Class indices by name.
@@ -501,143 +523,154 @@ inline constexpr uint32_t flash_events_Event = 42;
 inline constexpr uint32_t flash_events_TextEvent = 43;
 inline constexpr uint32_t flash_events_ErrorEvent = 44;
 inline constexpr uint32_t flash_events_SecurityErrorEvent = 45;
-inline constexpr uint32_t flash_text_TextLineMetrics = 46;
-inline constexpr uint32_t flash_events_ProgressEvent = 47;
-inline constexpr uint32_t flash_geom_Matrix3D = 48;
-inline constexpr uint32_t flash_ui_GameInputDevice = 49;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 50;
-inline constexpr uint32_t flash_text_TextFormatAlign = 51;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 52;
-inline constexpr uint32_t flash_text_engine_FontPosture = 53;
-inline constexpr uint32_t flash_text_engine_TextRotation = 54;
-inline constexpr uint32_t ArgumentError = 55;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 56;
-inline constexpr uint32_t flash_filters_ShaderFilter = 57;
-inline constexpr uint32_t flash_display_Scene = 58;
-inline constexpr uint32_t flash_display_Shape = 59;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 60;
-inline constexpr uint32_t flash_display_Stage = 61;
-inline constexpr uint32_t flash_system_Capabilities = 62;
-inline constexpr uint32_t flash_utils_Endian = 63;
-inline constexpr uint32_t flash_text_TextField = 64;
-inline constexpr uint32_t flash_text_FontType = 65;
-inline constexpr uint32_t flash_globalization_CollatorMode = 66;
-inline constexpr uint32_t flash_globalization_Collator = 67;
-inline constexpr uint32_t flash_external_ExternalInterface = 68;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 69;
-inline constexpr uint32_t flash_text_engine_TextElement = 70;
-inline constexpr uint32_t flash_filters_BlurFilter = 71;
-inline constexpr uint32_t flash_utils_Dictionary = 72;
-inline constexpr uint32_t UninitializedError = 73;
-inline constexpr uint32_t flash_events_MouseEvent = 74;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 75;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 76;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 77;
-inline constexpr uint32_t ReferenceError = 78;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 79;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 80;
-inline constexpr uint32_t Function = 81;
-inline constexpr uint32_t flash_system_SecurityDomain = 82;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 83;
-inline constexpr uint32_t flash_errors_IOError = 84;
-inline constexpr uint32_t flash_errors_EOFError = 85;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 86;
-inline constexpr uint32_t flash_display_FrameLabel = 87;
-inline constexpr uint32_t flash_display_ShaderParameter = 88;
-inline constexpr uint32_t SyntaxError = 89;
-inline constexpr uint32_t flash_text_engine_FontDescription = 90;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 91;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 92;
-inline constexpr uint32_t Boolean = 93;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 94;
-inline constexpr uint32_t flash_display_GraphicsStroke = 95;
-inline constexpr uint32_t flash_events_GameInputEvent = 96;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 97;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 98;
-inline constexpr uint32_t flash_system_WorkerDomain = 99;
-inline constexpr uint32_t flash_display_LineScaleMode = 100;
-inline constexpr uint32_t AS3_vec_Vector_int = 101;
-inline constexpr uint32_t flash_events_TimerEvent = 102;
-inline constexpr uint32_t flash_text_TextRun = 103;
-inline constexpr uint32_t flash_ui_MouseCursor = 104;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 105;
-inline constexpr uint32_t flash_events_KeyboardEvent = 106;
-inline constexpr uint32_t flash_display_LoaderInfo = 107;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 108;
-inline constexpr uint32_t flash_ui_MouseCursorData = 109;
-inline constexpr uint32_t flash_display_Bitmap = 110;
-inline constexpr uint32_t flash_utils_ByteArray = 111;
-inline constexpr uint32_t flash_geom_Vector3D = 112;
-inline constexpr uint32_t flash_filters_BevelFilter = 113;
-inline constexpr uint32_t flash_ui_Multitouch = 114;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 115;
-inline constexpr uint32_t Number = 116;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 117;
-inline constexpr uint32_t flash_utils_Proxy = 118;
-inline constexpr uint32_t flash_utils_Timer = 119;
-inline constexpr uint32_t flash_geom_ColorTransform = 120;
-inline constexpr uint32_t RegExp = 121;
-inline constexpr uint32_t String = 122;
-inline constexpr uint32_t flash_text_StaticText = 123;
-inline constexpr uint32_t TypeError = 124;
-inline constexpr uint32_t flash_display_Loader = 125;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 126;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 127;
-inline constexpr uint32_t EvalError = 128;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 129;
-inline constexpr uint32_t flash_system_ApplicationDomain = 130;
-inline constexpr uint32_t flash_display_Sprite = 131;
-inline constexpr uint32_t flash_text_StyleSheet = 132;
-inline constexpr uint32_t flash_filters_GlowFilter = 133;
-inline constexpr uint32_t flash_display_GradientType = 134;
-inline constexpr uint32_t flash_errors_StackOverflowError = 135;
-inline constexpr uint32_t flash_system_Security = 136;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 137;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 138;
-inline constexpr uint32_t flash_display_ShaderInput = 139;
-inline constexpr uint32_t flash_events_TouchEvent = 140;
-inline constexpr uint32_t flash_text_AntiAliasType = 141;
-inline constexpr uint32_t XMLList = 142;
-inline constexpr uint32_t flash_ui_GameInputControl = 143;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 144;
-inline constexpr uint32_t AS3_vec_Vector_double = 145;
-inline constexpr uint32_t Namespace = 146;
-inline constexpr uint32_t flash_text_engine_TextBlock = 147;
-inline constexpr uint32_t flash_media_SoundTransform = 148;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 149;
-inline constexpr uint32_t flash_text_engine_GroupElement = 150;
-inline constexpr uint32_t AS3_vec_Vector = 151;
-inline constexpr uint32_t flash_display_MovieClip = 152;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 153;
-inline constexpr uint32_t flash_events_IOErrorEvent = 154;
-inline constexpr uint32_t AS3_vec_Vector_uint = 155;
-inline constexpr uint32_t flash_ui_Mouse = 156;
-inline constexpr uint32_t flash_events_FocusEvent = 157;
-inline constexpr uint32_t DefinitionError = 158;
-inline constexpr uint32_t AS3_vec_Vector_object = 159;
-inline constexpr uint32_t flash_display_AVM1Movie = 160;
-inline constexpr uint32_t flash_geom_Transform = 161;
-inline constexpr uint32_t flash_text_TextFieldType = 162;
-inline constexpr uint32_t flash_display_InterpolationMethod = 163;
-inline constexpr uint32_t flash_geom_Rectangle = 164;
-inline constexpr uint32_t flash_display_TriangleCulling = 165;
-inline constexpr uint32_t VerifyError = 166;
-inline constexpr uint32_t flash_geom_Matrix = 167;
-inline constexpr uint32_t flash_display_GraphicsPath = 168;
-inline constexpr uint32_t URIError = 169;
-inline constexpr uint32_t flash_text_TextFormat = 170;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 171;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 172;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 173;
-inline constexpr uint32_t flash_text_engine_TextLine = 174;
-inline constexpr uint32_t flash_display_SpreadMethod = 175;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 176;
-inline constexpr uint32_t flash_system_MessageChannel = 177;
-inline constexpr uint32_t flash_ui_GameInput = 178;
-inline constexpr uint32_t flash_text_engine_FontLookup = 179;
-inline constexpr uint32_t flash_display_JointStyle = 180;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 181;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 182;
+inline constexpr uint32_t flash_net_LocalConnection = 46;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 47;
+inline constexpr uint32_t flash_text_TextLineMetrics = 48;
+inline constexpr uint32_t flash_events_ProgressEvent = 49;
+inline constexpr uint32_t flash_geom_Matrix3D = 50;
+inline constexpr uint32_t flash_ui_GameInputDevice = 51;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 52;
+inline constexpr uint32_t flash_text_TextFormatAlign = 53;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 54;
+inline constexpr uint32_t flash_text_engine_FontPosture = 55;
+inline constexpr uint32_t flash_text_engine_TextRotation = 56;
+inline constexpr uint32_t ArgumentError = 57;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 58;
+inline constexpr uint32_t flash_events_NetStatusEvent = 59;
+inline constexpr uint32_t flash_filters_ShaderFilter = 60;
+inline constexpr uint32_t flash_display_Scene = 61;
+inline constexpr uint32_t flash_display_Shape = 62;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 63;
+inline constexpr uint32_t flash_display_Stage = 64;
+inline constexpr uint32_t flash_system_Capabilities = 65;
+inline constexpr uint32_t flash_utils_Endian = 66;
+inline constexpr uint32_t flash_text_TextField = 67;
+inline constexpr uint32_t flash_text_FontType = 68;
+inline constexpr uint32_t flash_globalization_CollatorMode = 69;
+inline constexpr uint32_t flash_globalization_Collator = 70;
+inline constexpr uint32_t flash_external_ExternalInterface = 71;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 72;
+inline constexpr uint32_t flash_text_engine_TextElement = 73;
+inline constexpr uint32_t flash_filters_BlurFilter = 74;
+inline constexpr uint32_t flash_utils_Dictionary = 75;
+inline constexpr uint32_t UninitializedError = 76;
+inline constexpr uint32_t flash_events_MouseEvent = 77;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 78;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 79;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 80;
+inline constexpr uint32_t ReferenceError = 81;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 82;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 83;
+inline constexpr uint32_t Function = 84;
+inline constexpr uint32_t flash_system_SecurityDomain = 85;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 86;
+inline constexpr uint32_t flash_errors_IOError = 87;
+inline constexpr uint32_t flash_errors_EOFError = 88;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 89;
+inline constexpr uint32_t flash_display_FrameLabel = 90;
+inline constexpr uint32_t flash_display_ShaderParameter = 91;
+inline constexpr uint32_t SyntaxError = 92;
+inline constexpr uint32_t flash_text_engine_FontDescription = 93;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 94;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 95;
+inline constexpr uint32_t Boolean = 96;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 97;
+inline constexpr uint32_t flash_display_GraphicsStroke = 98;
+inline constexpr uint32_t flash_events_GameInputEvent = 99;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 100;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 101;
+inline constexpr uint32_t flash_net_NetConnection = 102;
+inline constexpr uint32_t flash_system_WorkerDomain = 103;
+inline constexpr uint32_t flash_display_LineScaleMode = 104;
+inline constexpr uint32_t AS3_vec_Vector_int = 105;
+inline constexpr uint32_t flash_events_TimerEvent = 106;
+inline constexpr uint32_t flash_text_TextRun = 107;
+inline constexpr uint32_t flash_net_NetStream = 108;
+inline constexpr uint32_t flash_ui_MouseCursor = 109;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 110;
+inline constexpr uint32_t flash_events_KeyboardEvent = 111;
+inline constexpr uint32_t flash_display_LoaderInfo = 112;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 113;
+inline constexpr uint32_t flash_ui_MouseCursorData = 114;
+inline constexpr uint32_t flash_display_Bitmap = 115;
+inline constexpr uint32_t flash_utils_ByteArray = 116;
+inline constexpr uint32_t flash_geom_Vector3D = 117;
+inline constexpr uint32_t flash_filters_BevelFilter = 118;
+inline constexpr uint32_t flash_ui_Multitouch = 119;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 120;
+inline constexpr uint32_t Number = 121;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 122;
+inline constexpr uint32_t flash_utils_Proxy = 123;
+inline constexpr uint32_t flash_utils_Timer = 124;
+inline constexpr uint32_t flash_geom_ColorTransform = 125;
+inline constexpr uint32_t RegExp = 126;
+inline constexpr uint32_t String = 127;
+inline constexpr uint32_t flash_text_StaticText = 128;
+inline constexpr uint32_t TypeError = 129;
+inline constexpr uint32_t flash_display_Loader = 130;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 131;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 132;
+inline constexpr uint32_t EvalError = 133;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 134;
+inline constexpr uint32_t flash_system_ApplicationDomain = 135;
+inline constexpr uint32_t flash_display_Sprite = 136;
+inline constexpr uint32_t flash_text_StyleSheet = 137;
+inline constexpr uint32_t flash_filters_GlowFilter = 138;
+inline constexpr uint32_t flash_display_GradientType = 139;
+inline constexpr uint32_t flash_errors_StackOverflowError = 140;
+inline constexpr uint32_t flash_system_Security = 141;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 142;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 143;
+inline constexpr uint32_t flash_display_ShaderInput = 144;
+inline constexpr uint32_t flash_events_TouchEvent = 145;
+inline constexpr uint32_t flash_text_AntiAliasType = 146;
+inline constexpr uint32_t XMLList = 147;
+inline constexpr uint32_t flash_net_FileFilter = 148;
+inline constexpr uint32_t flash_ui_GameInputControl = 149;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 150;
+inline constexpr uint32_t flash_net_Responder = 151;
+inline constexpr uint32_t AS3_vec_Vector_double = 152;
+inline constexpr uint32_t Namespace = 153;
+inline constexpr uint32_t flash_media_Video = 154;
+inline constexpr uint32_t flash_text_engine_TextBlock = 155;
+inline constexpr uint32_t flash_media_SoundTransform = 156;
+inline constexpr uint32_t flash_net_SharedObject = 157;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 158;
+inline constexpr uint32_t flash_text_engine_GroupElement = 159;
+inline constexpr uint32_t AS3_vec_Vector = 160;
+inline constexpr uint32_t flash_display_MovieClip = 161;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 162;
+inline constexpr uint32_t flash_events_IOErrorEvent = 163;
+inline constexpr uint32_t flash_events_StatusEvent = 164;
+inline constexpr uint32_t flash_net_FileReference = 165;
+inline constexpr uint32_t AS3_vec_Vector_uint = 166;
+inline constexpr uint32_t flash_ui_Mouse = 167;
+inline constexpr uint32_t flash_events_FocusEvent = 168;
+inline constexpr uint32_t DefinitionError = 169;
+inline constexpr uint32_t AS3_vec_Vector_object = 170;
+inline constexpr uint32_t flash_display_AVM1Movie = 171;
+inline constexpr uint32_t flash_geom_Transform = 172;
+inline constexpr uint32_t flash_text_TextFieldType = 173;
+inline constexpr uint32_t flash_display_InterpolationMethod = 174;
+inline constexpr uint32_t flash_geom_Rectangle = 175;
+inline constexpr uint32_t flash_display_TriangleCulling = 176;
+inline constexpr uint32_t VerifyError = 177;
+inline constexpr uint32_t flash_geom_Matrix = 178;
+inline constexpr uint32_t flash_display_GraphicsPath = 179;
+inline constexpr uint32_t URIError = 180;
+inline constexpr uint32_t flash_text_TextFormat = 181;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 182;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 183;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 184;
+inline constexpr uint32_t flash_text_engine_TextLine = 185;
+inline constexpr uint32_t flash_display_SpreadMethod = 186;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 187;
+inline constexpr uint32_t flash_system_MessageChannel = 188;
+inline constexpr uint32_t flash_ui_GameInput = 189;
+inline constexpr uint32_t flash_text_engine_FontLookup = 190;
+inline constexpr uint32_t flash_display_JointStyle = 191;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 192;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 193;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

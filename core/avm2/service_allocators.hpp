@@ -5,6 +5,7 @@
 // object is before its constructor runs. The refusing allocators of Class,
 // Math, the generic Vector and the classes only the player makes are here too.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,23 +72,38 @@ struct ResponderPayload {
         t.visit(status);
     }
 };
+// The host's chosen file (a FileDialogSelection, kept opaque below the
+// core), and whether load has completed once.
 struct FileReferencePayload : NoRefs {
-    bool has_file = false;
+    std::shared_ptr<void> selection;
+    bool loaded = false;
 };
 struct LocalConnectionPayload {
     bool connected = false;
+    std::string name;              // the full name while connected
     std::optional<Object> client;  // the object itself at first
     void trace(pennon_gc::Tracer& t) const { t.visit(client); }
 };
+// The key of its entry in the player's NetConnections, when it has one.
 struct NetConnectionPayload : NoRefs {
-    bool connected = false;
+    bool has_connection = false;
+    uint32_t index = 0, version = 0;
 };
+// `stream`: the player's NetStream (core/streams), made with the object.
 struct NetStreamPayload {
     std::optional<Object> script_object, client;  // the object itself at first
+    std::optional<pennon_gc::GcErased> stream;
     void trace(pennon_gc::Tracer& t) const {
         t.visit(script_object);
         t.visit(client);
+        t.visit(stream);
     }
+};
+// A SharedObject's data object (made on first use) and its storage key.
+struct SharedObjectPayload {
+    std::optional<Object> data;
+    std::string key;
+    void trace(pennon_gc::Tracer& t) const { t.visit(data); }
 };
 struct SocketPayload : NoRefs {
     bool connected = false;

@@ -90,13 +90,9 @@ void ResponderHandle::call(UpdateContext& ctx, ResponderCallback callback, const
                          r->error().message);
         return;
     }
-    std::optional<ScriptValue> v = value ? ctx.avm2.from_amf(ctx, *value) : std::nullopt;
-    const ScriptValue arg = v ? std::move(*v) : ScriptValue(Undefined{});
     // The Responder's own function: a missing one means nothing happens.
-    auto r = ctx.avm2.call_method(ctx, object, callback == ResponderCallback::Result ? "result" : "status",
-                                  std::span<const ScriptValue>(&arg, 1));
-    if (r && !*r)
-        PENNON_ERROR("pennon_core::avm2", "Error running AVM2 NetConnection callback: {}", r->error().message);
+    if (auto r = ctx.avm2.responder_callback(ctx, object, callback, value.get()); !r)
+        PENNON_ERROR("pennon_core::avm2", "Error running AVM2 NetConnection callback: {}", r.error().message);
 }
 
 void net_connection::NetConnection::send(std::string command, std::optional<ResponderHandle> responder,
@@ -119,11 +115,30 @@ ConnectionKey NetConnections::replace(UpdateContext& ctx, net_connection::NetCon
 ConnectionKey NetConnections::connect_to_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine,
                                                std::optional<ConnectionKey> earlier) {
     const ConnectionKey key = replace(ctx, net_connection::NetConnection{owner, machine, std::nullopt}, earlier);
+    send_connect_success(ctx, key);
+    return key;
+}
+
+ConnectionKey NetConnections::register_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine) {
+    return replace(ctx, net_connection::NetConnection{owner, machine, std::nullopt}, std::nullopt);
+}
+
+void NetConnections::send_connect_success(UpdateContext& ctx, ConnectionKey key) {
     if (const auto* c = ctx.root.net_connections.table_.get(key)) {
         const net_connection::NetConnection copy{c->owner, c->machine, std::nullopt};
         send_status(ctx, copy, "NetConnection.Connect.Success");
     }
-    return key;
+}
+
+void NetConnections::send_avm2(UpdateContext& ctx, ConnectionKey key, std::string command, lso_codec::Shared arguments,
+                               std::optional<pennon_gc::GcErased> responder) {
+    auto* c = ctx.root.net_connections.table_.get(key);
+    if (!c) return;
+    std::optional<ResponderHandle> handle;
+    if (responder)
+        handle = ResponderHandle{ScriptMachine::Avm2,
+                                 ctx.root.dynamic_roots.stash(ctx.mc, responder->downcast_unchecked<AnyResponder>())};
+    c->send(std::move(command), std::move(handle), std::move(arguments));
 }
 
 std::optional<ConnectionKey> NetConnections::connect_to_gateway(UpdateContext& ctx, pennon_gc::GcErased owner,

@@ -75,6 +75,15 @@ public:
     // before, closed (not explicitly) once the new entry is in.
     static ConnectionKey connect_to_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine,
                                           std::optional<ConnectionKey> earlier);
+    // connect_to_local in steps, so that the object holds its new key before
+    // its earlier connection's "NetConnection.Connect.Closed" and the new
+    // "NetConnection.Connect.Success" reach it: the entry alone, then (after
+    // the caller's close of the earlier key) the status.
+    static ConnectionKey register_local(UpdateContext& ctx, pennon_gc::GcErased owner, ScriptMachine machine);
+    static void send_connect_success(UpdateContext& ctx, ConnectionKey key);
+    // Queues a call whose AS3 responder stays rooted until its answer.
+    static void send_avm2(UpdateContext& ctx, ConnectionKey key, std::string command, lso_codec::Shared arguments,
+                          std::optional<pennon_gc::GcErased> responder);
     // None (and the earlier connection kept) for a URL that is not http(s).
     static std::optional<ConnectionKey> connect_to_gateway(UpdateContext& ctx, pennon_gc::GcErased owner,
                                                            ScriptMachine machine, std::optional<ConnectionKey> earlier,

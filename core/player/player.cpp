@@ -23,6 +23,7 @@ Player::Player() : frame_(std::make_unique<PlayerFrame>()), render_(std::make_un
 Player::~Player() {
     // Saved data not flushed by the movie is written now.
     if (arena_ && avm1_) mutate_with_update_context([&](UpdateContext& ctx) { avm1_->flush_shared_objects(ctx); });
+    if (arena_ && avm2_) mutate_with_update_context([&](UpdateContext& ctx) { avm2_->flush_shared_objects(ctx); });
     // The bus forgets this player's names and inbox before the rest goes.
     if (arena_)
         arena_->arena.mutate([](pennon_gc::Mutation&, GcRootData& root) { root.local_connections.bus_member.reset(); });

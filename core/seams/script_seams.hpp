@@ -33,6 +33,7 @@ namespace pennon_core {
 
 struct UpdateContext;
 struct GameInputDeviceInfo;
+enum class ResponderCallback : std::uint8_t;
 struct Avm1FunctionCallback;
 struct Avm1MethodCallback;
 class FileDialogSelection;
@@ -389,6 +390,16 @@ public:
                                                            const backend::audio::Id3Tag& /*tag*/) {
         return {};
     }
+    // A remoting reply to a Responder: its result or status function runs with
+    // the reply's value; the error is what the function threw.
+    virtual std::expected<void, ScriptError> responder_callback(UpdateContext& /*ctx*/,
+                                                                pennon_gc::GcErased /*responder*/,
+                                                                ResponderCallback /*callback*/,
+                                                                const lso_codec::Value* /*value*/) {
+        return {};
+    }
+    // Saved data not flushed by the movie is written when the player goes.
+    virtual void flush_shared_objects(UpdateContext& /*ctx*/) {}
     // A FileReference's file slot takes the selection (the old one is destroyed).
     virtual void set_file_selection(UpdateContext& ctx, pennon_gc::GcErased file_reference,
                                     std::unique_ptr<FileDialogSelection> selection);

@@ -3,6 +3,7 @@ public class Event {
     public static const ACTIVATE:String = "activate";
     public static const ADDED:String = "added";
     public static const ADDED_TO_STAGE:String = "addedToStage";
+    public static const CANCEL:String = "cancel";
     public static const CHANGE:String = "change";
     public static const COMPLETE:String = "complete";
     public static const DEACTIVATE:String = "deactivate";
@@ -15,6 +16,7 @@ public class Event {
     public static const REMOVED_FROM_STAGE:String = "removedFromStage";
     public static const RENDER:String = "render";
     public static const RESIZE:String = "resize";
+    public static const SELECT:String = "select";
     public static const SOUND_COMPLETE:String = "soundComplete";
     public function Event(type:String, bubbles:Boolean = false, cancelable:Boolean = false) {
         this.init(type, bubbles, cancelable);

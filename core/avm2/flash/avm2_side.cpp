@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
@@ -13,6 +14,7 @@
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/script_object.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/root_clip.hpp"
@@ -299,10 +301,41 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             event = construct_player_event(pm, "flash.events.TextEvent", args);
             break;
         }
-        // The network events' classes are not bound yet: nothing hears them.
-        case Family::NetStatus:
-        case Family::Status:
-        case Family::AsyncError: return {};
+        case Family::NetStatus: {
+            // The info pairs become string properties in their order.
+            const avm2::Object info = avm2::new_object(pm.cx(), pm.cx().object_class_object);
+            for (const auto& [key, value] : ev.info)
+                avm2::set_dynamic_property(pm.cx().mc(), info, text(pm.cx(), key),
+                                           avm2::Value::string(avm2::AvmString::new_utf8(pm.cx().mc(), value)));
+            const avm2::Value args[] = {type, avm2::Value::boolean(false), avm2::Value::boolean(false),
+                                        avm2::Value::object(info)};
+            event = construct_player_event(pm, "flash.events.NetStatusEvent", args);
+            break;
+        }
+        case Family::Status: {
+            const avm2::Value args[] = {type, avm2::Value::boolean(false), avm2::Value::boolean(false),
+                                        avm2::Value::null(), avm2::Value::string(text(pm.cx(), ev.level))};
+            event = construct_player_event(pm, "flash.events.StatusEvent", args);
+            break;
+        }
+        case Family::AsyncError: {
+            // The thrown error reaches the core as its text: it is carried as an Error of that message.
+            avm2::Value error = avm2::Value::null();
+            if (ev.error) {
+                const avm2::Value message = to_value(pm.cx(), *ev.error);
+                const avm2::Value error_args[] = {message};
+                auto made = pennon_core::stack_guard::lowered([&] {
+                    avm2::LastRoom hold(m.stack);
+                    return avm2::construct_class(
+                        m, avm2::ClassObject{pm.cx().system_classes.get(avm2::SystemClass::Error)}, error_args);
+                });
+                if (made) error = *made;
+            }
+            const avm2::Value args[] = {type, avm2::Value::boolean(false), avm2::Value::boolean(false),
+                                        avm2::Value::string(avm2::AvmString::new_utf8(pm.cx().mc(), ev.text)), error};
+            event = construct_player_event(pm, "flash.events.AsyncErrorEvent", args);
+            break;
+        }
     }
     const bool handled = avm2::dispatch_event(m, target, event, ev.simulate);
     return {handled, avm2::event_record(event).cancelled};
@@ -355,6 +388,19 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_propert
                                       to_value(pm.cx(), v));
     if (!r) return std::unexpected(script_error(pm.machine(), r.error()));
     return {};
+}
+
+std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> PlayerAvm2Side::construct(
+    pennon_core::UpdateContext& ctx, std::string_view class_name, std::span<const pennon_core::ScriptValue> args) {
+    if (!machine_) return std::nullopt;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    const avm2::Class c = builtin_class(pm.cx(), class_name);
+    if (!c) return std::nullopt;
+    auto co = avm2::class_object_of(pm.machine(), c);
+    if (!co) return std::unexpected(script_error(pm.machine(), co.error()));
+    const auto values = to_values(pm.cx(), args);
+    return answer(pm.machine(), avm2::construct_class(pm.machine(), *co, values));
 }
 
 std::unique_ptr<pennon_core::Avm2Side> make_avm2_side() { return std::make_unique<PlayerAvm2Side>(); }

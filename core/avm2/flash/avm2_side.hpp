@@ -63,6 +63,19 @@ public:
                        bool value) override;
     void dispatch_game_input_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased input, std::string_view type,
                                    pennon_gc::GcErased device) override;
+    std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> construct(
+        pennon_core::UpdateContext& ctx, std::string_view class_name,
+        std::span<const pennon_core::ScriptValue> args) override;
+    // The flash.net classes' seam calls (defined beside their natives in net/).
+    std::optional<pennon_core::ScriptValue> from_amf(pennon_core::UpdateContext& ctx,
+                                                     const lso_codec::Value& value) override;
+    std::expected<void, pennon_core::ScriptError> responder_callback(pennon_core::UpdateContext& ctx,
+                                                                     pennon_gc::GcErased responder,
+                                                                     pennon_core::ResponderCallback callback,
+                                                                     const lso_codec::Value* value) override;
+    void flush_shared_objects(pennon_core::UpdateContext& ctx) override;
+    void set_file_selection(pennon_core::UpdateContext& ctx, pennon_gc::GcErased file_reference,
+                            std::unique_ptr<pennon_core::FileDialogSelection> selection) override;
 
 private:
     std::unique_ptr<PlayerMachine> machine_;

@@ -47,6 +47,13 @@ avm2::Object object_from_erased(pennon_gc::GcErased e) {
     else if (is<avm2::DispatchObjectData>(e)) kind = K::DispatchObject;
     else if (is<avm2::ArrayObjectData>(e)) kind = K::ArrayObject;
     else if (is<LoaderInfoData>(e)) kind = K::LoaderInfoObject;
+    // The network objects the core's tables hand back.
+    else if (is<avm2::PayloadObjectData<avm2::LocalConnectionPayload>>(e)) kind = K::LocalConnectionObject;
+    else if (is<avm2::PayloadObjectData<avm2::NetConnectionPayload>>(e)) kind = K::NetConnectionObject;
+    else if (is<avm2::PayloadObjectData<avm2::ResponderPayload>>(e)) kind = K::ResponderObject;
+    else if (is<avm2::PayloadObjectData<avm2::FileReferencePayload>>(e)) kind = K::FileReferenceObject;
+    else if (is<avm2::PayloadObjectData<avm2::NetStreamPayload>>(e)) kind = K::NetStreamObject;
+    else if (is<avm2::PayloadObjectData<avm2::SharedObjectPayload>>(e)) kind = K::SharedObjectObject;
     return avm2::Object{kind, e.downcast_unchecked<avm2::ScriptObjectData>()};
 }
 

@@ -72,6 +72,13 @@ const avm2::NativeTables& flash_native_tables() {
         register_matrix3d(b);
         register_transform(b);
         register_generate_random_bytes(b);
+        register_net_connection(b);
+        register_responder(b);
+        register_shared_object(b);
+        register_local_connection(b);
+        register_file_reference(b);
+        register_net_stream(b);
+        register_video(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);
         engine::register_text_block(b);

@@ -91,6 +91,9 @@ public:
     // Game controllers and the GameInput objects scripts made.
     GameInputState game_input;
 
+    // The SharedObjects getLocal made, by storage key; never taken out.
+    std::vector<std::pair<std::string, avm2::Object>> shared_objects;
+
     // Scripts a DoABC block asked to run at once, by the number the timeline
     // is handed.
     std::vector<avm2::Script> eager_scripts;

@@ -35,6 +35,13 @@ void register_bitmap_filter(NativeBinder& b);
 void register_matrix3d(NativeBinder& b);
 void register_transform(NativeBinder& b);
 void register_generate_random_bytes(NativeBinder& b);
+void register_net_connection(NativeBinder& b);
+void register_responder(NativeBinder& b);
+void register_shared_object(NativeBinder& b);
+void register_local_connection(NativeBinder& b);
+void register_file_reference(NativeBinder& b);
+void register_net_stream(NativeBinder& b);
+void register_video(NativeBinder& b);
 namespace engine {
 void register_engine_formats(NativeBinder& b);
 void register_content_elements(NativeBinder& b);

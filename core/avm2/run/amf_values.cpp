@@ -610,4 +610,57 @@ Result<AmfRead> amf_read_value(Avm2& m, std::span<const uint8_t> bytes, ObjectEn
     return AmfRead{*v, taken};
 }
 
+Result<std::vector<amf::Shared>> amf_write_value_nodes(Avm2& m, std::span<const Value> values, ObjectEncoding encoding,
+                                                       bool one_table, std::string_view label) {
+    std::vector<amf::Shared> out;
+    out.reserve(values.size());
+    std::optional<Writer> shared;
+    for (const Value& v : values) {
+        if (!shared || !one_table) shared.emplace(Writer{m, encoding != ObjectEncoding::Amf0});
+        Writer& w = *shared;
+        auto node = w.value(v);
+        if (!node) {
+            if (w.refusal == Refusal::TooDeep) {
+                log_refused(label, "the value nests too deep");
+                return fail(stack_overflow());
+            }
+            if (w.refusal == Refusal::TooBig) {
+                log_refused(label, "the write needs more memory than is left");
+                return fail(Error::make(ErrorClass::Error, 1000, {}));
+            }
+            return fail(std::move(node.error()));
+        }
+        out.push_back(std::move(*node));
+    }
+    return out;
+}
+
+Result<AmfElements> amf_write_elements(Avm2& m, Object o, ObjectEncoding encoding) {
+    Writer w{m, encoding != ObjectEncoding::Amf0};
+    AmfElements out;
+    auto r = w.properties(o, out.elements, nullptr);
+    const bool admitted = w.charged < kFirstWeighing || admits_charge(w.charged);
+    if (w.refusal == Refusal::TooDeep) out.refusal = "the value nests too deep";
+    else if (w.refusal == Refusal::TooBig || (r && !admitted)) out.refusal = "the write needs more memory than is left";
+    else if (!r) return fail(std::move(r.error()));
+    if (out.refusal) out.elements.clear();
+    return out;
+}
+
+Result<std::vector<Value>> amf_read_nodes(Avm2& m, std::span<const amf::Shared> nodes, bool amf0) {
+    Reader r{m, amf0};
+    std::vector<Value> out;
+    out.reserve(nodes.size());
+    for (const amf::Shared& n : nodes) {
+        if (!n) {
+            out.push_back(Value::undefined());
+            continue;
+        }
+        auto v = r.value(*n);
+        if (!v) return fail(std::move(v.error()));
+        out.push_back(*v);
+    }
+    return out;
+}
+
 }  // namespace pennon_core::avm2

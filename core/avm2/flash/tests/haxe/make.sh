@@ -24,3 +24,9 @@ haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main Gam
 for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
 done
+# The flash.net connection, storage and file classes.
+for prog in NetConnections SharedObjects LocalConnections FileReferences; do
+    haxe $common -main $prog -swf "$out/$prog.swf"
+done
+# The stage is exactly the Video the NetStream draws into.
+haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 64:48:30:000000 -main Videos -swf "$out/Videos.swf"
