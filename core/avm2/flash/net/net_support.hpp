@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/value.hpp"
 #include "lso/value.hpp"
