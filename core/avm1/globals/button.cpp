@@ -21,9 +21,10 @@ namespace {
 namespace dops = pennon_display;
 constexpr std::string_view kButtonTarget = "pennon_core::avm1::globals::button";
 
-constexpr const char* kButtonBlendNames[] = {"normal", "layer",      "multiply", "screen",    "lighten",
-                                             "darken", "difference", "add",      "subtract",  "invert",
-                                             "alpha",  "erase",      "overlay",  "hardlight", "shader"};
+// By the mode's SWF number (0 and 1 are both normal).
+constexpr const char* kButtonBlendNames[] = {"normal",  "normal", "layer",      "multiply", "screen",
+                                             "lighten", "darken", "difference", "add",      "subtract",
+                                             "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
 
 std::optional<DisplayObject> button_of(Object self) {
     if (!self || self.native().kind != NativeObject::Kind::Button) return std::nullopt;

@@ -278,9 +278,10 @@ Result<Value> set_opaque_background(Activation& a, Object self, std::span<const 
     return Value();
 }
 
-constexpr const char* kBlendNames[] = {"normal", "layer",      "multiply", "screen",    "lighten",
-                                       "darken", "difference", "add",      "subtract",  "invert",
-                                       "alpha",  "erase",      "overlay",  "hardlight", "shader"};
+// By the mode's SWF number (0 and 1 are both normal).
+constexpr const char* kBlendNames[] = {"normal",  "normal", "layer",      "multiply", "screen",
+                                       "lighten", "darken", "difference", "add",      "subtract",
+                                       "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
 
 Result<Value> get_blend_mode(Activation& a, Object self, std::span<const Value>) {
     const auto c = clip_of(self);

@@ -107,18 +107,14 @@ std::optional<ScopedTransform> scoped_transform(Activation& a, UpdateContext& ct
     return ScopedTransform{SoundScope::Global, ctx.root.audio_manager.global_transform, std::nullopt};
 }
 
-void store_scoped(UpdateContext& ctx, pennon_gc::Mutation& mc, SoundRef self, const ScopedTransform& s,
-                  bool owner_needs_record) {
+void store_scoped(UpdateContext& ctx, pennon_gc::Mutation& mc, SoundRef self, const ScopedTransform& s) {
     switch (s.scope) {
         case SoundScope::External:
             (*self->external).write(mc).transform = s.transform;
             give_external_transform(ctx, *self);
             break;
-        case SoundScope::Owner:
-            if (owner_needs_record || s.owner->base().rare_or_null())
-                pennon_display::set_sound_transform(ctx, *s.owner, s.transform);
-            reapply_sound_transforms(ctx);
-            break;
+        // The clip keeps a record only once it differs from the default; its sounds take it at once.
+        case SoundScope::Owner: pennon_display::set_sound_transform(ctx, *s.owner, s.transform); break;
         case SoundScope::Global: ctx.set_global_sound_transform(s.transform); break;
     }
 }
@@ -180,7 +176,7 @@ Result<Value> snd_set_volume(Activation& a, Object self, std::span<const Value> 
     auto s = scoped_transform(a, *ctx, **d);
     if (!s) return Value();
     s->transform.volume = level;
-    store_scoped(*ctx, a.gc(), *d, *s, level != 100);
+    store_scoped(*ctx, a.gc(), *d, *s);
     return Value();
 }
 
@@ -198,7 +194,7 @@ Result<Value> snd_set_pan(Activation& a, Object self, std::span<const Value> arg
     s->transform.right_to_right = p >= 0 ? 100 : wrap(100 + int64_t{p});
     s->transform.left_to_right = 0;
     s->transform.right_to_left = 0;
-    store_scoped(*ctx, a.gc(), *d, *s, p != 0);
+    store_scoped(*ctx, a.gc(), *d, *s);
     return Value();
 }
 
@@ -220,14 +216,7 @@ Result<Value> snd_set_transform(Activation& a, Object self, std::span<const Valu
         const Value v = AVM1_TRY(from.get(key, a));
         s->transform.*field = AVM1_TRY(v.coerce_to_i32(a));
     }
-    switch (s->scope) {
-        case SoundScope::External:
-            (*(*d)->external).write(a.gc()).transform = s->transform;
-            give_external_transform(*ctx, **d);
-            break;
-        case SoundScope::Owner: pennon_display::set_sound_transform(*ctx, *s->owner, s->transform); break;
-        case SoundScope::Global: ctx->set_global_sound_transform(s->transform); break;
-    }
+    store_scoped(*ctx, a.gc(), *d, *s);
     return Value();
 }
 

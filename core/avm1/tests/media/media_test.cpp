@@ -20,6 +20,7 @@
 #include "core/audio/null_backend.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/avm1/tests/library_twin.hpp"
+#include "core/backend/navigator.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
@@ -116,6 +117,8 @@ struct Run {
     std::unique_ptr<pennon_loading::testing::Headless> headless;
     std::shared_ptr<AudioRecord> audio = std::make_shared<AudioRecord>();
     std::shared_ptr<std::vector<std::string>> lines = std::make_shared<std::vector<std::string>>();
+    // The loads the navigator spawns run between frames.
+    std::shared_ptr<pennon_core::NullExecutor> executor = std::make_shared<pennon_core::NullExecutor>();
     // The trace lines so far; then forgotten.
     std::string take() {
         std::string out;
@@ -124,7 +127,10 @@ struct Run {
         return out;
     }
     void step(int n = 1) {
-        for (int i = 0; i < n; ++i) headless->step();
+        for (int i = 0; i < n; ++i) {
+            executor->run();
+            headless->step();
+        }
     }
 };
 
@@ -136,6 +142,11 @@ std::unique_ptr<Run> open_movie(const Bytes& swf, const std::map<std::string, By
     pennon_loading::testing::HeadlessOptions o;
     o.movie = run->dir.path / "movie.swf";
     o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+    const fs::path folder = run->dir.path;
+    auto executor = run->executor;
+    o.navigator = [folder, executor] {
+        return std::make_unique<pennon_core::NullNavigatorBackend>(folder, executor->spawner());
+    };
     auto lines = run->lines;
     o.trace = [lines](std::string_view line) { lines->emplace_back(line); };
     auto record = run->audio;
@@ -349,6 +360,7 @@ s.loadSound("tagged.mp3", false);
 trace("after loadSound");
 s.attachSound("tone");
 s.stop("tone");
+stop();
 )"))
         .show_frame()
         .show_frame()
@@ -377,6 +389,7 @@ s.loadSound("http://localhost:1/never.mp3", true);
 trace("first " + s.getDuration());
 s.loadSound("tagged.mp3", false);
 trace("second");
+stop();
 )"))
         .show_frame()
         .show_frame()
@@ -405,6 +418,7 @@ TEST(Avm1Button, PropertiesOfAPlacedDefineButton2) {
     p.id = 2;
     p.name = "btn";
     m.place(p);
+    add_holder(m, 3, 4, "holder", 4);
     m.do_action(script(R"(
 trace(typeof btn + " " + btn.blendMode + " " + btn.useHandCursor + " " + btn.enabled + " " + btn.getDepth());
 btn.blendMode = "multiply";
@@ -420,11 +434,13 @@ btn.tabIndex = -1;
 trace(btn.tabIndex);
 btn.tabIndex = "x";
 trace(btn.tabIndex);
+trace(btn.cacheAsBitmap);
+btn.cacheAsBitmap = true;
 btn.filters = [new flash.filters.BlurFilter(2, 3, 1), new flash.filters.GlowFilter(0xff0000)];
 var f = btn.filters;
 trace(f.length + " " + f[0].blurX + " " + f[0].blurY + " " + f[1].color);
-trace(btn.cacheAsBitmap);
-btn.cacheAsBitmap = true;
+holder.blendMode = "multiply";
+trace(holder.blendMode);
 var proto = Button.prototype;
 trace(proto.blendMode + " " + proto.tabIndex + " " + proto.filters);
 )"))
@@ -437,8 +453,9 @@ trace(proto.blendMode + " " + proto.tabIndex + " " + proto.filters);
               "object normal true true -16381\n"
               "multiply\nmultiply\nscreen\n"
               "undefined\n4\nundefined\n-2147483648\n"
-              "2 2 3 16711680\n"
               "false\n"
+              "2 2 3 16711680\n"
+              "multiply\n"
               "undefined undefined undefined\n"
               "true\n");
 }
@@ -512,6 +529,8 @@ var m = new MovieClipLoader();
 m.addListener(l);
 trace(m.loadClip("child.swf", holder) + " " + m.loadClip("child.swf", 3) + " " + m.loadClip("gone.swf", "holder2"));
 )"))
+        .show_frame()
+        .show_frame()
         .show_frame();
     m.do_action(script(R"(
 trace("unload " + m.unloadClip(holder) + " " + m.unloadClip(3));
@@ -525,7 +544,7 @@ stop();
         .end();
     auto run = open_movie(m.build(), {{"child.swf", child}});
     ASSERT_TRUE(run->headless);
-    run->step(6);
+    run->step(8);
     const std::string n = std::to_string(child.size());
     const std::string out = run->take();
     EXPECT_EQ(out,
@@ -540,16 +559,18 @@ stop();
                   n + " " + n +
                   "\n"
                   "complete _level3 0\n"
-                  "child runs in _level0.holder\n"
-                  "init _level0.holder 30 " +
-                  n + " " + n +
-                  "\n"
+                  // The newest load's clip runs first.
                   "child runs in _level3\n"
+                  "child runs in _level0.holder\n"
                   "init _level3 30 " +
                   n + " " + n +
                   "\n"
+                  "init _level0.holder 30 " +
+                  n + " " + n +
+                  "\n"
                   "unload true true\n"
-                  "after 0 undefined\n")
+                  // A level's root clip stays, empty.
+                  "after 0 movieclip\n")
         << out;
 }
 
@@ -582,7 +603,9 @@ var ns = new NetStream(nc);
 v.attachVideo({});
 v.attachVideo(ns);
 ns.play("screen.flv");
-this.onEnterFrame = function () { trace(v.width + " " + v.height); delete this.onEnterFrame; };
+this.onEnterFrame = function () {
+  if (v.width > 0) { trace(v.width + " " + v.height); delete this.onEnterFrame; }
+};
 )"))
         .show_frame();
     m.do_action(script("stop();")).show_frame().end();
