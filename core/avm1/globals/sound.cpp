@@ -154,10 +154,7 @@ Result<Value> snd_get_transform(Activation& a, Object self, std::span<const Valu
     const auto s = scoped_transform(a, *ctx, **d);
     if (!s) return Value();
     std::optional<Value> proto;
-    if (auto g = a.host().global_object(a.swf_version())) {
-        if (auto obj = g->get_data(WStr::from_latin1("Object"), a.swf_version()); obj && obj->is_object())
-            if (auto p = obj->get_object().get_data(WStr::from_latin1("prototype"), a.swf_version())) proto = *p;
-    }
+    if (a.avm1) proto = Value::object(a.avm1->env_for(a.swf_version()).object_proto);
     const Object out = Object::new_plain(a.gc(), proto);
     const std::pair<const char*, int32_t> parts[] = {{"ll", s->transform.left_to_left},
                                                      {"lr", s->transform.left_to_right},

@@ -2,7 +2,7 @@
 # Makes the AVM1 media fixtures with ffmpeg: an MP3 for a library sound (no
 # tag, no Xing frame, its duration from ffprobe), an MP3 with an ID3v2
 # tag and what ffprobe reads of it (tags, duration), and a Screen Video FLV
-# with ffmpeg's own decode of every frame as RGB.
+# with ffmpeg's own decode of every frame as RGB, and an FLV of MP3 audio alone.
 # Usage: make.sh <output directory>
 set -eu
 out=$1
@@ -24,3 +24,5 @@ ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/tagged.mp3" > "
 
 ff -f lavfi -i testsrc=size=64x48:rate=10:duration=2 -an -c:v flashsv -g 10 "$out/screen.flv"
 ff -i "$out/screen.flv" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt rgb24 "$out/screen.rgb"
+
+ff -f lavfi -i sine=frequency=440:sample_rate=22050:duration=2 -c:a libmp3lame -b:a 32k -f flv "$out/tone.flv"

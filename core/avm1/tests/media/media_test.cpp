@@ -83,6 +83,13 @@ public:
         playing_.push_back(h);
         return h;
     }
+    std::expected<audio::SoundInstanceHandle, audio::decoders::Error> start_substream(
+        const pennon_common::Substream&, const audio::SoundStreamInfo&) override {
+        const audio::SoundInstanceHandle h{next_++, 1};
+        r_->calls.push_back(fmt::format("stream {}", h.index));
+        playing_.push_back(h);
+        return h;
+    }
     void stop_sound(audio::SoundInstanceHandle h) override {
         r_->calls.push_back(fmt::format("stop {}", h.index));
         std::erase(playing_, h);
@@ -309,6 +316,7 @@ show(c);
 show(g);
 c.setPan(-50);
 show(c);
+trace(g.getTransform() == g.getTransform());
 var lost = new Sound("nowhere");
 trace(lost.getVolume() + " " + lost.getPan() + " " + lost.getTransform());
 )");
@@ -326,6 +334,7 @@ trace(lost.getVolume() + " " + lost.getPan() + " " + lost.getTransform());
               "40 0 100 0 100 0\n"
               "100 0 100 0 100 0\n"
               "40 -50 100 0 50 0\n"
+              "false\n"
               "undefined undefined undefined\n");
     // The clip's sound hears its clip's volume, then its pan.
     EXPECT_EQ(run->audio->take(),
@@ -572,6 +581,40 @@ stop();
                   // A level's root clip stays, empty.
                   "after 0 movieclip\n")
         << out;
+}
+
+// A NetStream's sound plays through the clip it is attached to: the clip's
+// volume reaches it, and detaching stops it.
+TEST(Avm1MovieClip, AttachAudioPlaysAStreamsSoundThroughTheClip) {
+    swfbuild::MovieBuilder m(8);
+    m.stage(100, 100).frame_rate(10);
+    add_holder(m, 1, 2, "holder", 1);
+    m.do_action(script(R"(
+var nc = new NetConnection();
+nc.connect(null);
+var ns = new NetStream(nc);
+holder.attachAudio(ns);
+holder.attachAudio(ns);
+holder.attachAudio({});
+ns.play("tone.flv");
+)"))
+        .show_frame()
+        .show_frame()
+        .show_frame();
+    m.do_action(script("new Sound(holder).setVolume(30);")).show_frame();
+    m.do_action(script("holder.attachAudio(false);")).show_frame();
+    m.do_action(script("stop();")).show_frame().end();
+    auto run = open_movie(m.build(), {{"tone.flv", fixture("tone.flv")}});
+    ASSERT_TRUE(run->headless);
+    run->step(3);
+    const std::string started = run->audio->take();
+    // Started once, through the clip (the first push of the mixes may come with it).
+    ASSERT_EQ(started.rfind("stream 1\n", 0), 0u) << started;
+    EXPECT_EQ(started.find("stream", 1), std::string::npos) << started;
+    run->step();
+    EXPECT_EQ(run->audio->take(), "mix 1 0.30 0.30\n");
+    run->step();
+    EXPECT_EQ(run->audio->take(), "stop 1\n");
 }
 
 // The pictures of a video showing a NetStream: each is one of ffmpeg's
