@@ -16,7 +16,6 @@ for (var i = 0; i < sounds.length; i++) {
     s.getBytesLoaded(); s.getBytesTotal(); s.position; s.duration;
     if (j % 5 == 0) { s.loadSound(a, b); s.loadSound("http://localhost:1/none.mp3", a); s.start(); s.stop(); }
   }
-  s.onLoad = function (ok) { this.loadSound("again.mp3", ok); this.start(0, 65536); };
   s.loadSound("x.mp3", true);
   s.loadSound("y.mp3", false);
 }
@@ -28,3 +27,13 @@ c.onEnterFrame = function () {
   t.setVolume(t.getVolume() - 7); t.setPan(t.getPan() + 13); t.start(-1, -1); t.stop(this);
 };
 trace(sounds.length);
+// A load that gives up starts another, from inside the next loadSound.
+var r = sounds[0];
+var depth = 0;
+r.onLoad = function (ok) {
+  depth++;
+  if (depth < 40) { this.loadSound("again.mp3", ok); }
+  this.start(0, 65536); this.stop();
+};
+r.loadSound("x.mp3", true);
+r.loadSound("y.mp3", false);
