@@ -26,6 +26,7 @@
 #include "core/player/player_builder.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace avm1_media_test {
 
@@ -354,6 +355,7 @@ TEST(Avm1Sound, LoadSoundGivesFfprobesTagsAndDurationThenCompletes) {
     const long duration = std::lround(std::stod(fixture_text("tagged.duration")) * 1000.0);
     swfbuild::MovieBuilder m(8);
     m.stage(100, 100).frame_rate(10);
+    add_library_mp3(m, 1, fixture("library.mp3"), std::stod(fixture_text("library.duration")), "tone");
     m.do_action(script(R"(
 var s = new Sound();
 s.onID3 = function () {
@@ -367,8 +369,13 @@ s.onLoad = function (ok) {
 s.onSoundComplete = function () { trace("complete " + this.position); };
 s.loadSound("tagged.mp3", false);
 trace("after loadSound");
+var g = new Sound();
+g.attachSound("tone");
+g.start();
+// A loaded Sound neither takes a library sound nor stops one by name.
 s.attachSound("tone");
 s.stop("tone");
+trace(s.getDuration());
 stop();
 )"))
         .show_frame()
@@ -379,12 +386,14 @@ stop();
     run->step();
     EXPECT_EQ(run->take(), "id3 " + probe["title"] + "|" + probe["artist"] + "|" + probe["album"] + "|" +
                                probe["date"] + "|" + probe["track"] + "|" + probe["genre"] + "\n" + "load true " +
-                               std::to_string(duration) + " " + std::to_string(duration) + " 0\nafter loadSound\n");
-    EXPECT_EQ(run->audio->take(), "start 1 in none loops 1 gain 1.00\n");
+                               std::to_string(duration) + " " + std::to_string(duration) + " 0\nafter loadSound\n" +
+                               std::to_string(duration) + "\n");
+    EXPECT_EQ(run->audio->take(), "start 1 in none loops 1 gain 1.00\nstart 2 in none loops 1 gain 1.00\n");
     run->step(2);
     EXPECT_EQ(run->take(), "");
     run->audio->end_all = true;
     run->step(2);
+    // The library sound's Sound has no handler.
     EXPECT_EQ(run->take(), "complete " + std::to_string(duration) + "\n");
 }
 
@@ -454,10 +463,17 @@ var proto = Button.prototype;
 trace(proto.blendMode + " " + proto.tabIndex + " " + proto.filters);
 )"))
         .show_frame();
-    m.do_action(script("trace(btn.cacheAsBitmap);")).show_frame().end();
+    m.do_action(script(R"(
+trace(btn.cacheAsBitmap);
+trace(new MovieClipLoader().unloadClip(btn));
+)"))
+        .show_frame();
+    m.do_action(script("stop();")).show_frame().end();
+    pennon::testing::LogLines log("pennon_core::avm1::globals::button");
     auto run = open_movie(m.build());
     ASSERT_TRUE(run->headless);
-    run->step(2);
+    run->step(3);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Unknown blend mode Bool(true)"});
     EXPECT_EQ(run->take(),
               "object normal true true -16381\n"
               "multiply\nmultiply\nscreen\n"
@@ -466,7 +482,7 @@ trace(proto.blendMode + " " + proto.tabIndex + " " + proto.filters);
               "2 2 3 16711680\n"
               "multiply\n"
               "undefined undefined undefined\n"
-              "true\n");
+              "true\ntrue\n");
 }
 
 TEST(Avm1MovieClipLoader, TheResultTableOfTheThreeMethods) {
@@ -643,8 +659,8 @@ trace(typeof v + " " + v.width + " " + v.height);
 var nc = new NetConnection();
 nc.connect(null);
 var ns = new NetStream(nc);
-v.attachVideo({});
 v.attachVideo(ns);
+v.attachVideo({});
 ns.play("screen.flv");
 this.onEnterFrame = function () {
   if (v.width > 0) { trace(v.width + " " + v.height); delete this.onEnterFrame; }
