@@ -376,6 +376,9 @@ g.start();
 s.attachSound("tone");
 s.stop("tone");
 trace(s.getDuration());
+this.onEnterFrame = function () {
+  if (s.position > 0) { trace("at " + s.getPosition()); delete this.onEnterFrame; }
+};
 stop();
 )"))
         .show_frame()
@@ -389,8 +392,9 @@ stop();
                                std::to_string(duration) + " " + std::to_string(duration) + " 0\nafter loadSound\n" +
                                std::to_string(duration) + "\n");
     EXPECT_EQ(run->audio->take(), "start 1 in none loops 1 gain 1.00\nstart 2 in none loops 1 gain 1.00\n");
+    // The audio manager's position of the playing instance.
     run->step(2);
-    EXPECT_EQ(run->take(), "");
+    EXPECT_EQ(run->take(), "at 250\n");
     run->audio->end_all = true;
     run->step(2);
     // The library sound's Sound has no handler.
