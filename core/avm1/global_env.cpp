@@ -198,6 +198,7 @@ GlobalEnv GlobalEnv::create(pennon_gc::Mutation& mc, pennon_common::avm_string::
     env.string_proto = prototypes.at("String");
     env.movie_clip_proto = prototypes.at("MovieClip");
     env.button_proto = prototypes.at("Button");
+    env.video_proto = prototypes.at("Video");
     env.text_field_proto = prototypes.at("TextField");
 
     // The global object and its table.

@@ -29,6 +29,7 @@ struct GlobalEnv {
     Object movie_clip_proto;
     Object button_proto;
     Object text_field_proto;
+    Object video_proto;
     // The native String methods on string_proto at creation, in declaration order.
     std::vector<Object> string_methods;
     // Object.registerClass: symbol names and their constructors, in order.
@@ -52,6 +53,7 @@ struct GlobalEnv {
         movie_clip_proto.trace(t);
         button_proto.trace(t);
         text_field_proto.trace(t);
+        video_proto.trace(t);
         for (const Object& m : string_methods) m.trace(t);
         for (const auto& [name, ctor] : constructors) {
             t.visit(name);

@@ -11,8 +11,10 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/globals/file_reference.hpp"
+#include "core/avm1/globals/media_classes.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/shared_object.hpp"
+#include "core/avm1/globals/sound.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
@@ -156,6 +158,21 @@ std::vector<Value> from_script_args(pennon_gc::Mutation& mc, std::span<const Scr
     return out;
 }
 
+// The size getters go on the global Video's current prototype the first
+// time a video object is made for it.
+void install_video_lazy_properties(UpdateContext& ctx, Avm1& rt, const GlobalEnv& env, uint8_t version) {
+    const auto cls = env.global.get_data(WStr::from_latin1("Video"), version);
+    if (!cls || !cls->is_object()) return;
+    const auto proto = cls->get_object().get_data(WStr::from_latin1("prototype"), version);
+    if (!proto || !proto->is_object()) return;
+    if (!rt.mark_lazy_proto_initialized(ctx.mc, proto->get_object())) return;
+    Object fn_proto = env.object_proto;
+    if (const auto f = env.global.get_data(WStr::from_latin1("Function"), version); f && f->is_object())
+        if (const auto p = f->get_object().get_data(WStr::from_latin1("prototype"), version); p && p->is_object())
+            fn_proto = p->get_object();
+    globals::video::define_lazy_proto_properties(ctx.mc, proto->get_object(), fn_proto);
+}
+
 }  // namespace
 
 pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, pennon_gc::GcErased display_object) {
@@ -181,7 +198,11 @@ pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, 
             kind = NativeObject::Kind::EditText;
             proto = env.text_field_proto;
             break;
-        case pennon_display::Kind::Video: kind = NativeObject::Kind::Video; break;
+        case pennon_display::Kind::Video:
+            kind = NativeObject::Kind::Video;
+            proto = env.video_proto;
+            install_video_lazy_properties(ctx, s.rt, env, d.base().swf_version());
+            break;
         default: break;
     }
     if (!proto) proto = env.object_proto;
@@ -443,6 +464,28 @@ std::expected<void, ScriptError> PlayerAvm1Side::set_property(UpdateContext& ctx
     auto r = object_of(object).set(AvmString::new_utf8(ctx.mc, name), from_script(ctx.mc, value), act);
     if (!r) return std::unexpected(ScriptError{r.error().to_string()});
     return {};
+}
+
+Avm1SoundLoad* PlayerAvm1Side::sound_load(UpdateContext&, pennon_gc::GcErased sound) {
+    return globals::sound::load_state(object_of(sound));
+}
+
+void PlayerAvm1Side::set_sound(UpdateContext& ctx, pennon_gc::GcErased sound, SoundHandleRef handle) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Sound]");
+    globals::sound::set_sound(act, object_of(sound), handle);
+}
+
+std::expected<void, ScriptError> PlayerAvm1Side::start_sound(UpdateContext& ctx, pennon_gc::GcErased sound) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Sound]");
+    auto r = globals::sound::start(act, object_of(sound));
+    if (!r) return std::unexpected(ScriptError{r.error().to_string()});
+    return {};
+}
+
+void PlayerAvm1Side::set_sound_position(UpdateContext& ctx, pennon_gc::GcErased sound, std::uint32_t ms) {
+    globals::sound::set_position(ctx.mc, object_of(sound), ms);
 }
 
 void PlayerAvm1Side::run_init_actions(UpdateContext& ctx, std::optional<pennon_gc::GcErased> clip,

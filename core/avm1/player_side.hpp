@@ -55,6 +55,10 @@ public:
                                                std::span<const ScriptValue> args) override;
     std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                                   ScriptValue value) override;
+    Avm1SoundLoad* sound_load(UpdateContext& ctx, pennon_gc::GcErased sound) override;
+    void set_sound(UpdateContext& ctx, pennon_gc::GcErased sound, SoundHandleRef handle) override;
+    std::expected<void, ScriptError> start_sound(UpdateContext& ctx, pennon_gc::GcErased sound) override;
+    void set_sound_position(UpdateContext& ctx, pennon_gc::GcErased sound, std::uint32_t ms) override;
 
 private:
     bool halted_ = false;

@@ -163,6 +163,15 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     t.visit(carry.scope);
     display_state.trace(t);
     for (const auto& entry : shared_objects) entry.second.trace(t);
+    for (const auto& p : lazy_protos) t.visit(p);
+}
+
+bool Avm1::mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto) {
+    std::erase_if(lazy_protos, [&](const pennon_gc::GcWeak<ObjectData>& w) { return !w.upgrade(mc); });
+    for (const auto& w : lazy_protos)
+        if (w.refers_to(proto.ptr())) return false;
+    lazy_protos.push_back(proto.ptr().downgrade());
+    return true;
 }
 
 }  // namespace pennon_core::avm1

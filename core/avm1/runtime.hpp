@@ -164,6 +164,11 @@ public:
     bool halted = false;
     // The local shared objects by storage key, for the player's life.
     std::vector<std::pair<std::string, Object>> shared_objects;
+    // Prototypes whose lazy declarations are installed; collected ones are
+    // pruned by the next question.
+    std::vector<pennon_gc::GcWeak<ObjectData>> lazy_protos;
+    // True when `proto` was not in the set yet (it is now).
+    bool mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto);
     // Where trace lines go; none: the log.
     std::function<void(std::string_view)> trace_output;
     // Asked before the stack grows past the soft limit (bytes).

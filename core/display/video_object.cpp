@@ -79,6 +79,9 @@ void attach_net_stream(const DisplayObject& video, std::shared_ptr<NetStreamPict
     auto& r = record(video);
     if (pictures) r.source = std::move(pictures);
     else r.source = std::monostate{};
+    // Frames come from the new source only: the embedded stream is set up again if it returns.
+    r.stream.reset();
+    r.keyframes.clear();
     r.decoded.reset();
 }
 

@@ -5,6 +5,8 @@
 #include "core/player/player_frame.hpp"
 #include "core/seams/stage_renderer.hpp"
 
+#include <cmath>
+
 #include "core/audio/backend.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/frame/gc_paced_arena.hpp"
@@ -126,11 +128,21 @@ public:
             p_.mutate_with_update_context([&](UpdateContext& ctx) { loads->post_frame_callbacks(ctx); });
     }
     void update_sounds() override {
-        p_.mutate_with_update_context([](UpdateContext& ctx) {
+        // Milliseconds of the backend as the whole number a Sound reads.
+        const auto sound_ms = [](double ms) -> std::uint32_t {
+            if (!(ms > 0)) return 0;
+            return ms >= 4294967295.0 ? 4294967295u : static_cast<std::uint32_t>(std::lround(ms));
+        };
+        p_.mutate_with_update_context([&](UpdateContext& ctx) {
+            for (const SoundInstance& s : ctx.root.audio_manager.sounds)
+                if (s.avm1_object)
+                    if (const auto ms = ctx.audio.get_sound_position(s.instance))
+                        ctx.avm1.set_sound_position(ctx, *s.avm1_object, sound_ms(*ms));
             auto ended = ctx.root.audio_manager.update_sounds(ctx.audio, ctx.sound_owners());
             std::optional<pennon_gc::GcErased> level0;
             if (ctx.display_list) level0 = ctx.display_list->level0_clip(ctx);
             for (const EndedSound& e : ended) {
+                if (e.avm1_object) ctx.avm1.set_sound_position(ctx, *e.avm1_object, sound_ms(e.position_ms));
                 // The AVM1 Sound hears of it on behalf of the level-0 clip.
                 if (e.avm1_object && level0)
                     ctx.root.actions.queue(2,

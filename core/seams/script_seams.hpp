@@ -170,6 +170,8 @@ public:
     virtual std::expected<void, ScriptError> start_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) {
         return {};
     }
+    // Where the Sound's playing instance is (milliseconds), each frame and once it ended.
+    virtual void set_sound_position(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, std::uint32_t /*ms*/) {}
     // `new` of a class by its dotted path ("flash.net.FileReference"), as a
     // script makes it; nothing when there is no such class.
     virtual std::optional<std::expected<ScriptValue, ScriptError>> construct(UpdateContext& /*ctx*/,

@@ -36,6 +36,7 @@ std::unique_ptr<pennon_display::ClipTimeline> ClipData::clone() const { return s
 void ClipData::trace(pennon_gc::Tracer& t) const {
     for (const auto& s : frame_scripts) t.visit(s);
     t.visit(drop_target);
+    t.visit(attached_audio);
 }
 
 bool is_movie_clip(const DisplayObject& o) noexcept { return o && o.kind() == Kind::MovieClip; }

@@ -136,6 +136,8 @@ public:
     bool as3_hand_cursor = true;
     // What a drag of this clip was last dropped over.
     std::optional<DisplayObject> drop_target;
+    // The NetStream whose sound plays through this clip (attachAudio).
+    std::optional<pennon_gc::GcErased> attached_audio;
 
     bool has(std::uint8_t f) const noexcept { return (flags & f) != 0; }
     void set(std::uint8_t f, bool on) noexcept { flags = on ? (flags | f) : static_cast<std::uint8_t>(flags & ~f); }

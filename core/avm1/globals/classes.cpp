@@ -8,10 +8,12 @@
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/globals/load_vars.hpp"
+#include "core/avm1/globals/media_classes.hpp"
 #include "core/avm1/globals/movie_clip.hpp"
 #include "core/avm1/globals/movie_clip_drawing.hpp"
 #include "core/avm1/globals/net_classes.hpp"
 #include "core/avm1/globals/shared_object.hpp"
+#include "core/avm1/globals/sound.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
 #include "core/avm1/globals/xml.hpp"
@@ -50,6 +52,8 @@ FunctionData class_body(std::string_view n) {
     if (n == "NetConnection") return net_connection::class_body();
     if (n == "NetStream") return net_stream::class_body();
     if (n == "LocalConnection") return local_connection::class_body();
+    if (n == "Sound") return sound::class_body();
+    if (n == "MovieClipLoader") return movie_clip_loader::class_body();
     if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
@@ -175,6 +179,10 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     local_connection::fill(t);
     external_interface::fill(t);
     file_reference::fill(t);
+    sound::fill(t);
+    button::fill(t);
+    video::fill(t);
+    movie_clip_loader::fill(t);
     return string_methods;
 }
 

@@ -278,9 +278,10 @@ Result<Value> set_opaque_background(Activation& a, Object self, std::span<const 
     return Value();
 }
 
-constexpr const char* kBlendNames[] = {"normal", "layer",      "multiply", "screen",    "lighten",
-                                       "darken", "difference", "add",      "subtract",  "invert",
-                                       "alpha",  "erase",      "overlay",  "hardlight", "shader"};
+// By the mode's SWF number (0 and 1 are both normal).
+constexpr const char* kBlendNames[] = {"normal",  "normal", "layer",      "multiply", "screen",
+                                       "lighten", "darken", "difference", "add",      "subtract",
+                                       "invert",  "alpha",  "erase",      "overlay",  "hardlight"};
 
 Result<Value> get_blend_mode(Activation& a, Object self, std::span<const Value>) {
     const auto c = clip_of(self);
@@ -364,6 +365,7 @@ void fill(const ClassTables& t) {
     method("getSWFVersion", mc_get_swf_version);
     method("getRect", get_bounds, H | attr::VERSION_8);
     method("createEmptyMovieClip", create_empty_movie_clip, H | attr::VERSION_6);
+    method("attachAudio", attach_audio, H | attr::VERSION_6);
     proto.define_value(mc, name("getTextSnapshot"), Value::object(own_proto_fn(get_text_snapshot)), H);
 }
 

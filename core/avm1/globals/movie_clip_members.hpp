@@ -39,6 +39,8 @@ MC_NATIVE(get_text_snapshot);
 MC_NATIVE(get_url);
 MC_NATIVE(load_variables);
 MC_NATIVE(load_movie);
+// movie_clip_audio.cpp
+MC_NATIVE(attach_audio);
 
 #undef MC_NATIVE
 

@@ -1,0 +1,23 @@
+#pragma once
+// Button, Video and MovieClipLoader: the prototypes' members, and the size
+// getters Video's prototype gets when the first video object is made.
+#include "core/avm1/globals/classes.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace button {
+void fill(const ClassTables& tables);
+}  // namespace button
+
+namespace video {
+void fill(const ClassTables& tables);
+// Defines `width` and `height` on a Video prototype (once per prototype).
+void define_lazy_proto_properties(pennon_gc::Mutation& mc, Object proto, Object fn_proto);
+}  // namespace video
+
+namespace movie_clip_loader {
+FunctionData class_body();
+void fill(const ClassTables& tables);
+}  // namespace movie_clip_loader
+
+}  // namespace pennon_core::avm1::globals

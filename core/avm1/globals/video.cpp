@@ -1,0 +1,68 @@
+// Video: attachVideo plays a NetStream's pictures in a video display object;
+// width and height read the size of its decoded frames.
+#include "base/log.hpp"
+#include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/media_classes.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/display/video_object.hpp"
+#include "core/streams/net_stream.hpp"
+#include "core/streams/stream_pictures.hpp"
+
+namespace pennon_core::avm1::globals::video {
+
+namespace {
+
+constexpr std::string_view kVideoTarget = "pennon_core::avm1::globals::video";
+
+std::optional<DisplayObject> video_of(Object self) {
+    if (!self || self.native().kind != NativeObject::Kind::Video) return std::nullopt;
+    return display_of(self);
+}
+
+Result<Value> video_attach_video(Activation& a, Object self, std::span<const Value> args) {
+    const auto v = video_of(self);
+    if (!v) return Value();
+    const Object source = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const NativeObject& n = source.native();
+    if (n.kind == NativeObject::Kind::NetStream && n.handle) {
+        const auto stream = n.handle.downcast_unchecked<pennon_streams::NetStreamData>();
+        pennon_display::attach_net_stream(*v, stream->pictures);
+        return Value();
+    }
+    PENNON_WARN(kVideoTarget, "Cannot use object of type {} as video source", source.debug());
+    return Value();
+}
+
+Result<Value> video_size(Object self, bool width) {
+    const auto v = video_of(self);
+    if (!v) return Value();
+    const auto size = pennon_display::video_decoded_size(*v);
+    if (!size) return Value::number(0);
+    return Value::number(width ? size->first : size->second);
+}
+
+Result<Value> video_width(Activation&, Object self, std::span<const Value>) { return video_size(self, true); }
+Result<Value> video_height(Activation&, Object self, std::span<const Value>) { return video_size(self, false); }
+
+}  // namespace
+
+void fill(const ClassTables& t) {
+    auto& mc = t.mc;
+    t.proto("Video").define_value(mc, AvmString::new_ascii_static(mc, "attachVideo"),
+                                  Value::object(FunctionObject::build(mc, FunctionData::of_native(video_attach_video),
+                                                                      Value::object(t.function_proto), std::nullopt)),
+                                  attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_6);
+}
+
+void define_lazy_proto_properties(pennon_gc::Mutation& mc, Object proto, Object fn_proto) {
+    auto getter = [&](NativeFunction f) {
+        return FunctionObject::build(mc, FunctionData::of_native(f), Value::object(fn_proto), std::nullopt);
+    };
+    proto.add_property(mc, AvmString::new_ascii_static(mc, "width"), getter(video_width), std::nullopt,
+                       attr::VERSION_6);
+    proto.add_property(mc, AvmString::new_ascii_static(mc, "height"), getter(video_height), std::nullopt,
+                       attr::VERSION_6);
+}
+
+}  // namespace pennon_core::avm1::globals::video
