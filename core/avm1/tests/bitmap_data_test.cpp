@@ -359,4 +359,21 @@ trace(B.loadBitmap("jpeg") + " " + B.loadBitmap());
     EXPECT_EQ(lines[4], "undefined undefined");
 }
 
+TEST(Avm1BitmapData, DisplacementMapBitmapsShareTheirPixels) {
+    const std::string js = std::string(kPrelude) + R"(
+var map = new B(2, 2, false, 0xFF123456);
+var f = new flash.filters.DisplacementMapFilter(map, new P(0, 0), 1, 1, 1, 1);
+var m1 = f.mapBitmap;
+var m2 = f.mapBitmap;
+trace((m1 == m2) + " " + m1.getPixel(0, 0) + " " + (m1.__proto__ == B.prototype));
+f.mapBitmap = null;
+map.setPixel(0, 0, 0x654321);
+trace(f.mapBitmap.getPixel(0, 0) + " " + m1.getPixel(0, 0));
+_root.createEmptyMovieClip("c", 1);
+c.filters = [f];
+trace(typeof c.filters[0] + " " + c.filters[0].mapBitmap + " " + new flash.filters.DisplacementMapFilter().mapBitmap);
+)";
+    EXPECT_EQ(joined(run_script(js, 8)), "false 1193046 true\n6636321 6636321\nobject undefined undefined\n");
+}
+
 }  // namespace avm1_bitmap_data_test
