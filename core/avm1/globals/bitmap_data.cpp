@@ -71,7 +71,7 @@ std::shared_ptr<const pennon_display::CompressedBitmap> shared_image(const penno
     return made;
 }
 
-Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+Result<Value> bitmap_data_constructor(Activation& a, Object this_obj, std::span<const Value> args) {
     if (args.size() < 2) return Value();
     const uint32_t width = AVM1_TRY(args[0].coerce_to_u32(a));
     const uint32_t height = AVM1_TRY(args[1].coerce_to_u32(a));
@@ -290,7 +290,7 @@ Result<Value> pixel_method(Activation& a, Object this_obj, std::span<const Value
 }
 
 std::optional<FunctionData> class_body(std::string_view n) {
-    if (n == "BitmapData") return FunctionData::of_native(empty_native, constructor);
+    if (n == "BitmapData") return FunctionData::of_native(empty_native, bitmap_data_constructor);
     return std::nullopt;
 }
 

@@ -85,7 +85,7 @@ function dump(bm) {
 }
 )";
 
-std::string dump(pennon_render::RenderBackend& r, const pb::BitmapData& bd) {
+std::string pixel_dump(pennon_render::RenderBackend& r, const pb::BitmapData& bd) {
     std::string s;
     for (std::uint32_t y = 0; y < bd->height(); ++y)
         for (std::uint32_t x = 0; x < bd->width(); ++x)
@@ -216,43 +216,43 @@ var k = new B(8, 6, true, 0x80FF8040); k.colorTransform(new R(2, 1, 4, 4), new C
     std::vector<std::string> want;
     auto a = *pb::BitmapData::try_new(8, 6, true, 0);
     pb::fill_rect(r, a, {1, 1, 5, 3}, 0x80336699);
-    want.push_back(dump(r, a));
+    want.push_back(pixel_dump(r, a));
     pb::set_pixel32(r, a, 0, 0, 0x40FF8000);
     pb::set_pixel32(r, a, 7, 5, 0xFFFFFFFF);
-    want.push_back(dump(r, a));
+    want.push_back(pixel_dump(r, a));
     auto o = *pb::BitmapData::try_new(8, 6, false, 0xFF102030);
     pb::set_pixel32(r, o, 2, 2, 0x10ABCDEF);
     pb::set_pixel(r, o, 3, 3, 0x665544);
-    want.push_back(dump(r, o));
+    want.push_back(pixel_dump(r, o));
     auto c = *pb::BitmapData::try_new(8, 6, false, 0xFF00FF00);
     auto m = *pb::BitmapData::try_new(8, 6, true, 0);
     pb::fill_rect(r, m, {0, 0, 4, 6}, 0x80000000);
     pb::copy_pixels_with_alpha_source(r, c, a, {0, 0, 8, 6}, 0, 0, m, 1, 0, true);
-    want.push_back(dump(r, c));
+    want.push_back(pixel_dump(r, c));
     auto t = *pb::BitmapData::try_new(8, 6, true, 0);
     want.push_back(std::to_string(pb::threshold(r, t, a, {0, 0, 8, 6}, 0, 0, pb::ThresholdOperation::Greater,
                                                 0x40000000, 0xFF0000FF, 0xFF000000, true)));
-    want.push_back(dump(r, t));
+    want.push_back(pixel_dump(r, t));
     // An operation that is none of the six acts as "<".
     want.push_back(std::to_string(pb::threshold(r, t, a, {0, 0, 8, 6}, 1, 0, pb::ThresholdOperation::Less, 0x50000000,
                                                 0x7F00FF00, 0xFF000000, false)));
-    want.push_back(dump(r, t));
+    want.push_back(pixel_dump(r, t));
     auto f = *pb::BitmapData::try_new(8, 6, false, 0xFFFFFFFF);
     pb::fill_rect(r, f, {3, 0, 1, 6}, 0xFF000000);
     pb::flood_fill(r, f, 0, 0, 0xFF112233);
-    want.push_back(dump(r, f));
+    want.push_back(pixel_dump(r, f));
     auto z = *pb::BitmapData::try_new(8, 6, true, 0);
     pb::noise(z, 42, 10, 200, 15, false);
-    want.push_back(dump(r, z));
+    want.push_back(pixel_dump(r, z));
     pb::noise(z, -7, 0, 255, 7, true);
-    want.push_back(dump(r, z));
+    want.push_back(pixel_dump(r, z));
     auto q = *pb::BitmapData::try_new(8, 6, true, 0);
     const pb::NoiseOffset offsets[] = {{1, 2}, {3.5, 0}};
     pb::perlin_noise(q, 4, 3, 2, 7, true, true, 15, false, offsets);
-    want.push_back(dump(r, q));
+    want.push_back(pixel_dump(r, q));
     // 2^31 - 1 octaves give the pixels of 32.
     pb::perlin_noise(q, 5, 4, 32, 9, false, false, 7, true, {});
-    want.push_back(dump(r, q));
+    want.push_back(pixel_dump(r, q));
     auto k = *pb::BitmapData::try_new(8, 6, true, 0x80FF8040);
     pb::ChannelTransform ct;
     ct.r_mult = 128;
@@ -260,7 +260,7 @@ var k = new B(8, 6, true, 0x80FF8040); k.colorTransform(new R(2, 1, 4, 4), new C
     ct.r_add = 10;
     ct.g_add = -20;
     pb::color_transform(r, k, 2, 1, 6, 5, ct);
-    want.push_back(dump(r, k));
+    want.push_back(pixel_dump(r, k));
     for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(lines[i], want[i]) << "line " << i;
 }
 
@@ -296,7 +296,7 @@ var s = new B(8, 6, true, 0); s.draw(d, new flash.geom.Matrix(1, 0, 0, 1, -1, 0)
     options.transform.color_transform.a_multiply = swf::Fixed8::from_bits(128);
     pennon_bitmap::BitmapTracking tracking;
     ASSERT_TRUE(pennon_render_display::draw(r, tracking, into, from, options));
-    EXPECT_EQ(lines[4], dump(r, into));
+    EXPECT_EQ(lines[4], pixel_dump(r, into));
 }
 
 // An opaque 24-bit PNG from ImageMagick, and its pixels as `txt:` lists them.
