@@ -176,6 +176,9 @@ b.noise(v(1, "s"), v(0, "lo"), v(255, "hi"), v(7, "ch")); trace(log); log = "";
 b.perlinNoise(v(1, "bx"), v(1, "by"), v(2, "n"), v(3, "s"), false, false, v(7, "ch"), false,
               [{x: v(0, "o0x"), y: v(0, "o0y")}, 5, {x: v(0, "o2x")}]); trace(log); log = "";
 b.getColorBoundsRect(v(0, "m"), v(0, "c")); trace(log); log = "";
+var offsets = [];
+for (var i = 0; i < 40; i++) offsets.push({x: v(0, "" + i), y: 0});
+b.perlinNoise(1, 1, 2147483647, 1, false, false, 7, false, offsets); trace(log); log = "";
 b.merge(o, r, {x: v(0, "px"), y: v(0, "py")}, v(1, "r"), v(1, "g"), v(1, "b"), v(1, "a")); trace(log); log = "";
 b.copyPixels(o, {x: v(0, "x"), y: v(0, "y"), width: v(4, "w"), height: v(4, "h")}, {x: v(0, "px"), y: v(0, "py")}, o, {x: v(0, "ax"), y: v(0, "ay")}, true); trace(log); log = "";
 )";
@@ -186,6 +189,7 @@ b.copyPixels(o, {x: v(0, "x"), y: v(0, "y"), width: v(4, "w"), height: v(4, "h")
               "s lo hi ch \n"
               "bx by n s ch o0x o0y \n"
               "m c \n"
+              "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 \n"
               "px py r g b a \n"
               "x y w h px py ax ay \n");
 }
