@@ -198,7 +198,8 @@ TEST(Avm1BitmapData, PixelsEqualTheBitmapOperationsCalledDirectly) {
     const std::string js = std::string(kPrelude) + R"(
 var a = new B(8, 6, true, 0);
 a.fillRect(new R(1, 1, 5, 3), 0x80336699); dump(a);
-a.setPixel32(0, 0, 0x40FF8000); a.setPixel32(7, 5, 0xFFFFFFFF); a.setPixel32(8, 0, 0xFFFFFFFF); dump(a);
+a.setPixel32(0, 0, 0x40FF8000); a.setPixel32(7, 5, 0xFFFFFFFF); a.setPixel32(8, 0, 0xFFFFFFFF);
+a.setPixel(2, 2, 0x445566); trace(a.getPixel32(2, 2) >> 24); dump(a);
 var o = new B(8, 6, false, 0xFF102030); o.setPixel32(2, 2, 0x10ABCDEF); o.setPixel(3, 3, 0x445566); dump(o);
 var c = new B(8, 6, false, 0xFF00FF00);
 var m = new B(8, 6, true, 0); m.fillRect(new R(0, 0, 4, 6), 0x80000000);
@@ -214,7 +215,7 @@ q.perlinNoise(5, 4, 2147483647, 9, false, false, 7, true); dump(q);
 var k = new B(8, 6, true, 0x80FF8040); k.colorTransform(new R(2, 1, 4, 4), new CT(0.5, 1, 2, 1, 10, -20, 0, 0)); dump(k);
 )";
     const auto lines = run_script(js, 8);
-    ASSERT_EQ(lines.size(), 14u);
+    ASSERT_EQ(lines.size(), 15u);
 
     pennon_render::NullRenderer r(pennon_render::ViewportSize{});
     std::vector<std::string> want;
@@ -223,6 +224,9 @@ var k = new B(8, 6, true, 0x80FF8040); k.colorTransform(new R(2, 1, 4, 4), new C
     want.push_back(pixel_dump(r, a));
     pb::set_pixel32(r, a, 0, 0, 0x40FF8000);
     pb::set_pixel32(r, a, 7, 5, 0xFFFFFFFF);
+    pb::set_pixel(r, a, 2, 2, 0x665544);
+    // setPixel keeps the transparent pixel's alpha.
+    want.push_back("-128");
     want.push_back(pixel_dump(r, a));
     auto o = *pb::BitmapData::try_new(8, 6, false, 0xFF102030);
     pb::set_pixel32(r, o, 2, 2, 0x10ABCDEF);
