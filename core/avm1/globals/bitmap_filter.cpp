@@ -6,9 +6,11 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/display/ops.hpp"
+#include "core/player/update_context.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -181,7 +183,7 @@ Result<Value> clone(Activation& a, Object this_obj, std::span<const Value>) {
     return Value::object(Object::new_impl(a.gc(), proto, *payload));
 }
 
-std::optional<pennon_render::Filter> avm1_to_filter(Object object) {
+std::optional<pennon_render::Filter> avm1_to_filter(Object object, pennon_render::RenderBackend* renderer) {
     const NativeObject& n = object.storage().native();
     switch (n.kind) {
         case K::DropShadowFilter: {
@@ -263,7 +265,8 @@ std::optional<pennon_render::Filter> avm1_to_filter(Object object) {
             f.color = d.color;
             f.component_x = static_cast<uint32_t>(d.component_x);
             f.component_y = static_cast<uint32_t>(d.component_y);
-            // BitmapData has no render handle on this side yet: no map.
+            if (const auto map = bitmap_data::bitmap_of_handle(d.map_bitmap); map && renderer && !(*map)->disposed())
+                f.map_bitmap = (*map)->bitmap_handle(*renderer);
             f.map_point_x = d.point_x;
             f.map_point_y = d.point_y;
             f.mode = d.mode;
@@ -375,6 +378,8 @@ Result<void> set_display_filters(Activation& a, Object display, Value value) {
     const auto o = display_of(display);
     if (!o) return {};
     std::vector<pennon_render::Filter> list;
+    auto* ctx = update_of(a);
+    pennon_render::RenderBackend* renderer = ctx ? &ctx->renderer : nullptr;
     if (value.is_object()) {
         // The keys from the last listed to the first (an array's, by index).
         const Object array = value.get_object();
@@ -383,7 +388,7 @@ Result<void> set_display_filters(Activation& a, Object display, Value value) {
             AVM1_TRY_VOID(a.context().count_steps(1));
             auto element = AVM1_TRY(array.get_opt(*k, a, true));
             auto object = AVM1_TRY(element.value_or(Value()).coerce_to_object_or_bare(a));
-            if (auto f = avm1_to_filter(object)) list.push_back(std::move(*f));
+            if (auto f = avm1_to_filter(object, renderer)) list.push_back(std::move(*f));
         }
     }
     if (pennon_display::set_filters(*o, std::move(list))) pennon_display::invalidate_cached_bitmap(*o);

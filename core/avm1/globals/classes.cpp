@@ -2,6 +2,7 @@
 // on the class objects GlobalEnv::create made.
 #include "core/avm1/globals/classes.hpp"
 
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/external_interface.hpp"
 #include "core/avm1/globals/file_reference.hpp"
@@ -38,6 +39,7 @@ Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<
 FunctionData class_body(std::string_view n) {
     if (auto f = filters::class_body(n)) return *f;
     if (auto f = geometry::class_body(n)) return *f;
+    if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
@@ -163,6 +165,7 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     geometry::fill(t);
+    bitmap_data::fill(t);
     stage::fill(t);
     key::fill(t);
     mouse::fill(t);

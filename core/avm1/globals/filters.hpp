@@ -15,6 +15,7 @@
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/result.hpp"
 #include "core/avm1/value.hpp"
+#include "render/backend.hpp"
 #include "render/filters.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -184,7 +185,9 @@ namespace bitmap_filter {
 // BitmapFilter.prototype.clone.
 Result<Value> clone(Activation& activation, Object this_obj, std::span<const Value> args);
 // The render filter an object's payload describes; none for other objects.
-std::optional<pennon_render::Filter> avm1_to_filter(Object object);
+// The map bitmap of a displacement filter needs the renderer's texture:
+// without a renderer the filter has no map.
+std::optional<pennon_render::Filter> avm1_to_filter(Object object, pennon_render::RenderBackend* renderer = nullptr);
 // A new filter object describing `filter`, with the class prototype of the
 // environment for `swf_version`.
 Value filter_to_avm1(Activation& activation, uint8_t swf_version, const pennon_render::Filter& filter);

@@ -341,6 +341,7 @@ void fill(const ClassTables& t) {
     proto.define_value(mc, name("loadVariables"), Value::object(own_proto_fn(load_variables)), H);
     proto.define_value(mc, name("loadMovie"), Value::object(own_proto_fn(load_movie)), H);
     method("attachMovie", attach_movie);
+    method("attachBitmap", attach_bitmap, H | attr::VERSION_8);
     method("swapDepths", swap_depths);
     method("localToGlobal", local_to_global);
     method("globalToLocal", global_to_local);

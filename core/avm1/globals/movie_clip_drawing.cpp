@@ -9,6 +9,7 @@
 
 #include "base/log.hpp"
 #include "core/avm1/context.hpp"
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/geometry.hpp"
 #include "core/avm1/object_data.hpp"
@@ -247,11 +248,59 @@ Result<Value> line_gradient_style(Activation& a, Object this_obj, std::span<cons
     return Value();
 }
 
-// BitmapData objects carry no render handle on this side yet: every bitmap
-// fill ends as a fill without style, as a missing handle does.
-Result<Value> begin_bitmap_fill(Activation&, Object this_obj, std::span<const Value>) {
-    if (const auto clip = drawing_clip(this_obj))
-        change_drawing(*clip, [](Drawing& d) { d.new_fill(std::nullopt, std::nullopt); });
+// The bitmap's entry stays in the drawing's list even when reading the
+// matrix fails afterwards.
+Result<Value> begin_bitmap_fill(Activation& a, Object this_obj, std::span<const Value> args) {
+    const auto clip = drawing_clip(this_obj);
+    if (!clip) return Value();
+    auto no_fill = [&] { change_drawing(*clip, [](Drawing& d) { d.new_fill(std::nullopt, std::nullopt); }); };
+    const auto bitmap =
+        args.empty() || !args[0].is_object() ? std::nullopt : bitmap_data::bitmap_of(args[0].get_object());
+    if (!bitmap) {
+        no_fill();
+        return Value();
+    }
+    pennon_render::BitmapHandle handle = (*bitmap)->bitmap_handle(bitmap_data::renderer_of(a));
+    if (!handle) {
+        no_fill();
+        return Value();
+    }
+    std::optional<uint16_t> id;
+    change_drawing(*clip, [&](Drawing& d) {
+        id = d.add_bitmap(pennon_display::BitmapInfo{std::move(handle), (*bitmap)->width(), (*bitmap)->height()});
+    });
+    if (!id) {
+        no_fill();
+        return Value();
+    }
+    const Object m = AVM1_TRY(arg(args, 1).coerce_to_object_or_bare(a));
+    pennon_render::Matrix matrix;
+    std::optional<Value> fields[6];
+    const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
+    bool all = true;
+    for (int i = 0; i < 6; ++i) {
+        fields[i] = m.get_local_stored(WStr::from_latin1(names[i]), a);
+        all = all && fields[i].has_value();
+    }
+    if (all) {
+        double v[6];
+        for (int i = 0; i < 6; ++i) v[i] = AVM1_TRY(fields[i]->coerce_to_f64(a));
+        matrix.a = static_cast<float>(v[0]);
+        matrix.b = static_cast<float>(v[1]);
+        matrix.c = static_cast<float>(v[2]);
+        matrix.d = static_cast<float>(v[3]);
+        matrix.tx = swf::Twips{pixels_to_twips(v[4])};
+        matrix.ty = swf::Twips{pixels_to_twips(v[5])};
+    }
+    // Bitmap pixels to twips, applied first.
+    pennon_render::Matrix scale;
+    scale.a = 20.0f;
+    scale.d = 20.0f;
+    matrix = matrix * scale;
+    const bool repeating = args.size() < 3 || args[2].as_bool(a.swf_version());
+    const bool smoothed = args.size() >= 4 && args[3].as_bool(a.swf_version());
+    sw::FillStyle fill(sw::BitmapFill{*id, swf_matrix(matrix), smoothed, repeating});
+    change_drawing(*clip, [&](Drawing& d) { d.new_fill(std::move(fill), std::nullopt); });
     return Value();
 }
 

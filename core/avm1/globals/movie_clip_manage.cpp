@@ -5,8 +5,10 @@
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/movie_clip_members.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/display/bitmap_object.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/drawing.hpp"
 #include "core/display/kinds.hpp"
@@ -163,6 +165,20 @@ MC_NATIVE(attach_movie) {
     if (args.size() > 3 && args[3].is_object())
         AVM1_TRY_VOID(apply_init_object(activation, *made, args[3].get_object()));
     return object_or_undef(*made);
+}
+
+MC_NATIVE(attach_bitmap) {
+    const auto c = clip_of(this_obj);
+    auto* ctx = update_of(activation);
+    if (!c || !ctx || args.size() < 2 || !args[0].is_object()) return Value();
+    const auto data = bitmap_data::bitmap_of(args[0].get_object());
+    if (!data) return Value();
+    const int32_t depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[1])));
+    const bool smoothing = args.size() > 3 && args[3].as_bool(activation.swf_version());
+    const DisplayObject made = dops::new_bitmap_with_bitmap_data(ctx->mc, 0, *data, smoothing, c->base().movie);
+    dops::replace_at_depth(*ctx, *c, made, depth);
+    dops::post_instantiation(*ctx, made, dops::Instantiator::Avm1);
+    return Value();
 }
 
 MC_NATIVE(duplicate_movie_clip) {

@@ -15,6 +15,7 @@ std::optional<DisplayObject> clip_of(Object this_obj);
 #define MC_NATIVE(name) Result<Value> name(Activation& activation, Object this_obj, std::span<const Value> args)
 
 MC_NATIVE(attach_movie);
+MC_NATIVE(attach_bitmap);
 MC_NATIVE(swap_depths);
 MC_NATIVE(local_to_global);
 MC_NATIVE(global_to_local);
