@@ -13,10 +13,12 @@
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/shared_object.hpp"
+#include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_values.hpp"
+#include "core/avm1/text_binding.hpp"
 #include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
 #include "core/common/string_context.hpp"
@@ -185,9 +187,39 @@ pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, 
         default: break;
     }
     if (!proto) proto = env.object_proto;
-    return Object::new_impl(ctx.mc, Value::object(proto), NativeObject::with_handle(kind, display_object))
-        .ptr()
-        .erase();
+    const Object made = Object::new_impl(ctx.mc, Value::object(proto), NativeObject::with_handle(kind, display_object));
+    if (kind == NativeObject::Kind::EditText) {
+        Activation act = s.activation(d.base().swf_version(), "[Display Object]");
+        const auto cls = env.global.get_data(pennon_wstr::WStr::from_latin1("TextField"), act.swf_version());
+        if (cls && cls->is_object() && cls->get_object().is_function()) {
+            if (auto r = FunctionObject::construct_on_existing(cls->get_object(), act, made); !r)
+                s.rt.handle_error(act, r.error());
+        } else {
+            globals::text_field::construct_on(act, made);
+        }
+    }
+    return made.ptr().erase();
+}
+
+void PlayerAvm1Side::text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const auto d = pennon_display::DisplayObject::from_erased(field);
+    Activation act = s.activation(d.base().swf_version(), "[Display Object]");
+    avm1::text_field_placed(act, d);
+}
+
+void PlayerAvm1Side::clip_placed(UpdateContext& ctx) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    if (s.rt.text_fields.unbound.empty()) return;
+    Activation act = s.activation(s.version(ctx), "[Display Object]");
+    retry_unbound_text_fields(act);
+}
+
+void PlayerAvm1Side::propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const auto d = pennon_display::DisplayObject::from_erased(field);
+    Activation act = s.activation(d.base().swf_version(), "[Propagate Text Binding]");
+    avm1::propagate_text_binding(act, d);
 }
 
 std::optional<ScriptValue> PlayerAvm1Side::get_property(UpdateContext& ctx, pennon_gc::GcErased object,

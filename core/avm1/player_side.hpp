@@ -53,6 +53,9 @@ public:
                                   const FileDialogSelection& selection) override;
     std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view event,
                                                std::span<const ScriptValue> args) override;
+    void text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field) override;
+    void clip_placed(UpdateContext& ctx) override;
+    void propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) override;
     std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                                   ScriptValue value) override;
 

@@ -163,6 +163,7 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     t.visit(carry.scope);
     display_state.trace(t);
     for (const auto& entry : shared_objects) entry.second.trace(t);
+    text_fields.trace(t);
 }
 
 }  // namespace pennon_core::avm1

@@ -18,6 +18,7 @@
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
+#include "core/avm1/text_binding.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -164,6 +165,8 @@ public:
     bool halted = false;
     // The local shared objects by storage key, for the player's life.
     std::vector<std::pair<std::string, Object>> shared_objects;
+    // Text-field bindings, style sheets of fields, TextFormat's prototypes.
+    TextFieldRecords text_fields;
     // Where trace lines go; none: the log.
     std::function<void(std::string_view)> trace_output;
     // Asked before the stack grows past the soft limit (bytes).

@@ -100,7 +100,10 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
         case Kind::LoaderDisplay: automatic_name(ctx, o); break;
         case Kind::EditText:
             automatic_name(ctx, o);
-            if (!as3) construct_avm1(ctx, o);
+            if (!as3) {
+                construct_avm1(ctx, o);
+                ctx.avm1.text_field_placed(ctx, o.erase());
+            }
             break;
         case Kind::Graphic:
         case Kind::MorphShape:

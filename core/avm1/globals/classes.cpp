@@ -14,6 +14,7 @@
 #include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
+#include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/globals/xml.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -50,6 +51,10 @@ FunctionData class_body(std::string_view n) {
     if (n == "NetConnection") return net_connection::class_body();
     if (n == "NetStream") return net_stream::class_body();
     if (n == "LocalConnection") return local_connection::class_body();
+    if (n == "TextField") return text_field::class_body();
+    if (n == "TextFormat") return text_format::class_body();
+    if (n == "StyleSheet") return style_sheet::class_body();
+    if (n == "TextSnapshot") return text_snapshot::class_body();
     if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
@@ -175,6 +180,10 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     local_connection::fill(t);
     external_interface::fill(t);
     file_reference::fill(t);
+    text_field::fill(t);
+    text_format::fill(t);
+    style_sheet::fill(t);
+    text_snapshot::fill(t);
     return string_methods;
 }
 
