@@ -215,6 +215,13 @@ void PlayerAvm1Side::clip_placed(UpdateContext& ctx) {
     retry_unbound_text_fields(act);
 }
 
+void PlayerAvm1Side::text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) {
+    if (!ctx.root.avm1_runtime) return;
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Unload]");
+    avm1::text_binding_unloaded(act, pennon_display::DisplayObject::from_erased(object));
+}
+
 void PlayerAvm1Side::propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) {
     Session s(ctx, record(ctx), max_recursion_depth_);
     const auto d = pennon_display::DisplayObject::from_erased(field);

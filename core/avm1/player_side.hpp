@@ -56,6 +56,7 @@ public:
     void text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field) override;
     void clip_placed(UpdateContext& ctx) override;
     void propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) override;
+    void text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) override;
     std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                                   ScriptValue value) override;
 

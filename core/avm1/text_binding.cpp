@@ -143,6 +143,24 @@ void unbind_text_field(Activation& a, const DisplayObject& field) {
     std::erase_if(r.unbound, [&](const DisplayObject& f) { return same_object(f, field); });
 }
 
+void text_binding_unloaded(Activation& a, const DisplayObject& object) {
+    auto& r = records(a);
+    if (object.kind() == Kind::EditText) {
+        unbind_text_field(a, object);
+        std::erase_if(r.style_sheets, [&](const auto& e) { return same_object(e.first, object); });
+        return;
+    }
+    if (!pennon_display::avm1_text_field_bindings(object)) return;
+    auto* ctx = update_of(a);
+    if (!ctx) return;
+    auto* list = pennon_display::avm1_text_field_bindings_mut(ctx->mc, object);
+    for (const auto& b : *list) {
+        std::erase_if(r.holders, [&](const auto& e) { return same_object(e.first, b.text_field); });
+        r.unbound.push_back(b.text_field);
+    }
+    list->clear();
+}
+
 void text_field_placed(Activation& a, const DisplayObject& field) {
     Activation act = a.with_new_scope("[Display Object]", a.scope);
     if (!try_bind_text_field_variable(act, field, true)) records(a).unbound.push_back(field);

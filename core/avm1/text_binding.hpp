@@ -48,6 +48,9 @@ bool try_bind_text_field_variable(Activation& a, const pennon_display::DisplayOb
 void propagate_text_binding(Activation& a, const pennon_display::DisplayObject& field);
 // Ends the field's binding: out of its holder's list, or of the unbound list.
 void unbind_text_field(Activation& a, const pennon_display::DisplayObject& field);
+// An object unloads: a field leaves both lists (and its style sheet); the
+// fields bound to a holder lose it and wait in the unbound list.
+void text_binding_unloaded(Activation& a, const pennon_display::DisplayObject& object);
 // A field of an AVM1 movie placed: bound, or listed as unbound.
 void text_field_placed(Activation& a, const pennon_display::DisplayObject& field);
 // Every unbound field tried again; those that bind leave the list.

@@ -375,7 +375,7 @@ void avm1_unload(UpdateContext& ctx, const DisplayObject& o) {
         unlink_masks(ctx, d);
         if (d.kind() == Kind::MovieClip)
             if (auto clip = interactive_handlers().movie_clip_avm1_unload) clip(ctx, d);
-        // Text-field bindings are released with the text fields.
+        ctx.avm1.text_binding_unloaded(ctx, d.erase());
         d.base_mut().flags |= flag::AVM1_REMOVED;
     }
 }

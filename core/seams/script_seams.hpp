@@ -200,6 +200,9 @@ public:
     virtual void text_field_placed(UpdateContext& /*ctx*/, pennon_gc::GcErased /*field*/) {}
     virtual void clip_placed(UpdateContext& /*ctx*/) {}
     virtual void propagate_text_binding(UpdateContext& /*ctx*/, pennon_gc::GcErased /*field*/) {}
+    // An AVM1 display object unloads: a field leaves the binding lists, the
+    // fields bound to a holder wait again.
+    virtual void text_binding_unloaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) {}
 };
 
 // An event the AS3 side builds and dispatches to a display object's script

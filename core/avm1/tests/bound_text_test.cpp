@@ -73,8 +73,8 @@ std::string member_of(const std::string& variable, const std::string& member) {
 }
 
 TEST(Avm1BoundText, ScrollOfABoundVariableReachesItsTextField) {
-    const std::string code = member_of("f1", "maxscroll") + member_of("v1", "scroll") + member_of("v1", "maxscroll") + member_of("v1", "length") +
-                             member_of("V1", "SCROLL") +
+    const std::string code = member_of("f1", "maxscroll") + member_of("v1", "scroll") + member_of("v1", "maxscroll") +
+                             member_of("v1", "length") + member_of("V1", "SCROLL") +
                              // A copy stored by SetVariable, and a new string made from the old one.
                              "Push \"c\", \"v1\"\nGetVariable\nSetVariable\n" + member_of("c", "scroll") +
                              "Push \"v1\"\nGetVariable\nPush \"!\"\nAdd2\nPush \"scroll\"\nGetMember\nTrace\n";

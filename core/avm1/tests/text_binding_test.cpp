@@ -86,8 +86,13 @@ TEST(Avm1TextBinding, AFieldWaitsForItsClip) {
         this.createEmptyMovieClip("later", 5);
         later.v = "now";
         trace(f.text);
+        // Its clip gone, the field waits for the next one of that path.
+        later.removeMovieClip();
+        this.createEmptyMovieClip("later", 6);
+        later.v = "again";
+        trace(f.text);
     )";
-    EXPECT_EQ(bound_run(8, spec, "", js), "undefined\nnow\n");
+    EXPECT_EQ(bound_run(8, spec, "", js), "undefined\nnow\nagain\n");
 }
 
 TEST(Avm1TextBinding, TypedTextReachesTheVariable) {

@@ -147,3 +147,30 @@ TEST(Avm1TextFormat, TextExtentAscentAndDescentAreTheFontFilesScaled) {
 }
 
 }  // namespace
+
+#include "core/avm1/tests/machine.hpp"
+#include "platform/clock.hpp"
+
+namespace {
+
+TEST(Avm1TextFormat, TabStopsOfAHugeLengthEndOnTheScriptClock) {
+    // Two thousand million stops are read one by one on the script clock
+    // (already past its limit here), never all at once.
+    pennon_platform::ManualClock clock;
+    const std::string js = R"(
+        var f = new TextFormat();
+        f.tabStops = [1, 2];
+        var o = new Object();
+        o.length = 2000000000;
+        trace("before");
+        f.tabStops = o;
+        trace("after");
+    )";
+    const auto out = avm1_machine_test::run_program(
+        avm1_twin::compile(js) + "\nEnd\n", 8,
+        [&](pennon_core::avm1::Avm1&, pennon_core::avm1::Context&) { clock.advance(std::chrono::seconds(16)); });
+    EXPECT_EQ(out.joined(), "before\n");
+    EXPECT_TRUE(out.halted);
+}
+
+}  // namespace
