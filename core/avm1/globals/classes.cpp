@@ -181,7 +181,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     external_interface::fill(t);
     file_reference::fill(t);
     text_field::fill(t);
-    text_format::fill(t);
     style_sheet::fill(t);
     text_snapshot::fill(t);
     return string_methods;

@@ -438,6 +438,4 @@ Object new_text_format(Activation& a, const TextFormat& format) {
 
 FunctionData class_body() { return FunctionData::of_native(fmt_call_function, fmt_constructor); }
 
-void fill(const ClassTables&) {}
-
 }  // namespace pennon_core::avm1::globals::text_format
