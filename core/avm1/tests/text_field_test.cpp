@@ -279,3 +279,38 @@ TEST(Avm1TextField, ReplacedTextShowsInThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Avm1TextField, AScriptMadeFieldDrawsAsThePlacedOne) {
+    // The same text in the same format, placed from DefineEditText at y = 20
+    // and made by createTextField at y = 100: the two blocks of pixels agree.
+    TextMovie t(8);
+    auto spec = avm1_text::embedded_field(2, 160, 40, 0, "", "Hello World");
+    t.field(spec, 1, "f", 20, 20);
+    t.script(R"(
+        this.createTextField("g", 2, 20, 100, 160, 40);
+        g.embedFonts = true;
+        var n = new TextFormat("DejaVu Sans", 12, 0);
+        g.setNewTextFormat(n);
+        g.text = "Hello World";
+        trace(g.getTextFormat(0, 1).font + " " + f.getTextFormat(0, 1).font + " " + f.getTextFormat(0, 1).size);
+    )")
+        .frame();
+    ClipPlayer p(t.build());
+    ASSERT_TRUE(p.ok());
+    p.step();
+    EXPECT_EQ(p.take(), "DejaVu Sans DejaVu Sans 12\n");
+    const auto px = p.render();
+    int ink = 0, differ = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 20; x < 180; ++x) {
+            const std::uint32_t a = p.rgb(px, x, 20 + y), b = p.rgb(px, x, 100 + y);
+            if ((a & 0xFF) < 128) ++ink;
+            if (a != b) ++differ;
+        }
+    EXPECT_GT(ink, 50);
+    EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
