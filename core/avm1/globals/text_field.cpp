@@ -15,6 +15,7 @@
 #include "core/avm1/globals_object.hpp"
 #include "core/avm1/text_binding.hpp"
 #include "core/display/bitmap_cache.hpp"
+#include "core/display/interactive.hpp"
 #include "core/display/interactive_base.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
@@ -329,20 +330,13 @@ Result<Value> tf_get_prop(Activation& a, Field f, uint16_t p) {
     }
 }
 
-// The IME notice after the password flag changed on a field that told the
-// host its caret area.
+// After the password flag changed on a field that told the host its caret
+// area: the area again and the input kind, as focus tells them (a read-only
+// field wants no input).
 void tf_password_ime_update(Field& f, bool was) {
     EditTextData& d = *f.data;
     if (d.has_flag(F::PASSWORD) == was || !d.ime_cursor_area) return;
-    if (d.has_flag(F::READ_ONLY)) {
-        d.ime_cursor_area.reset();
-        f.ctx->send_notification(pennon_core::player_notification::ImeNotReady{});
-        return;
-    }
-    const auto& area = *d.ime_cursor_area;
-    using pennon_core::player_notification::ImePurpose;
-    f.ctx->send_notification(pennon_core::player_notification::ImeReady{
-        d.has_flag(F::PASSWORD) ? ImePurpose::Password : ImePurpose::Standard, {area[0], area[1], area[2], area[3]}});
+    if (auto tell = pennon_display::interactive_handlers().edit_text_focus_gained) tell(*f.ctx, f.object);
 }
 
 Result<void> tf_set_variable(Activation& a, Field& f, Value v) {
