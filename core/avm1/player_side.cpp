@@ -202,24 +202,31 @@ pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, 
 }
 
 void PlayerAvm1Side::text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field) {
-    Session s(ctx, record(ctx), max_recursion_depth_);
     const auto d = pennon_display::DisplayObject::from_erased(field);
+    Avm1Runtime& r = record(ctx);
+    const auto* data = globals::text_field_data(d);
+    if ((!data || data->variable().len() == 0) && r.avm1->text_fields.unbound.empty()) return;
+    Session s(ctx, r, max_recursion_depth_);
     Activation act = s.activation(d.base().swf_version(), "[Display Object]");
     avm1::text_field_placed(act, d);
 }
 
 void PlayerAvm1Side::clip_placed(UpdateContext& ctx) {
-    Session s(ctx, record(ctx), max_recursion_depth_);
-    if (s.rt.text_fields.unbound.empty()) return;
+    if (!ctx.root.avm1_runtime) return;
+    Avm1Runtime& r = record(ctx);
+    if (r.avm1->text_fields.unbound.empty()) return;
+    Session s(ctx, r, max_recursion_depth_);
     Activation act = s.activation(s.version(ctx), "[Display Object]");
     retry_unbound_text_fields(act);
 }
 
 void PlayerAvm1Side::text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) {
     if (!ctx.root.avm1_runtime) return;
+    const auto d = pennon_display::DisplayObject::from_erased(object);
+    if (d.kind() != pennon_display::Kind::EditText && !pennon_display::avm1_text_field_bindings(d)) return;
     Session s(ctx, record(ctx), max_recursion_depth_);
     Activation act = s.activation(s.version(ctx), "[Unload]");
-    avm1::text_binding_unloaded(act, pennon_display::DisplayObject::from_erased(object));
+    avm1::text_binding_unloaded(act, d);
 }
 
 void PlayerAvm1Side::propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) {
