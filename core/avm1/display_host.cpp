@@ -8,6 +8,7 @@
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/script_values.hpp"
+#include "core/avm1/text_binding.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/frame_phases.hpp"
@@ -370,8 +371,11 @@ std::optional<Value> RuntimeHost::display_property(Activation& activation, Objec
 
 std::optional<Result<void>> RuntimeHost::set_display_property(Activation& activation, Object obj, AvmString name,
                                                               Value value, bool has_own) {
-    if (has_own) return std::nullopt;
     const auto d = display_of(obj);
+    if (d) {
+        if (auto bound = update_bound_text_fields(activation, *d, name, value); !bound) return bound;
+    }
+    if (has_own) return std::nullopt;
     if (!d) return set_stage_frame_rate(activation, obj, name, value);
     const DisplayProperty* p = avm1_->display_properties.by_name(name);
     if (!p) return std::nullopt;

@@ -15,10 +15,12 @@
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/globals/shared_object.hpp"
 #include "core/avm1/globals/sound.hpp"
+#include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/script_values.hpp"
+#include "core/avm1/text_binding.hpp"
 #include "core/backend/storage.hpp"
 #include "core/backend/ui.hpp"
 #include "core/common/string_context.hpp"
@@ -206,9 +208,53 @@ pennon_gc::GcErased PlayerAvm1Side::construct_script_object(UpdateContext& ctx, 
         default: break;
     }
     if (!proto) proto = env.object_proto;
-    return Object::new_impl(ctx.mc, Value::object(proto), NativeObject::with_handle(kind, display_object))
-        .ptr()
-        .erase();
+    const Object made = Object::new_impl(ctx.mc, Value::object(proto), NativeObject::with_handle(kind, display_object));
+    if (kind == NativeObject::Kind::EditText) {
+        Activation act = s.activation(d.base().swf_version(), "[Display Object]");
+        const auto cls = env.global.get_data(pennon_wstr::WStr::from_latin1("TextField"), act.swf_version());
+        if (cls && cls->is_object() && cls->get_object().is_function()) {
+            if (auto r = FunctionObject::construct_on_existing(cls->get_object(), act, made); !r)
+                s.rt.handle_error(act, r.error());
+        } else {
+            globals::text_field::construct_on(act, made);
+        }
+    }
+    return made.ptr().erase();
+}
+
+void PlayerAvm1Side::text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field) {
+    const auto d = pennon_display::DisplayObject::from_erased(field);
+    Avm1Runtime& r = record(ctx);
+    const auto* data = globals::text_field_data(d);
+    if ((!data || data->variable().len() == 0) && r.avm1->text_fields.unbound.empty()) return;
+    Session s(ctx, r, max_recursion_depth_);
+    Activation act = s.activation(d.base().swf_version(), "[Display Object]");
+    avm1::text_field_placed(act, d);
+}
+
+void PlayerAvm1Side::clip_placed(UpdateContext& ctx) {
+    if (!ctx.root.avm1_runtime) return;
+    Avm1Runtime& r = record(ctx);
+    if (r.avm1->text_fields.unbound.empty()) return;
+    Session s(ctx, r, max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Display Object]");
+    retry_unbound_text_fields(act);
+}
+
+void PlayerAvm1Side::text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) {
+    if (!ctx.root.avm1_runtime) return;
+    const auto d = pennon_display::DisplayObject::from_erased(object);
+    if (d.kind() != pennon_display::Kind::EditText && !pennon_display::avm1_text_field_bindings(d)) return;
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(s.version(ctx), "[Unload]");
+    avm1::text_binding_unloaded(act, d);
+}
+
+void PlayerAvm1Side::propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) {
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const auto d = pennon_display::DisplayObject::from_erased(field);
+    Activation act = s.activation(d.base().swf_version(), "[Propagate Text Binding]");
+    avm1::propagate_text_binding(act, d);
 }
 
 std::optional<ScriptValue> PlayerAvm1Side::get_property(UpdateContext& ctx, pennon_gc::GcErased object,

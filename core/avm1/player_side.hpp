@@ -53,6 +53,10 @@ public:
                                   const FileDialogSelection& selection) override;
     std::expected<void, ScriptError> broadcast(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view event,
                                                std::span<const ScriptValue> args) override;
+    void text_field_placed(UpdateContext& ctx, pennon_gc::GcErased field) override;
+    void clip_placed(UpdateContext& ctx) override;
+    void propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) override;
+    void text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) override;
     std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                                   ScriptValue value) override;
     Avm1SoundLoad* sound_load(UpdateContext& ctx, pennon_gc::GcErased sound) override;

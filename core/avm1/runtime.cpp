@@ -164,6 +164,7 @@ void Avm1::trace(pennon_gc::Tracer& t) const {
     display_state.trace(t);
     for (const auto& entry : shared_objects) entry.second.trace(t);
     for (const auto& p : lazy_protos) t.visit(p);
+    text_fields.trace(t);
 }
 
 bool Avm1::mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto) {

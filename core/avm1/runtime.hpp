@@ -18,6 +18,7 @@
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/operand_stack.hpp"
 #include "core/avm1/scope.hpp"
+#include "core/avm1/text_binding.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -169,6 +170,8 @@ public:
     std::vector<pennon_gc::GcWeak<ObjectData>> lazy_protos;
     // True when `proto` was not in the set yet (it is now).
     bool mark_lazy_proto_initialized(pennon_gc::Mutation& mc, Object proto);
+    // Text-field bindings and the style sheets of fields.
+    TextFieldRecords text_fields;
     // Where trace lines go; none: the log.
     std::function<void(std::string_view)> trace_output;
     // Asked before the stack grows past the soft limit (bytes).

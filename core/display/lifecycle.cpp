@@ -100,7 +100,10 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
         case Kind::LoaderDisplay: automatic_name(ctx, o); break;
         case Kind::EditText:
             automatic_name(ctx, o);
-            if (!as3) construct_avm1(ctx, o);
+            if (!as3) {
+                construct_avm1(ctx, o);
+                ctx.avm1.text_field_placed(ctx, o.erase());
+            }
             break;
         case Kind::Graphic:
         case Kind::MorphShape:
@@ -372,7 +375,7 @@ void avm1_unload(UpdateContext& ctx, const DisplayObject& o) {
         unlink_masks(ctx, d);
         if (d.kind() == Kind::MovieClip)
             if (auto clip = interactive_handlers().movie_clip_avm1_unload) clip(ctx, d);
-        // Text-field bindings are released with the text fields.
+        ctx.avm1.text_binding_unloaded(ctx, d.erase());
         d.base_mut().flags |= flag::AVM1_REMOVED;
     }
 }

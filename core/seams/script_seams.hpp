@@ -197,6 +197,15 @@ public:
         if (r && !*r) return std::unexpected(r->error());
         return {};
     }
+    // Text-field variable binding: a field or a clip of an AVM1 movie was
+    // placed (bind it, retry the unbound fields); a field's text changed by
+    // editing (write it to the bound variable).
+    virtual void text_field_placed(UpdateContext& /*ctx*/, pennon_gc::GcErased /*field*/) {}
+    virtual void clip_placed(UpdateContext& /*ctx*/) {}
+    virtual void propagate_text_binding(UpdateContext& /*ctx*/, pennon_gc::GcErased /*field*/) {}
+    // An AVM1 display object unloads: a field leaves the binding lists, the
+    // fields bound to a holder wait again.
+    virtual void text_binding_unloaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) {}
 };
 
 // An event the AS3 side builds and dispatches to a display object's script

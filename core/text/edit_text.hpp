@@ -231,6 +231,7 @@ public:
     std::optional<std::size_t> paragraph_start_index_at(std::size_t index) const;
     const std::optional<WString>& initial_text() const noexcept { return initial_text_; }
     const WString& variable() const noexcept { return variable_; }
+    void set_variable(WString name) { variable_ = std::move(name); }
     std::uint8_t swf_version() const noexcept { return swf_version_; }
 
     swf::Color background_color{255, 255, 255, 255};

@@ -78,6 +78,7 @@ public:
         }
         const auto object = pennon_display::avm1_object(o_);
         if (!object) return;
+        ctx_.avm1.propagate_text_binding(ctx_, o_.erase());
         const pennon_core::ScriptValue args[] = {std::string("onChanged"), object};
         (void)ctx_.avm1.call_method(ctx_, object, "broadcastMessage", args);
     }

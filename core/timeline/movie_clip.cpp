@@ -179,6 +179,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& clip, bool crea
     if (const auto& name = d.shared->export_name)
         constructor = ctx.avm1.registered_constructor(ctx, *name, d.shared->swf.swf_version);
     pennon_display::set_avm1_object(ctx, clip, ctx.avm1.construct_script_object(ctx, clip.erase()));
+    ctx.avm1.clip_placed(ctx);
     if (run_frame) run_frame_avm1(ctx, clip);
     std::vector<pennon_core::ActionCode> construct;
     for (const auto& h : clip_event_handlers(clip)) {

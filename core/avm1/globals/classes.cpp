@@ -17,6 +17,7 @@
 #include "core/avm1/globals/sound.hpp"
 #include "core/avm1/globals/string.hpp"
 #include "core/avm1/globals/system_objects.hpp"
+#include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/globals/xml.hpp"
 
 namespace pennon_core::avm1::globals {
@@ -56,6 +57,10 @@ FunctionData class_body(std::string_view n) {
     if (n == "LocalConnection") return local_connection::class_body();
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
+    if (n == "TextField") return text_field::class_body();
+    if (n == "TextFormat") return text_format::class_body();
+    if (n == "StyleSheet") return style_sheet::class_body();
+    if (n == "TextSnapshot") return text_snapshot::class_body();
     if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
@@ -186,6 +191,9 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     button::fill(t);
     video::fill(t);
     movie_clip_loader::fill(t);
+    text_field::fill(t);
+    style_sheet::fill(t);
+    text_snapshot::fill(t);
     return string_methods;
 }
 

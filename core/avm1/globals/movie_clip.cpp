@@ -367,6 +367,7 @@ void fill(const ClassTables& t) {
     method("getRect", get_bounds, H | attr::VERSION_8);
     method("createEmptyMovieClip", create_empty_movie_clip, H | attr::VERSION_6);
     method("attachAudio", attach_audio, H | attr::VERSION_6);
+    method("createTextField", create_text_field);
     proto.define_value(mc, name("getTextSnapshot"), Value::object(own_proto_fn(get_text_snapshot)), H);
 }
 

@@ -14,10 +14,13 @@
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/input/input_intake.hpp"
+#include "core/library/layout_fonts.hpp"
+#include "core/library/library.hpp"
 #include "core/library/movie_library.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
+#include "core/text/edit_text.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
@@ -48,6 +51,31 @@ std::optional<DisplayObject> avm1_clip_parent(const DisplayObject& d) {
     const auto p = dops::avm1_parent(d);
     if (!p || p->kind() != Kind::MovieClip || p->base().is_action_script_3()) return std::nullopt;
     return p;
+}
+
+// A script-made text field of `movie` at (x, y) with a size, in pixels.
+DisplayObject new_text_field(UpdateContext& ctx, const pennon_common::tag_utils::SwfMovie& movie, int32_t x, int32_t y,
+                             int32_t width, int32_t height) {
+    auto o = dops::make_object(ctx.mc, Kind::EditText, movie);
+    pennon_text::EditTextMovie m;
+    m.swf_version = movie->version();
+    m.is_avm2 = movie->is_action_script_3();
+    pennon_library::Library library(ctx);
+    const auto lib = library.library_for_movie(movie);
+    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, &ctx.ui);
+    auto data = std::make_shared<pennon_text::EditTextData>(
+        pennon_text::EditTextData::from_swf_tag(fonts, pennon_text::EditTextData::script_tag(width, height), m));
+    auto& leaf = o.as<dops::LeafRecord>().write(ctx.mc);
+    const auto& b = data->bounds();
+    leaf.bounds = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
+    leaf.edit_text = std::move(data);
+    const auto [tx, ty] = pennon_text::EditTextData::script_translation(x, y);
+    auto matrix = o.base().matrix;
+    matrix.tx = decltype(matrix.tx){tx};
+    matrix.ty = decltype(matrix.ty){ty};
+    dops::set_matrix(o, matrix);
+    o.base_mut().set(dops::flag::AVM1_SCRIPT_CREATED, true);
+    return o;
 }
 
 // Assigns the init object's properties, then reports the new object.
@@ -237,6 +265,28 @@ MC_NATIVE(create_empty_movie_clip) {
         if (!r) activation.avm1->handle_error(act, r.error());
     }
     return Value::object(*obj);
+}
+
+MC_NATIVE(create_text_field) {
+    const auto c = clip_of(this_obj);
+    auto* ctx = update_of(activation);
+    if (!c || !ctx) return Value();
+    const double depth = AVM1_TRY(arg(args, 1).coerce_to_f64(activation));
+    int32_t box[4];
+    for (size_t i = 0; i < 4; ++i) box[i] = AVM1_TRY(arg(args, 2 + i).coerce_to_i32(activation));
+    const auto base = base_clip(activation);
+    const auto movie = base ? base->base().movie : c->base().movie;
+    const DisplayObject field = new_text_field(*ctx, movie, box[0], box[1], box[2], box[3]);
+    const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(activation));
+    field.base_write(ctx->mc).name = name;
+    const int32_t saturated = std::isnan(depth)        ? 0
+                              : depth >= 2147483647.0  ? INT32_MAX
+                              : depth <= -2147483648.0 ? INT32_MIN
+                                                       : static_cast<int32_t>(depth);
+    dops::replace_at_depth(*ctx, *c, field, script_to_internal(saturated));
+    dops::post_instantiation(*ctx, field, dops::Instantiator::Avm1);
+    if (activation.swf_version() < 8) return Value();
+    return object_or_undef(field);
 }
 
 MC_NATIVE(swap_depths) {

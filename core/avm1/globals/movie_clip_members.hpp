@@ -28,6 +28,7 @@ MC_NATIVE(stop_drag_method);
 MC_NATIVE(get_next_highest_depth);
 MC_NATIVE(get_instance_at_depth);
 MC_NATIVE(create_empty_movie_clip);
+MC_NATIVE(create_text_field);
 // movie_clip_view.cpp
 MC_NATIVE(get_cache_as_bitmap);
 MC_NATIVE(set_cache_as_bitmap);

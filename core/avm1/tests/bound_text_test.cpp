@@ -16,7 +16,8 @@ std::vector<std::uint8_t> asm_block(const std::string& text) {
     return b ? *b : std::vector<std::uint8_t>{0};
 }
 
-// Five text fields "f1".."f5" on the root, each with its own scroll values;
+// Five text fields "f1".."f5" on the root, forty lines one line high, each
+// scrolled to its own line;
 // the test binds field i to variable "v<i>". Frame 2 runs `code`.
 std::vector<std::uint8_t> fields_movie(std::uint8_t version, const std::string& code) {
     swfbuild::MovieBuilder m(version);
@@ -25,12 +26,16 @@ std::vector<std::uint8_t> fields_movie(std::uint8_t version, const std::string& 
         swfbuild::EditTextSpec spec;
         spec.id = i;
         spec.bounds = {0, 2000, 0, 400};
+        spec.flags = 0x0020;  // multiline
         spec.variable_name = "";
+        std::string lines;
+        for (int l = 0; l < 40; ++l) lines += "line\r";
+        spec.initial_text = lines;
         m.raw(37, swfbuild::define_edit_text(spec));
         m.place(avm1_clips::place(i, i, "f" + std::to_string(i), 0, 0));
     }
     m.do_action(avm1_clips::script(R"(
-        f1.scroll = 11; f1.maxscroll = 21; f2.scroll = 12; f3.scroll = 13; f4.scroll = 14; f5.scroll = 15;
+        f1.scroll = 11; f2.scroll = 12; f3.scroll = 13; f4.scroll = 14; f5.scroll = 15;
         v1 = "one"; v2 = "two"; v3 = "three"; v4 = "four"; v5 = "five";
     )"));
     m.show_frame();
@@ -68,14 +73,19 @@ std::string member_of(const std::string& variable, const std::string& member) {
 }
 
 TEST(Avm1BoundText, ScrollOfABoundVariableReachesItsTextField) {
-    const std::string code = member_of("v1", "scroll") + member_of("v1", "maxscroll") + member_of("v1", "length") +
-                             member_of("V1", "SCROLL") +
+    const std::string code = member_of("f1", "maxscroll") + member_of("v1", "scroll") + member_of("v1", "maxscroll") +
+                             member_of("v1", "length") + member_of("V1", "SCROLL") +
                              // A copy stored by SetVariable, and a new string made from the old one.
                              "Push \"c\", \"v1\"\nGetVariable\nSetVariable\n" + member_of("c", "scroll") +
                              "Push \"v1\"\nGetVariable\nPush \"!\"\nAdd2\nPush \"scroll\"\nGetMember\nTrace\n";
-    EXPECT_EQ(run_fields(6, code), "11\n21\n3\n11\nundefined\nundefined\nend\n");
-    // From SWF 7 the names must match exactly.
-    EXPECT_EQ(run_fields(7, code), "11\n21\n3\nundefined\nundefined\nundefined\nend\n");
+    for (const std::uint8_t version : {6, 7}) {
+        const std::string out = run_fields(version, code);
+        const std::string max = out.substr(0, out.find('\n'));
+        EXPECT_GT(std::stoi(max), 11) << out;
+        // From SWF 7 the names must match exactly.
+        EXPECT_EQ(out, max + "\n11\n" + max + "\n3\n" + (version == 6 ? "11" : "undefined") +
+                           "\nundefined\nundefined\nend\n");
+    }
 }
 
 TEST(Avm1BoundText, StoresEmptyTheRecord) {

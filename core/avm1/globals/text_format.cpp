@@ -1,0 +1,441 @@
+// TextFormat: one optional-attribute format record per object. The nineteen
+// accessors go on a prototype when the first TextFormat is made for it;
+// getTextExtent measures through a field that is never placed.
+#include <cmath>
+#include <limits>
+
+#include "core/avm1/array_builder.hpp"
+#include "core/avm1/display_access.hpp"
+#include "core/avm1/global_env.hpp"
+#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/text_classes.hpp"
+#include "core/avm1/text_binding.hpp"
+#include "core/player/update_context.hpp"
+#include "wstr/ops.hpp"
+
+namespace pennon_core::avm1::globals::text_format {
+
+namespace {
+
+using pennon_wstr::WString;
+using K = NativeObject::Kind;
+using pennon_text::SharedStr;
+using pennon_text::TextAlign;
+using pennon_text::TextDisplay;
+using pennon_text::TextFormat;
+
+constexpr const char* kLazyNames[] = {"font",        "size",    "color",     "url",          "target",
+                                      "bold",        "italic",  "underline", "align",        "leftMargin",
+                                      "rightMargin", "indent",  "leading",   "blockIndent",  "tabStops",
+                                      "bullet",      "display", "kerning",   "letterSpacing"};
+enum Attr : uint16_t {
+    Font,
+    Size,
+    Color,
+    Url,
+    Target,
+    Bold,
+    Italic,
+    Underline,
+    Align,
+    LeftMargin,
+    RightMargin,
+    Indent,
+    Leading,
+    BlockIndent,
+    TabStopsAttr,
+    Bullet,
+    Display,
+    Kerning,
+    LetterSpacing,
+    kAttrCount
+};
+constexpr uint16_t kSetter = 100;
+
+std::optional<pennon_gc::Gc<TextFormatCell>> fmt_cell_of(Object o) {
+    const NativeObject& n = o.native();
+    if (n.kind != K::TextFormat) return std::nullopt;
+    return n.handle.downcast_unchecked<TextFormatCell>();
+}
+
+// Nearest integer, halves to even; NaN, the infinities and results outside
+// the 32-bit range give its minimum.
+double fmt_round_even_i32(double v) {
+    const double r = std::nearbyint(v);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return -2147483648.0;
+    return r;
+}
+
+WString fmt_text_of(AvmString s) { return WString::from_wstr(s); }
+
+Result<std::optional<SharedStr>> fmt_font_rule(Activation& a, Value v) {
+    const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+    const WStr w = s;
+    return std::optional<SharedStr>(SharedStr(w.slice(0, std::min<uint32_t>(w.len(), 64))));
+}
+
+swf::Color fmt_color_from(uint32_t c) {
+    return swf::Color{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c),
+                      static_cast<uint8_t>(c >> 24)};
+}
+
+std::optional<TextAlign> fmt_align_from(WStr s) {
+    using pennon_wstr::ops::str_eq_ignore_case;
+    const std::pair<const char*, TextAlign> names[] = {{"left", TextAlign::Left},
+                                                       {"center", TextAlign::Center},
+                                                       {"right", TextAlign::Right},
+                                                       {"justify", TextAlign::Justify}};
+    for (const auto& [n, v] : names)
+        if (str_eq_ignore_case(s, WStr::from_latin1(n))) return v;
+    return std::nullopt;
+}
+
+const char* fmt_align_name(TextAlign a) {
+    switch (a) {
+        case TextAlign::Left: return "left";
+        case TextAlign::Right: return "right";
+        case TextAlign::Center: return "center";
+        case TextAlign::Justify: return "justify";
+    }
+    return "left";
+}
+
+Value fmt_string_value(Activation& a, WStr s) { return Value::string(AvmString::make(a.gc(), s)); }
+Value fmt_ascii_value(Activation& a, const char* s) { return Value::string(AvmString::new_ascii_static(a.gc(), s)); }
+
+Value fmt_get_attr(Activation& a, const TextFormat& f, uint16_t attr) {
+    auto number = [](const std::optional<double>& d) { return d ? num(*d) : Value::null(); };
+    auto boolean = [](const std::optional<bool>& b) { return b ? Value::boolean(*b) : Value::null(); };
+    auto string = [&](const std::optional<SharedStr>& s) { return s ? fmt_string_value(a, s->get()) : Value::null(); };
+    switch (attr) {
+        case Font: return string(f.font);
+        case Size: return number(f.size);
+        case Color:
+            if (!f.color) return Value::null();
+            return Value::number(f.color->a * 16777216.0 + f.color->r * 65536.0 + f.color->g * 256.0 + f.color->b);
+        case Url: return string(f.url);
+        case Target: return string(f.target);
+        case Bold: return boolean(f.bold);
+        case Italic: return boolean(f.italic);
+        case Underline: return boolean(f.underline);
+        case Align: return f.align ? fmt_ascii_value(a, fmt_align_name(*f.align)) : Value::null();
+        case LeftMargin: return number(f.left_margin);
+        case RightMargin: return number(f.right_margin);
+        case Indent: return number(f.indent);
+        case Leading: return number(f.leading);
+        case BlockIndent: return number(f.block_indent);
+        case TabStopsAttr: {
+            if (!f.tab_stops) return Value::null();
+            std::vector<Value> stops;
+            for (double s : f.tab_stops->get()) stops.push_back(num(s));
+            return Value::object(ArrayBuilder::make(a).with(a, stops));
+        }
+        case Bullet: return boolean(f.bullet);
+        case Display: {
+            if (!f.display) return Value::null();
+            const TextDisplay d = *f.display;
+            return fmt_ascii_value(a, d == TextDisplay::Inline ? "inline" : d == TextDisplay::None ? "none" : "block");
+        }
+        case Kerning: return boolean(f.kerning);
+        case LetterSpacing: return number(f.letter_spacing);
+        default: return Value();
+    }
+}
+
+// A margin: at least 0, whole.
+Result<double> fmt_margin_value(Activation& a, Value v) {
+    if (a.swf_version() >= 8) {
+        const double n = AVM1_TRY(v.coerce_to_f64(a));
+        return fmt_round_even_i32(std::isnan(n) ? 0.0 : std::max(n, 0.0));
+    }
+    return static_cast<double>(std::max(AVM1_TRY(v.coerce_to_i32(a)), 0));
+}
+
+Result<double> fmt_signed_whole_value(Activation& a, Value v) {
+    if (a.swf_version() >= 8) return fmt_round_even_i32(AVM1_TRY(v.coerce_to_f64(a)));
+    return static_cast<double>(std::max(AVM1_TRY(v.coerce_to_i32(a)), 0));
+}
+
+// The tab stops of an array-like object: `length` elements, each read and
+// converted before the list is kept.
+Result<std::optional<pennon_text::TabStops>> fmt_tab_stops_from(Activation& a, Object o) {
+    const int32_t n = AVM1_TRY(o.length(a));
+    std::vector<double> stops;
+    for (int32_t i = 0; i < n; ++i) {
+        AVM1_TRY_VOID(a.context().count_steps(1));
+        const Value e = o.get_element(a, i);
+        stops.push_back(fmt_round_even_i32(AVM1_TRY(e.coerce_to_f64(a))));
+    }
+    return std::optional<pennon_text::TabStops>(pennon_text::TabStops(std::move(stops)));
+}
+
+// Converts first, then writes the record (the conversion may run scripts).
+Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uint16_t attr, Value v) {
+    auto write = [&]() -> TextFormat& { return cell.write(a.gc()).format; };
+    const bool unset = v.is_nullish();
+    const uint8_t version = a.swf_version();
+    switch (attr) {
+        case Font: {
+            auto f = unset ? std::optional<SharedStr>() : AVM1_TRY(fmt_font_rule(a, v));
+            write().font = std::move(f);
+            return {};
+        }
+        case Url:
+        case Target: {
+            std::optional<SharedStr> s;
+            if (!unset) s = SharedStr(fmt_text_of(AVM1_TRY(v.coerce_to_string(a))));
+            (attr == Url ? write().url : write().target) = std::move(s);
+            return {};
+        }
+        case Size: {
+            std::optional<double> s;
+            if (!unset) {
+                if (version >= 8) s = fmt_round_even_i32(AVM1_TRY(v.coerce_to_f64(a)));
+                else s = static_cast<double>(AVM1_TRY(v.coerce_to_i32(a)));
+            }
+            write().size = s;
+            return {};
+        }
+        case Color: {
+            std::optional<swf::Color> c;
+            if (!unset) c = fmt_color_from(AVM1_TRY(v.coerce_to_u32(a)));
+            write().color = c;
+            return {};
+        }
+        case Bold:
+        case Italic:
+        case Underline:
+        case Bullet:
+        case Kerning: {
+            std::optional<bool> b;
+            if (!unset) b = v.as_bool(version);
+            TextFormat& f = write();
+            (attr == Bold        ? f.bold
+             : attr == Italic    ? f.italic
+             : attr == Underline ? f.underline
+             : attr == Bullet    ? f.bullet
+                                 : f.kerning) = b;
+            return {};
+        }
+        case Align: {
+            if (unset) return {};
+            const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+            if (const auto al = fmt_align_from(s)) write().align = *al;
+            return {};
+        }
+        case LeftMargin:
+        case RightMargin: {
+            std::optional<double> m;
+            if (!unset) m = AVM1_TRY(fmt_margin_value(a, v));
+            (attr == LeftMargin ? write().left_margin : write().right_margin) = m;
+            return {};
+        }
+        case Indent:
+        case BlockIndent:
+        case Leading: {
+            std::optional<double> m;
+            if (!unset) m = AVM1_TRY(fmt_signed_whole_value(a, v));
+            TextFormat& f = write();
+            (attr == Indent ? f.indent : attr == BlockIndent ? f.block_indent : f.leading) = m;
+            return {};
+        }
+        case LetterSpacing: {
+            std::optional<double> s;
+            if (!unset) s = AVM1_TRY(v.coerce_to_f64(a));
+            write().letter_spacing = s;
+            return {};
+        }
+        case TabStopsAttr: {
+            if (!v.is_object()) {
+                write().tab_stops.reset();
+                return {};
+            }
+            auto stops = AVM1_TRY(fmt_tab_stops_from(a, v.get_object()));
+            write().tab_stops = std::move(stops);
+            return {};
+        }
+        case Display: {
+            TextDisplay d = TextDisplay::Block;
+            if (!unset) {
+                const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+                if (pennon_wstr::ops::str_eq(s, WStr::from_latin1("inline"))) d = TextDisplay::Inline;
+                else if (pennon_wstr::ops::str_eq(s, WStr::from_latin1("none"))) d = TextDisplay::None;
+            }
+            write().display = d;
+            return {};
+        }
+        default: return {};
+    }
+}
+
+Result<Value> fmt_accessor(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+    const auto cell = fmt_cell_of(this_obj);
+    if (!cell) return Value();
+    if (index < kSetter) return fmt_get_attr(a, (*cell)->format, index);
+    AVM1_TRY_VOID(fmt_set_attr(a, *cell, static_cast<uint16_t>(index - kSetter), arg(args, 0)));
+    return Value();
+}
+
+// Function.prototype and the Function constructor of the environment
+// serving the version, each the object prototype when missing.
+struct DeclObjects {
+    Object object_proto, function_proto;
+};
+DeclObjects fmt_decl_objects(Activation& a) {
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    DeclObjects d{env.object_proto, env.object_proto};
+    if (auto f = env.global.get_data(WStr::from_latin1("Function"), a.swf_version()); f && f->is_object()) {
+        if (auto p = f->get_object().get_data(WStr::from_latin1("prototype"), a.swf_version()); p && p->is_object())
+            d.function_proto = p->get_object();
+    }
+    return d;
+}
+
+Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<const Value> args);
+
+void fmt_define_instance_table(Activation& a, Object o, const DeclObjects& d) {
+    const Object f = FunctionObject::build(a.gc(), FunctionData::of_native(fmt_get_text_extent),
+                                           Value::object(d.function_proto), std::nullopt);
+    o.define_value(a.gc(), AvmString::new_ascii_static(a.gc(), "getTextExtent"), Value::object(f), 0);
+}
+
+void fmt_define_lazy_proto_properties(Activation& a, Object p) {
+    if (!a.avm1 || !a.avm1->mark_lazy_proto_initialized(a.gc(), p)) return;
+    const DeclObjects d = fmt_decl_objects(a);
+    const Value fn_proto = Value::object(d.function_proto);
+    for (uint16_t i = 0; i < kAttrCount; ++i) {
+        const Object get =
+            FunctionObject::build(a.gc(), FunctionData::of_table(fmt_accessor, i), fn_proto, std::nullopt);
+        const Object set =
+            FunctionObject::build(a.gc(), FunctionData::of_table(fmt_accessor, kSetter + i), fn_proto, std::nullopt);
+        p.add_property(a.gc(), AvmString::new_ascii_static(a.gc(), kLazyNames[i]), get, set, 0);
+    }
+}
+
+Result<Value> fmt_call_function(Activation&, Object, std::span<const Value>) { return Value(); }
+
+Result<Value> fmt_constructor(Activation& a, Object this_obj, std::span<const Value> args) {
+    TextFormat f;
+    f.display = TextDisplay::Block;
+    auto nullish = [&](size_t i) { return arg(args, i).is_nullish(); };
+    if (!nullish(0)) f.font = AVM1_TRY(fmt_font_rule(a, args[0]));
+    if (!nullish(1)) f.size = static_cast<double>(AVM1_TRY(args[1].coerce_to_i32(a)));
+    if (!nullish(2)) f.color = fmt_color_from(AVM1_TRY(args[2].coerce_to_u32(a)));
+    if (!nullish(3)) f.bold = args[3].as_bool(a.swf_version());
+    if (!nullish(4)) f.italic = args[4].as_bool(a.swf_version());
+    if (!nullish(5)) f.underline = args[5].as_bool(a.swf_version());
+    if (!nullish(6)) f.url = SharedStr(fmt_text_of(AVM1_TRY(args[6].coerce_to_string(a))));
+    if (!nullish(7)) f.target = SharedStr(fmt_text_of(AVM1_TRY(args[7].coerce_to_string(a))));
+    if (!nullish(8)) {
+        const AvmString s = AVM1_TRY(args[8].coerce_to_string(a));
+        if (const auto al = fmt_align_from(s)) f.align = *al;
+    }
+    std::optional<double>* ints[] = {&f.left_margin, &f.right_margin, &f.indent, &f.leading};
+    for (size_t i = 0; i < 4; ++i)
+        if (!nullish(9 + i)) *ints[i] = static_cast<double>(AVM1_TRY(args[9 + i].coerce_to_i32(a)));
+    const auto cell = a.gc().alloc<TextFormatCell>(TextFormatCell{std::move(f)});
+    if (this_obj.set_native(a.gc(), NativeObject::with_handle(K::TextFormat, cell.erase())) && a.avm1) {
+        fmt_define_instance_table(a, this_obj, fmt_decl_objects(a));
+        if (const Value p = this_obj.proto_value(); p.is_object()) fmt_define_lazy_proto_properties(a, p.get_object());
+    }
+    return Value::object(this_obj);
+}
+
+int32_t fmt_twips_i32(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+Value fmt_pixels(double twips) { return num(twips / 20.0); }
+
+Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<const Value> args) {
+    const auto cell = fmt_cell_of(this_obj);
+    if (!cell) return Value();
+    const TextFormat format = (*cell)->format;
+    auto* ctx = update_of(a);
+    const auto base = base_clip(a);
+    const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    int32_t w = 0;
+    bool wrap = false;
+    if (args.size() > 1 && !args[1].is_undefined()) {
+        w = fmt_twips_i32(AVM1_TRY(args[1].coerce_to_f64(a)) * 20.0);
+        wrap = true;
+    }
+    if (!ctx || !base) return Value();
+    const auto movie = base->base().movie;
+    pennon_library::Library library(*ctx);
+    const auto lib = library.library_for_movie(movie);
+    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, &ctx->ui);
+    pennon_text::EditTextMovie m;
+    m.swf_version = movie.gc() ? movie->version() : a.swf_version();
+    m.is_avm2 = false;
+    auto field = pennon_text::EditTextData::from_swf_tag(fonts, pennon_text::EditTextData::script_tag(w / 20.0, 0), m);
+    field.set_autosize(pennon_text::AutoSizeMode::Left);
+    field.relayout_from(fonts, std::nullopt);
+    const uint16_t flags = field.flags();
+    field.set_flags(wrap ? flags | pennon_text::EditTextFlag::WORD_WRAP
+                         : flags & ~pennon_text::EditTextFlag::WORD_WRAP);
+    field.relayout_from(fonts, std::nullopt);
+    field.spans_mut().set_default_format(format);
+    // Even an empty text is laid out again in the merged format.
+    field.set_flags(field.flags() | pennon_text::EditTextFlag::DEFAULT_FORMAT_CHANGED);
+    field.set_text(fonts, text);
+
+    const Object result = Object::new_without_proto(a.gc());
+    int32_t ascent = 0, descent = 0, leading = 0;
+    const pennon_text::LayoutBox* box = nullptr;
+    for (const auto& line : field.layout().lines) {
+        for (const auto& b : line.boxes)
+            if (b.text() || b.bullet()) {
+                box = &b;
+                break;
+            }
+        if (box) break;
+    }
+    if (box) {
+        const TextFormat& bf = box->text() ? box->text()->format : box->bullet()->format;
+        const pennon_text::FontSet& set = box->text() ? box->text()->font_set : box->bullet()->font_set;
+        const int32_t s = fmt_twips_i32(bf.size.value_or(0) * 20.0);
+        leading = fmt_twips_i32(bf.leading.value_or(0) * 20.0);
+        if (set.main()) std::tie(ascent, descent) = set.ascent_descent(s);
+    }
+    const auto& lb = field.layout().bounds;
+    const auto& fb = field.bounds();
+    const uint8_t v = a.swf_version();
+    auto put = [&](const char* n, Value value) {
+        result.set_data(AvmString::new_ascii_static(a.gc(), n), value, a.gc(), v);
+    };
+    put("ascent", fmt_pixels(ascent));
+    put("descent", fmt_pixels(descent));
+    put("width", fmt_pixels(static_cast<double>(lb.x_max) - lb.x_min));
+    put("height", fmt_pixels(static_cast<double>(lb.y_max) - lb.y_min + leading + descent));
+    put("textFieldHeight", fmt_pixels(static_cast<double>(fb.y_max) - fb.y_min));
+    put("textFieldWidth", fmt_pixels(static_cast<double>(fb.x_max) - fb.x_min));
+    return Value::object(result);
+}
+
+}  // namespace
+
+const TextFormat* format_of(Object o) {
+    const auto cell = fmt_cell_of(o);
+    return cell ? &(*cell)->format : nullptr;
+}
+
+Object new_text_format(Activation& a, const TextFormat& format) {
+    const GlobalEnv& env = a.avm1->env_for(a.swf_version());
+    std::optional<Value> proto;
+    if (auto cls = env.global.get_data(WStr::from_latin1("TextFormat"), a.swf_version()); cls && cls->is_object())
+        proto = cls->get_object().get_data(WStr::from_latin1("prototype"), a.swf_version());
+    const auto cell = a.gc().alloc<TextFormatCell>(TextFormatCell{format});
+    const Object o = Object::new_impl(a.gc(), proto, NativeObject::with_handle(K::TextFormat, cell.erase()));
+    fmt_define_instance_table(a, o, fmt_decl_objects(a));
+    if (proto && proto->is_object()) fmt_define_lazy_proto_properties(a, proto->get_object());
+    return o;
+}
+
+FunctionData class_body() { return FunctionData::of_native(fmt_call_function, fmt_constructor); }
+
+}  // namespace pennon_core::avm1::globals::text_format
