@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/avm1/actions.hpp"
 #include "core/avm1/amf.hpp"
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
@@ -19,6 +20,7 @@
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/runtime.hpp"
+#include "core/avm1/scope.hpp"
 #include "core/avm1/script_values.hpp"
 #include "core/avm1/text_binding.hpp"
 #include "core/backend/storage.hpp"
@@ -248,6 +250,46 @@ void PlayerAvm1Side::text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcEras
     Session s(ctx, record(ctx), max_recursion_depth_);
     Activation act = s.activation(s.version(ctx), "[Unload]");
     avm1::text_binding_unloaded(act, d);
+}
+
+void PlayerAvm1Side::follow_asfunction_link(UpdateContext& ctx, pennon_gc::GcErased parent,
+                                            std::span<const std::uint16_t> call, std::string_view url) {
+    const auto clip = pennon_display::DisplayObject::from_erased(parent);
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    const uint8_t version = clip.base().swf_version();
+    const GlobalEnv& env = s.rt.env_for(version);
+    Activation act(s.context, version);
+    act.avm1 = &s.rt;
+    act.id.name = "[EditText URL]";
+    act.constant_pool = s.rt.constant_pool;
+    Value default_this = Value::undefined();
+    act.scope = env.global_scope;
+    act.this_value = Value::object(env.global);
+    if (const auto o = pennon_display::avm1_object(clip)) {
+        const Object object = object_of(o);
+        act.scope = Scope::make(ctx.mc, env.global_scope, ScopeKind::Target, object);
+        act.this_value = Value::object(object);
+        act.base_object = object;
+        default_this = Value::object(object);
+    }
+    // "f,a,b" calls f with the one argument "a,b"; "f" calls it with none.
+    const WStr text = WStr::from_wide(call);
+    std::optional<std::uint32_t> comma;
+    for (std::uint32_t i = 0; i < text.len(); ++i)
+        if (text.at(i) == u',') {
+            comma = i;
+            break;
+        }
+    const WStr path = comma ? text.slice(0, *comma) : text;
+    std::vector<Value> args;
+    if (comma) args.push_back(Value::string(AvmString::make(ctx.mc, text.slice_from(*comma + 1))));
+    auto fail = [&](const Error& e) {
+        PENNON_ERROR("pennon_avm1::text", "Couldn't execute URL \"{}\": {}", url, e.to_string());
+    };
+    auto found = detail::get_variable(act, AvmString::make(ctx.mc, path));
+    if (!found) return fail(found.error());
+    if (!found->value.is_object()) return;
+    if (auto r = found->call_with_default_this(default_this, act, args); !r) fail(r.error());
 }
 
 void PlayerAvm1Side::propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) {

@@ -57,6 +57,8 @@ public:
     void clip_placed(UpdateContext& ctx) override;
     void propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) override;
     void text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) override;
+    void follow_asfunction_link(UpdateContext& ctx, pennon_gc::GcErased parent, std::span<const std::uint16_t> call,
+                                std::string_view url) override;
     std::expected<void, ScriptError> set_property(UpdateContext& ctx, pennon_gc::GcErased object, std::string_view name,
                                                   ScriptValue value) override;
     Avm1SoundLoad* sound_load(UpdateContext& ctx, pennon_gc::GcErased sound) override;

@@ -206,6 +206,11 @@ public:
     // An AVM1 display object unloads: a field leaves the binding lists, the
     // fields bound to a holder wait again.
     virtual void text_binding_unloaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/) {}
+    // An "asfunction:" link of a text field was clicked: `call` (the url after
+    // the prefix, UTF-16) names a function and its argument, looked up and run
+    // on the field's parent clip.
+    virtual void follow_asfunction_link(UpdateContext& /*ctx*/, pennon_gc::GcErased /*parent*/,
+                                        std::span<const std::uint16_t> /*call*/, std::string_view /*url*/) {}
 };
 
 // An event the AS3 side builds and dispatches to a display object's script

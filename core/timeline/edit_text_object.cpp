@@ -113,7 +113,12 @@ bool starts_with_ci(pennon_wstr::WStr s, std::string_view prefix) {
 void open_url(UpdateContext& ctx, const DisplayObject& o, const pennon_text::PressedLink& link) {
     const pennon_wstr::WStr url = link.url.as_wstr();
     if (url.len() > 10 && starts_with_ci(url, "asfunction:")) {
-        PENNON_WARN("pennon_timeline::edit_text", "asfunction links are not followed yet: {}", field_utf8(url));
+        const auto parent = o.base().parent;
+        if (!parent || parent->base().is_action_script_3()) return;
+        const pennon_wstr::WStr call = url.slice_from(11);
+        std::vector<std::uint16_t> units(call.len());
+        for (std::uint32_t i = 0; i < call.len(); ++i) units[i] = call.at(i);
+        ctx.avm1.follow_asfunction_link(ctx, parent->erase(), units, field_utf8(url));
         return;
     }
     if (url.len() >= 6 && starts_with_ci(url, "event:")) {

@@ -314,3 +314,41 @@ TEST(Avm1TextField, AScriptMadeFieldDrawsAsThePlacedOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on an "asfunction:" link runs the function it names on the field's
+// parent clip: one string argument after the first comma, none without one;
+// `this` is the object that held the function, or the clip.
+TEST(Avm1TextField, AsfunctionLinksCallTheirFunctionOnTheParentClip) {
+    TextMovie t(8);
+    t.field(avm1_text::embedded_field(2, 150, 30, avm1_text::kHtml), 1, "f");
+    t.script(R"(
+        function hit(s) { trace("hit " + s + " " + arguments.length + " " + (this == _root)); }
+        var o = {m: function(s) { trace("m " + arguments.length + " " + (this == o)); }};
+        var notFunction = 5;
+        links = ["ASFUNCTION:hit,a,b", "asfunction:o.m", "asfunction:notFunction,x", "asfunction:missing.path,x"];
+        next = 0;
+        function show() { f.htmlText = '<a href="' + links[next] + '">aaaaaaaaaa</a>'; next++; }
+        show();
+    )")
+        .frame()
+        .script("show();")
+        .frame()
+        .script("show();")
+        .frame()
+        .script("show(); trace(\"end\");")
+        .frame();
+    ClipPlayer p(t.build());
+    ASSERT_TRUE(p.ok());
+    std::string traced;
+    for (int i = 0; i < 4; ++i) {
+        p.step();
+        p.press(10, 10);
+        p.release(10, 10);
+        traced += p.take();
+    }
+    EXPECT_EQ(traced, "hit a,b 1 true\nm 0 true\nend\n");
+}
+
+}  // namespace
