@@ -343,6 +343,18 @@ bool PlayerAvm2Side::fire_init_and_complete_events(pennon_core::UpdateContext& c
     return fire_root_init_and_complete(ctx, pm.machine(), object_from_erased(loader_info));
 }
 
+void PlayerAvm2Side::loader_content_arrived(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info,
+                                            std::optional<pennon_gc::GcErased> content, std::uint8_t content_type,
+                                            std::uint16_t status) {
+    if (!machine_ || !is_loader_info(loader_info)) return;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    std::optional<DisplayObject> shown;
+    if (content) shown = DisplayObject::from_erased(*content);
+    pennon_avm2_flash::loader_content_arrived(ctx, pm.cx(), object_from_erased(loader_info), shown, content_type,
+                                              status);
+}
+
 std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_property(pennon_core::UpdateContext& ctx,
                                                                                   pennon_gc::GcErased object,
                                                                                   std::string_view name,

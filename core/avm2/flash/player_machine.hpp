@@ -85,6 +85,9 @@ public:
     std::optional<std::string> custom_cursor_name;
     std::set<std::string> registered_cursor_names;
 
+    // Loader.unloadAndStop met content moved out of its Loader (logged once).
+    bool unload_moved_logged = false;
+
     // System.gc() in the AIR runtime asks for a collection.
     bool gc_requested = false;
 

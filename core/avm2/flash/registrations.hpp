@@ -13,6 +13,7 @@ void register_shape(NativeBinder& b);
 void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
 void register_loader_info(NativeBinder& b);
+void register_loader(NativeBinder& b);
 void register_multitouch(NativeBinder& b);
 void register_game_input(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);

@@ -5,7 +5,7 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderEvents; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
@@ -22,3 +22,8 @@ haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main Gam
 for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
 done
+# The pictures LoaderEvents loads, from ImageMagick.
+for ext in png jpg gif; do
+    convert -size 5x4 xc:'#3366CC' "$out/pic.$ext"
+done
+

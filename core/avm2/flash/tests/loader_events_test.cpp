@@ -1,0 +1,95 @@
+// Loader and LoaderInfo through a haxe program: a haxe AS3 movie and
+// ImageMagick's PNG, JPEG and GIF loaded by file URL, the movie's own bytes
+// through loadBytes, then unloadAndStop of the movie while its setTimeout
+// still fires.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "harness_run.hpp"
+
+namespace {
+
+std::ptrdiff_t index_of(const std::vector<std::string>& lines, const std::string& line) {
+    const auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : it - lines.begin();
+}
+
+// Each name's events in the order open, progress, init, complete.
+void expect_event_order(const std::vector<std::string>& lines, const std::string& name, const std::string& complete) {
+    const auto open = index_of(lines, name + " open");
+    const auto progress = index_of(lines, name + " progress");
+    const auto init = index_of(lines, name + " init");
+    const auto done = index_of(lines, name + " " + complete);
+    EXPECT_GE(open, 0) << name;
+    EXPECT_LT(open, progress) << name;
+    EXPECT_LT(progress, init) << name;
+    EXPECT_LT(init, done) << name;
+}
+
+class FlashLoader : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        run_ = new flash_test::HarnessRun(flash_test::run_harness(flash_test::program("LoaderEvents"), 60));
+    }
+    static void TearDownTestSuite() { delete run_; }
+    static const std::vector<std::string>& lines() { return run_->traces; }
+    static flash_test::HarnessRun* run_;
+};
+flash_test::HarnessRun* FlashLoader::run_ = nullptr;
+
+TEST_F(FlashLoader, AFreshLoaderHasNothingAndRefusesTheLoadedOnlyFields) {
+    ASSERT_EQ(run_->status, 0) << run_->errors;
+    const std::vector<std::string> want = {"fresh loaded 0 total 0 url null content null type null loader true",
+                                           "swfVersion #2099",
+                                           "frameRate #2099",
+                                           "width #2099",
+                                           "height #2099",
+                                           "actionScriptVersion #2099",
+                                           "sameDomain #2099",
+                                           "addChild #2069",
+                                           "load null #2007",
+                                           "load returned"};
+    ASSERT_GE(lines().size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(lines().begin(), lines().begin() + want.size()), want);
+}
+
+TEST_F(FlashLoader, MoviesAndPicturesArriveOpenProgressInitComplete) {
+    expect_event_order(lines(), "child",
+                       "complete type application/x-shockwave-flash loaded true total true content true child true");
+    for (const auto& [file, type] : std::vector<std::pair<std::string, std::string>>{
+             {"pic.png", "image/png"}, {"pic.jpg", "image/jpeg"}, {"pic.gif", "image/gif"}}) {
+        expect_event_order(lines(), file, "complete type " + type + " loaded true total true content true child true");
+        EXPECT_GE(index_of(lines(), file + " bitmap true 5x4"), 0) << file;
+    }
+    EXPECT_GE(index_of(lines(),
+                       "bytes complete type application/x-shockwave-flash loaded true total true content "
+                       "true child true"),
+              0);
+    EXPECT_GE(index_of(lines(), "bytes url ends true"), 0);
+    // The child's own script ran inside the Loader on the stage.
+    EXPECT_LT(index_of(lines(), "child main"), index_of(lines(),
+                                                        "child complete type application/x-shockwave-flash "
+                                                        "loaded true total true content true child true"));
+}
+
+TEST_F(FlashLoader, BytesAreAnUncompressedSwfWhoseLengthFieldIsItsLength) {
+    EXPECT_GE(index_of(lines(), "child bytes FWS version 10 length true swfVersion 10 as 3 size 400x300"), 0);
+}
+
+TEST_F(FlashLoader, UnloadAndStopStopsTheMovieButNotItsTimeout) {
+    const auto stop = index_of(lines(), "child unloadAndStop");
+    ASSERT_GE(stop, 0);
+    EXPECT_EQ(lines()[stop - 1], "bytes unload");
+    EXPECT_EQ(lines()[stop + 1], "child unload");
+    EXPECT_EQ(lines()[stop + 2], "child after 0 null null");
+    const auto ticks_after = std::count_if(lines().begin() + stop, lines().end(),
+                                           [](const std::string& l) { return l.rfind("child tick", 0) == 0; });
+    EXPECT_EQ(ticks_after, 0);
+    EXPECT_GT(std::count_if(lines().begin(), lines().begin() + stop,
+                            [](const std::string& l) { return l.rfind("child tick", 0) == 0; }),
+              0);
+    EXPECT_GT(index_of(lines(), "child timeout fired"), stop);
+}
+
+}  // namespace
