@@ -350,7 +350,12 @@ void PlayerAvm2Side::loader_content_arrived(pennon_core::UpdateContext& ctx, pen
     PlayerMachine& pm = *machine_;
     PlayerMachine::Entered entered(pm, ctx);
     std::optional<DisplayObject> shown;
-    if (content) shown = DisplayObject::from_erased(*content);
+    if (content) {
+        shown = DisplayObject::from_erased(*content);
+        // A picture's Bitmap; a movie's root gets its class when it constructs.
+        if (shown->kind() != pennon_display::Kind::MovieClip && !pennon_display::avm2_object(*shown))
+            if (auto made = construct_script_object(ctx, *content)) pennon_display::set_avm2_object(ctx, *shown, *made);
+    }
     pennon_avm2_flash::loader_content_arrived(ctx, pm.cx(), object_from_erased(loader_info), shown, content_type,
                                               status);
 }

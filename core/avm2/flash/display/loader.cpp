@@ -113,7 +113,7 @@ Result<Value> load(Context& cx, Value self, Args args) {
     auto converted = request_from_url_request(cx, *request);
     if (!converted) return avm2::fail(std::move(converted.error()));
     auto future = pennon_loading::load_movie_into_clip(ctx, placeholder, std::move(*converted), caller_url(ctx),
-                                                       load_data(cx, *li, p.get(1)));
+                                                       load_data(cx, *li, p.get_value(1)));
     ctx.navigator.spawn_future(std::move(future));
     return Value::undefined();
 }
@@ -133,7 +133,7 @@ Result<Value> load_bytes(Context& cx, Value self, Args args) {
     cancel_loads(ctx, *li);
     loader_info_unload(ctx, cx, *li);
     const DisplayObject placeholder = start_placeholder(ctx, cx, *li);
-    auto data = load_data(cx, *li, p.get(1));
+    auto data = load_data(cx, *li, p.get_value(1));
     data.bytes_sandbox = ctx.root.root_movie.gc() ? ctx.root.root_movie->sandbox_type
                                                   : pennon_common::sandbox::SandboxType::LocalWithFile;
     if (auto r = pennon_loading::load_bytes_into_loader(ctx, placeholder, copy, std::move(data), caller_url(ctx)); !r)

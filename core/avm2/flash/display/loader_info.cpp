@@ -15,10 +15,12 @@
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/preload.hpp"
 #include "core/player/update_context.hpp"
+#include "core/scripting/stub.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "swf/write.hpp"
@@ -143,7 +145,7 @@ std::optional<std::string> url_host(std::string_view text) {
 
 Value allows_each_other(Context& cx, const LoaderInfoData& d) {
     auto& ctx = update_context(cx);
-    ctx.stubs.encounter("flash.display.LoaderInfo", "parentAllowsChild/childAllowsParent");
+    ctx.stubs.encounter(pennon_core::Stub::avm2_getter("flash.display.LoaderInfo", "parentAllowsChild"));
     if (!d.loader) return Value::boolean(true);
     const auto loader_object = display_object_of(Value::object(*d.loader));
     if (!loader_object) return Value::boolean(false);
@@ -184,7 +186,7 @@ Result<Value> get_bytes(Context& cx, Value self, Args) {
     const auto& movie = *d->movie;
     if (!movie.data || movie.data->empty()) return made;
     if (d->root && d->root->kind() == Kind::Bitmap)
-        update_context(cx).stubs.encounter("flash.display.LoaderInfo", "bytes");
+        update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter("flash.display.LoaderInfo", "bytes"));
     swf::Header header = movie.header.header;
     header.compression = swf::Compression::None;
     swf::write::VectorSink sink;
@@ -353,6 +355,12 @@ void loader_content_arrived(pennon_core::UpdateContext& ctx, avm2::Context& cx, 
     if (!loader || loader->kind() != Kind::LoaderDisplay) return;
     if (content->base().parent && *content->base().parent == *loader) return;
     pennon_display::insert_at_index(ctx, *loader, *content, 0);
+    if (content->kind() != Kind::MovieClip || pennon_display::avm2_object(*content)) return;
+    // A movie's first frame runs now (its ABC and symbol classes), so the
+    // next frame constructs its root as its own class.
+    pennon_display::enter_frame(ctx, *content);
+    content->base_mut().flags |= pennon_display::flag::SKIP_NEXT_ENTER_FRAME;
+    pennon_display::set_flag_upwards(*content, pennon_display::flag::HAS_ENTER_WORK);
 }
 
 void register_loader_info(NativeBinder& b) {

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/log.hpp"
+#include "core/audio/backend.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"

@@ -12,16 +12,17 @@ class LoaderChild extends Sprite {
         graphics.drawRect(0, 0, 10, 10);
         addEventListener(Event.ENTER_FRAME, function(_) {
             ticks++;
-            trace("child tick " + ticks);
+            flash.Lib.trace("child tick " + ticks);
         });
         addEventListener(Event.ADDED_TO_STAGE, function(_) {
-            trace("child on stage");
+            flash.Lib.trace("child on stage");
         });
-        flash.utils.setTimeout(function() trace("child timeout fired"), 400);
+        var setTimeout:Dynamic = (untyped __global__["flash.utils.setTimeout"]);
+        setTimeout(function() flash.Lib.trace("child timeout fired"), 400);
     }
 
     static function main() {
-        trace("child main");
+        flash.Lib.trace("child main");
         flash.Lib.current.addChild(new LoaderChild());
     }
 }

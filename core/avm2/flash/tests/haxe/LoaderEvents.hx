@@ -17,14 +17,14 @@ class LoaderEvents {
 
     static function fresh(l:Loader) {
         var i = l.contentLoaderInfo;
-        trace("fresh loaded " + i.bytesLoaded + " total " + i.bytesTotal + " url " + i.url + " content " + i.content
+        flash.Lib.trace("fresh loaded " + i.bytesLoaded + " total " + i.bytesTotal + " url " + i.url + " content " + i.content
             + " type " + i.contentType + " loader " + (i.loader == l));
         for (f in ["swfVersion", "frameRate", "width", "height", "actionScriptVersion", "sameDomain"]) {
             try {
                 Reflect.getProperty(i, f);
-                trace(f + " answered");
+                flash.Lib.trace(f + " answered");
             } catch (e:flash.errors.Error) {
-                trace(f + " #" + e.errorID);
+                flash.Lib.trace(f + " #" + e.errorID);
             }
         }
     }
@@ -33,14 +33,14 @@ class LoaderEvents {
         var i = l.contentLoaderInfo;
         var progressed = false;
         for (t in ["open", "init", "unload"])
-            i.addEventListener(t, function(e:Event) trace(name + " " + e.type));
+            i.addEventListener(t, function(e:Event) flash.Lib.trace(name + " " + e.type));
         i.addEventListener(ProgressEvent.PROGRESS, function(e:ProgressEvent) {
-            if (!progressed) trace(name + " progress");
+            if (!progressed) flash.Lib.trace(name + " progress");
             progressed = true;
         });
-        i.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) trace(name + " ioError " + e.text));
+        i.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) flash.Lib.trace(name + " ioError " + e.text));
         i.addEventListener(Event.COMPLETE, function(e:Event) {
-            trace(name + " complete type " + i.contentType + " loaded " + (i.bytesLoaded == i.bytesTotal)
+            flash.Lib.trace(name + " complete type " + i.contentType + " loaded " + (i.bytesLoaded == i.bytesTotal)
                 + " total " + (i.bytesTotal > 0) + " content " + (l.content != null) + " child " + (l.numChildren == 1
                 && l.getChildAt(0) == l.content));
             done(i);
@@ -52,7 +52,7 @@ class LoaderEvents {
         b.endian = flash.utils.Endian.LITTLE_ENDIAN;
         b.position = 4;
         var length = b.readUnsignedInt();
-        trace(name + " bytes " + String.fromCharCode(b[0], b[1], b[2]) + " version " + b[3] + " length "
+        flash.Lib.trace(name + " bytes " + String.fromCharCode(b[0]) + String.fromCharCode(b[1]) + String.fromCharCode(b[2]) + " version " + b[3] + " length "
             + (length == b.length) + " swfVersion " + i.swfVersion + " as " + i.actionScriptVersion + " size "
             + i.width + "x" + i.height);
         b.position = 0;
@@ -65,7 +65,7 @@ class LoaderEvents {
         var l = new Loader();
         listen(file, l, function(i) {
             var bitmap = Std.downcast(l.content, Bitmap);
-            trace(file + " bitmap " + (bitmap != null) + " " + bitmap.width + "x" + bitmap.height);
+            flash.Lib.trace(file + " bitmap " + (bitmap != null) + " " + bitmap.width + "x" + bitmap.height);
             nextPicture();
         });
         root.addChild(l);
@@ -75,11 +75,11 @@ class LoaderEvents {
     static function bytesLoad() {
         var l = new Loader();
         listen("bytes", l, function(i) {
-            trace("bytes url ends " + (i.url.indexOf("/[[DYNAMIC]]/1") == i.url.length - 14));
+            flash.Lib.trace("bytes url ends " + (i.url.indexOf("/[[DYNAMIC]]/1") == i.url.length - 14));
             l.unloadAndStop();
-            trace("child unloadAndStop");
+            flash.Lib.trace("child unloadAndStop");
             child.unloadAndStop();
-            trace("child after " + child.numChildren + " " + child.content + " " + child.contentLoaderInfo.contentType);
+            flash.Lib.trace("child after " + child.numChildren + " " + child.content + " " + child.contentLoaderInfo.contentType);
         });
         l.loadBytes(swfBytes("child", child.contentLoaderInfo));
     }
@@ -91,16 +91,16 @@ class LoaderEvents {
         try {
             child.addChild(new Sprite());
         } catch (e:flash.errors.Error) {
-            trace("addChild #" + e.errorID);
+            flash.Lib.trace("addChild #" + e.errorID);
         }
         try {
             child.load(null);
         } catch (e:flash.errors.Error) {
-            trace("load null #" + e.errorID);
+            flash.Lib.trace("load null #" + e.errorID);
         }
         listen("child", child, function(i) nextPicture());
         root.addChild(child);
         child.load(new URLRequest("LoaderChild.swf"));
-        trace("load returned");
+        flash.Lib.trace("load returned");
     }
 }
