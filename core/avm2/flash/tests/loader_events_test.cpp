@@ -93,3 +93,17 @@ TEST_F(FlashLoader, UnloadAndStopStopsTheMovieButNotItsTimeout) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk of unloadAndStop keeps its own stack: content two hundred
+// thousand levels deep is stopped to its deepest clip.
+TEST(FlashLoaderDeep, UnloadAndStopReachesTheBottomOfADeepTree) {
+    const auto r = flash_test::run_harness(flash_test::program("LoaderDeep"), 4);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const auto& l = r.traces;
+    EXPECT_NE(std::find(l.begin(), l.end(), "deep before true"), l.end());
+    EXPECT_NE(std::find(l.begin(), l.end(), "deep after false content null"), l.end());
+}
+
+}  // namespace
