@@ -118,6 +118,7 @@ void PlayerMachine::trace(pennon_gc::Tracer& t) const {
     c.class_defs.trace(t);
     c.system_classes.trace(t);
     game_input.trace(t);
+    for (const auto& [id, domain] : timer_domains) t.visit(domain);
     if (!m_) return;
     const avm2::Avm2& m = *m_;
     m.stack.trace(t);

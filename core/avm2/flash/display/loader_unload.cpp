@@ -5,13 +5,16 @@
 
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/method.hpp"
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/events.hpp"
+#include "core/avm2/translation_unit.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
@@ -81,6 +84,51 @@ void remove_frame_listeners(avm2::Context& cx, const DisplayObject& o) {
         list->remove_event(cx.strings.intern_wstr(pennon_wstr::WStr::from_latin1(type)));
 }
 
+// Timer's `_timerId`: after EventDispatcher's two slots and three of its own.
+constexpr std::size_t kTimerIdSlot = 5;
+
+// Whether a listener is a function of code loaded into the domain.
+bool defined_in(avm2::Object f, const avm2::Domain& domain) {
+    if (f.kind != avm2::ObjectKind::FunctionObject) return false;
+    const auto& method = static_cast<const avm2::FunctionObjectData&>(*f.ptr).method;
+    return method && method->unit && method->unit->domain == domain;
+}
+
+// The Timers that code of the movie started leave the player's timers, and
+// read as not running.
+void stop_timers_of(pennon_core::UpdateContext& ctx, avm2::Context& cx, const avm2::Domain& domain) {
+    auto& entries = player_machine(cx).timer_domains;
+    std::vector<std::int32_t> ids;
+    for (const auto& [id, d] : entries)
+        if (d == domain) ids.push_back(id);
+    std::erase_if(entries, [&](const auto& e) { return e.second == domain; });
+    for (const auto id : ids) {
+        auto timer = ctx.root.timers.take({pennon_core::TimerKind::Object, id});
+        if (!timer) continue;
+        const auto* closure = std::get_if<pennon_core::Avm2ClosureCallback>(&timer->callback);
+        if (!closure || !closure->function) continue;
+        const avm2::Object f = object_from_erased(*closure->function);
+        if (f.kind != avm2::ObjectKind::FunctionObject) continue;
+        const auto& receiver = static_cast<const avm2::FunctionObjectData&>(*f.ptr).bound_receiver;
+        if (receiver && kTimerIdSlot < receiver->ptr->slots.size())
+            receiver->ptr.write(cx.mc()).slots[kTimerIdSlot] = Value::integer(-1);
+    }
+}
+
+// The movie's listeners on the stage go, when the Loader sits on it.
+void remove_stage_listeners_of(avm2::Context& cx, const std::optional<DisplayObject>& loader,
+                               const avm2::Domain& domain) {
+    if (!loader) return;
+    DisplayObject at = *loader;
+    while (at.base().parent && at.base().parent->is_container()) at = *at.base().parent;
+    if (at.kind() != Kind::Stage) return;
+    const auto stage_object = script_object_of(at);
+    if (!stage_object || !avm2::dispatch_list_of(*stage_object)) return;
+    const avm2::Object holder = avm2::ensure_dispatch_object(cx, *stage_object);
+    auto list = static_cast<avm2::DispatchObjectData&>(holder.ptr.write(cx.mc())).list.borrow_mut();
+    list->remove_handlers_where(cx.mc(), [&](avm2::Object f) { return defined_in(f, domain); });
+}
+
 }  // namespace
 
 // Stops a display tree: clips and their stream sounds, the frame and
@@ -144,6 +192,11 @@ void loader_info_unload_and_stop(pennon_core::UpdateContext& ctx, avm2::Context&
         }
         stop_content(ctx, cx, *content);
         stop_sounds_inside(ctx, *content);
+        if (data->content_type == LoadedContent::Swf) {
+            const avm2::Domain domain = player_machine(cx).domain_of_movie(data->movie.gc().erase());
+            stop_timers_of(ctx, cx, domain);
+            remove_stage_listeners_of(cx, loader, domain);
+        }
     }
     loader_info_unload(ctx, cx, loader_info);
     data.write(cx.mc()).unloading = false;

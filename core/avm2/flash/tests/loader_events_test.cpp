@@ -77,18 +77,23 @@ TEST_F(FlashLoader, BytesAreAnUncompressedSwfWhoseLengthFieldIsItsLength) {
     EXPECT_GE(index_of(lines(), "child bytes FWS version 10 length true swfVersion 10 as 3 size 400x300"), 0);
 }
 
+// The movie's enterFrame listener, its stage listener and its Timer stop;
+// its setTimeout still fires.
 TEST_F(FlashLoader, UnloadAndStopStopsTheMovieButNotItsTimeout) {
     const auto stop = index_of(lines(), "child unloadAndStop");
     ASSERT_GE(stop, 0);
-    EXPECT_EQ(lines()[stop - 1], "bytes unload");
+    EXPECT_EQ(lines()[stop - 2], "bytes unload");
+    EXPECT_EQ(lines()[stop - 1], "child timer running true");
     EXPECT_EQ(lines()[stop + 1], "child unload");
-    EXPECT_EQ(lines()[stop + 2], "child after 0 null null");
-    const auto ticks_after = std::count_if(lines().begin() + stop, lines().end(),
-                                           [](const std::string& l) { return l.rfind("child tick", 0) == 0; });
-    EXPECT_EQ(ticks_after, 0);
-    EXPECT_GT(std::count_if(lines().begin(), lines().begin() + stop,
-                            [](const std::string& l) { return l.rfind("child tick", 0) == 0; }),
-              0);
+    EXPECT_EQ(lines()[stop + 2], "child timer running false");
+    EXPECT_EQ(lines()[stop + 3], "child after 0 null null");
+    for (const std::string prefix : {"child tick", "child stage tick", "child timer"}) {
+        const auto starts = [&](const std::string& l) {
+            return l.rfind(prefix, 0) == 0 && l.find("running") == l.npos;
+        };
+        EXPECT_GT(std::count_if(lines().begin(), lines().begin() + stop, starts), 0) << prefix;
+        EXPECT_EQ(std::count_if(lines().begin() + stop, lines().end(), starts), 0) << prefix;
+    }
     EXPECT_GT(index_of(lines(), "child timeout fired"), stop);
 }
 

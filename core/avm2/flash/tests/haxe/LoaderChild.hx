@@ -5,6 +5,7 @@ import flash.events.Event;
 
 class LoaderChild extends Sprite {
     var ticks = 0;
+    public var timer:flash.utils.Timer;
 
     public function new() {
         super();
@@ -16,7 +17,11 @@ class LoaderChild extends Sprite {
         });
         addEventListener(Event.ADDED_TO_STAGE, function(_) {
             flash.Lib.trace("child on stage");
+            stage.addEventListener(Event.ENTER_FRAME, function(_) flash.Lib.trace("child stage tick"));
         });
+        timer = new flash.utils.Timer(50);
+        timer.addEventListener("timer", function(_) flash.Lib.trace("child timer"));
+        timer.start();
         var setTimeout:Dynamic = (untyped __global__["flash.utils.setTimeout"]);
         setTimeout(function() flash.Lib.trace("child timeout fired"), 400);
     }

@@ -77,8 +77,11 @@ class LoaderEvents {
         listen("bytes", l, function(i) {
             flash.Lib.trace("bytes url ends " + (i.url.indexOf("/[[DYNAMIC]]/1") == i.url.length - 14));
             l.unloadAndStop();
+            var childTimer:Dynamic = (untyped child.content.getChildAt(0)).timer;
+            flash.Lib.trace("child timer running " + childTimer.running);
             flash.Lib.trace("child unloadAndStop");
             child.unloadAndStop();
+            flash.Lib.trace("child timer running " + childTimer.running);
             flash.Lib.trace("child after " + child.numChildren + " " + child.content + " " + child.contentLoaderInfo.contentType);
         });
         l.loadBytes(swfBytes("child", child.contentLoaderInfo));
