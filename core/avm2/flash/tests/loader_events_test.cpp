@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "harness_run.hpp"
 
 namespace {
@@ -109,6 +111,30 @@ TEST(FlashLoaderDeep, UnloadAndStopReachesTheBottomOfADeepTree) {
     const auto& l = r.traces;
     EXPECT_NE(std::find(l.begin(), l.end(), "deep before true"), l.end());
     EXPECT_NE(std::find(l.begin(), l.end(), "deep after false content null"), l.end());
+}
+
+}  // namespace
+
+namespace {
+
+std::string frame_file(const std::filesystem::path& dir, int n) {
+    return testlib::read_file(dir / fmt::format("frame_{:04}.png", n));
+}
+
+// A movie shown through a Loader draws as it does as the root, from the
+// frame after its load on.
+TEST(FlashLoaderShow, FramesEqualTheMovieLoadedAsTheRoot) {
+    testlib::TempFolder out("flash-loader-show");
+    for (const char* name : {"LoaderShow", "LoaderChild"}) {
+        const std::string cmd = std::string(HARNESS_EXE) + " '" + flash_test::program(name) + "' 6 '" +
+                                (out.path / name).string() + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
+    }
+    for (int n = 2; n <= 6; ++n) {
+        const auto shown = frame_file(out.path / "LoaderShow", n);
+        ASSERT_FALSE(shown.empty()) << n;
+        EXPECT_EQ(shown, frame_file(out.path / "LoaderChild", n)) << n;
+    }
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Sent {
     std::vector<pennon_core::Request> requests;
 };
 
-Sent run(std::uint8_t networking_access) {
+Sent run_requests(std::uint8_t networking_access) {
     Sent out;
     auto lines = std::make_shared<std::vector<std::string>>();
     TestNavigator* nav = nullptr;
@@ -53,7 +53,7 @@ Sent run(std::uint8_t networking_access) {
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(FlashLoaderRequests, RequestsGoAsTheirFieldsSay) {
-    const Sent s = run(0);
+    const Sent s = run_requests(0);
     using Headers = std::vector<std::pair<std::string, std::string>>;
     struct Want {
         std::string url;
@@ -85,7 +85,7 @@ TEST(FlashLoaderRequests, RequestsGoAsTheirFieldsSay) {
 }
 
 TEST(FlashLoaderRequests, NoNetworkRefusesEveryLoadBeforeItStarts) {
-    const Sent s = run(2);
+    const Sent s = run_requests(2);
     EXPECT_TRUE(s.requests.empty());
     for (const char* line : {"refused a.swf?q=1 #2146", "refused g.swf #2146"})
         EXPECT_NE(std::find(s.lines.begin(), s.lines.end(), line), s.lines.end()) << line;

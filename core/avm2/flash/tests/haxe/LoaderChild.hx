@@ -10,7 +10,9 @@ class LoaderChild extends Sprite {
     public function new() {
         super();
         graphics.beginFill(0x33AA55);
-        graphics.drawRect(0, 0, 10, 10);
+        graphics.drawRect(20, 30, 150, 90);
+        graphics.beginFill(0xCC4411, 0.7);
+        graphics.drawCircle(150, 110, 60);
         addEventListener(Event.ENTER_FRAME, function(_) {
             ticks++;
             flash.Lib.trace("child tick " + ticks);

@@ -5,7 +5,7 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderEvents LoaderRequests LoaderDeep; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderEvents LoaderRequests LoaderDeep LoaderShow; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
