@@ -352,9 +352,14 @@ void PlayerAvm2Side::loader_content_arrived(pennon_core::UpdateContext& ctx, pen
     std::optional<DisplayObject> shown;
     if (content) {
         shown = DisplayObject::from_erased(*content);
-        // A picture's Bitmap; a movie's root gets its class when it constructs.
-        if (shown->kind() != pennon_display::Kind::MovieClip && !pennon_display::avm2_object(*shown))
-            if (auto made = construct_script_object(ctx, *content)) pennon_display::set_avm2_object(ctx, *shown, *made);
+        // A picture's Bitmap, an ActionScript 1/2 movie's AVM1Movie; an
+        // ActionScript 3 movie's root gets its class when it constructs.
+        if (!pennon_display::avm2_object(*shown)) {
+            std::optional<pennon_gc::GcErased> made;
+            if (shown->kind() != pennon_display::Kind::MovieClip) made = construct_script_object(ctx, *content);
+            else if (!shown->base().is_action_script_3()) made = make_avm1movie(ctx, *content);
+            if (made) pennon_display::set_avm2_object(ctx, *shown, *made);
+        }
     }
     pennon_avm2_flash::loader_content_arrived(ctx, pm.cx(), object_from_erased(loader_info), shown, content_type,
                                               status);

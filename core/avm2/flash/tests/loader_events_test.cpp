@@ -138,3 +138,22 @@ TEST(FlashLoaderShow, FramesEqualTheMovieLoadedAsTheRoot) {
 }
 
 }  // namespace
+
+namespace {
+
+// ffmpeg's SWF, an ActionScript 1/2 movie, arrives as an AVM1Movie with the
+// header's fields.
+TEST(FlashLoaderFfmpeg, AnActionScript2MovieArrivesAsAnAvm1Movie) {
+    const auto r = flash_test::run_harness(flash_test::program("LoaderFfmpeg"), 8);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    std::vector<std::string> events;
+    for (const auto& l : r.traces)
+        if (events.empty() || events.back() != l) events.push_back(l);
+    const std::vector<std::string> want = {
+        "open", "progress", "init",
+        "complete application/x-shockwave-flash as 2 version 4 size 160x120 rate 5 loaded true content "
+        "flash.display::AVM1Movie"};
+    EXPECT_EQ(events, want);
+}
+
+}  // namespace

@@ -5,7 +5,7 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderEvents LoaderRequests LoaderDeep LoaderShow; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderEvents LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
@@ -27,3 +27,5 @@ for ext in png jpg gif; do
     convert -size 5x4 xc:'#3366CC' "$out/pic.$ext"
 done
 
+# An ActionScript 1/2 movie of JPEG frames from ffmpeg's SWF muxer, for LoaderFfmpeg.
+ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=5 -t 1 -c:v mjpeg -f swf "$out/ffmpeg.swf"
