@@ -75,6 +75,14 @@ TEST_F(FlashLoader, MoviesAndPicturesArriveOpenProgressInitComplete) {
                                                         "loaded true total true content true child true"));
 }
 
+// Loaders, their LoaderInfos and the loads in flight live through a full
+// collection after every frame.
+TEST_F(FlashLoader, ACollectionAfterEveryFrameChangesNothing) {
+    const auto collected = flash_test::run_harness(flash_test::program("LoaderEvents"), 60, true);
+    ASSERT_EQ(collected.status, 0) << collected.errors;
+    EXPECT_EQ(collected.traces, lines());
+}
+
 TEST_F(FlashLoader, BytesAreAnUncompressedSwfWhoseLengthFieldIsItsLength) {
     EXPECT_GE(index_of(lines(), "child bytes FWS version 10 length true swfVersion 10 as 3 size 400x300"), 0);
 }
