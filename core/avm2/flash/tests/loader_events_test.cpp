@@ -69,6 +69,9 @@ TEST_F(FlashLoader, MoviesAndPicturesArriveOpenProgressInitComplete) {
                        "true child true"),
               0);
     EXPECT_GE(index_of(lines(), "bytes url ends true"), 0);
+    EXPECT_GE(index_of(lines(), "child loaderInfo is the Loader's true"), 0);
+    // A closed load and an empty Loader's unloads say nothing.
+    for (const auto& l : lines()) EXPECT_TRUE(l.rfind("closed ", 0) != 0 && l.rfind("empty ", 0) != 0) << l;
     // The child's own script ran inside the Loader on the stage.
     EXPECT_LT(index_of(lines(), "child main"), index_of(lines(),
                                                         "child complete type application/x-shockwave-flash "

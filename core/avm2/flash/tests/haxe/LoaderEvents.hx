@@ -101,7 +101,19 @@ class LoaderEvents {
         } catch (e:flash.errors.Error) {
             flash.Lib.trace("load null #" + e.errorID);
         }
-        listen("child", child, function(i) nextPicture());
+        listen("child", child, function(i) {
+            flash.Lib.trace("child loaderInfo is the Loader's " + (child.content.loaderInfo == i));
+            nextPicture();
+        });
+        // Closed before anything came: it hears nothing; unloaded empty: no "unload".
+        var closed = new Loader();
+        listen("closed", closed, function(i) {});
+        closed.load(new URLRequest("LoaderChild.swf"));
+        closed.close();
+        var empty = new Loader();
+        listen("empty", empty, function(i) {});
+        empty.unload();
+        empty.unloadAndStop();
         root.addChild(child);
         child.load(new URLRequest("LoaderChild.swf"));
         flash.Lib.trace("load returned");
