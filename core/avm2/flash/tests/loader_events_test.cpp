@@ -69,6 +69,15 @@ TEST_F(FlashLoader, MoviesAndPicturesArriveOpenProgressInitComplete) {
                        "true child true"),
               0);
     EXPECT_GE(index_of(lines(), "bytes url ends true"), 0);
+    // The same pictures from the movie's own bytes.
+    for (const auto& [name, type] : std::vector<std::pair<std::string, std::string>>{
+             {"png", "image/png"}, {"jpg", "image/jpeg"}, {"gif", "image/gif"}}) {
+        EXPECT_GE(index_of(lines(),
+                           name + " bytes complete type " + type + " loaded true total true content true child true"),
+                  index_of(lines(), name + " bytes init"))
+            << name;
+        EXPECT_GE(index_of(lines(), name + " bytes bitmap true 5x4"), 0) << name;
+    }
     EXPECT_GE(index_of(lines(), "child loaderInfo is the Loader's true"), 0);
     // A closed load and an empty Loader's unloads say nothing.
     for (const auto& l : lines()) EXPECT_TRUE(l.rfind("closed ", 0) != 0 && l.rfind("empty ", 0) != 0) << l;
@@ -95,7 +104,7 @@ TEST_F(FlashLoader, BytesAreAnUncompressedSwfWhoseLengthFieldIsItsLength) {
 TEST_F(FlashLoader, UnloadAndStopStopsTheMovieButNotItsTimeout) {
     const auto stop = index_of(lines(), "child unloadAndStop");
     ASSERT_GE(stop, 0);
-    EXPECT_EQ(lines()[stop - 2], "bytes unload");
+    EXPECT_LT(index_of(lines(), "bytes unload"), stop);
     EXPECT_EQ(lines()[stop - 1], "child timer running true");
     EXPECT_EQ(lines()[stop + 1], "child unload");
     EXPECT_EQ(lines()[stop + 2], "child timer running false");

@@ -38,7 +38,7 @@ class LoaderEvents {
             if (!progressed) flash.Lib.trace(name + " progress");
             progressed = true;
         });
-        i.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) flash.Lib.trace(name + " ioError " + e.text));
+        i.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent) flash.Lib.trace(name + " ioError"));
         i.addEventListener(Event.COMPLETE, function(e:Event) {
             flash.Lib.trace(name + " complete type " + i.contentType + " loaded " + (i.bytesLoaded == i.bytesTotal)
                 + " total " + (i.bytesTotal > 0) + " content " + (l.content != null) + " child " + (l.numChildren == 1
@@ -72,19 +72,41 @@ class LoaderEvents {
         l.load(new URLRequest(file));
     }
 
+    // The pictures again, from the movie's own resources through loadBytes.
+    static var pictureBytes = ["png", "jpg", "gif"];
+
+    static function nextPictureBytes() {
+        if (pictureBytes.length == 0) return childStop();
+        var name = pictureBytes.shift();
+        var l = new Loader();
+        listen(name + " bytes", l, function(i) {
+            var bitmap = Std.downcast(l.content, Bitmap);
+            flash.Lib.trace(name + " bytes bitmap " + (bitmap != null) + " " + bitmap.width + "x" + bitmap.height);
+            nextPictureBytes();
+        });
+        var bytes = new ByteArray();
+        var list = name == "png" ? PicBytes.png : name == "jpg" ? PicBytes.jpg : PicBytes.gif;
+        for (b in list) bytes.writeByte(b);
+        l.loadBytes(bytes);
+    }
+
     static function bytesLoad() {
         var l = new Loader();
         listen("bytes", l, function(i) {
             flash.Lib.trace("bytes url ends " + (i.url.indexOf("/[[DYNAMIC]]/1") == i.url.length - 14));
             l.unloadAndStop();
-            var childTimer:Dynamic = (untyped child.content.getChildAt(0)).timer;
-            flash.Lib.trace("child timer running " + childTimer.running);
-            flash.Lib.trace("child unloadAndStop");
-            child.unloadAndStop();
-            flash.Lib.trace("child timer running " + childTimer.running);
-            flash.Lib.trace("child after " + child.numChildren + " " + child.content + " " + child.contentLoaderInfo.contentType);
+            nextPictureBytes();
         });
         l.loadBytes(swfBytes("child", child.contentLoaderInfo));
+    }
+
+    static function childStop() {
+        var childTimer:Dynamic = (untyped child.content.getChildAt(0)).timer;
+        flash.Lib.trace("child timer running " + childTimer.running);
+        flash.Lib.trace("child unloadAndStop");
+        child.unloadAndStop();
+        flash.Lib.trace("child timer running " + childTimer.running);
+        flash.Lib.trace("child after " + child.numChildren + " " + child.content + " " + child.contentLoaderInfo.contentType);
     }
 
     static function main() {

@@ -5,7 +5,24 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderEvents LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg; do
+# The pictures LoaderEvents loads, from ImageMagick: as files, and inside
+# the movie for loadBytes.
+for ext in png jpg gif; do
+    convert -size 5x4 xc:'#3366CC' "$out/pic.$ext"
+done
+mkdir -p "$out/gen"
+python3 - "$out" <<'PY'
+import sys
+out = sys.argv[1]
+with open(out + "/gen/PicBytes.hx", "w") as f:
+    f.write("// Written by make.sh: ImageMagick's pictures as byte lists.\nclass PicBytes {\n")
+    for ext in ("png", "jpg", "gif"):
+        data = open(f"{out}/pic.{ext}", "rb").read()
+        f.write(f"    public static var {ext}:Array<Int> = [{','.join(str(b) for b in data)}];\n")
+    f.write("}\n")
+PY
+haxe $common -cp "$out/gen" -main LoaderEvents -swf "$out/LoaderEvents.swf"
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
@@ -21,10 +38,6 @@ haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main Gam
 # The goto program on a ten-frame root with scenes, as SWF 10 and as SWF 11.
 for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
-done
-# The pictures LoaderEvents loads, from ImageMagick.
-for ext in png jpg gif; do
-    convert -size 5x4 xc:'#3366CC' "$out/pic.$ext"
 done
 
 # An ActionScript 1/2 movie of JPEG frames from ffmpeg's SWF muxer, for LoaderFfmpeg.
