@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 153;
-inline constexpr uint32_t kScriptCount = 206;
+inline constexpr uint32_t kClassCount = 155;
+inline constexpr uint32_t kScriptCount = 208;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -101,76 +101,78 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::TimerEvent", 80, 104},
     {"flash.text::TextRun", 81, 105},
     {"flash.ui::MouseCursor", 82, 106},
-    {"flash.text.engine::FontMetrics", 83, 107},
-    {"flash.events::KeyboardEvent", 84, 108},
-    {"flash.display::LoaderInfo", 85, 111},
-    {"flash.ui::MouseCursorData", 86, 112},
-    {"flash.display::Bitmap", 87, 113},
-    {"flash.utils::ByteArray", 88, 114},
-    {"flash.ui::Multitouch", 89, 116},
-    {"flash.system::LoaderContext", 90, 117},
-    {"flash.text.engine::TabAlignment", 91, 118},
-    {"Number", 92, 119},
-    {"flash.utils::Proxy", 93, 120},
-    {"flash.utils::Timer", 94, 121},
-    {"flash.geom::ColorTransform", 95, 123},
-    {"RegExp", 96, 124},
-    {"String", 97, 126},
-    {"flash.text::StaticText", 98, 127},
-    {"TypeError", 99, 128},
-    {"flash.display::Loader", 100, 129},
-    {"flash.utils::CompressionAlgorithm", 101, 132},
-    {"EvalError", 102, 133},
-    {"flash.events::HTTPStatusEvent", 103, 134},
-    {"flash.system::ApplicationDomain", 104, 135},
-    {"flash.display::Sprite", 105, 136},
-    {"flash.text::StyleSheet", 106, 137},
-    {"flash.net::URLRequestHeader", 107, 138},
-    {"flash.display::GradientType", 108, 139},
-    {"flash.errors::StackOverflowError", 109, 141},
-    {"flash.system::Security", 110, 143},
-    {"flash.errors::ScriptTimeoutError", 111, 144},
-    {"flash.net::URLRequestMethod", 112, 147},
-    {"flash.display::ShaderInput", 113, 148},
-    {"flash.events::TouchEvent", 114, 149},
-    {"flash.text::AntiAliasType", 115, 150},
-    {"XMLList", 116, 153},
-    {"flash.ui::GameInputControl", 117, 155},
-    {"flash.text.engine::GraphicElement", 118, 156},
-    {"__AS3__.vec::Vector$double", 119, 157},
-    {"Namespace", 120, 158},
-    {"flash.text.engine::TextBlock", 121, 161},
-    {"flash.media::SoundTransform", 122, 163},
-    {"flash.text::TextFormatDisplay", 123, 164},
-    {"flash.text.engine::GroupElement", 124, 166},
-    {"__AS3__.vec::Vector", 125, 168},
-    {"flash.display::MovieClip", 126, 169},
-    {"flash.text.engine::TextBaseline", 127, 170},
-    {"flash.events::IOErrorEvent", 128, 171},
-    {"__AS3__.vec::Vector$uint", 129, 173},
-    {"flash.ui::Mouse", 130, 174},
-    {"flash.events::FocusEvent", 131, 176},
-    {"DefinitionError", 132, 177},
-    {"__AS3__.vec::Vector$object", 133, 178},
-    {"flash.display::AVM1Movie", 134, 179},
-    {"flash.text::TextFieldType", 135, 184},
-    {"flash.display::InterpolationMethod", 136, 185},
-    {"flash.geom::Rectangle", 137, 187},
-    {"VerifyError", 138, 189},
-    {"flash.geom::Matrix", 139, 190},
-    {"URIError", 140, 191},
-    {"flash.text::TextFormat", 141, 192},
-    {"flash.ui::MultitouchInputMode", 142, 193},
-    {"flash.text.engine::TextJustifier", 143, 195},
-    {"flash.text.engine::SpaceJustifier", 144, 196},
-    {"flash.text.engine::TextLine", 145, 197},
-    {"flash.display::SpreadMethod", 146, 198},
-    {"flash.system::MessageChannel", 147, 199},
-    {"flash.ui::GameInput", 148, 200},
-    {"flash.text.engine::FontLookup", 149, 201},
-    {"flash.display::JointStyle", 150, 203},
-    {"flash.events::UncaughtErrorEvents", 151, 204},
-    {"flash.events::UncaughtErrorEvent", 152, 205},
+    {"flash.net::URLLoader", 83, 107},
+    {"flash.text.engine::FontMetrics", 84, 108},
+    {"flash.events::KeyboardEvent", 85, 109},
+    {"flash.display::LoaderInfo", 86, 112},
+    {"flash.ui::MouseCursorData", 87, 113},
+    {"flash.display::Bitmap", 88, 114},
+    {"flash.utils::ByteArray", 89, 115},
+    {"flash.ui::Multitouch", 90, 117},
+    {"flash.system::LoaderContext", 91, 118},
+    {"flash.text.engine::TabAlignment", 92, 119},
+    {"Number", 93, 120},
+    {"flash.utils::Proxy", 94, 121},
+    {"flash.utils::Timer", 95, 122},
+    {"flash.geom::ColorTransform", 96, 124},
+    {"RegExp", 97, 125},
+    {"String", 98, 127},
+    {"flash.text::StaticText", 99, 128},
+    {"TypeError", 100, 129},
+    {"flash.display::Loader", 101, 130},
+    {"flash.utils::CompressionAlgorithm", 102, 133},
+    {"EvalError", 103, 134},
+    {"flash.events::HTTPStatusEvent", 104, 135},
+    {"flash.system::ApplicationDomain", 105, 136},
+    {"flash.display::Sprite", 106, 137},
+    {"flash.text::StyleSheet", 107, 138},
+    {"flash.net::URLRequestHeader", 108, 139},
+    {"flash.display::GradientType", 109, 140},
+    {"flash.errors::StackOverflowError", 110, 142},
+    {"flash.system::Security", 111, 144},
+    {"flash.errors::ScriptTimeoutError", 112, 145},
+    {"flash.net::URLRequestMethod", 113, 148},
+    {"flash.display::ShaderInput", 114, 149},
+    {"flash.events::TouchEvent", 115, 150},
+    {"flash.text::AntiAliasType", 116, 151},
+    {"XMLList", 117, 154},
+    {"flash.ui::GameInputControl", 118, 156},
+    {"flash.text.engine::GraphicElement", 119, 157},
+    {"__AS3__.vec::Vector$double", 120, 158},
+    {"Namespace", 121, 159},
+    {"flash.text.engine::TextBlock", 122, 162},
+    {"flash.net::URLLoaderDataFormat", 123, 163},
+    {"flash.media::SoundTransform", 124, 165},
+    {"flash.text::TextFormatDisplay", 125, 166},
+    {"flash.text.engine::GroupElement", 126, 168},
+    {"__AS3__.vec::Vector", 127, 170},
+    {"flash.display::MovieClip", 128, 171},
+    {"flash.text.engine::TextBaseline", 129, 172},
+    {"flash.events::IOErrorEvent", 130, 173},
+    {"__AS3__.vec::Vector$uint", 131, 175},
+    {"flash.ui::Mouse", 132, 176},
+    {"flash.events::FocusEvent", 133, 178},
+    {"DefinitionError", 134, 179},
+    {"__AS3__.vec::Vector$object", 135, 180},
+    {"flash.display::AVM1Movie", 136, 181},
+    {"flash.text::TextFieldType", 137, 186},
+    {"flash.display::InterpolationMethod", 138, 187},
+    {"flash.geom::Rectangle", 139, 189},
+    {"VerifyError", 140, 191},
+    {"flash.geom::Matrix", 141, 192},
+    {"URIError", 142, 193},
+    {"flash.text::TextFormat", 143, 194},
+    {"flash.ui::MultitouchInputMode", 144, 195},
+    {"flash.text.engine::TextJustifier", 145, 197},
+    {"flash.text.engine::SpaceJustifier", 146, 198},
+    {"flash.text.engine::TextLine", 147, 199},
+    {"flash.display::SpreadMethod", 148, 200},
+    {"flash.system::MessageChannel", 149, 201},
+    {"flash.ui::GameInput", 150, 202},
+    {"flash.text.engine::FontLookup", 151, 203},
+    {"flash.display::JointStyle", 152, 205},
+    {"flash.events::UncaughtErrorEvents", 153, 206},
+    {"flash.events::UncaughtErrorEvent", 154, 207},
 };
 
 struct DefinitionLayout {
@@ -287,109 +289,111 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::TimerEvent", 104},
     {"flash.text::TextRun", 105},
     {"flash.ui::MouseCursor", 106},
-    {"flash.text.engine::FontMetrics", 107},
-    {"flash.events::KeyboardEvent", 108},
-    {"flash.utils::getQualifiedClassName", 109},
-    {"flash.utils::clearInterval", 110},
-    {"flash.display::LoaderInfo", 111},
-    {"flash.ui::MouseCursorData", 112},
-    {"flash.display::Bitmap", 113},
-    {"flash.utils::ByteArray", 114},
-    {"avmplus::INCLUDE_VARIABLES", 115},
-    {"flash.ui::Multitouch", 116},
-    {"flash.system::LoaderContext", 117},
-    {"flash.text.engine::TabAlignment", 118},
-    {"Number", 119},
-    {"flash.utils::Proxy", 120},
-    {"flash.utils::Timer", 121},
-    {"avmplus::describeType", 122},
-    {"private::copyTraits", 122},
-    {"private::finishEntry", 122},
-    {"private::copyParameters", 122},
-    {"private::copyMetadata", 122},
-    {"flash.geom::ColorTransform", 123},
-    {"RegExp", 124},
-    {"avmplus::INCLUDE_METHODS", 125},
-    {"String", 126},
-    {"flash.text::StaticText", 127},
-    {"TypeError", 128},
-    {"flash.display::Loader", 129},
-    {"flash.utils::unescapeMultiByte", 130},
-    {"avmplus::describeTypeJSON", 131},
-    {"flash.utils::CompressionAlgorithm", 132},
-    {"EvalError", 133},
-    {"flash.events::HTTPStatusEvent", 134},
-    {"flash.system::ApplicationDomain", 135},
-    {"flash.display::Sprite", 136},
-    {"flash.text::StyleSheet", 137},
-    {"flash.net::URLRequestHeader", 138},
-    {"flash.display::GradientType", 139},
-    {"avmplus::INCLUDE_TRAITS", 140},
-    {"flash.errors::StackOverflowError", 141},
-    {"avmplus::INCLUDE_METADATA", 142},
-    {"flash.system::Security", 143},
-    {"flash.errors::ScriptTimeoutError", 144},
-    {"avmplus::INCLUDE_INTERFACES", 145},
-    {"flash.utils::getTimer", 146},
-    {"flash.net::URLRequestMethod", 147},
-    {"flash.display::ShaderInput", 148},
-    {"flash.events::TouchEvent", 149},
-    {"flash.text::AntiAliasType", 150},
-    {"escape", 151},
-    {"__pennon__::stub_constructor", 152},
-    {"XMLList", 153},
-    {"flash.net::getClassByAlias", 154},
-    {"flash.ui::GameInputControl", 155},
-    {"flash.text.engine::GraphicElement", 156},
-    {"__AS3__.vec::Vector$double", 157},
-    {"Namespace", 158},
-    {"undefined", 159},
-    {"avmplus::INCLUDE_BASES", 160},
-    {"flash.text.engine::TextBlock", 161},
-    {"flash.utils::escapeMultiByte", 162},
-    {"flash.media::SoundTransform", 163},
-    {"flash.text::TextFormatDisplay", 164},
-    {"parseFloat", 165},
-    {"flash.text.engine::GroupElement", 166},
-    {"__pennon__::stub_getter", 167},
-    {"__AS3__.vec::Vector", 168},
-    {"flash.display::MovieClip", 169},
-    {"flash.text.engine::TextBaseline", 170},
-    {"flash.events::IOErrorEvent", 171},
-    {"encodeURIComponent", 172},
-    {"__AS3__.vec::Vector$uint", 173},
-    {"flash.ui::Mouse", 174},
-    {"__pennon__::stub_method", 175},
-    {"flash.events::FocusEvent", 176},
-    {"DefinitionError", 177},
-    {"__AS3__.vec::Vector$object", 178},
-    {"flash.display::AVM1Movie", 179},
-    {"avmplus::FLASH10_FLAGS", 180},
-    {"flash.net::registerClassAlias", 181},
-    {"__pennon__::stub_setter", 182},
-    {"isFinite", 183},
-    {"flash.text::TextFieldType", 184},
-    {"flash.display::InterpolationMethod", 185},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 186},
-    {"flash.geom::Rectangle", 187},
-    {"unescape", 188},
-    {"VerifyError", 189},
-    {"flash.geom::Matrix", 190},
-    {"URIError", 191},
-    {"flash.text::TextFormat", 192},
-    {"flash.ui::MultitouchInputMode", 193},
-    {"__pennon__::log_warn", 194},
-    {"flash.text.engine::TextJustifier", 195},
-    {"flash.text.engine::SpaceJustifier", 196},
-    {"flash.text.engine::TextLine", 197},
-    {"flash.display::SpreadMethod", 198},
-    {"flash.system::MessageChannel", 199},
-    {"flash.ui::GameInput", 200},
-    {"flash.text.engine::FontLookup", 201},
-    {"flash.utils::describeType", 202},
-    {"flash.display::JointStyle", 203},
-    {"flash.events::UncaughtErrorEvents", 204},
-    {"flash.events::UncaughtErrorEvent", 205},
+    {"flash.net::URLLoader", 107},
+    {"flash.text.engine::FontMetrics", 108},
+    {"flash.events::KeyboardEvent", 109},
+    {"flash.utils::getQualifiedClassName", 110},
+    {"flash.utils::clearInterval", 111},
+    {"flash.display::LoaderInfo", 112},
+    {"flash.ui::MouseCursorData", 113},
+    {"flash.display::Bitmap", 114},
+    {"flash.utils::ByteArray", 115},
+    {"avmplus::INCLUDE_VARIABLES", 116},
+    {"flash.ui::Multitouch", 117},
+    {"flash.system::LoaderContext", 118},
+    {"flash.text.engine::TabAlignment", 119},
+    {"Number", 120},
+    {"flash.utils::Proxy", 121},
+    {"flash.utils::Timer", 122},
+    {"avmplus::describeType", 123},
+    {"private::copyTraits", 123},
+    {"private::finishEntry", 123},
+    {"private::copyParameters", 123},
+    {"private::copyMetadata", 123},
+    {"flash.geom::ColorTransform", 124},
+    {"RegExp", 125},
+    {"avmplus::INCLUDE_METHODS", 126},
+    {"String", 127},
+    {"flash.text::StaticText", 128},
+    {"TypeError", 129},
+    {"flash.display::Loader", 130},
+    {"flash.utils::unescapeMultiByte", 131},
+    {"avmplus::describeTypeJSON", 132},
+    {"flash.utils::CompressionAlgorithm", 133},
+    {"EvalError", 134},
+    {"flash.events::HTTPStatusEvent", 135},
+    {"flash.system::ApplicationDomain", 136},
+    {"flash.display::Sprite", 137},
+    {"flash.text::StyleSheet", 138},
+    {"flash.net::URLRequestHeader", 139},
+    {"flash.display::GradientType", 140},
+    {"avmplus::INCLUDE_TRAITS", 141},
+    {"flash.errors::StackOverflowError", 142},
+    {"avmplus::INCLUDE_METADATA", 143},
+    {"flash.system::Security", 144},
+    {"flash.errors::ScriptTimeoutError", 145},
+    {"avmplus::INCLUDE_INTERFACES", 146},
+    {"flash.utils::getTimer", 147},
+    {"flash.net::URLRequestMethod", 148},
+    {"flash.display::ShaderInput", 149},
+    {"flash.events::TouchEvent", 150},
+    {"flash.text::AntiAliasType", 151},
+    {"escape", 152},
+    {"__pennon__::stub_constructor", 153},
+    {"XMLList", 154},
+    {"flash.net::getClassByAlias", 155},
+    {"flash.ui::GameInputControl", 156},
+    {"flash.text.engine::GraphicElement", 157},
+    {"__AS3__.vec::Vector$double", 158},
+    {"Namespace", 159},
+    {"undefined", 160},
+    {"avmplus::INCLUDE_BASES", 161},
+    {"flash.text.engine::TextBlock", 162},
+    {"flash.net::URLLoaderDataFormat", 163},
+    {"flash.utils::escapeMultiByte", 164},
+    {"flash.media::SoundTransform", 165},
+    {"flash.text::TextFormatDisplay", 166},
+    {"parseFloat", 167},
+    {"flash.text.engine::GroupElement", 168},
+    {"__pennon__::stub_getter", 169},
+    {"__AS3__.vec::Vector", 170},
+    {"flash.display::MovieClip", 171},
+    {"flash.text.engine::TextBaseline", 172},
+    {"flash.events::IOErrorEvent", 173},
+    {"encodeURIComponent", 174},
+    {"__AS3__.vec::Vector$uint", 175},
+    {"flash.ui::Mouse", 176},
+    {"__pennon__::stub_method", 177},
+    {"flash.events::FocusEvent", 178},
+    {"DefinitionError", 179},
+    {"__AS3__.vec::Vector$object", 180},
+    {"flash.display::AVM1Movie", 181},
+    {"avmplus::FLASH10_FLAGS", 182},
+    {"flash.net::registerClassAlias", 183},
+    {"__pennon__::stub_setter", 184},
+    {"isFinite", 185},
+    {"flash.text::TextFieldType", 186},
+    {"flash.display::InterpolationMethod", 187},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 188},
+    {"flash.geom::Rectangle", 189},
+    {"unescape", 190},
+    {"VerifyError", 191},
+    {"flash.geom::Matrix", 192},
+    {"URIError", 193},
+    {"flash.text::TextFormat", 194},
+    {"flash.ui::MultitouchInputMode", 195},
+    {"__pennon__::log_warn", 196},
+    {"flash.text.engine::TextJustifier", 197},
+    {"flash.text.engine::SpaceJustifier", 198},
+    {"flash.text.engine::TextLine", 199},
+    {"flash.display::SpreadMethod", 200},
+    {"flash.system::MessageChannel", 201},
+    {"flash.ui::GameInput", 202},
+    {"flash.text.engine::FontLookup", 203},
+    {"flash.utils::describeType", 204},
+    {"flash.display::JointStyle", 205},
+    {"flash.events::UncaughtErrorEvents", 206},
+    {"flash.events::UncaughtErrorEvent", 207},
 };
 
 // Class indices by name.
@@ -477,76 +481,78 @@ inline constexpr uint32_t AS3_vec_Vector_int = 79;
 inline constexpr uint32_t flash_events_TimerEvent = 80;
 inline constexpr uint32_t flash_text_TextRun = 81;
 inline constexpr uint32_t flash_ui_MouseCursor = 82;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 83;
-inline constexpr uint32_t flash_events_KeyboardEvent = 84;
-inline constexpr uint32_t flash_display_LoaderInfo = 85;
-inline constexpr uint32_t flash_ui_MouseCursorData = 86;
-inline constexpr uint32_t flash_display_Bitmap = 87;
-inline constexpr uint32_t flash_utils_ByteArray = 88;
-inline constexpr uint32_t flash_ui_Multitouch = 89;
-inline constexpr uint32_t flash_system_LoaderContext = 90;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 91;
-inline constexpr uint32_t Number = 92;
-inline constexpr uint32_t flash_utils_Proxy = 93;
-inline constexpr uint32_t flash_utils_Timer = 94;
-inline constexpr uint32_t flash_geom_ColorTransform = 95;
-inline constexpr uint32_t RegExp = 96;
-inline constexpr uint32_t String = 97;
-inline constexpr uint32_t flash_text_StaticText = 98;
-inline constexpr uint32_t TypeError = 99;
-inline constexpr uint32_t flash_display_Loader = 100;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 101;
-inline constexpr uint32_t EvalError = 102;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 103;
-inline constexpr uint32_t flash_system_ApplicationDomain = 104;
-inline constexpr uint32_t flash_display_Sprite = 105;
-inline constexpr uint32_t flash_text_StyleSheet = 106;
-inline constexpr uint32_t flash_net_URLRequestHeader = 107;
-inline constexpr uint32_t flash_display_GradientType = 108;
-inline constexpr uint32_t flash_errors_StackOverflowError = 109;
-inline constexpr uint32_t flash_system_Security = 110;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 111;
-inline constexpr uint32_t flash_net_URLRequestMethod = 112;
-inline constexpr uint32_t flash_display_ShaderInput = 113;
-inline constexpr uint32_t flash_events_TouchEvent = 114;
-inline constexpr uint32_t flash_text_AntiAliasType = 115;
-inline constexpr uint32_t XMLList = 116;
-inline constexpr uint32_t flash_ui_GameInputControl = 117;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 118;
-inline constexpr uint32_t AS3_vec_Vector_double = 119;
-inline constexpr uint32_t Namespace = 120;
-inline constexpr uint32_t flash_text_engine_TextBlock = 121;
-inline constexpr uint32_t flash_media_SoundTransform = 122;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 123;
-inline constexpr uint32_t flash_text_engine_GroupElement = 124;
-inline constexpr uint32_t AS3_vec_Vector = 125;
-inline constexpr uint32_t flash_display_MovieClip = 126;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 127;
-inline constexpr uint32_t flash_events_IOErrorEvent = 128;
-inline constexpr uint32_t AS3_vec_Vector_uint = 129;
-inline constexpr uint32_t flash_ui_Mouse = 130;
-inline constexpr uint32_t flash_events_FocusEvent = 131;
-inline constexpr uint32_t DefinitionError = 132;
-inline constexpr uint32_t AS3_vec_Vector_object = 133;
-inline constexpr uint32_t flash_display_AVM1Movie = 134;
-inline constexpr uint32_t flash_text_TextFieldType = 135;
-inline constexpr uint32_t flash_display_InterpolationMethod = 136;
-inline constexpr uint32_t flash_geom_Rectangle = 137;
-inline constexpr uint32_t VerifyError = 138;
-inline constexpr uint32_t flash_geom_Matrix = 139;
-inline constexpr uint32_t URIError = 140;
-inline constexpr uint32_t flash_text_TextFormat = 141;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 142;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 143;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 144;
-inline constexpr uint32_t flash_text_engine_TextLine = 145;
-inline constexpr uint32_t flash_display_SpreadMethod = 146;
-inline constexpr uint32_t flash_system_MessageChannel = 147;
-inline constexpr uint32_t flash_ui_GameInput = 148;
-inline constexpr uint32_t flash_text_engine_FontLookup = 149;
-inline constexpr uint32_t flash_display_JointStyle = 150;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 151;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 152;
+inline constexpr uint32_t flash_net_URLLoader = 83;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 84;
+inline constexpr uint32_t flash_events_KeyboardEvent = 85;
+inline constexpr uint32_t flash_display_LoaderInfo = 86;
+inline constexpr uint32_t flash_ui_MouseCursorData = 87;
+inline constexpr uint32_t flash_display_Bitmap = 88;
+inline constexpr uint32_t flash_utils_ByteArray = 89;
+inline constexpr uint32_t flash_ui_Multitouch = 90;
+inline constexpr uint32_t flash_system_LoaderContext = 91;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 92;
+inline constexpr uint32_t Number = 93;
+inline constexpr uint32_t flash_utils_Proxy = 94;
+inline constexpr uint32_t flash_utils_Timer = 95;
+inline constexpr uint32_t flash_geom_ColorTransform = 96;
+inline constexpr uint32_t RegExp = 97;
+inline constexpr uint32_t String = 98;
+inline constexpr uint32_t flash_text_StaticText = 99;
+inline constexpr uint32_t TypeError = 100;
+inline constexpr uint32_t flash_display_Loader = 101;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 102;
+inline constexpr uint32_t EvalError = 103;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 104;
+inline constexpr uint32_t flash_system_ApplicationDomain = 105;
+inline constexpr uint32_t flash_display_Sprite = 106;
+inline constexpr uint32_t flash_text_StyleSheet = 107;
+inline constexpr uint32_t flash_net_URLRequestHeader = 108;
+inline constexpr uint32_t flash_display_GradientType = 109;
+inline constexpr uint32_t flash_errors_StackOverflowError = 110;
+inline constexpr uint32_t flash_system_Security = 111;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 112;
+inline constexpr uint32_t flash_net_URLRequestMethod = 113;
+inline constexpr uint32_t flash_display_ShaderInput = 114;
+inline constexpr uint32_t flash_events_TouchEvent = 115;
+inline constexpr uint32_t flash_text_AntiAliasType = 116;
+inline constexpr uint32_t XMLList = 117;
+inline constexpr uint32_t flash_ui_GameInputControl = 118;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 119;
+inline constexpr uint32_t AS3_vec_Vector_double = 120;
+inline constexpr uint32_t Namespace = 121;
+inline constexpr uint32_t flash_text_engine_TextBlock = 122;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 123;
+inline constexpr uint32_t flash_media_SoundTransform = 124;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 125;
+inline constexpr uint32_t flash_text_engine_GroupElement = 126;
+inline constexpr uint32_t AS3_vec_Vector = 127;
+inline constexpr uint32_t flash_display_MovieClip = 128;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 129;
+inline constexpr uint32_t flash_events_IOErrorEvent = 130;
+inline constexpr uint32_t AS3_vec_Vector_uint = 131;
+inline constexpr uint32_t flash_ui_Mouse = 132;
+inline constexpr uint32_t flash_events_FocusEvent = 133;
+inline constexpr uint32_t DefinitionError = 134;
+inline constexpr uint32_t AS3_vec_Vector_object = 135;
+inline constexpr uint32_t flash_display_AVM1Movie = 136;
+inline constexpr uint32_t flash_text_TextFieldType = 137;
+inline constexpr uint32_t flash_display_InterpolationMethod = 138;
+inline constexpr uint32_t flash_geom_Rectangle = 139;
+inline constexpr uint32_t VerifyError = 140;
+inline constexpr uint32_t flash_geom_Matrix = 141;
+inline constexpr uint32_t URIError = 142;
+inline constexpr uint32_t flash_text_TextFormat = 143;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 144;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 145;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 146;
+inline constexpr uint32_t flash_text_engine_TextLine = 147;
+inline constexpr uint32_t flash_display_SpreadMethod = 148;
+inline constexpr uint32_t flash_system_MessageChannel = 149;
+inline constexpr uint32_t flash_ui_GameInput = 150;
+inline constexpr uint32_t flash_text_engine_FontLookup = 151;
+inline constexpr uint32_t flash_display_JointStyle = 152;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 153;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 154;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -1,5 +1,7 @@
 #include "core/avm2/flash/display_link.hpp"
 
+#include "core/avm2/byte_array_object.hpp"
+
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
@@ -47,6 +49,7 @@ avm2::Object object_from_erased(pennon_gc::GcErased e) {
     else if (is<avm2::DispatchObjectData>(e)) kind = K::DispatchObject;
     else if (is<avm2::ArrayObjectData>(e)) kind = K::ArrayObject;
     else if (is<LoaderInfoData>(e)) kind = K::LoaderInfoObject;
+    else if (is<avm2::ByteArrayObjectData>(e)) kind = K::ByteArrayObject;
     return avm2::Object{kind, e.downcast_unchecked<avm2::ScriptObjectData>()};
 }
 

@@ -14,6 +14,7 @@ void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
 void register_loader_info(NativeBinder& b);
 void register_loader(NativeBinder& b);
+void register_url_loader(NativeBinder& b);
 void register_multitouch(NativeBinder& b);
 void register_game_input(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);
