@@ -1,8 +1,7 @@
 #include "core/avm2/flash/display_link.hpp"
 
-#include "core/avm2/byte_array_object.hpp"
-
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
