@@ -10,21 +10,11 @@
 namespace pennon_avm2_flash {
 namespace {
 
-// URLRequest's slots, in declaration order.
-enum UrlRequestSlot : std::size_t { kUrl, kContentType, kRequestHeaders, kDigest, kMethod, kData };
 // URLRequestHeader's.
 enum UrlHeaderSlot : std::size_t { kHeaderName, kHeaderValue };
 
-avm2::Value slot_of(avm2::Object o, std::size_t i) {
-    const auto& slots = o.ptr->slots;
-    return i < slots.size() ? slots[i] : avm2::Value::undefined();
-}
-
-avm2::Result<std::string> string_of(avm2::Context& cx, avm2::Value v) {
-    auto s = avm2::to_string_full(*cx.machine, v);
-    if (!s) return std::unexpected(std::move(s.error()));
-    return utf8(*s);
-}
+avm2::Value slot_of(avm2::Object o, std::size_t i) { return url_request_slot(o, i); }
+avm2::Result<std::string> string_of(avm2::Context& cx, avm2::Value v) { return url_request_text(cx, v); }
 
 // Headers in order of first appearance; a repeated name takes the later value.
 avm2::Result<std::vector<std::pair<std::string, std::string>>> headers_of(avm2::Context& cx, avm2::Value list) {
@@ -49,6 +39,17 @@ avm2::Result<std::vector<std::pair<std::string, std::string>>> headers_of(avm2::
 }
 
 }  // namespace
+
+avm2::Value url_request_slot(avm2::Object request, std::size_t index) {
+    const auto& slots = request.ptr->slots;
+    return index < slots.size() ? slots[index] : avm2::Value::undefined();
+}
+
+avm2::Result<std::string> url_request_text(avm2::Context& cx, avm2::Value v) {
+    auto s = avm2::to_string_full(*cx.machine, v);
+    if (!s) return std::unexpected(std::move(s.error()));
+    return utf8(*s);
+}
 
 avm2::Result<pennon_core::Request> request_from_url_request(avm2::Context& cx, avm2::Object request) {
     const avm2::Value url_value = slot_of(request, kUrl);

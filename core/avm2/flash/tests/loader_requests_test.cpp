@@ -18,6 +18,7 @@ using pennon_loading::testing::TestNavigator;
 struct Sent {
     std::vector<std::string> lines;
     std::vector<pennon_core::Request> requests;
+    std::vector<TestNavigator::Navigation> navigations;
 };
 
 Sent run_requests(std::uint8_t networking_access) {
@@ -45,6 +46,7 @@ Sent run_requests(std::uint8_t networking_access) {
         nav->run();
     }
     out.lines = *lines;
+    out.navigations = nav->navigations();
     for (const auto& r : nav->requests())
         if (r.url != "http://pennon.test/LoaderRequests.swf") out.requests.push_back(r.request);
     return out;
@@ -80,14 +82,42 @@ TEST(FlashLoaderRequests, RequestsGoAsTheirFieldsSay) {
         EXPECT_EQ(s.requests[i].body, want[i].body) << i;
         EXPECT_EQ(s.requests[i].headers, want[i].headers) << i;
     }
-    for (const char* line : {"method #2008", "null url #2007"})
+    for (const char* line : {"method #2008", "null url #2007", "sendToURL returned"})
         EXPECT_NE(std::find(s.lines.begin(), s.lines.end(), line), s.lines.end()) << line;
+}
+
+// navigateToURL gives the navigator the URL with GET data glued on, the
+// window ("null" without one, "blank" in any case as "_blank") and the
+// method; sendToURL sends nothing.
+TEST(FlashLoaderRequests, NavigateToUrlReachesTheNavigator) {
+    const Sent s = run_requests(0);
+    using pennon_core::NavigationForm;
+    ASSERT_EQ(s.navigations.size(), 3u);
+    EXPECT_EQ(s.navigations[0].url, "http://x.test/p?a=1b=2");
+    EXPECT_EQ(s.navigations[0].target, "_self");
+    EXPECT_EQ(s.navigations[0].form, std::optional(NavigationForm{NavigationMethod::Get, {}}));
+    EXPECT_EQ(s.navigations[1].url, "http://x.test/q");
+    EXPECT_EQ(s.navigations[1].target, "null");
+    EXPECT_EQ(s.navigations[1].form, std::optional(NavigationForm{NavigationMethod::Post, {}}));
+    EXPECT_EQ(s.navigations[2].target, "_blank");
+    for (const auto& r : s.requests) EXPECT_NE(r.url, "http://x.test/s");
 }
 
 TEST(FlashLoaderRequests, NoNetworkRefusesEveryLoadBeforeItStarts) {
     const Sent s = run_requests(2);
     EXPECT_TRUE(s.requests.empty());
-    for (const char* line : {"refused a.swf?q=1 #2146", "refused g.swf #2146"})
+    EXPECT_TRUE(s.navigations.empty());
+    for (const char* line :
+         {"refused a.swf?q=1 #2146", "refused g.swf #2146", "navigate refused #2146", "sendToURL refused #2146"})
+        EXPECT_NE(std::find(s.lines.begin(), s.lines.end(), line), s.lines.end()) << line;
+}
+
+// allowNetworking "internal" stops navigateToURL only.
+TEST(FlashLoaderRequests, InternalNetworkingStopsOnlyNavigation) {
+    const Sent s = run_requests(1);
+    EXPECT_TRUE(s.navigations.empty());
+    EXPECT_FALSE(s.requests.empty());
+    for (const char* line : {"navigate refused #2146", "sendToURL returned"})
         EXPECT_NE(std::find(s.lines.begin(), s.lines.end(), line), s.lines.end()) << line;
 }
 

@@ -22,7 +22,29 @@ class LoaderRequests {
         }
     }
 
+    static function navigate(r:URLRequest, ?window:String) {
+        try {
+            if (window == null) flash.Lib.getURL(r) else flash.Lib.getURL(r, window);
+            flash.Lib.trace("navigated " + r.url);
+        } catch (e:flash.errors.Error) {
+            flash.Lib.trace("navigate refused #" + e.errorID);
+        }
+    }
+
     static function main() {
+        var query = new URLRequest("http://x.test/p?a=1");
+        query.data = "b=2";
+        navigate(query, "_self");
+        var posted = new URLRequest("http://x.test/q");
+        posted.method = "POST";
+        navigate(posted);
+        navigate(new URLRequest("http://x.test/r"), "BLANK");
+        try {
+            (untyped __global__["flash.net.sendToURL"])(new URLRequest("http://x.test/s"));
+            flash.Lib.trace("sendToURL returned");
+        } catch (e:flash.errors.Error) {
+            flash.Lib.trace("sendToURL refused #" + e.errorID);
+        }
         send("a.swf?q=1", "GET", "x=1");
         send("b.swf", "get", "x=1");
         send("c.swf", "POST", null);
