@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 194;
-inline constexpr uint32_t kScriptCount = 248;
+inline constexpr uint32_t kClassCount = 200;
+inline constexpr uint32_t kScriptCount = 256;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -35,183 +35,189 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.display::BitmapData", 14, 16},
     {"flash.system::System", 15, 19},
     {"flash.globalization::LastOperationStatus", 16, 20},
-    {"RangeError", 17, 21},
-    {"flash.text.engine::FontWeight", 18, 24},
-    {"flash.text::Font", 19, 25},
-    {"flash.events::IEventDispatcher", 20, 26},
-    {"flash.events::EventDispatcher", 21, 27},
-    {"flash.system::Worker", 22, 28},
-    {"flash.geom::Orientation3D", 23, 30},
-    {"flash.filters::BitmapFilter", 24, 32},
-    {"flash.filters::DropShadowFilter", 25, 33},
-    {"flash.geom::Point", 26, 34},
-    {"flash.display::IGraphicsData", 27, 35},
-    {"flash.display::IGraphicsFill", 28, 36},
-    {"flash.display::GraphicsSolidFill", 29, 37},
-    {"flash.text.engine::ContentElement", 30, 38},
-    {"flash.text::GridFitType", 31, 39},
-    {"flash.text::FontStyle", 32, 40},
-    {"flash.display::DisplayObject", 33, 42},
-    {"flash.display::InteractiveObject", 34, 43},
-    {"flash.display::SimpleButton", 35, 44},
-    {"flash.text.engine::TabStop", 36, 45},
-    {"flash.display::IGraphicsPath", 37, 46},
-    {"flash.display::GraphicsTrianglePath", 38, 47},
-    {"flash.ui::Keyboard", 39, 49},
-    {"flash.display::ShaderData", 40, 50},
-    {"flash.display::CapsStyle", 41, 52},
-    {"flash.events::Event", 42, 53},
-    {"flash.events::TextEvent", 43, 54},
-    {"flash.events::ErrorEvent", 44, 55},
-    {"flash.events::SecurityErrorEvent", 45, 56},
-    {"flash.net::LocalConnection", 46, 57},
-    {"flash.events::AsyncErrorEvent", 47, 59},
-    {"flash.text::TextLineMetrics", 48, 60},
-    {"flash.events::ProgressEvent", 49, 62},
-    {"flash.geom::Matrix3D", 50, 63},
-    {"flash.ui::GameInputDevice", 51, 64},
-    {"flash.text.engine::ElementFormat", 52, 65},
-    {"flash.text::TextFormatAlign", 53, 66},
-    {"flash.filters::BitmapFilterQuality", 54, 67},
-    {"flash.text.engine::FontPosture", 55, 68},
-    {"flash.text.engine::TextRotation", 56, 69},
-    {"ArgumentError", 57, 70},
-    {"flash.text.engine::TextLineCreationResult", 58, 71},
-    {"flash.events::NetStatusEvent", 59, 72},
-    {"flash.filters::ShaderFilter", 60, 73},
-    {"flash.display::Scene", 61, 76},
-    {"flash.display::Shape", 62, 77},
-    {"flash.display::DisplayObjectContainer", 63, 78},
-    {"flash.display::Stage", 64, 79},
-    {"flash.system::Capabilities", 65, 80},
-    {"flash.utils::Endian", 66, 81},
-    {"flash.text::TextField", 67, 83},
-    {"flash.text::FontType", 68, 84},
-    {"flash.globalization::CollatorMode", 69, 85},
-    {"flash.globalization::Collator", 70, 89},
-    {"flash.external::ExternalInterface", 71, 90},
-    {"flash.display::GraphicsPathCommand", 72, 91},
-    {"flash.text.engine::TextElement", 73, 92},
-    {"flash.filters::BlurFilter", 74, 93},
-    {"flash.utils::Dictionary", 75, 94},
-    {"UninitializedError", 76, 95},
-    {"flash.events::MouseEvent", 77, 98},
-    {"flash.filters::ConvolutionFilter", 78, 99},
-    {"flash.text::TextFieldAutoSize", 79, 100},
-    {"flash.filters::DisplacementMapFilter", 80, 101},
-    {"ReferenceError", 81, 102},
-    {"flash.display::GraphicsBitmapFill", 82, 104},
-    {"flash.filters::BitmapFilterType", 83, 105},
-    {"Function", 84, 106},
-    {"flash.system::SecurityDomain", 85, 107},
-    {"flash.filters::DisplacementMapFilterMode", 86, 108},
-    {"flash.errors::IOError", 87, 109},
-    {"flash.errors::EOFError", 88, 110},
-    {"flash.display::GraphicsPathWinding", 89, 112},
-    {"flash.display::FrameLabel", 90, 115},
-    {"flash.display::ShaderParameter", 91, 116},
-    {"SyntaxError", 92, 117},
-    {"flash.text.engine::FontDescription", 93, 118},
-    {"flash.display::GraphicsGradientFill", 94, 119},
-    {"flash.text.engine::TextLineValidity", 95, 120},
-    {"Boolean", 96, 121},
-    {"flash.display::IGraphicsStroke", 97, 122},
-    {"flash.display::GraphicsStroke", 98, 123},
-    {"flash.events::GameInputEvent", 99, 124},
-    {"flash.display::GraphicsShaderFill", 100, 125},
-    {"flash.errors::IllegalOperationError", 101, 126},
-    {"flash.net::NetConnection", 102, 127},
-    {"flash.system::WorkerDomain", 103, 128},
-    {"flash.display::LineScaleMode", 104, 129},
-    {"__AS3__.vec::Vector$int", 105, 130},
-    {"flash.events::TimerEvent", 106, 131},
-    {"flash.text::TextRun", 107, 132},
-    {"flash.net::NetStream", 108, 133},
-    {"flash.ui::MouseCursor", 109, 134},
-    {"flash.text.engine::FontMetrics", 110, 135},
-    {"flash.events::KeyboardEvent", 111, 136},
-    {"flash.display::LoaderInfo", 112, 139},
-    {"flash.filters::ColorMatrixFilter", 113, 140},
-    {"flash.ui::MouseCursorData", 114, 141},
-    {"flash.display::Bitmap", 115, 142},
-    {"flash.utils::ByteArray", 116, 143},
-    {"flash.geom::Vector3D", 117, 144},
-    {"flash.filters::BevelFilter", 118, 146},
-    {"flash.ui::Multitouch", 119, 147},
-    {"flash.text.engine::TabAlignment", 120, 148},
-    {"Number", 121, 149},
-    {"flash.filters::GradientGlowFilter", 122, 150},
-    {"flash.utils::Proxy", 123, 151},
-    {"flash.utils::Timer", 124, 152},
-    {"flash.geom::ColorTransform", 125, 154},
-    {"RegExp", 126, 155},
-    {"String", 127, 157},
-    {"flash.text::StaticText", 128, 158},
-    {"TypeError", 129, 159},
-    {"flash.display::Loader", 130, 160},
-    {"flash.display::GraphicsEndFill", 131, 161},
-    {"flash.utils::CompressionAlgorithm", 132, 164},
-    {"EvalError", 133, 165},
-    {"flash.events::HTTPStatusEvent", 134, 166},
-    {"flash.system::ApplicationDomain", 135, 167},
-    {"flash.display::Sprite", 136, 168},
-    {"flash.text::StyleSheet", 137, 169},
-    {"flash.filters::GlowFilter", 138, 170},
-    {"flash.display::GradientType", 139, 171},
-    {"flash.errors::StackOverflowError", 140, 173},
-    {"flash.system::Security", 141, 175},
-    {"flash.errors::ScriptTimeoutError", 142, 176},
-    {"flash.geom::PerspectiveProjection", 143, 177},
-    {"flash.display::ShaderInput", 144, 180},
-    {"flash.events::TouchEvent", 145, 181},
-    {"flash.text::AntiAliasType", 146, 182},
-    {"XMLList", 147, 185},
-    {"flash.net::FileFilter", 148, 187},
-    {"flash.ui::GameInputControl", 149, 188},
-    {"flash.text.engine::GraphicElement", 150, 189},
-    {"flash.net::Responder", 151, 190},
-    {"__AS3__.vec::Vector$double", 152, 191},
-    {"Namespace", 153, 192},
-    {"flash.media::Video", 154, 194},
-    {"flash.text.engine::TextBlock", 155, 196},
-    {"flash.media::SoundTransform", 156, 198},
-    {"flash.net::SharedObject", 157, 199},
-    {"flash.text::TextFormatDisplay", 158, 200},
-    {"flash.text.engine::GroupElement", 159, 202},
-    {"__AS3__.vec::Vector", 160, 204},
-    {"flash.display::MovieClip", 161, 205},
-    {"flash.text.engine::TextBaseline", 162, 206},
-    {"flash.events::IOErrorEvent", 163, 207},
-    {"flash.events::StatusEvent", 164, 208},
-    {"flash.net::FileReference", 165, 210},
-    {"__AS3__.vec::Vector$uint", 166, 211},
-    {"flash.ui::Mouse", 167, 212},
-    {"flash.events::FocusEvent", 168, 214},
-    {"DefinitionError", 169, 215},
-    {"__AS3__.vec::Vector$object", 170, 216},
-    {"flash.display::AVM1Movie", 171, 217},
-    {"flash.geom::Transform", 172, 222},
-    {"flash.text::TextFieldType", 173, 223},
-    {"flash.display::InterpolationMethod", 174, 224},
-    {"flash.geom::Rectangle", 175, 226},
-    {"flash.display::TriangleCulling", 176, 227},
-    {"VerifyError", 177, 229},
-    {"flash.geom::Matrix", 178, 230},
-    {"flash.display::GraphicsPath", 179, 231},
-    {"URIError", 180, 232},
-    {"flash.text::TextFormat", 181, 233},
-    {"flash.ui::MultitouchInputMode", 182, 234},
-    {"flash.text.engine::TextJustifier", 183, 236},
-    {"flash.text.engine::SpaceJustifier", 184, 237},
-    {"flash.text.engine::TextLine", 185, 238},
-    {"flash.display::SpreadMethod", 186, 239},
-    {"flash.filters::GradientBevelFilter", 187, 240},
-    {"flash.system::MessageChannel", 188, 241},
-    {"flash.ui::GameInput", 189, 242},
-    {"flash.text.engine::FontLookup", 190, 243},
-    {"flash.display::JointStyle", 191, 245},
-    {"flash.events::UncaughtErrorEvents", 192, 246},
-    {"flash.events::UncaughtErrorEvent", 193, 247},
+    {"flash.net::URLRequest", 17, 21},
+    {"RangeError", 18, 22},
+    {"flash.text.engine::FontWeight", 19, 25},
+    {"flash.text::Font", 20, 26},
+    {"flash.events::IEventDispatcher", 21, 27},
+    {"flash.events::EventDispatcher", 22, 28},
+    {"flash.system::Worker", 23, 29},
+    {"flash.geom::Orientation3D", 24, 31},
+    {"flash.filters::BitmapFilter", 25, 33},
+    {"flash.filters::DropShadowFilter", 26, 34},
+    {"flash.geom::Point", 27, 35},
+    {"flash.display::IGraphicsData", 28, 36},
+    {"flash.display::IGraphicsFill", 29, 37},
+    {"flash.display::GraphicsSolidFill", 30, 38},
+    {"flash.text.engine::ContentElement", 31, 39},
+    {"flash.text::GridFitType", 32, 40},
+    {"flash.text::FontStyle", 33, 41},
+    {"flash.display::DisplayObject", 34, 43},
+    {"flash.display::InteractiveObject", 35, 44},
+    {"flash.display::SimpleButton", 36, 45},
+    {"flash.text.engine::TabStop", 37, 46},
+    {"flash.display::IGraphicsPath", 38, 47},
+    {"flash.display::GraphicsTrianglePath", 39, 48},
+    {"flash.ui::Keyboard", 40, 50},
+    {"flash.display::ShaderData", 41, 51},
+    {"flash.display::CapsStyle", 42, 53},
+    {"flash.events::Event", 43, 54},
+    {"flash.events::TextEvent", 44, 55},
+    {"flash.events::ErrorEvent", 45, 56},
+    {"flash.events::SecurityErrorEvent", 46, 57},
+    {"flash.net::LocalConnection", 47, 58},
+    {"flash.events::AsyncErrorEvent", 48, 60},
+    {"flash.text::TextLineMetrics", 49, 61},
+    {"flash.events::ProgressEvent", 50, 63},
+    {"flash.geom::Matrix3D", 51, 64},
+    {"flash.ui::GameInputDevice", 52, 65},
+    {"flash.text.engine::ElementFormat", 53, 66},
+    {"flash.text::TextFormatAlign", 54, 67},
+    {"flash.filters::BitmapFilterQuality", 55, 68},
+    {"flash.text.engine::FontPosture", 56, 69},
+    {"flash.text.engine::TextRotation", 57, 70},
+    {"ArgumentError", 58, 71},
+    {"flash.text.engine::TextLineCreationResult", 59, 72},
+    {"flash.events::NetStatusEvent", 60, 73},
+    {"flash.filters::ShaderFilter", 61, 74},
+    {"flash.display::Scene", 62, 77},
+    {"flash.display::Shape", 63, 78},
+    {"flash.display::DisplayObjectContainer", 64, 79},
+    {"flash.display::Stage", 65, 80},
+    {"flash.system::Capabilities", 66, 81},
+    {"flash.utils::Endian", 67, 82},
+    {"flash.text::TextField", 68, 84},
+    {"flash.text::FontType", 69, 85},
+    {"flash.globalization::CollatorMode", 70, 86},
+    {"flash.globalization::Collator", 71, 90},
+    {"flash.external::ExternalInterface", 72, 91},
+    {"flash.display::GraphicsPathCommand", 73, 92},
+    {"flash.text.engine::TextElement", 74, 93},
+    {"flash.filters::BlurFilter", 75, 94},
+    {"flash.utils::Dictionary", 76, 95},
+    {"UninitializedError", 77, 96},
+    {"flash.events::MouseEvent", 78, 99},
+    {"flash.filters::ConvolutionFilter", 79, 100},
+    {"flash.text::TextFieldAutoSize", 80, 101},
+    {"flash.filters::DisplacementMapFilter", 81, 102},
+    {"ReferenceError", 82, 103},
+    {"flash.display::GraphicsBitmapFill", 83, 105},
+    {"flash.filters::BitmapFilterType", 84, 106},
+    {"Function", 85, 107},
+    {"flash.system::SecurityDomain", 86, 108},
+    {"flash.filters::DisplacementMapFilterMode", 87, 109},
+    {"flash.errors::IOError", 88, 110},
+    {"flash.errors::EOFError", 89, 111},
+    {"flash.display::GraphicsPathWinding", 90, 113},
+    {"flash.display::FrameLabel", 91, 116},
+    {"flash.display::ShaderParameter", 92, 117},
+    {"SyntaxError", 93, 118},
+    {"flash.text.engine::FontDescription", 94, 119},
+    {"flash.display::GraphicsGradientFill", 95, 120},
+    {"flash.text.engine::TextLineValidity", 96, 121},
+    {"Boolean", 97, 122},
+    {"flash.display::IGraphicsStroke", 98, 123},
+    {"flash.display::GraphicsStroke", 99, 124},
+    {"flash.events::GameInputEvent", 100, 125},
+    {"flash.display::GraphicsShaderFill", 101, 126},
+    {"flash.errors::IllegalOperationError", 102, 127},
+    {"flash.net::NetConnection", 103, 128},
+    {"flash.system::WorkerDomain", 104, 129},
+    {"flash.display::LineScaleMode", 105, 130},
+    {"__AS3__.vec::Vector$int", 106, 131},
+    {"flash.events::TimerEvent", 107, 132},
+    {"flash.text::TextRun", 108, 133},
+    {"flash.net::NetStream", 109, 134},
+    {"flash.ui::MouseCursor", 110, 135},
+    {"flash.net::URLLoader", 111, 136},
+    {"flash.text.engine::FontMetrics", 112, 137},
+    {"flash.events::KeyboardEvent", 113, 138},
+    {"flash.display::LoaderInfo", 114, 141},
+    {"flash.filters::ColorMatrixFilter", 115, 142},
+    {"flash.ui::MouseCursorData", 116, 143},
+    {"flash.display::Bitmap", 117, 144},
+    {"flash.utils::ByteArray", 118, 145},
+    {"flash.geom::Vector3D", 119, 146},
+    {"flash.filters::BevelFilter", 120, 148},
+    {"flash.ui::Multitouch", 121, 149},
+    {"flash.system::LoaderContext", 122, 150},
+    {"flash.text.engine::TabAlignment", 123, 151},
+    {"Number", 124, 152},
+    {"flash.filters::GradientGlowFilter", 125, 153},
+    {"flash.utils::Proxy", 126, 154},
+    {"flash.utils::Timer", 127, 155},
+    {"flash.geom::ColorTransform", 128, 157},
+    {"RegExp", 129, 158},
+    {"String", 130, 160},
+    {"flash.text::StaticText", 131, 161},
+    {"TypeError", 132, 162},
+    {"flash.display::Loader", 133, 163},
+    {"flash.display::GraphicsEndFill", 134, 164},
+    {"flash.utils::CompressionAlgorithm", 135, 167},
+    {"EvalError", 136, 168},
+    {"flash.events::HTTPStatusEvent", 137, 169},
+    {"flash.system::ApplicationDomain", 138, 170},
+    {"flash.display::Sprite", 139, 171},
+    {"flash.text::StyleSheet", 140, 172},
+    {"flash.filters::GlowFilter", 141, 173},
+    {"flash.net::URLRequestHeader", 142, 174},
+    {"flash.display::GradientType", 143, 175},
+    {"flash.errors::StackOverflowError", 144, 177},
+    {"flash.system::Security", 145, 179},
+    {"flash.errors::ScriptTimeoutError", 146, 180},
+    {"flash.geom::PerspectiveProjection", 147, 181},
+    {"flash.net::URLRequestMethod", 148, 184},
+    {"flash.display::ShaderInput", 149, 185},
+    {"flash.events::TouchEvent", 150, 186},
+    {"flash.text::AntiAliasType", 151, 187},
+    {"XMLList", 152, 190},
+    {"flash.net::FileFilter", 153, 193},
+    {"flash.ui::GameInputControl", 154, 194},
+    {"flash.text.engine::GraphicElement", 155, 195},
+    {"flash.net::Responder", 156, 196},
+    {"__AS3__.vec::Vector$double", 157, 197},
+    {"Namespace", 158, 198},
+    {"flash.media::Video", 159, 200},
+    {"flash.text.engine::TextBlock", 160, 202},
+    {"flash.net::URLLoaderDataFormat", 161, 203},
+    {"flash.media::SoundTransform", 162, 205},
+    {"flash.net::SharedObject", 163, 206},
+    {"flash.text::TextFormatDisplay", 164, 207},
+    {"flash.text.engine::GroupElement", 165, 209},
+    {"__AS3__.vec::Vector", 166, 211},
+    {"flash.display::MovieClip", 167, 212},
+    {"flash.text.engine::TextBaseline", 168, 213},
+    {"flash.events::IOErrorEvent", 169, 214},
+    {"flash.events::StatusEvent", 170, 215},
+    {"flash.net::FileReference", 171, 217},
+    {"__AS3__.vec::Vector$uint", 172, 218},
+    {"flash.ui::Mouse", 173, 219},
+    {"flash.events::FocusEvent", 174, 221},
+    {"DefinitionError", 175, 222},
+    {"__AS3__.vec::Vector$object", 176, 223},
+    {"flash.display::AVM1Movie", 177, 224},
+    {"flash.geom::Transform", 178, 229},
+    {"flash.text::TextFieldType", 179, 230},
+    {"flash.display::InterpolationMethod", 180, 232},
+    {"flash.geom::Rectangle", 181, 234},
+    {"flash.display::TriangleCulling", 182, 235},
+    {"VerifyError", 183, 237},
+    {"flash.geom::Matrix", 184, 238},
+    {"flash.display::GraphicsPath", 185, 239},
+    {"URIError", 186, 240},
+    {"flash.text::TextFormat", 187, 241},
+    {"flash.ui::MultitouchInputMode", 188, 242},
+    {"flash.text.engine::TextJustifier", 189, 244},
+    {"flash.text.engine::SpaceJustifier", 190, 245},
+    {"flash.text.engine::TextLine", 191, 246},
+    {"flash.display::SpreadMethod", 192, 247},
+    {"flash.filters::GradientBevelFilter", 193, 248},
+    {"flash.system::MessageChannel", 194, 249},
+    {"flash.ui::GameInput", 195, 250},
+    {"flash.text.engine::FontLookup", 196, 251},
+    {"flash.display::JointStyle", 197, 253},
+    {"flash.events::UncaughtErrorEvents", 198, 254},
+    {"flash.events::UncaughtErrorEvent", 199, 255},
 };
 
 struct DefinitionLayout {
@@ -242,237 +248,245 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"trace", 18},
     {"flash.system::System", 19},
     {"flash.globalization::LastOperationStatus", 20},
-    {"RangeError", 21},
-    {"avmplus::USE_ITRAITS", 22},
-    {"flash.system::fscommand", 23},
-    {"flash.text.engine::FontWeight", 24},
-    {"flash.text::Font", 25},
-    {"flash.events::IEventDispatcher", 26},
-    {"flash.events::EventDispatcher", 27},
-    {"flash.system::Worker", 28},
-    {"Infinity", 29},
-    {"flash.geom::Orientation3D", 30},
-    {"avmplus::INCLUDE_ACCESSORS", 31},
-    {"flash.filters::BitmapFilter", 32},
-    {"flash.filters::DropShadowFilter", 33},
-    {"flash.geom::Point", 34},
-    {"flash.display::IGraphicsData", 35},
-    {"flash.display::IGraphicsFill", 36},
-    {"flash.display::GraphicsSolidFill", 37},
-    {"flash.text.engine::ContentElement", 38},
-    {"flash.text::GridFitType", 39},
-    {"flash.text::FontStyle", 40},
-    {"flash.utils::setTimeout", 41},
-    {"flash.display::DisplayObject", 42},
-    {"flash.display::InteractiveObject", 43},
-    {"flash.display::SimpleButton", 44},
-    {"flash.text.engine::TabStop", 45},
-    {"flash.display::IGraphicsPath", 46},
-    {"flash.display::GraphicsTrianglePath", 47},
-    {"flash.crypto::generateRandomBytes", 48},
-    {"flash.ui::Keyboard", 49},
-    {"flash.display::ShaderData", 50},
-    {"decodeURI", 51},
-    {"flash.display::CapsStyle", 52},
-    {"flash.events::Event", 53},
-    {"flash.events::TextEvent", 54},
-    {"flash.events::ErrorEvent", 55},
-    {"flash.events::SecurityErrorEvent", 56},
-    {"flash.net::LocalConnection", 57},
-    {"flash.utils::flash_proxy", 58},
-    {"flash.events::AsyncErrorEvent", 59},
-    {"flash.text::TextLineMetrics", 60},
-    {"avm2.intrinsics.memory::casi32", 61},
-    {"flash.events::ProgressEvent", 62},
-    {"flash.geom::Matrix3D", 63},
-    {"flash.ui::GameInputDevice", 64},
-    {"flash.text.engine::ElementFormat", 65},
-    {"flash.text::TextFormatAlign", 66},
-    {"flash.filters::BitmapFilterQuality", 67},
-    {"flash.text.engine::FontPosture", 68},
-    {"flash.text.engine::TextRotation", 69},
-    {"ArgumentError", 70},
-    {"flash.text.engine::TextLineCreationResult", 71},
-    {"flash.events::NetStatusEvent", 72},
-    {"flash.filters::ShaderFilter", 73},
-    {"decodeURIComponent", 74},
-    {"flash.utils::getQualifiedSuperclassName", 75},
-    {"flash.display::Scene", 76},
-    {"flash.display::Shape", 77},
-    {"flash.display::DisplayObjectContainer", 78},
-    {"flash.display::Stage", 79},
-    {"flash.system::Capabilities", 80},
-    {"flash.utils::Endian", 81},
-    {"isXMLName", 82},
-    {"flash.text::TextField", 83},
-    {"flash.text::FontType", 84},
-    {"flash.globalization::CollatorMode", 85},
-    {"avm2.intrinsics.memory::mfence", 86},
-    {"avmplus::HIDE_NSURI_METHODS", 87},
-    {"flash.utils::clearTimeout", 88},
-    {"flash.globalization::Collator", 89},
-    {"flash.external::ExternalInterface", 90},
-    {"flash.display::GraphicsPathCommand", 91},
-    {"flash.text.engine::TextElement", 92},
-    {"flash.filters::BlurFilter", 93},
-    {"flash.utils::Dictionary", 94},
-    {"UninitializedError", 95},
-    {"parseInt", 96},
-    {"flash.utils::getDefinitionByName", 97},
-    {"flash.events::MouseEvent", 98},
-    {"flash.filters::ConvolutionFilter", 99},
-    {"flash.text::TextFieldAutoSize", 100},
-    {"flash.filters::DisplacementMapFilter", 101},
-    {"ReferenceError", 102},
-    {"avmplus::HIDE_OBJECT", 103},
-    {"flash.display::GraphicsBitmapFill", 104},
-    {"flash.filters::BitmapFilterType", 105},
-    {"Function", 106},
-    {"flash.system::SecurityDomain", 107},
-    {"flash.filters::DisplacementMapFilterMode", 108},
-    {"flash.errors::IOError", 109},
-    {"flash.errors::EOFError", 110},
-    {"__pennon__::isDependent", 111},
-    {"flash.display::GraphicsPathWinding", 112},
-    {"encodeURI", 113},
-    {"flash.utils::setInterval", 114},
-    {"flash.display::FrameLabel", 115},
-    {"flash.display::ShaderParameter", 116},
-    {"SyntaxError", 117},
-    {"flash.text.engine::FontDescription", 118},
-    {"flash.display::GraphicsGradientFill", 119},
-    {"flash.text.engine::TextLineValidity", 120},
-    {"Boolean", 121},
-    {"flash.display::IGraphicsStroke", 122},
-    {"flash.display::GraphicsStroke", 123},
-    {"flash.events::GameInputEvent", 124},
-    {"flash.display::GraphicsShaderFill", 125},
-    {"flash.errors::IllegalOperationError", 126},
-    {"flash.net::NetConnection", 127},
-    {"flash.system::WorkerDomain", 128},
-    {"flash.display::LineScaleMode", 129},
-    {"__AS3__.vec::Vector$int", 130},
-    {"flash.events::TimerEvent", 131},
-    {"flash.text::TextRun", 132},
-    {"flash.net::NetStream", 133},
-    {"flash.ui::MouseCursor", 134},
-    {"flash.text.engine::FontMetrics", 135},
-    {"flash.events::KeyboardEvent", 136},
-    {"flash.utils::getQualifiedClassName", 137},
-    {"flash.utils::clearInterval", 138},
-    {"flash.display::LoaderInfo", 139},
-    {"flash.filters::ColorMatrixFilter", 140},
-    {"flash.ui::MouseCursorData", 141},
-    {"flash.display::Bitmap", 142},
-    {"flash.utils::ByteArray", 143},
-    {"flash.geom::Vector3D", 144},
-    {"avmplus::INCLUDE_VARIABLES", 145},
-    {"flash.filters::BevelFilter", 146},
-    {"flash.ui::Multitouch", 147},
-    {"flash.text.engine::TabAlignment", 148},
-    {"Number", 149},
-    {"flash.filters::GradientGlowFilter", 150},
-    {"flash.utils::Proxy", 151},
-    {"flash.utils::Timer", 152},
-    {"avmplus::describeType", 153},
-    {"private::copyTraits", 153},
-    {"private::finishEntry", 153},
-    {"private::copyParameters", 153},
-    {"private::copyMetadata", 153},
-    {"flash.geom::ColorTransform", 154},
-    {"RegExp", 155},
-    {"avmplus::INCLUDE_METHODS", 156},
-    {"String", 157},
-    {"flash.text::StaticText", 158},
-    {"TypeError", 159},
-    {"flash.display::Loader", 160},
-    {"flash.display::GraphicsEndFill", 161},
-    {"flash.utils::unescapeMultiByte", 162},
-    {"avmplus::describeTypeJSON", 163},
-    {"flash.utils::CompressionAlgorithm", 164},
-    {"EvalError", 165},
-    {"flash.events::HTTPStatusEvent", 166},
-    {"flash.system::ApplicationDomain", 167},
-    {"flash.display::Sprite", 168},
-    {"flash.text::StyleSheet", 169},
-    {"flash.filters::GlowFilter", 170},
-    {"flash.display::GradientType", 171},
-    {"avmplus::INCLUDE_TRAITS", 172},
-    {"flash.errors::StackOverflowError", 173},
-    {"avmplus::INCLUDE_METADATA", 174},
-    {"flash.system::Security", 175},
-    {"flash.errors::ScriptTimeoutError", 176},
-    {"flash.geom::PerspectiveProjection", 177},
-    {"avmplus::INCLUDE_INTERFACES", 178},
-    {"flash.utils::getTimer", 179},
-    {"flash.display::ShaderInput", 180},
-    {"flash.events::TouchEvent", 181},
-    {"flash.text::AntiAliasType", 182},
-    {"escape", 183},
-    {"__pennon__::stub_constructor", 184},
-    {"XMLList", 185},
-    {"flash.net::getClassByAlias", 186},
-    {"flash.net::FileFilter", 187},
-    {"flash.ui::GameInputControl", 188},
-    {"flash.text.engine::GraphicElement", 189},
-    {"flash.net::Responder", 190},
-    {"__AS3__.vec::Vector$double", 191},
-    {"Namespace", 192},
-    {"undefined", 193},
-    {"flash.media::Video", 194},
-    {"avmplus::INCLUDE_BASES", 195},
-    {"flash.text.engine::TextBlock", 196},
-    {"flash.utils::escapeMultiByte", 197},
-    {"flash.media::SoundTransform", 198},
-    {"flash.net::SharedObject", 199},
-    {"flash.text::TextFormatDisplay", 200},
-    {"parseFloat", 201},
-    {"flash.text.engine::GroupElement", 202},
-    {"__pennon__::stub_getter", 203},
-    {"__AS3__.vec::Vector", 204},
-    {"flash.display::MovieClip", 205},
-    {"flash.text.engine::TextBaseline", 206},
-    {"flash.events::IOErrorEvent", 207},
-    {"flash.events::StatusEvent", 208},
-    {"encodeURIComponent", 209},
-    {"flash.net::FileReference", 210},
-    {"__AS3__.vec::Vector$uint", 211},
-    {"flash.ui::Mouse", 212},
-    {"__pennon__::stub_method", 213},
-    {"flash.events::FocusEvent", 214},
-    {"DefinitionError", 215},
-    {"__AS3__.vec::Vector$object", 216},
-    {"flash.display::AVM1Movie", 217},
-    {"avmplus::FLASH10_FLAGS", 218},
-    {"flash.net::registerClassAlias", 219},
-    {"__pennon__::stub_setter", 220},
-    {"isFinite", 221},
-    {"flash.geom::Transform", 222},
-    {"flash.text::TextFieldType", 223},
-    {"flash.display::InterpolationMethod", 224},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 225},
-    {"flash.geom::Rectangle", 226},
-    {"flash.display::TriangleCulling", 227},
-    {"unescape", 228},
-    {"VerifyError", 229},
-    {"flash.geom::Matrix", 230},
-    {"flash.display::GraphicsPath", 231},
-    {"URIError", 232},
-    {"flash.text::TextFormat", 233},
-    {"flash.ui::MultitouchInputMode", 234},
-    {"__pennon__::log_warn", 235},
-    {"flash.text.engine::TextJustifier", 236},
-    {"flash.text.engine::SpaceJustifier", 237},
-    {"flash.text.engine::TextLine", 238},
-    {"flash.display::SpreadMethod", 239},
-    {"flash.filters::GradientBevelFilter", 240},
-    {"flash.system::MessageChannel", 241},
-    {"flash.ui::GameInput", 242},
-    {"flash.text.engine::FontLookup", 243},
-    {"flash.utils::describeType", 244},
-    {"flash.display::JointStyle", 245},
-    {"flash.events::UncaughtErrorEvents", 246},
-    {"flash.events::UncaughtErrorEvent", 247},
+    {"flash.net::URLRequest", 21},
+    {"RangeError", 22},
+    {"avmplus::USE_ITRAITS", 23},
+    {"flash.system::fscommand", 24},
+    {"flash.text.engine::FontWeight", 25},
+    {"flash.text::Font", 26},
+    {"flash.events::IEventDispatcher", 27},
+    {"flash.events::EventDispatcher", 28},
+    {"flash.system::Worker", 29},
+    {"Infinity", 30},
+    {"flash.geom::Orientation3D", 31},
+    {"avmplus::INCLUDE_ACCESSORS", 32},
+    {"flash.filters::BitmapFilter", 33},
+    {"flash.filters::DropShadowFilter", 34},
+    {"flash.geom::Point", 35},
+    {"flash.display::IGraphicsData", 36},
+    {"flash.display::IGraphicsFill", 37},
+    {"flash.display::GraphicsSolidFill", 38},
+    {"flash.text.engine::ContentElement", 39},
+    {"flash.text::GridFitType", 40},
+    {"flash.text::FontStyle", 41},
+    {"flash.utils::setTimeout", 42},
+    {"flash.display::DisplayObject", 43},
+    {"flash.display::InteractiveObject", 44},
+    {"flash.display::SimpleButton", 45},
+    {"flash.text.engine::TabStop", 46},
+    {"flash.display::IGraphicsPath", 47},
+    {"flash.display::GraphicsTrianglePath", 48},
+    {"flash.crypto::generateRandomBytes", 49},
+    {"flash.ui::Keyboard", 50},
+    {"flash.display::ShaderData", 51},
+    {"decodeURI", 52},
+    {"flash.display::CapsStyle", 53},
+    {"flash.events::Event", 54},
+    {"flash.events::TextEvent", 55},
+    {"flash.events::ErrorEvent", 56},
+    {"flash.events::SecurityErrorEvent", 57},
+    {"flash.net::LocalConnection", 58},
+    {"flash.utils::flash_proxy", 59},
+    {"flash.events::AsyncErrorEvent", 60},
+    {"flash.text::TextLineMetrics", 61},
+    {"avm2.intrinsics.memory::casi32", 62},
+    {"flash.events::ProgressEvent", 63},
+    {"flash.geom::Matrix3D", 64},
+    {"flash.ui::GameInputDevice", 65},
+    {"flash.text.engine::ElementFormat", 66},
+    {"flash.text::TextFormatAlign", 67},
+    {"flash.filters::BitmapFilterQuality", 68},
+    {"flash.text.engine::FontPosture", 69},
+    {"flash.text.engine::TextRotation", 70},
+    {"ArgumentError", 71},
+    {"flash.text.engine::TextLineCreationResult", 72},
+    {"flash.events::NetStatusEvent", 73},
+    {"flash.filters::ShaderFilter", 74},
+    {"decodeURIComponent", 75},
+    {"flash.utils::getQualifiedSuperclassName", 76},
+    {"flash.display::Scene", 77},
+    {"flash.display::Shape", 78},
+    {"flash.display::DisplayObjectContainer", 79},
+    {"flash.display::Stage", 80},
+    {"flash.system::Capabilities", 81},
+    {"flash.utils::Endian", 82},
+    {"isXMLName", 83},
+    {"flash.text::TextField", 84},
+    {"flash.text::FontType", 85},
+    {"flash.globalization::CollatorMode", 86},
+    {"avm2.intrinsics.memory::mfence", 87},
+    {"avmplus::HIDE_NSURI_METHODS", 88},
+    {"flash.utils::clearTimeout", 89},
+    {"flash.globalization::Collator", 90},
+    {"flash.external::ExternalInterface", 91},
+    {"flash.display::GraphicsPathCommand", 92},
+    {"flash.text.engine::TextElement", 93},
+    {"flash.filters::BlurFilter", 94},
+    {"flash.utils::Dictionary", 95},
+    {"UninitializedError", 96},
+    {"parseInt", 97},
+    {"flash.utils::getDefinitionByName", 98},
+    {"flash.events::MouseEvent", 99},
+    {"flash.filters::ConvolutionFilter", 100},
+    {"flash.text::TextFieldAutoSize", 101},
+    {"flash.filters::DisplacementMapFilter", 102},
+    {"ReferenceError", 103},
+    {"avmplus::HIDE_OBJECT", 104},
+    {"flash.display::GraphicsBitmapFill", 105},
+    {"flash.filters::BitmapFilterType", 106},
+    {"Function", 107},
+    {"flash.system::SecurityDomain", 108},
+    {"flash.filters::DisplacementMapFilterMode", 109},
+    {"flash.errors::IOError", 110},
+    {"flash.errors::EOFError", 111},
+    {"__pennon__::isDependent", 112},
+    {"flash.display::GraphicsPathWinding", 113},
+    {"encodeURI", 114},
+    {"flash.utils::setInterval", 115},
+    {"flash.display::FrameLabel", 116},
+    {"flash.display::ShaderParameter", 117},
+    {"SyntaxError", 118},
+    {"flash.text.engine::FontDescription", 119},
+    {"flash.display::GraphicsGradientFill", 120},
+    {"flash.text.engine::TextLineValidity", 121},
+    {"Boolean", 122},
+    {"flash.display::IGraphicsStroke", 123},
+    {"flash.display::GraphicsStroke", 124},
+    {"flash.events::GameInputEvent", 125},
+    {"flash.display::GraphicsShaderFill", 126},
+    {"flash.errors::IllegalOperationError", 127},
+    {"flash.net::NetConnection", 128},
+    {"flash.system::WorkerDomain", 129},
+    {"flash.display::LineScaleMode", 130},
+    {"__AS3__.vec::Vector$int", 131},
+    {"flash.events::TimerEvent", 132},
+    {"flash.text::TextRun", 133},
+    {"flash.net::NetStream", 134},
+    {"flash.ui::MouseCursor", 135},
+    {"flash.net::URLLoader", 136},
+    {"flash.text.engine::FontMetrics", 137},
+    {"flash.events::KeyboardEvent", 138},
+    {"flash.utils::getQualifiedClassName", 139},
+    {"flash.utils::clearInterval", 140},
+    {"flash.display::LoaderInfo", 141},
+    {"flash.filters::ColorMatrixFilter", 142},
+    {"flash.ui::MouseCursorData", 143},
+    {"flash.display::Bitmap", 144},
+    {"flash.utils::ByteArray", 145},
+    {"flash.geom::Vector3D", 146},
+    {"avmplus::INCLUDE_VARIABLES", 147},
+    {"flash.filters::BevelFilter", 148},
+    {"flash.ui::Multitouch", 149},
+    {"flash.system::LoaderContext", 150},
+    {"flash.text.engine::TabAlignment", 151},
+    {"Number", 152},
+    {"flash.filters::GradientGlowFilter", 153},
+    {"flash.utils::Proxy", 154},
+    {"flash.utils::Timer", 155},
+    {"avmplus::describeType", 156},
+    {"private::copyTraits", 156},
+    {"private::finishEntry", 156},
+    {"private::copyParameters", 156},
+    {"private::copyMetadata", 156},
+    {"flash.geom::ColorTransform", 157},
+    {"RegExp", 158},
+    {"avmplus::INCLUDE_METHODS", 159},
+    {"String", 160},
+    {"flash.text::StaticText", 161},
+    {"TypeError", 162},
+    {"flash.display::Loader", 163},
+    {"flash.display::GraphicsEndFill", 164},
+    {"flash.utils::unescapeMultiByte", 165},
+    {"avmplus::describeTypeJSON", 166},
+    {"flash.utils::CompressionAlgorithm", 167},
+    {"EvalError", 168},
+    {"flash.events::HTTPStatusEvent", 169},
+    {"flash.system::ApplicationDomain", 170},
+    {"flash.display::Sprite", 171},
+    {"flash.text::StyleSheet", 172},
+    {"flash.filters::GlowFilter", 173},
+    {"flash.net::URLRequestHeader", 174},
+    {"flash.display::GradientType", 175},
+    {"avmplus::INCLUDE_TRAITS", 176},
+    {"flash.errors::StackOverflowError", 177},
+    {"avmplus::INCLUDE_METADATA", 178},
+    {"flash.system::Security", 179},
+    {"flash.errors::ScriptTimeoutError", 180},
+    {"flash.geom::PerspectiveProjection", 181},
+    {"avmplus::INCLUDE_INTERFACES", 182},
+    {"flash.utils::getTimer", 183},
+    {"flash.net::URLRequestMethod", 184},
+    {"flash.display::ShaderInput", 185},
+    {"flash.events::TouchEvent", 186},
+    {"flash.text::AntiAliasType", 187},
+    {"escape", 188},
+    {"__pennon__::stub_constructor", 189},
+    {"XMLList", 190},
+    {"flash.net::getClassByAlias", 191},
+    {"flash.net::sendToURL", 192},
+    {"flash.net::FileFilter", 193},
+    {"flash.ui::GameInputControl", 194},
+    {"flash.text.engine::GraphicElement", 195},
+    {"flash.net::Responder", 196},
+    {"__AS3__.vec::Vector$double", 197},
+    {"Namespace", 198},
+    {"undefined", 199},
+    {"flash.media::Video", 200},
+    {"avmplus::INCLUDE_BASES", 201},
+    {"flash.text.engine::TextBlock", 202},
+    {"flash.net::URLLoaderDataFormat", 203},
+    {"flash.utils::escapeMultiByte", 204},
+    {"flash.media::SoundTransform", 205},
+    {"flash.net::SharedObject", 206},
+    {"flash.text::TextFormatDisplay", 207},
+    {"parseFloat", 208},
+    {"flash.text.engine::GroupElement", 209},
+    {"__pennon__::stub_getter", 210},
+    {"__AS3__.vec::Vector", 211},
+    {"flash.display::MovieClip", 212},
+    {"flash.text.engine::TextBaseline", 213},
+    {"flash.events::IOErrorEvent", 214},
+    {"flash.events::StatusEvent", 215},
+    {"encodeURIComponent", 216},
+    {"flash.net::FileReference", 217},
+    {"__AS3__.vec::Vector$uint", 218},
+    {"flash.ui::Mouse", 219},
+    {"__pennon__::stub_method", 220},
+    {"flash.events::FocusEvent", 221},
+    {"DefinitionError", 222},
+    {"__AS3__.vec::Vector$object", 223},
+    {"flash.display::AVM1Movie", 224},
+    {"avmplus::FLASH10_FLAGS", 225},
+    {"flash.net::registerClassAlias", 226},
+    {"__pennon__::stub_setter", 227},
+    {"isFinite", 228},
+    {"flash.geom::Transform", 229},
+    {"flash.text::TextFieldType", 230},
+    {"flash.net::navigateToURL", 231},
+    {"flash.display::InterpolationMethod", 232},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 233},
+    {"flash.geom::Rectangle", 234},
+    {"flash.display::TriangleCulling", 235},
+    {"unescape", 236},
+    {"VerifyError", 237},
+    {"flash.geom::Matrix", 238},
+    {"flash.display::GraphicsPath", 239},
+    {"URIError", 240},
+    {"flash.text::TextFormat", 241},
+    {"flash.ui::MultitouchInputMode", 242},
+    {"__pennon__::log_warn", 243},
+    {"flash.text.engine::TextJustifier", 244},
+    {"flash.text.engine::SpaceJustifier", 245},
+    {"flash.text.engine::TextLine", 246},
+    {"flash.display::SpreadMethod", 247},
+    {"flash.filters::GradientBevelFilter", 248},
+    {"flash.system::MessageChannel", 249},
+    {"flash.ui::GameInput", 250},
+    {"flash.text.engine::FontLookup", 251},
+    {"flash.utils::describeType", 252},
+    {"flash.display::JointStyle", 253},
+    {"flash.events::UncaughtErrorEvents", 254},
+    {"flash.events::UncaughtErrorEvent", 255},
 };
 
 // Class indices by name.
@@ -494,183 +508,189 @@ inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
 inline constexpr uint32_t flash_display_BitmapData = 14;
 inline constexpr uint32_t flash_system_System = 15;
 inline constexpr uint32_t flash_globalization_LastOperationStatus = 16;
-inline constexpr uint32_t RangeError = 17;
-inline constexpr uint32_t flash_text_engine_FontWeight = 18;
-inline constexpr uint32_t flash_text_Font = 19;
-inline constexpr uint32_t flash_events_IEventDispatcher = 20;
-inline constexpr uint32_t flash_events_EventDispatcher = 21;
-inline constexpr uint32_t flash_system_Worker = 22;
-inline constexpr uint32_t flash_geom_Orientation3D = 23;
-inline constexpr uint32_t flash_filters_BitmapFilter = 24;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 25;
-inline constexpr uint32_t flash_geom_Point = 26;
-inline constexpr uint32_t flash_display_IGraphicsData = 27;
-inline constexpr uint32_t flash_display_IGraphicsFill = 28;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 29;
-inline constexpr uint32_t flash_text_engine_ContentElement = 30;
-inline constexpr uint32_t flash_text_GridFitType = 31;
-inline constexpr uint32_t flash_text_FontStyle = 32;
-inline constexpr uint32_t flash_display_DisplayObject = 33;
-inline constexpr uint32_t flash_display_InteractiveObject = 34;
-inline constexpr uint32_t flash_display_SimpleButton = 35;
-inline constexpr uint32_t flash_text_engine_TabStop = 36;
-inline constexpr uint32_t flash_display_IGraphicsPath = 37;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 38;
-inline constexpr uint32_t flash_ui_Keyboard = 39;
-inline constexpr uint32_t flash_display_ShaderData = 40;
-inline constexpr uint32_t flash_display_CapsStyle = 41;
-inline constexpr uint32_t flash_events_Event = 42;
-inline constexpr uint32_t flash_events_TextEvent = 43;
-inline constexpr uint32_t flash_events_ErrorEvent = 44;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 45;
-inline constexpr uint32_t flash_net_LocalConnection = 46;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 47;
-inline constexpr uint32_t flash_text_TextLineMetrics = 48;
-inline constexpr uint32_t flash_events_ProgressEvent = 49;
-inline constexpr uint32_t flash_geom_Matrix3D = 50;
-inline constexpr uint32_t flash_ui_GameInputDevice = 51;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 52;
-inline constexpr uint32_t flash_text_TextFormatAlign = 53;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 54;
-inline constexpr uint32_t flash_text_engine_FontPosture = 55;
-inline constexpr uint32_t flash_text_engine_TextRotation = 56;
-inline constexpr uint32_t ArgumentError = 57;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 58;
-inline constexpr uint32_t flash_events_NetStatusEvent = 59;
-inline constexpr uint32_t flash_filters_ShaderFilter = 60;
-inline constexpr uint32_t flash_display_Scene = 61;
-inline constexpr uint32_t flash_display_Shape = 62;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 63;
-inline constexpr uint32_t flash_display_Stage = 64;
-inline constexpr uint32_t flash_system_Capabilities = 65;
-inline constexpr uint32_t flash_utils_Endian = 66;
-inline constexpr uint32_t flash_text_TextField = 67;
-inline constexpr uint32_t flash_text_FontType = 68;
-inline constexpr uint32_t flash_globalization_CollatorMode = 69;
-inline constexpr uint32_t flash_globalization_Collator = 70;
-inline constexpr uint32_t flash_external_ExternalInterface = 71;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 72;
-inline constexpr uint32_t flash_text_engine_TextElement = 73;
-inline constexpr uint32_t flash_filters_BlurFilter = 74;
-inline constexpr uint32_t flash_utils_Dictionary = 75;
-inline constexpr uint32_t UninitializedError = 76;
-inline constexpr uint32_t flash_events_MouseEvent = 77;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 78;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 79;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 80;
-inline constexpr uint32_t ReferenceError = 81;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 82;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 83;
-inline constexpr uint32_t Function = 84;
-inline constexpr uint32_t flash_system_SecurityDomain = 85;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 86;
-inline constexpr uint32_t flash_errors_IOError = 87;
-inline constexpr uint32_t flash_errors_EOFError = 88;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 89;
-inline constexpr uint32_t flash_display_FrameLabel = 90;
-inline constexpr uint32_t flash_display_ShaderParameter = 91;
-inline constexpr uint32_t SyntaxError = 92;
-inline constexpr uint32_t flash_text_engine_FontDescription = 93;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 94;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 95;
-inline constexpr uint32_t Boolean = 96;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 97;
-inline constexpr uint32_t flash_display_GraphicsStroke = 98;
-inline constexpr uint32_t flash_events_GameInputEvent = 99;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 100;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 101;
-inline constexpr uint32_t flash_net_NetConnection = 102;
-inline constexpr uint32_t flash_system_WorkerDomain = 103;
-inline constexpr uint32_t flash_display_LineScaleMode = 104;
-inline constexpr uint32_t AS3_vec_Vector_int = 105;
-inline constexpr uint32_t flash_events_TimerEvent = 106;
-inline constexpr uint32_t flash_text_TextRun = 107;
-inline constexpr uint32_t flash_net_NetStream = 108;
-inline constexpr uint32_t flash_ui_MouseCursor = 109;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 110;
-inline constexpr uint32_t flash_events_KeyboardEvent = 111;
-inline constexpr uint32_t flash_display_LoaderInfo = 112;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 113;
-inline constexpr uint32_t flash_ui_MouseCursorData = 114;
-inline constexpr uint32_t flash_display_Bitmap = 115;
-inline constexpr uint32_t flash_utils_ByteArray = 116;
-inline constexpr uint32_t flash_geom_Vector3D = 117;
-inline constexpr uint32_t flash_filters_BevelFilter = 118;
-inline constexpr uint32_t flash_ui_Multitouch = 119;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 120;
-inline constexpr uint32_t Number = 121;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 122;
-inline constexpr uint32_t flash_utils_Proxy = 123;
-inline constexpr uint32_t flash_utils_Timer = 124;
-inline constexpr uint32_t flash_geom_ColorTransform = 125;
-inline constexpr uint32_t RegExp = 126;
-inline constexpr uint32_t String = 127;
-inline constexpr uint32_t flash_text_StaticText = 128;
-inline constexpr uint32_t TypeError = 129;
-inline constexpr uint32_t flash_display_Loader = 130;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 131;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 132;
-inline constexpr uint32_t EvalError = 133;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 134;
-inline constexpr uint32_t flash_system_ApplicationDomain = 135;
-inline constexpr uint32_t flash_display_Sprite = 136;
-inline constexpr uint32_t flash_text_StyleSheet = 137;
-inline constexpr uint32_t flash_filters_GlowFilter = 138;
-inline constexpr uint32_t flash_display_GradientType = 139;
-inline constexpr uint32_t flash_errors_StackOverflowError = 140;
-inline constexpr uint32_t flash_system_Security = 141;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 142;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 143;
-inline constexpr uint32_t flash_display_ShaderInput = 144;
-inline constexpr uint32_t flash_events_TouchEvent = 145;
-inline constexpr uint32_t flash_text_AntiAliasType = 146;
-inline constexpr uint32_t XMLList = 147;
-inline constexpr uint32_t flash_net_FileFilter = 148;
-inline constexpr uint32_t flash_ui_GameInputControl = 149;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 150;
-inline constexpr uint32_t flash_net_Responder = 151;
-inline constexpr uint32_t AS3_vec_Vector_double = 152;
-inline constexpr uint32_t Namespace = 153;
-inline constexpr uint32_t flash_media_Video = 154;
-inline constexpr uint32_t flash_text_engine_TextBlock = 155;
-inline constexpr uint32_t flash_media_SoundTransform = 156;
-inline constexpr uint32_t flash_net_SharedObject = 157;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 158;
-inline constexpr uint32_t flash_text_engine_GroupElement = 159;
-inline constexpr uint32_t AS3_vec_Vector = 160;
-inline constexpr uint32_t flash_display_MovieClip = 161;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 162;
-inline constexpr uint32_t flash_events_IOErrorEvent = 163;
-inline constexpr uint32_t flash_events_StatusEvent = 164;
-inline constexpr uint32_t flash_net_FileReference = 165;
-inline constexpr uint32_t AS3_vec_Vector_uint = 166;
-inline constexpr uint32_t flash_ui_Mouse = 167;
-inline constexpr uint32_t flash_events_FocusEvent = 168;
-inline constexpr uint32_t DefinitionError = 169;
-inline constexpr uint32_t AS3_vec_Vector_object = 170;
-inline constexpr uint32_t flash_display_AVM1Movie = 171;
-inline constexpr uint32_t flash_geom_Transform = 172;
-inline constexpr uint32_t flash_text_TextFieldType = 173;
-inline constexpr uint32_t flash_display_InterpolationMethod = 174;
-inline constexpr uint32_t flash_geom_Rectangle = 175;
-inline constexpr uint32_t flash_display_TriangleCulling = 176;
-inline constexpr uint32_t VerifyError = 177;
-inline constexpr uint32_t flash_geom_Matrix = 178;
-inline constexpr uint32_t flash_display_GraphicsPath = 179;
-inline constexpr uint32_t URIError = 180;
-inline constexpr uint32_t flash_text_TextFormat = 181;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 182;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 183;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 184;
-inline constexpr uint32_t flash_text_engine_TextLine = 185;
-inline constexpr uint32_t flash_display_SpreadMethod = 186;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 187;
-inline constexpr uint32_t flash_system_MessageChannel = 188;
-inline constexpr uint32_t flash_ui_GameInput = 189;
-inline constexpr uint32_t flash_text_engine_FontLookup = 190;
-inline constexpr uint32_t flash_display_JointStyle = 191;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 192;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 193;
+inline constexpr uint32_t flash_net_URLRequest = 17;
+inline constexpr uint32_t RangeError = 18;
+inline constexpr uint32_t flash_text_engine_FontWeight = 19;
+inline constexpr uint32_t flash_text_Font = 20;
+inline constexpr uint32_t flash_events_IEventDispatcher = 21;
+inline constexpr uint32_t flash_events_EventDispatcher = 22;
+inline constexpr uint32_t flash_system_Worker = 23;
+inline constexpr uint32_t flash_geom_Orientation3D = 24;
+inline constexpr uint32_t flash_filters_BitmapFilter = 25;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 26;
+inline constexpr uint32_t flash_geom_Point = 27;
+inline constexpr uint32_t flash_display_IGraphicsData = 28;
+inline constexpr uint32_t flash_display_IGraphicsFill = 29;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 30;
+inline constexpr uint32_t flash_text_engine_ContentElement = 31;
+inline constexpr uint32_t flash_text_GridFitType = 32;
+inline constexpr uint32_t flash_text_FontStyle = 33;
+inline constexpr uint32_t flash_display_DisplayObject = 34;
+inline constexpr uint32_t flash_display_InteractiveObject = 35;
+inline constexpr uint32_t flash_display_SimpleButton = 36;
+inline constexpr uint32_t flash_text_engine_TabStop = 37;
+inline constexpr uint32_t flash_display_IGraphicsPath = 38;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 39;
+inline constexpr uint32_t flash_ui_Keyboard = 40;
+inline constexpr uint32_t flash_display_ShaderData = 41;
+inline constexpr uint32_t flash_display_CapsStyle = 42;
+inline constexpr uint32_t flash_events_Event = 43;
+inline constexpr uint32_t flash_events_TextEvent = 44;
+inline constexpr uint32_t flash_events_ErrorEvent = 45;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 46;
+inline constexpr uint32_t flash_net_LocalConnection = 47;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 48;
+inline constexpr uint32_t flash_text_TextLineMetrics = 49;
+inline constexpr uint32_t flash_events_ProgressEvent = 50;
+inline constexpr uint32_t flash_geom_Matrix3D = 51;
+inline constexpr uint32_t flash_ui_GameInputDevice = 52;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 53;
+inline constexpr uint32_t flash_text_TextFormatAlign = 54;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 55;
+inline constexpr uint32_t flash_text_engine_FontPosture = 56;
+inline constexpr uint32_t flash_text_engine_TextRotation = 57;
+inline constexpr uint32_t ArgumentError = 58;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 59;
+inline constexpr uint32_t flash_events_NetStatusEvent = 60;
+inline constexpr uint32_t flash_filters_ShaderFilter = 61;
+inline constexpr uint32_t flash_display_Scene = 62;
+inline constexpr uint32_t flash_display_Shape = 63;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 64;
+inline constexpr uint32_t flash_display_Stage = 65;
+inline constexpr uint32_t flash_system_Capabilities = 66;
+inline constexpr uint32_t flash_utils_Endian = 67;
+inline constexpr uint32_t flash_text_TextField = 68;
+inline constexpr uint32_t flash_text_FontType = 69;
+inline constexpr uint32_t flash_globalization_CollatorMode = 70;
+inline constexpr uint32_t flash_globalization_Collator = 71;
+inline constexpr uint32_t flash_external_ExternalInterface = 72;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 73;
+inline constexpr uint32_t flash_text_engine_TextElement = 74;
+inline constexpr uint32_t flash_filters_BlurFilter = 75;
+inline constexpr uint32_t flash_utils_Dictionary = 76;
+inline constexpr uint32_t UninitializedError = 77;
+inline constexpr uint32_t flash_events_MouseEvent = 78;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 79;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 80;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 81;
+inline constexpr uint32_t ReferenceError = 82;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 83;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 84;
+inline constexpr uint32_t Function = 85;
+inline constexpr uint32_t flash_system_SecurityDomain = 86;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 87;
+inline constexpr uint32_t flash_errors_IOError = 88;
+inline constexpr uint32_t flash_errors_EOFError = 89;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 90;
+inline constexpr uint32_t flash_display_FrameLabel = 91;
+inline constexpr uint32_t flash_display_ShaderParameter = 92;
+inline constexpr uint32_t SyntaxError = 93;
+inline constexpr uint32_t flash_text_engine_FontDescription = 94;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 95;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 96;
+inline constexpr uint32_t Boolean = 97;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 98;
+inline constexpr uint32_t flash_display_GraphicsStroke = 99;
+inline constexpr uint32_t flash_events_GameInputEvent = 100;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 101;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 102;
+inline constexpr uint32_t flash_net_NetConnection = 103;
+inline constexpr uint32_t flash_system_WorkerDomain = 104;
+inline constexpr uint32_t flash_display_LineScaleMode = 105;
+inline constexpr uint32_t AS3_vec_Vector_int = 106;
+inline constexpr uint32_t flash_events_TimerEvent = 107;
+inline constexpr uint32_t flash_text_TextRun = 108;
+inline constexpr uint32_t flash_net_NetStream = 109;
+inline constexpr uint32_t flash_ui_MouseCursor = 110;
+inline constexpr uint32_t flash_net_URLLoader = 111;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 112;
+inline constexpr uint32_t flash_events_KeyboardEvent = 113;
+inline constexpr uint32_t flash_display_LoaderInfo = 114;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 115;
+inline constexpr uint32_t flash_ui_MouseCursorData = 116;
+inline constexpr uint32_t flash_display_Bitmap = 117;
+inline constexpr uint32_t flash_utils_ByteArray = 118;
+inline constexpr uint32_t flash_geom_Vector3D = 119;
+inline constexpr uint32_t flash_filters_BevelFilter = 120;
+inline constexpr uint32_t flash_ui_Multitouch = 121;
+inline constexpr uint32_t flash_system_LoaderContext = 122;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 123;
+inline constexpr uint32_t Number = 124;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 125;
+inline constexpr uint32_t flash_utils_Proxy = 126;
+inline constexpr uint32_t flash_utils_Timer = 127;
+inline constexpr uint32_t flash_geom_ColorTransform = 128;
+inline constexpr uint32_t RegExp = 129;
+inline constexpr uint32_t String = 130;
+inline constexpr uint32_t flash_text_StaticText = 131;
+inline constexpr uint32_t TypeError = 132;
+inline constexpr uint32_t flash_display_Loader = 133;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 134;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 135;
+inline constexpr uint32_t EvalError = 136;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 137;
+inline constexpr uint32_t flash_system_ApplicationDomain = 138;
+inline constexpr uint32_t flash_display_Sprite = 139;
+inline constexpr uint32_t flash_text_StyleSheet = 140;
+inline constexpr uint32_t flash_filters_GlowFilter = 141;
+inline constexpr uint32_t flash_net_URLRequestHeader = 142;
+inline constexpr uint32_t flash_display_GradientType = 143;
+inline constexpr uint32_t flash_errors_StackOverflowError = 144;
+inline constexpr uint32_t flash_system_Security = 145;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 146;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 147;
+inline constexpr uint32_t flash_net_URLRequestMethod = 148;
+inline constexpr uint32_t flash_display_ShaderInput = 149;
+inline constexpr uint32_t flash_events_TouchEvent = 150;
+inline constexpr uint32_t flash_text_AntiAliasType = 151;
+inline constexpr uint32_t XMLList = 152;
+inline constexpr uint32_t flash_net_FileFilter = 153;
+inline constexpr uint32_t flash_ui_GameInputControl = 154;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 155;
+inline constexpr uint32_t flash_net_Responder = 156;
+inline constexpr uint32_t AS3_vec_Vector_double = 157;
+inline constexpr uint32_t Namespace = 158;
+inline constexpr uint32_t flash_media_Video = 159;
+inline constexpr uint32_t flash_text_engine_TextBlock = 160;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 161;
+inline constexpr uint32_t flash_media_SoundTransform = 162;
+inline constexpr uint32_t flash_net_SharedObject = 163;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 164;
+inline constexpr uint32_t flash_text_engine_GroupElement = 165;
+inline constexpr uint32_t AS3_vec_Vector = 166;
+inline constexpr uint32_t flash_display_MovieClip = 167;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 168;
+inline constexpr uint32_t flash_events_IOErrorEvent = 169;
+inline constexpr uint32_t flash_events_StatusEvent = 170;
+inline constexpr uint32_t flash_net_FileReference = 171;
+inline constexpr uint32_t AS3_vec_Vector_uint = 172;
+inline constexpr uint32_t flash_ui_Mouse = 173;
+inline constexpr uint32_t flash_events_FocusEvent = 174;
+inline constexpr uint32_t DefinitionError = 175;
+inline constexpr uint32_t AS3_vec_Vector_object = 176;
+inline constexpr uint32_t flash_display_AVM1Movie = 177;
+inline constexpr uint32_t flash_geom_Transform = 178;
+inline constexpr uint32_t flash_text_TextFieldType = 179;
+inline constexpr uint32_t flash_display_InterpolationMethod = 180;
+inline constexpr uint32_t flash_geom_Rectangle = 181;
+inline constexpr uint32_t flash_display_TriangleCulling = 182;
+inline constexpr uint32_t VerifyError = 183;
+inline constexpr uint32_t flash_geom_Matrix = 184;
+inline constexpr uint32_t flash_display_GraphicsPath = 185;
+inline constexpr uint32_t URIError = 186;
+inline constexpr uint32_t flash_text_TextFormat = 187;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 188;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 189;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 190;
+inline constexpr uint32_t flash_text_engine_TextLine = 191;
+inline constexpr uint32_t flash_display_SpreadMethod = 192;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 193;
+inline constexpr uint32_t flash_system_MessageChannel = 194;
+inline constexpr uint32_t flash_ui_GameInput = 195;
+inline constexpr uint32_t flash_text_engine_FontLookup = 196;
+inline constexpr uint32_t flash_display_JointStyle = 197;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 198;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 199;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -61,6 +61,8 @@ struct MovieLoader {
     std::optional<LoaderHandle> own_handle;
     std::optional<pennon_common::tag_utils::SwfMovie> movie;
     LoaderState state = LoaderState::Waiting;
+    // What the body turned out to be, once handed over.
+    ContentType content_type = ContentType::Unknown;
 
     void trace(pennon_gc::Tracer& t) const;
 };

@@ -91,9 +91,12 @@ MovieResult movie_loader_complete(UpdateContext& ctx, LoaderHandle handle, std::
     if (!l) return std::unexpected(cancelled());
     l->state = LoaderState::Loaded;
     if (const auto* avm2 = std::get_if<Avm2LoaderData>(&l->vm_data)) {
+        const auto loader_info = avm2->loader_info;
+        ctx.avm2.loader_content_arrived(ctx, loader_info, content ? std::optional(content->erase()) : std::nullopt,
+                                        static_cast<std::uint8_t>(l->content_type), status);
         // Images are complete now; movies once they have run their first frame.
         if (content && content->kind() != pennon_display::Kind::MovieClip)
-            ctx.avm2.fire_init_and_complete_events(ctx, avm2->loader_info);
+            ctx.avm2.fire_init_and_complete_events(ctx, loader_info);
     } else {
         broadcast_avm1(ctx, *l, "onLoadComplete", {avm1_target_value(l->target), static_cast<double>(status)});
     }

@@ -138,6 +138,7 @@ MovieResult movie_loader_data(UpdateContext& ctx, LoaderHandle handle, std::span
     if (!l) pennon::panic("The loader went away during its hand-off");
     l->state = LoaderState::Parsing;
     l->movie = movie;
+    l->content_type = look.type;
     const DisplayObject target = l->target;
     if (!avm1)
         if (auto sent = movie_loader_progress(ctx, handle, 0, bytes.size()); !sent) return sent;

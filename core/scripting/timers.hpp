@@ -3,6 +3,7 @@
 // both script machines and the Timer objects of ActionScript 3. It lives in
 // the root so that the callbacks it holds stay alive. Its clock counts
 // microseconds of player time; due timers run once per tick, at most ten.
+#include <algorithm>
 #include <array>
 #include <compare>
 #include <cstdint>
@@ -99,6 +100,10 @@ public:
     std::optional<double> update_timers(double elapsed_ms, TimerRunner& runner);
     void run_timer(TimerKey key, TimerRunner& runner);
 
+    // Whether a timer with the id is scheduled or pending.
+    bool contains(TimerId id) const {
+        return index_.contains(id) || std::ranges::any_of(pending_, [&](const Timer& t) { return t.id == id; });
+    }
     std::uint64_t cur_time() const noexcept { return cur_time_; }
     std::size_t size() const noexcept { return schedule_.size() + pending_.size(); }
     // Every timer goes (a new root movie keeps none); ids are not reused.

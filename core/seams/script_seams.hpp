@@ -318,6 +318,12 @@ public:
     virtual bool fire_init_and_complete_events(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/) {
         return false;
     }
+    // A Loader's content (a display object of the loaded movie; none for
+    // unusable content) has arrived, with the body's type (Swf 0, Jpeg 1,
+    // JpegXr 2, Png 3, Gif 4, Unknown 5) and the HTTP status.
+    virtual void loader_content_arrived(UpdateContext& /*ctx*/, pennon_gc::GcErased /*loader_info*/,
+                                        std::optional<pennon_gc::GcErased> /*content*/, std::uint8_t /*content_type*/,
+                                        std::uint16_t /*status*/) {}
     // The Multitouch settings scripts made: touch events are sent in touch-point
     // mode; the primary finger drives the mouse while touches map to it.
     virtual bool touch_point_mode() const { return false; }

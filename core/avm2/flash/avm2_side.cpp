@@ -5,6 +5,7 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
@@ -374,6 +375,63 @@ bool PlayerAvm2Side::fire_init_and_complete_events(pennon_core::UpdateContext& c
     PlayerMachine& pm = *machine_;
     PlayerMachine::Entered entered(pm, ctx);
     return fire_root_init_and_complete(ctx, pm.machine(), object_from_erased(loader_info));
+}
+
+std::optional<pennon_core::ScriptValue> PlayerAvm2Side::get_slot(pennon_core::UpdateContext&,
+                                                                 pennon_gc::GcErased object, std::uint32_t index) {
+    if (!machine_ || !object) return std::nullopt;
+    const avm2::Object o = object_from_erased(object);
+    if (index >= o.ptr->slots.size()) return std::nullopt;
+    return to_script_value(o.ptr->slots[index]);
+}
+
+void PlayerAvm2Side::set_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index,
+                              pennon_core::ScriptValue value) {
+    if (!machine_ || !object) return;
+    avm2::Context& cx = machine_->cx();
+    const avm2::Object o = object_from_erased(object);
+    if (index >= o.ptr->slots.size()) return;
+    avm2::Value v;
+    if (const auto* n = std::get_if<double>(&value);
+        n && *n == static_cast<double>(static_cast<std::int32_t>(*n)) && *n >= INT32_MIN && *n <= INT32_MAX)
+        v = avm2::Value::integer(static_cast<std::int32_t>(*n));
+    else if (const auto* text = std::get_if<std::string>(&value))
+        // Bodies can be large: a string of their own, not interned.
+        v = avm2::Value::string(avm2::AvmString::new_utf8(cx.mc(), *text));
+    else v = to_value(cx, value);
+    o.ptr.write(ctx.mc).slots[index] = v;
+}
+
+std::optional<pennon_gc::GcErased> PlayerAvm2Side::make_byte_array(pennon_core::UpdateContext& ctx,
+                                                                   std::vector<std::uint8_t> bytes) {
+    if (!set_up_globals(ctx)) return std::nullopt;
+    avm2::Context& cx = machine_->cx();
+    auto storage = avm2::ByteArrayStorage::from_bytes(bytes, avm2::ObjectEncoding::Amf3);
+    if (!storage) return std::nullopt;
+    const avm2::ClassObject cls{cx.system_classes.get(avm2::SystemClass::flash_utils_ByteArray)};
+    return avm2::byte_array_from_storage(cx, cls, std::move(*storage)).ptr.erase();
+}
+
+void PlayerAvm2Side::loader_content_arrived(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info,
+                                            std::optional<pennon_gc::GcErased> content, std::uint8_t content_type,
+                                            std::uint16_t status) {
+    if (!machine_ || !is_loader_info(loader_info)) return;
+    PlayerMachine& pm = *machine_;
+    PlayerMachine::Entered entered(pm, ctx);
+    std::optional<DisplayObject> shown;
+    if (content) {
+        shown = DisplayObject::from_erased(*content);
+        // A picture's Bitmap, an ActionScript 1/2 movie's AVM1Movie; an
+        // ActionScript 3 movie's root gets its class when it constructs.
+        if (!pennon_display::avm2_object(*shown)) {
+            std::optional<pennon_gc::GcErased> made;
+            if (shown->kind() != pennon_display::Kind::MovieClip) made = construct_script_object(ctx, *content);
+            else if (!shown->base().is_action_script_3()) made = make_avm1movie(ctx, *content);
+            if (made) pennon_display::set_avm2_object(ctx, *shown, *made);
+        }
+    }
+    pennon_avm2_flash::loader_content_arrived(ctx, pm.cx(), object_from_erased(loader_info), shown, content_type,
+                                              status);
 }
 
 std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_public_property(pennon_core::UpdateContext& ctx,

@@ -44,6 +44,15 @@ public:
     void dispatch_root_progress(pennon_core::UpdateContext& ctx, std::uint32_t bytes_loaded,
                                 std::uint32_t bytes_total) override;
     bool fire_init_and_complete_events(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info) override;
+    std::optional<pennon_core::ScriptValue> get_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object,
+                                                     std::uint32_t index) override;
+    void set_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index,
+                  pennon_core::ScriptValue value) override;
+    std::optional<pennon_gc::GcErased> make_byte_array(pennon_core::UpdateContext& ctx,
+                                                       std::vector<std::uint8_t> bytes) override;
+    void loader_content_arrived(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info,
+                                std::optional<pennon_gc::GcErased> content, std::uint8_t content_type,
+                                std::uint16_t status) override;
     std::expected<void, pennon_core::ScriptError> set_public_property(pennon_core::UpdateContext& ctx,
                                                                       pennon_gc::GcErased object, std::string_view name,
                                                                       const pennon_core::ScriptValue& v) override;

@@ -1,6 +1,7 @@
 #include "core/avm2/flash/display_link.hpp"
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
@@ -54,6 +55,7 @@ avm2::Object object_from_erased(pennon_gc::GcErased e) {
     else if (is<avm2::PayloadObjectData<avm2::FileReferencePayload>>(e)) kind = K::FileReferenceObject;
     else if (is<avm2::PayloadObjectData<avm2::NetStreamPayload>>(e)) kind = K::NetStreamObject;
     else if (is<avm2::PayloadObjectData<avm2::SharedObjectPayload>>(e)) kind = K::SharedObjectObject;
+    else if (is<avm2::ByteArrayObjectData>(e)) kind = K::ByteArrayObject;
     return avm2::Object{kind, e.downcast_unchecked<avm2::ScriptObjectData>()};
 }
 

@@ -50,6 +50,9 @@ const avm2::NativeTables& flash_native_tables() {
         register_movie_clip(b);
         register_stage(b);
         register_loader_info(b);
+        register_loader(b);
+        register_url_loader(b);
+        register_navigate_to_url(b);
         register_multitouch(b);
         register_game_input(b);
         register_mouse_event(b);

@@ -119,6 +119,7 @@ void PlayerMachine::trace(pennon_gc::Tracer& t) const {
     c.system_classes.trace(t);
     game_input.trace(t);
     for (const auto& entry : shared_objects) t.visit(entry.second);
+    for (const auto& [id, domain] : timer_domains) t.visit(domain);
     if (!m_) return;
     const avm2::Avm2& m = *m_;
     m.stack.trace(t);

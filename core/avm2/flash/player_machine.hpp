@@ -85,6 +85,12 @@ public:
     std::optional<std::string> custom_cursor_name;
     std::set<std::string> registered_cursor_names;
 
+    // Loader.unloadAndStop met content moved out of its Loader (logged once).
+    bool unload_moved_logged = false;
+    // The domain of the code that started each running Timer, by the id of
+    // its entry in the player's timers: unloadAndStop ends a movie's own.
+    std::vector<std::pair<std::int32_t, avm2::Domain>> timer_domains;
+
     // System.gc() in the AIR runtime asks for a collection.
     bool gc_requested = false;
 

@@ -41,6 +41,7 @@ public:
 void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE* trace_out) {
     options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.local_loads = true;
     options.trace = [trace_out](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), trace_out);
         std::fputc('\n', trace_out);

@@ -125,7 +125,14 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
     if (options.trace) builder.with_log(std::make_unique<TraceLog>(options.trace));
-    if (options.navigator) builder.with_navigator(options.navigator());
+    if (options.navigator) {
+        builder.with_navigator(options.navigator());
+    } else if (options.local_loads) {
+        h->executor_ = std::make_unique<pennon_core::NullExecutor>();
+        std::error_code absolute_ec;
+        builder.with_navigator(std::make_unique<pennon_core::NullNavigatorBackend>(
+            std::filesystem::absolute(options.movie, absolute_ec).parent_path(), h->executor_->spawner()));
+    }
     if (options.notifications) builder.with_notification_sender(*options.notifications);
     if (options.storage) builder.with_storage(options.storage());
     if (options.bus) builder.with_local_connection_bus(options.bus);
@@ -179,6 +186,7 @@ double Headless::frame_rate() const { return shared_->player->frame_rate(); }
 void Headless::step() {
     // A hair past one interval, so that rounding never leaves the frame due later.
     const double ms = 1000.0 / frame_rate();
+    if (executor_) executor_->run();
     clock_->advance(
         std::chrono::duration_cast<pennon_platform::Duration>(std::chrono::duration<double, std::milli>(ms)));
     shared_->player->tick(ms + 0.001);

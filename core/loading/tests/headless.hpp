@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "core/backend/navigator.hpp"
 #include "core/input/player_event.hpp"
 #include "core/player/player_settings.hpp"
 
@@ -59,6 +60,9 @@ struct HeadlessOptions {
     // null navigator and the movie's file path when absent.
     std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator;
     std::optional<std::string> url;
+    // Without a navigator: the null one over the movie's folder, whose
+    // spawned loads (Loader.load and the like) run before each step.
+    bool local_loads = false;
     // The storage of shared objects (the player's memory storage when
     // absent), the LocalConnection bus, and the host's providers.
     std::function<std::unique_ptr<pennon_core::StorageBackend>()> storage;
@@ -122,6 +126,7 @@ private:
     Headless() = default;
     std::shared_ptr<pennon_core::SharedPlayer> shared_;
     std::unique_ptr<pennon_platform::ManualClock> clock_;
+    std::unique_ptr<pennon_core::NullExecutor> executor_;
     pennon_render_software::SoftwareRenderBackend* backend_ = nullptr;
     pennon_render::RenderBackend* other_ = nullptr;
     std::function<std::vector<std::uint8_t>(pennon_render::RenderBackend&)> read_other_;

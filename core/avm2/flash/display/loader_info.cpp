@@ -1,7 +1,9 @@
-// flash.display.LoaderInfo of the root movie, and DisplayObject.loaderInfo.
+// flash.display.LoaderInfo (the root movie's and every Loader's), and
+// DisplayObject.loaderInfo.
 #include "core/avm2/flash/display/loader_info.hpp"
 
 #include "base/log.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
@@ -12,15 +14,23 @@
 #include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/service_allocators.hpp"
+#include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/frame/preload.hpp"
 #include "core/player/update_context.hpp"
+#include "core/scripting/stub.hpp"
+#include "core/timeline/movie_clip.hpp"
+#include "core/timeline/preload.hpp"
+#include "swf/write.hpp"
+#include "url/url.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
 
 constexpr const char* kTarget = "pennon_avm2_flash";
+using pennon_display::Kind;
 
 const LoaderInfoData* data_of(Value self) {
     if (!self.is_object() || !is_loader_info(self.as_object().ptr.erase())) return nullptr;
@@ -37,13 +47,30 @@ pennon_core::RootBytes root_bytes(pennon_core::UpdateContext& ctx) {
     return b;
 }
 
+avm2::Error not_loaded_error() { return avm2::Error::make(avm2::ErrorClass::Error, 2099, {}); }
+
 template <Value (*F)(Context&, const LoaderInfoData&)>
 Result<Value> getter(Context& cx, Value self, Args) {
     const LoaderInfoData* d = data_of(self);
     return d ? F(cx, *d) : Value::undefined();
 }
 
-Value url(Context& cx, const LoaderInfoData& d) { return string_value(cx, std::string_view(d.movie->url)); }
+// Getters that answer only once the movie has loaded.
+template <Value (*F)(Context&, const LoaderInfoData&)>
+Result<Value> loaded_getter(Context& cx, Value self, Args) {
+    const LoaderInfoData* d = data_of(self);
+    if (!d) return Value::undefined();
+    if (d->stream != LoaderStream::Loaded) return avm2::fail(not_loaded_error());
+    return F(cx, *d);
+}
+
+Value url(Context& cx, const LoaderInfoData& d) {
+    if (!d.content_exposed) return Value::null();
+    return string_value(cx, std::string_view(d.movie->url));
+}
+Value loader_url(Context& cx, const LoaderInfoData& d) {
+    return string_value(cx, std::string_view(d.movie->loader_url ? *d.movie->loader_url : d.movie->url));
+}
 Value swf_version(Context&, const LoaderInfoData& d) { return Value::integer(d.movie->version()); }
 Value action_script_version(Context&, const LoaderInfoData& d) {
     return Value::integer(d.movie->is_action_script_3() ? 3 : 2);
@@ -59,15 +86,73 @@ Value height(Context&, const LoaderInfoData& d) {
     const auto& r = d.movie->header.header.stage_size;
     return Value::number((static_cast<double>(r.y_max.value) - r.y_min.value) / 20.0);
 }
-Value bytes_total(Context&, const LoaderInfoData& d) { return unsigned_value(d.movie->compressed_len); }
-Value bytes_loaded(Context& cx, const LoaderInfoData&) {
-    return unsigned_value(pennon_core::progress_bytes_loaded(root_bytes(update_context(cx))));
+Value bytes_total(Context&, const LoaderInfoData& d) {
+    // While loading, the placeholder clip already holds the arriving movie.
+    if (d.stream == LoaderStream::NotLoadedWithRoot && d.root)
+        return unsigned_value(d.root->base().movie->compressed_len);
+    return unsigned_value(d.movie->compressed_len);
 }
-Value content(Context& cx, const LoaderInfoData&) {
-    return script_value(pennon_display::root_clip_timeline(update_context(cx)));
+
+// The loaded share of a clip's movie; a bitmap's is its whole file.
+std::uint64_t object_loaded_bytes(const pennon_display::DisplayObject& o) {
+    if (o.kind() == Kind::MovieClip) {
+        const auto* c = pennon_timeline::clip_data(o);
+        if (!c) return 0;
+        const auto& movie = *o.base().movie;
+        const pennon_timeline::MovieLengths m{movie.compressed_len,
+                                              static_cast<std::uint64_t>(movie.header.uncompressed_len),
+                                              movie.data ? movie.data->size() : 0};
+        return pennon_timeline::compressed_loaded_bytes(*c->shared, o.base().has(pennon_display::flag::IS_ROOT), m);
+    }
+    if (o.kind() == Kind::Bitmap) return o.base().movie->compressed_len;
+    return 0;
 }
-Value loader(Context&, const LoaderInfoData&) { return Value::null(); }
+
+Value bytes_loaded(Context& cx, const LoaderInfoData& d) {
+    if (d.root_movie) return unsigned_value(pennon_core::progress_bytes_loaded(root_bytes(update_context(cx))));
+    if (d.stream == LoaderStream::NotLoaded || !d.root) return unsigned_value(d.errored ? d.movie->compressed_len : 0);
+    return unsigned_value(object_loaded_bytes(*d.root));
+}
+Value content(Context& cx, const LoaderInfoData& d) {
+    if (d.root_movie) return script_value(pennon_display::root_clip_timeline(update_context(cx)));
+    if (!d.content_exposed || !d.root || d.root->kind() == Kind::Avm1Button) return Value::null();
+    return script_value(d.root);
+}
+Value content_type(Context& cx, const LoaderInfoData& d) {
+    if (!d.init_fired && !d.root_movie) return Value::null();
+    switch (d.root_movie ? LoadedContent::Swf : d.content_type) {
+        case LoadedContent::Swf: return string_value(cx, std::string_view("application/x-shockwave-flash"));
+        case LoadedContent::Jpeg: return string_value(cx, std::string_view("image/jpeg"));
+        case LoadedContent::JpegXr: return string_value(cx, std::string_view("image/jpegxr"));
+        case LoadedContent::Png: return string_value(cx, std::string_view("image/png"));
+        case LoadedContent::Gif: return string_value(cx, std::string_view("image/gif"));
+        case LoadedContent::None: break;
+    }
+    return Value::null();
+}
+Value loader(Context&, const LoaderInfoData& d) { return d.loader ? Value::object(*d.loader) : Value::null(); }
 Value uncaught_error_events(Context&, const LoaderInfoData& d) { return d.uncaught_error_events; }
+Value shared_events(Context&, const LoaderInfoData& d) { return d.shared_events; }
+Value always_false(Context&, const LoaderInfoData&) { return Value::boolean(false); }
+
+// The host of a URL; none when it does not parse. No host at all compares
+// equal to no host.
+std::optional<std::string> url_host(std::string_view text) {
+    auto u = pennon_url::Url::parse(text);
+    if (!u) return std::nullopt;
+    return u->host().value_or("");
+}
+
+Value allows_each_other(Context& cx, const LoaderInfoData& d) {
+    auto& ctx = update_context(cx);
+    ctx.stubs.encounter(pennon_core::Stub::avm2_getter("flash.display.LoaderInfo", "parentAllowsChild"));
+    if (!d.loader) return Value::boolean(true);
+    const auto loader_object = display_object_of(Value::object(*d.loader));
+    if (!loader_object) return Value::boolean(false);
+    const auto a = url_host(loader_object->base().movie->url);
+    const auto b = url_host(d.movie->url);
+    return Value::boolean(a && b && *a == *b);
+}
 
 // A new plain object each time: one String property per parameter, later
 // pairs of a name overwriting earlier ones.
@@ -87,8 +172,52 @@ Result<Value> get_parameters(Context& cx, Value self, Args) {
     return made;
 }
 
+// The movie rebuilt as an uncompressed SWF file: its header, then its
+// decompressed body from where the header's End tag would sit.
+Result<Value> get_bytes(Context& cx, Value self, Args) {
+    const LoaderInfoData* d = data_of(self);
+    if (!d) return Value::undefined();
+    if (d->stream == LoaderStream::NotLoaded && !d->root_movie) {
+        if (!d->errored) return Value::null();
+        return construct_system(cx, avm2::SystemClass::flash_utils_ByteArray, {});
+    }
+    auto made = construct_system(cx, avm2::SystemClass::flash_utils_ByteArray, {});
+    if (!made) return made;
+    const auto& movie = *d->movie;
+    if (!movie.data || movie.data->empty()) return made;
+    if (d->root && d->root->kind() == Kind::Bitmap)
+        update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter("flash.display.LoaderInfo", "bytes"));
+    swf::Header header = movie.header.header;
+    header.compression = swf::Compression::None;
+    swf::write::VectorSink sink;
+    if (auto w = swf::write::write_swf(header, sink); !w) return Value::null();
+    std::vector<std::uint8_t> out = std::move(sink.data);
+    out.resize(out.size() >= 2 ? out.size() - 2 : 0);
+    const std::uint64_t total = std::uint64_t{out.size()} + movie.data->size();
+    if (total > 0xFFFFFFFFull) return avm2::fail(avm2::Error::make(avm2::ErrorClass::EOFError, 2030, {}));
+    out.insert(out.end(), movie.data->begin(), movie.data->end());
+    for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(total >> (8 * i));
+    const avm2::Object o = made->as_object();
+    auto storage = avm2::byte_array_data_mut(cx.mc(), o).storage.borrow_mut();
+    storage->clear();
+    if (auto w = storage->write_bytes(out); !w) return avm2::fail(std::move(w.error()));
+    storage->set_position(0);
+    storage->set_endian(avm2::Endian::Big);
+    return made;
+}
+
+Result<Value> get_application_domain(Context& cx, Value self, Args) {
+    const LoaderInfoData* d = data_of(self);
+    if (!d) return Value::undefined();
+    if (d->stream != LoaderStream::Loaded) return Value::null();
+    const avm2::ClassObject cls = cx.system_classes.get(avm2::SystemClass::flash_system_ApplicationDomain);
+    const auto o = pennon_gc::Gc<avm2::PayloadObjectData<avm2::DomainPayload>>::make(
+        cx.mc(), avm2::base_parts(cls), avm2::DomainPayload{player_machine(cx).domain_of_movie(d->movie.gc().erase())});
+    return Value::object(avm2::Object{avm2::ObjectKind::DomainObject, o});
+}
+
 // The LoaderInfo of the object's script root: the stage's or a root-movie
-// clip's; null otherwise.
+// clip's; the Loader's for the content of a Loader; null otherwise.
 Result<Value> get_loader_info(Context& cx, Value self, Args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
@@ -98,7 +227,12 @@ Result<Value> get_loader_info(Context& cx, Value self, Args) {
     const bool root_movie =
         root->kind() == pennon_display::Kind::Stage ||
         (root->kind() == pennon_display::Kind::MovieClip && root->base().movie == ctx.root.root_movie);
-    if (!root_movie) return Value::null();
+    if (!root_movie) {
+        const auto parent = root->base().parent;
+        if (parent && parent->kind() == Kind::LoaderDisplay)
+            if (const auto li = loader_info_of_loader_display(cx, *parent)) return Value::object(*li);
+        return Value::null();
+    }
     auto li = root_loader_info(ctx, cx);
     return li ? Value::object(*li) : Value::null();
 }
@@ -109,32 +243,57 @@ bool is_loader_info(pennon_gc::GcErased e) noexcept {
     return e && e.header()->type == &pennon_gc::type_info_of<LoaderInfoData>;
 }
 
+pennon_common::tag_utils::SwfMovie empty_loader_movie(pennon_core::UpdateContext& ctx) {
+    const auto& root = ctx.root.root_movie;
+    auto data = pennon_common::tag_utils::SwfMovieData::empty(root.gc() ? root->version() : 10,
+                                                              root.gc() ? std::optional(root->url) : std::nullopt);
+    return pennon_common::tag_utils::SwfMovie::make(ctx.mc, std::move(data));
+}
+
+avm2::Result<avm2::Object> loader_info_not_yet_loaded(avm2::Context& cx, pennon_common::tag_utils::SwfMovie movie,
+                                                      std::optional<avm2::Object> loader,
+                                                      std::optional<pennon_display::DisplayObject> root,
+                                                      bool root_movie) {
+    avm2::Avm2& m = *cx.machine;
+    auto cls = avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo"));
+    if (!cls) return std::unexpected(std::move(cls.error()));
+    auto shared = construct_system(cx, avm2::SystemClass::flash_events_EventDispatcher, {});
+    if (!shared) return std::unexpected(std::move(shared.error()));
+    auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
+    if (!uncaught) return std::unexpected(std::move(uncaught.error()));
+    const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), movie, *uncaught, *shared);
+    auto& w = data.write(cx.mc());
+    w.loader = loader;
+    w.root = root;
+    w.root_movie = root_movie;
+    w.stream = root ? LoaderStream::NotLoadedWithRoot : LoaderStream::NotLoaded;
+    return avm2::Object{avm2::ObjectKind::LoaderInfoObject, data};
+}
+
 std::optional<avm2::Object> root_loader_info(pennon_core::UpdateContext& ctx, avm2::Context& cx) {
     auto stage = pennon_display::stage_record(ctx);
     if (!stage || !ctx.root.root_movie.gc()) return std::nullopt;
     if (stage->loader_info) return object_from_erased(*stage->loader_info);
-    avm2::Avm2& m = *cx.machine;
-    auto cls = avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo"));
-    if (!cls) {
-        PENNON_ERROR(kTarget, "Could not make the root movie's LoaderInfo: {}", avm2::describe_error(m, cls.error()));
-        return std::nullopt;
-    }
-    auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
-    if (!uncaught) {
+    auto made = loader_info_not_yet_loaded(cx, ctx.root.root_movie, std::nullopt,
+                                           pennon_display::root_clip_timeline(ctx), true);
+    if (!made) {
         PENNON_ERROR(kTarget, "Could not make the root movie's LoaderInfo: {}",
-                     avm2::describe_error(m, uncaught.error()));
+                     avm2::describe_error(*cx.machine, made.error()));
         return std::nullopt;
     }
-    const auto data =
-        pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), ctx.root.root_movie, *uncaught);
-    const avm2::Object o{avm2::ObjectKind::LoaderInfoObject, data};
-    stage.write(ctx.mc).loader_info = o.ptr.erase();
-    return o;
+    // The root movie is there from the start.
+    auto& w = made->ptr.erase().downcast_unchecked<LoaderInfoData>().write(cx.mc());
+    w.stream = LoaderStream::Loaded;
+    w.content_exposed = true;
+    w.content_type = LoadedContent::Swf;
+    stage.write(ctx.mc).loader_info = made->ptr.erase();
+    return *made;
 }
 
 bool fire_root_init_and_complete(pennon_core::UpdateContext& ctx, avm2::Avm2& m, avm2::Object loader_info) {
     if (!is_loader_info(loader_info.ptr.erase())) return false;
     const auto data = loader_info.ptr.erase().downcast_unchecked<LoaderInfoData>();
+    if (!data->root_movie) return fire_loader_init_and_complete(ctx, m, loader_info);
     avm2::LoaderInfoEvents s;
     s.init_event_fired = data->init_fired;
     s.complete_event_fired = data->complete_fired;
@@ -154,20 +313,79 @@ bool fire_root_init_and_complete(pennon_core::UpdateContext& ctx, avm2::Avm2& m,
     return done;
 }
 
+bool fire_loader_init_and_complete(pennon_core::UpdateContext&, avm2::Avm2& m, avm2::Object loader_info) {
+    const auto data = loader_info.ptr.erase().downcast_unchecked<LoaderInfoData>();
+    // The placeholder clip takes part in frames before anything arrived.
+    if (data->stream != LoaderStream::Loaded) return false;
+    avm2::LoaderInfoEvents s;
+    s.init_event_fired = data->init_fired;
+    s.complete_event_fired = data->complete_fired;
+    s.loaded = true;
+    s.has_loader = true;
+    s.compressed_length = data->movie->compressed_len;
+    // File and byte loads have no HTTP answer to report.
+    s.suppress_http_status = data->http_status == 0;
+    s.http_status = data->http_status;
+    {
+        auto& w = data.write(m.cx.mc());
+        w.init_fired = true;
+        w.content_exposed = true;
+    }
+    const bool done = avm2::fire_init_and_complete_events(m, loader_info, s);
+    if (s.complete_event_fired) data.write(m.cx.mc()).complete_fired = true;
+    return done;
+}
+
+void loader_content_arrived(pennon_core::UpdateContext& ctx, avm2::Context& cx, avm2::Object loader_info,
+                            std::optional<pennon_display::DisplayObject> content, std::uint8_t content_type,
+                            std::uint16_t status) {
+    const auto data = loader_info.ptr.erase().downcast_unchecked<LoaderInfoData>();
+    if (data->root_movie) return;
+    auto& w = data.write(cx.mc());
+    w.http_status = status;
+    w.content_type = content_type <= 4 ? static_cast<LoadedContent>(content_type) : LoadedContent::None;
+    if (!content) {
+        w.errored = true;
+        return;
+    }
+    w.movie = content->base().movie;
+    w.root = *content;
+    w.stream = LoaderStream::Loaded;
+    const auto loader = data->loader ? display_object_of(Value::object(*data->loader)) : std::nullopt;
+    if (!loader || loader->kind() != Kind::LoaderDisplay) return;
+    if (content->base().parent && *content->base().parent == *loader) return;
+    pennon_display::insert_at_index(ctx, *loader, *content, 0);
+    if (content->kind() != Kind::MovieClip || pennon_display::avm2_object(*content)) return;
+    // A movie's first frame runs now (its ABC and symbol classes), so the
+    // next frame constructs its root as its own class.
+    pennon_display::enter_frame(ctx, *content);
+    content->base_mut().flags |= pennon_display::flag::SKIP_NEXT_ENTER_FRAME;
+    pennon_display::set_flag_upwards(*content, pennon_display::flag::HAS_ENTER_WORK);
+}
+
 void register_loader_info(NativeBinder& b) {
     b.method("flash.display::DisplayObject/get loaderInfo", &get_loader_info)
         .method("flash.display::LoaderInfo/get url", &getter<&url>)
-        .method("flash.display::LoaderInfo/get width", &getter<&width>)
-        .method("flash.display::LoaderInfo/get height", &getter<&height>)
-        .method("flash.display::LoaderInfo/get frameRate", &getter<&frame_rate>)
+        .method("flash.display::LoaderInfo/get width", &loaded_getter<&width>)
+        .method("flash.display::LoaderInfo/get height", &loaded_getter<&height>)
+        .method("flash.display::LoaderInfo/get frameRate", &loaded_getter<&frame_rate>)
         .method("flash.display::LoaderInfo/get bytesLoaded", &getter<&bytes_loaded>)
         .method("flash.display::LoaderInfo/get bytesTotal", &getter<&bytes_total>)
         .method("flash.display::LoaderInfo/get content", &getter<&content>)
         .method("flash.display::LoaderInfo/get loader", &getter<&loader>)
         .method("flash.display::LoaderInfo/get parameters", &get_parameters)
-        .method("flash.display::LoaderInfo/get swfVersion", &getter<&swf_version>)
-        .method("flash.display::LoaderInfo/get actionScriptVersion", &getter<&action_script_version>)
-        .method("flash.display::LoaderInfo/get uncaughtErrorEvents", &getter<&uncaught_error_events>);
+        .method("flash.display::LoaderInfo/get swfVersion", &loaded_getter<&swf_version>)
+        .method("flash.display::LoaderInfo/get actionScriptVersion", &loaded_getter<&action_script_version>)
+        .method("flash.display::LoaderInfo/get uncaughtErrorEvents", &getter<&uncaught_error_events>)
+        .method("flash.display::LoaderInfo/get contentType", &getter<&content_type>)
+        .method("flash.display::LoaderInfo/get loaderURL", &getter<&loader_url>)
+        .method("flash.display::LoaderInfo/get sharedEvents", &getter<&shared_events>)
+        .method("flash.display::LoaderInfo/get isURLInaccessible", &getter<&always_false>)
+        .method("flash.display::LoaderInfo/get sameDomain", &loaded_getter<&always_false>)
+        .method("flash.display::LoaderInfo/get parentAllowsChild", &loaded_getter<&allows_each_other>)
+        .method("flash.display::LoaderInfo/get childAllowsParent", &loaded_getter<&allows_each_other>)
+        .method("flash.display::LoaderInfo/private::bytesNative", &get_bytes)
+        .method("flash.display::LoaderInfo/private::domainNative", &get_application_domain);
 }
 
 }  // namespace pennon_avm2_flash

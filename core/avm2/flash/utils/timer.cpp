@@ -4,6 +4,7 @@
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/utils/timer_delay.hpp"
+#include "core/avm2/run/domain_natives.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -24,11 +25,20 @@ Result<Value> schedule(Context& cx, Value, std::span<const Value> args) {
     if (const auto f = p.try_get_object(1)) callback.function = f->ptr.erase();
     const auto id = update_context(cx).root.timers.add_timer(std::move(callback), script_delay_ms(p.get_f64(0)), false,
                                                              pennon_core::TimerKind::Object);
+    auto& domains = player_machine(cx).timer_domains;
+    // Timers that ran out leave their entries behind: drop them now and then.
+    const auto& timers = update_context(cx).root.timers;
+    if (domains.size() >= 64 && domains.size() >= 2 * timers.size()) {
+        std::erase_if(domains, [&](const auto& e) { return !timers.contains(object_timer(e.first)); });
+    }
+    domains.emplace_back(id.number, avm2::calling_domain(cx));
     return Value::integer(id.number);
 }
 
 Result<Value> unschedule(Context& cx, Value, std::span<const Value> args) {
-    update_context(cx).root.timers.take(object_timer(avm2::ParametersExt(args).get_i32(0)));
+    const std::int32_t id = avm2::ParametersExt(args).get_i32(0);
+    update_context(cx).root.timers.take(object_timer(id));
+    std::erase_if(player_machine(cx).timer_domains, [id](const auto& e) { return e.first == id; });
     return Value::undefined();
 }
 

@@ -5,7 +5,24 @@ out=${1:?usage: make.sh OUTPUT_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 common="-cp $here -swf-version 10 -D dontWaitStage -D no-swf-compress"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons; do
+# The pictures LoaderEvents loads, from ImageMagick: as files, and inside
+# the movie for loadBytes.
+for ext in png jpg gif; do
+    convert -size 5x4 xc:'#3366CC' "$out/pic.$ext"
+done
+mkdir -p "$out/gen"
+python3 - "$out" <<'PY'
+import sys
+out = sys.argv[1]
+with open(out + "/gen/PicBytes.hx", "w") as f:
+    f.write("// Written by make.sh: ImageMagick's pictures as byte lists.\nclass PicBytes {\n")
+    for ext in ("png", "jpg", "gif"):
+        data = open(f"{out}/pic.{ext}", "rb").read()
+        f.write(f"    public static var {ext}:Array<Int> = [{','.join(str(b) for b in data)}];\n")
+    f.write("}\n")
+PY
+haxe $common -cp "$out/gen" -main LoaderEvents -swf "$out/LoaderEvents.swf"
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
@@ -30,3 +47,6 @@ for prog in NetConnections SharedObjects LocalConnections FileReferences; do
 done
 # The stage is exactly the Video the NetStream draws into.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 64:48:30:000000 -main Videos -swf "$out/Videos.swf"
+
+# An ActionScript 1/2 movie of JPEG frames from ffmpeg's SWF muxer, for LoaderFfmpeg.
+ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=5 -t 1 -c:v mjpeg -f swf "$out/ffmpeg.swf"

@@ -1,0 +1,71 @@
+// flash.net's navigateToURL (the request's URL, method and data to the
+// navigator, which opens it outside the player) and sendToURL (a stub).
+#include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/net/url_request.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/player/player_settings.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stub.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+avm2::Error no_network(pennon_core::UpdateContext& ctx, std::string_view api, std::string_view mode) {
+    const std::string caller = ctx.root.root_movie.gc() ? ctx.root.root_movie->url : std::string();
+    return avm2::Error::make(avm2::ErrorClass::SecurityError, 2146,
+                             {pennon_wstr::WString::from_utf8(caller).as_wstr(), pennon_wstr::WStr::from_latin1(api),
+                              pennon_wstr::WStr::from_latin1(mode)});
+}
+
+Result<Value> navigate_to_url(Context& cx, Value, Args args) {
+    auto& ctx = update_context(cx);
+    if (const auto access = ctx.settings.networking_access; access == 1 || access == 2)
+        return avm2::fail(no_network(ctx, "navigateToURL", access == 1 ? "internal" : "none"));
+    const ParametersExt p(args);
+    auto request = p.get_object(0, "request");
+    if (!request) return avm2::fail(std::move(request.error()));
+    const Value window_value = p.get_value(1);
+    std::string window = "null";
+    if (!window_value.is_null() && !window_value.is_undefined()) {
+        auto w = url_request_text(cx, window_value);
+        if (!w) return avm2::fail(std::move(w.error()));
+        window = std::move(*w);
+    }
+    const Value url_value = url_request_slot(*request, kUrl);
+    if (url_value.is_null() || url_value.is_undefined())
+        return avm2::fail(
+            avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("url")}));
+    auto url = url_request_text(cx, url_value);
+    if (!url) return avm2::fail(std::move(url.error()));
+    auto method = url_request_text(cx, url_request_slot(*request, kMethod));
+    if (!method) return avm2::fail(std::move(method.error()));
+    pennon_core::NavigationForm form;
+    form.method = (*method == "POST" || *method == "post") ? pennon_core::NavigationMethod::Post
+                                                           : pennon_core::NavigationMethod::Get;
+    const Value data = url_request_slot(*request, kData);
+    if (!data.is_null() && !data.is_undefined()) {
+        auto text = url_request_text(cx, data);
+        if (!text) return avm2::fail(std::move(text.error()));
+        if (url->find('?') == std::string::npos) *url += '?';
+        *url += *text;
+    }
+    ctx.navigator.navigate_to_url_normalized(*url, window, form);
+    return Value::undefined();
+}
+
+Result<Value> send_to_url(Context& cx, Value, Args) {
+    auto& ctx = update_context(cx);
+    if (ctx.settings.networking_access == 2) return avm2::fail(no_network(ctx, "sendToURL", "none"));
+    ctx.stubs.encounter(pennon_core::Stub::avm2_method("flash.net", "sendToURL"));
+    return Value::undefined();
+}
+
+}  // namespace
+
+void register_navigate_to_url(NativeBinder& b) {
+    b.method("flash.net::navigateToURL", &navigate_to_url).method("flash.net::sendToURL", &send_to_url);
+}
+
+}  // namespace pennon_avm2_flash
