@@ -4,8 +4,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
-#include "core/avm2/class_object.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
