@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/core.h>
+#include <fmt/format.h>  // formatter<string_view>::format is defined here
 
 namespace lso_codec {
 
