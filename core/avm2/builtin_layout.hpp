@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 149;
-inline constexpr uint32_t kScriptCount = 202;
+inline constexpr uint32_t kClassCount = 154;
+inline constexpr uint32_t kScriptCount = 207;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -26,147 +26,152 @@ inline constexpr ClassLayout kClasses[] = {
     {"Math", 5, 7},
     {"uint", 6, 8},
     {"flash.display::Graphics", 7, 9},
-    {"Array", 8, 10},
-    {"Class", 9, 11},
-    {"Error", 10, 12},
-    {"SecurityError", 11, 13},
-    {"QName", 12, 14},
-    {"flash.display::IBitmapDrawable", 13, 15},
-    {"flash.display::BitmapData", 14, 16},
-    {"flash.system::System", 15, 19},
-    {"flash.globalization::LastOperationStatus", 16, 20},
-    {"RangeError", 17, 21},
-    {"flash.text.engine::FontWeight", 18, 24},
-    {"flash.text::Font", 19, 25},
-    {"flash.events::IEventDispatcher", 20, 26},
-    {"flash.events::EventDispatcher", 21, 27},
-    {"flash.system::Worker", 22, 28},
-    {"flash.geom::Point", 23, 31},
-    {"flash.text.engine::ContentElement", 24, 32},
-    {"flash.text::GridFitType", 25, 33},
-    {"flash.text::FontStyle", 26, 34},
-    {"flash.display::DisplayObject", 27, 36},
-    {"flash.display::InteractiveObject", 28, 37},
-    {"flash.display::SimpleButton", 29, 38},
-    {"flash.text.engine::TabStop", 30, 39},
-    {"flash.ui::Keyboard", 31, 40},
-    {"flash.display::ShaderData", 32, 41},
-    {"flash.display::CapsStyle", 33, 43},
-    {"flash.events::Event", 34, 44},
-    {"flash.events::TextEvent", 35, 45},
-    {"flash.events::ErrorEvent", 36, 46},
-    {"flash.events::SecurityErrorEvent", 37, 47},
-    {"flash.text::TextLineMetrics", 38, 49},
-    {"flash.events::ProgressEvent", 39, 51},
-    {"flash.ui::GameInputDevice", 40, 52},
-    {"flash.text.engine::ElementFormat", 41, 53},
-    {"flash.text::TextFormatAlign", 42, 54},
-    {"flash.text.engine::FontPosture", 43, 55},
-    {"flash.text.engine::TextRotation", 44, 56},
-    {"ArgumentError", 45, 57},
-    {"flash.text.engine::TextLineCreationResult", 46, 58},
-    {"flash.display::Scene", 47, 61},
-    {"flash.display::Shape", 48, 62},
-    {"flash.display::DisplayObjectContainer", 49, 63},
-    {"flash.display::Stage", 50, 64},
-    {"flash.system::Capabilities", 51, 65},
-    {"flash.utils::Endian", 52, 66},
-    {"flash.text::TextField", 53, 68},
-    {"flash.text::FontType", 54, 69},
-    {"flash.globalization::CollatorMode", 55, 70},
-    {"flash.globalization::Collator", 56, 74},
-    {"flash.external::ExternalInterface", 57, 75},
-    {"flash.text.engine::TextElement", 58, 76},
-    {"flash.utils::Dictionary", 59, 77},
-    {"UninitializedError", 60, 78},
-    {"flash.events::MouseEvent", 61, 81},
-    {"flash.text::TextFieldAutoSize", 62, 82},
-    {"ReferenceError", 63, 83},
-    {"Function", 64, 85},
-    {"flash.system::SecurityDomain", 65, 86},
-    {"flash.errors::IOError", 66, 87},
-    {"flash.errors::EOFError", 67, 88},
-    {"flash.display::FrameLabel", 68, 92},
-    {"flash.display::ShaderParameter", 69, 93},
-    {"SyntaxError", 70, 94},
-    {"flash.text.engine::FontDescription", 71, 95},
-    {"flash.text.engine::TextLineValidity", 72, 96},
-    {"Boolean", 73, 97},
-    {"flash.events::GameInputEvent", 74, 98},
-    {"flash.errors::IllegalOperationError", 75, 99},
-    {"flash.system::WorkerDomain", 76, 100},
-    {"flash.display::LineScaleMode", 77, 101},
-    {"__AS3__.vec::Vector$int", 78, 102},
-    {"flash.events::TimerEvent", 79, 103},
-    {"flash.text::TextRun", 80, 104},
-    {"flash.ui::MouseCursor", 81, 105},
-    {"flash.text.engine::FontMetrics", 82, 106},
-    {"flash.events::KeyboardEvent", 83, 107},
-    {"flash.display::LoaderInfo", 84, 110},
-    {"flash.ui::MouseCursorData", 85, 111},
-    {"flash.display::Bitmap", 86, 112},
-    {"flash.utils::ByteArray", 87, 113},
-    {"flash.ui::Multitouch", 88, 115},
-    {"flash.text.engine::TabAlignment", 89, 116},
-    {"Number", 90, 117},
-    {"flash.utils::Proxy", 91, 118},
-    {"flash.utils::Timer", 92, 119},
-    {"flash.geom::ColorTransform", 93, 121},
-    {"RegExp", 94, 122},
-    {"String", 95, 124},
-    {"flash.text::StaticText", 96, 125},
-    {"TypeError", 97, 126},
-    {"flash.display::Loader", 98, 127},
-    {"flash.utils::CompressionAlgorithm", 99, 130},
-    {"EvalError", 100, 131},
-    {"flash.events::HTTPStatusEvent", 101, 132},
-    {"flash.system::ApplicationDomain", 102, 133},
-    {"flash.display::Sprite", 103, 134},
-    {"flash.text::StyleSheet", 104, 135},
-    {"flash.display::GradientType", 105, 136},
-    {"flash.errors::StackOverflowError", 106, 138},
-    {"flash.system::Security", 107, 140},
-    {"flash.errors::ScriptTimeoutError", 108, 141},
-    {"flash.display::ShaderInput", 109, 144},
-    {"flash.events::TouchEvent", 110, 145},
-    {"flash.text::AntiAliasType", 111, 146},
-    {"XMLList", 112, 149},
-    {"flash.ui::GameInputControl", 113, 151},
-    {"flash.text.engine::GraphicElement", 114, 152},
-    {"__AS3__.vec::Vector$double", 115, 153},
-    {"Namespace", 116, 154},
-    {"flash.text.engine::TextBlock", 117, 157},
-    {"flash.media::SoundTransform", 118, 159},
-    {"flash.text::TextFormatDisplay", 119, 160},
-    {"flash.text.engine::GroupElement", 120, 162},
-    {"__AS3__.vec::Vector", 121, 164},
-    {"flash.display::MovieClip", 122, 165},
-    {"flash.text.engine::TextBaseline", 123, 166},
-    {"flash.events::IOErrorEvent", 124, 167},
-    {"__AS3__.vec::Vector$uint", 125, 169},
-    {"flash.ui::Mouse", 126, 170},
-    {"flash.events::FocusEvent", 127, 172},
-    {"DefinitionError", 128, 173},
-    {"__AS3__.vec::Vector$object", 129, 174},
-    {"flash.display::AVM1Movie", 130, 175},
-    {"flash.text::TextFieldType", 131, 180},
-    {"flash.display::InterpolationMethod", 132, 181},
-    {"flash.geom::Rectangle", 133, 183},
-    {"VerifyError", 134, 185},
-    {"flash.geom::Matrix", 135, 186},
-    {"URIError", 136, 187},
-    {"flash.text::TextFormat", 137, 188},
-    {"flash.ui::MultitouchInputMode", 138, 189},
-    {"flash.text.engine::TextJustifier", 139, 191},
-    {"flash.text.engine::SpaceJustifier", 140, 192},
-    {"flash.text.engine::TextLine", 141, 193},
-    {"flash.display::SpreadMethod", 142, 194},
-    {"flash.system::MessageChannel", 143, 195},
-    {"flash.ui::GameInput", 144, 196},
-    {"flash.text.engine::FontLookup", 145, 197},
-    {"flash.display::JointStyle", 146, 199},
-    {"flash.events::UncaughtErrorEvents", 147, 200},
-    {"flash.events::UncaughtErrorEvent", 148, 201},
+    {"flash.display::BitmapDataChannel", 8, 10},
+    {"Array", 9, 11},
+    {"Class", 10, 12},
+    {"Error", 11, 13},
+    {"SecurityError", 12, 14},
+    {"QName", 13, 15},
+    {"flash.display::IBitmapDrawable", 14, 16},
+    {"flash.display::BitmapData", 15, 17},
+    {"flash.system::System", 16, 20},
+    {"flash.globalization::LastOperationStatus", 17, 21},
+    {"RangeError", 18, 22},
+    {"flash.text.engine::FontWeight", 19, 25},
+    {"flash.text::Font", 20, 26},
+    {"flash.events::IEventDispatcher", 21, 27},
+    {"flash.events::EventDispatcher", 22, 28},
+    {"flash.system::Worker", 23, 29},
+    {"flash.geom::Point", 24, 32},
+    {"flash.text.engine::ContentElement", 25, 33},
+    {"flash.text::GridFitType", 26, 34},
+    {"flash.text::FontStyle", 27, 35},
+    {"flash.display::DisplayObject", 28, 37},
+    {"flash.display::InteractiveObject", 29, 38},
+    {"flash.display::SimpleButton", 30, 39},
+    {"flash.text.engine::TabStop", 31, 40},
+    {"flash.ui::Keyboard", 32, 41},
+    {"flash.display::ShaderData", 33, 42},
+    {"flash.display::CapsStyle", 34, 44},
+    {"flash.events::Event", 35, 45},
+    {"flash.events::TextEvent", 36, 46},
+    {"flash.events::ErrorEvent", 37, 47},
+    {"flash.events::SecurityErrorEvent", 38, 48},
+    {"flash.text::TextLineMetrics", 39, 50},
+    {"flash.events::ProgressEvent", 40, 52},
+    {"flash.ui::GameInputDevice", 41, 53},
+    {"flash.text.engine::ElementFormat", 42, 54},
+    {"flash.text::TextFormatAlign", 43, 55},
+    {"flash.text.engine::FontPosture", 44, 56},
+    {"flash.text.engine::TextRotation", 45, 57},
+    {"ArgumentError", 46, 58},
+    {"flash.text.engine::TextLineCreationResult", 47, 59},
+    {"flash.display::Scene", 48, 62},
+    {"flash.display::Shape", 49, 63},
+    {"flash.display::DisplayObjectContainer", 50, 64},
+    {"flash.display::Stage", 51, 65},
+    {"flash.system::Capabilities", 52, 66},
+    {"flash.display::BitmapEncodingColorSpace", 53, 67},
+    {"flash.utils::Endian", 54, 68},
+    {"flash.text::TextField", 55, 70},
+    {"flash.text::FontType", 56, 71},
+    {"flash.globalization::CollatorMode", 57, 72},
+    {"flash.globalization::Collator", 58, 76},
+    {"flash.external::ExternalInterface", 59, 77},
+    {"flash.text.engine::TextElement", 60, 78},
+    {"flash.utils::Dictionary", 61, 79},
+    {"UninitializedError", 62, 80},
+    {"flash.events::MouseEvent", 63, 83},
+    {"flash.text::TextFieldAutoSize", 64, 84},
+    {"ReferenceError", 65, 85},
+    {"Function", 66, 87},
+    {"flash.system::SecurityDomain", 67, 88},
+    {"flash.errors::IOError", 68, 89},
+    {"flash.errors::EOFError", 69, 90},
+    {"flash.display::FrameLabel", 70, 94},
+    {"flash.display::ShaderParameter", 71, 95},
+    {"SyntaxError", 72, 96},
+    {"flash.text.engine::FontDescription", 73, 97},
+    {"flash.text.engine::TextLineValidity", 74, 98},
+    {"Boolean", 75, 99},
+    {"flash.events::GameInputEvent", 76, 100},
+    {"flash.errors::IllegalOperationError", 77, 101},
+    {"flash.system::WorkerDomain", 78, 102},
+    {"flash.display::LineScaleMode", 79, 103},
+    {"__AS3__.vec::Vector$int", 80, 104},
+    {"flash.events::TimerEvent", 81, 105},
+    {"flash.text::TextRun", 82, 106},
+    {"flash.ui::MouseCursor", 83, 107},
+    {"flash.text.engine::FontMetrics", 84, 108},
+    {"flash.events::KeyboardEvent", 85, 109},
+    {"flash.display::LoaderInfo", 86, 112},
+    {"flash.ui::MouseCursorData", 87, 113},
+    {"flash.display::Bitmap", 88, 114},
+    {"flash.display::JPEGEncoderOptions", 89, 115},
+    {"flash.utils::ByteArray", 90, 116},
+    {"flash.ui::Multitouch", 91, 118},
+    {"flash.text.engine::TabAlignment", 92, 119},
+    {"Number", 93, 120},
+    {"flash.utils::Proxy", 94, 121},
+    {"flash.utils::Timer", 95, 122},
+    {"flash.geom::ColorTransform", 96, 124},
+    {"RegExp", 97, 125},
+    {"String", 98, 127},
+    {"flash.text::StaticText", 99, 128},
+    {"TypeError", 100, 129},
+    {"flash.display::Loader", 101, 130},
+    {"flash.utils::CompressionAlgorithm", 102, 133},
+    {"EvalError", 103, 134},
+    {"flash.events::HTTPStatusEvent", 104, 135},
+    {"flash.system::ApplicationDomain", 105, 136},
+    {"flash.display::Sprite", 106, 137},
+    {"flash.text::StyleSheet", 107, 138},
+    {"flash.display::GradientType", 108, 139},
+    {"flash.errors::StackOverflowError", 109, 141},
+    {"flash.system::Security", 110, 143},
+    {"flash.errors::ScriptTimeoutError", 111, 144},
+    {"flash.display::ShaderInput", 112, 147},
+    {"flash.events::TouchEvent", 113, 148},
+    {"flash.text::AntiAliasType", 114, 149},
+    {"XMLList", 115, 152},
+    {"flash.display::JPEGXREncoderOptions", 116, 153},
+    {"flash.ui::GameInputControl", 117, 155},
+    {"flash.text.engine::GraphicElement", 118, 156},
+    {"__AS3__.vec::Vector$double", 119, 157},
+    {"Namespace", 120, 158},
+    {"flash.text.engine::TextBlock", 121, 161},
+    {"flash.media::SoundTransform", 122, 163},
+    {"flash.text::TextFormatDisplay", 123, 164},
+    {"flash.text.engine::GroupElement", 124, 166},
+    {"__AS3__.vec::Vector", 125, 168},
+    {"flash.display::MovieClip", 126, 169},
+    {"flash.text.engine::TextBaseline", 127, 170},
+    {"flash.events::IOErrorEvent", 128, 171},
+    {"__AS3__.vec::Vector$uint", 129, 173},
+    {"flash.ui::Mouse", 130, 174},
+    {"flash.events::FocusEvent", 131, 176},
+    {"DefinitionError", 132, 177},
+    {"__AS3__.vec::Vector$object", 133, 178},
+    {"flash.display::AVM1Movie", 134, 179},
+    {"flash.text::TextFieldType", 135, 184},
+    {"flash.display::InterpolationMethod", 136, 185},
+    {"flash.geom::Rectangle", 137, 187},
+    {"flash.display::PNGEncoderOptions", 138, 188},
+    {"VerifyError", 139, 190},
+    {"flash.geom::Matrix", 140, 191},
+    {"URIError", 141, 192},
+    {"flash.text::TextFormat", 142, 193},
+    {"flash.ui::MultitouchInputMode", 143, 194},
+    {"flash.text.engine::TextJustifier", 144, 196},
+    {"flash.text.engine::SpaceJustifier", 145, 197},
+    {"flash.text.engine::TextLine", 146, 198},
+    {"flash.display::SpreadMethod", 147, 199},
+    {"flash.system::MessageChannel", 148, 200},
+    {"flash.ui::GameInput", 149, 201},
+    {"flash.text.engine::FontLookup", 150, 202},
+    {"flash.display::JointStyle", 151, 204},
+    {"flash.events::UncaughtErrorEvents", 152, 205},
+    {"flash.events::UncaughtErrorEvent", 153, 206},
 };
 
 struct DefinitionLayout {
@@ -186,202 +191,207 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"Math", 7},
     {"uint", 8},
     {"flash.display::Graphics", 9},
-    {"Array", 10},
-    {"Class", 11},
-    {"Error", 12},
-    {"SecurityError", 13},
-    {"QName", 14},
-    {"flash.display::IBitmapDrawable", 15},
-    {"flash.display::BitmapData", 16},
-    {"isNaN", 17},
-    {"trace", 18},
-    {"flash.system::System", 19},
-    {"flash.globalization::LastOperationStatus", 20},
-    {"RangeError", 21},
-    {"avmplus::USE_ITRAITS", 22},
-    {"flash.system::fscommand", 23},
-    {"flash.text.engine::FontWeight", 24},
-    {"flash.text::Font", 25},
-    {"flash.events::IEventDispatcher", 26},
-    {"flash.events::EventDispatcher", 27},
-    {"flash.system::Worker", 28},
-    {"Infinity", 29},
-    {"avmplus::INCLUDE_ACCESSORS", 30},
-    {"flash.geom::Point", 31},
-    {"flash.text.engine::ContentElement", 32},
-    {"flash.text::GridFitType", 33},
-    {"flash.text::FontStyle", 34},
-    {"flash.utils::setTimeout", 35},
-    {"flash.display::DisplayObject", 36},
-    {"flash.display::InteractiveObject", 37},
-    {"flash.display::SimpleButton", 38},
-    {"flash.text.engine::TabStop", 39},
-    {"flash.ui::Keyboard", 40},
-    {"flash.display::ShaderData", 41},
-    {"decodeURI", 42},
-    {"flash.display::CapsStyle", 43},
-    {"flash.events::Event", 44},
-    {"flash.events::TextEvent", 45},
-    {"flash.events::ErrorEvent", 46},
-    {"flash.events::SecurityErrorEvent", 47},
-    {"flash.utils::flash_proxy", 48},
-    {"flash.text::TextLineMetrics", 49},
-    {"avm2.intrinsics.memory::casi32", 50},
-    {"flash.events::ProgressEvent", 51},
-    {"flash.ui::GameInputDevice", 52},
-    {"flash.text.engine::ElementFormat", 53},
-    {"flash.text::TextFormatAlign", 54},
-    {"flash.text.engine::FontPosture", 55},
-    {"flash.text.engine::TextRotation", 56},
-    {"ArgumentError", 57},
-    {"flash.text.engine::TextLineCreationResult", 58},
-    {"decodeURIComponent", 59},
-    {"flash.utils::getQualifiedSuperclassName", 60},
-    {"flash.display::Scene", 61},
-    {"flash.display::Shape", 62},
-    {"flash.display::DisplayObjectContainer", 63},
-    {"flash.display::Stage", 64},
-    {"flash.system::Capabilities", 65},
-    {"flash.utils::Endian", 66},
-    {"isXMLName", 67},
-    {"flash.text::TextField", 68},
-    {"flash.text::FontType", 69},
-    {"flash.globalization::CollatorMode", 70},
-    {"avm2.intrinsics.memory::mfence", 71},
-    {"avmplus::HIDE_NSURI_METHODS", 72},
-    {"flash.utils::clearTimeout", 73},
-    {"flash.globalization::Collator", 74},
-    {"flash.external::ExternalInterface", 75},
-    {"flash.text.engine::TextElement", 76},
-    {"flash.utils::Dictionary", 77},
-    {"UninitializedError", 78},
-    {"parseInt", 79},
-    {"flash.utils::getDefinitionByName", 80},
-    {"flash.events::MouseEvent", 81},
-    {"flash.text::TextFieldAutoSize", 82},
-    {"ReferenceError", 83},
-    {"avmplus::HIDE_OBJECT", 84},
-    {"Function", 85},
-    {"flash.system::SecurityDomain", 86},
-    {"flash.errors::IOError", 87},
-    {"flash.errors::EOFError", 88},
-    {"__pennon__::isDependent", 89},
-    {"encodeURI", 90},
-    {"flash.utils::setInterval", 91},
-    {"flash.display::FrameLabel", 92},
-    {"flash.display::ShaderParameter", 93},
-    {"SyntaxError", 94},
-    {"flash.text.engine::FontDescription", 95},
-    {"flash.text.engine::TextLineValidity", 96},
-    {"Boolean", 97},
-    {"flash.events::GameInputEvent", 98},
-    {"flash.errors::IllegalOperationError", 99},
-    {"flash.system::WorkerDomain", 100},
-    {"flash.display::LineScaleMode", 101},
-    {"__AS3__.vec::Vector$int", 102},
-    {"flash.events::TimerEvent", 103},
-    {"flash.text::TextRun", 104},
-    {"flash.ui::MouseCursor", 105},
-    {"flash.text.engine::FontMetrics", 106},
-    {"flash.events::KeyboardEvent", 107},
-    {"flash.utils::getQualifiedClassName", 108},
-    {"flash.utils::clearInterval", 109},
-    {"flash.display::LoaderInfo", 110},
-    {"flash.ui::MouseCursorData", 111},
-    {"flash.display::Bitmap", 112},
-    {"flash.utils::ByteArray", 113},
-    {"avmplus::INCLUDE_VARIABLES", 114},
-    {"flash.ui::Multitouch", 115},
-    {"flash.text.engine::TabAlignment", 116},
-    {"Number", 117},
-    {"flash.utils::Proxy", 118},
-    {"flash.utils::Timer", 119},
-    {"avmplus::describeType", 120},
-    {"private::copyTraits", 120},
-    {"private::finishEntry", 120},
-    {"private::copyParameters", 120},
-    {"private::copyMetadata", 120},
-    {"flash.geom::ColorTransform", 121},
-    {"RegExp", 122},
-    {"avmplus::INCLUDE_METHODS", 123},
-    {"String", 124},
-    {"flash.text::StaticText", 125},
-    {"TypeError", 126},
-    {"flash.display::Loader", 127},
-    {"flash.utils::unescapeMultiByte", 128},
-    {"avmplus::describeTypeJSON", 129},
-    {"flash.utils::CompressionAlgorithm", 130},
-    {"EvalError", 131},
-    {"flash.events::HTTPStatusEvent", 132},
-    {"flash.system::ApplicationDomain", 133},
-    {"flash.display::Sprite", 134},
-    {"flash.text::StyleSheet", 135},
-    {"flash.display::GradientType", 136},
-    {"avmplus::INCLUDE_TRAITS", 137},
-    {"flash.errors::StackOverflowError", 138},
-    {"avmplus::INCLUDE_METADATA", 139},
-    {"flash.system::Security", 140},
-    {"flash.errors::ScriptTimeoutError", 141},
-    {"avmplus::INCLUDE_INTERFACES", 142},
-    {"flash.utils::getTimer", 143},
-    {"flash.display::ShaderInput", 144},
-    {"flash.events::TouchEvent", 145},
-    {"flash.text::AntiAliasType", 146},
-    {"escape", 147},
-    {"__pennon__::stub_constructor", 148},
-    {"XMLList", 149},
-    {"flash.net::getClassByAlias", 150},
-    {"flash.ui::GameInputControl", 151},
-    {"flash.text.engine::GraphicElement", 152},
-    {"__AS3__.vec::Vector$double", 153},
-    {"Namespace", 154},
-    {"undefined", 155},
-    {"avmplus::INCLUDE_BASES", 156},
-    {"flash.text.engine::TextBlock", 157},
-    {"flash.utils::escapeMultiByte", 158},
-    {"flash.media::SoundTransform", 159},
-    {"flash.text::TextFormatDisplay", 160},
-    {"parseFloat", 161},
-    {"flash.text.engine::GroupElement", 162},
-    {"__pennon__::stub_getter", 163},
-    {"__AS3__.vec::Vector", 164},
-    {"flash.display::MovieClip", 165},
-    {"flash.text.engine::TextBaseline", 166},
-    {"flash.events::IOErrorEvent", 167},
-    {"encodeURIComponent", 168},
-    {"__AS3__.vec::Vector$uint", 169},
-    {"flash.ui::Mouse", 170},
-    {"__pennon__::stub_method", 171},
-    {"flash.events::FocusEvent", 172},
-    {"DefinitionError", 173},
-    {"__AS3__.vec::Vector$object", 174},
-    {"flash.display::AVM1Movie", 175},
-    {"avmplus::FLASH10_FLAGS", 176},
-    {"flash.net::registerClassAlias", 177},
-    {"__pennon__::stub_setter", 178},
-    {"isFinite", 179},
-    {"flash.text::TextFieldType", 180},
-    {"flash.display::InterpolationMethod", 181},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 182},
-    {"flash.geom::Rectangle", 183},
-    {"unescape", 184},
-    {"VerifyError", 185},
-    {"flash.geom::Matrix", 186},
-    {"URIError", 187},
-    {"flash.text::TextFormat", 188},
-    {"flash.ui::MultitouchInputMode", 189},
-    {"__pennon__::log_warn", 190},
-    {"flash.text.engine::TextJustifier", 191},
-    {"flash.text.engine::SpaceJustifier", 192},
-    {"flash.text.engine::TextLine", 193},
-    {"flash.display::SpreadMethod", 194},
-    {"flash.system::MessageChannel", 195},
-    {"flash.ui::GameInput", 196},
-    {"flash.text.engine::FontLookup", 197},
-    {"flash.utils::describeType", 198},
-    {"flash.display::JointStyle", 199},
-    {"flash.events::UncaughtErrorEvents", 200},
-    {"flash.events::UncaughtErrorEvent", 201},
+    {"flash.display::BitmapDataChannel", 10},
+    {"Array", 11},
+    {"Class", 12},
+    {"Error", 13},
+    {"SecurityError", 14},
+    {"QName", 15},
+    {"flash.display::IBitmapDrawable", 16},
+    {"flash.display::BitmapData", 17},
+    {"isNaN", 18},
+    {"trace", 19},
+    {"flash.system::System", 20},
+    {"flash.globalization::LastOperationStatus", 21},
+    {"RangeError", 22},
+    {"avmplus::USE_ITRAITS", 23},
+    {"flash.system::fscommand", 24},
+    {"flash.text.engine::FontWeight", 25},
+    {"flash.text::Font", 26},
+    {"flash.events::IEventDispatcher", 27},
+    {"flash.events::EventDispatcher", 28},
+    {"flash.system::Worker", 29},
+    {"Infinity", 30},
+    {"avmplus::INCLUDE_ACCESSORS", 31},
+    {"flash.geom::Point", 32},
+    {"flash.text.engine::ContentElement", 33},
+    {"flash.text::GridFitType", 34},
+    {"flash.text::FontStyle", 35},
+    {"flash.utils::setTimeout", 36},
+    {"flash.display::DisplayObject", 37},
+    {"flash.display::InteractiveObject", 38},
+    {"flash.display::SimpleButton", 39},
+    {"flash.text.engine::TabStop", 40},
+    {"flash.ui::Keyboard", 41},
+    {"flash.display::ShaderData", 42},
+    {"decodeURI", 43},
+    {"flash.display::CapsStyle", 44},
+    {"flash.events::Event", 45},
+    {"flash.events::TextEvent", 46},
+    {"flash.events::ErrorEvent", 47},
+    {"flash.events::SecurityErrorEvent", 48},
+    {"flash.utils::flash_proxy", 49},
+    {"flash.text::TextLineMetrics", 50},
+    {"avm2.intrinsics.memory::casi32", 51},
+    {"flash.events::ProgressEvent", 52},
+    {"flash.ui::GameInputDevice", 53},
+    {"flash.text.engine::ElementFormat", 54},
+    {"flash.text::TextFormatAlign", 55},
+    {"flash.text.engine::FontPosture", 56},
+    {"flash.text.engine::TextRotation", 57},
+    {"ArgumentError", 58},
+    {"flash.text.engine::TextLineCreationResult", 59},
+    {"decodeURIComponent", 60},
+    {"flash.utils::getQualifiedSuperclassName", 61},
+    {"flash.display::Scene", 62},
+    {"flash.display::Shape", 63},
+    {"flash.display::DisplayObjectContainer", 64},
+    {"flash.display::Stage", 65},
+    {"flash.system::Capabilities", 66},
+    {"flash.display::BitmapEncodingColorSpace", 67},
+    {"flash.utils::Endian", 68},
+    {"isXMLName", 69},
+    {"flash.text::TextField", 70},
+    {"flash.text::FontType", 71},
+    {"flash.globalization::CollatorMode", 72},
+    {"avm2.intrinsics.memory::mfence", 73},
+    {"avmplus::HIDE_NSURI_METHODS", 74},
+    {"flash.utils::clearTimeout", 75},
+    {"flash.globalization::Collator", 76},
+    {"flash.external::ExternalInterface", 77},
+    {"flash.text.engine::TextElement", 78},
+    {"flash.utils::Dictionary", 79},
+    {"UninitializedError", 80},
+    {"parseInt", 81},
+    {"flash.utils::getDefinitionByName", 82},
+    {"flash.events::MouseEvent", 83},
+    {"flash.text::TextFieldAutoSize", 84},
+    {"ReferenceError", 85},
+    {"avmplus::HIDE_OBJECT", 86},
+    {"Function", 87},
+    {"flash.system::SecurityDomain", 88},
+    {"flash.errors::IOError", 89},
+    {"flash.errors::EOFError", 90},
+    {"__pennon__::isDependent", 91},
+    {"encodeURI", 92},
+    {"flash.utils::setInterval", 93},
+    {"flash.display::FrameLabel", 94},
+    {"flash.display::ShaderParameter", 95},
+    {"SyntaxError", 96},
+    {"flash.text.engine::FontDescription", 97},
+    {"flash.text.engine::TextLineValidity", 98},
+    {"Boolean", 99},
+    {"flash.events::GameInputEvent", 100},
+    {"flash.errors::IllegalOperationError", 101},
+    {"flash.system::WorkerDomain", 102},
+    {"flash.display::LineScaleMode", 103},
+    {"__AS3__.vec::Vector$int", 104},
+    {"flash.events::TimerEvent", 105},
+    {"flash.text::TextRun", 106},
+    {"flash.ui::MouseCursor", 107},
+    {"flash.text.engine::FontMetrics", 108},
+    {"flash.events::KeyboardEvent", 109},
+    {"flash.utils::getQualifiedClassName", 110},
+    {"flash.utils::clearInterval", 111},
+    {"flash.display::LoaderInfo", 112},
+    {"flash.ui::MouseCursorData", 113},
+    {"flash.display::Bitmap", 114},
+    {"flash.display::JPEGEncoderOptions", 115},
+    {"flash.utils::ByteArray", 116},
+    {"avmplus::INCLUDE_VARIABLES", 117},
+    {"flash.ui::Multitouch", 118},
+    {"flash.text.engine::TabAlignment", 119},
+    {"Number", 120},
+    {"flash.utils::Proxy", 121},
+    {"flash.utils::Timer", 122},
+    {"avmplus::describeType", 123},
+    {"private::copyTraits", 123},
+    {"private::finishEntry", 123},
+    {"private::copyParameters", 123},
+    {"private::copyMetadata", 123},
+    {"flash.geom::ColorTransform", 124},
+    {"RegExp", 125},
+    {"avmplus::INCLUDE_METHODS", 126},
+    {"String", 127},
+    {"flash.text::StaticText", 128},
+    {"TypeError", 129},
+    {"flash.display::Loader", 130},
+    {"flash.utils::unescapeMultiByte", 131},
+    {"avmplus::describeTypeJSON", 132},
+    {"flash.utils::CompressionAlgorithm", 133},
+    {"EvalError", 134},
+    {"flash.events::HTTPStatusEvent", 135},
+    {"flash.system::ApplicationDomain", 136},
+    {"flash.display::Sprite", 137},
+    {"flash.text::StyleSheet", 138},
+    {"flash.display::GradientType", 139},
+    {"avmplus::INCLUDE_TRAITS", 140},
+    {"flash.errors::StackOverflowError", 141},
+    {"avmplus::INCLUDE_METADATA", 142},
+    {"flash.system::Security", 143},
+    {"flash.errors::ScriptTimeoutError", 144},
+    {"avmplus::INCLUDE_INTERFACES", 145},
+    {"flash.utils::getTimer", 146},
+    {"flash.display::ShaderInput", 147},
+    {"flash.events::TouchEvent", 148},
+    {"flash.text::AntiAliasType", 149},
+    {"escape", 150},
+    {"__pennon__::stub_constructor", 151},
+    {"XMLList", 152},
+    {"flash.display::JPEGXREncoderOptions", 153},
+    {"flash.net::getClassByAlias", 154},
+    {"flash.ui::GameInputControl", 155},
+    {"flash.text.engine::GraphicElement", 156},
+    {"__AS3__.vec::Vector$double", 157},
+    {"Namespace", 158},
+    {"undefined", 159},
+    {"avmplus::INCLUDE_BASES", 160},
+    {"flash.text.engine::TextBlock", 161},
+    {"flash.utils::escapeMultiByte", 162},
+    {"flash.media::SoundTransform", 163},
+    {"flash.text::TextFormatDisplay", 164},
+    {"parseFloat", 165},
+    {"flash.text.engine::GroupElement", 166},
+    {"__pennon__::stub_getter", 167},
+    {"__AS3__.vec::Vector", 168},
+    {"flash.display::MovieClip", 169},
+    {"flash.text.engine::TextBaseline", 170},
+    {"flash.events::IOErrorEvent", 171},
+    {"encodeURIComponent", 172},
+    {"__AS3__.vec::Vector$uint", 173},
+    {"flash.ui::Mouse", 174},
+    {"__pennon__::stub_method", 175},
+    {"flash.events::FocusEvent", 176},
+    {"DefinitionError", 177},
+    {"__AS3__.vec::Vector$object", 178},
+    {"flash.display::AVM1Movie", 179},
+    {"avmplus::FLASH10_FLAGS", 180},
+    {"flash.net::registerClassAlias", 181},
+    {"__pennon__::stub_setter", 182},
+    {"isFinite", 183},
+    {"flash.text::TextFieldType", 184},
+    {"flash.display::InterpolationMethod", 185},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 186},
+    {"flash.geom::Rectangle", 187},
+    {"flash.display::PNGEncoderOptions", 188},
+    {"unescape", 189},
+    {"VerifyError", 190},
+    {"flash.geom::Matrix", 191},
+    {"URIError", 192},
+    {"flash.text::TextFormat", 193},
+    {"flash.ui::MultitouchInputMode", 194},
+    {"__pennon__::log_warn", 195},
+    {"flash.text.engine::TextJustifier", 196},
+    {"flash.text.engine::SpaceJustifier", 197},
+    {"flash.text.engine::TextLine", 198},
+    {"flash.display::SpreadMethod", 199},
+    {"flash.system::MessageChannel", 200},
+    {"flash.ui::GameInput", 201},
+    {"flash.text.engine::FontLookup", 202},
+    {"flash.utils::describeType", 203},
+    {"flash.display::JointStyle", 204},
+    {"flash.events::UncaughtErrorEvents", 205},
+    {"flash.events::UncaughtErrorEvent", 206},
 };
 
 // Class indices by name.
@@ -394,147 +404,152 @@ inline constexpr uint32_t JSON = 4;
 inline constexpr uint32_t Math = 5;
 inline constexpr uint32_t uint_ = 6;
 inline constexpr uint32_t flash_display_Graphics = 7;
-inline constexpr uint32_t Array = 8;
-inline constexpr uint32_t Class = 9;
-inline constexpr uint32_t Error = 10;
-inline constexpr uint32_t SecurityError = 11;
-inline constexpr uint32_t QName = 12;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
-inline constexpr uint32_t flash_display_BitmapData = 14;
-inline constexpr uint32_t flash_system_System = 15;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 16;
-inline constexpr uint32_t RangeError = 17;
-inline constexpr uint32_t flash_text_engine_FontWeight = 18;
-inline constexpr uint32_t flash_text_Font = 19;
-inline constexpr uint32_t flash_events_IEventDispatcher = 20;
-inline constexpr uint32_t flash_events_EventDispatcher = 21;
-inline constexpr uint32_t flash_system_Worker = 22;
-inline constexpr uint32_t flash_geom_Point = 23;
-inline constexpr uint32_t flash_text_engine_ContentElement = 24;
-inline constexpr uint32_t flash_text_GridFitType = 25;
-inline constexpr uint32_t flash_text_FontStyle = 26;
-inline constexpr uint32_t flash_display_DisplayObject = 27;
-inline constexpr uint32_t flash_display_InteractiveObject = 28;
-inline constexpr uint32_t flash_display_SimpleButton = 29;
-inline constexpr uint32_t flash_text_engine_TabStop = 30;
-inline constexpr uint32_t flash_ui_Keyboard = 31;
-inline constexpr uint32_t flash_display_ShaderData = 32;
-inline constexpr uint32_t flash_display_CapsStyle = 33;
-inline constexpr uint32_t flash_events_Event = 34;
-inline constexpr uint32_t flash_events_TextEvent = 35;
-inline constexpr uint32_t flash_events_ErrorEvent = 36;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 37;
-inline constexpr uint32_t flash_text_TextLineMetrics = 38;
-inline constexpr uint32_t flash_events_ProgressEvent = 39;
-inline constexpr uint32_t flash_ui_GameInputDevice = 40;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 41;
-inline constexpr uint32_t flash_text_TextFormatAlign = 42;
-inline constexpr uint32_t flash_text_engine_FontPosture = 43;
-inline constexpr uint32_t flash_text_engine_TextRotation = 44;
-inline constexpr uint32_t ArgumentError = 45;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 46;
-inline constexpr uint32_t flash_display_Scene = 47;
-inline constexpr uint32_t flash_display_Shape = 48;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 49;
-inline constexpr uint32_t flash_display_Stage = 50;
-inline constexpr uint32_t flash_system_Capabilities = 51;
-inline constexpr uint32_t flash_utils_Endian = 52;
-inline constexpr uint32_t flash_text_TextField = 53;
-inline constexpr uint32_t flash_text_FontType = 54;
-inline constexpr uint32_t flash_globalization_CollatorMode = 55;
-inline constexpr uint32_t flash_globalization_Collator = 56;
-inline constexpr uint32_t flash_external_ExternalInterface = 57;
-inline constexpr uint32_t flash_text_engine_TextElement = 58;
-inline constexpr uint32_t flash_utils_Dictionary = 59;
-inline constexpr uint32_t UninitializedError = 60;
-inline constexpr uint32_t flash_events_MouseEvent = 61;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 62;
-inline constexpr uint32_t ReferenceError = 63;
-inline constexpr uint32_t Function = 64;
-inline constexpr uint32_t flash_system_SecurityDomain = 65;
-inline constexpr uint32_t flash_errors_IOError = 66;
-inline constexpr uint32_t flash_errors_EOFError = 67;
-inline constexpr uint32_t flash_display_FrameLabel = 68;
-inline constexpr uint32_t flash_display_ShaderParameter = 69;
-inline constexpr uint32_t SyntaxError = 70;
-inline constexpr uint32_t flash_text_engine_FontDescription = 71;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 72;
-inline constexpr uint32_t Boolean = 73;
-inline constexpr uint32_t flash_events_GameInputEvent = 74;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 75;
-inline constexpr uint32_t flash_system_WorkerDomain = 76;
-inline constexpr uint32_t flash_display_LineScaleMode = 77;
-inline constexpr uint32_t AS3_vec_Vector_int = 78;
-inline constexpr uint32_t flash_events_TimerEvent = 79;
-inline constexpr uint32_t flash_text_TextRun = 80;
-inline constexpr uint32_t flash_ui_MouseCursor = 81;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 82;
-inline constexpr uint32_t flash_events_KeyboardEvent = 83;
-inline constexpr uint32_t flash_display_LoaderInfo = 84;
-inline constexpr uint32_t flash_ui_MouseCursorData = 85;
-inline constexpr uint32_t flash_display_Bitmap = 86;
-inline constexpr uint32_t flash_utils_ByteArray = 87;
-inline constexpr uint32_t flash_ui_Multitouch = 88;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 89;
-inline constexpr uint32_t Number = 90;
-inline constexpr uint32_t flash_utils_Proxy = 91;
-inline constexpr uint32_t flash_utils_Timer = 92;
-inline constexpr uint32_t flash_geom_ColorTransform = 93;
-inline constexpr uint32_t RegExp = 94;
-inline constexpr uint32_t String = 95;
-inline constexpr uint32_t flash_text_StaticText = 96;
-inline constexpr uint32_t TypeError = 97;
-inline constexpr uint32_t flash_display_Loader = 98;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 99;
-inline constexpr uint32_t EvalError = 100;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 101;
-inline constexpr uint32_t flash_system_ApplicationDomain = 102;
-inline constexpr uint32_t flash_display_Sprite = 103;
-inline constexpr uint32_t flash_text_StyleSheet = 104;
-inline constexpr uint32_t flash_display_GradientType = 105;
-inline constexpr uint32_t flash_errors_StackOverflowError = 106;
-inline constexpr uint32_t flash_system_Security = 107;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 108;
-inline constexpr uint32_t flash_display_ShaderInput = 109;
-inline constexpr uint32_t flash_events_TouchEvent = 110;
-inline constexpr uint32_t flash_text_AntiAliasType = 111;
-inline constexpr uint32_t XMLList = 112;
-inline constexpr uint32_t flash_ui_GameInputControl = 113;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 114;
-inline constexpr uint32_t AS3_vec_Vector_double = 115;
-inline constexpr uint32_t Namespace = 116;
-inline constexpr uint32_t flash_text_engine_TextBlock = 117;
-inline constexpr uint32_t flash_media_SoundTransform = 118;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 119;
-inline constexpr uint32_t flash_text_engine_GroupElement = 120;
-inline constexpr uint32_t AS3_vec_Vector = 121;
-inline constexpr uint32_t flash_display_MovieClip = 122;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 123;
-inline constexpr uint32_t flash_events_IOErrorEvent = 124;
-inline constexpr uint32_t AS3_vec_Vector_uint = 125;
-inline constexpr uint32_t flash_ui_Mouse = 126;
-inline constexpr uint32_t flash_events_FocusEvent = 127;
-inline constexpr uint32_t DefinitionError = 128;
-inline constexpr uint32_t AS3_vec_Vector_object = 129;
-inline constexpr uint32_t flash_display_AVM1Movie = 130;
-inline constexpr uint32_t flash_text_TextFieldType = 131;
-inline constexpr uint32_t flash_display_InterpolationMethod = 132;
-inline constexpr uint32_t flash_geom_Rectangle = 133;
-inline constexpr uint32_t VerifyError = 134;
-inline constexpr uint32_t flash_geom_Matrix = 135;
-inline constexpr uint32_t URIError = 136;
-inline constexpr uint32_t flash_text_TextFormat = 137;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 138;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 139;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 140;
-inline constexpr uint32_t flash_text_engine_TextLine = 141;
-inline constexpr uint32_t flash_display_SpreadMethod = 142;
-inline constexpr uint32_t flash_system_MessageChannel = 143;
-inline constexpr uint32_t flash_ui_GameInput = 144;
-inline constexpr uint32_t flash_text_engine_FontLookup = 145;
-inline constexpr uint32_t flash_display_JointStyle = 146;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 147;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 148;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 8;
+inline constexpr uint32_t Array = 9;
+inline constexpr uint32_t Class = 10;
+inline constexpr uint32_t Error = 11;
+inline constexpr uint32_t SecurityError = 12;
+inline constexpr uint32_t QName = 13;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 14;
+inline constexpr uint32_t flash_display_BitmapData = 15;
+inline constexpr uint32_t flash_system_System = 16;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 17;
+inline constexpr uint32_t RangeError = 18;
+inline constexpr uint32_t flash_text_engine_FontWeight = 19;
+inline constexpr uint32_t flash_text_Font = 20;
+inline constexpr uint32_t flash_events_IEventDispatcher = 21;
+inline constexpr uint32_t flash_events_EventDispatcher = 22;
+inline constexpr uint32_t flash_system_Worker = 23;
+inline constexpr uint32_t flash_geom_Point = 24;
+inline constexpr uint32_t flash_text_engine_ContentElement = 25;
+inline constexpr uint32_t flash_text_GridFitType = 26;
+inline constexpr uint32_t flash_text_FontStyle = 27;
+inline constexpr uint32_t flash_display_DisplayObject = 28;
+inline constexpr uint32_t flash_display_InteractiveObject = 29;
+inline constexpr uint32_t flash_display_SimpleButton = 30;
+inline constexpr uint32_t flash_text_engine_TabStop = 31;
+inline constexpr uint32_t flash_ui_Keyboard = 32;
+inline constexpr uint32_t flash_display_ShaderData = 33;
+inline constexpr uint32_t flash_display_CapsStyle = 34;
+inline constexpr uint32_t flash_events_Event = 35;
+inline constexpr uint32_t flash_events_TextEvent = 36;
+inline constexpr uint32_t flash_events_ErrorEvent = 37;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 38;
+inline constexpr uint32_t flash_text_TextLineMetrics = 39;
+inline constexpr uint32_t flash_events_ProgressEvent = 40;
+inline constexpr uint32_t flash_ui_GameInputDevice = 41;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 42;
+inline constexpr uint32_t flash_text_TextFormatAlign = 43;
+inline constexpr uint32_t flash_text_engine_FontPosture = 44;
+inline constexpr uint32_t flash_text_engine_TextRotation = 45;
+inline constexpr uint32_t ArgumentError = 46;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 47;
+inline constexpr uint32_t flash_display_Scene = 48;
+inline constexpr uint32_t flash_display_Shape = 49;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 50;
+inline constexpr uint32_t flash_display_Stage = 51;
+inline constexpr uint32_t flash_system_Capabilities = 52;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 53;
+inline constexpr uint32_t flash_utils_Endian = 54;
+inline constexpr uint32_t flash_text_TextField = 55;
+inline constexpr uint32_t flash_text_FontType = 56;
+inline constexpr uint32_t flash_globalization_CollatorMode = 57;
+inline constexpr uint32_t flash_globalization_Collator = 58;
+inline constexpr uint32_t flash_external_ExternalInterface = 59;
+inline constexpr uint32_t flash_text_engine_TextElement = 60;
+inline constexpr uint32_t flash_utils_Dictionary = 61;
+inline constexpr uint32_t UninitializedError = 62;
+inline constexpr uint32_t flash_events_MouseEvent = 63;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 64;
+inline constexpr uint32_t ReferenceError = 65;
+inline constexpr uint32_t Function = 66;
+inline constexpr uint32_t flash_system_SecurityDomain = 67;
+inline constexpr uint32_t flash_errors_IOError = 68;
+inline constexpr uint32_t flash_errors_EOFError = 69;
+inline constexpr uint32_t flash_display_FrameLabel = 70;
+inline constexpr uint32_t flash_display_ShaderParameter = 71;
+inline constexpr uint32_t SyntaxError = 72;
+inline constexpr uint32_t flash_text_engine_FontDescription = 73;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 74;
+inline constexpr uint32_t Boolean = 75;
+inline constexpr uint32_t flash_events_GameInputEvent = 76;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 77;
+inline constexpr uint32_t flash_system_WorkerDomain = 78;
+inline constexpr uint32_t flash_display_LineScaleMode = 79;
+inline constexpr uint32_t AS3_vec_Vector_int = 80;
+inline constexpr uint32_t flash_events_TimerEvent = 81;
+inline constexpr uint32_t flash_text_TextRun = 82;
+inline constexpr uint32_t flash_ui_MouseCursor = 83;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 84;
+inline constexpr uint32_t flash_events_KeyboardEvent = 85;
+inline constexpr uint32_t flash_display_LoaderInfo = 86;
+inline constexpr uint32_t flash_ui_MouseCursorData = 87;
+inline constexpr uint32_t flash_display_Bitmap = 88;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 89;
+inline constexpr uint32_t flash_utils_ByteArray = 90;
+inline constexpr uint32_t flash_ui_Multitouch = 91;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 92;
+inline constexpr uint32_t Number = 93;
+inline constexpr uint32_t flash_utils_Proxy = 94;
+inline constexpr uint32_t flash_utils_Timer = 95;
+inline constexpr uint32_t flash_geom_ColorTransform = 96;
+inline constexpr uint32_t RegExp = 97;
+inline constexpr uint32_t String = 98;
+inline constexpr uint32_t flash_text_StaticText = 99;
+inline constexpr uint32_t TypeError = 100;
+inline constexpr uint32_t flash_display_Loader = 101;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 102;
+inline constexpr uint32_t EvalError = 103;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 104;
+inline constexpr uint32_t flash_system_ApplicationDomain = 105;
+inline constexpr uint32_t flash_display_Sprite = 106;
+inline constexpr uint32_t flash_text_StyleSheet = 107;
+inline constexpr uint32_t flash_display_GradientType = 108;
+inline constexpr uint32_t flash_errors_StackOverflowError = 109;
+inline constexpr uint32_t flash_system_Security = 110;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 111;
+inline constexpr uint32_t flash_display_ShaderInput = 112;
+inline constexpr uint32_t flash_events_TouchEvent = 113;
+inline constexpr uint32_t flash_text_AntiAliasType = 114;
+inline constexpr uint32_t XMLList = 115;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 116;
+inline constexpr uint32_t flash_ui_GameInputControl = 117;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 118;
+inline constexpr uint32_t AS3_vec_Vector_double = 119;
+inline constexpr uint32_t Namespace = 120;
+inline constexpr uint32_t flash_text_engine_TextBlock = 121;
+inline constexpr uint32_t flash_media_SoundTransform = 122;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 123;
+inline constexpr uint32_t flash_text_engine_GroupElement = 124;
+inline constexpr uint32_t AS3_vec_Vector = 125;
+inline constexpr uint32_t flash_display_MovieClip = 126;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 127;
+inline constexpr uint32_t flash_events_IOErrorEvent = 128;
+inline constexpr uint32_t AS3_vec_Vector_uint = 129;
+inline constexpr uint32_t flash_ui_Mouse = 130;
+inline constexpr uint32_t flash_events_FocusEvent = 131;
+inline constexpr uint32_t DefinitionError = 132;
+inline constexpr uint32_t AS3_vec_Vector_object = 133;
+inline constexpr uint32_t flash_display_AVM1Movie = 134;
+inline constexpr uint32_t flash_text_TextFieldType = 135;
+inline constexpr uint32_t flash_display_InterpolationMethod = 136;
+inline constexpr uint32_t flash_geom_Rectangle = 137;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 138;
+inline constexpr uint32_t VerifyError = 139;
+inline constexpr uint32_t flash_geom_Matrix = 140;
+inline constexpr uint32_t URIError = 141;
+inline constexpr uint32_t flash_text_TextFormat = 142;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 143;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 144;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 145;
+inline constexpr uint32_t flash_text_engine_TextLine = 146;
+inline constexpr uint32_t flash_display_SpreadMethod = 147;
+inline constexpr uint32_t flash_system_MessageChannel = 148;
+inline constexpr uint32_t flash_ui_GameInput = 149;
+inline constexpr uint32_t flash_text_engine_FontLookup = 150;
+inline constexpr uint32_t flash_display_JointStyle = 151;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 152;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 153;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin
