@@ -116,6 +116,12 @@ bool jpeg_run(JpegWriteState& s, jpeg_compress_struct& c, std::span<const std::u
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    // Full-resolution colour at the high qualities, where halving it would
+    // be most of the loss.
+    if (quality >= 90) {
+        c.comp_info[0].h_samp_factor = 1;
+        c.comp_info[0].v_samp_factor = 1;
+    }
     jpeg_start_compress(&c, TRUE);
     const std::size_t stride = std::size_t{width} * 3;
     while (c.next_scanline < c.image_height) {

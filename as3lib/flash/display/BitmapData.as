@@ -21,7 +21,12 @@ public class BitmapData implements IBitmapDrawable {
     public native function getPixels(rect:Rectangle):ByteArray;
     public native function copyPixelsToByteArray(rect:Rectangle, data:ByteArray):void;
     public native function setPixels(rect:Rectangle, inputByteArray:ByteArray):void;
-    public native function getVector(rect:Rectangle):Vector.<uint>;
+    // The compiler names a native's Vector return type in a form the loader
+    // can't resolve; the native answers through an untyped private.
+    public function getVector(rect:Rectangle):Vector.<uint> {
+        return Vector.<uint>(this.readVector(rect));
+    }
+    private native function readVector(rect:Rectangle):Object;
     public native function setVector(rect:Rectangle, inputVector:Vector.<uint>):void;
     public native function dispose():void;
     public native function clone():BitmapData;

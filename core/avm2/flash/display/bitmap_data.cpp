@@ -364,8 +364,7 @@ Result<Value> bd_get_vector(Context& cx, Value self, Args args) {
             for (std::uint32_t x = region.x_min; x < region.x_max; ++x)
                 storage.storage.push_back(uint_value(pb::to_argb(pb::unpremultiply(bd->pixel(x, y)))));
     }
-    auto cls = avm2::vector_application(
-        *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, cx.class_defs.uint_);
+    auto cls = avm2::class_object_of(*cx.machine, cx.class_defs.vector_uint);
     if (!cls) return avm2::fail(std::move(cls.error()));
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
@@ -449,7 +448,7 @@ void register_bitmap_data(NativeBinder& b) {
         .method("flash.display::BitmapData/getPixels", &bd_get_pixels)
         .method("flash.display::BitmapData/copyPixelsToByteArray", &bd_copy_pixels_to_byte_array)
         .method("flash.display::BitmapData/setPixels", &bd_set_pixels)
-        .method("flash.display::BitmapData/getVector", &bd_get_vector)
+        .method("flash.display::BitmapData/private::readVector", &bd_get_vector)
         .method("flash.display::BitmapData/setVector", &bd_set_vector)
         .method("flash.display::BitmapData/lock", &bd_nothing)
         .method("flash.display::BitmapData/unlock", &bd_nothing)

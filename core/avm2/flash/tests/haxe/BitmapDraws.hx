@@ -12,11 +12,16 @@ import flash.geom.Rectangle;
 class BitmapDraws {
     static function out(s:String) flash.Lib.trace(s);
 
+    // Matrix.createGradientBox written out.
+    static function box(w:Float, h:Float, r:Float, x:Float, y:Float):Matrix {
+        return new Matrix(Math.cos(r) * w / 1638.4, Math.sin(r) * h / 1638.4, -Math.sin(r) * w / 1638.4,
+            Math.cos(r) * h / 1638.4, x + w / 2, y + h / 2);
+    }
+
     static function main() {
         var root = flash.Lib.current;
         var a = new Sprite();
-        var m = new Matrix();
-        m.createGradientBox(60, 40, 0.3, 0, 0);
+        var m = box(60, 40, 0.3, 0, 0);
         a.graphics.beginGradientFill(GradientType.LINEAR, [0xFF0000, 0x0000FF], [1, 0.5], [0, 255], m);
         a.graphics.drawRect(0, 0, 60, 40);
         a.graphics.endFill();
@@ -24,8 +29,7 @@ class BitmapDraws {
         a.y = 12;
         root.addChild(a);
         var b = new Sprite();
-        var rm = new Matrix();
-        rm.createGradientBox(50, 50, 0, -25, -25);
+        var rm = box(50, 50, 0, -25, -25);
         b.graphics.beginGradientFill(GradientType.RADIAL, [0xFFFF00, 0x00FF00, 0x003300], [1, 1, 0.8], [0, 128, 255], rm);
         b.graphics.drawCircle(0, 0, 25);
         b.graphics.endFill();
@@ -64,7 +68,8 @@ class BitmapDraws {
         clipped.draw(src, new Matrix(1, 0, 0, 1, 4, 6), null, null, new Rectangle(0, 0, 10, 10));
         var tinted = new BitmapData(20, 20, true, 0);
         tinted.draw(src, null, new ColorTransform(0.5, 1, 1, 1, 0, 0, 40, 0));
-        out("offset draw: " + drawn.compare(copied) + " clip bounds " + clipped.getColorBoundsRect(0xFF000000, 0, false)
-            + " tinted " + (tinted.compare(src) != 0));
+        var bounds = clipped.getColorBoundsRect(0xFF000000, 0, false);
+        out("offset draw: " + drawn.compare(copied) + " clip bounds " + bounds.x + " " + bounds.y + " " + bounds.width
+            + " " + bounds.height + " tinted " + (tinted.compare(src) != 0));
     }
 }

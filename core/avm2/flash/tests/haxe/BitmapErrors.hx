@@ -31,9 +31,17 @@ class Counting {
 class BitmapErrors {
     static function out(s:String) flash.Lib.trace(s);
 
+    static function show(v:Dynamic):String {
+        if (Std.isOfType(v, Rectangle)) {
+            var r:Rectangle = v;
+            return "(x=" + r.x + ", y=" + r.y + ", w=" + r.width + ", h=" + r.height + ")";
+        }
+        return Std.string(v);
+    }
+
     static function row(what:String, f:Void->Dynamic) {
         try {
-            out(what + ": " + Std.string(f()));
+            out(what + ": " + show(f()));
         } catch (e:flash.errors.Error) {
             out(what + ": " + e.name + " " + e.errorID + " " + e.message);
         }
@@ -130,7 +138,7 @@ class BitmapErrors {
         row("getVector", function() {
             var t = new BitmapData(3, 2, true, 0);
             t.setPixel32(2, 1, 0x7F010203);
-            var v = t.getVector(new Rectangle(1, 1, 5, 5));
+            var v:Dynamic = t.getVector(new Rectangle(1, 1, 5, 5));
             return v.length + " " + StringTools.hex(v[1], 8) + " " + v.fixed;
         });
         row("copyPixelsToByteArray little", function() {
@@ -193,7 +201,7 @@ class BitmapErrors {
             t.setPixel32(0, 0, 0xFFFFFFFF);
             var r1 = t.getColorBoundsRect(0xFF000000, 0xFF000000, true);
             t.setPixel32(3, 4, 0xFFFFFFFF);
-            return r1 + " " + t.getColorBoundsRect(0xFF000000, 0xFF000000, true);
+            return show(r1) + " " + show(t.getColorBoundsRect(0xFF000000, 0xFF000000, true));
         });
         row("perlinNoise offsets", function() {
             var p1 = new BitmapData(8, 8, true, 0);

@@ -22,9 +22,12 @@ haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main Gam
 for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
 done
-# BitmapData's size limits follow the root movie's version.
+# BitmapData's size limits follow the root movie's version: one program,
+# its header's version byte set to 9, 10 and 13.
+haxe -cp "$here" -swf-version 13 -D dontWaitStage -D no-swf-compress -main BitmapErrors -swf "$out/BitmapErrors.swf"
 for version in 9 10 13; do
-    haxe -cp "$here" -swf-version $version -D dontWaitStage -D no-swf-compress -main BitmapErrors -swf "$out/BitmapErrors$version.swf"
+    python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[3] = int(sys.argv[3]); open(sys.argv[2], "wb").write(b)' \
+        "$out/BitmapErrors.swf" "$out/BitmapErrors$version.swf" $version
 done
 # A white stage the draw program's Sprites are shown on and drawn from.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 160:120:30:FFFFFF -main BitmapDraws -swf "$out/BitmapDraws.swf"
