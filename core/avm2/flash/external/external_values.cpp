@@ -22,7 +22,7 @@ using avm2::ObjectKind;
 
 bool too_deep() { return stack_guard::below_soft_line(stack_guard::position()); }
 
-std::string utf8(AvmString s) { return pennon_wstr::WStrToUtf8(s.as_wstr()).to_utf8_lossy().into_string(); }
+std::string external_utf8(AvmString s) { return pennon_wstr::WStrToUtf8(s.as_wstr()).to_utf8_lossy().into_string(); }
 
 class FromAvm2 {
 public:
@@ -36,7 +36,7 @@ public:
             case K::Bool: return Value{v.as_bool()};
             case K::Number:
             case K::Integer: return Value{v.numeric()};
-            case K::String: return Value{utf8(v.as_string())};
+            case K::String: return Value{external_utf8(v.as_string())};
             case K::Object: break;
         }
         const avm2::Object o = v.as_object();
@@ -88,7 +88,7 @@ private:
             if (!read) return std::unexpected(std::move(read.error()));
             auto item = convert(*read);
             if (!item) return item;
-            entries.insert_or_assign(utf8(*key), std::move(*item));
+            entries.insert_or_assign(external_utf8(*key), std::move(*item));
         }
         return Value{std::move(entries)};
     }
