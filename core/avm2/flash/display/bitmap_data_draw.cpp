@@ -2,6 +2,7 @@
 // operations from a source bitmap into the receiver (copyPixels,
 // copyChannel, merge, paletteMap, threshold, pixelDissolve, compare). Every
 // argument is read before core/bitmap borrows a store.
+#include <algorithm>
 #include <cmath>
 
 #include "base/log.hpp"
@@ -64,19 +65,19 @@ Result<swf::ColorTransform> bdd_color_transform(Context& cx, avm2::Object c) {
 api::Rect bdd_twips_rect(avm2::Object r) { return api::rect_from_script(object_to_pixel_rect(r)); }
 
 // A twips rectangle as whole pixels: the start floored, the size rounded up,
-// never below 0.
-pb::IntRect bdd_pixels_of_twips(const api::Rect& r, bool saturate_unsigned) {
-    auto sat = [&](double v) -> std::int64_t {
-        v = std::max(v, 0.0);
-        const double hi = saturate_unsigned ? 4294967295.0 : 2147483647.0;
-        return static_cast<std::int64_t>(std::min(v, hi));
+// each saturated to the signed 32-bit range (applyFilter also raises them to
+// at least 0).
+pb::IntRect bdd_pixels_of_twips(const api::Rect& r, bool at_least_zero) {
+    auto sat = [&](double v) -> std::int32_t {
+        if (at_least_zero) v = std::max(v, 0.0);
+        return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
     };
     const double x0 = r.x_min.get(), y0 = r.y_min.get(), x1 = r.x_max.get(), y1 = r.y_max.get();
     pb::IntRect out;
-    out.x = static_cast<std::int32_t>(sat(std::floor(x0 / 20)));
-    out.y = static_cast<std::int32_t>(sat(std::floor(y0 / 20)));
-    out.width = static_cast<std::int32_t>(std::min<std::int64_t>(sat(std::ceil((x1 - x0) / 20)), INT32_MAX));
-    out.height = static_cast<std::int32_t>(std::min<std::int64_t>(sat(std::ceil((y1 - y0) / 20)), INT32_MAX));
+    out.x = sat(std::floor(x0 / 20));
+    out.y = sat(std::floor(y0 / 20));
+    out.width = sat(std::ceil((x1 - x0) / 20));
+    out.height = sat(std::ceil((y1 - y0) / 20));
     return out;
 }
 

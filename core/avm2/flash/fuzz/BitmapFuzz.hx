@@ -64,20 +64,23 @@ class BitmapFuzz {
             case 5: b.getPixels(rect());
             case 6:
                 var bytes = new ByteArray();
-                for (i in 0...byte()) bytes.writeByte(byte());
+                var k = byte();
+                for (i in 0...byte() * 4) bytes.writeByte(i * k);
                 bytes.position = byte() % 8;
                 b.setPixels(byte() < 128 ? smallRect() : rect(), bytes);
             case 7: b.getVector(rect());
             case 8:
                 var v = new flash.Vector<UInt>();
-                for (i in 0...byte() * 4) v.push(colour());
+                var c = colour(), step = colour();
+                for (i in 0...byte() * 4) v.push(c + i * step);
                 b.setVector(byte() < 128 ? smallRect() : rect(), v);
             case 9: b.fillRect(rect(), colour());
             case 10: b.copyPixels(s, rect(), point(), byte() < 128 ? pick() : null, point(), byte() < 128);
             case 11: b.copyChannel(s, rect(), point(), 1 << (byte() % 5), byte() % 17);
             case 12: b.merge(s, rect(), point(), int32(), byte(), byte() * 2, int32());
             case 13:
-                var table = [for (i in 0...byte()) int32()];
+                var k = int32();
+                var table = [for (i in 0...byte()) i * k];
                 b.paletteMap(s, byte() < 128 ? smallRect() : rect(), point(), byte() < 128 ? table : null,
                     byte() < 128 ? table : null, null, byte() < 128 ? table : null);
             case 14:
@@ -111,7 +114,7 @@ class BitmapFuzz {
             case 29: b.hitTest(point(), byte(), smallRect());
             case 30: b.hitTest(point(), byte(), s, point(), byte());
             case 31: b.histogram(byte() < 128 ? null : smallRect());
-            case 32: b.applyFilter(s, rect(), point(), null);
+            case 32: (b:Dynamic).applyFilter(s, rect(), point(), null);
             case 33:
                 var out = new ByteArray();
                 out.length = byte();
@@ -127,13 +130,17 @@ class BitmapFuzz {
         if (hex != null)
             for (i in 0...hex.length >> 1)
                 bytes.push(Std.parseInt("0x" + hex.substr(i * 2, 2)));
-        make();
-        make();
+        for (i in 0...2)
+            try {
+                make();
+            } catch (e:Dynamic) {}
         var steps = 0;
         while (at < bytes.length && steps++ < 400) {
             try {
                 step();
-            } catch (e:Dynamic) {}
+            } catch (e:Dynamic) {
+                #if fuzz_trace flash.Lib.trace("caught " + e); #end
+            }
         }
         flash.Lib.trace("steps " + steps);
     }

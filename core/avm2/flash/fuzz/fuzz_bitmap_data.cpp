@@ -10,8 +10,13 @@
 
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "memory/memory_ceiling.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Bitmaps the size rules allow can reach 2 GB: a memory ceiling makes the
+    // large ones refused (#2015), as on a player with its ceiling set.
+    static const bool ceiling = (pennon_memory::memory_ceiling::set_limit(std::uint64_t{768} << 20), true);
+    (void)ceiling;
     static const char digits[] = "0123456789abcdef";
     std::string hex;
     for (std::size_t i = 0; i < size && i < 4096; ++i) {
@@ -23,7 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
     options.parameters = {{"ops", hex}};
     bool finished = false;
-    options.trace = [&](std::string_view line) { finished = finished || line.starts_with("steps "); };
+    // BITMAP_FUZZ_TRACE shows the driver's lines (built with -D fuzz_trace it
+    // traces every error it catches).
+    options.trace = [&](std::string_view line) {
+        if (std::getenv("BITMAP_FUZZ_TRACE")) std::fprintf(stderr, "trace: %.*s\n", int(line.size()), line.data());
+        finished = finished || line.starts_with("steps ");
+    };
     auto opened = pennon_loading::testing::Headless::open(options);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().c_str());
