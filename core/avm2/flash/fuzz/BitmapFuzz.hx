@@ -56,7 +56,9 @@ class BitmapFuzz {
     static function step() {
         var b = pick();
         var s = pick();
-        switch (byte() % 36) {
+        var op = byte() % 36;
+        #if fuzz_trace flash.Lib.trace("op " + op + " on " + (b == null ? "null" : b.width + "x" + b.height) + " at " + at); #end
+        switch (op) {
             case 0 | 1: make();
             case 2: b.setPixel32(small(), small(), colour());
             case 3: b.setPixel(small(), small(), colour());
