@@ -236,6 +236,17 @@ TEST(PerlinNoise, ZeroOctavesAndZeroFrequency) {
     }
 }
 
+// Stitched noise with every octave that can run: the stitch values pass the
+// 64-bit range after some 60 doublings (wrapping, defined), and octaves that
+// far add nothing a byte shows, so the picture is the 64-octave one.
+TEST(PerlinNoise, StitchedThroughAllOctaves) {
+    auto all = *BitmapData::try_new(9, 7, true, 0);
+    auto some = *BitmapData::try_new(9, 7, true, 0);
+    perlin_noise(all, 6, 5, 4294967295u, 11, true, true, 15, false, {});
+    perlin_noise(some, 6, 5, 64, 11, true, true, 15, false, {});
+    EXPECT_TRUE(std::equal(all->pixels().begin(), all->pixels().end(), some->pixels().begin()));
+}
+
 // Seeds that draw a gradient of length 0 give finite noise everywhere.
 TEST(PerlinNoise, DirectionlessGradientGivesNoNaN) {
     int directionless = 0;
