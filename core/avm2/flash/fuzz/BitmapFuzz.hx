@@ -47,8 +47,12 @@ class BitmapFuzz {
     }
 
     static function make() {
+        // Sizes past the limits, or small ones: a valid bitmap of tens of
+        // millions of pixels only makes the sanitized run pass the script
+        // time limit.
         var w = byte() < 240 ? byte() % 64 + (byte() & 1) : int32();
         var h = byte() < 240 ? byte() % 64 + (byte() & 1) : int32();
+        if (w * 1.0 * h > 4194304 && w * 1.0 * h <= 536870911) h = -h;
         var bd = new BitmapData(w, h, (byte() & 1) == 0, colour());
         if (pool.length < 8) pool.push(bd) else pool[byte() % 8] = bd;
     }
