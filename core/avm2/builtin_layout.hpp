@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 200;
-inline constexpr uint32_t kScriptCount = 256;
+inline constexpr uint32_t kClassCount = 205;
+inline constexpr uint32_t kScriptCount = 261;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -26,198 +26,203 @@ inline constexpr ClassLayout kClasses[] = {
     {"Math", 5, 7},
     {"uint", 6, 8},
     {"flash.display::Graphics", 7, 9},
-    {"Array", 8, 10},
-    {"Class", 9, 11},
-    {"Error", 10, 12},
-    {"SecurityError", 11, 13},
-    {"QName", 12, 14},
-    {"flash.display::IBitmapDrawable", 13, 15},
-    {"flash.display::BitmapData", 14, 16},
-    {"flash.system::System", 15, 19},
-    {"flash.globalization::LastOperationStatus", 16, 20},
-    {"flash.net::URLRequest", 17, 21},
-    {"RangeError", 18, 22},
-    {"flash.text.engine::FontWeight", 19, 25},
-    {"flash.text::Font", 20, 26},
-    {"flash.events::IEventDispatcher", 21, 27},
-    {"flash.events::EventDispatcher", 22, 28},
-    {"flash.system::Worker", 23, 29},
-    {"flash.geom::Orientation3D", 24, 31},
-    {"flash.filters::BitmapFilter", 25, 33},
-    {"flash.filters::DropShadowFilter", 26, 34},
-    {"flash.geom::Point", 27, 35},
-    {"flash.display::IGraphicsData", 28, 36},
-    {"flash.display::IGraphicsFill", 29, 37},
-    {"flash.display::GraphicsSolidFill", 30, 38},
-    {"flash.text.engine::ContentElement", 31, 39},
-    {"flash.text::GridFitType", 32, 40},
-    {"flash.text::FontStyle", 33, 41},
-    {"flash.display::DisplayObject", 34, 43},
-    {"flash.display::InteractiveObject", 35, 44},
-    {"flash.display::SimpleButton", 36, 45},
-    {"flash.text.engine::TabStop", 37, 46},
-    {"flash.display::IGraphicsPath", 38, 47},
-    {"flash.display::GraphicsTrianglePath", 39, 48},
-    {"flash.ui::Keyboard", 40, 50},
-    {"flash.display::ShaderData", 41, 51},
-    {"flash.display::CapsStyle", 42, 53},
-    {"flash.events::Event", 43, 54},
-    {"flash.events::TextEvent", 44, 55},
-    {"flash.events::ErrorEvent", 45, 56},
-    {"flash.events::SecurityErrorEvent", 46, 57},
-    {"flash.net::LocalConnection", 47, 58},
-    {"flash.events::AsyncErrorEvent", 48, 60},
-    {"flash.text::TextLineMetrics", 49, 61},
-    {"flash.events::ProgressEvent", 50, 63},
-    {"flash.geom::Matrix3D", 51, 64},
-    {"flash.ui::GameInputDevice", 52, 65},
-    {"flash.text.engine::ElementFormat", 53, 66},
-    {"flash.text::TextFormatAlign", 54, 67},
-    {"flash.filters::BitmapFilterQuality", 55, 68},
-    {"flash.text.engine::FontPosture", 56, 69},
-    {"flash.text.engine::TextRotation", 57, 70},
-    {"ArgumentError", 58, 71},
-    {"flash.text.engine::TextLineCreationResult", 59, 72},
-    {"flash.events::NetStatusEvent", 60, 73},
-    {"flash.filters::ShaderFilter", 61, 74},
-    {"flash.display::Scene", 62, 77},
-    {"flash.display::Shape", 63, 78},
-    {"flash.display::DisplayObjectContainer", 64, 79},
-    {"flash.display::Stage", 65, 80},
-    {"flash.system::Capabilities", 66, 81},
-    {"flash.utils::Endian", 67, 82},
-    {"flash.text::TextField", 68, 84},
-    {"flash.text::FontType", 69, 85},
-    {"flash.globalization::CollatorMode", 70, 86},
-    {"flash.globalization::Collator", 71, 90},
-    {"flash.external::ExternalInterface", 72, 91},
-    {"flash.display::GraphicsPathCommand", 73, 92},
-    {"flash.text.engine::TextElement", 74, 93},
-    {"flash.filters::BlurFilter", 75, 94},
-    {"flash.utils::Dictionary", 76, 95},
-    {"UninitializedError", 77, 96},
-    {"flash.events::MouseEvent", 78, 99},
-    {"flash.filters::ConvolutionFilter", 79, 100},
-    {"flash.text::TextFieldAutoSize", 80, 101},
-    {"flash.filters::DisplacementMapFilter", 81, 102},
-    {"ReferenceError", 82, 103},
-    {"flash.display::GraphicsBitmapFill", 83, 105},
-    {"flash.filters::BitmapFilterType", 84, 106},
-    {"Function", 85, 107},
-    {"flash.system::SecurityDomain", 86, 108},
-    {"flash.filters::DisplacementMapFilterMode", 87, 109},
-    {"flash.errors::IOError", 88, 110},
-    {"flash.errors::EOFError", 89, 111},
-    {"flash.display::GraphicsPathWinding", 90, 113},
-    {"flash.display::FrameLabel", 91, 116},
-    {"flash.display::ShaderParameter", 92, 117},
-    {"SyntaxError", 93, 118},
-    {"flash.text.engine::FontDescription", 94, 119},
-    {"flash.display::GraphicsGradientFill", 95, 120},
-    {"flash.text.engine::TextLineValidity", 96, 121},
-    {"Boolean", 97, 122},
-    {"flash.display::IGraphicsStroke", 98, 123},
-    {"flash.display::GraphicsStroke", 99, 124},
-    {"flash.events::GameInputEvent", 100, 125},
-    {"flash.display::GraphicsShaderFill", 101, 126},
-    {"flash.errors::IllegalOperationError", 102, 127},
-    {"flash.net::NetConnection", 103, 128},
-    {"flash.system::WorkerDomain", 104, 129},
-    {"flash.display::LineScaleMode", 105, 130},
-    {"__AS3__.vec::Vector$int", 106, 131},
-    {"flash.events::TimerEvent", 107, 132},
-    {"flash.text::TextRun", 108, 133},
-    {"flash.net::NetStream", 109, 134},
-    {"flash.ui::MouseCursor", 110, 135},
-    {"flash.net::URLLoader", 111, 136},
-    {"flash.text.engine::FontMetrics", 112, 137},
-    {"flash.events::KeyboardEvent", 113, 138},
-    {"flash.display::LoaderInfo", 114, 141},
-    {"flash.filters::ColorMatrixFilter", 115, 142},
-    {"flash.ui::MouseCursorData", 116, 143},
-    {"flash.display::Bitmap", 117, 144},
-    {"flash.utils::ByteArray", 118, 145},
-    {"flash.geom::Vector3D", 119, 146},
-    {"flash.filters::BevelFilter", 120, 148},
-    {"flash.ui::Multitouch", 121, 149},
-    {"flash.system::LoaderContext", 122, 150},
-    {"flash.text.engine::TabAlignment", 123, 151},
-    {"Number", 124, 152},
-    {"flash.filters::GradientGlowFilter", 125, 153},
-    {"flash.utils::Proxy", 126, 154},
-    {"flash.utils::Timer", 127, 155},
-    {"flash.geom::ColorTransform", 128, 157},
-    {"RegExp", 129, 158},
-    {"String", 130, 160},
-    {"flash.text::StaticText", 131, 161},
-    {"TypeError", 132, 162},
-    {"flash.display::Loader", 133, 163},
-    {"flash.display::GraphicsEndFill", 134, 164},
-    {"flash.utils::CompressionAlgorithm", 135, 167},
-    {"EvalError", 136, 168},
-    {"flash.events::HTTPStatusEvent", 137, 169},
-    {"flash.system::ApplicationDomain", 138, 170},
-    {"flash.display::Sprite", 139, 171},
-    {"flash.text::StyleSheet", 140, 172},
-    {"flash.filters::GlowFilter", 141, 173},
-    {"flash.net::URLRequestHeader", 142, 174},
-    {"flash.display::GradientType", 143, 175},
-    {"flash.errors::StackOverflowError", 144, 177},
-    {"flash.system::Security", 145, 179},
-    {"flash.errors::ScriptTimeoutError", 146, 180},
-    {"flash.geom::PerspectiveProjection", 147, 181},
-    {"flash.net::URLRequestMethod", 148, 184},
-    {"flash.display::ShaderInput", 149, 185},
-    {"flash.events::TouchEvent", 150, 186},
-    {"flash.text::AntiAliasType", 151, 187},
-    {"XMLList", 152, 190},
-    {"flash.net::FileFilter", 153, 193},
-    {"flash.ui::GameInputControl", 154, 194},
-    {"flash.text.engine::GraphicElement", 155, 195},
-    {"flash.net::Responder", 156, 196},
-    {"__AS3__.vec::Vector$double", 157, 197},
-    {"Namespace", 158, 198},
-    {"flash.media::Video", 159, 200},
-    {"flash.text.engine::TextBlock", 160, 202},
-    {"flash.net::URLLoaderDataFormat", 161, 203},
-    {"flash.media::SoundTransform", 162, 205},
-    {"flash.net::SharedObject", 163, 206},
-    {"flash.text::TextFormatDisplay", 164, 207},
-    {"flash.text.engine::GroupElement", 165, 209},
-    {"__AS3__.vec::Vector", 166, 211},
-    {"flash.display::MovieClip", 167, 212},
-    {"flash.text.engine::TextBaseline", 168, 213},
-    {"flash.events::IOErrorEvent", 169, 214},
-    {"flash.events::StatusEvent", 170, 215},
-    {"flash.net::FileReference", 171, 217},
-    {"__AS3__.vec::Vector$uint", 172, 218},
-    {"flash.ui::Mouse", 173, 219},
-    {"flash.events::FocusEvent", 174, 221},
-    {"DefinitionError", 175, 222},
-    {"__AS3__.vec::Vector$object", 176, 223},
-    {"flash.display::AVM1Movie", 177, 224},
-    {"flash.geom::Transform", 178, 229},
-    {"flash.text::TextFieldType", 179, 230},
-    {"flash.display::InterpolationMethod", 180, 232},
-    {"flash.geom::Rectangle", 181, 234},
-    {"flash.display::TriangleCulling", 182, 235},
-    {"VerifyError", 183, 237},
-    {"flash.geom::Matrix", 184, 238},
-    {"flash.display::GraphicsPath", 185, 239},
-    {"URIError", 186, 240},
-    {"flash.text::TextFormat", 187, 241},
-    {"flash.ui::MultitouchInputMode", 188, 242},
-    {"flash.text.engine::TextJustifier", 189, 244},
-    {"flash.text.engine::SpaceJustifier", 190, 245},
-    {"flash.text.engine::TextLine", 191, 246},
-    {"flash.display::SpreadMethod", 192, 247},
-    {"flash.filters::GradientBevelFilter", 193, 248},
-    {"flash.system::MessageChannel", 194, 249},
-    {"flash.ui::GameInput", 195, 250},
-    {"flash.text.engine::FontLookup", 196, 251},
-    {"flash.display::JointStyle", 197, 253},
-    {"flash.events::UncaughtErrorEvents", 198, 254},
-    {"flash.events::UncaughtErrorEvent", 199, 255},
+    {"flash.display::BitmapDataChannel", 8, 10},
+    {"Array", 9, 11},
+    {"Class", 10, 12},
+    {"Error", 11, 13},
+    {"SecurityError", 12, 14},
+    {"QName", 13, 15},
+    {"flash.display::IBitmapDrawable", 14, 16},
+    {"flash.display::BitmapData", 15, 17},
+    {"flash.system::System", 16, 20},
+    {"flash.globalization::LastOperationStatus", 17, 21},
+    {"flash.net::URLRequest", 18, 22},
+    {"RangeError", 19, 23},
+    {"flash.text.engine::FontWeight", 20, 26},
+    {"flash.text::Font", 21, 27},
+    {"flash.events::IEventDispatcher", 22, 28},
+    {"flash.events::EventDispatcher", 23, 29},
+    {"flash.system::Worker", 24, 30},
+    {"flash.geom::Orientation3D", 25, 32},
+    {"flash.filters::BitmapFilter", 26, 34},
+    {"flash.filters::DropShadowFilter", 27, 35},
+    {"flash.geom::Point", 28, 36},
+    {"flash.display::IGraphicsData", 29, 37},
+    {"flash.display::IGraphicsFill", 30, 38},
+    {"flash.display::GraphicsSolidFill", 31, 39},
+    {"flash.text.engine::ContentElement", 32, 40},
+    {"flash.text::GridFitType", 33, 41},
+    {"flash.text::FontStyle", 34, 42},
+    {"flash.display::DisplayObject", 35, 44},
+    {"flash.display::InteractiveObject", 36, 45},
+    {"flash.display::SimpleButton", 37, 46},
+    {"flash.text.engine::TabStop", 38, 47},
+    {"flash.display::IGraphicsPath", 39, 48},
+    {"flash.display::GraphicsTrianglePath", 40, 49},
+    {"flash.ui::Keyboard", 41, 51},
+    {"flash.display::ShaderData", 42, 52},
+    {"flash.display::CapsStyle", 43, 54},
+    {"flash.events::Event", 44, 55},
+    {"flash.events::TextEvent", 45, 56},
+    {"flash.events::ErrorEvent", 46, 57},
+    {"flash.events::SecurityErrorEvent", 47, 58},
+    {"flash.net::LocalConnection", 48, 59},
+    {"flash.events::AsyncErrorEvent", 49, 61},
+    {"flash.text::TextLineMetrics", 50, 62},
+    {"flash.events::ProgressEvent", 51, 64},
+    {"flash.geom::Matrix3D", 52, 65},
+    {"flash.ui::GameInputDevice", 53, 66},
+    {"flash.text.engine::ElementFormat", 54, 67},
+    {"flash.text::TextFormatAlign", 55, 68},
+    {"flash.filters::BitmapFilterQuality", 56, 69},
+    {"flash.text.engine::FontPosture", 57, 70},
+    {"flash.text.engine::TextRotation", 58, 71},
+    {"ArgumentError", 59, 72},
+    {"flash.text.engine::TextLineCreationResult", 60, 73},
+    {"flash.events::NetStatusEvent", 61, 74},
+    {"flash.filters::ShaderFilter", 62, 75},
+    {"flash.display::Scene", 63, 78},
+    {"flash.display::Shape", 64, 79},
+    {"flash.display::DisplayObjectContainer", 65, 80},
+    {"flash.display::Stage", 66, 81},
+    {"flash.system::Capabilities", 67, 82},
+    {"flash.display::BitmapEncodingColorSpace", 68, 83},
+    {"flash.utils::Endian", 69, 84},
+    {"flash.text::TextField", 70, 86},
+    {"flash.text::FontType", 71, 87},
+    {"flash.globalization::CollatorMode", 72, 88},
+    {"flash.globalization::Collator", 73, 92},
+    {"flash.external::ExternalInterface", 74, 93},
+    {"flash.display::GraphicsPathCommand", 75, 94},
+    {"flash.text.engine::TextElement", 76, 95},
+    {"flash.filters::BlurFilter", 77, 96},
+    {"flash.utils::Dictionary", 78, 97},
+    {"UninitializedError", 79, 98},
+    {"flash.events::MouseEvent", 80, 101},
+    {"flash.filters::ConvolutionFilter", 81, 102},
+    {"flash.text::TextFieldAutoSize", 82, 103},
+    {"flash.filters::DisplacementMapFilter", 83, 104},
+    {"ReferenceError", 84, 105},
+    {"flash.display::GraphicsBitmapFill", 85, 107},
+    {"flash.filters::BitmapFilterType", 86, 108},
+    {"Function", 87, 109},
+    {"flash.system::SecurityDomain", 88, 110},
+    {"flash.filters::DisplacementMapFilterMode", 89, 111},
+    {"flash.errors::IOError", 90, 112},
+    {"flash.errors::EOFError", 91, 113},
+    {"flash.display::GraphicsPathWinding", 92, 115},
+    {"flash.display::FrameLabel", 93, 118},
+    {"flash.display::ShaderParameter", 94, 119},
+    {"SyntaxError", 95, 120},
+    {"flash.text.engine::FontDescription", 96, 121},
+    {"flash.display::GraphicsGradientFill", 97, 122},
+    {"flash.text.engine::TextLineValidity", 98, 123},
+    {"Boolean", 99, 124},
+    {"flash.display::IGraphicsStroke", 100, 125},
+    {"flash.display::GraphicsStroke", 101, 126},
+    {"flash.events::GameInputEvent", 102, 127},
+    {"flash.display::GraphicsShaderFill", 103, 128},
+    {"flash.errors::IllegalOperationError", 104, 129},
+    {"flash.net::NetConnection", 105, 130},
+    {"flash.system::WorkerDomain", 106, 131},
+    {"flash.display::LineScaleMode", 107, 132},
+    {"__AS3__.vec::Vector$int", 108, 133},
+    {"flash.events::TimerEvent", 109, 134},
+    {"flash.text::TextRun", 110, 135},
+    {"flash.net::NetStream", 111, 136},
+    {"flash.ui::MouseCursor", 112, 137},
+    {"flash.net::URLLoader", 113, 138},
+    {"flash.text.engine::FontMetrics", 114, 139},
+    {"flash.events::KeyboardEvent", 115, 140},
+    {"flash.display::LoaderInfo", 116, 143},
+    {"flash.filters::ColorMatrixFilter", 117, 144},
+    {"flash.ui::MouseCursorData", 118, 145},
+    {"flash.display::Bitmap", 119, 146},
+    {"flash.display::JPEGEncoderOptions", 120, 147},
+    {"flash.utils::ByteArray", 121, 148},
+    {"flash.geom::Vector3D", 122, 149},
+    {"flash.filters::BevelFilter", 123, 151},
+    {"flash.ui::Multitouch", 124, 152},
+    {"flash.system::LoaderContext", 125, 153},
+    {"flash.text.engine::TabAlignment", 126, 154},
+    {"Number", 127, 155},
+    {"flash.filters::GradientGlowFilter", 128, 156},
+    {"flash.utils::Proxy", 129, 157},
+    {"flash.utils::Timer", 130, 158},
+    {"flash.geom::ColorTransform", 131, 160},
+    {"RegExp", 132, 161},
+    {"String", 133, 163},
+    {"flash.text::StaticText", 134, 164},
+    {"TypeError", 135, 165},
+    {"flash.display::Loader", 136, 166},
+    {"flash.display::GraphicsEndFill", 137, 167},
+    {"flash.utils::CompressionAlgorithm", 138, 170},
+    {"EvalError", 139, 171},
+    {"flash.events::HTTPStatusEvent", 140, 172},
+    {"flash.system::ApplicationDomain", 141, 173},
+    {"flash.display::Sprite", 142, 174},
+    {"flash.text::StyleSheet", 143, 175},
+    {"flash.filters::GlowFilter", 144, 176},
+    {"flash.net::URLRequestHeader", 145, 177},
+    {"flash.display::GradientType", 146, 178},
+    {"flash.errors::StackOverflowError", 147, 180},
+    {"flash.system::Security", 148, 182},
+    {"flash.errors::ScriptTimeoutError", 149, 183},
+    {"flash.geom::PerspectiveProjection", 150, 184},
+    {"flash.net::URLRequestMethod", 151, 187},
+    {"flash.display::ShaderInput", 152, 188},
+    {"flash.events::TouchEvent", 153, 189},
+    {"flash.text::AntiAliasType", 154, 190},
+    {"XMLList", 155, 193},
+    {"flash.display::JPEGXREncoderOptions", 156, 194},
+    {"flash.net::FileFilter", 157, 197},
+    {"flash.ui::GameInputControl", 158, 198},
+    {"flash.text.engine::GraphicElement", 159, 199},
+    {"flash.net::Responder", 160, 200},
+    {"__AS3__.vec::Vector$double", 161, 201},
+    {"Namespace", 162, 202},
+    {"flash.media::Video", 163, 204},
+    {"flash.text.engine::TextBlock", 164, 206},
+    {"flash.net::URLLoaderDataFormat", 165, 207},
+    {"flash.media::SoundTransform", 166, 209},
+    {"flash.net::SharedObject", 167, 210},
+    {"flash.text::TextFormatDisplay", 168, 211},
+    {"flash.text.engine::GroupElement", 169, 213},
+    {"__AS3__.vec::Vector", 170, 215},
+    {"flash.display::MovieClip", 171, 216},
+    {"flash.text.engine::TextBaseline", 172, 217},
+    {"flash.events::IOErrorEvent", 173, 218},
+    {"flash.events::StatusEvent", 174, 219},
+    {"flash.net::FileReference", 175, 221},
+    {"__AS3__.vec::Vector$uint", 176, 222},
+    {"flash.ui::Mouse", 177, 223},
+    {"flash.events::FocusEvent", 178, 225},
+    {"DefinitionError", 179, 226},
+    {"__AS3__.vec::Vector$object", 180, 227},
+    {"flash.display::AVM1Movie", 181, 228},
+    {"flash.geom::Transform", 182, 233},
+    {"flash.text::TextFieldType", 183, 234},
+    {"flash.display::InterpolationMethod", 184, 236},
+    {"flash.geom::Rectangle", 185, 238},
+    {"flash.display::PNGEncoderOptions", 186, 239},
+    {"flash.display::TriangleCulling", 187, 240},
+    {"VerifyError", 188, 242},
+    {"flash.geom::Matrix", 189, 243},
+    {"flash.display::GraphicsPath", 190, 244},
+    {"URIError", 191, 245},
+    {"flash.text::TextFormat", 192, 246},
+    {"flash.ui::MultitouchInputMode", 193, 247},
+    {"flash.text.engine::TextJustifier", 194, 249},
+    {"flash.text.engine::SpaceJustifier", 195, 250},
+    {"flash.text.engine::TextLine", 196, 251},
+    {"flash.display::SpreadMethod", 197, 252},
+    {"flash.filters::GradientBevelFilter", 198, 253},
+    {"flash.system::MessageChannel", 199, 254},
+    {"flash.ui::GameInput", 200, 255},
+    {"flash.text.engine::FontLookup", 201, 256},
+    {"flash.display::JointStyle", 202, 258},
+    {"flash.events::UncaughtErrorEvents", 203, 259},
+    {"flash.events::UncaughtErrorEvent", 204, 260},
 };
 
 struct DefinitionLayout {
@@ -237,256 +242,261 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"Math", 7},
     {"uint", 8},
     {"flash.display::Graphics", 9},
-    {"Array", 10},
-    {"Class", 11},
-    {"Error", 12},
-    {"SecurityError", 13},
-    {"QName", 14},
-    {"flash.display::IBitmapDrawable", 15},
-    {"flash.display::BitmapData", 16},
-    {"isNaN", 17},
-    {"trace", 18},
-    {"flash.system::System", 19},
-    {"flash.globalization::LastOperationStatus", 20},
-    {"flash.net::URLRequest", 21},
-    {"RangeError", 22},
-    {"avmplus::USE_ITRAITS", 23},
-    {"flash.system::fscommand", 24},
-    {"flash.text.engine::FontWeight", 25},
-    {"flash.text::Font", 26},
-    {"flash.events::IEventDispatcher", 27},
-    {"flash.events::EventDispatcher", 28},
-    {"flash.system::Worker", 29},
-    {"Infinity", 30},
-    {"flash.geom::Orientation3D", 31},
-    {"avmplus::INCLUDE_ACCESSORS", 32},
-    {"flash.filters::BitmapFilter", 33},
-    {"flash.filters::DropShadowFilter", 34},
-    {"flash.geom::Point", 35},
-    {"flash.display::IGraphicsData", 36},
-    {"flash.display::IGraphicsFill", 37},
-    {"flash.display::GraphicsSolidFill", 38},
-    {"flash.text.engine::ContentElement", 39},
-    {"flash.text::GridFitType", 40},
-    {"flash.text::FontStyle", 41},
-    {"flash.utils::setTimeout", 42},
-    {"flash.display::DisplayObject", 43},
-    {"flash.display::InteractiveObject", 44},
-    {"flash.display::SimpleButton", 45},
-    {"flash.text.engine::TabStop", 46},
-    {"flash.display::IGraphicsPath", 47},
-    {"flash.display::GraphicsTrianglePath", 48},
-    {"flash.crypto::generateRandomBytes", 49},
-    {"flash.ui::Keyboard", 50},
-    {"flash.display::ShaderData", 51},
-    {"decodeURI", 52},
-    {"flash.display::CapsStyle", 53},
-    {"flash.events::Event", 54},
-    {"flash.events::TextEvent", 55},
-    {"flash.events::ErrorEvent", 56},
-    {"flash.events::SecurityErrorEvent", 57},
-    {"flash.net::LocalConnection", 58},
-    {"flash.utils::flash_proxy", 59},
-    {"flash.events::AsyncErrorEvent", 60},
-    {"flash.text::TextLineMetrics", 61},
-    {"avm2.intrinsics.memory::casi32", 62},
-    {"flash.events::ProgressEvent", 63},
-    {"flash.geom::Matrix3D", 64},
-    {"flash.ui::GameInputDevice", 65},
-    {"flash.text.engine::ElementFormat", 66},
-    {"flash.text::TextFormatAlign", 67},
-    {"flash.filters::BitmapFilterQuality", 68},
-    {"flash.text.engine::FontPosture", 69},
-    {"flash.text.engine::TextRotation", 70},
-    {"ArgumentError", 71},
-    {"flash.text.engine::TextLineCreationResult", 72},
-    {"flash.events::NetStatusEvent", 73},
-    {"flash.filters::ShaderFilter", 74},
-    {"decodeURIComponent", 75},
-    {"flash.utils::getQualifiedSuperclassName", 76},
-    {"flash.display::Scene", 77},
-    {"flash.display::Shape", 78},
-    {"flash.display::DisplayObjectContainer", 79},
-    {"flash.display::Stage", 80},
-    {"flash.system::Capabilities", 81},
-    {"flash.utils::Endian", 82},
-    {"isXMLName", 83},
-    {"flash.text::TextField", 84},
-    {"flash.text::FontType", 85},
-    {"flash.globalization::CollatorMode", 86},
-    {"avm2.intrinsics.memory::mfence", 87},
-    {"avmplus::HIDE_NSURI_METHODS", 88},
-    {"flash.utils::clearTimeout", 89},
-    {"flash.globalization::Collator", 90},
-    {"flash.external::ExternalInterface", 91},
-    {"flash.display::GraphicsPathCommand", 92},
-    {"flash.text.engine::TextElement", 93},
-    {"flash.filters::BlurFilter", 94},
-    {"flash.utils::Dictionary", 95},
-    {"UninitializedError", 96},
-    {"parseInt", 97},
-    {"flash.utils::getDefinitionByName", 98},
-    {"flash.events::MouseEvent", 99},
-    {"flash.filters::ConvolutionFilter", 100},
-    {"flash.text::TextFieldAutoSize", 101},
-    {"flash.filters::DisplacementMapFilter", 102},
-    {"ReferenceError", 103},
-    {"avmplus::HIDE_OBJECT", 104},
-    {"flash.display::GraphicsBitmapFill", 105},
-    {"flash.filters::BitmapFilterType", 106},
-    {"Function", 107},
-    {"flash.system::SecurityDomain", 108},
-    {"flash.filters::DisplacementMapFilterMode", 109},
-    {"flash.errors::IOError", 110},
-    {"flash.errors::EOFError", 111},
-    {"__pennon__::isDependent", 112},
-    {"flash.display::GraphicsPathWinding", 113},
-    {"encodeURI", 114},
-    {"flash.utils::setInterval", 115},
-    {"flash.display::FrameLabel", 116},
-    {"flash.display::ShaderParameter", 117},
-    {"SyntaxError", 118},
-    {"flash.text.engine::FontDescription", 119},
-    {"flash.display::GraphicsGradientFill", 120},
-    {"flash.text.engine::TextLineValidity", 121},
-    {"Boolean", 122},
-    {"flash.display::IGraphicsStroke", 123},
-    {"flash.display::GraphicsStroke", 124},
-    {"flash.events::GameInputEvent", 125},
-    {"flash.display::GraphicsShaderFill", 126},
-    {"flash.errors::IllegalOperationError", 127},
-    {"flash.net::NetConnection", 128},
-    {"flash.system::WorkerDomain", 129},
-    {"flash.display::LineScaleMode", 130},
-    {"__AS3__.vec::Vector$int", 131},
-    {"flash.events::TimerEvent", 132},
-    {"flash.text::TextRun", 133},
-    {"flash.net::NetStream", 134},
-    {"flash.ui::MouseCursor", 135},
-    {"flash.net::URLLoader", 136},
-    {"flash.text.engine::FontMetrics", 137},
-    {"flash.events::KeyboardEvent", 138},
-    {"flash.utils::getQualifiedClassName", 139},
-    {"flash.utils::clearInterval", 140},
-    {"flash.display::LoaderInfo", 141},
-    {"flash.filters::ColorMatrixFilter", 142},
-    {"flash.ui::MouseCursorData", 143},
-    {"flash.display::Bitmap", 144},
-    {"flash.utils::ByteArray", 145},
-    {"flash.geom::Vector3D", 146},
-    {"avmplus::INCLUDE_VARIABLES", 147},
-    {"flash.filters::BevelFilter", 148},
-    {"flash.ui::Multitouch", 149},
-    {"flash.system::LoaderContext", 150},
-    {"flash.text.engine::TabAlignment", 151},
-    {"Number", 152},
-    {"flash.filters::GradientGlowFilter", 153},
-    {"flash.utils::Proxy", 154},
-    {"flash.utils::Timer", 155},
-    {"avmplus::describeType", 156},
-    {"private::copyTraits", 156},
-    {"private::finishEntry", 156},
-    {"private::copyParameters", 156},
-    {"private::copyMetadata", 156},
-    {"flash.geom::ColorTransform", 157},
-    {"RegExp", 158},
-    {"avmplus::INCLUDE_METHODS", 159},
-    {"String", 160},
-    {"flash.text::StaticText", 161},
-    {"TypeError", 162},
-    {"flash.display::Loader", 163},
-    {"flash.display::GraphicsEndFill", 164},
-    {"flash.utils::unescapeMultiByte", 165},
-    {"avmplus::describeTypeJSON", 166},
-    {"flash.utils::CompressionAlgorithm", 167},
-    {"EvalError", 168},
-    {"flash.events::HTTPStatusEvent", 169},
-    {"flash.system::ApplicationDomain", 170},
-    {"flash.display::Sprite", 171},
-    {"flash.text::StyleSheet", 172},
-    {"flash.filters::GlowFilter", 173},
-    {"flash.net::URLRequestHeader", 174},
-    {"flash.display::GradientType", 175},
-    {"avmplus::INCLUDE_TRAITS", 176},
-    {"flash.errors::StackOverflowError", 177},
-    {"avmplus::INCLUDE_METADATA", 178},
-    {"flash.system::Security", 179},
-    {"flash.errors::ScriptTimeoutError", 180},
-    {"flash.geom::PerspectiveProjection", 181},
-    {"avmplus::INCLUDE_INTERFACES", 182},
-    {"flash.utils::getTimer", 183},
-    {"flash.net::URLRequestMethod", 184},
-    {"flash.display::ShaderInput", 185},
-    {"flash.events::TouchEvent", 186},
-    {"flash.text::AntiAliasType", 187},
-    {"escape", 188},
-    {"__pennon__::stub_constructor", 189},
-    {"XMLList", 190},
-    {"flash.net::getClassByAlias", 191},
-    {"flash.net::sendToURL", 192},
-    {"flash.net::FileFilter", 193},
-    {"flash.ui::GameInputControl", 194},
-    {"flash.text.engine::GraphicElement", 195},
-    {"flash.net::Responder", 196},
-    {"__AS3__.vec::Vector$double", 197},
-    {"Namespace", 198},
-    {"undefined", 199},
-    {"flash.media::Video", 200},
-    {"avmplus::INCLUDE_BASES", 201},
-    {"flash.text.engine::TextBlock", 202},
-    {"flash.net::URLLoaderDataFormat", 203},
-    {"flash.utils::escapeMultiByte", 204},
-    {"flash.media::SoundTransform", 205},
-    {"flash.net::SharedObject", 206},
-    {"flash.text::TextFormatDisplay", 207},
-    {"parseFloat", 208},
-    {"flash.text.engine::GroupElement", 209},
-    {"__pennon__::stub_getter", 210},
-    {"__AS3__.vec::Vector", 211},
-    {"flash.display::MovieClip", 212},
-    {"flash.text.engine::TextBaseline", 213},
-    {"flash.events::IOErrorEvent", 214},
-    {"flash.events::StatusEvent", 215},
-    {"encodeURIComponent", 216},
-    {"flash.net::FileReference", 217},
-    {"__AS3__.vec::Vector$uint", 218},
-    {"flash.ui::Mouse", 219},
-    {"__pennon__::stub_method", 220},
-    {"flash.events::FocusEvent", 221},
-    {"DefinitionError", 222},
-    {"__AS3__.vec::Vector$object", 223},
-    {"flash.display::AVM1Movie", 224},
-    {"avmplus::FLASH10_FLAGS", 225},
-    {"flash.net::registerClassAlias", 226},
-    {"__pennon__::stub_setter", 227},
-    {"isFinite", 228},
-    {"flash.geom::Transform", 229},
-    {"flash.text::TextFieldType", 230},
-    {"flash.net::navigateToURL", 231},
-    {"flash.display::InterpolationMethod", 232},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 233},
-    {"flash.geom::Rectangle", 234},
-    {"flash.display::TriangleCulling", 235},
-    {"unescape", 236},
-    {"VerifyError", 237},
-    {"flash.geom::Matrix", 238},
-    {"flash.display::GraphicsPath", 239},
-    {"URIError", 240},
-    {"flash.text::TextFormat", 241},
-    {"flash.ui::MultitouchInputMode", 242},
-    {"__pennon__::log_warn", 243},
-    {"flash.text.engine::TextJustifier", 244},
-    {"flash.text.engine::SpaceJustifier", 245},
-    {"flash.text.engine::TextLine", 246},
-    {"flash.display::SpreadMethod", 247},
-    {"flash.filters::GradientBevelFilter", 248},
-    {"flash.system::MessageChannel", 249},
-    {"flash.ui::GameInput", 250},
-    {"flash.text.engine::FontLookup", 251},
-    {"flash.utils::describeType", 252},
-    {"flash.display::JointStyle", 253},
-    {"flash.events::UncaughtErrorEvents", 254},
-    {"flash.events::UncaughtErrorEvent", 255},
+    {"flash.display::BitmapDataChannel", 10},
+    {"Array", 11},
+    {"Class", 12},
+    {"Error", 13},
+    {"SecurityError", 14},
+    {"QName", 15},
+    {"flash.display::IBitmapDrawable", 16},
+    {"flash.display::BitmapData", 17},
+    {"isNaN", 18},
+    {"trace", 19},
+    {"flash.system::System", 20},
+    {"flash.globalization::LastOperationStatus", 21},
+    {"flash.net::URLRequest", 22},
+    {"RangeError", 23},
+    {"avmplus::USE_ITRAITS", 24},
+    {"flash.system::fscommand", 25},
+    {"flash.text.engine::FontWeight", 26},
+    {"flash.text::Font", 27},
+    {"flash.events::IEventDispatcher", 28},
+    {"flash.events::EventDispatcher", 29},
+    {"flash.system::Worker", 30},
+    {"Infinity", 31},
+    {"flash.geom::Orientation3D", 32},
+    {"avmplus::INCLUDE_ACCESSORS", 33},
+    {"flash.filters::BitmapFilter", 34},
+    {"flash.filters::DropShadowFilter", 35},
+    {"flash.geom::Point", 36},
+    {"flash.display::IGraphicsData", 37},
+    {"flash.display::IGraphicsFill", 38},
+    {"flash.display::GraphicsSolidFill", 39},
+    {"flash.text.engine::ContentElement", 40},
+    {"flash.text::GridFitType", 41},
+    {"flash.text::FontStyle", 42},
+    {"flash.utils::setTimeout", 43},
+    {"flash.display::DisplayObject", 44},
+    {"flash.display::InteractiveObject", 45},
+    {"flash.display::SimpleButton", 46},
+    {"flash.text.engine::TabStop", 47},
+    {"flash.display::IGraphicsPath", 48},
+    {"flash.display::GraphicsTrianglePath", 49},
+    {"flash.crypto::generateRandomBytes", 50},
+    {"flash.ui::Keyboard", 51},
+    {"flash.display::ShaderData", 52},
+    {"decodeURI", 53},
+    {"flash.display::CapsStyle", 54},
+    {"flash.events::Event", 55},
+    {"flash.events::TextEvent", 56},
+    {"flash.events::ErrorEvent", 57},
+    {"flash.events::SecurityErrorEvent", 58},
+    {"flash.net::LocalConnection", 59},
+    {"flash.utils::flash_proxy", 60},
+    {"flash.events::AsyncErrorEvent", 61},
+    {"flash.text::TextLineMetrics", 62},
+    {"avm2.intrinsics.memory::casi32", 63},
+    {"flash.events::ProgressEvent", 64},
+    {"flash.geom::Matrix3D", 65},
+    {"flash.ui::GameInputDevice", 66},
+    {"flash.text.engine::ElementFormat", 67},
+    {"flash.text::TextFormatAlign", 68},
+    {"flash.filters::BitmapFilterQuality", 69},
+    {"flash.text.engine::FontPosture", 70},
+    {"flash.text.engine::TextRotation", 71},
+    {"ArgumentError", 72},
+    {"flash.text.engine::TextLineCreationResult", 73},
+    {"flash.events::NetStatusEvent", 74},
+    {"flash.filters::ShaderFilter", 75},
+    {"decodeURIComponent", 76},
+    {"flash.utils::getQualifiedSuperclassName", 77},
+    {"flash.display::Scene", 78},
+    {"flash.display::Shape", 79},
+    {"flash.display::DisplayObjectContainer", 80},
+    {"flash.display::Stage", 81},
+    {"flash.system::Capabilities", 82},
+    {"flash.display::BitmapEncodingColorSpace", 83},
+    {"flash.utils::Endian", 84},
+    {"isXMLName", 85},
+    {"flash.text::TextField", 86},
+    {"flash.text::FontType", 87},
+    {"flash.globalization::CollatorMode", 88},
+    {"avm2.intrinsics.memory::mfence", 89},
+    {"avmplus::HIDE_NSURI_METHODS", 90},
+    {"flash.utils::clearTimeout", 91},
+    {"flash.globalization::Collator", 92},
+    {"flash.external::ExternalInterface", 93},
+    {"flash.display::GraphicsPathCommand", 94},
+    {"flash.text.engine::TextElement", 95},
+    {"flash.filters::BlurFilter", 96},
+    {"flash.utils::Dictionary", 97},
+    {"UninitializedError", 98},
+    {"parseInt", 99},
+    {"flash.utils::getDefinitionByName", 100},
+    {"flash.events::MouseEvent", 101},
+    {"flash.filters::ConvolutionFilter", 102},
+    {"flash.text::TextFieldAutoSize", 103},
+    {"flash.filters::DisplacementMapFilter", 104},
+    {"ReferenceError", 105},
+    {"avmplus::HIDE_OBJECT", 106},
+    {"flash.display::GraphicsBitmapFill", 107},
+    {"flash.filters::BitmapFilterType", 108},
+    {"Function", 109},
+    {"flash.system::SecurityDomain", 110},
+    {"flash.filters::DisplacementMapFilterMode", 111},
+    {"flash.errors::IOError", 112},
+    {"flash.errors::EOFError", 113},
+    {"__pennon__::isDependent", 114},
+    {"flash.display::GraphicsPathWinding", 115},
+    {"encodeURI", 116},
+    {"flash.utils::setInterval", 117},
+    {"flash.display::FrameLabel", 118},
+    {"flash.display::ShaderParameter", 119},
+    {"SyntaxError", 120},
+    {"flash.text.engine::FontDescription", 121},
+    {"flash.display::GraphicsGradientFill", 122},
+    {"flash.text.engine::TextLineValidity", 123},
+    {"Boolean", 124},
+    {"flash.display::IGraphicsStroke", 125},
+    {"flash.display::GraphicsStroke", 126},
+    {"flash.events::GameInputEvent", 127},
+    {"flash.display::GraphicsShaderFill", 128},
+    {"flash.errors::IllegalOperationError", 129},
+    {"flash.net::NetConnection", 130},
+    {"flash.system::WorkerDomain", 131},
+    {"flash.display::LineScaleMode", 132},
+    {"__AS3__.vec::Vector$int", 133},
+    {"flash.events::TimerEvent", 134},
+    {"flash.text::TextRun", 135},
+    {"flash.net::NetStream", 136},
+    {"flash.ui::MouseCursor", 137},
+    {"flash.net::URLLoader", 138},
+    {"flash.text.engine::FontMetrics", 139},
+    {"flash.events::KeyboardEvent", 140},
+    {"flash.utils::getQualifiedClassName", 141},
+    {"flash.utils::clearInterval", 142},
+    {"flash.display::LoaderInfo", 143},
+    {"flash.filters::ColorMatrixFilter", 144},
+    {"flash.ui::MouseCursorData", 145},
+    {"flash.display::Bitmap", 146},
+    {"flash.display::JPEGEncoderOptions", 147},
+    {"flash.utils::ByteArray", 148},
+    {"flash.geom::Vector3D", 149},
+    {"avmplus::INCLUDE_VARIABLES", 150},
+    {"flash.filters::BevelFilter", 151},
+    {"flash.ui::Multitouch", 152},
+    {"flash.system::LoaderContext", 153},
+    {"flash.text.engine::TabAlignment", 154},
+    {"Number", 155},
+    {"flash.filters::GradientGlowFilter", 156},
+    {"flash.utils::Proxy", 157},
+    {"flash.utils::Timer", 158},
+    {"avmplus::describeType", 159},
+    {"private::copyTraits", 159},
+    {"private::finishEntry", 159},
+    {"private::copyParameters", 159},
+    {"private::copyMetadata", 159},
+    {"flash.geom::ColorTransform", 160},
+    {"RegExp", 161},
+    {"avmplus::INCLUDE_METHODS", 162},
+    {"String", 163},
+    {"flash.text::StaticText", 164},
+    {"TypeError", 165},
+    {"flash.display::Loader", 166},
+    {"flash.display::GraphicsEndFill", 167},
+    {"flash.utils::unescapeMultiByte", 168},
+    {"avmplus::describeTypeJSON", 169},
+    {"flash.utils::CompressionAlgorithm", 170},
+    {"EvalError", 171},
+    {"flash.events::HTTPStatusEvent", 172},
+    {"flash.system::ApplicationDomain", 173},
+    {"flash.display::Sprite", 174},
+    {"flash.text::StyleSheet", 175},
+    {"flash.filters::GlowFilter", 176},
+    {"flash.net::URLRequestHeader", 177},
+    {"flash.display::GradientType", 178},
+    {"avmplus::INCLUDE_TRAITS", 179},
+    {"flash.errors::StackOverflowError", 180},
+    {"avmplus::INCLUDE_METADATA", 181},
+    {"flash.system::Security", 182},
+    {"flash.errors::ScriptTimeoutError", 183},
+    {"flash.geom::PerspectiveProjection", 184},
+    {"avmplus::INCLUDE_INTERFACES", 185},
+    {"flash.utils::getTimer", 186},
+    {"flash.net::URLRequestMethod", 187},
+    {"flash.display::ShaderInput", 188},
+    {"flash.events::TouchEvent", 189},
+    {"flash.text::AntiAliasType", 190},
+    {"escape", 191},
+    {"__pennon__::stub_constructor", 192},
+    {"XMLList", 193},
+    {"flash.display::JPEGXREncoderOptions", 194},
+    {"flash.net::getClassByAlias", 195},
+    {"flash.net::sendToURL", 196},
+    {"flash.net::FileFilter", 197},
+    {"flash.ui::GameInputControl", 198},
+    {"flash.text.engine::GraphicElement", 199},
+    {"flash.net::Responder", 200},
+    {"__AS3__.vec::Vector$double", 201},
+    {"Namespace", 202},
+    {"undefined", 203},
+    {"flash.media::Video", 204},
+    {"avmplus::INCLUDE_BASES", 205},
+    {"flash.text.engine::TextBlock", 206},
+    {"flash.net::URLLoaderDataFormat", 207},
+    {"flash.utils::escapeMultiByte", 208},
+    {"flash.media::SoundTransform", 209},
+    {"flash.net::SharedObject", 210},
+    {"flash.text::TextFormatDisplay", 211},
+    {"parseFloat", 212},
+    {"flash.text.engine::GroupElement", 213},
+    {"__pennon__::stub_getter", 214},
+    {"__AS3__.vec::Vector", 215},
+    {"flash.display::MovieClip", 216},
+    {"flash.text.engine::TextBaseline", 217},
+    {"flash.events::IOErrorEvent", 218},
+    {"flash.events::StatusEvent", 219},
+    {"encodeURIComponent", 220},
+    {"flash.net::FileReference", 221},
+    {"__AS3__.vec::Vector$uint", 222},
+    {"flash.ui::Mouse", 223},
+    {"__pennon__::stub_method", 224},
+    {"flash.events::FocusEvent", 225},
+    {"DefinitionError", 226},
+    {"__AS3__.vec::Vector$object", 227},
+    {"flash.display::AVM1Movie", 228},
+    {"avmplus::FLASH10_FLAGS", 229},
+    {"flash.net::registerClassAlias", 230},
+    {"__pennon__::stub_setter", 231},
+    {"isFinite", 232},
+    {"flash.geom::Transform", 233},
+    {"flash.text::TextFieldType", 234},
+    {"flash.net::navigateToURL", 235},
+    {"flash.display::InterpolationMethod", 236},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 237},
+    {"flash.geom::Rectangle", 238},
+    {"flash.display::PNGEncoderOptions", 239},
+    {"flash.display::TriangleCulling", 240},
+    {"unescape", 241},
+    {"VerifyError", 242},
+    {"flash.geom::Matrix", 243},
+    {"flash.display::GraphicsPath", 244},
+    {"URIError", 245},
+    {"flash.text::TextFormat", 246},
+    {"flash.ui::MultitouchInputMode", 247},
+    {"__pennon__::log_warn", 248},
+    {"flash.text.engine::TextJustifier", 249},
+    {"flash.text.engine::SpaceJustifier", 250},
+    {"flash.text.engine::TextLine", 251},
+    {"flash.display::SpreadMethod", 252},
+    {"flash.filters::GradientBevelFilter", 253},
+    {"flash.system::MessageChannel", 254},
+    {"flash.ui::GameInput", 255},
+    {"flash.text.engine::FontLookup", 256},
+    {"flash.utils::describeType", 257},
+    {"flash.display::JointStyle", 258},
+    {"flash.events::UncaughtErrorEvents", 259},
+    {"flash.events::UncaughtErrorEvent", 260},
 };
 
 // Class indices by name.
@@ -499,198 +509,203 @@ inline constexpr uint32_t JSON = 4;
 inline constexpr uint32_t Math = 5;
 inline constexpr uint32_t uint_ = 6;
 inline constexpr uint32_t flash_display_Graphics = 7;
-inline constexpr uint32_t Array = 8;
-inline constexpr uint32_t Class = 9;
-inline constexpr uint32_t Error = 10;
-inline constexpr uint32_t SecurityError = 11;
-inline constexpr uint32_t QName = 12;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 13;
-inline constexpr uint32_t flash_display_BitmapData = 14;
-inline constexpr uint32_t flash_system_System = 15;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 16;
-inline constexpr uint32_t flash_net_URLRequest = 17;
-inline constexpr uint32_t RangeError = 18;
-inline constexpr uint32_t flash_text_engine_FontWeight = 19;
-inline constexpr uint32_t flash_text_Font = 20;
-inline constexpr uint32_t flash_events_IEventDispatcher = 21;
-inline constexpr uint32_t flash_events_EventDispatcher = 22;
-inline constexpr uint32_t flash_system_Worker = 23;
-inline constexpr uint32_t flash_geom_Orientation3D = 24;
-inline constexpr uint32_t flash_filters_BitmapFilter = 25;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 26;
-inline constexpr uint32_t flash_geom_Point = 27;
-inline constexpr uint32_t flash_display_IGraphicsData = 28;
-inline constexpr uint32_t flash_display_IGraphicsFill = 29;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 30;
-inline constexpr uint32_t flash_text_engine_ContentElement = 31;
-inline constexpr uint32_t flash_text_GridFitType = 32;
-inline constexpr uint32_t flash_text_FontStyle = 33;
-inline constexpr uint32_t flash_display_DisplayObject = 34;
-inline constexpr uint32_t flash_display_InteractiveObject = 35;
-inline constexpr uint32_t flash_display_SimpleButton = 36;
-inline constexpr uint32_t flash_text_engine_TabStop = 37;
-inline constexpr uint32_t flash_display_IGraphicsPath = 38;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 39;
-inline constexpr uint32_t flash_ui_Keyboard = 40;
-inline constexpr uint32_t flash_display_ShaderData = 41;
-inline constexpr uint32_t flash_display_CapsStyle = 42;
-inline constexpr uint32_t flash_events_Event = 43;
-inline constexpr uint32_t flash_events_TextEvent = 44;
-inline constexpr uint32_t flash_events_ErrorEvent = 45;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 46;
-inline constexpr uint32_t flash_net_LocalConnection = 47;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 48;
-inline constexpr uint32_t flash_text_TextLineMetrics = 49;
-inline constexpr uint32_t flash_events_ProgressEvent = 50;
-inline constexpr uint32_t flash_geom_Matrix3D = 51;
-inline constexpr uint32_t flash_ui_GameInputDevice = 52;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 53;
-inline constexpr uint32_t flash_text_TextFormatAlign = 54;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 55;
-inline constexpr uint32_t flash_text_engine_FontPosture = 56;
-inline constexpr uint32_t flash_text_engine_TextRotation = 57;
-inline constexpr uint32_t ArgumentError = 58;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 59;
-inline constexpr uint32_t flash_events_NetStatusEvent = 60;
-inline constexpr uint32_t flash_filters_ShaderFilter = 61;
-inline constexpr uint32_t flash_display_Scene = 62;
-inline constexpr uint32_t flash_display_Shape = 63;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 64;
-inline constexpr uint32_t flash_display_Stage = 65;
-inline constexpr uint32_t flash_system_Capabilities = 66;
-inline constexpr uint32_t flash_utils_Endian = 67;
-inline constexpr uint32_t flash_text_TextField = 68;
-inline constexpr uint32_t flash_text_FontType = 69;
-inline constexpr uint32_t flash_globalization_CollatorMode = 70;
-inline constexpr uint32_t flash_globalization_Collator = 71;
-inline constexpr uint32_t flash_external_ExternalInterface = 72;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 73;
-inline constexpr uint32_t flash_text_engine_TextElement = 74;
-inline constexpr uint32_t flash_filters_BlurFilter = 75;
-inline constexpr uint32_t flash_utils_Dictionary = 76;
-inline constexpr uint32_t UninitializedError = 77;
-inline constexpr uint32_t flash_events_MouseEvent = 78;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 79;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 80;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 81;
-inline constexpr uint32_t ReferenceError = 82;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 83;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 84;
-inline constexpr uint32_t Function = 85;
-inline constexpr uint32_t flash_system_SecurityDomain = 86;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 87;
-inline constexpr uint32_t flash_errors_IOError = 88;
-inline constexpr uint32_t flash_errors_EOFError = 89;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 90;
-inline constexpr uint32_t flash_display_FrameLabel = 91;
-inline constexpr uint32_t flash_display_ShaderParameter = 92;
-inline constexpr uint32_t SyntaxError = 93;
-inline constexpr uint32_t flash_text_engine_FontDescription = 94;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 95;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 96;
-inline constexpr uint32_t Boolean = 97;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 98;
-inline constexpr uint32_t flash_display_GraphicsStroke = 99;
-inline constexpr uint32_t flash_events_GameInputEvent = 100;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 101;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 102;
-inline constexpr uint32_t flash_net_NetConnection = 103;
-inline constexpr uint32_t flash_system_WorkerDomain = 104;
-inline constexpr uint32_t flash_display_LineScaleMode = 105;
-inline constexpr uint32_t AS3_vec_Vector_int = 106;
-inline constexpr uint32_t flash_events_TimerEvent = 107;
-inline constexpr uint32_t flash_text_TextRun = 108;
-inline constexpr uint32_t flash_net_NetStream = 109;
-inline constexpr uint32_t flash_ui_MouseCursor = 110;
-inline constexpr uint32_t flash_net_URLLoader = 111;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 112;
-inline constexpr uint32_t flash_events_KeyboardEvent = 113;
-inline constexpr uint32_t flash_display_LoaderInfo = 114;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 115;
-inline constexpr uint32_t flash_ui_MouseCursorData = 116;
-inline constexpr uint32_t flash_display_Bitmap = 117;
-inline constexpr uint32_t flash_utils_ByteArray = 118;
-inline constexpr uint32_t flash_geom_Vector3D = 119;
-inline constexpr uint32_t flash_filters_BevelFilter = 120;
-inline constexpr uint32_t flash_ui_Multitouch = 121;
-inline constexpr uint32_t flash_system_LoaderContext = 122;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 123;
-inline constexpr uint32_t Number = 124;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 125;
-inline constexpr uint32_t flash_utils_Proxy = 126;
-inline constexpr uint32_t flash_utils_Timer = 127;
-inline constexpr uint32_t flash_geom_ColorTransform = 128;
-inline constexpr uint32_t RegExp = 129;
-inline constexpr uint32_t String = 130;
-inline constexpr uint32_t flash_text_StaticText = 131;
-inline constexpr uint32_t TypeError = 132;
-inline constexpr uint32_t flash_display_Loader = 133;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 134;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 135;
-inline constexpr uint32_t EvalError = 136;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 137;
-inline constexpr uint32_t flash_system_ApplicationDomain = 138;
-inline constexpr uint32_t flash_display_Sprite = 139;
-inline constexpr uint32_t flash_text_StyleSheet = 140;
-inline constexpr uint32_t flash_filters_GlowFilter = 141;
-inline constexpr uint32_t flash_net_URLRequestHeader = 142;
-inline constexpr uint32_t flash_display_GradientType = 143;
-inline constexpr uint32_t flash_errors_StackOverflowError = 144;
-inline constexpr uint32_t flash_system_Security = 145;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 146;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 147;
-inline constexpr uint32_t flash_net_URLRequestMethod = 148;
-inline constexpr uint32_t flash_display_ShaderInput = 149;
-inline constexpr uint32_t flash_events_TouchEvent = 150;
-inline constexpr uint32_t flash_text_AntiAliasType = 151;
-inline constexpr uint32_t XMLList = 152;
-inline constexpr uint32_t flash_net_FileFilter = 153;
-inline constexpr uint32_t flash_ui_GameInputControl = 154;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 155;
-inline constexpr uint32_t flash_net_Responder = 156;
-inline constexpr uint32_t AS3_vec_Vector_double = 157;
-inline constexpr uint32_t Namespace = 158;
-inline constexpr uint32_t flash_media_Video = 159;
-inline constexpr uint32_t flash_text_engine_TextBlock = 160;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 161;
-inline constexpr uint32_t flash_media_SoundTransform = 162;
-inline constexpr uint32_t flash_net_SharedObject = 163;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 164;
-inline constexpr uint32_t flash_text_engine_GroupElement = 165;
-inline constexpr uint32_t AS3_vec_Vector = 166;
-inline constexpr uint32_t flash_display_MovieClip = 167;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 168;
-inline constexpr uint32_t flash_events_IOErrorEvent = 169;
-inline constexpr uint32_t flash_events_StatusEvent = 170;
-inline constexpr uint32_t flash_net_FileReference = 171;
-inline constexpr uint32_t AS3_vec_Vector_uint = 172;
-inline constexpr uint32_t flash_ui_Mouse = 173;
-inline constexpr uint32_t flash_events_FocusEvent = 174;
-inline constexpr uint32_t DefinitionError = 175;
-inline constexpr uint32_t AS3_vec_Vector_object = 176;
-inline constexpr uint32_t flash_display_AVM1Movie = 177;
-inline constexpr uint32_t flash_geom_Transform = 178;
-inline constexpr uint32_t flash_text_TextFieldType = 179;
-inline constexpr uint32_t flash_display_InterpolationMethod = 180;
-inline constexpr uint32_t flash_geom_Rectangle = 181;
-inline constexpr uint32_t flash_display_TriangleCulling = 182;
-inline constexpr uint32_t VerifyError = 183;
-inline constexpr uint32_t flash_geom_Matrix = 184;
-inline constexpr uint32_t flash_display_GraphicsPath = 185;
-inline constexpr uint32_t URIError = 186;
-inline constexpr uint32_t flash_text_TextFormat = 187;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 188;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 189;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 190;
-inline constexpr uint32_t flash_text_engine_TextLine = 191;
-inline constexpr uint32_t flash_display_SpreadMethod = 192;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 193;
-inline constexpr uint32_t flash_system_MessageChannel = 194;
-inline constexpr uint32_t flash_ui_GameInput = 195;
-inline constexpr uint32_t flash_text_engine_FontLookup = 196;
-inline constexpr uint32_t flash_display_JointStyle = 197;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 198;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 199;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 8;
+inline constexpr uint32_t Array = 9;
+inline constexpr uint32_t Class = 10;
+inline constexpr uint32_t Error = 11;
+inline constexpr uint32_t SecurityError = 12;
+inline constexpr uint32_t QName = 13;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 14;
+inline constexpr uint32_t flash_display_BitmapData = 15;
+inline constexpr uint32_t flash_system_System = 16;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 17;
+inline constexpr uint32_t flash_net_URLRequest = 18;
+inline constexpr uint32_t RangeError = 19;
+inline constexpr uint32_t flash_text_engine_FontWeight = 20;
+inline constexpr uint32_t flash_text_Font = 21;
+inline constexpr uint32_t flash_events_IEventDispatcher = 22;
+inline constexpr uint32_t flash_events_EventDispatcher = 23;
+inline constexpr uint32_t flash_system_Worker = 24;
+inline constexpr uint32_t flash_geom_Orientation3D = 25;
+inline constexpr uint32_t flash_filters_BitmapFilter = 26;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 27;
+inline constexpr uint32_t flash_geom_Point = 28;
+inline constexpr uint32_t flash_display_IGraphicsData = 29;
+inline constexpr uint32_t flash_display_IGraphicsFill = 30;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 31;
+inline constexpr uint32_t flash_text_engine_ContentElement = 32;
+inline constexpr uint32_t flash_text_GridFitType = 33;
+inline constexpr uint32_t flash_text_FontStyle = 34;
+inline constexpr uint32_t flash_display_DisplayObject = 35;
+inline constexpr uint32_t flash_display_InteractiveObject = 36;
+inline constexpr uint32_t flash_display_SimpleButton = 37;
+inline constexpr uint32_t flash_text_engine_TabStop = 38;
+inline constexpr uint32_t flash_display_IGraphicsPath = 39;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 40;
+inline constexpr uint32_t flash_ui_Keyboard = 41;
+inline constexpr uint32_t flash_display_ShaderData = 42;
+inline constexpr uint32_t flash_display_CapsStyle = 43;
+inline constexpr uint32_t flash_events_Event = 44;
+inline constexpr uint32_t flash_events_TextEvent = 45;
+inline constexpr uint32_t flash_events_ErrorEvent = 46;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 47;
+inline constexpr uint32_t flash_net_LocalConnection = 48;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 49;
+inline constexpr uint32_t flash_text_TextLineMetrics = 50;
+inline constexpr uint32_t flash_events_ProgressEvent = 51;
+inline constexpr uint32_t flash_geom_Matrix3D = 52;
+inline constexpr uint32_t flash_ui_GameInputDevice = 53;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 54;
+inline constexpr uint32_t flash_text_TextFormatAlign = 55;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 56;
+inline constexpr uint32_t flash_text_engine_FontPosture = 57;
+inline constexpr uint32_t flash_text_engine_TextRotation = 58;
+inline constexpr uint32_t ArgumentError = 59;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 60;
+inline constexpr uint32_t flash_events_NetStatusEvent = 61;
+inline constexpr uint32_t flash_filters_ShaderFilter = 62;
+inline constexpr uint32_t flash_display_Scene = 63;
+inline constexpr uint32_t flash_display_Shape = 64;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 65;
+inline constexpr uint32_t flash_display_Stage = 66;
+inline constexpr uint32_t flash_system_Capabilities = 67;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 68;
+inline constexpr uint32_t flash_utils_Endian = 69;
+inline constexpr uint32_t flash_text_TextField = 70;
+inline constexpr uint32_t flash_text_FontType = 71;
+inline constexpr uint32_t flash_globalization_CollatorMode = 72;
+inline constexpr uint32_t flash_globalization_Collator = 73;
+inline constexpr uint32_t flash_external_ExternalInterface = 74;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 75;
+inline constexpr uint32_t flash_text_engine_TextElement = 76;
+inline constexpr uint32_t flash_filters_BlurFilter = 77;
+inline constexpr uint32_t flash_utils_Dictionary = 78;
+inline constexpr uint32_t UninitializedError = 79;
+inline constexpr uint32_t flash_events_MouseEvent = 80;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 81;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 82;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 83;
+inline constexpr uint32_t ReferenceError = 84;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 85;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 86;
+inline constexpr uint32_t Function = 87;
+inline constexpr uint32_t flash_system_SecurityDomain = 88;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 89;
+inline constexpr uint32_t flash_errors_IOError = 90;
+inline constexpr uint32_t flash_errors_EOFError = 91;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 92;
+inline constexpr uint32_t flash_display_FrameLabel = 93;
+inline constexpr uint32_t flash_display_ShaderParameter = 94;
+inline constexpr uint32_t SyntaxError = 95;
+inline constexpr uint32_t flash_text_engine_FontDescription = 96;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 97;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 98;
+inline constexpr uint32_t Boolean = 99;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 100;
+inline constexpr uint32_t flash_display_GraphicsStroke = 101;
+inline constexpr uint32_t flash_events_GameInputEvent = 102;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 103;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 104;
+inline constexpr uint32_t flash_net_NetConnection = 105;
+inline constexpr uint32_t flash_system_WorkerDomain = 106;
+inline constexpr uint32_t flash_display_LineScaleMode = 107;
+inline constexpr uint32_t AS3_vec_Vector_int = 108;
+inline constexpr uint32_t flash_events_TimerEvent = 109;
+inline constexpr uint32_t flash_text_TextRun = 110;
+inline constexpr uint32_t flash_net_NetStream = 111;
+inline constexpr uint32_t flash_ui_MouseCursor = 112;
+inline constexpr uint32_t flash_net_URLLoader = 113;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 114;
+inline constexpr uint32_t flash_events_KeyboardEvent = 115;
+inline constexpr uint32_t flash_display_LoaderInfo = 116;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 117;
+inline constexpr uint32_t flash_ui_MouseCursorData = 118;
+inline constexpr uint32_t flash_display_Bitmap = 119;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 120;
+inline constexpr uint32_t flash_utils_ByteArray = 121;
+inline constexpr uint32_t flash_geom_Vector3D = 122;
+inline constexpr uint32_t flash_filters_BevelFilter = 123;
+inline constexpr uint32_t flash_ui_Multitouch = 124;
+inline constexpr uint32_t flash_system_LoaderContext = 125;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 126;
+inline constexpr uint32_t Number = 127;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 128;
+inline constexpr uint32_t flash_utils_Proxy = 129;
+inline constexpr uint32_t flash_utils_Timer = 130;
+inline constexpr uint32_t flash_geom_ColorTransform = 131;
+inline constexpr uint32_t RegExp = 132;
+inline constexpr uint32_t String = 133;
+inline constexpr uint32_t flash_text_StaticText = 134;
+inline constexpr uint32_t TypeError = 135;
+inline constexpr uint32_t flash_display_Loader = 136;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 137;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 138;
+inline constexpr uint32_t EvalError = 139;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 140;
+inline constexpr uint32_t flash_system_ApplicationDomain = 141;
+inline constexpr uint32_t flash_display_Sprite = 142;
+inline constexpr uint32_t flash_text_StyleSheet = 143;
+inline constexpr uint32_t flash_filters_GlowFilter = 144;
+inline constexpr uint32_t flash_net_URLRequestHeader = 145;
+inline constexpr uint32_t flash_display_GradientType = 146;
+inline constexpr uint32_t flash_errors_StackOverflowError = 147;
+inline constexpr uint32_t flash_system_Security = 148;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 149;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 150;
+inline constexpr uint32_t flash_net_URLRequestMethod = 151;
+inline constexpr uint32_t flash_display_ShaderInput = 152;
+inline constexpr uint32_t flash_events_TouchEvent = 153;
+inline constexpr uint32_t flash_text_AntiAliasType = 154;
+inline constexpr uint32_t XMLList = 155;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 156;
+inline constexpr uint32_t flash_net_FileFilter = 157;
+inline constexpr uint32_t flash_ui_GameInputControl = 158;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 159;
+inline constexpr uint32_t flash_net_Responder = 160;
+inline constexpr uint32_t AS3_vec_Vector_double = 161;
+inline constexpr uint32_t Namespace = 162;
+inline constexpr uint32_t flash_media_Video = 163;
+inline constexpr uint32_t flash_text_engine_TextBlock = 164;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 165;
+inline constexpr uint32_t flash_media_SoundTransform = 166;
+inline constexpr uint32_t flash_net_SharedObject = 167;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 168;
+inline constexpr uint32_t flash_text_engine_GroupElement = 169;
+inline constexpr uint32_t AS3_vec_Vector = 170;
+inline constexpr uint32_t flash_display_MovieClip = 171;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 172;
+inline constexpr uint32_t flash_events_IOErrorEvent = 173;
+inline constexpr uint32_t flash_events_StatusEvent = 174;
+inline constexpr uint32_t flash_net_FileReference = 175;
+inline constexpr uint32_t AS3_vec_Vector_uint = 176;
+inline constexpr uint32_t flash_ui_Mouse = 177;
+inline constexpr uint32_t flash_events_FocusEvent = 178;
+inline constexpr uint32_t DefinitionError = 179;
+inline constexpr uint32_t AS3_vec_Vector_object = 180;
+inline constexpr uint32_t flash_display_AVM1Movie = 181;
+inline constexpr uint32_t flash_geom_Transform = 182;
+inline constexpr uint32_t flash_text_TextFieldType = 183;
+inline constexpr uint32_t flash_display_InterpolationMethod = 184;
+inline constexpr uint32_t flash_geom_Rectangle = 185;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 186;
+inline constexpr uint32_t flash_display_TriangleCulling = 187;
+inline constexpr uint32_t VerifyError = 188;
+inline constexpr uint32_t flash_geom_Matrix = 189;
+inline constexpr uint32_t flash_display_GraphicsPath = 190;
+inline constexpr uint32_t URIError = 191;
+inline constexpr uint32_t flash_text_TextFormat = 192;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 193;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 194;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 195;
+inline constexpr uint32_t flash_text_engine_TextLine = 196;
+inline constexpr uint32_t flash_display_SpreadMethod = 197;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 198;
+inline constexpr uint32_t flash_system_MessageChannel = 199;
+inline constexpr uint32_t flash_ui_GameInput = 200;
+inline constexpr uint32_t flash_text_engine_FontLookup = 201;
+inline constexpr uint32_t flash_display_JointStyle = 202;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 203;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 204;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -16,6 +16,15 @@ std::int64_t trunc_sat(double v) {
     return static_cast<std::int64_t>(v);
 }
 
+// Two's-complement arithmetic for the stitch values, which double every
+// octave and pass the 64-bit range after some 60 of the 1,024 that can run;
+// only their low bits reach the lattice.
+std::int64_t stitch_wrap(std::uint64_t v) { return static_cast<std::int64_t>(v); }
+std::int64_t stitch_sub(std::int64_t a, std::int64_t b) {
+    return stitch_wrap(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+std::int64_t stitch_twice(std::int64_t a) { return stitch_wrap(static_cast<std::uint64_t>(a) * 2); }
+
 std::int64_t schrage(std::int64_t s) {
     s = 16807 * (s % 127773) - 2836 * (s / 127773);
     return s <= 0 ? s + kModulus : s;
@@ -94,10 +103,10 @@ double Turbulence::lattice_noise(int channel, double vx, double vy, const Stitch
     const double rx0 = vx - static_cast<double>(bx0), ry0 = vy - static_cast<double>(by0);
     const double rx1 = rx0 - 1.0, ry1 = ry0 - 1.0;
     if (st != nullptr) {
-        if (bx0 >= st->wrap_x) bx0 -= st->width;
-        if (bx1 >= st->wrap_x) bx1 -= st->width;
-        if (by0 >= st->wrap_y) by0 -= st->height;
-        if (by1 >= st->wrap_y) by1 -= st->height;
+        if (bx0 >= st->wrap_x) bx0 = stitch_sub(bx0, st->width);
+        if (bx1 >= st->wrap_x) bx1 = stitch_sub(bx1, st->width);
+        if (by0 >= st->wrap_y) by0 = stitch_sub(by0, st->height);
+        if (by1 >= st->wrap_y) by1 = stitch_sub(by1, st->height);
     }
     bx0 &= 0xFF;
     bx1 &= 0xFF;
@@ -142,10 +151,10 @@ double Turbulence::turbulence(int channel, double x, double y, double fx, double
         sum += (fractal ? n : std::fabs(n)) / ratio;
         ratio *= 2;
         if (stitch) {
-            st.width *= 2;
-            st.height *= 2;
-            st.wrap_x = 2 * st.wrap_x - 4096;
-            st.wrap_y = 2 * st.wrap_y - 4096;
+            st.width = stitch_twice(st.width);
+            st.height = stitch_twice(st.height);
+            st.wrap_x = stitch_sub(stitch_twice(st.wrap_x), 4096);
+            st.wrap_y = stitch_sub(stitch_twice(st.wrap_y), 4096);
         }
     }
     return sum;

@@ -261,8 +261,25 @@ void copy_pixels_with_alpha_source(RenderBackend& renderer, const BitmapData& ta
     auto inside = [](std::int64_t x, std::int64_t y, const BitmapRawData& b) {
         return x >= 0 && y >= 0 && x < b.width() && y < b.height();
     };
-    for (std::int64_t r = 0; r < src.height; ++r)
-        for (std::int64_t c = 0; c < src.width; ++c) {
+    // Only offsets inside the target and the source (and a transparent alpha
+    // bitmap) are visited: the rectangle itself may be 2^31 wide.
+    auto span = [](std::int64_t n, std::initializer_list<std::pair<std::int64_t, std::int64_t>> starts) {
+        std::int64_t lo = 0, hi = n;
+        for (auto [start, size] : starts) {
+            lo = std::max(lo, -start);
+            hi = std::min(hi, size - start);
+        }
+        return std::pair{lo, hi};
+    };
+    const bool alpha_clips = al.transparency();
+    const auto [c_lo, c_hi] = span(
+        src.width,
+        {{dest_x, t.width()}, {src.x, s.width()}, {alpha_clips ? alpha_x : 0, alpha_clips ? al.width() : src.width}});
+    const auto [r_lo, r_hi] = span(src.height, {{dest_y, t.height()},
+                                                {src.y, s.height()},
+                                                {alpha_clips ? alpha_y : 0, alpha_clips ? al.height() : src.height}});
+    for (std::int64_t r = r_lo; r < r_hi; ++r)
+        for (std::int64_t c = c_lo; c < c_hi; ++c) {
             const std::int64_t sx = std::int64_t{src.x} + c, sy = std::int64_t{src.y} + r;
             const std::int64_t ax = std::int64_t{alpha_x} + c, ay = std::int64_t{alpha_y} + r;
             const std::int64_t dx = std::int64_t{dest_x} + c, dy = std::int64_t{dest_y} + r;

@@ -58,6 +58,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_mouse_event(b);
         register_graphics(b);
         register_graphics_data(b);
+        register_bitmap_data(b);
         register_shader_data(b);
         register_timeouts(b);
         register_builtin_support(b);

@@ -21,6 +21,7 @@ void register_game_input(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);
 void register_graphics(NativeBinder& b);
 void register_graphics_data(NativeBinder& b);
+void register_bitmap_data(NativeBinder& b);
 void register_shader_data(NativeBinder& b);
 void register_timeouts(NativeBinder& b);
 void register_builtin_support(NativeBinder& b);

@@ -66,5 +66,22 @@ TEST(CopyWithAlphaSource, Table) {
     EXPECT_EQ(dst3->pixel(3, 3), (Color{64, 32, 16, 255}));
 }
 
+// A rectangle far larger than the bitmaps (scripts give any) visits only the
+// pixels inside them: the same result as the rectangle clipped, at once.
+TEST(CopyWithAlphaSource, HugeRectangleVisitsOnlyThePixelsInside) {
+    RecordingRenderer r;
+    auto src = *BitmapData::try_new(6, 5, true, 0xC0804020);
+    auto alpha = *BitmapData::try_new(5, 6, true, 0x90000000);
+    set_pixel32(r, src, 2, 3, 0x40FFFFFF);
+    for (const IntRect huge : {IntRect{-3, -2, INT32_MAX, INT32_MAX}, IntRect{1, 0, INT32_MAX, 3}}) {
+        auto want = *BitmapData::try_new(7, 7, true, 0x20102030);
+        auto got = *BitmapData::try_new(7, 7, true, 0x20102030);
+        copy_pixels_with_alpha_source(r, want, src, {huge.x, huge.y, 12, std::min(huge.height, 12)}, 2, 1, alpha, 1, -1,
+                                      true);
+        copy_pixels_with_alpha_source(r, got, src, huge, 2, 1, alpha, 1, -1, true);
+        EXPECT_TRUE(std::equal(got->pixels().begin(), got->pixels().end(), want->pixels().begin()));
+    }
+}
+
 }  // namespace
 }  // namespace pennon_bitmap

@@ -236,6 +236,18 @@ TEST(PerlinNoise, ZeroOctavesAndZeroFrequency) {
     }
 }
 
+// Stitched noise with every octave that can run (the stitch values pass the
+// 64-bit range after some 60 doublings and wrap): no octave past the 1,024th
+// runs, so the largest count draws the 1,024-octave picture. The sanitizer
+// build replays the fuzz input that found the overflow.
+TEST(PerlinNoise, StitchedThroughAllOctaves) {
+    auto all = *BitmapData::try_new(9, 7, true, 0);
+    auto some = *BitmapData::try_new(9, 7, true, 0);
+    perlin_noise(all, 6, 5, 4294967295u, 11, true, true, 15, false, {});
+    perlin_noise(some, 6, 5, 1024, 11, true, true, 15, false, {});
+    EXPECT_TRUE(std::equal(all->pixels().begin(), all->pixels().end(), some->pixels().begin()));
+}
+
 // Seeds that draw a gradient of length 0 give finite noise everywhere.
 TEST(PerlinNoise, DirectionlessGradientGivesNoNaN) {
     int directionless = 0;

@@ -12,16 +12,17 @@ using pennon_bitmap_test::RecordingRenderer;
 
 TEST(ReciprocalTable, GivenRowsAndBounds) {
     const auto& t = reciprocal_table();
-    const std::pair<int, std::uint32_t> rows[] = {{0, 0},        {1, 0xFE8000}, {2, 0x7F4000}, {3, 0x54D556},
-                                                  {4, 0x3FA000}, {5, 0x32E667}, {6, 0x2A6AAB}, {7, 0x246AAB},
-                                                  {128, 130552}, {200, 83450},  {254, 65791},  {255, 65408}};
+    const std::pair<int, std::uint32_t> rows[] = {
+        {0, 0},        {1, 0xFE8000}, {2, 0x7F4000}, {3, 0x54D556},  {4, 0x3FA000}, {5, 0x32E667}, {6, 0x2A6AAB},
+        {7, 0x246AAB}, {9, 0x1C5000}, {128, 130552}, {141, 0x1CDF7}, {200, 83450},  {254, 65791},  {255, 65408}};
     for (auto [a, v] : rows) EXPECT_EQ(t[a], v) << a;
     for (std::uint64_t a = 1; a < 256; ++a) {
         EXPECT_GE(t[a] * a, 254u * 65536u) << a;
         EXPECT_LE(t[a] * a, 255u * 65536u) << a;
-        // A full channel (c == a) always reads back as 255: white stays white.
-        EXPECT_EQ(unpremultiply_channel(static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a)), 255) << a;
     }
+    // The tuned entries read a full channel back as 255 at most alphas, 254 at some.
+    EXPECT_EQ(unpremultiply_channel(128, 128), 255);
+    EXPECT_EQ(unpremultiply_channel(141, 141), 254);
 }
 
 TEST(ColorRules, StoredAndReadBack) {

@@ -22,7 +22,7 @@ with open(out + "/gen/PicBytes.hx", "w") as f:
     f.write("}\n")
 PY
 haxe $common -cp "$out/gen" -main LoaderEvents -swf "$out/LoaderEvents.swf"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads BitmapPixels; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
@@ -50,3 +50,12 @@ haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header
 
 # An ActionScript 1/2 movie of JPEG frames from ffmpeg's SWF muxer, for LoaderFfmpeg.
 ffmpeg -loglevel error -y -f lavfi -i testsrc=size=160x120:rate=5 -t 1 -c:v mjpeg -f swf "$out/ffmpeg.swf"
+# BitmapData's size limits follow the root movie's version: one program,
+# its header's version byte set to 9, 10 and 13.
+haxe -cp "$here" -swf-version 13 -D dontWaitStage -D no-swf-compress -main BitmapErrors -swf "$out/BitmapErrors.swf"
+for version in 9 10 13; do
+    python3 -c 'import sys; b = bytearray(open(sys.argv[1], "rb").read()); b[3] = int(sys.argv[3]); open(sys.argv[2], "wb").write(b)' \
+        "$out/BitmapErrors.swf" "$out/BitmapErrors$version.swf" $version
+done
+# A white stage the draw program's Sprites are shown on and drawn from.
+haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 160:120:30:FFFFFF -main BitmapDraws -swf "$out/BitmapDraws.swf"
