@@ -11,6 +11,7 @@
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
+#include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/native_call.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -142,10 +143,9 @@ Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_qualit
 Result<Value> bdd_draw(Context& cx, Value self, Args args) { return bdd_draw_with(cx, self, args, false); }
 Result<Value> bdd_draw_with_quality(Context& cx, Value self, Args args) { return bdd_draw_with(cx, self, args, true); }
 
-// The filter classes' conversion: none of them is known to this library yet,
-// so every filter object is of no convertible class.
-Result<pennon_render::Filter> bdd_filter_of(Context&, avm2::Object) {
-    return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2005, {"0", "Filter"}));
+// A filter object of the ten classes as the render filter it draws.
+Result<pennon_render::Filter> bdd_filter_of(Context& cx, avm2::Object o) {
+    return FilterAvm2Ext::from_avm2_object(cx, o);
 }
 
 Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {

@@ -8,8 +8,8 @@
 
 namespace pennon_avm2_flash {
 
-// None while the object holds no pixels the renderer knows (AS3 BitmapData
-// objects carry none yet).
+// None for an object that is no BitmapData, a disposed one, or one the
+// renderer can't make a texture of.
 std::optional<pennon_render::BitmapHandle> map_bitmap_handle(pennon_core::avm2::Context& cx,
                                                              pennon_core::avm2::Object bitmap_data);
 

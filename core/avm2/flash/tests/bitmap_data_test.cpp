@@ -109,6 +109,7 @@ const std::vector<std::string> kVersion13 = {
     "applyFilter null: TypeError 2007 Error #2007: Parameter sourceBitmapData must be non-null.",
     "applyFilter no filter: TypeError 2007 Error #2007: Parameter filter must be non-null.",
     "applyFilter object: ArgumentError 2005 Error #2005: Parameter 0 is of the incorrect type. Should be type Filter.",
+    "applyFilter colour matrix: FF302010",
     "paletteMap null: TypeError 2007 Error #2007: Parameter sourceBitmapData must be non-null.",
     "fillRect null: TypeError 2007 Error #2007: Parameter rect must be non-null.",
     "colorTransform null: TypeError 2007 Error #2007: Parameter colorTransform must be non-null.",

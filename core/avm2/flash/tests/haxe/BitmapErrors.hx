@@ -183,6 +183,14 @@ class BitmapErrors {
         row("applyFilter null", function() { db.applyFilter(null, b.rect, new Point(), null); return "done"; });
         row("applyFilter no filter", function() { db.applyFilter(b, b.rect, new Point(), null); return "done"; });
         row("applyFilter object", function() { db.applyFilter(b, b.rect, new Point(), {}); return "done"; });
+        row("applyFilter colour matrix", function() {
+            var src = new BitmapData(2, 1, false, 0xFF102030);
+            var dst = new BitmapData(2, 1, false, 0xFF000000);
+            // Red and blue swapped.
+            var swap = new flash.filters.ColorMatrixFilter([0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0]);
+            dst.applyFilter(src, src.rect, new Point(), swap);
+            return StringTools.hex(dst.getPixel32(1, 0), 8);
+        });
         row("paletteMap null", function() { b.paletteMap(null, b.rect, new Point()); return "done"; });
 
         row("fillRect null", function() { b.fillRect(null, 0); return "done"; });
