@@ -16,12 +16,13 @@
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/backend/storage.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "core/loading/tests/map_storage.hpp"
 #include "core/loading/tests/test_navigator.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 namespace avm1_net_test {
 
-using Files = std::map<std::string, std::vector<std::uint8_t>>;
+using Files = pennon_loading::testing::StoredFiles;
 
 // The folder navigator, with the far ends of the script sockets kept for
 // the test to play.
@@ -60,29 +61,7 @@ public:
     std::vector<PeerSocket> sockets;
 };
 
-// Shared objects kept in a map the test reads and hands to the next player.
-class MapStorage final : public pennon_core::StorageBackend {
-public:
-    explicit MapStorage(std::shared_ptr<Files> files) : files_(std::move(files)) {}
-    std::optional<std::vector<std::uint8_t>> get(const std::string& name) override {
-        auto it = files_->find(name);
-        if (it == files_->end()) return std::nullopt;
-        return it->second;
-    }
-    bool put(const std::string& name, std::span<const std::uint8_t> bytes) override {
-        (*files_)[name] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-        return true;
-    }
-    std::optional<std::size_t> get_size(const std::string& name) override {
-        auto it = files_->find(name);
-        if (it == files_->end()) return std::nullopt;
-        return it->second.size();
-    }
-    void remove_key(const std::string& name) override { files_->erase(name); }
-
-private:
-    std::shared_ptr<Files> files_;
-};
+using pennon_loading::testing::MapStorage;
 
 class NetPlayer {
 public:

@@ -16,37 +16,16 @@
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/backend/storage.hpp"
 #include "core/loading/tests/headless.hpp"
+#include "core/loading/tests/map_storage.hpp"
 #include "core/loading/tests/test_navigator.hpp"
 #include "harness_run.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 namespace flash_net_test {
 
-using Files = std::map<std::string, std::vector<std::uint8_t>>;
+using Files = pennon_loading::testing::StoredFiles;
 
-// Shared objects kept in a map the test reads and hands to the next player.
-class MapStorage final : public pennon_core::StorageBackend {
-public:
-    explicit MapStorage(std::shared_ptr<Files> files) : files_(std::move(files)) {}
-    std::optional<std::vector<std::uint8_t>> get(const std::string& name) override {
-        auto it = files_->find(name);
-        if (it == files_->end()) return std::nullopt;
-        return it->second;
-    }
-    bool put(const std::string& name, std::span<const std::uint8_t> bytes) override {
-        (*files_)[name] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-        return true;
-    }
-    std::optional<std::size_t> get_size(const std::string& name) override {
-        auto it = files_->find(name);
-        if (it == files_->end()) return std::nullopt;
-        return it->second.size();
-    }
-    void remove_key(const std::string& name) override { files_->erase(name); }
-
-private:
-    std::shared_ptr<Files> files_;
-};
+using pennon_loading::testing::MapStorage;
 
 class NetMovie {
 public:
