@@ -54,7 +54,9 @@ TEST(Avm1Clips, OnEnterFrameMovesTurnsAndFadesAClipAsItsPixelsShow) {
         EXPECT_EQ(v[0], 26 + 6 * f) << line;
         EXPECT_EQ(v[1], rotations[f]) << line;
         // The alpha multiplier is kept in 8.8: each step loses what truncation drops.
-        if (f == 0) EXPECT_EQ(line, "26 30 91.796875\n");
+        if (f == 0) {
+            EXPECT_EQ(line, "26 30 91.796875\n");
+        }
         const auto px = p.render();
         const int x = static_cast<int>(v[0]);
         // The square's centre shows red at the traced alpha over white.

@@ -11,8 +11,13 @@
 namespace avm1_twin {
 
 inline std::filesystem::path tests_dir() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
-    return std::filesystem::path(root ? root : ".") / "core/avm1/tests";
+    if (const char* root = std::getenv("PENNON_SOURCE_DIR")) return std::filesystem::path(root) / "core/avm1/tests";
+        // Test discovery lists the tests without ctest's environment.
+#ifdef PENNON_AVM1_TESTS_DIR
+    return PENNON_AVM1_TESTS_DIR;
+#else
+    return "core/avm1/tests";
+#endif
 }
 
 inline std::string shell(const std::string& command, const std::string& input = {}) {
