@@ -1,6 +1,6 @@
 package flash.geom {
 import flash.display.DisplayObject;
-// Natives read and write these slots in declaration order: keep it.
+// The natives reach these fields by position, so their order stays.
 public class PerspectiveProjection {
     private var displayObject:DisplayObject = null;
     private var fov:Number = 55;
