@@ -164,57 +164,61 @@ Result<Value> snd_get_transform(Activation& a, Object self, std::span<const Valu
     return Value::object(out);
 }
 
+// Changes the transform of the sound's scope and stores it back; nothing is
+// stored when `change` fails or the scope's owner is missing.
+template <class Change>
+Result<Value> change_scoped_transform(Activation& a, SoundRef d, Change&& change) {
+    auto* ctx = update_of(a);
+    if (!ctx) return Value();
+    auto s = scoped_transform(a, *ctx, *d);
+    if (!s) return Value();
+    AVM1_TRY_VOID(change(s->transform));
+    store_scoped(*ctx, a.gc(), d, *s);
+    return Value();
+}
+
 Result<Value> snd_set_volume(Activation& a, Object self, std::span<const Value> args) {
     const auto d = payload(self);
     if (!d) return Value();
     const int32_t level = AVM1_TRY(sound_level(a, args));
-    auto* ctx = update_of(a);
-    if (!ctx) return Value();
-    auto s = scoped_transform(a, *ctx, **d);
-    if (!s) return Value();
-    s->transform.volume = level;
-    store_scoped(*ctx, a.gc(), *d, *s);
-    return Value();
+    return change_scoped_transform(a, *d, [&](SoundTransform& t) -> Result<void> {
+        t.volume = level;
+        return {};
+    });
 }
 
 Result<Value> snd_set_pan(Activation& a, Object self, std::span<const Value> args) {
     const auto d = payload(self);
     if (!d) return Value();
     const int32_t p = AVM1_TRY(sound_level(a, args));
-    auto* ctx = update_of(a);
-    if (!ctx) return Value();
-    auto s = scoped_transform(a, *ctx, **d);
-    if (!s) return Value();
-    // 100 - p and 100 + p wrap as the 32-bit sums they are.
-    const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
-    s->transform.left_to_left = p >= 0 ? wrap(100 - int64_t{p}) : 100;
-    s->transform.right_to_right = p >= 0 ? 100 : wrap(100 + int64_t{p});
-    s->transform.left_to_right = 0;
-    s->transform.right_to_left = 0;
-    store_scoped(*ctx, a.gc(), *d, *s);
-    return Value();
+    return change_scoped_transform(a, *d, [&](SoundTransform& t) -> Result<void> {
+        // 100 - p and 100 + p wrap as the 32-bit sums they are.
+        const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+        t.left_to_left = p >= 0 ? wrap(100 - int64_t{p}) : 100;
+        t.right_to_right = p >= 0 ? 100 : wrap(100 + int64_t{p});
+        t.left_to_right = 0;
+        t.right_to_left = 0;
+        return {};
+    });
 }
 
 Result<Value> snd_set_transform(Activation& a, Object self, std::span<const Value> args) {
     const auto d = payload(self);
     if (!d) return Value();
     const Object from = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
-    auto* ctx = update_of(a);
-    if (!ctx) return Value();
-    auto s = scoped_transform(a, *ctx, **d);
-    if (!s) return Value();
-    const std::pair<const char*, int32_t SoundTransform::*> parts[] = {{"ll", &SoundTransform::left_to_left},
-                                                                       {"rl", &SoundTransform::right_to_left},
-                                                                       {"lr", &SoundTransform::left_to_right},
-                                                                       {"rr", &SoundTransform::right_to_right}};
-    for (const auto& [n, field] : parts) {
-        const AvmString key = sound_name(a, n);
-        if (!from.has_own_property(a, key)) continue;
-        const Value v = AVM1_TRY(from.get(key, a));
-        s->transform.*field = AVM1_TRY(v.coerce_to_i32(a));
-    }
-    store_scoped(*ctx, a.gc(), *d, *s);
-    return Value();
+    return change_scoped_transform(a, *d, [&](SoundTransform& t) -> Result<void> {
+        const std::pair<const char*, int32_t SoundTransform::*> parts[] = {{"ll", &SoundTransform::left_to_left},
+                                                                           {"rl", &SoundTransform::right_to_left},
+                                                                           {"lr", &SoundTransform::left_to_right},
+                                                                           {"rr", &SoundTransform::right_to_right}};
+        for (const auto& [n, field] : parts) {
+            const AvmString key = sound_name(a, n);
+            if (!from.has_own_property(a, key)) continue;
+            const Value v = AVM1_TRY(from.get(key, a));
+            t.*field = AVM1_TRY(v.coerce_to_i32(a));
+        }
+        return {};
+    });
 }
 
 Result<Value> snd_attach_sound(Activation& a, Object self, std::span<const Value> args) {
