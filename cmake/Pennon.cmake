@@ -183,13 +183,14 @@ function(pennon_test_code name)
   endif()
 endfunction()
 
-# pennon_tests(NAME SOURCES ... [DEPS ...] [PLAYER]): one GoogleTest executable
-# per library; PLAYER as in pennon_test_code.
+# pennon_tests(NAME SOURCES ... [DEPS ...] [PLAYER] [TIMEOUT seconds]): one
+# GoogleTest executable per library; PLAYER as in pennon_test_code; TIMEOUT
+# for binaries whose tests draw many frames on the software GPU driver.
 function(pennon_tests name)
   if(NOT PENNON_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "PLAYER" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "PLAYER" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   pennon_unity(${name})
   if(A_PLAYER)
@@ -200,9 +201,14 @@ function(pennon_tests name)
   # pennon_test_wait: how tests wait for other threads (testlib/wait).
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_test_wait GTest::gtest GTest::gtest_main Threads::Threads)
   # Labelled with the executable's name, so that a preset can pick one library's tests.
+  set(_timeout)
+  if(A_TIMEOUT)
+    set(_timeout TIMEOUT ${A_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name}
-               ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
+               ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}"
+               ${_timeout})
 endfunction()
 
 # pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [SEEDS program args...] [PARSER])
