@@ -1340,11 +1340,15 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         // Command pools of finished submissions go back now, so a caller that
         // submits many times between polls reuses them instead of making more;
         // the rest of each submission is let go by the next poll.
+        // Entries up to `slots_reclaimed` were emptied already; starting past
+        // them keeps this walk short when polls are rare.
         const SubmissionIndex done = d.completed();
-        for (auto& finished : d.in_flight) {
-            if (finished.index > done) break;
-            for (auto& slot : finished.slots) d.give_slot(slot);
-            finished.slots.clear();
+        auto it = std::upper_bound(d.in_flight.begin(), d.in_flight.end(), d.slots_reclaimed,
+                                   [](SubmissionIndex v, const InFlight& e) { return v < e.index; });
+        for (; it != d.in_flight.end() && it->index <= done; ++it) {
+            for (auto& slot : it->slots) d.give_slot(slot);
+            it->slots.clear();
+            d.slots_reclaimed = it->index;
         }
     }
     for (auto& action : maps)

@@ -297,6 +297,7 @@ public:
     std::mutex queue_lock;
     SubmissionIndex last_submitted = 0;
     std::deque<InFlight> in_flight;
+    SubmissionIndex slots_reclaimed = 0;  // in_flight entries up to here have no slots left
     CmdSlot writes_slot;
     bool writes_open = false;
     std::vector<std::shared_ptr<Tracked>> writes_keep;
