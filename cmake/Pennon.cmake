@@ -205,9 +205,11 @@ function(pennon_tests name)
   if(A_TIMEOUT)
     set(_timeout TIMEOUT ${A_TIMEOUT})
   endif()
+  # One ENVIRONMENT entry only: discovery splits a list value into separate
+  # properties, so a second entry would be lost.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS ${name} ${_timeout}
-               ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};PENNON_BINARY_DIR=${PROJECT_BINARY_DIR}")
+               ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # pennon_fuzzer(NAME SOURCES ... [DEPS ...] [CORPUS dir] [DICT file] [SEEDS program args...] [PARSER])

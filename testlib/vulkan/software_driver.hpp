@@ -19,6 +19,10 @@ inline void use_software_driver() {
     }();
     (void)pinned;
     ::setenv("VK_ICD_FILENAMES", kSoftwareDriverIcd, 1);
+    // The driver rasterises on one thread per core by default; with several
+    // GPU tests running at once that oversubscribes the machine many times
+    // over, and its per-draw barriers then cost more than the drawing.
+    ::setenv("LP_NUM_THREADS", "4", 0);
 }
 
 }  // namespace pennon_testlib

@@ -1,5 +1,6 @@
-// Per-pass GPU timing on lavapipe: 48 whole frames of the 1080p Flash-like
-// scene, timed by timestamp queries, give every scope a series of 48 samples.
+// Per-pass GPU timing on lavapipe: 12 whole frames of the 1080p Flash-like
+// scene, timed by timestamp queries, give every scope a series of 12 samples (every
+// draw is timed, so each frame takes seconds on the software driver).
 #include "bench/common/scene_swf.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
@@ -15,7 +16,7 @@ using namespace pennon_render;
 using Backend = GpuRenderBackend<PictureTarget>;
 namespace scene = bench_scene::swf_shapes;
 
-TEST(GpuPassesFrames, FortyEightFramesOfTheSceneGiveEachScopeAndAllASeries) {
+TEST(GpuPassesFrames, TwelveFramesOfTheSceneGiveEachScopeAndAllASeries) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
     ASSERT_TRUE(d->device.features() & pennon_webgpu::FeatureTimestampInPasses);
@@ -31,7 +32,7 @@ TEST(GpuPassesFrames, FortyEightFramesOfTheSceneGiveEachScopeAndAllASeries) {
     const auto shapes = scene::register_all(*picture, backend, *bitmap);
     backend.take_gpu_perf_report();
 
-    constexpr std::size_t kFrames = 48;
+    constexpr std::size_t kFrames = 12;
     for (std::size_t n = 0; n < kFrames; ++n) {
         backend.submit_frame({255, 255, 255, 255},
                              scene::commands(*picture, shapes, [](std::size_t) { return Transform{}; }), {});
