@@ -57,6 +57,22 @@ VkStencilOp vk_stencil_op(StencilOperation op) {
     return VK_STENCIL_OP_KEEP;
 }
 
+VkBlendFactor vk_blend_factor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero: return VK_BLEND_FACTOR_ZERO;
+        case BlendFactor::One: return VK_BLEND_FACTOR_ONE;
+        case BlendFactor::Src: return VK_BLEND_FACTOR_SRC_COLOR;
+        case BlendFactor::OneMinusSrc: return VK_BLEND_FACTOR_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SrcAlpha: return VK_BLEND_FACTOR_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcAlpha: return VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::Dst: return VK_BLEND_FACTOR_DST_COLOR;
+        case BlendFactor::OneMinusDst: return VK_BLEND_FACTOR_ONE_MINUS_DST_COLOR;
+        case BlendFactor::DstAlpha: return VK_BLEND_FACTOR_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return VK_BLEND_FACTOR_ONE_MINUS_DST_ALPHA;
+    }
+    return VK_BLEND_FACTOR_ONE;
+}
+
 VkFormat vk_format(TextureFormat format) {
     switch (format) {
         case TextureFormat::Rgba8Unorm: return VK_FORMAT_R8G8B8A8_UNORM;
@@ -67,6 +83,7 @@ VkFormat vk_format(TextureFormat format) {
         case TextureFormat::R32Float: return VK_FORMAT_R32_SFLOAT;
         case TextureFormat::Rg32Float: return VK_FORMAT_R32G32_SFLOAT;
         case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
+        case TextureFormat::Bc3RgbaUnorm: return VK_FORMAT_BC3_UNORM_BLOCK;
     }
     return VK_FORMAT_UNDEFINED;
 }
@@ -83,8 +100,16 @@ std::uint32_t bytes_per_texel(TextureFormat format) {
         case TextureFormat::R32Float: return 4;
         case TextureFormat::Rg32Float: return 8;
         case TextureFormat::Rgba32Float: return 16;
+        case TextureFormat::Bc3RgbaUnorm: return 16;
     }
     return 4;
+}
+
+std::uint32_t block_side(TextureFormat format) { return format == TextureFormat::Bc3RgbaUnorm ? 4 : 1; }
+
+std::uint64_t row_bytes(TextureFormat format, std::uint32_t width) {
+    const std::uint32_t side = block_side(format);
+    return (std::uint64_t{width} + side - 1) / side * bytes_per_texel(format);
 }
 
 void transition(const Tracked& resource, UseState& s, const Use& use, Barriers& out) {
@@ -130,7 +155,7 @@ void transition(const Tracked& resource, UseState& s, const Use& use, Barriers& 
         b.newLayout = use.layout;
         b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
         b.image = resource.image;
-        b.subresourceRange = {resource.aspect, 0, 1, 0, 1};
+        b.subresourceRange = {resource.aspect, 0, 1, 0, VK_REMAINING_ARRAY_LAYERS};
         out.images.push_back(b);
         s.layout = use.layout;
     } else {
@@ -311,6 +336,8 @@ BufferImpl::~BufferImpl() {
 }
 TextureImpl::~TextureImpl() {
     if (view) vkDestroyImageView(device->device, view, nullptr);
+    if (cube_view) vkDestroyImageView(device->device, cube_view, nullptr);
+    for (VkImageView v : layer_views) vkDestroyImageView(device->device, v, nullptr);
     if (image) vkDestroyImage(device->device, image, nullptr);
     device->memory->free(memory);
 }
@@ -475,8 +502,16 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
         is_depth(desc.format) ? VK_IMAGE_ASPECT_DEPTH_BIT | VK_IMAGE_ASPECT_STENCIL_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
     std::string refused;
     std::uint32_t limit = d->limits.max_texture_dimension_2d;
-    if (desc.size.width == 0 || desc.size.height == 0 || desc.size.depth != 1)
-        refused = "Texture size must be at least 1 by 1, with a depth of 1";
+    const std::uint32_t layers = desc.size.depth;
+    const bool cube = layers == 6 && desc.size.width == desc.size.height;
+    if (desc.size.width == 0 || desc.size.height == 0 || (layers != 1 && !cube))
+        refused = "Texture size must be at least 1 by 1, with 1 layer, or 6 for a square one";
+    else if (desc.format == TextureFormat::Bc3RgbaUnorm && !(d->features & FeatureTextureCompressionBc))
+        refused = "BC3 textures need TEXTURE_COMPRESSION_BC";
+    else if (desc.format == TextureFormat::Bc3RgbaUnorm &&
+             (desc.size.width % 4 || desc.size.height % 4 || (desc.usage & (TextureRenderAttachment | TextureStorage))))
+        refused = "A BC3 texture's sides are multiples of 4, and it is neither drawn into nor stored to";
+    else if (layers > 1 && desc.sample_count != 1) refused = "A texture of several layers has one sample";
     else if (desc.size.width > limit || desc.size.height > limit)
         refused = "Texture size " + std::to_string(desc.size.width) + "x" + std::to_string(desc.size.height) +
                   " is over the device's maxTextureDimension2D " + std::to_string(limit);
@@ -496,7 +531,8 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     info.format = texture->format;
     info.extent = {desc.size.width, desc.size.height, 1};
     info.mipLevels = 1;
-    info.arrayLayers = 1;
+    info.arrayLayers = layers;
+    if (cube) info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     info.samples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
     info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
@@ -528,26 +564,55 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     view.format = texture->format;
     view.subresourceRange = {texture->aspect, 0, 1, 0, 1};
     bool viewed = desc.usage & (TextureBinding | TextureStorage | TextureRenderAttachment);
-    if (viewed && vkCreateImageView(d->device, &view, nullptr, &texture->view) != VK_SUCCESS) {
-        texture->view = VK_NULL_HANDLE;
+    auto make_view = [&](VkImageViewType type, std::uint32_t first, std::uint32_t count, VkImageView& out) {
+        view.viewType = type;
+        view.subresourceRange = {texture->aspect, 0, 1, first, count};
+        if (vkCreateImageView(d->device, &view, nullptr, &out) == VK_SUCCESS) return true;
+        out = VK_NULL_HANDLE;
         d->raise(ErrorKind::OutOfMemory, "The texture's view could not be made");
+        return false;
+    };
+    if (viewed && !make_view(VK_IMAGE_VIEW_TYPE_2D, 0, 1, texture->view)) return texture;
+    if (cube && (desc.usage & TextureBinding) && !make_view(VK_IMAGE_VIEW_TYPE_CUBE, 0, 6, texture->cube_view))
         return texture;
+    if (layers > 1 && (desc.usage & TextureRenderAttachment)) {
+        texture->layer_views.assign(layers, VK_NULL_HANDLE);
+        for (std::uint32_t l = 0; l < layers; ++l)
+            if (!make_view(VK_IMAGE_VIEW_TYPE_2D, l, 1, texture->layer_views[l])) return texture;
     }
     texture->valid = true;
     // Textures start zeroed.
     std::lock_guard guard(d->queue_lock);
     d->begin_writes();
     Barriers barriers;
-    transition(
-        *texture, texture->global,
-        Use{VK_PIPELINE_STAGE_2_CLEAR_BIT, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true},
-        barriers);
+    const VkPipelineStageFlags2 zeroing =
+        block_side(desc.format) != 1 ? VK_PIPELINE_STAGE_2_COPY_BIT : VK_PIPELINE_STAGE_2_CLEAR_BIT;
+    transition(*texture, texture->global,
+               Use{zeroing, VK_ACCESS_2_TRANSFER_WRITE_BIT, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, true}, barriers);
     record_barriers(d->writes_slot.cb, barriers);
-    VkImageSubresourceRange range{texture->aspect, 0, 1, 0, 1};
+    VkImageSubresourceRange range{texture->aspect, 0, 1, 0, layers};
     if (is_depth(desc.format)) {
         VkClearDepthStencilValue zero{0.0f, 0};
         vkCmdClearDepthStencilImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1,
                                     &range);
+    } else if (block_side(desc.format) != 1) {
+        // Compressed images cannot be cleared: zeroed blocks are copied in.
+        const std::uint64_t bytes = row_bytes(desc.format, desc.size.width) * (desc.size.height / 4);
+        for (std::uint32_t l = 0; l < layers; ++l) {
+            auto [staging, at] = d->staging_space(bytes);
+            if (!staging) break;
+            std::memset(staging->memory.mapped + at, 0, bytes);
+            Barriers read;
+            transition(*staging, staging->global,
+                       Use{VK_PIPELINE_STAGE_2_COPY_BIT, VK_ACCESS_2_TRANSFER_READ_BIT, {}, false}, read);
+            record_barriers(d->writes_slot.cb, read);
+            VkBufferImageCopy region{};
+            region.bufferOffset = at;
+            region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, l, 1};
+            region.imageExtent = {desc.size.width, desc.size.height, 1};
+            vkCmdCopyBufferToImage(d->writes_slot.cb, staging->buffer, texture->image,
+                                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+        }
     } else {
         VkClearColorValue zero{};
         vkCmdClearColorImage(d->writes_slot.cb, texture->image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, &zero, 1, &range);
@@ -571,6 +636,10 @@ Sampler Device::create_sampler(const SamplerDescriptor& desc) const {
     info.addressModeV = mode(desc.address_v.value_or(desc.address));
     info.addressModeW = mode(desc.address_w.value_or(desc.address));
     info.maxLod = desc.lod_max;
+    if (desc.max_anisotropy > 1 && impl_->max_anisotropy > 1) {
+        info.anisotropyEnable = VK_TRUE;
+        info.maxAnisotropy = std::min(float(desc.max_anisotropy), impl_->max_anisotropy);
+    }
     if (vkCreateSampler(impl_->device, &info, nullptr, &sampler->sampler) != VK_SUCCESS) {
         sampler->sampler = VK_NULL_HANDLE;
         impl_->raise(ErrorKind::OutOfMemory, "The sampler could not be made");
@@ -711,7 +780,10 @@ BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<con
                 if (!entry.texture || !entry.texture->valid || !(entry.texture->desc.usage & TextureBinding) ||
                     (entry.texture->desc.sample_count != 1) != le.multisampled)
                     return refuse("Binding " + std::to_string(le.binding) + " needs a texture made for binding");
-                image_infos[i] = {VK_NULL_HANDLE, entry.texture->view, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
+                if (entry.cube && !entry.texture->cube_view)
+                    return refuse("Binding " + std::to_string(le.binding) + " needs a texture of six square layers");
+                image_infos[i] = {VK_NULL_HANDLE, entry.cube ? entry.texture->cube_view : entry.texture->view,
+                                  VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
                 w.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
                 w.pImageInfo = &image_infos[i];
                 break;
@@ -821,7 +893,14 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
     o.multisample.rasterizationSamples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
     o.blend = VkPipelineColorBlendAttachmentState{};
     o.blend.colorWriteMask = desc.write_color ? (desc.write_mask & 0xF) : 0;
-    if (desc.blend != BlendMode::Replace) {
+    if (const auto& f = desc.blend_factors) {
+        o.blend.blendEnable = VK_TRUE;
+        o.blend.srcColorBlendFactor = vk_blend_factor(f->colour_src);
+        o.blend.dstColorBlendFactor = vk_blend_factor(f->colour_dst);
+        o.blend.srcAlphaBlendFactor = vk_blend_factor(f->alpha_src);
+        o.blend.dstAlphaBlendFactor = vk_blend_factor(f->alpha_dst);
+        o.blend.colorBlendOp = o.blend.alphaBlendOp = VK_BLEND_OP_ADD;
+    } else if (desc.blend != BlendMode::Replace) {
         o.blend.blendEnable = VK_TRUE;
         o.blend.srcColorBlendFactor = o.blend.srcAlphaBlendFactor = VK_BLEND_FACTOR_ONE;
         o.blend.dstColorBlendFactor = o.blend.dstAlphaBlendFactor = VK_BLEND_FACTOR_ONE_MINUS_SRC_ALPHA;
@@ -1176,21 +1255,25 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
         refused = "The texture to write was not made as a copy destination";
     else if (texture->desc.sample_count != 1 || is_depth(texture->desc.format))
         refused = "The texture cannot be written";
-    else if (destination.mip_level != 0 || size.depth != 1 || destination.origin.z != 0)
-        refused = "Only mip level 0, one layer, can be written";
+    else if (destination.mip_level != 0 || size.depth != 1 || destination.origin.z >= texture->desc.size.depth)
+        refused = "Only mip level 0, one layer of the texture, can be written";
+    else if (const std::uint32_t side = block_side(texture->desc.format);
+             destination.origin.x % side || destination.origin.y % side || size.width % side || size.height % side)
+        refused = "A block-compressed write covers whole blocks";
     else if (destination.origin.x > texture->desc.size.width ||
              size.width > texture->desc.size.width - destination.origin.x ||
              destination.origin.y > texture->desc.size.height ||
              size.height > texture->desc.size.height - destination.origin.y)
         refused = "The texture write is out of the texture";
-    std::uint64_t row =
-        std::uint64_t{size.width} * bytes_per_texel(texture ? texture->desc.format : TextureFormat::Rgba8Unorm);
+    const TextureFormat format = texture ? texture->desc.format : TextureFormat::Rgba8Unorm;
+    std::uint64_t row = row_bytes(format, size.width);
+    // Rows of blocks, for block-compressed formats.
+    const std::uint32_t rows = size.height / block_side(format);
     std::uint64_t pitch = layout.bytes_per_row.value_or(static_cast<std::uint32_t>(row));
     if (refused.empty()) {
-        if (size.height > 1 && (!layout.bytes_per_row || pitch < row))
-            refused = "The data's rows are shorter than the write";
-        else if (size.width && size.height &&
-                 (layout.offset > data.size() || pitch * (size.height - 1) + row > data.size() - layout.offset))
+        if (rows > 1 && (!layout.bytes_per_row || pitch < row)) refused = "The data's rows are shorter than the write";
+        else if (size.width && rows &&
+                 (layout.offset > data.size() || pitch * (rows - 1) + row > data.size() - layout.offset))
             refused = "The data is shorter than the write";
     }
     if (!refused.empty()) {
@@ -1199,9 +1282,9 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
     }
     if (size.width == 0 || size.height == 0 || d.lost.load()) return;
     std::lock_guard guard(d.queue_lock);
-    auto [staging, at] = d.staging_space(row * size.height);
+    auto [staging, at] = d.staging_space(row * rows);
     if (!staging) return;
-    for (std::uint32_t y = 0; y < size.height; ++y)
+    for (std::uint32_t y = 0; y < rows; ++y)
         std::memcpy(staging->memory.mapped + at + y * row, data.data() + layout.offset + y * pitch, row);
     d.begin_writes();
     Barriers barriers;
@@ -1214,7 +1297,7 @@ void Queue::write_texture(const TexelCopyTexture& destination, std::span<const s
     record_barriers(d.writes_slot.cb, barriers);
     VkBufferImageCopy region{};
     region.bufferOffset = at;
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, destination.origin.z, 1};
     region.imageOffset = {static_cast<std::int32_t>(destination.origin.x),
                           static_cast<std::int32_t>(destination.origin.y), 0};
     region.imageExtent = {size.width, size.height, 1};

@@ -193,20 +193,22 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
                 if (index) e.timestamp_ok(t->query_set, *index);
     }
     e.pass_size = {};
+    // One layer of each attachment is drawn: sizes compare by width and height.
+    auto flat = [](Extent3d s) { return Extent3d{s.width, s.height, 1}; };
     for (std::size_t i = 0; i < attachments.size(); ++i) {
         const auto& a = attachments[i];
         if (!a.view || !a.view->valid || !(a.view->desc.usage & TextureRenderAttachment) ||
-            is_depth(a.view->desc.format)) {
+            is_depth(a.view->desc.format) || a.layer >= a.view->desc.size.depth) {
             e.fail("A colour attachment is invalid or not made for drawing into");
             return RenderPass(&e);
         }
-        if (i == 0) e.pass_size = a.view->desc.size;
-        else if (!(a.view->desc.size == e.pass_size)) e.fail("The colour attachments differ in size");
+        if (i == 0) e.pass_size = flat(a.view->desc.size);
+        else if (!(flat(a.view->desc.size) == e.pass_size)) e.fail("The colour attachments differ in size");
         if (a.resolve_target) {
             const auto& r = a.resolve_target;
             if (!r->valid || a.view->desc.sample_count == 1 || r->desc.sample_count != 1 ||
-                !(r->desc.size == e.pass_size) || r->desc.format != a.view->desc.format ||
-                !(r->desc.usage & TextureRenderAttachment))
+                !(flat(r->desc.size) == e.pass_size) || a.resolve_layer >= r->desc.size.depth ||
+                r->desc.format != a.view->desc.format || !(r->desc.usage & TextureRenderAttachment))
                 e.fail("A resolve target does not match its attachment");
             else
                 e.pass_use(*r, r,
@@ -222,7 +224,7 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
     if (const auto& ds = descriptor.depth_stencil) {
         const auto& v = ds->view;
         if (!v || !v->valid || !is_depth(v->desc.format) || !(v->desc.usage & TextureRenderAttachment) ||
-            !(v->desc.size == e.pass_size) || v->desc.sample_count != attachments[0].view->desc.sample_count) {
+            !(flat(v->desc.size) == e.pass_size) || v->desc.sample_count != attachments[0].view->desc.sample_count) {
             e.fail("The stencil attachment is invalid or does not match the colour attachments");
             return RenderPass(&e);
         }
@@ -459,11 +461,14 @@ void EncoderImpl::end_pass() {
     std::vector<VkRenderingAttachmentInfo> colors;
     for (const auto& a : pass.color_attachments) {
         VkRenderingAttachmentInfo info{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-        info.imageView = a.view->view;
+        auto layer_view = [](const TextureImpl& t, std::uint32_t layer) {
+            return t.layer_views.empty() ? t.view : t.layer_views[layer];
+        };
+        info.imageView = layer_view(*a.view, a.layer);
         info.imageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
         if (a.resolve_target) {
             info.resolveMode = VK_RESOLVE_MODE_AVERAGE_BIT;
-            info.resolveImageView = a.resolve_target->view;
+            info.resolveImageView = layer_view(*a.resolve_target, a.resolve_layer);
             info.resolveImageLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
         }
         info.loadOp = a.load == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
@@ -596,13 +601,14 @@ void EncoderImpl::end_pass() {
 namespace {
 
 bool texture_range_ok(EncoderImpl& e, const TexelCopyTexture& t, Extent3d size, std::uint32_t usage, const char* what) {
+    // Block-compressed textures are only written by the queue.
     if (!t.texture || !t.texture->valid || !(t.texture->desc.usage & usage) || t.texture->desc.sample_count != 1 ||
-        is_depth(t.texture->desc.format)) {
+        is_depth(t.texture->desc.format) || block_side(t.texture->desc.format) != 1) {
         e.fail(std::string("The copy's ") + what + " texture is invalid or not made for copies");
         return false;
     }
     const auto& s = t.texture->desc.size;
-    if (t.mip_level != 0 || size.depth != 1 || t.origin.z != 0 || t.origin.x > s.width ||
+    if (t.mip_level != 0 || size.depth != 1 || t.origin.z >= s.depth || t.origin.x > s.width ||
         size.width > s.width - t.origin.x || t.origin.y > s.height || size.height > s.height - t.origin.y) {
         e.fail(std::string("The copy's ") + what + " region is out of its texture");
         return false;
@@ -637,7 +643,7 @@ VkBufferImageCopy image_region(const TexelCopyBuffer& b, const TexelCopyTexture&
     region.bufferOffset = b.layout.offset;
     region.bufferRowLength =
         b.layout.bytes_per_row ? *b.layout.bytes_per_row / bytes_per_texel(t.texture->desc.format) : 0;
-    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, t.origin.z, 1};
     region.imageOffset = {static_cast<std::int32_t>(t.origin.x), static_cast<std::int32_t>(t.origin.y), 0};
     region.imageExtent = {size.width, size.height, 1};
     return region;
@@ -713,7 +719,8 @@ void CommandEncoder::copy_texture_to_texture(const TexelCopyTexture& source, con
     e.use(*destination.texture, destination.texture, kImageCopyWrite);
     e.flush_barriers();
     VkImageCopy region{};
-    region.srcSubresource = region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, source.origin.z, 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, destination.origin.z, 1};
     region.srcOffset = {static_cast<std::int32_t>(source.origin.x), static_cast<std::int32_t>(source.origin.y), 0};
     region.dstOffset = {static_cast<std::int32_t>(destination.origin.x),
                         static_cast<std::int32_t>(destination.origin.y), 0};

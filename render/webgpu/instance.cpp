@@ -117,6 +117,10 @@ std::shared_ptr<AdapterImpl> describe(const std::shared_ptr<InstanceImpl>& insta
     if (l.timestampComputeAndGraphics)
         f |= FeatureTimestampQuery | FeatureTimestampInEncoders | FeatureTimestampInPasses;
     if (features.features.textureCompressionBC) f |= FeatureTextureCompressionBc;
+    // Anisotropic sampling is core Vulkan, taken whenever offered (WebGPU
+    // samplers always accept it and clamp).
+    if (features.features.samplerAnisotropy)
+        adapter->max_anisotropy = std::max(1.0f, properties.properties.limits.maxSamplerAnisotropy);
     VkFormatProperties r32{};
     vkGetPhysicalDeviceFormatProperties(physical, VK_FORMAT_R32_SFLOAT, &r32);
     if (r32.optimalTilingFeatures & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT) f |= FeatureFloat32Filterable;
@@ -325,6 +329,7 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     f12.timelineSemaphore = VK_TRUE;
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &f12};
     if (descriptor.required_features & FeatureTextureCompressionBc) features.features.textureCompressionBC = VK_TRUE;
+    if (impl_->max_anisotropy > 1) features.features.samplerAnisotropy = VK_TRUE;
     VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &features};
     info.queueCreateInfoCount = 1;
     info.pQueueCreateInfos = &queue;
@@ -353,6 +358,7 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     }
     device->limits = descriptor.required_limits;
     device->features = descriptor.required_features;
+    device->max_anisotropy = impl_->max_anisotropy;
     device->hints = descriptor.memory_hints;
 
     VkPhysicalDeviceProperties properties;

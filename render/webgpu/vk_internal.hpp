@@ -12,6 +12,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace pennon_webgpu {
 
@@ -83,7 +84,9 @@ public:
     std::shared_ptr<DeviceImpl> device;
     TextureDescriptor desc;
     Allocation memory;
-    VkImageView view = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;  // layer 0
+    VkImageView cube_view = VK_NULL_HANDLE;
+    std::vector<VkImageView> layer_views;  // attachments of a texture with several layers
     VkFormat format = VK_FORMAT_UNDEFINED;
     std::uint64_t id = 0;
     bool valid = false;
@@ -272,6 +275,7 @@ public:
     Limits limits;
     Features features = 0;
     DownlevelCapabilities downlevel;
+    float max_anisotropy = 1.0f;  // 1 when the device has no anisotropic sampling
 };
 
 class DeviceImpl : public std::enable_shared_from_this<DeviceImpl> {
@@ -283,6 +287,7 @@ public:
     VkSemaphore timeline = VK_NULL_HANDLE;
     VkPipelineCache pipeline_cache = VK_NULL_HANDLE;
     Limits limits;
+    float max_anisotropy = 1.0f;  // 1: samplers are never anisotropic
     Features features = 0;
     MemoryHints hints;
     std::unique_ptr<MemoryBlocks> memory;

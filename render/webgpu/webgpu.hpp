@@ -165,8 +165,14 @@ enum class TextureFormat : std::uint8_t {
     R32Float,
     Rg32Float,
     Rgba32Float,
+    Bc3RgbaUnorm,  // needs FeatureTextureCompressionBc; 4x4 blocks of 16 bytes
 };
+// Bytes of one texel, or of one block for a block-compressed format.
 std::uint32_t bytes_per_texel(TextureFormat format);
+// Texels along one side of a block: 4 for block-compressed formats, else 1.
+std::uint32_t block_side(TextureFormat format);
+// Bytes of one row of blocks covering `width` texels.
+std::uint64_t row_bytes(TextureFormat format, std::uint32_t width);
 
 struct Extent3d {
     std::uint32_t width = 1, height = 1, depth = 1;
@@ -211,7 +217,7 @@ struct BufferDescriptor {
 };
 struct TextureDescriptor {
     std::string label;
-    Extent3d size;
+    Extent3d size;  // depth: array layers, 1, or 6 for a square texture that is also viewed as a cube
     std::uint32_t mip_level_count = 1;
     std::uint32_t sample_count = 1;
     TextureFormat format = TextureFormat::Rgba8Unorm;
@@ -225,6 +231,7 @@ struct SamplerDescriptor {
     std::optional<AddressMode> address_v, address_w;
     FilterMode mipmap = FilterMode::Nearest;
     float lod_max = 0.25f;
+    std::uint32_t max_anisotropy = 1;  // above 1: anisotropic where the device offers it
 };
 
 enum ShaderStage : std::uint32_t { StageVertex = 1, StageFragment = 2, StageCompute = 4 };
@@ -244,6 +251,7 @@ struct BindGroupEntry {
     std::uint64_t size = 0;  // 0: the rest of the buffer
     Texture texture;         // sampled textures (the whole texture)
     Sampler sampler;
+    bool cube = false;  // sampled textures: the six layers viewed as a cube
 };
 
 enum class VertexFormat : std::uint8_t { Float32x2, Float32x3, Float32x4, Unorm8x4, Uint32, Float16x2, Float32 };
@@ -265,6 +273,24 @@ struct VertexBufferLayout {
 // Screen           One, OneMinusSrc, Add           | One, OneMinusSrcAlpha, Add
 // Multiply         Dst, OneMinusSrcAlpha, Add      | One, OneMinusSrcAlpha, Add
 enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha, KeepDestination, Add, Subtract, Screen, Multiply };
+enum class BlendFactor : std::uint8_t {
+    Zero,
+    One,
+    Src,
+    OneMinusSrc,
+    SrcAlpha,
+    OneMinusSrcAlpha,
+    Dst,
+    OneMinusDst,
+    DstAlpha,
+    OneMinusDstAlpha,
+};
+// Source and destination factors of colour and alpha, both added.
+struct BlendFactors {
+    BlendFactor colour_src = BlendFactor::One, colour_dst = BlendFactor::Zero;
+    BlendFactor alpha_src = BlendFactor::One, alpha_dst = BlendFactor::Zero;
+    bool operator==(const BlendFactors&) const = default;
+};
 enum class Topology : std::uint8_t { TriangleList, LineList, LineStrip };
 // Faces culled; front faces wind clockwise in clip space (y up).
 enum class CullMode : std::uint8_t { None, Front, Back };
@@ -314,6 +340,7 @@ struct RenderPipelineDescriptor {
     CullMode cull = CullMode::None;
     TextureFormat color_format = TextureFormat::Rgba8Unorm;
     BlendMode blend = BlendMode::Replace;
+    std::optional<BlendFactors> blend_factors;  // given: these instead of `blend`
     std::uint32_t sample_count = 1;
     bool write_color = true;
     std::uint32_t write_mask = 0xF;  // with write_color: red 1, green 2, blue 4, alpha 8
@@ -333,6 +360,7 @@ struct ColorAttachment {
     LoadOp load = LoadOp::Clear;
     Color clear;
     bool store = true;
+    std::uint32_t layer = 0, resolve_layer = 0;  // of a texture with several layers
 };
 struct DepthStencilAttachment {
     Texture view;  // Depth24PlusStencil8, the colour attachments' size and sample count

@@ -53,13 +53,23 @@ wgpu::VertexFormat vertex_format(Context3DVertexBufferFormat f) {
     return wgpu::VertexFormat::Float32x4;
 }
 
-// The factor pairs the layer blends with; others are not drawn yet.
-std::optional<wgpu::BlendMode> blend_mode(Context3DBlendFactor s, Context3DBlendFactor d) {
-    if (s == Context3DBlendFactor::One && d == Context3DBlendFactor::Zero) return wgpu::BlendMode::Replace;
-    if (s == Context3DBlendFactor::One && d == Context3DBlendFactor::OneMinusSourceAlpha)
-        return wgpu::BlendMode::PremultipliedAlpha;
-    if (s == Context3DBlendFactor::Zero && d == Context3DBlendFactor::One) return wgpu::BlendMode::KeepDestination;
-    return std::nullopt;
+// A Context3D factor as the colour factor and the alpha factor it stands for:
+// colour factors read alpha in the alpha channel.
+std::pair<wgpu::BlendFactor, wgpu::BlendFactor> blend_factor(Context3DBlendFactor f) {
+    using B = wgpu::BlendFactor;
+    switch (f) {
+        case Context3DBlendFactor::DestinationAlpha: return {B::DstAlpha, B::DstAlpha};
+        case Context3DBlendFactor::DestinationColor: return {B::Dst, B::DstAlpha};
+        case Context3DBlendFactor::One: return {B::One, B::One};
+        case Context3DBlendFactor::OneMinusDestinationAlpha: return {B::OneMinusDstAlpha, B::OneMinusDstAlpha};
+        case Context3DBlendFactor::OneMinusDestinationColor: return {B::OneMinusDst, B::OneMinusDstAlpha};
+        case Context3DBlendFactor::OneMinusSourceAlpha: return {B::OneMinusSrcAlpha, B::OneMinusSrcAlpha};
+        case Context3DBlendFactor::OneMinusSourceColor: return {B::OneMinusSrc, B::OneMinusSrcAlpha};
+        case Context3DBlendFactor::SourceAlpha: return {B::SrcAlpha, B::SrcAlpha};
+        case Context3DBlendFactor::SourceColor: return {B::Src, B::SrcAlpha};
+        case Context3DBlendFactor::Zero: return {B::Zero, B::Zero};
+    }
+    return {B::One, B::One};
 }
 
 template <class T>
@@ -68,6 +78,12 @@ std::shared_ptr<T> own(const std::shared_ptr<pennon_render::Context3DResource>& 
 }
 
 }  // namespace
+
+wgpu::BlendFactors blend_factors(Context3DBlendFactor source, Context3DBlendFactor destination) {
+    const auto [cs, as] = blend_factor(source);
+    const auto [cd, ad] = blend_factor(destination);
+    return {cs, cd, as, ad};
+}
 
 std::uint32_t fit_sample_count(std::uint32_t anti_alias, std::uint32_t supported_colour,
                                std::uint32_t supported_depth) {
@@ -165,14 +181,17 @@ void GpuContext3D::set_render_to_back_buffer() {
     current_samples_ = back_samples_;
     current_format_ = wgpu::TextureFormat::Rgba8Unorm;
     current_texture_ = nullptr;
+    current_layer_ = 0;
 }
 
 void GpuContext3D::set_render_to_texture(const c3d::SetRenderToTexture& c) {
     auto texture = own<TextureWrapper>(c.texture);
     if (!texture) return refuse(Refusal::ForeignHandle, "a render target that is not this context's texture");
-    if (c.surface_selector != 0)
-        return refuse(Refusal::UnsupportedState, "rendering to a cube face is not drawn on this renderer yet");
     const auto& desc = wgpu::texture_descriptor(texture->texture);
+    if (c.surface_selector >= desc.size.depth)
+        return refuse(Refusal::SlotNumber, "a render target face past the texture's layers");
+    if (!(desc.usage & wgpu::TextureRenderAttachment))
+        return refuse(Refusal::UnsupportedState, "a compressed texture as a render target");
     // Fitted as the back buffer's count is: a count the device lacks never reaches it.
     const auto& adapter = descriptors_->adapter;
     const std::uint32_t samples =
@@ -182,16 +201,25 @@ void GpuContext3D::set_render_to_texture(const c3d::SetRenderToTexture& c) {
     const wgpu::Device& device = descriptors_->device;
     Views v;
     if (samples > 1) {
-        v.colour = device.create_texture({"Context3D multisampled target", desc.size, 1, samples, desc.format,
+        v.colour = device.create_texture({"Context3D multisampled target",
+                                          {desc.size.width, desc.size.height, 1},
+                                          1,
+                                          samples,
+                                          desc.format,
                                           wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment});
         v.resolve = texture->texture;
     } else {
         v.colour = texture->texture;
     }
     if (c.enable_depth_and_stencil)
-        v.depth_stencil = device.create_texture({"Context3D depth texture", desc.size, 1, samples,
-                                                 wgpu::TextureFormat::Depth24PlusStencil8, kAttachmentUsage});
+        v.depth_stencil = device.create_texture({"Context3D depth texture",
+                                                 {desc.size.width, desc.size.height, 1},
+                                                 1,
+                                                 samples,
+                                                 wgpu::TextureFormat::Depth24PlusStencil8,
+                                                 kAttachmentUsage});
     current_ = v;
+    current_layer_ = c.surface_selector;
     current_size_ = {desc.size.width, desc.size.height};
     current_samples_ = samples;
     current_format_ = desc.format;
@@ -227,20 +255,39 @@ std::shared_ptr<VertexBufferWrapper> GpuContext3D::create_vertex_buffer(std::uin
 std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3D::create_texture(
     std::uint32_t width, std::uint32_t height, pennon_render::Context3DTextureFormat format,
     std::uint32_t streaming_levels) {
-    using F = pennon_render::Context3DTextureFormat;
     using pennon_render::Error;
     using pennon_render::ErrorKind;
     if (streaming_levels != 0)
         return std::unexpected(
             Error::of(ErrorKind::Unimplemented, fmt::format("streamingLevels={}", streaming_levels)));
-    if (format == F::CompressedAlpha)
-        return std::unexpected(Error::of(ErrorKind::Unimplemented, "compressedAlpha textures"));
-    const wgpu::TextureFormat gpu_format =
-        format == F::RgbaHalfFloat ? wgpu::TextureFormat::Rgba16Float : wgpu::TextureFormat::Rgba8Unorm;
+    return admitted_texture(width, height, 1, format);
+}
+
+std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3D::create_cube_texture(
+    std::uint32_t size, pennon_render::Context3DTextureFormat format, std::uint32_t streaming_levels) {
+    if (streaming_levels != 0)
+        PENNON_WARN(kStage3dTarget, "createCubeTexture: streaming_levels={} is not yet implemented", streaming_levels);
+    return admitted_texture(size, size, 6, format);
+}
+
+std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3D::admitted_texture(
+    std::uint32_t width, std::uint32_t height, std::uint32_t layers, pennon_render::Context3DTextureFormat format) {
+    using F = pennon_render::Context3DTextureFormat;
+    using pennon_render::Error;
+    using pennon_render::ErrorKind;
+    const bool compressed = format == F::CompressedAlpha;
+    if (compressed && !(descriptors_->device.features() & wgpu::FeatureTextureCompressionBc))
+        return std::unexpected(Error::of(ErrorKind::Unimplemented, "compressedAlpha textures on a device without BC"));
+    const wgpu::TextureFormat gpu_format = compressed                   ? wgpu::TextureFormat::Bc3RgbaUnorm
+                                           : format == F::RgbaHalfFloat ? wgpu::TextureFormat::Rgba16Float
+                                                                        : wgpu::TextureFormat::Rgba8Unorm;
     const std::uint32_t limit = descriptors_->limits.max_texture_dimension_2d;
-    if (width == 0 || height == 0 || width > limit || height > limit)
+    if (width == 0 || height == 0 || width > limit || height > limit ||
+        (compressed && (width % 4 != 0 || height % 4 != 0)))
         return std::unexpected(Error::of(ErrorKind::Unimplemented, fmt::format("a texture of {}x{}", width, height)));
-    const std::uint64_t footprint = std::uint64_t(width) * height * wgpu::bytes_per_texel(gpu_format);
+    const std::uint64_t footprint = wgpu::row_bytes(gpu_format, width) *
+                                    ((height + wgpu::block_side(gpu_format) - 1) / wgpu::block_side(gpu_format)) *
+                                    layers;
     const bool weigh =
         descriptors_->backend == wgpu::Api::Gl || descriptors_->device_type != wgpu::DeviceType::DiscreteGpu;
     const std::uint64_t weighed = footprint > UINT64_MAX / 130 ? UINT64_MAX : footprint * 130;
@@ -259,13 +306,11 @@ std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3
     }
     const wgpu::Device& device = descriptors_->device;
     device.push_error_scope(wgpu::ErrorFilter::OutOfMemory);
-    auto texture = device.create_texture(
-        {"Context3D texture",
-         {width, height, 1},
-         1,
-         1,
-         gpu_format,
-         wgpu::TextureCopyDst | wgpu::TextureBinding | wgpu::TextureRenderAttachment | wgpu::TextureCopySrc});
+    // Compressed textures are only sampled: the layer draws into none.
+    const std::uint32_t usage =
+        compressed ? wgpu::TextureCopyDst | wgpu::TextureBinding
+                   : wgpu::TextureCopyDst | wgpu::TextureBinding | wgpu::TextureRenderAttachment | wgpu::TextureCopySrc;
+    auto texture = device.create_texture({"Context3D texture", {width, height, layers}, 1, 1, gpu_format, usage});
     auto memory = device.pop_error_scope();
     if (memory && *memory) {
         descriptors_->out_of_memory = true;
@@ -328,15 +373,18 @@ void GpuContext3D::upload_vertex(const c3d::UploadToVertexBuffer& c) {
 void GpuContext3D::copy_bitmap(const c3d::CopyBitmapToTexture& c) {
     auto t = own<TextureWrapper>(c.dest);
     if (!t) return refuse(Refusal::ForeignHandle, "a texture that is not this context's");
-    if (c.layer != 0) return refuse(Refusal::UnsupportedState, "cube texture faces are not drawn on this renderer yet");
     const auto& desc = wgpu::texture_descriptor(t->texture);
+    if (c.layer >= desc.size.depth) return refuse(Refusal::SlotNumber, "a face past the texture's layers: not made");
+    const std::uint32_t side = wgpu::block_side(desc.format);
     if (c.source_width == 0 || c.source_height == 0 || c.source_width > desc.size.width ||
-        c.source_height > desc.size.height)
+        c.source_height > desc.size.height || c.source_width % side != 0 || c.source_height % side != 0)
         return refuse(Refusal::ShortTextureSource, "a texture upload of another size than its texture: not made");
-    const SourceRows rows = source_rows(c.source_width, c.source_height, wgpu::bytes_per_texel(desc.format));
+    // A compressed source's rows are rows of 4x4 blocks.
+    const SourceRows rows =
+        source_rows(c.source_width / side, c.source_height / side, wgpu::bytes_per_texel(desc.format));
     if (c.source.size() < std::uint64_t(rows.row_bytes) * rows.rows)
         return refuse(Refusal::ShortTextureSource, "a texture source shorter than its rows: not made");
-    descriptors_->queue.write_texture({t->texture, 0, {0, 0, 0}},
+    descriptors_->queue.write_texture({t->texture, 0, {0, 0, c.layer}},
                                       {c.source.data(), std::size_t(rows.row_bytes) * rows.rows},
                                       {0, rows.row_bytes, rows.rows}, {c.source_width, c.source_height, 1});
 }
@@ -398,6 +446,7 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
                 auto t = own<TextureWrapper>(c.texture);
                 if (c.texture && !t) return refuse(Refusal::ForeignHandle, "a texture that is not this context's");
                 textures_[c.sampler] = t;
+                cube_[c.sampler] = t && c.cube;
             } else if constexpr (std::is_same_v<C, c3d::SetColorMask>) {
                 write_mask_ = (c.red ? 1u : 0u) | (c.green ? 2u : 0u) | (c.blue ? 4u : 0u) | (c.alpha ? 8u : 0u);
             } else if constexpr (std::is_same_v<C, c3d::SetDepthTest>) {
@@ -486,7 +535,7 @@ wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const Sh
                                                         {{vertex_format(a.format), std::uint64_t(a.offset) * 4, i}}});
     }
     desc.color_format = key.format;
-    desc.blend = wgpu::BlendMode(key.blend);
+    desc.blend_factors = blend_factors(Context3DBlendFactor(key.blend >> 4), Context3DBlendFactor(key.blend & 15));
     desc.write_mask = key.write_mask;
     desc.cull = wgpu::CullMode(key.cull);
     if (key.depth) {
@@ -524,13 +573,6 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     if (std::uint64_t(c.first_index) + count > indices)
         return refuse(Refusal::IndexRange, "a draw past the index buffer's end: not drawn");
     if (count == 0) return;
-    // What the layer cannot draw yet is refused, never drawn wrong.
-    const auto blend = blend_mode(blend_source_, blend_destination_);
-    if (!blend)
-        return refuse(Refusal::UnsupportedState,
-                      "blend factor pairs other than (one, zero), (one, one-minus-source-alpha) and (zero, one) "
-                      "are not drawn on this renderer "
-                      "yet: draw skipped");
     // Every attribute the vertex program reads is bound, and no vertex the
     // indices name lies past its buffer.
     std::uint32_t highest = 0;
@@ -557,6 +599,17 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s] && !textures_[s])
             return refuse(Refusal::MissingAttribute, fmt::format("sampler {} read without a texture", s));
+    // A cube sampled as a square or the reverse would read another view than the program's.
+    for (const auto& t : program_->fragment.tokens) {
+        const auto* s = std::get_if<agal_ir::SamplerField>(&t.source2);
+        if (!s || t.opcode != agal_ir::Opcode::Tex || s->reg_num >= 8) continue;
+        const bool cube = s->dimension == agal_ir::Dimension::Cube;
+        const auto& texture = textures_[s->reg_num];
+        if (cube != cube_[s->reg_num] || (cube && wgpu::texture_descriptor(texture->texture).size.depth != 6))
+            return refuse(Refusal::UnsupportedState,
+                          fmt::format("sampler {} bound to a {} where the program samples a {}", s->reg_num,
+                                      cube_[s->reg_num] ? "cube" : "square texture", cube ? "cube" : "square texture"));
+    }
 
     using Face = pennon_render::Context3DTriangleFace;
     const wgpu::CullMode cull = culling_ == Face::Back    ? wgpu::CullMode::Back
@@ -574,7 +627,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     const bool with_stencil = current_.depth_stencil != nullptr;
     PipelineKey key{program_->id,
                     formats,
-                    std::uint8_t(*blend),
+                    std::uint8_t(int(blend_source_) << 4 | int(blend_destination_)),
                     std::uint8_t(write_mask_),
                     std::uint8_t(cull),
                     depth_key,
@@ -603,7 +656,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s]) {
             bound[s] = textures_[s].get();
-            settings[s] = std::uint8_t(int(samplers_[s].filter) * 4 + int(samplers_[s].wrapping));
+            settings[s] = std::uint8_t(int(samplers_[s].filter) * 4 + int(samplers_[s].wrapping) + (cube_[s] ? 64 : 0));
         }
     auto& cached = group_cache_[{{layout.get(), bound}, settings}];
     bool stale = !cached.group;
@@ -625,6 +678,8 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
                 wgpu::SamplerDescriptor sd;
                 sd.filter =
                     setting.filter == agal_ir::Filter::Nearest ? wgpu::FilterMode::Nearest : wgpu::FilterMode::Linear;
+                if (setting.filter >= agal_ir::Filter::Anisotropic2x)
+                    sd.max_anisotropy = 2u << (int(setting.filter) - int(agal_ir::Filter::Anisotropic2x));
                 using W = agal_ir::Wrapping;
                 sd.address = setting.wrapping == W::Repeat || setting.wrapping == W::RepeatUClampV
                                  ? wgpu::AddressMode::Repeat
@@ -641,6 +696,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
             wgpu::BindGroupEntry t;
             t.binding = 10 + s;
             t.texture = textures_[s]->texture;
+            t.cube = cube_[s];
             entries.push_back(t);
         }
         group = device.create_bind_group(layout, entries);
@@ -649,6 +705,8 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     wgpu::ColorAttachment colour;
     colour.view = current_.colour;
     colour.resolve_target = current_.resolve;
+    // A cube face is the target's layer, or its resolve's when multisampled.
+    (current_.resolve ? colour.resolve_layer : colour.layer) = current_layer_;
     colour.load = wgpu::LoadOp::Load;
     std::optional<wgpu::DepthStencilAttachment> depth;
     if (current_.depth_stencil) {

@@ -40,6 +40,10 @@ struct PendingClear {
     std::uint32_t stencil = 0, mask = 0;
 };
 
+// The layer's blend state for a pair of Context3D factors, both added.
+pennon_webgpu::BlendFactors blend_factors(pennon_render::Context3DBlendFactor source,
+                                          pennon_render::Context3DBlendFactor destination);
+
 // The sample count a back buffer gets for a requested anti-alias value, from
 // the counts the adapter offers for colour and depth-stencil attachments.
 std::uint32_t fit_sample_count(std::uint32_t anti_alias, std::uint32_t supported_colour, std::uint32_t supported_depth);
@@ -64,6 +68,8 @@ public:
     std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> create_texture(
         std::uint32_t width, std::uint32_t height, pennon_render::Context3DTextureFormat format,
         std::uint32_t streaming_levels);
+    std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> create_cube_texture(
+        std::uint32_t size, pennon_render::Context3DTextureFormat format, std::uint32_t streaming_levels);
     std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> upload_shaders(
         std::span<const std::uint8_t> vertex, std::span<const std::uint8_t> fragment);
 
@@ -86,9 +92,9 @@ private:
     struct PipelineKey {
         std::uint64_t program;  // ShaderPairAgal::id
         std::array<std::uint8_t, 8> formats;
-        std::uint8_t blend, write_mask, cull;
-        std::uint8_t depth;                   // 0: no depth buffer, else 1 + compare, + 16 when written
-        std::array<std::uint8_t, 8> stencil;  // front then back (compare, fail, depth fail, pass)
+        std::uint8_t blend, write_mask, cull;  // blend: source factor << 4, destination factor
+        std::uint8_t depth;                    // 0: no depth buffer, else 1 + compare, + 16 when written
+        std::array<std::uint8_t, 8> stencil;   // front then back (compare, fail, depth fail, pass)
         std::uint32_t stencil_read, stencil_write;
         std::uint32_t samples;
         pennon_webgpu::TextureFormat format;
@@ -96,6 +102,8 @@ private:
     };
 
     void refuse(Refusal kind, const std::string& what);
+    std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> admitted_texture(
+        std::uint32_t width, std::uint32_t height, std::uint32_t layers, pennon_render::Context3DTextureFormat format);
     void configure_back_buffer(const pennon_render::c3d::ConfigureBackBuffer& c);
     Views make_buffer(std::uint32_t width, std::uint32_t height, std::uint32_t samples, bool depth);
     void set_render_to_back_buffer();
@@ -122,6 +130,7 @@ private:
     std::uint32_t current_samples_ = 1;
     pennon_webgpu::TextureFormat current_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
     std::shared_ptr<TextureWrapper> current_texture_;
+    std::uint32_t current_layer_ = 0;  // the face of a cube target
 
     pennon_webgpu::Buffer vertex_uniforms_, fragment_uniforms_;
     std::array<float, 128 * 4> vertex_constants_{};
@@ -133,6 +142,7 @@ private:
     std::shared_ptr<ShaderPairAgal> program_;
     std::array<Attribute, 8> attributes_;
     std::array<std::shared_ptr<TextureWrapper>, 8> textures_;
+    std::array<bool, 8> cube_{};  // each texture slot's: its texture is sampled as a cube
     // Each slot's settings: the program's on SetShaders, SetSamplerStateAt's after.
     std::array<SamplerSetting, 8> samplers_{};
     pennon_render::Context3DBlendFactor blend_source_ = pennon_render::Context3DBlendFactor::One;

@@ -246,9 +246,12 @@ TEST_F(Stage3DContext, MalformedCommandsAreRefusedOnceEach) {
     run(c3d::UploadToIndexBuffer{ib, 0, bytes_of(far, sizeof far)});
     run(c3d::DrawTriangles{ib, 0, 1});
     EXPECT_EQ(cx_->refusals(Refusal::IndexRange), 3u);
-    // State the layer cannot draw yet is refused, not drawn wrong.
-    run(c3d::SetBlendFactors{pennon_render::Context3DBlendFactor::SourceAlpha,
-                             pennon_render::Context3DBlendFactor::OneMinusSourceAlpha});
+    // A program sampling a cube at a slot holding a square texture reads no view of it.
+    Program cube(agal_ir::ShaderType::Fragment);
+    cube.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0, 1))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    run(c3d::SetShaders{program(cube)});
+    run(c3d::SetTextureAt{0, *texture, false});
     run(c3d::DrawTriangles{ib, 3, 1});
     EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 1u);
     EXPECT_EQ(cx_->pipeline_count(), 0u);  // nothing reached a pipeline
@@ -423,6 +426,155 @@ TEST_F(Stage3DContext, RenderToTextureThenSampleIt) {
         EXPECT_NEAR(p[2], 153, 1);
         EXPECT_EQ(p[3], 255);
     }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Every factor as the source over a zero destination factor and as the
+// destination under a one source factor, against the blend equation worked
+// by hand: colour factors stand for their alpha in the alpha channel.
+TEST_F(Stage3DContext, BlendFactorsByTheTable) {
+    using F = pennon_render::Context3DBlendFactor;
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetShaders{constant_colour()});
+    const std::array<double, 4> src{0.5, 0.25, 0.75, 0.5}, dst{0.2, 0.4, 0.6, 0.8};
+    auto factor = [&](F f, int c) -> double {
+        const bool alpha = c == 3;
+        switch (f) {
+            case F::One: return 1;
+            case F::Zero: return 0;
+            case F::SourceAlpha: return src[3];
+            case F::SourceColor: return alpha ? src[3] : src[c];
+            case F::OneMinusSourceAlpha: return 1 - src[3];
+            case F::OneMinusSourceColor: return 1 - (alpha ? src[3] : src[c]);
+            case F::DestinationAlpha: return dst[3];
+            case F::DestinationColor: return alpha ? dst[3] : dst[c];
+            case F::OneMinusDestinationAlpha: return 1 - dst[3];
+            case F::OneMinusDestinationColor: return 1 - (alpha ? dst[3] : dst[c]);
+        }
+        return 0;
+    };
+    for (int n = 0; n < 10; ++n)
+        for (bool as_source : {true, false}) {
+            const F f = F(n);
+            const F s = as_source ? f : F::One, d = as_source ? F::Zero : f;
+            run(c3d::SetBlendFactors{F::One, F::Zero});
+            run(c3d::Clear{dst[0], dst[1], dst[2], dst[3], 1, 0, 1});
+            colour_constant(float(src[0]), float(src[1]), float(src[2]), float(src[3]));
+            run(c3d::SetBlendFactors{s, d});
+            run(c3d::DrawTriangles{ib, 0, 2});
+            cx_->present();
+            const auto pixels = read(cx_->bitmap_handle());
+            ASSERT_FALSE(pixels.empty());
+            // The destination as stored: 8 bits a channel.
+            for (int c = 0; c < 4; ++c) {
+                const double stored = std::round(dst[c] * 255) / 255;
+                const double want = std::min(1.0, src[c] * factor(s, c) + stored * factor(d, c));
+                EXPECT_NEAR(pixels[SIDE * SIDE / 2][c], want * 255, 1.5)
+                    << (as_source ? "source " : "destination ") << n << " channel " << c;
+            }
+        }
+    EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 0u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// A cube's six faces uploaded apart and sampled by direction, one face drawn
+// into as a target, and an anisotropic sampler on the same texture.
+TEST_F(Stage3DContext, CubeFacesByDirectionAndAsTargets) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto cube = cx_->create_cube_texture(4, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(cube.has_value());
+    const Pixel faces[6] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
+                            {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    for (std::uint32_t face = 0; face < 6; ++face) {
+        std::vector<std::uint8_t> texels;
+        for (int i = 0; i < 16; ++i) texels.insert(texels.end(), faces[face].begin(), faces[face].end());
+        run(c3d::CopyBitmapToTexture{texels, 4, 4, *cube, face});
+    }
+    run(c3d::CopyBitmapToTexture{std::vector<std::uint8_t>(64), 4, 4, *cube, 6});
+    EXPECT_EQ(cx_->refusals(Refusal::SlotNumber), 1u);
+    // Face 3 (-y) drawn grey as a target.
+    run(c3d::SetRenderToTexture{*cube, false, 0, 3});
+    run(c3d::SetShaders{constant_colour()});
+    run(c3d::Clear{0, 0, 0, 1, 1, 0, 1});
+    colour_constant(0.5f, 0.5f, 0.5f, 1.0f);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    run(c3d::SetRenderToBackBuffer{});
+
+    // The direction is fragment constant 1.
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Tex, dest(R::Temporary, 0), src(R::Constant, 1), sampler(0, 1, 1))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    run(c3d::SetShaders{program(f)});
+    run(c3d::SetTextureAt{0, *cube, true});
+    const float directions[6][4] = {{1, 0.1f, 0.2f, 0},  {-1, 0.1f, 0.2f, 0}, {0.1f, 1, 0.2f, 0},
+                                    {0.1f, -1, 0.2f, 0}, {0.1f, 0.2f, 1, 0},  {0.1f, 0.2f, -1, 0}};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            run(c3d::SetSamplerStateAt{0, pennon_render::Context3DTextureFilter::Anisotropic16x,
+                                       pennon_render::Context3DWrapMode::Clamp});
+        for (int face = 0; face < 6; ++face) {
+            run(c3d::Clear{0, 0, 0, 1, 1, 0, 1});
+            const float* dir = directions[face];
+            run(c3d::SetProgramConstantsFromVector{
+                pennon_render::ProgramType::Fragment, 1, {dir[0], dir[1], dir[2], dir[3]}});
+            run(c3d::DrawTriangles{ib, 0, 2});
+            cx_->present();
+            const Pixel want = face == 3 ? Pixel{128, 128, 128, 255} : faces[face];
+            const auto pixels = read(cx_->bitmap_handle());
+            ASSERT_FALSE(pixels.empty());
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(pixels[SIDE * SIDE / 2 + 3][c], want[c], 1) << "pass " << pass << " face " << face;
+        }
+    }
+    // Bound as a square texture, the cube is refused.
+    run(c3d::SetTextureAt{0, *cube, false});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 1u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// compressedAlpha textures hold BC3 blocks: 8 bytes of alpha (two ends and
+// 3-bit indices), then 8 of colour (two RGB565 ends and 2-bit indices).
+TEST_F(Stage3DContext, CompressedAlphaBlocksAreDecodedWhereSampled) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto texture = cx_->create_texture(SIDE, SIDE, pennon_render::Context3DTextureFormat::CompressedAlpha, 0);
+    ASSERT_TRUE(texture.has_value());
+    // Every block: alpha 255 at index 0 and 0 at index 1, the top two rows of
+    // texels index 0, the bottom two index 1; colour red (0xF800) at index 0
+    // and blue (0x001F) at index 1, the left two columns 0, the right two 1.
+    const std::uint8_t block[16] = {255,  0,    0x00, 0x00, 0x00, 0x49, 0x92, 0x24,
+                                    0x00, 0xF8, 0x1F, 0x00, 0x50, 0x50, 0x50, 0x50};
+    std::vector<std::uint8_t> blocks;
+    for (int i = 0; i < 4; ++i) blocks.insert(blocks.end(), block, block + 16);
+    run(c3d::CopyBitmapToTexture{std::vector<std::uint8_t>(blocks.begin(), blocks.end() - 1), SIDE, SIDE, *texture, 0});
+    EXPECT_EQ(cx_->refusals(Refusal::ShortTextureSource), 1u);
+    run(c3d::CopyBitmapToTexture{blocks, SIDE, SIDE, *texture, 0});
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0))
+        .op(O::Mov, dest(R::Output, 0), src(R::Temporary, 0));
+    run(c3d::SetShaders{program(f)});
+    run(c3d::SetTextureAt{0, *texture, false});
+    run(c3d::Clear{0, 0, 0, 1, 1, 0, 1});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    const auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x) {
+            const bool blue = x % 4 >= 2, clear = y % 4 >= 2;
+            const Pixel want{std::uint8_t(blue ? 0 : 255), 0, std::uint8_t(blue ? 255 : 0),
+                             std::uint8_t(clear ? 0 : 255)};
+            EXPECT_EQ(pixels[y * SIDE + x], want) << x << "," << y;
+        }
+    // Drawn into, a compressed texture would need a format it cannot have.
+    run(c3d::SetRenderToTexture{*texture, false, 0, 0});
+    EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 1u);
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
