@@ -1,6 +1,7 @@
 #include "render/gpu/frame/target.hpp"
 
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/reports.hpp"
 #include "render/gpu/texture_pool.hpp"
@@ -26,6 +27,7 @@ CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const pennon_web
 
 CommandTarget::~CommandTarget() {
     snapshot_binds_ = nullptr;
+    fetch_binds_ = nullptr;
     pool_.give(std::move(frame_buffer_));
     pool_.give(std::move(stencil_));
     pool_.give(std::move(snapshot_));
@@ -40,7 +42,7 @@ ColorAttachment CommandTarget::color_attachment(CommandEncoder& encoder) {
                                             1,
                                             sample_count_,
                                             format_,
-                                            TextureRenderAttachment | TextureBinding});
+                                            TextureRenderAttachment | TextureBinding | fetch_usage(d_)});
         // The samples are kept between passes, but where a pass drew on the resolved target they are taken from it.
         if (frame_buffer_stale_) run_copy_pipeline(d_, encoder, target_, frame_buffer_);
         else if (!stale_regions_.empty()) run_copy_pipeline(d_, encoder, target_, frame_buffer_, stale_regions_);
@@ -112,6 +114,23 @@ const BindGroup& CommandTarget::snapshot_binds() {
         snapshot_binds_ = d_.device.create_bind_group(s.layouts.bitmap, entries);
     }
     return snapshot_binds_;
+}
+
+bool CommandTarget::fetches() const {
+    // A multisampled target's frame buffer is made here, with the usage where fetch is usable.
+    if (multisampled()) return fetch_usage(d_) != 0;
+    return (texture_descriptor(target_).usage & TextureInputAttachment) != 0;
+}
+
+const BindGroup& CommandTarget::fetch_binds() {
+    const pennon_webgpu::Texture& attachment = multisampled() ? frame_buffer_ : target_;
+    if (!fetch_binds_ && attachment && (texture_descriptor(attachment).usage & TextureInputAttachment)) {
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.texture = attachment;
+        fetch_binds_ = d_.device.create_bind_group(drawing_state(d_).layouts.input, std::span(&entry, 1));
+    }
+    return fetch_binds_;
 }
 
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {

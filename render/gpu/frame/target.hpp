@@ -33,6 +33,11 @@ public:
     const pennon_webgpu::Texture& snapshot() const { return snapshot_; }
     // The snapshot as group 3 of the draws that read it (made once it exists); none without a snapshot.
     const pennon_webgpu::BindGroup& snapshot_binds();
+    // The colour attachment as group 3 of the draws that read it by framebuffer fetch (made on first
+    // use); none where the attachment was not made for that.
+    const pennon_webgpu::BindGroup& fetch_binds();
+    // Whether passes on this target may read it by framebuffer fetch.
+    bool fetches() const;
     const pennon_webgpu::Texture& target() const { return target_; }
     // A pass drew on the resolved target itself in these regions: the frame buffer's samples there are
     // stale and are taken from the target before the next pass.
@@ -48,7 +53,7 @@ private:
     TexturePool& pool_;
     pennon_webgpu::Texture target_;
     pennon_webgpu::Texture frame_buffer_, stencil_, snapshot_;
-    pennon_webgpu::BindGroup snapshot_binds_;
+    pennon_webgpu::BindGroup snapshot_binds_, fetch_binds_;
     std::uint32_t sample_count_, width_, height_;
     pennon_webgpu::TextureFormat format_;
     std::optional<pennon_webgpu::Color> clear_;
