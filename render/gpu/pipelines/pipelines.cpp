@@ -112,7 +112,8 @@ std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, co
                                      BlendMode blend, std::uint32_t samples, TextureFormat format,
                                      Topology topology = Topology::TriangleList,
                                      std::optional<std::pair<std::uint32_t, std::uint32_t>> constant = std::nullopt,
-                                     bool fetch = false) {
+                                     bool fetch = false,
+                                     std::optional<std::pair<std::uint32_t, std::uint32_t>> second = std::nullopt) {
     RenderPipelineDescriptor d;
     d.label = name;
     d.layout = layout;
@@ -125,6 +126,7 @@ std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, co
     d.sample_count = samples;
     d.constants = {{kMaxTransformsConstant, s.max_transforms}};
     if (constant) d.constants.push_back(*constant);
+    if (second) d.constants.push_back(*second);
     d.fetch = fetch;
     return std::make_shared<ShapePipeline>(std::move(name), std::move(d));
 }
@@ -407,7 +409,8 @@ std::shared_ptr<ShapePipeline> fetch_draw(Descriptors& d, Pipelines& p, DrawShad
     const auto mode = static_cast<ComplexBlend>(blend);
     made = shape(s, std::string(name_of(shader)) + " (Fetch " + name_of(mode) + ")", *layout, *vs, *fs,
                  std::move(buffer), BlendMode::Replace, p.sample_count, p.format, Topology::TriangleList,
-                 std::pair<std::uint32_t, std::uint32_t>{1, blend}, true);
+                 std::pair<std::uint32_t, std::uint32_t>{1, blend}, true,
+                 std::pair<std::uint32_t, std::uint32_t>{2, (d.draw_caution.load() & 1) ? 1u : 0u});
     return made;
 }
 

@@ -275,14 +275,16 @@ const Case kCases[] = {
 };
 
 // The ways complex blends take on this device: draws reading the target by
-// framebuffer fetch; with the draw caution that turns fetch off, draws over a
-// backdrop snapshot; with the one that also turns those off, layers in blend groups.
+// framebuffer fetch (with and without discards); with the draw caution that
+// turns fetch off, draws over a backdrop snapshot; with the one that also turns
+// those off, layers in blend groups.
 struct Way {
     const char* name;
     bool fetch_without_discard, no_fetch;
     bool fetch, backdrop;  // what the device then offers
 };
 constexpr Way kWays[] = {{"fetch", false, false, true, false},
+                         {"fetch, no discard", true, false, true, false},
                          {"backdrop", false, true, false, true},
                          {"grouped layers", true, true, false, false}};
 
@@ -326,7 +328,7 @@ TEST(BlendGroups, FetchDrawsReadTheTargetWithoutSnapshots) {
     std::shared_ptr<Descriptors> d;
     auto gpu = make_backend(d);
     ASSERT_TRUE(gpu);
-    for (const Way& way : {kWays[0], kWays[1]}) {
+    for (const Way& way : {kWays[0], kWays[2]}) {
         d->set_draw_caution(way.fetch_without_discard, false, way.no_fetch);
         draw(*gpu, over(BlendMode::Lighten, true));  // pipelines and pools settled
         const std::uint64_t snapshot = perf::SNAPSHOT_PIXELS.load();

@@ -13,7 +13,15 @@ layout(input_attachment_index = 0, set = 3, binding = 0) uniform subpassInput un
 vec4 fetched_under() { return subpassLoad(under); }
 #endif
 
+// Where fetch programs must not discard (a draw caution of the device), a
+// transparent fragment writes back the pixel it read.
+layout(constant_id = 2) const bool without_discard = false;
+
 vec4 over_fetched(vec4 s) {
-    if (s.a <= 0.0) discard;
-    return blend_complex(blend_mode, s, fetched_under());
+    vec4 d = fetched_under();
+    if (s.a <= 0.0) {
+        if (without_discard) return d;
+        discard;
+    }
+    return blend_complex(blend_mode, s, d);
 }
