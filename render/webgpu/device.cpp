@@ -484,11 +484,15 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
                   " is over the device's maxTextureDimension2D " + std::to_string(limit);
     else if (desc.mip_level_count != 1) refused = "Only one mip level is offered";
     else if (desc.sample_count != 1 && desc.sample_count != 4) refused = "Sample count must be 1 or 4";
-    else if (desc.usage == 0 || (desc.usage & ~0x3Fu)) refused = "Texture usage is empty or unknown";
+    else if (desc.usage == 0 || (desc.usage & ~0x7Fu)) refused = "Texture usage is empty or unknown";
     else if ((desc.usage & TextureInputAttachment) &&
              (!(d->features & FeatureFramebufferFetch) || !(desc.usage & TextureRenderAttachment) ||
               is_depth(desc.format)))
         refused = "An input attachment is a colour attachment of a device with FRAMEBUFFER_FETCH";
+    else if ((desc.usage & TextureTransientAttachment) &&
+             (!(desc.usage & TextureRenderAttachment) ||
+              (desc.usage & (TextureCopySrc | TextureCopyDst | TextureBinding | TextureStorage))))
+        refused = "A transient attachment is only a render attachment";
     else if (desc.sample_count == 4 && !(desc.usage & TextureRenderAttachment))
         refused = "A multisampled texture must be a render attachment";
     else if (desc.sample_count == 4 && (desc.usage & TextureStorage))
@@ -505,7 +509,9 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     info.arrayLayers = 1;
     info.samples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    const bool transient = desc.usage & TextureTransientAttachment;
+    info.usage = transient ? VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT
+                           : VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (desc.usage & TextureBinding) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
     if (desc.usage & TextureStorage) info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
     if (desc.usage & TextureRenderAttachment)
@@ -541,6 +547,7 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
         return texture;
     }
     texture->valid = true;
+    if (transient) return texture;  // its pixels never outlive a pass
     // Textures start zeroed.
     std::lock_guard guard(d->queue_lock);
     d->begin_writes();

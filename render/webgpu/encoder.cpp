@@ -200,6 +200,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
             e.fail("A colour attachment is invalid or not made for drawing into");
             return RenderPass(&e);
         }
+        if ((a.view->desc.usage & TextureTransientAttachment) && (a.load == LoadOp::Load || a.store))
+            e.fail("A transient attachment is cleared at its pass and not stored");
         if (i == 0) e.pass_size = a.view->desc.size;
         else if (!(a.view->desc.size == e.pass_size)) e.fail("The colour attachments differ in size");
         if (a.resolve_target) {

@@ -158,6 +158,10 @@ enum TextureUsage : std::uint32_t {
     // Beyond the standard (FeatureFramebufferFetch): a colour attachment that
     // fetch passes drawing into it may read at each fragment (an input attachment).
     TextureInputAttachment = 0x20,
+    // Beyond the standard: an attachment whose pixels live only within a pass
+    // (loaded by a clear, not stored); no copy, binding or storage use, and not
+    // zeroed at creation. It may take no memory where the driver offers that.
+    TextureTransientAttachment = 0x40,
 };
 enum class TextureFormat : std::uint8_t {
     Rgba8Unorm,

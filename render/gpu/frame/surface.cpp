@@ -159,7 +159,12 @@ void SurfaceBatch::give_back(DrawList& list) {
     list.give_back(frame_.transforms);
 }
 
-void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
+void SurfaceBatch::draw(std::vector<Chunk>& batch, bool last) {
+    // The first batch shows whether the picture is one pass of plain draws: the whole picture, one
+    // run of draw lists, no stencil.
+    bool plain = last && !batch.empty();
+    for (const Chunk& c : batch) plain = plain && c.kind == Chunk::Kind::Draw && !c.needs_stencil;
+    target_.allocate_samples(plain);
     std::deque<Chunk*> todo;
     for (Chunk& c : batch) todo.push_back(&c);
     std::vector<Chunk*> run;

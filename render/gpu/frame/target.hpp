@@ -24,6 +24,11 @@ public:
     CommandTarget(const CommandTarget&) = delete;
     CommandTarget& operator=(const CommandTarget&) = delete;
 
+    // Settles the multisampled frame buffer before the first pass (later calls do nothing): a
+    // picture of plain draws in one pass, from a clear, keeps its samples only within that pass
+    // (implicit multisampling: a transient attachment, resolved and not stored).
+    void allocate_samples(bool only_plain_draws);
+    bool implicit() const { return implicit_; }
     // The colour attachment of the next pass (it clears on the first one of a cleared start).
     pennon_webgpu::ColorAttachment color_attachment(pennon_webgpu::CommandEncoder& encoder);
     // The stencil attachment, made on first use (cleared then, kept after).
@@ -61,6 +66,8 @@ private:
     bool frame_buffer_stale_ = false;  // wholly: taken from the target at the next pass
     std::vector<std::array<std::uint32_t, 4>> stale_regions_;
     bool stencil_used_ = false;
+    bool samples_settled_ = false;
+    bool implicit_ = false;
 };
 
 }  // namespace pennon_render_gpu

@@ -180,6 +180,16 @@ TEST(TexturePoolPolicy, OutOfMemoryRetriesOnceThenFails) {
     EXPECT_TRUE(d->out_of_memory.exchange(false));
 }
 
+// A transient attachment may take no memory: it counts none, whatever its size.
+TEST(TexturePoolPolicy, TransientAttachmentsCountNoBytes) {
+    using namespace pennon_webgpu;
+    TextureKey kept{256, 256, 1, TextureRenderAttachment | TextureBinding, TextureFormat::Rgba8Unorm, 4};
+    TextureKey transient{256, 256, 1, TextureRenderAttachment | TextureTransientAttachment, TextureFormat::Rgba8Unorm,
+                         4};
+    EXPECT_EQ(kept.bytes(), 256u * 256 * 4 * 4);
+    EXPECT_EQ(transient.bytes(), 0u);
+}
+
 // The view uniforms of a size: pixels to clip space with y down, one buffer per size.
 TEST(TexturePoolPolicy, TheGlobalsOfASizeMapItsCentreToTheOrigin) {
     const auto m = view_matrix(800, 600);
