@@ -4,6 +4,7 @@
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
@@ -253,9 +254,10 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     const bool from_clear = texture->written == Written::ByCaches || texture->stale;
     texture->stale = false;
     auto& frame = *active_frame_;
-    wgpu::Texture drawing = offscreen_pool_->take(
-        d, {"offscreen", size, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
-            wgpu::TextureRenderAttachment | wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
+    wgpu::Texture drawing =
+        offscreen_pool_->take(d, {"offscreen", size, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
+                                  wgpu::TextureRenderAttachment | wgpu::TextureBinding | wgpu::TextureCopySrc |
+                                      wgpu::TextureCopyDst | fetch_usage(d)});
     if (!from_clear) frame.encoder.copy_texture_to_texture({texture->texture, 0, {}}, {drawing, 0, {}}, size);
     std::optional<wgpu::Color> start;
     if (from_clear) start = wgpu::Color{0, 0, 0, 0};

@@ -261,7 +261,8 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
     if (!plan.verify) return;
     // The same frame drawn whole beside it, both copied out for the check.
     wgpu::Texture whole = d.device.create_texture(
-        {"", size, 1, 1, format, wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment});
+        {"", size, 1, 1, format,
+         wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment | fetch_usage(d)});
     surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(*plan.verify), whole, clear);
     RedrawCheck c;
     c.dimensions = BufferDimensions::make(size.width, size.height, wgpu::bytes_per_texel(format));

@@ -1,6 +1,7 @@
 #include "render/gpu/picture_target.hpp"
 
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 
 namespace pennon_render_gpu {
 
@@ -21,12 +22,13 @@ void PictureTarget::draw_into(Texture texture) { handed_in_ = std::move(texture)
 Texture PictureTarget::get_next_texture(const Descriptors& d) {
     if (handed_in_) return handed_in_;
     if (!own_)
-        own_ = d.device.create_texture({"picture target",
-                                        {width_, height_, 1},
-                                        1,
-                                        1,
-                                        format_,
-                                        TextureRenderAttachment | TextureBinding | TextureCopySrc | TextureCopyDst});
+        own_ = d.device.create_texture(
+            {"picture target",
+             {width_, height_, 1},
+             1,
+             1,
+             format_,
+             TextureRenderAttachment | TextureBinding | TextureCopySrc | TextureCopyDst | fetch_usage(d)});
     return own_;
 }
 

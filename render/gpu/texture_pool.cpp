@@ -29,6 +29,8 @@ std::atomic<std::uint32_t>& steady_short_said() {
 }  // namespace
 
 std::uint64_t TextureKey::bytes() const {
+    // A transient attachment may take no memory: it counts none against the budgets.
+    if (usage & TextureTransientAttachment) return 0;
     const std::uint32_t texel = bytes_per_texel(format);
     return std::uint64_t{width} * height * depth * sample_count * (texel ? texel : 4);
 }

@@ -322,6 +322,7 @@ DeviceImpl::~DeviceImpl() {
         writes_keep.clear();
     }
     for (auto& slot : free_slots) vkDestroyCommandPool(device, slot.pool, nullptr);
+    for (auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
     memory.reset();
     vkDestroyPipelineCache(device, pipeline_cache, nullptr);
     vkDestroySemaphore(device, timeline, nullptr);
@@ -361,6 +362,7 @@ QuerySetImpl::~QuerySetImpl() {
 }
 RenderPipelineImpl::~RenderPipelineImpl() {
     if (pipeline) vkDestroyPipeline(device->device, pipeline, nullptr);
+    if (fetch_twin) vkDestroyPipeline(device->device, fetch_twin, nullptr);
     if (counted) device->live_pipelines.fetch_sub(1);
 }
 
@@ -517,7 +519,15 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
                   " is over the device's maxTextureDimension2D " + std::to_string(limit);
     else if (desc.mip_level_count != 1) refused = "Only one mip level is offered";
     else if (desc.sample_count != 1 && desc.sample_count != 4) refused = "Sample count must be 1 or 4";
-    else if (desc.usage == 0 || (desc.usage & ~0x1Fu)) refused = "Texture usage is empty or unknown";
+    else if (desc.usage == 0 || (desc.usage & ~0x7Fu)) refused = "Texture usage is empty or unknown";
+    else if ((desc.usage & TextureInputAttachment) &&
+             (!(d->features & FeatureFramebufferFetch) || !(desc.usage & TextureRenderAttachment) ||
+              is_depth(desc.format)))
+        refused = "An input attachment is a colour attachment of a device with FRAMEBUFFER_FETCH";
+    else if ((desc.usage & TextureTransientAttachment) &&
+             (!(desc.usage & TextureRenderAttachment) ||
+              (desc.usage & (TextureCopySrc | TextureCopyDst | TextureBinding | TextureStorage))))
+        refused = "A transient attachment is only a render attachment";
     else if (desc.sample_count == 4 && !(desc.usage & TextureRenderAttachment))
         refused = "A multisampled texture must be a render attachment";
     else if (desc.sample_count == 4 && (desc.usage & TextureStorage))
@@ -535,12 +545,15 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
     if (cube) info.flags |= VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT;
     info.samples = desc.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
     info.tiling = VK_IMAGE_TILING_OPTIMAL;
-    info.usage = VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    const bool transient = desc.usage & TextureTransientAttachment;
+    info.usage = transient ? VK_IMAGE_USAGE_TRANSIENT_ATTACHMENT_BIT
+                           : VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
     if (desc.usage & TextureBinding) info.usage |= VK_IMAGE_USAGE_SAMPLED_BIT;
     if (desc.usage & TextureStorage) info.usage |= VK_IMAGE_USAGE_STORAGE_BIT;
     if (desc.usage & TextureRenderAttachment)
         info.usage |=
             is_depth(desc.format) ? VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT : VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (desc.usage & TextureInputAttachment) info.usage |= VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT;
     info.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
     if (vkCreateImage(d->device, &info, nullptr, &texture->image) != VK_SUCCESS) {
         texture->image = VK_NULL_HANDLE;
@@ -581,6 +594,7 @@ Texture Device::create_texture(const TextureDescriptor& desc) const {
             if (!make_view(VK_IMAGE_VIEW_TYPE_2D, l, 1, texture->layer_views[l])) return texture;
     }
     texture->valid = true;
+    if (transient) return texture;  // its pixels never outlive a pass
     // Textures start zeroed.
     std::lock_guard guard(d->queue_lock);
     d->begin_writes();
@@ -674,7 +688,9 @@ BindGroupLayout Device::create_bind_group_layout(std::span<const BindGroupLayout
         const auto& e = layout->entries[i];
         if ((i > 0 && layout->entries[i - 1].binding == e.binding) ||
             e.binding >= impl_->limits.max_bindings_per_bind_group ||
-            (e.has_dynamic_offset && e.type != BindingType::UniformBuffer)) {
+            (e.has_dynamic_offset && e.type != BindingType::UniformBuffer) ||
+            (e.type == BindingType::InputAttachment &&
+             (e.visibility != StageFragment || !(impl_->features & FeatureFramebufferFetch)))) {
             impl_->raise(ErrorKind::Validation, "Bind group layout entry " + std::to_string(e.binding) + " is invalid");
             return layout;
         }
@@ -684,8 +700,9 @@ BindGroupLayout Device::create_bind_group_layout(std::span<const BindGroupLayout
         b.descriptorType =
             e.type == BindingType::UniformBuffer
                 ? (e.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
-            : e.type == BindingType::SampledTexture ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
-                                                    : VK_DESCRIPTOR_TYPE_SAMPLER;
+            : e.type == BindingType::SampledTexture  ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
+            : e.type == BindingType::InputAttachment ? VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT
+                                                     : VK_DESCRIPTOR_TYPE_SAMPLER;
         if (e.visibility & StageVertex) b.stageFlags |= VK_SHADER_STAGE_VERTEX_BIT;
         if (e.visibility & StageFragment) b.stageFlags |= VK_SHADER_STAGE_FRAGMENT_BIT;
         if (e.visibility & StageCompute) b.stageFlags |= VK_SHADER_STAGE_COMPUTE_BIT;
@@ -785,6 +802,14 @@ BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<con
                 image_infos[i] = {VK_NULL_HANDLE, entry.cube ? entry.texture->cube_view : entry.texture->view,
                                   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL};
                 w.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
+                w.pImageInfo = &image_infos[i];
+                break;
+            case BindingType::InputAttachment:
+                // Read where it is drawn into: the fetch pass keeps it in the general layout.
+                if (!entry.texture || !entry.texture->valid || !(entry.texture->desc.usage & TextureInputAttachment))
+                    return refuse("Binding " + std::to_string(le.binding) + " needs a texture made for input");
+                image_infos[i] = {VK_NULL_HANDLE, entry.texture->view, VK_IMAGE_LAYOUT_GENERAL};
+                w.descriptorType = VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT;
                 w.pImageInfo = &image_infos[i];
                 break;
             case BindingType::Sampler:
@@ -919,6 +944,14 @@ std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& des
             case BlendMode::Multiply: o.blend.srcColorBlendFactor = VK_BLEND_FACTOR_DST_COLOR; break;
             default: break;
         }
+        if (is_advanced(desc.blend)) {
+            // The factors are not used; both colours are taken as premultiplied.
+            static constexpr VkBlendOp kAdvanced[] = {VK_BLEND_OP_MULTIPLY_EXT, VK_BLEND_OP_LIGHTEN_EXT,
+                                                      VK_BLEND_OP_DARKEN_EXT,   VK_BLEND_OP_DIFFERENCE_EXT,
+                                                      VK_BLEND_OP_OVERLAY_EXT,  VK_BLEND_OP_HARDLIGHT_EXT};
+            o.blend.colorBlendOp = o.blend.alphaBlendOp =
+                kAdvanced[static_cast<std::size_t>(desc.blend) - static_cast<std::size_t>(BlendMode::AdvancedMultiply)];
+        }
     }
     o.depth_stencil = VkPipelineDepthStencilStateCreateInfo{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
     if (desc.stencil) {
@@ -997,6 +1030,22 @@ RenderPipeline Device::create_render_pipeline(const RenderPipelineDescriptor& de
     if (desc.buffers.size() > limits.max_vertex_buffers) return refuse("Too many vertex buffers");
     if (desc.sample_count != 1 && desc.sample_count != 4) return refuse("Sample count must be 1 or 4");
     if (is_depth(desc.color_format)) return refuse("A depth format is not a colour target");
+    if (is_advanced(desc.blend) && !(impl_->features & FeatureAdvancedBlend))
+        return refuse("Advanced blend equations need ADVANCED_BLEND");
+    if (desc.fetch && !(impl_->features & FeatureFramebufferFetch))
+        return refuse("A pipeline reading its attachment needs FRAMEBUFFER_FETCH");
+    if (desc.fetch) {
+        PipelineInfo checked;
+        if (auto refused = describe_pipeline(desc, limits, checked)) return refuse(std::move(*refused));
+        pipeline->vertex_end = checked.vertex_end;
+        pipeline->pipeline = make_fetch_pipeline(*impl_, desc);
+        if (!pipeline->pipeline) {
+            impl_->raise(ErrorKind::Internal, "The render pipeline could not be made");
+            return pipeline;
+        }
+        pipeline->valid = true;
+        return pipeline;
+    }
     auto info_storage = std::make_unique<PipelineInfo>();
     if (auto refused = describe_pipeline(desc, limits, *info_storage)) return refuse(std::move(*refused));
     pipeline->vertex_end = info_storage->vertex_end;

@@ -202,6 +202,8 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
             e.fail("A colour attachment is invalid or not made for drawing into");
             return RenderPass(&e);
         }
+        if ((a.view->desc.usage & TextureTransientAttachment) && (a.load == LoadOp::Load || a.store))
+            e.fail("A transient attachment is cleared at its pass and not stored");
         if (i == 0) e.pass_size = flat(a.view->desc.size);
         else if (!(flat(a.view->desc.size) == e.pass_size)) e.fail("The colour attachments differ in size");
         if (a.resolve_target) {
@@ -217,6 +219,19 @@ RenderPass CommandEncoder::begin_render_pass(const RenderPassDescriptor& descrip
         }
         VkAccessFlags2 access = VK_ACCESS_2_COLOR_ATTACHMENT_WRITE_BIT;
         if (a.load == LoadOp::Load) access |= VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT;
+        if (descriptor.fetch) {
+            // Written and read at each fragment: the general layout serves both.
+            if (!(e.device->features & FeatureFramebufferFetch)) e.fail("Fetch passes need FRAMEBUFFER_FETCH");
+            else if (attachments.size() != 1 || !(a.view->desc.usage & TextureInputAttachment))
+                e.fail("A fetch pass has one colour attachment, made for input");
+            else if ((a.view->desc.sample_count > 1) != (a.resolve_target != nullptr))
+                e.fail("A multisampled fetch pass resolves its attachment");
+            e.pass_use(*a.view, a.view,
+                       Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT,
+                           access | VK_ACCESS_2_COLOR_ATTACHMENT_READ_BIT | VK_ACCESS_2_INPUT_ATTACHMENT_READ_BIT,
+                           VK_IMAGE_LAYOUT_GENERAL, true});
+            continue;
+        }
         e.pass_use(*a.view, a.view,
                    Use{VK_PIPELINE_STAGE_2_COLOR_ATTACHMENT_OUTPUT_BIT, access,
                        VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL, true});
@@ -246,6 +261,7 @@ void RenderPass::set_pipeline(const RenderPipeline& pipeline) {
         pipeline->desc.sample_count != e.pass.color_attachments[0].view->desc.sample_count ||
         pipeline->desc.stencil.has_value() != e.pass.depth_stencil.has_value())
         return e.fail("The pipeline's target does not match the pass");
+    if (pipeline->desc.fetch && !e.pass.fetch) return e.fail("A pipeline reading its attachment draws in fetch passes");
     if (e.pass_seen.insert(pipeline.get()).second) e.keep.push_back(pipeline);
     e.pipeline = pipeline.get();
     PassCommand c{PassCommand::Pipeline};
@@ -271,6 +287,12 @@ void RenderPass::set_bind_group(std::uint32_t slot, const BindGroup& group, std:
             if (entry.buffer)
                 e.pass_use(*entry.buffer, entry.buffer,
                            Use{stages, VK_ACCESS_2_UNIFORM_READ_BIT, VK_IMAGE_LAYOUT_UNDEFINED, false});
+            if (layout_entries[i].type == BindingType::InputAttachment) {
+                // The pass's own attachment, already used as one.
+                if (!e.pass.fetch || entry.texture != e.pass.color_attachments[0].view)
+                    return e.fail("An input attachment is the colour attachment of the fetch pass it is bound in");
+                continue;
+            }
             if (entry.texture)
                 e.pass_use(
                     *entry.texture, entry.texture,
@@ -503,7 +525,8 @@ void EncoderImpl::end_pass() {
         rendering.pDepthAttachment = &depth;
         rendering.pStencilAttachment = &stencil;
     }
-    vkCmdBeginRendering(cb, &rendering);
+    if (!pass.fetch) vkCmdBeginRendering(cb, &rendering);
+    else if (!begin_fetch_pass(*this, cb)) return fail("The fetch pass could not be made");
     // Clip space y points up, as in WebGPU: the viewport is flipped.
     VkViewport viewport{0,
                         static_cast<float>(pass_size.height),
@@ -527,7 +550,9 @@ void EncoderImpl::end_pass() {
         switch (c.kind) {
             case PassCommand::Pipeline: {
                 auto* p = static_cast<const RenderPipelineImpl*>(c.object);
-                vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, p->pipeline);
+                VkPipeline bound_pipeline = pass.fetch ? pipeline_for_fetch_pass(*p) : p->pipeline;
+                if (!bound_pipeline) return fail("The pipeline could not be made for a fetch pass");
+                vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_GRAPHICS, bound_pipeline);
                 layout_sets = static_cast<std::uint32_t>(p->desc.layout->groups.size());
                 if (layout != p->desc.layout->layout) {
                     layout = p->desc.layout->layout;
@@ -587,7 +612,8 @@ void EncoderImpl::end_pass() {
         }
         ++issued;
     }
-    vkCmdEndRendering(cb);
+    if (pass.fetch) vkCmdEndRenderPass(cb);
+    else vkCmdEndRendering(cb);
     ++issued;
     if (stamps && stamps->end_of_pass_write_index) {
         vkCmdWriteTimestamp2(cb, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, stamps->query_set->pool,

@@ -31,6 +31,15 @@ bool has_layer(const char* name) {
     return std::any_of(layers.begin(), layers.end(), [&](auto& l) { return std::strcmp(l.layerName, name) == 0; });
 }
 
+bool has_device_extension(VkPhysicalDevice physical, const char* name) {
+    std::uint32_t count = 0;
+    if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr) != VK_SUCCESS) return false;
+    std::vector<VkExtensionProperties> extensions(count);
+    vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, extensions.data());
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](auto& e) { return std::strcmp(e.extensionName, name) == 0; });
+}
+
 DeviceType device_type(VkPhysicalDeviceType type) {
     switch (type) {
         case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: return DeviceType::IntegratedGpu;
@@ -48,7 +57,12 @@ std::shared_ptr<AdapterImpl> describe(const std::shared_ptr<InstanceImpl>& insta
     vkGetPhysicalDeviceProperties2(physical, &properties);
     if (properties.properties.apiVersion < VK_API_VERSION_1_3) return nullptr;
 
-    VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
+    const bool order_extension =
+        has_device_extension(physical, VK_EXT_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_EXTENSION_NAME);
+    VkPhysicalDeviceRasterizationOrderAttachmentAccessFeaturesEXT order{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_FEATURES_EXT};
+    VkPhysicalDeviceVulkan13Features f13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES,
+                                         order_extension ? &order : nullptr};
     VkPhysicalDeviceVulkan12Features f12{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_2_FEATURES, &f13};
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &f12};
     vkGetPhysicalDeviceFeatures2(physical, &features);
@@ -121,6 +135,11 @@ std::shared_ptr<AdapterImpl> describe(const std::shared_ptr<InstanceImpl>& insta
     // samplers always accept it and clamp).
     if (features.features.samplerAnisotropy)
         adapter->max_anisotropy = std::max(1.0f, properties.properties.limits.maxSamplerAnisotropy);
+    // Fetch passes read the attachment in rasterization order; multisampled ones
+    // read each sample, which shades per sample.
+    if (order.rasterizationOrderColorAttachmentAccess && features.features.sampleRateShading)
+        f |= FeatureFramebufferFetch;
+    if (has_device_extension(physical, VK_EXT_BLEND_OPERATION_ADVANCED_EXTENSION_NAME)) f |= FeatureAdvancedBlend;
     VkFormatProperties r32{};
     vkGetPhysicalDeviceFormatProperties(physical, VK_FORMAT_R32_SFLOAT, &r32);
     if (r32.optimalTilingFeatures & VK_FORMAT_FEATURE_SAMPLED_IMAGE_FILTER_LINEAR_BIT) f |= FeatureFloat32Filterable;
@@ -330,7 +349,20 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     VkPhysicalDeviceFeatures2 features{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2, &f12};
     if (descriptor.required_features & FeatureTextureCompressionBc) features.features.textureCompressionBC = VK_TRUE;
     if (impl_->max_anisotropy > 1) features.features.samplerAnisotropy = VK_TRUE;
+    std::vector<const char*> extensions;
+    VkPhysicalDeviceRasterizationOrderAttachmentAccessFeaturesEXT order{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_FEATURES_EXT};
+    if (descriptor.required_features & FeatureFramebufferFetch) {
+        extensions.push_back(VK_EXT_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_EXTENSION_NAME);
+        order.rasterizationOrderColorAttachmentAccess = VK_TRUE;
+        f13.pNext = &order;
+        features.features.sampleRateShading = VK_TRUE;
+    }
+    if (descriptor.required_features & FeatureAdvancedBlend)
+        extensions.push_back(VK_EXT_BLEND_OPERATION_ADVANCED_EXTENSION_NAME);
     VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &features};
+    info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
+    info.ppEnabledExtensionNames = extensions.data();
     info.queueCreateInfoCount = 1;
     info.pQueueCreateInfos = &queue;
 

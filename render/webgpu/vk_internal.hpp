@@ -143,9 +143,12 @@ public:
     std::shared_ptr<DeviceImpl> device;
     RenderPipelineDescriptor desc;
     std::vector<std::uint64_t> vertex_end;  // per vertex buffer: the end of its last attribute
-    VkPipeline pipeline = VK_NULL_HANDLE;
+    VkPipeline pipeline = VK_NULL_HANDLE;   // a fetch pipeline's is made for fetch passes
     bool valid = false;
     bool counted = false;  // in the device's live pipelines
+    // The same pipeline made for fetch passes, on its first use in one (under twin_lock).
+    mutable std::mutex twin_lock;
+    mutable VkPipeline fetch_twin = VK_NULL_HANDLE;
     ~RenderPipelineImpl();
 };
 
@@ -317,6 +320,10 @@ public:
 
     std::mutex slot_lock;
     std::vector<CmdSlot> free_slots;
+
+    // Render pass objects of fetch passes, by their FetchPassKey.
+    std::mutex render_pass_lock;
+    std::unordered_map<std::uint32_t, VkRenderPass> render_passes;
     std::vector<std::pair<std::vector<PassCommand>, std::vector<std::uint32_t>>> spare_lists;
 
     std::mutex map_lock;
@@ -382,6 +389,30 @@ struct PipelineInfo {
 // Fills `out` from a descriptor; the refusal's text when it breaks the WebGPU rules or a limit.
 std::optional<std::string> describe_pipeline(const RenderPipelineDescriptor& descriptor, const Limits& limits,
                                              PipelineInfo& out);
+
+// Fetch passes (fetch_pass.cpp): render pass objects whose one subpass has the
+// colour attachment also as input attachment 0, in the general layout, ordered
+// in rasterization order.
+struct FetchPassKey {
+    TextureFormat format = TextureFormat::Rgba8Unorm;
+    std::uint32_t sample_count = 1;
+    bool resolve = false;  // multisampled passes resolve: always, here
+    bool stencil = false;
+    LoadOp color_load = LoadOp::Clear, stencil_load = LoadOp::Clear;
+    bool color_store = true, stencil_store = true;
+    std::optional<LoadOp> depth_load;
+    std::uint32_t packed() const;
+};
+// The device's render pass of this key, made on first use; none when the driver refuses.
+VkRenderPass fetch_render_pass(DeviceImpl& device, const FetchPassKey& key);
+// A pipeline of this descriptor made for the fetch passes of its format, sample
+// count and stencil; none when the driver refuses.
+VkPipeline make_fetch_pipeline(DeviceImpl& device, const RenderPipelineDescriptor& descriptor);
+// The pipeline to bind in a fetch pass: a fetch pipeline itself, another's twin made on first use.
+VkPipeline pipeline_for_fetch_pass(const RenderPipelineImpl& pipeline);
+// Begins the render pass of an encoder's open fetch pass (the framebuffer kept
+// alive with the encoder's resources); false when the driver refused it.
+bool begin_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);
 
 VkFormat vk_format(TextureFormat format);
 VkCompareOp vk_compare(CompareFunction function);

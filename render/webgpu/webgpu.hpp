@@ -109,8 +109,8 @@ enum Feature : std::uint32_t {
     FeatureAdapterFormatFeatures = 1u << 5,
     FeaturePipelineCache = 1u << 6,
     FeatureTextureRegionResolve = 1u << 7,
-    FeatureAdvancedBlend = 1u << 8,
-    FeatureFramebufferFetch = 1u << 9,
+    FeatureAdvancedBlend = 1u << 8,     // on Vulkan: VK_EXT_blend_operation_advanced
+    FeatureFramebufferFetch = 1u << 9,  // on Vulkan: VK_EXT_rasterization_order_attachment_access
 };
 using Features = std::uint32_t;
 
@@ -155,6 +155,13 @@ enum TextureUsage : std::uint32_t {
     TextureBinding = 0x4,
     TextureStorage = 0x8,
     TextureRenderAttachment = 0x10,
+    // Beyond the standard (FeatureFramebufferFetch): a colour attachment that
+    // fetch passes drawing into it may read at each fragment (an input attachment).
+    TextureInputAttachment = 0x20,
+    // Beyond the standard: an attachment whose pixels live only within a pass
+    // (loaded by a clear, not stored); no copy, binding or storage use, and not
+    // zeroed at creation. It may take no memory where the driver offers that.
+    TextureTransientAttachment = 0x40,
 };
 enum class TextureFormat : std::uint8_t {
     Rgba8Unorm,
@@ -235,7 +242,10 @@ struct SamplerDescriptor {
 };
 
 enum ShaderStage : std::uint32_t { StageVertex = 1, StageFragment = 2, StageCompute = 4 };
-enum class BindingType : std::uint8_t { UniformBuffer, SampledTexture, Sampler };
+// InputAttachment (FeatureFramebufferFetch, fragment stage only): the colour
+// attachment of the fetch pass the group is bound in, read at the fragment's own
+// pixel (GLSL subpassInput, input_attachment_index 0).
+enum class BindingType : std::uint8_t { UniformBuffer, SampledTexture, Sampler, InputAttachment };
 struct BindGroupLayoutEntry {
     std::uint32_t binding = 0;
     std::uint32_t visibility = 0;
@@ -272,7 +282,24 @@ struct VertexBufferLayout {
 // Subtract         One, One, ReverseSubtract       | One, OneMinusSrcAlpha, Add
 // Screen           One, OneMinusSrc, Add           | One, OneMinusSrcAlpha, Add
 // Multiply         Dst, OneMinusSrcAlpha, Add      | One, OneMinusSrcAlpha, Add
-enum class BlendMode : std::uint8_t { Replace, PremultipliedAlpha, KeepDestination, Add, Subtract, Screen, Multiply };
+// Beyond the standard (FeatureAdvancedBlend): the advanced blend equations of
+// the same names on premultiplied colours, source and destination uncorrelated.
+enum class BlendMode : std::uint8_t {
+    Replace,
+    PremultipliedAlpha,
+    KeepDestination,
+    Add,
+    Subtract,
+    Screen,
+    Multiply,
+    AdvancedMultiply,
+    AdvancedLighten,
+    AdvancedDarken,
+    AdvancedDifference,
+    AdvancedOverlay,
+    AdvancedHardLight,
+};
+constexpr bool is_advanced(BlendMode mode) { return mode >= BlendMode::AdvancedMultiply; }
 enum class BlendFactor : std::uint8_t {
     Zero,
     One,
@@ -348,6 +375,9 @@ struct RenderPipelineDescriptor {
     std::optional<StencilState> stencil;
     // Overridable 32-bit constants of both stages, by constant id.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> constants;
+    // Beyond the standard (FeatureFramebufferFetch): the fragment stage reads the
+    // colour attachment; such a pipeline draws only in fetch passes.
+    bool fetch = false;
 };
 
 struct Color {
@@ -386,6 +416,11 @@ struct RenderPassDescriptor {
     std::vector<ColorAttachment> color_attachments;
     std::optional<DepthStencilAttachment> depth_stencil = std::nullopt;
     std::optional<RenderPassTimestampWrites> timestamp_writes = std::nullopt;
+    // Beyond the standard (FeatureFramebufferFetch): its one colour attachment,
+    // made with TextureInputAttachment, may be read by the fragments drawn into
+    // it, each read ordered after the writes of the fragments drawn before. Any
+    // pipeline may draw in it.
+    bool fetch = false;
 };
 
 struct TexelCopyTexture {

@@ -26,11 +26,20 @@ bool layer_atlas_part_switch() {
     return on;
 }
 
+namespace {
+bool fetch_usable_on(const Descriptors& d) {
+    return kFetchPrograms && d.fetch_supported && !d.fetch_failed.load() && !(d.draw_caution.load() & 4);
+}
+}  // namespace
+
+std::uint32_t fetch_usage(const Descriptors& d) {
+    return fetch_usable_on(d) ? pennon_webgpu::TextureInputAttachment : 0;
+}
+
 BlendFacts blend_facts(Descriptors& d) {
     BlendFacts f;
     const std::uint8_t caution = d.draw_caution.load();
-    // Fetch and backdrop draws have no programs here yet: complex blends take layers.
-    f.fetch_usable = kFetchPrograms && d.fetch_supported && !d.fetch_failed.load() && !(caution & 4);
+    f.fetch_usable = fetch_usable_on(d);
     f.backdrop_allowed = kBackdropPrograms && d.backdrop_draws();
     const bool offered = d.device && (d.device.features() & pennon_webgpu::FeatureAdvancedBlend) != 0;
     f.advanced_usable = kAdvancedPrograms && offered && caution == 0 && !f.fetch_usable;

@@ -32,6 +32,9 @@ struct BlendFacts {
 // The facts of a device: fetch, backdrop draws and advanced equations only
 // where this renderer has their programs too.
 BlendFacts blend_facts(Descriptors& descriptors);
+// The usage that lets a target be read by framebuffer fetch where fetch draws are made: added to
+// every colour texture a picture may be drawn into (0 where fetch is not usable).
+std::uint32_t fetch_usage(const Descriptors& descriptors);
 
 // What a blend mode is on a target: a pipeline blend, a blend that reads
 // what is under it, or a Pixel Bender shader.

@@ -61,9 +61,13 @@ public:
 
     pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands, const PixelRect& rect) override {
         const std::uint32_t w = rect.x_max - rect.x_min, h = rect.y_max - rect.y_min;
-        pennon_webgpu::Texture texture = pool_.take(
-            d_,
-            {"blend layer", {w, h, 1}, 1, 1, s_.format_, TextureRenderAttachment | TextureBinding | TextureCopySrc});
+        pennon_webgpu::Texture texture =
+            pool_.take(d_, {"blend layer",
+                            {w, h, 1},
+                            1,
+                            1,
+                            s_.format_,
+                            TextureRenderAttachment | TextureBinding | TextureCopySrc | fetch_usage(d_)});
         if (!texture) return texture;
         // Its own picture, cleared to transparent, at its place in this one.
         Surface layer(w, h, s_.format_, s_.sample_count_, s_.quality_);
@@ -93,12 +97,13 @@ public:
     }
     std::uint64_t transient_limit() const override { return pool_.transient_limit(); }
     bool make_atlas_page(LayerAtlas& page) override {
-        page.texture = pool_.take(d_, {"layer atlas",
-                                       {page.size, page.size, 1},
-                                       1,
-                                       1,
-                                       s_.format_,
-                                       TextureRenderAttachment | TextureBinding | TextureCopySrc | TextureCopyDst});
+        page.texture = pool_.take(
+            d_, {"layer atlas",
+                 {page.size, page.size, 1},
+                 1,
+                 1,
+                 s_.format_,
+                 TextureRenderAttachment | TextureBinding | TextureCopySrc | TextureCopyDst | fetch_usage(d_)});
         if (!page.texture) return false;
         page.binds = bitmap_binds(page.texture, false);
         return true;
@@ -154,7 +159,12 @@ void SurfaceBatch::give_back(DrawList& list) {
     list.give_back(frame_.transforms);
 }
 
-void SurfaceBatch::draw(std::vector<Chunk>& batch, bool) {
+void SurfaceBatch::draw(std::vector<Chunk>& batch, bool last) {
+    // The first batch shows whether the picture is one pass of plain draws: the whole picture, one
+    // run of draw lists, no stencil.
+    bool plain = last && !batch.empty();
+    for (const Chunk& c : batch) plain = plain && c.kind == Chunk::Kind::Draw && !c.needs_stencil;
+    target_.allocate_samples(plain);
     std::deque<Chunk*> todo;
     for (Chunk& c : batch) todo.push_back(&c);
     std::vector<Chunk*> run;
@@ -430,7 +440,7 @@ void SurfaceBatch::draw_atlas_page(LayerAtlas& page) {
                                 1,
                                 1,
                                 s_.format_,
-                                TextureRenderAttachment | TextureBinding | TextureCopySrc});
+                                TextureRenderAttachment | TextureBinding | TextureCopySrc | fetch_usage(d_)});
         if (!drawn) {
             part.reset();
             drawn = page.texture;
@@ -461,6 +471,12 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
     // Pending blends ride in this pass when they use the stencil as it does; else they go first.
     const bool ride = !in_atlas && !pending_.empty() && pending_.front().with_stencil == stencil_needed;
     if (!in_atlas && !ride) draw_pending_blends();
+    // A pass with draws that read the target under them reads its attachment (framebuffer fetch).
+    bool fetch_pass = false;
+    if (target.fetches())
+        for (Chunk* c : run)
+            for (const DrawCommand& dc : c->list.commands)
+                fetch_pass = fetch_pass || dc.blend_way == static_cast<std::uint8_t>(BlendWay::Fetch);
     ColorAttachment color = target.color_attachment(frame_.encoder);
     std::optional<DepthStencilAttachment> stencil;
     if (stencil_needed) stencil = target.stencil_attachment();
@@ -471,6 +487,7 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                               {color},
                               std::nullopt};
     if (stencil) desc.depth_stencil = *stencil;
+    desc.fetch = fetch_pass;
     if (frame_.profiler) desc.timestamp_writes = frame_.profiler->pass_scope(desc.label);
     const bool time_draws = frame_.profiler && frame_.profiler->times_draws();
     perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
@@ -562,10 +579,20 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                 last_group3 = snapshot.get();
             }
         }
+        if (c.blend_way == static_cast<std::uint8_t>(BlendWay::Fetch)) {
+            const BindGroup& under = fetch_pass ? target.fetch_binds() : BindGroup{};
+            if (!under) return nullptr;
+            if (under.get() != last_group3) {
+                pass.set_bind_group(3, under);
+                last_group3 = under.get();
+            }
+        }
         return blended_draw(d_, p, shader, static_cast<BlendMethod>(c.blend_way), c.blend_index).get();
     };
     auto colour_groups = [&](const DrawCommand& c) {
-        if (c.blend_way == static_cast<std::uint8_t>(BlendWay::Backdrop)) use_group2(state_.empty_group);
+        if (c.blend_way == static_cast<std::uint8_t>(BlendWay::Backdrop) ||
+            c.blend_way == static_cast<std::uint8_t>(BlendWay::Fetch))
+            use_group2(state_.empty_group);
     };
     const Buffer* list_vertices = nullptr;
     auto execute = [&](const DrawCommand& c) {
@@ -805,6 +832,8 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
         (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
     setup.group_each_blend = group_each_blend_;
     setup.facts = blend_facts(d);
+    // A target whose attachment cannot be read gets no fetch draws: their blends take layers.
+    setup.facts.fetch_usable = setup.facts.fetch_usable && command_target.fetches();
     setup.shader_blends = shader_blends_ != nullptr;
     if (scissors_) {
         setup.hints = scissors_->hints;

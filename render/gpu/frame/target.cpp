@@ -1,6 +1,8 @@
 #include "render/gpu/frame/target.hpp"
 
+#include "base/panic.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/reports.hpp"
 #include "render/gpu/texture_pool.hpp"
@@ -26,21 +28,34 @@ CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const pennon_web
 
 CommandTarget::~CommandTarget() {
     snapshot_binds_ = nullptr;
+    fetch_binds_ = nullptr;
     pool_.give(std::move(frame_buffer_));
     pool_.give(std::move(stencil_));
     pool_.give(std::move(snapshot_));
 }
 
+void CommandTarget::allocate_samples(bool only_plain_draws) {
+    if (samples_settled_) return;
+    samples_settled_ = true;
+    // Samples that must be kept or taken from existing pixels are not implicit.
+    implicit_ =
+        only_plain_draws && multisampled() && clear_ && !cleared_ && !frame_buffer_stale_ && stale_regions_.empty();
+}
+
 ColorAttachment CommandTarget::color_attachment(CommandEncoder& encoder) {
     ColorAttachment color;
     if (multisampled()) {
+        samples_settled_ = true;
+        // An implicit frame buffer has one pass: a second would find its samples gone.
+        if (implicit_ && cleared_) pennon::panic("An implicitly multisampled target is drawn in one pass");
+        const std::uint32_t kept = implicit_ ? TextureTransientAttachment : TextureBinding;
         if (!frame_buffer_)
             frame_buffer_ = pool_.take(d_, {"frame buffer",
                                             {width_, height_, 1},
                                             1,
                                             sample_count_,
                                             format_,
-                                            TextureRenderAttachment | TextureBinding});
+                                            TextureRenderAttachment | kept | fetch_usage(d_)});
         // The samples are kept between passes, but where a pass drew on the resolved target they are taken from it.
         if (frame_buffer_stale_) run_copy_pipeline(d_, encoder, target_, frame_buffer_);
         else if (!stale_regions_.empty()) run_copy_pipeline(d_, encoder, target_, frame_buffer_, stale_regions_);
@@ -48,7 +63,7 @@ ColorAttachment CommandTarget::color_attachment(CommandEncoder& encoder) {
         stale_regions_.clear();
         color.view = frame_buffer_;
         color.resolve_target = target_;
-        color.store = true;
+        color.store = !implicit_;
     } else {
         color.view = target_;
         color.store = true;
@@ -112,6 +127,23 @@ const BindGroup& CommandTarget::snapshot_binds() {
         snapshot_binds_ = d_.device.create_bind_group(s.layouts.bitmap, entries);
     }
     return snapshot_binds_;
+}
+
+bool CommandTarget::fetches() const {
+    // A multisampled target's frame buffer is made here, with the usage where fetch is usable.
+    if (multisampled()) return fetch_usage(d_) != 0;
+    return (texture_descriptor(target_).usage & TextureInputAttachment) != 0;
+}
+
+const BindGroup& CommandTarget::fetch_binds() {
+    const pennon_webgpu::Texture& attachment = multisampled() ? frame_buffer_ : target_;
+    if (!fetch_binds_ && attachment && (texture_descriptor(attachment).usage & TextureInputAttachment)) {
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.texture = attachment;
+        fetch_binds_ = d_.device.create_bind_group(drawing_state(d_).layouts.input, std::span(&entry, 1));
+    }
+    return fetch_binds_;
 }
 
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {

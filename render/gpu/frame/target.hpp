@@ -24,6 +24,11 @@ public:
     CommandTarget(const CommandTarget&) = delete;
     CommandTarget& operator=(const CommandTarget&) = delete;
 
+    // Settles the multisampled frame buffer before the first pass (later calls do nothing): a
+    // picture of plain draws in one pass, from a clear, keeps its samples only within that pass
+    // (implicit multisampling: a transient attachment, resolved and not stored).
+    void allocate_samples(bool only_plain_draws);
+    bool implicit() const { return implicit_; }
     // The colour attachment of the next pass (it clears on the first one of a cleared start).
     pennon_webgpu::ColorAttachment color_attachment(pennon_webgpu::CommandEncoder& encoder);
     // The stencil attachment, made on first use (cleared then, kept after).
@@ -33,6 +38,11 @@ public:
     const pennon_webgpu::Texture& snapshot() const { return snapshot_; }
     // The snapshot as group 3 of the draws that read it (made once it exists); none without a snapshot.
     const pennon_webgpu::BindGroup& snapshot_binds();
+    // The colour attachment as group 3 of the draws that read it by framebuffer fetch (made on first
+    // use); none where the attachment was not made for that.
+    const pennon_webgpu::BindGroup& fetch_binds();
+    // Whether passes on this target may read it by framebuffer fetch.
+    bool fetches() const;
     const pennon_webgpu::Texture& target() const { return target_; }
     // A pass drew on the resolved target itself in these regions: the frame buffer's samples there are
     // stale and are taken from the target before the next pass.
@@ -48,7 +58,7 @@ private:
     TexturePool& pool_;
     pennon_webgpu::Texture target_;
     pennon_webgpu::Texture frame_buffer_, stencil_, snapshot_;
-    pennon_webgpu::BindGroup snapshot_binds_;
+    pennon_webgpu::BindGroup snapshot_binds_, fetch_binds_;
     std::uint32_t sample_count_, width_, height_;
     pennon_webgpu::TextureFormat format_;
     std::optional<pennon_webgpu::Color> clear_;
@@ -56,6 +66,8 @@ private:
     bool frame_buffer_stale_ = false;  // wholly: taken from the target at the next pass
     std::vector<std::array<std::uint32_t, 4>> stale_regions_;
     bool stencil_used_ = false;
+    bool samples_settled_ = false;
+    bool implicit_ = false;
 };
 
 }  // namespace pennon_render_gpu

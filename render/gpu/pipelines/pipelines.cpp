@@ -13,16 +13,22 @@
 
 // SPIR-V of the drawing shaders, compiled at build time.
 #include "bitmap_backdrop_frag.spv.h"
+#include "bitmap_fetch_frag.spv.h"
+#include "bitmap_fetch_ms_frag.spv.h"
 #include "bitmap_frag.spv.h"
 #include "bitmap_stroke_vert.spv.h"
 #include "bitmap_vert.spv.h"
 #include "color_backdrop_frag.spv.h"
+#include "color_fetch_frag.spv.h"
+#include "color_fetch_ms_frag.spv.h"
 #include "color_frag.spv.h"
 #include "color_vert.spv.h"
 #include "complex_blend_frag.spv.h"
 #include "copy_frag.spv.h"
 #include "copy_vert.spv.h"
 #include "gradient_backdrop_frag.spv.h"
+#include "gradient_fetch_frag.spv.h"
+#include "gradient_fetch_ms_frag.spv.h"
 #include "gradient_frag.spv.h"
 #include "gradient_stroke_vert.spv.h"
 #include "gradient_vert.spv.h"
@@ -105,7 +111,9 @@ std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, co
                                      const ShaderModule& vs, const ShaderModule& fs, VertexBufferLayout buffer,
                                      BlendMode blend, std::uint32_t samples, TextureFormat format,
                                      Topology topology = Topology::TriangleList,
-                                     std::optional<std::pair<std::uint32_t, std::uint32_t>> constant = std::nullopt) {
+                                     std::optional<std::pair<std::uint32_t, std::uint32_t>> constant = std::nullopt,
+                                     bool fetch = false,
+                                     std::optional<std::pair<std::uint32_t, std::uint32_t>> second = std::nullopt) {
     RenderPipelineDescriptor d;
     d.label = name;
     d.layout = layout;
@@ -118,6 +126,8 @@ std::shared_ptr<ShapePipeline> shape(const DrawingState& s, std::string name, co
     d.sample_count = samples;
     d.constants = {{kMaxTransformsConstant, s.max_transforms}};
     if (constant) d.constants.push_back(*constant);
+    if (second) d.constants.push_back(*second);
+    d.fetch = fetch;
     return std::make_shared<ShapePipeline>(std::move(name), std::move(d));
 }
 
@@ -288,6 +298,18 @@ DrawingState& drawing_state(Descriptors& d) {
         s->pending_fs = module(device, pending_blend_frag);
         s->gradient_backdrop_fs = module(device, gradient_backdrop_frag);
         s->bitmap_backdrop_fs = module(device, bitmap_backdrop_frag);
+        if (device.features() & FeatureFramebufferFetch) {
+            s->layouts.input = layout({{0, StageFragment, BindingType::InputAttachment, false, 0}});
+            s->color_fetch_layout = pl({L.globals, L.transforms, L.empty, L.input});
+            s->gradient_fetch_layout = pl({L.globals, L.transforms, L.gradient, L.input});
+            s->bitmap_fetch_layout = pl({L.globals, L.transforms, L.bitmap, L.input});
+            s->color_fetch_fs = module(device, color_fetch_frag);
+            s->gradient_fetch_fs = module(device, gradient_fetch_frag);
+            s->bitmap_fetch_fs = module(device, bitmap_fetch_frag);
+            s->color_fetch_ms_fs = module(device, color_fetch_ms_frag);
+            s->gradient_fetch_ms_fs = module(device, gradient_fetch_ms_frag);
+            s->bitmap_fetch_ms_fs = module(device, bitmap_fetch_ms_frag);
+        }
         const BitmapSamplers& bitmap = d.bitmap_samplers();
         for (bool repeat : {true, false})
             for (bool linear : {true, false})
@@ -354,19 +376,76 @@ std::shared_ptr<ShapePipeline> backdrop_draw(Descriptors& d, Pipelines& p, DrawS
                  std::pair<std::uint32_t, std::uint32_t>{1, blend});
     return made;
 }
+
+// A draw over the pass's colour attachment: its own vertex stage, its shading blended with the pixel
+// (each sample's own when multisampled) it reads by framebuffer fetch.
+std::shared_ptr<ShapePipeline> fetch_draw(Descriptors& d, Pipelines& p, DrawShader shader, std::uint8_t blend) {
+    if (blend >= 9) pennon::panic("A complex blend's index is past its table");
+    DrawingState& s = drawing_state(d);
+    if (!s.layouts.input) return nullptr;
+    std::lock_guard guard(p.made_lock);
+    auto& made = p.fetch[static_cast<std::size_t>(shader) * 9 + blend];
+    if (made) return made;
+    const bool samples = p.sample_count > 1;
+    const ShaderModule* vs = &s.color_vs;
+    const ShaderModule* fs = samples ? &s.color_fetch_ms_fs : &s.color_fetch_fs;
+    const PipelineLayout* layout = &s.color_fetch_layout;
+    VertexBufferLayout buffer = color_layout();
+    switch (shader) {
+        case DrawShader::Color: break;
+        case DrawShader::Gradient:
+        case DrawShader::GradientStroke:
+            vs = shader == DrawShader::Gradient ? &s.gradient_vs : &s.gradient_stroke_vs;
+            fs = samples ? &s.gradient_fetch_ms_fs : &s.gradient_fetch_fs, layout = &s.gradient_fetch_layout;
+            buffer = shader == DrawShader::Gradient ? pos_uv_layout() : pos_uv_stroke_layout();
+            break;
+        case DrawShader::Bitmap:
+        case DrawShader::BitmapStroke:
+            vs = shader == DrawShader::Bitmap ? &s.bitmap_vs : &s.bitmap_stroke_vs;
+            fs = samples ? &s.bitmap_fetch_ms_fs : &s.bitmap_fetch_fs, layout = &s.bitmap_fetch_layout;
+            buffer = shader == DrawShader::Bitmap ? pos_uv_layout() : pos_uv_stroke_layout();
+            break;
+    }
+    const auto mode = static_cast<ComplexBlend>(blend);
+    made = shape(s, std::string(name_of(shader)) + " (Fetch " + name_of(mode) + ")", *layout, *vs, *fs,
+                 std::move(buffer), BlendMode::Replace, p.sample_count, p.format, Topology::TriangleList,
+                 std::pair<std::uint32_t, std::uint32_t>{1, blend}, true,
+                 std::pair<std::uint32_t, std::uint32_t>{2, (d.draw_caution.load() & 1) ? 1u : 0u});
+    return made;
+}
+
+// The pipeline blend state of an advanced equation, by ComplexBlend; Invert, Alpha and Erase have none.
+std::optional<BlendMode> advanced_equation(std::uint8_t blend) {
+    switch (static_cast<ComplexBlend>(blend)) {
+        case ComplexBlend::Multiply: return BlendMode::AdvancedMultiply;
+        case ComplexBlend::Lighten: return BlendMode::AdvancedLighten;
+        case ComplexBlend::Darken: return BlendMode::AdvancedDarken;
+        case ComplexBlend::Difference: return BlendMode::AdvancedDifference;
+        case ComplexBlend::Overlay: return BlendMode::AdvancedOverlay;
+        case ComplexBlend::HardLight: return BlendMode::AdvancedHardLight;
+        default: return std::nullopt;
+    }
+}
 }  // namespace
 
 std::shared_ptr<ShapePipeline> blended_draw(Descriptors& d, Pipelines& p, DrawShader shader, BlendMethod method,
                                             std::uint8_t blend) {
     if (method == BlendMethod::Backdrop) return backdrop_draw(d, p, shader, blend);
-    if (method != BlendMethod::Trivial) {
+    if (method == BlendMethod::Fetch) return fetch_draw(d, p, shader, blend);
+    std::optional<BlendMode> equation;
+    if (method == BlendMethod::Advanced) {
         if (blend >= 9) pennon::panic("A complex blend's index is past its table");
-        return nullptr;
+        equation = advanced_equation(blend);
+        if (!equation) pennon::panic("Invert, Alpha and Erase have no advanced equation");
+        // Built only where the device offers the equations.
+        if (!(d.device.features() & FeatureAdvancedBlend)) return nullptr;
+    } else if (blend >= 5) {
+        pennon::panic("A trivial blend's index is past its table");
     }
-    if (blend >= 5) pennon::panic("A trivial blend's index is past its table");
     DrawingState& s = drawing_state(d);
     std::lock_guard guard(p.made_lock);
-    auto& made = p.trivial[static_cast<std::size_t>(shader) * 5 + blend];
+    auto& made = equation ? p.advanced[static_cast<std::size_t>(shader) * 9 + blend]
+                          : p.trivial[static_cast<std::size_t>(shader) * 5 + blend];
     if (made) return made;
     const ShaderModule* vs = &s.color_vs;
     const ShaderModule* fs = &s.color_fs;
@@ -388,9 +467,11 @@ std::shared_ptr<ShapePipeline> blended_draw(Descriptors& d, Pipelines& p, DrawSh
             vs = &s.bitmap_stroke_vs, fs = &s.bitmap_fs, layout = &s.bitmap_layout, buffer = pos_uv_stroke_layout();
             break;
     }
-    const auto trivial = static_cast<TrivialBlend>(blend);
-    made = shape(s, std::string(name_of(shader)) + " (" + name_of(trivial) + ")", *layout, *vs, *fs, std::move(buffer),
-                 kTrivialBlends[blend], p.sample_count, p.format);
+    const std::string label =
+        equation ? std::string(name_of(shader)) + " (Advanced " + name_of(static_cast<ComplexBlend>(blend)) + ")"
+                 : std::string(name_of(shader)) + " (" + name_of(static_cast<TrivialBlend>(blend)) + ")";
+    made = shape(s, label, *layout, *vs, *fs, std::move(buffer), equation ? *equation : kTrivialBlends[blend],
+                 p.sample_count, p.format);
     return made;
 }
 

@@ -64,6 +64,8 @@ const char* name_of(ComplexBlend blend);
 
 struct BindLayouts {
     pennon_webgpu::BindGroupLayout globals, transforms, bitmap, gradient, mask, copy, empty;
+    // The pass's colour attachment read by fetch draws (group 3); only on devices with framebuffer fetch.
+    pennon_webgpu::BindGroupLayout input;
 };
 
 // Index of a texture's bind group and of the device sampler behind it:
@@ -134,18 +136,21 @@ struct Pipelines {
     std::mutex made_lock;
     std::array<std::shared_ptr<ShapePipeline>, 25> trivial;
     std::array<std::shared_ptr<ShapePipeline>, 45> backdrop;  // draw shader x ComplexBlend
+    std::array<std::shared_ptr<ShapePipeline>, 45> fetch;     // draw shader x ComplexBlend, drawn in fetch passes
+    std::array<std::shared_ptr<ShapePipeline>, 45> advanced;  // draw shader x ComplexBlend
     std::array<pennon_webgpu::RenderPipeline, 2> opaque;
 };
 
-// Whether the blended draws of a method have programs here (the fetch and
-// advanced ones have none yet).
-inline constexpr bool kFetchPrograms = false;
+// Whether the blended draws of a method have programs here.
+inline constexpr bool kFetchPrograms = true;
 inline constexpr bool kBackdropPrograms = true;
-inline constexpr bool kAdvancedPrograms = false;
+inline constexpr bool kAdvancedPrograms = true;
 
 // The blended draw of a draw shader, made on first use; `blend` indexes the
-// method's operands (TrivialBlend below 5, ComplexBlend below 9). None for the
-// fetch and advanced methods: this renderer has no programs for them.
+// method's operands (TrivialBlend below 5, ComplexBlend below 9). Fetch draws
+// read the pass's colour attachment as group 3 and draw only in fetch passes;
+// advanced ones are pipeline blend states of the device's advanced equations
+// (not Invert, Alpha or Erase). None where the device has neither feature.
 std::shared_ptr<ShapePipeline> blended_draw(Descriptors& descriptors, Pipelines& pipelines, DrawShader shader,
                                             BlendMethod method, std::uint8_t blend);
 // Bitmaps drawn without blending, the target's alpha left as it is; made on first use.
@@ -168,6 +173,11 @@ struct DrawingState {
     // Draws over the backdrop snapshot (group 3); colour draws bind the empty group as group 2.
     pennon_webgpu::PipelineLayout color_backdrop_layout, gradient_backdrop_layout, bitmap_backdrop_layout;
     pennon_webgpu::ShaderModule color_backdrop_fs, gradient_backdrop_fs, bitmap_backdrop_fs;
+    // Draws over the pass's colour attachment read by framebuffer fetch (group 3), single- and
+    // multisampled; only on devices with framebuffer fetch.
+    pennon_webgpu::PipelineLayout color_fetch_layout, gradient_fetch_layout, bitmap_fetch_layout;
+    pennon_webgpu::ShaderModule color_fetch_fs, gradient_fetch_fs, bitmap_fetch_fs;
+    pennon_webgpu::ShaderModule color_fetch_ms_fs, gradient_fetch_ms_fs, bitmap_fetch_ms_fs;
     pennon_webgpu::BindGroup empty_group;
     // A pending blend's layer over its backdrop copy, within its rectangle (bind group: layouts.mask).
     pennon_webgpu::ShaderModule pending_fs;

@@ -274,13 +274,19 @@ const Case kCases[] = {
      2},
 };
 
-// The ways complex blends take on this device: draws over a backdrop snapshot,
-// and, with the draw caution that turns those off, layers in blend groups.
+// The ways complex blends take on this device: draws reading the target by
+// framebuffer fetch (with and without discards); with the draw caution that
+// turns fetch off, draws over a backdrop snapshot; with the one that also turns
+// those off, layers in blend groups.
 struct Way {
     const char* name;
-    bool caution;
+    bool fetch_without_discard, no_fetch;
+    bool fetch, backdrop;  // what the device then offers
 };
-constexpr Way kWays[] = {{"backdrop", false}, {"grouped layers", true}};
+constexpr Way kWays[] = {{"fetch", false, false, true, false},
+                         {"fetch, no discard", true, false, true, false},
+                         {"backdrop", false, true, false, true},
+                         {"grouped layers", true, true, false, false}};
 
 TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
     std::shared_ptr<Descriptors> d;
@@ -289,8 +295,9 @@ TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
     for (const Way& way : kWays)
         for (const Case& c : kCases) {
-            d->set_draw_caution(way.caution, false, false);
-            ASSERT_EQ(blend_facts(*d).backdrop_allowed, !way.caution);
+            d->set_draw_caution(way.fetch_without_discard, false, way.no_fetch);
+            ASSERT_EQ(blend_facts(*d).fetch_usable, way.fetch);
+            ASSERT_EQ(blend_facts(*d).backdrop_allowed, way.backdrop);
             const auto g = draw(*gpu, c.commands());
             const auto s = draw(*cpu, c.commands());
             ASSERT_EQ(g.size(), std::size_t{W} * H * 4) << c.name;
@@ -312,6 +319,22 @@ TEST(BlendGroups, EveryModeAndAlphaMaskMatchesTheCpuRenderer) {
                 << int{g[px + 2]} << " " << int{g[px + 3]} << ", cpu " << int{s[px]} << " " << int{s[px + 1]} << " "
                 << int{s[px + 2]} << " " << int{s[px + 3]};
         }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// A complex blend over an opaque frame read by framebuffer fetch copies no
+// snapshot; with fetch off it reads a snapshot instead.
+TEST(BlendGroups, FetchDrawsReadTheTargetWithoutSnapshots) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    for (const Way& way : {kWays[0], kWays[2]}) {
+        d->set_draw_caution(way.fetch_without_discard, false, way.no_fetch);
+        draw(*gpu, over(BlendMode::Lighten, true));  // pipelines and pools settled
+        const std::uint64_t snapshot = perf::SNAPSHOT_PIXELS.load();
+        EXPECT_EQ(draw(*gpu, over(BlendMode::Lighten, true)).size(), std::size_t{W} * H * 4);
+        EXPECT_EQ(perf::SNAPSHOT_PIXELS.load() == snapshot, way.fetch) << way.name;
+    }
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
@@ -343,7 +366,7 @@ TEST(BlendGroups, GroupedDrawingEqualsOneGroupPerBlend) {
     auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
     const auto s = draw(*cpu, many_blends());
     for (const Way& way : kWays) {
-        d->set_draw_caution(way.caution, false, false);
+        d->set_draw_caution(way.fetch_without_discard, false, way.no_fetch);
         gpu->set_group_each_blend(false);
         const auto grouped = draw(*gpu, many_blends());
         gpu->set_group_each_blend(true);

@@ -1,5 +1,6 @@
 // The fixed-function blended draws and the opaque bitmap pipeline of a
 // pipeline set, made on lavapipe with the validation layer on.
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
@@ -37,10 +38,47 @@ TEST(BlendedDraws, EachEntryIsMadeOnceWithItsVariantNamesAndCompilesForEveryMask
     for (std::uint8_t s = 0; s < 5; ++s)
         for (std::uint8_t b = 0; b < 5; ++b)
             blended_draw(*d, *p, static_cast<DrawShader>(s), BlendMethod::Trivial, b)->compile_all(d->device);
-    // No programs for the other methods on this renderer.
-    EXPECT_FALSE(blended_draw(*d, *p, DrawShader::Gradient, BlendMethod::Fetch,
-                              static_cast<std::uint8_t>(ComplexBlend::Overlay)));
     EXPECT_EQ(std::string(name_of(ComplexBlend::HardLight)), "HardLight");
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// This device reads targets by framebuffer fetch: every draw shader has its
+// fetch variants, multisampled ones reading each sample. It offers no advanced
+// blend equations: their draws have no pipelines, and the layer refuses one.
+TEST(BlendedDraws, FetchVariantsHereAndNoAdvancedEquations) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->device.features() & wgpu::FeatureFramebufferFetch);
+    ASSERT_FALSE(d->device.features() & wgpu::FeatureAdvancedBlend);
+    for (std::uint32_t samples : {1u, 4u}) {
+        auto p = pipelines_for(*d, samples, wgpu::TextureFormat::Rgba8Unorm);
+        auto made = blended_draw(*d, *p, DrawShader::Gradient, BlendMethod::Fetch,
+                                 static_cast<std::uint8_t>(ComplexBlend::Overlay));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(made->name(), "Gradient (Fetch Overlay)");
+        EXPECT_EQ(made, blended_draw(*d, *p, DrawShader::Gradient, BlendMethod::Fetch,
+                                     static_cast<std::uint8_t>(ComplexBlend::Overlay)));
+        // Each shader's layouts fit (with and without a stencil), and each blend's constant.
+        for (std::uint8_t s = 0; s < 5; ++s)
+            blended_draw(*d, *p, static_cast<DrawShader>(s), BlendMethod::Fetch, 1)->compile_all(d->device);
+        for (std::uint8_t b = 0; b < 9; ++b)
+            blended_draw(*d, *p, DrawShader::Bitmap, BlendMethod::Fetch, b)->compile_plain(d->device);
+        EXPECT_FALSE(blended_draw(*d, *p, DrawShader::Color, BlendMethod::Advanced,
+                                  static_cast<std::uint8_t>(ComplexBlend::Lighten)));
+    }
+    EXPECT_FALSE(blend_facts(*d).advanced_usable);
+    // The layer makes no pipeline of an equation the device lacks.
+    wgpu::RenderPipelineDescriptor desc;
+    desc.layout = drawing_state(*d).color_layout;
+    desc.vertex = drawing_state(*d).color_vs;
+    desc.fragment = drawing_state(*d).color_fs;
+    desc.buffers = {color_layout()};
+    desc.blend = wgpu::BlendMode::AdvancedLighten;
+    d->device.push_error_scope(wgpu::ErrorFilter::Validation);
+    auto refused = d->device.create_render_pipeline(desc);
+    auto error = d->device.pop_error_scope();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->has_value());
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 

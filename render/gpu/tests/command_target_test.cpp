@@ -87,5 +87,44 @@ TEST(CommandTarget, SnapshotsCountTheAreasCopiedEvenWhereTheyOverlap) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+// Multisampling is implicit (the frame buffer a transient attachment, resolved
+// and not stored) only for a cleared picture of plain draws in one pass.
+TEST(CommandTarget, OnlyAClearedPictureOfPlainDrawsIsImplicitlyMultisampled) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    TexturePool pool({60, UINT64_MAX, 0, 0});
+    const auto texture = picture(*d);
+    struct Case {
+        const char* name;
+        std::optional<pennon_webgpu::Color> clear;
+        std::uint32_t samples;
+        bool plain;
+        bool implicit;
+    };
+    const Case cases[] = {
+        {"cleared, plain draws", pennon_webgpu::Color{0, 0, 0, 0}, 4, true, true},
+        {"cleared, with blends or a stencil", pennon_webgpu::Color{0, 0, 0, 0}, 4, false, false},
+        {"over its present pixels", std::nullopt, 4, true, false},
+        {"single-sampled", pennon_webgpu::Color{0, 0, 0, 0}, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        auto encoder = d->device.create_command_encoder();
+        CommandTarget target(*d, pool, texture, c.samples, c.clear, false);
+        target.allocate_samples(c.plain);
+        target.allocate_samples(!c.plain);  // settled by the first call
+        EXPECT_EQ(target.implicit(), c.implicit) << c.name;
+        const auto color = target.color_attachment(encoder);
+        EXPECT_EQ(color.store, !c.implicit) << c.name;
+        if (c.samples > 1)
+            EXPECT_EQ((texture_descriptor(color.view).usage & pennon_webgpu::TextureTransientAttachment) != 0,
+                      c.implicit)
+                << c.name;
+        auto pass = encoder.begin_render_pass({"one", {color}, std::nullopt});
+        pass.end();
+        d->queue.submit({encoder.finish()});
+    }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu

@@ -180,5 +180,41 @@ TEST(TexturePoolPolicy, OutOfMemoryRetriesOnceThenFails) {
     EXPECT_TRUE(d->out_of_memory.exchange(false));
 }
 
+// A transient attachment may take no memory: it counts none, whatever its size.
+TEST(TexturePoolPolicy, TransientAttachmentsCountNoBytes) {
+    using namespace pennon_webgpu;
+    TextureKey kept{256, 256, 1, TextureRenderAttachment | TextureBinding, TextureFormat::Rgba8Unorm, 4};
+    TextureKey transient{256, 256, 1, TextureRenderAttachment | TextureTransientAttachment, TextureFormat::Rgba8Unorm,
+                         4};
+    EXPECT_EQ(kept.bytes(), 256u * 256 * 4 * 4);
+    EXPECT_EQ(transient.bytes(), 0u);
+}
+
+// The view uniforms of a size: pixels to clip space with y down, one buffer per size.
+TEST(TexturePoolPolicy, TheGlobalsOfASizeMapItsCentreToTheOrigin) {
+    const auto m = view_matrix(800, 600);
+    auto clip = [&](float x, float y) {
+        // Column-major: column c holds m[4c..4c+3].
+        return std::array<float, 4>{m[0] * x + m[4] * y + m[12], m[1] * x + m[5] * y + m[13],
+                                    m[2] * x + m[6] * y + m[14], m[3] * x + m[7] * y + m[15]};
+    };
+    const auto centre = clip(400, 300), corner = clip(0, 0), far = clip(800, 600);
+    EXPECT_FLOAT_EQ(centre[0] / centre[3], 0.0f);
+    EXPECT_FLOAT_EQ(centre[1] / centre[3], 0.0f);
+    EXPECT_FLOAT_EQ(corner[0] / corner[3], -1.0f);
+    EXPECT_FLOAT_EQ(corner[1] / corner[3], 1.0f);
+    EXPECT_FLOAT_EQ(far[0] / far[3], 1.0f);
+    EXPECT_FLOAT_EQ(far[1] / far[3], -1.0f);
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    TexturePool pool({8, UINT64_MAX, 0, 0});
+    const Globals& g = pool.get_globals(*d, 800, 600);
+    ASSERT_TRUE(g.buffer && g.bind_group);
+    EXPECT_EQ(pennon_webgpu::buffer_size(g.buffer), 64u);
+    EXPECT_EQ(&g, &pool.get_globals(*d, 800, 600));
+    EXPECT_NE(g.buffer, pool.get_globals(*d, 600, 800).buffer);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu

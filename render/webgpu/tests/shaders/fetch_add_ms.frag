@@ -1,0 +1,6 @@
+#version 450
+// Adds the vertex colour to each sample the pass's multisampled attachment holds.
+layout(input_attachment_index = 0, set = 0, binding = 0) uniform subpassInputMS under;
+layout(location = 0) in vec4 v_color;
+layout(location = 0) out vec4 out_color;
+void main() { out_color = subpassLoad(under, gl_SampleID) + v_color; }
