@@ -1,6 +1,7 @@
 #include "frontend-utils/navigator/fetch/response.hpp"
 
 #include "frontend-utils/navigator/fetch/error_message.hpp"
+#include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::fetch {
@@ -60,6 +61,9 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes)));
     };
     for (;;) {
+        // Bytes that will fit the body's admitted room need not wait for this
+        // thread: the transfer runs on without pausing for them.
+        d.response.allow_buffered(body.capacity() - body.size());
         ChunkResult r = co_await chunk(d, tee.get());
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
@@ -79,13 +83,18 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         if (want != 0) {
             if (!admits(want)) co_return no_memory(want);
             try {
-                body.reserve(static_cast<std::size_t>(want));
+                // The room is made first and the bytes copied into it, so
+                // that they land on the large buffer's huge pages.
+                std::vector<std::uint8_t> grown = reserved_bytes(static_cast<std::size_t>(want));
+                grown.insert(grown.end(), body.begin(), body.end());
+                body = std::move(grown);
             } catch (const std::bad_alloc&) {
                 co_return no_memory(want);
             }
         }
-        if (bytes.empty() || body.data() == bytes.data()) continue;
+        if (bytes.empty()) continue;  // the first piece, now the body
         body.insert(body.end(), bytes.begin(), bytes.end());
+        d.response.recycle(std::move(bytes));
     }
     if (tee) {
         tee->piece(body);
