@@ -12,6 +12,7 @@ using pennon_core::ChunkResult;
 using pennon_core::LoadError;
 
 constexpr std::uint64_t body_capacity_cap = std::uint64_t{16} << 20;
+constexpr std::uint64_t run_ahead_cap = std::uint64_t{32} << 20;
 
 // Ready once no other read holds the download (reads run on one thread, so
 // this only waits for the other read's next poll).
@@ -62,8 +63,9 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
     };
     for (;;) {
         // Bytes that will fit the body's admitted room need not wait for this
-        // thread: the transfer runs on without pausing for them.
-        d.response.allow_buffered(body.capacity() - body.size());
+        // thread: the transfer runs on without pausing for them (up to
+        // run_ahead_cap, so a late reader holds little beside the body).
+        d.response.allow_buffered(std::min<std::uint64_t>(body.capacity() - body.size(), run_ahead_cap));
         ChunkResult r = co_await chunk(d, tee.get());
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
