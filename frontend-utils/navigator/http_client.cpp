@@ -12,8 +12,10 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -28,7 +30,9 @@ namespace pennon_navigator {
 // Past this many buffered body bytes the transfer pauses until the reader
 // takes some.
 constexpr std::size_t pause_at = std::size_t{4} << 20;
-constexpr std::size_t piece_bytes = std::size_t{64} << 10;
+// libcurl hands the body over in 16 KiB writes: they are gathered into
+// pieces of up to this size, so a reader that falls behind takes many at once.
+constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
 
@@ -47,6 +51,13 @@ struct TransferState {
     std::optional<std::uint64_t> length;
     std::deque<std::vector<std::uint8_t>> pieces;
     std::size_t buffered = 0;
+    std::uint64_t received = 0;
+    std::size_t pause_limit = pause_at;
+    // Pieces the reader is done with, filled again instead of new ones.
+    std::vector<std::vector<std::uint8_t>> spare;
+    // The reader found nothing and waits: the next body bytes wake it (and
+    // only those, not every write after them).
+    bool reader_waiting = false;
     pennon::Waker waker;
 
     // The driver's alone (its strand).
@@ -391,21 +402,32 @@ private:
         if (s.redirecting) return len;
         std::unique_lock lock(s.m);
         if (s.dropped) return 0;
-        if (s.buffered >= pause_at) {
+        if (s.buffered >= s.pause_limit) {
             s.paused = true;
             return CURL_WRITEFUNC_PAUSE;
         }
         auto* p = reinterpret_cast<const std::uint8_t*>(data);
-        if (!s.pieces.empty() && s.pieces.back().size() < piece_bytes) {
+        if (!s.pieces.empty() && s.pieces.back().size() + len <= s.pieces.back().capacity()) {
             auto& back = s.pieces.back();
             back.insert(back.end(), p, p + len);
         } else {
+            // A piece sized for what is still to come, within piece_bytes.
+            std::size_t room = piece_bytes;
+            if (s.length && *s.length > s.received) room = std::min<std::uint64_t>(room, *s.length - s.received);
             std::vector<std::uint8_t> piece;
-            piece.reserve(std::max(len, piece_bytes));
+            if (!s.spare.empty() && s.spare.back().capacity() >= std::max(len, room)) {
+                piece = std::move(s.spare.back());
+                s.spare.pop_back();
+                piece.clear();
+            } else {
+                piece.reserve(std::max(len, room));
+            }
             piece.assign(p, p + len);
             s.pieces.push_back(std::move(piece));
         }
         s.buffered += len;
+        s.received += len;
+        if (!std::exchange(s.reader_waiting, false)) return len;
         s.wake_locked(lock);
         return len;
     }
@@ -611,7 +633,7 @@ pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& 
         std::vector<std::uint8_t> piece = std::move(s.pieces.front());
         s.pieces.pop_front();
         s.buffered -= piece.size();
-        const bool resume = s.paused && s.buffered < pause_at / 2;
+        const bool resume = s.paused && s.buffered < s.pause_limit / 2;
         if (resume) s.paused = false;
         lock.unlock();
         if (resume) Driver::get().resume(state_);
@@ -626,7 +648,25 @@ pennon::Poll<HttpResponse::Piece> HttpResponse::poll_chunk(const pennon::Waker& 
         return Piece(std::optional<std::vector<std::uint8_t>>());
     }
     if (!s.waker.will_wake(waker)) s.waker = waker;
+    s.reader_waiting = true;
     return pennon::pending;
+}
+
+void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
+    constexpr std::size_t spares = 2;
+    if (piece.capacity() == 0) return;
+    std::lock_guard lock(state_->m);
+    if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
+}
+
+void HttpResponse::allow_buffered(std::uint64_t bytes) {
+    TransferState& s = *state_;
+    std::unique_lock lock(s.m);
+    s.pause_limit = static_cast<std::size_t>(std::clamp<std::uint64_t>(bytes, pause_at, SIZE_MAX));
+    const bool resume = s.paused && s.buffered < s.pause_limit / 2;
+    if (resume) s.paused = false;
+    lock.unlock();
+    if (resume) Driver::get().resume(state_);
 }
 
 // ---- HttpClient ----

@@ -113,6 +113,11 @@ public:
         pennon::Poll<Piece> poll(const pennon::Waker& w) { return response->poll_chunk(w); }
     };
     ChunkFuture chunk() { return ChunkFuture{this}; }
+    // The reader has room for this many more bytes (4 MiB at least): the
+    // transfer runs ahead of it that far before it pauses.
+    void allow_buffered(std::uint64_t bytes);
+    // A piece whose bytes the reader has copied: its room takes later ones.
+    void recycle(std::vector<std::uint8_t> piece);
 
 private:
     std::shared_ptr<TransferState> state_;

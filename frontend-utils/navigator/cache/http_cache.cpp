@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/log.hpp"
+#include "frontend-utils/navigator/cache/body_file.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "url/url.hpp"
 
@@ -217,19 +218,7 @@ bool HttpCache::is_fresh(const Entry& e, std::uint64_t now) {
 std::optional<std::vector<std::uint8_t>> HttpCache::read(const Entry& entry) const {
     const auto start = pennon_platform::now();
     const std::uint64_t key = cache_key(entry.url);
-    std::optional<std::vector<std::uint8_t>> bytes;
-    {
-        std::ifstream in(folder() / key_name(key), std::ios::binary | std::ios::ate);
-        if (in) {
-            const std::streamoff size = in.tellg();
-            std::vector<std::uint8_t> all(size > 0 ? static_cast<std::size_t>(size) : 0);
-            in.seekg(0);
-            in.read(reinterpret_cast<char*>(all.data()), static_cast<std::streamsize>(all.size()));
-            // A file that shrank meanwhile reads short: its length tells.
-            all.resize(static_cast<std::size_t>(in.gcount()));
-            if (!in.bad()) bytes = std::move(all);
-        }
-    }
+    std::optional<std::vector<std::uint8_t>> bytes = read_body_file(folder() / key_name(key));
     const double t = std::max(0.0, seconds(pennon_platform::now() - start));
     Core& c = core();
     std::unique_lock lock(c.lock);

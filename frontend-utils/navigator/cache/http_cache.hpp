@@ -118,6 +118,8 @@ public:
     void nudge() const;
     // Tests: waits until the writer has handled every job sent so far.
     void drain() const;
+    // Tests: body bytes sent to the writer and not yet taken, set at the queue's edge.
+    std::atomic<std::uint64_t>& queued_bytes() const;
 
 private:
     explicit HttpCache(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}

@@ -340,6 +340,7 @@ HttpCache HttpCache::with_limits(const fs::path& cache_folder, std::uint64_t bud
 Core& HttpCache::core() const { return *shared_->core; }
 const fs::path& HttpCache::folder() const { return shared_->core->folder; }
 std::uint64_t HttpCache::budget() const { return shared_->core->budget; }
+std::atomic<std::uint64_t>& HttpCache::queued_bytes() const { return shared_->core->queued; }
 
 HttpCache::Locked HttpCache::try_state() const {
     Core& c = core();

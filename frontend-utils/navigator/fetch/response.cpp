@@ -1,6 +1,7 @@
 #include "frontend-utils/navigator/fetch/response.hpp"
 
 #include "frontend-utils/navigator/fetch/error_message.hpp"
+#include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::fetch {
@@ -11,6 +12,7 @@ using pennon_core::ChunkResult;
 using pennon_core::LoadError;
 
 constexpr std::uint64_t body_capacity_cap = std::uint64_t{16} << 20;
+constexpr std::uint64_t run_ahead_cap = std::uint64_t{32} << 20;
 
 // Ready once no other read holds the download (reads run on one thread, so
 // this only waits for the other read's next poll).
@@ -60,6 +62,10 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
             LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes)));
     };
     for (;;) {
+        // Bytes that will fit the body's admitted room need not wait for this
+        // thread: the transfer runs on without pausing for them (up to
+        // run_ahead_cap, so a late reader holds little beside the body).
+        d.response.allow_buffered(std::min<std::uint64_t>(body.capacity() - body.size(), run_ahead_cap));
         ChunkResult r = co_await chunk(d, tee.get());
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
@@ -79,13 +85,18 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         if (want != 0) {
             if (!admits(want)) co_return no_memory(want);
             try {
-                body.reserve(static_cast<std::size_t>(want));
+                // The room is made first and the bytes copied into it, so
+                // that they land on the large buffer's huge pages.
+                std::vector<std::uint8_t> grown = reserved_bytes(static_cast<std::size_t>(want));
+                grown.insert(grown.end(), body.begin(), body.end());
+                body = std::move(grown);
             } catch (const std::bad_alloc&) {
                 co_return no_memory(want);
             }
         }
-        if (bytes.empty() || body.data() == bytes.data()) continue;
+        if (bytes.empty()) continue;  // the first piece, now the body
         body.insert(body.end(), bytes.begin(), bytes.end());
+        d.response.recycle(std::move(bytes));
     }
     if (tee) {
         tee->piece(body);

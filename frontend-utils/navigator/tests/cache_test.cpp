@@ -376,6 +376,45 @@ TEST(CacheWriterThread, BodiesLimitsAndOneThreadPerFolder) {
     EXPECT_EQ(again.budget(), 512 * cache_mib) << "the first opening's limits count";
 }
 
+// The bytes waiting for the writer thread stay within 16 MiB across all
+// downloads: a piece that would pass it abandons its body, one that reaches
+// it exactly still goes out.
+TEST(CacheWriterThread, APieceThatWouldPassTheQueueLimitAbandonsItsBody) {
+    CacheDir dir;
+    HttpCache cache = HttpCache::with_limits(dir.path, 512 * cache_mib, 512 * cache_mib);
+    cache.drain();
+    const std::vector<std::uint8_t> ten(10, 3);
+    const struct {
+        std::uint64_t queued_before;
+        std::uint64_t key;
+        bool kept;
+    } cases[] = {{16777210, 0x51, false}, {16777206, 0x52, true}, {0, 0x53, true}};
+    std::uint64_t id = 500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queued_before);
+        const std::string url = "https://h/q" + std::to_string(c.key);
+        cache.send(Begin{Entry{url, url, {}, {}, {}, 1, 0, 0, unix_now()}, id, c.key});
+        cache.drain();
+        cache.queued_bytes() = c.queued_before;
+        CacheWriter w(cache, url, id++, 10, 128 * cache_mib);
+        w.write(ten);
+        EXPECT_EQ(w.active(), c.kept);
+        std::move(w).finish();
+        cache.drain();
+        EXPECT_EQ(cache.queued_bytes().load(), c.queued_before) << "the thread took what was sent";
+        cache.queued_bytes() = 0;
+        auto s = cache.try_state();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->entries.contains(c.key), c.kept);
+        s.release();
+        EXPECT_EQ(fs::exists(cache.folder() / key_name(c.key)), c.kept);
+    }
+    std::size_t temporaries = 0;
+    for (const auto& e : fs::directory_iterator(cache.folder()))
+        temporaries += e.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(temporaries, 0u) << "an abandoned body leaves no file";
+}
+
 TEST(CacheWriterThread, ANewBodyWithoutRoomTakesTheOlderEntryWithIt) {
     CacheDir dir;
     HttpCache small = HttpCache::with_limits(dir.path, 10, 100);

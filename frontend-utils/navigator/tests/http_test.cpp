@@ -259,6 +259,35 @@ TEST_F(Http, BodiesGrowThroughTheMemoryAdmission) {
     EXPECT_GE(largest, 2'000'000u);
 }
 
+// The server's big body repeats one mebibyte: a piece lost, doubled or
+// reordered between libcurl's writes and the reader breaks the period.
+bool repeats_each_mebibyte(const std::vector<std::uint8_t>& bytes) {
+    constexpr std::size_t period = 1 << 20;
+    for (std::size_t i = period; i < bytes.size(); ++i)
+        if (bytes[i] != bytes[i - period]) return false;
+    return true;
+}
+
+TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
+    auto nav = f.make(settings());
+    constexpr std::size_t size = 24'000'000;  // well past what a transfer buffers before it pauses
+    const std::string url = server().http("/big?size=" + std::to_string(size));
+    auto streamed = f.run(nav->fetch(Request::get(url)));
+    ASSERT_TRUE(streamed);
+    std::vector<std::uint8_t> pieces;
+    for (;;) {
+        auto piece = f.run((*streamed)->next_chunk());
+        ASSERT_TRUE(piece) << piece.error().display();
+        if (!*piece) break;
+        pieces.insert(pieces.end(), (*piece)->begin(), (*piece)->end());
+    }
+    auto whole = testing::load(f, *nav, Request::get(url));
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_EQ(pieces.size(), size);
+    EXPECT_TRUE(repeats_each_mebibyte(pieces));
+    EXPECT_EQ(testing::sha256_hex(*whole), testing::sha256_hex(pieces));
+}
+
 TEST_F(Http, TenThousandHeadersLoad) {
     auto nav = f.make(settings());
     auto r = f.run(nav->fetch(Request::get(server().http("/headers/10000"))));
