@@ -57,8 +57,7 @@ std::expected<std::unique_ptr<DeviceAudioBackend>, DeviceAudioError> DeviceAudio
     b->default_changed_ = std::make_shared<std::atomic<bool>>(false);
     b->current_device_ = std::make_shared<CurrentDevice>();
     b->current_device_->name = name;
-    if (follows_default)
-        watch_default(platform, b->default_changed_, b->current_device_, b->chosen_device_);
+    if (follows_default) watch_default(platform, b->default_changed_, b->current_device_, b->chosen_device_);
     b->watching_ = follows_default;
     return b;
 }
@@ -169,9 +168,7 @@ std::optional<std::pair<float, float>> DeviceAudioBackend::get_sound_peak(ab::So
 }
 float DeviceAudioBackend::volume() { return mixer_.volume(); }
 void DeviceAudioBackend::set_volume(float volume) { mixer_.set_volume(volume); }
-std::array<std::array<float, 2>, 1024> DeviceAudioBackend::get_sample_history() {
-    return mixer_.get_sample_history();
-}
+std::array<std::array<float, 2>, 1024> DeviceAudioBackend::get_sample_history() { return mixer_.get_sample_history(); }
 bool DeviceAudioBackend::is_sound_playing(ab::SoundInstanceHandle instance) {
     return mixer_.get_sound_position(instance).has_value();
 }

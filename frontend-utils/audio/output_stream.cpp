@@ -45,7 +45,7 @@ private:
 }  // namespace
 
 std::string_view sample_format_name(SampleFormat format) {
-    static constexpr std::string_view names[] = {"I8", "I16", "I24", "I32", "I64", "U8",
+    static constexpr std::string_view names[] = {"I8",  "I16", "I24", "I32", "I64", "U8",
                                                  "U16", "U32", "U64", "F32", "F64"};
     return names[static_cast<std::size_t>(format)];
 }
@@ -54,7 +54,8 @@ std::string DeviceAudioError::display() const {
     switch (kind) {
         case Kind::NoDevices: return "No audio devices available";
         case Kind::DefaultConfig: return "Failed to get default output config";
-        case Kind::UnsupportedSampleFormat: return fmt::format("Unsupported sample format {}", sample_format_name(format));
+        case Kind::UnsupportedSampleFormat:
+            return fmt::format("Unsupported sample format {}", sample_format_name(format));
         case Kind::PlayStream: return "Couldn't play the audio stream";
         case Kind::BuildStream: return "Failed to construct audio stream";
     }
@@ -92,8 +93,7 @@ std::expected<OutputStream, DeviceAudioError> build_stream(AudioPlatform& platfo
                 signed_to_unsigned_16(samples);
             };
             break;
-        default:
-            return std::unexpected(DeviceAudioError{DeviceAudioError::Kind::UnsupportedSampleFormat, format, {}});
+        default: return std::unexpected(DeviceAudioError{DeviceAudioError::Kind::UnsupportedSampleFormat, format, {}});
     }
     ErrorCallback error = [failed = std::move(failed)](const std::string& text) {
         failed->store(true);

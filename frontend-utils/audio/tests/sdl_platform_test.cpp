@@ -65,9 +65,11 @@ TEST(SdlAudio, TheDiskDriversFileHoldsTheDecodedMp3) {
     const auto mp3 = dir / "tone.mp3";
     const auto want_raw = dir / "want.raw";
     const auto out = dir / "out.raw";
-    const std::string make = "ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=44100' "
-                             "-ac 2 -ar 44100 -b:a 128k '" + mp3.string() + "' && ffmpeg -v error -y -i '" +
-                             mp3.string() + "' -f f32le -ac 2 -ar 44100 '" + want_raw.string() + "'";
+    const std::string make =
+        "ffmpeg -v error -y -f lavfi -i 'sine=frequency=440:duration=0.5:sample_rate=44100' "
+        "-ac 2 -ar 44100 -b:a 128k '" +
+        mp3.string() + "' && ffmpeg -v error -y -i '" + mp3.string() + "' -f f32le -ac 2 -ar 44100 '" +
+        want_raw.string() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     SdlDriver driver("disk");
