@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace pennon_frontend;
     if (size < 5) return 0;
     const std::uint8_t mode = data[0];
-    const char32_t c = (char32_t{data[1]} << 24 | char32_t{data[2]} << 16 | char32_t{data[3]} << 8 | data[4]) %
-                       0x110000;
+    const char32_t c =
+        (char32_t{data[1]} << 24 | char32_t{data[2]} << 16 | char32_t{data[3]} << 8 | data[4]) % 0x110000;
     sfnt::Bytes rest(data + 5, data + size);
     if (mode & 1) {
         const std::size_t half = rest.size() / 2;

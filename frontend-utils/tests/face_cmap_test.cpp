@@ -15,10 +15,10 @@ TEST(FaceHasChar, OnlyUnicodeMapsCount) {
         bool counts;
     };
     const Case cases[] = {
-        {0, 3, 4, true},   {0, 4, 12, true}, {3, 1, 4, true},   {3, 10, 12, true},
-        {3, 10, 4, false},  // the full repertoire only in formats 12 and 13
-        {3, 0, 4, false},   // Windows symbol
-        {1, 0, 4, false},   // Macintosh Roman
+        {0, 3, 4, true},   {0, 4, 12, true},  {3, 1, 4, true},
+        {3, 10, 12, true}, {3, 10, 4, false},  // the full repertoire only in formats 12 and 13
+        {3, 0, 4, false},                      // Windows symbol
+        {1, 0, 4, false},                      // Macintosh Roman
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.platform << "/" << c.encoding << " format " << c.format);
@@ -29,8 +29,8 @@ TEST(FaceHasChar, OnlyUnicodeMapsCount) {
 }
 
 TEST(FaceHasChar, ACollectionAnswersForTheFaceItsIndexSelects) {
-    const auto file = sfnt::collection(
-        {sfnt::cmap_one(3, 1, 4, 0x41, 0x45), sfnt::cmap_one(3, 10, 12, 0x1F600, 0x1F601)});
+    const auto file =
+        sfnt::collection({sfnt::cmap_one(3, 1, 4, 0x41, 0x45), sfnt::cmap_one(3, 10, 12, 0x1F600, 0x1F601)});
     EXPECT_TRUE(face_has_char(file, 0, U'A'));
     EXPECT_FALSE(face_has_char(file, 0, 0x1F600));
     EXPECT_TRUE(face_has_char(file, 1, 0x1F600));
