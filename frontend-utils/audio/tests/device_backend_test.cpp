@@ -156,6 +156,32 @@ TEST(DeviceAudioBackend, FollowsTheChosenDeviceAwayAndBack) {
                                         "Sound moved to the output Headphones (the chosen one)"}));
 }
 
+TEST(DeviceAudioBackend, FollowsTheDefaultAndItsWatcherEndsWithIt) {
+    pennon_platform::ManualClock clock;
+    auto p = two_devices();
+    auto b = *DeviceAudioBackend::make(std::nullopt, p);
+    ASSERT_TRUE(b->watching());
+    LogLines logs(kTarget);
+    p->set_default(2);
+    b->tick();  // nothing seen before the watcher's pause has passed
+    EXPECT_EQ(p->last()->device, 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (p->last()->device != 2 && std::chrono::steady_clock::now() < deadline) {
+        clock.advance(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        b->tick();
+    }
+    EXPECT_EQ(p->last()->device, 2u);
+    EXPECT_EQ(logs.starting("Sound moved"), std::vector<std::string>{"Sound moved to the output Headphones"});
+    // Dropped, the backend's watcher lets go of the platform after its pause.
+    b.reset();
+    while (p.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+        clock.advance(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(p.use_count(), 1);
+}
+
 TEST(DeviceAudioBackend, RepeatedFailuresWarnOnceAndRetryEveryFiveSeconds) {
     pennon_platform::ManualClock clock;
     auto p = two_devices();
