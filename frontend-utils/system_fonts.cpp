@@ -1,7 +1,6 @@
 #include "frontend-utils/system_fonts.hpp"
 
 #include <fcntl.h>
-#include <fontconfig/fontconfig.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,11 +12,8 @@
 #include <memory>
 #include <span>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include "base/log.hpp"
+#include "frontend-utils/fontconfig.hpp"
 
 namespace pennon_frontend {
 namespace {
@@ -31,22 +27,6 @@ std::string lower(std::string s) {
 }
 
 double megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / 1'000'000.0; }
-
-FcConfig* load_fontconfig() {
-#if defined(__SANITIZE_ADDRESS__)
-    // fontconfig 2.14 drops a few hundred bytes of its own while reading its
-    // configuration (a lone FcInit shows it too); the leak checker skips what
-    // this one call allocates, and still sees every pattern and set we make.
-    __lsan::ScopedDisabler fontconfig_own_leak;
-#endif
-    return FcInit() == FcTrue ? FcConfigGetCurrent() : nullptr;
-}
-
-// fontconfig answers from the configuration it loads once per process.
-FcConfig* fontconfig() {
-    static FcConfig* config = load_fontconfig();
-    return config;
-}
 
 // The file mapped read-only for one question; empty when it can't be.
 class MappedFile {
@@ -100,36 +80,37 @@ SystemFonts::SystemFonts(std::vector<SystemFace> faces, std::array<Cjk, 4> cjk_o
 
 std::vector<SystemFace> SystemFonts::list_fontconfig_faces() {
     std::vector<SystemFace> out;
-    FcConfig* config = fontconfig();
-    if (!config) return out;
-    FcPattern* pattern = FcPatternCreate();
+    const Fontconfig* fc = fontconfig();
+    if (!fc) return out;
+    FcConfig* config = fc->config;
+    FcPattern* pattern = fc->FcPatternCreate();
     FcObjectSet* objects =
-        FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
-    FcFontSet* set = FcFontList(config, pattern, objects);
+        fc->FcObjectSetBuild(FC_FAMILY, FC_POSTSCRIPT_NAME, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+    FcFontSet* set = fc->FcFontList(config, pattern, objects);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
         SystemFace face;
         FcChar8* s = nullptr;
-        for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &s) == FcResultMatch; ++n)
+        for (int n = 0; fc->FcPatternGetString(p, FC_FAMILY, n, &s) == FcResultMatch; ++n)
             face.families.emplace_back(reinterpret_cast<const char*>(s));
-        if (FcPatternGetString(p, FC_FILE, 0, &s) != FcResultMatch) continue;
+        if (fc->FcPatternGetString(p, FC_FILE, 0, &s) != FcResultMatch) continue;
         face.file = reinterpret_cast<const char*>(s);
-        if (FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &s) == FcResultMatch)
+        if (fc->FcPatternGetString(p, FC_POSTSCRIPT_NAME, 0, &s) == FcResultMatch)
             face.postscript_name = reinterpret_cast<const char*>(s);
         int value = 0;
-        if (FcPatternGetInteger(p, FC_INDEX, 0, &value) != FcResultMatch || value < 0 || value > 0xFFFF) continue;
+        if (fc->FcPatternGetInteger(p, FC_INDEX, 0, &value) != FcResultMatch || value < 0 || value > 0xFFFF) continue;
         face.index = static_cast<std::uint32_t>(value);
         double weight = FC_WEIGHT_REGULAR;
-        if (FcPatternGetInteger(p, FC_WEIGHT, 0, &value) == FcResultMatch) weight = value;
-        else FcPatternGetDouble(p, FC_WEIGHT, 0, &weight);
-        face.weight = static_cast<int>(FcWeightToOpenTypeDouble(weight));
-        if (FcPatternGetInteger(p, FC_SLANT, 0, &value) == FcResultMatch) face.italic = value != FC_SLANT_ROMAN;
-        if (FcPatternGetInteger(p, FC_WIDTH, 0, &value) == FcResultMatch) face.width = value;
+        if (fc->FcPatternGetInteger(p, FC_WEIGHT, 0, &value) == FcResultMatch) weight = value;
+        else fc->FcPatternGetDouble(p, FC_WEIGHT, 0, &weight);
+        face.weight = static_cast<int>(fc->FcWeightToOpenTypeDouble(weight));
+        if (fc->FcPatternGetInteger(p, FC_SLANT, 0, &value) == FcResultMatch) face.italic = value != FC_SLANT_ROMAN;
+        if (fc->FcPatternGetInteger(p, FC_WIDTH, 0, &value) == FcResultMatch) face.width = value;
         out.push_back(std::move(face));
     }
-    if (set) FcFontSetDestroy(set);
-    FcObjectSetDestroy(objects);
-    FcPatternDestroy(pattern);
+    if (set) fc->FcFontSetDestroy(set);
+    fc->FcObjectSetDestroy(objects);
+    fc->FcPatternDestroy(pattern);
     // fontconfig lists in no fixed order.
     std::sort(out.begin(), out.end(), [](const SystemFace& a, const SystemFace& b) {
         return std::tie(a.file, a.index) < std::tie(b.file, b.index);
@@ -193,32 +174,34 @@ void SystemFonts::load_device_font(const pennon_core::FontQuery& query, const pe
 std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_core::FontQuery& query,
                                                                    const pennon_core::RegisterFont& reg) {
     std::vector<pennon_core::FontQuery> out;
-    FcConfig* config = fontconfig();
-    if (!config) return out;
+    const Fontconfig* fc = fontconfig();
+    if (!fc) return out;
+    FcConfig* config = fc->config;
     if (query.name.find('\0') != std::string::npos) {
         PENNON_ERROR(kTarget, "Cannot sort device fonts: {}", "Malformed font family");
         return out;
     }
-    FcPattern* pattern = FcPatternCreate();
-    bool ok = pattern && FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.name.c_str()));
-    if (ok && query.bold) ok = FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
-    if (ok && query.italic) ok = FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
-    if (ok) ok = FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcPattern* pattern = fc->FcPatternCreate();
+    bool ok =
+        pattern && fc->FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(query.name.c_str()));
+    if (ok && query.bold) ok = fc->FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_BOLD);
+    if (ok && query.italic) ok = fc->FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
+    if (ok) ok = fc->FcConfigSubstitute(config, pattern, FcMatchPattern);
     if (!ok) {
         PENNON_ERROR(kTarget, "Cannot sort device fonts: Internal fontconfig error: {}", "operation failed");
-        if (pattern) FcPatternDestroy(pattern);
+        if (pattern) fc->FcPatternDestroy(pattern);
         return out;
     }
-    FcDefaultSubstitute(pattern);
+    fc->FcDefaultSubstitute(pattern);
     FcResult result = FcResultMatch;
-    FcFontSet* set = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    FcFontSet* set = fc->FcFontSort(config, pattern, FcFalse, nullptr, &result);
     for (int i = 0; set && i < set->nfont; ++i) {
         FcPattern* p = set->fonts[i];
         FcChar8* format = nullptr;
         FcChar8* fullname = nullptr;
         FcChar8* file = nullptr;
-        const bool has_fullname = FcPatternGetString(p, FC_FULLNAME, 0, &fullname) == FcResultMatch;
-        if (FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+        const bool has_fullname = fc->FcPatternGetString(p, FC_FULLNAME, 0, &fullname) == FcResultMatch;
+        if (fc->FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
             std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0) {
             if (has_fullname)
                 PENNON_DEBUG(kTarget, "Skipping font '{}' because it's not a TTF (it doesn't have a name)",
@@ -226,10 +209,10 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
             continue;
         }
         int index = 0, weight = 0, slant = 0;
-        if (!has_fullname || FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch ||
-            FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch ||
-            FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) != FcResultMatch ||
-            FcPatternGetInteger(p, FC_SLANT, 0, &slant) != FcResultMatch || index < 0 || index > 0xFFFF)
+        if (!has_fullname || fc->FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch ||
+            fc->FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch ||
+            fc->FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) != FcResultMatch ||
+            fc->FcPatternGetInteger(p, FC_SLANT, 0, &slant) != FcResultMatch || index < 0 || index > 0xFFFF)
             continue;
         const bool bold = weight >= FC_WEIGHT_BOLD;
         const bool italic = slant >= FC_SLANT_ITALIC;
@@ -247,8 +230,8 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
         }
         out.push_back({name, bold, italic});
     }
-    if (set) FcFontSetDestroy(set);
-    FcPatternDestroy(pattern);
+    if (set) fc->FcFontSetDestroy(set);
+    fc->FcPatternDestroy(pattern);
     return out;
 }
 

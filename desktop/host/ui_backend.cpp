@@ -126,6 +126,39 @@ void DesktopUiBackend::message(const std::string& text) {
     (void)poster_.post_dialog(MessageRequest{DialogText::literal(message_title), DialogText::literal(text)});
 }
 
+pennon_frontend::SystemFonts& DesktopUiBackend::fonts() {
+    if (!fonts_) {
+        static const auto system_faces = std::make_shared<const std::vector<pennon_frontend::SystemFace>>(
+            pennon_frontend::SystemFonts::list_fontconfig_faces());
+        const auto& faces = parts_.font_database ? parts_.font_database : system_faces;
+        const pennon_core::LanguageId lang = language();
+        std::optional<std::string_view> script, region;
+        if (lang.script) script = *lang.script;
+        if (lang.region) region = *lang.region;
+        fonts_.emplace(*faces, pennon_frontend::cjk_order_for_language(lang.language, script, region));
+    }
+    return *fonts_;
+}
+
+void DesktopUiBackend::load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg) {
+    fonts().load_device_font(query, reg);
+}
+
+std::vector<pennon_core::FontQuery> DesktopUiBackend::sort_device_fonts(const pennon_core::FontQuery& query,
+                                                                        const pennon_core::RegisterFont& reg) {
+    return fonts().sort_device_fonts(query, reg);
+}
+
+std::optional<pennon_core::FontQuery> DesktopUiBackend::load_fallback_font_for_char(
+    const pennon_core::FontQuery& query, char32_t c, std::optional<pennon_core::CjkHint> hint,
+    const pennon_core::RegisterFont& reg) {
+    // The player's registration takes every face it is handed.
+    return fonts().load_fallback_font_for_char(query, c, hint, [&](pennon_core::FontDefinition d) {
+        reg(std::move(d));
+        return true;
+    });
+}
+
 pennon_core::LanguageId DesktopUiBackend::language() const {
     if (parts_.language) return parts_.language();
     return {"en", std::nullopt, "US", {}};

@@ -6,6 +6,7 @@
 #include "desktop/cli.hpp"
 #include "desktop/host/file_dialogs.hpp"
 #include "desktop/host/host_events.hpp"
+#include "frontend-utils/system_fonts.hpp"
 
 #include "url/url.hpp"
 
@@ -43,6 +44,9 @@ struct UiBackendParts {
     std::function<void(const pennon_url::Url&)> open_url;
     std::shared_ptr<FilePickerData> file_picker;
     bool is_main_player = true;
+    // The faces device and fallback fonts come from; none: the system's, as
+    // fontconfig lists them once per process.
+    std::shared_ptr<const std::vector<pennon_frontend::SystemFace>> font_database;
 };
 
 class DesktopUiBackend final : public pennon_core::UiBackend {
@@ -63,19 +67,20 @@ public:
     void close_virtual_keyboard() override {}
     pennon_core::LanguageId language() const override;
     void display_unsupported_video(std::string url) override;
-    // Device and fallback fonts are not looked up here yet.
-    void load_device_font(const pennon_core::FontQuery&, const pennon_core::RegisterFont&) override {}
+    // Device and fallback fonts come from the system's fonts.
+    void load_device_font(const pennon_core::FontQuery& query, const pennon_core::RegisterFont& reg) override;
     bool installed_font_check() override { return false; }
-    std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery&,
-                                                          const pennon_core::RegisterFont&) override {
-        return {};
-    }
+    std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& query,
+                                                          const pennon_core::RegisterFont& reg) override;
     bool device_font_query_spare() override { return true; }
     pennon_core::GlyphRelease font_glyph_release() override { return pennon_core::GlyphRelease::Level2; }
-    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(char32_t,
-                                                                      const pennon_core::RegisterFont&) override {
-        return std::nullopt;
+    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(char32_t c,
+                                                                      const pennon_core::RegisterFont& reg) override {
+        return load_fallback_font_for_char(pennon_core::FontQuery{}, c, std::nullopt, reg);
     }
+    std::optional<pennon_core::FontQuery> load_fallback_font_for_char(const pennon_core::FontQuery& query, char32_t c,
+                                                                      std::optional<pennon_core::CjkHint> hint,
+                                                                      const pennon_core::RegisterFont& reg) override;
     std::optional<pennon_core::FileDialogFuture> display_file_open_dialog(
         std::vector<pennon_core::FileFilter> filters) override;
     std::optional<pennon_core::MultiFileDialogFuture> display_file_open_dialog_multiple(
@@ -85,6 +90,10 @@ public:
     void close_file_dialog() override {}
 
 private:
+    // The player's view of the system's fonts, made on first use with the
+    // language the preferences hold then.
+    pennon_frontend::SystemFonts& fonts();
+
     // Sets the opening flag, starts the dialog, clears the flag; none when
     // another dialog was being opened.
     std::optional<pennon::Receiver<DialogAnswer>> start_dialog(DialogSpec spec);
@@ -93,6 +102,7 @@ private:
     UiBackendParts parts_;
     bool mouse_visible_ = true;
     pennon_core::MouseCursor cursor_ = pennon_core::MouseCursor::Arrow;
+    std::optional<pennon_frontend::SystemFonts> fonts_;
 };
 
 // The title of the desktop's message dialogs.

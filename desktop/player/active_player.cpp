@@ -16,10 +16,13 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/scripting/external_interface.hpp"
 #include "core/timeline/display_input.hpp"
+#include "desktop/crash.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/navigator_interface.hpp"
 #include "desktop/openh264.hpp"
+#include "frontend-utils/audio/device_backend.hpp"
 #include "frontend-utils/navigator/backend.hpp"
+#include "frontend-utils/storage/disk_backend.hpp"
 #include "render/backend.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "video/external/backend.hpp"
@@ -115,6 +118,30 @@ pennon_navigator::NavigatorSettings navigator_settings(const LaunchOptions& o, c
     return s;
 }
 
+// Sound on the chosen output device or the system's default; without it the
+// player plays nothing.
+void add_device_audio(pennon_core::PlayerBuilder& builder, const pennon_desktop::GlobalPreferences& prefs) {
+    auto audio = pennon_frontend::audio::DeviceAudioBackend::make(prefs.output_device_name());
+    if (!audio) {
+        PENNON_ERROR(target, "Unable to create audio device: {}", audio.error().display());
+        return;
+    }
+    builder.with_audio(std::move(*audio));
+}
+
+void add_storage(pennon_core::PlayerBuilder& builder, const pennon_desktop::GlobalPreferences& prefs,
+                 const LaunchOptions& o) {
+    if (prefs.storage_backend() == pennon_desktop::StorageBackend::Memory) {
+        builder.with_storage(std::make_unique<pennon_core::MemoryStorageBackend>());
+        return;
+    }
+    builder.with_storage(std::make_unique<pennon_frontend::storage::DiskStorageBackend>(o.save_directory));
+    // A crash gives the shared-object writer a short while to finish.
+    pennon_desktop::set_wait_for_writes([](std::chrono::milliseconds limit) {
+        pennon_frontend::storage::wait_for_writes(std::chrono::duration_cast<std::chrono::seconds>(limit));
+    });
+}
+
 }  // namespace
 
 bool wants_external_interface(const LaunchOptions& options, const pennon_url::Url& movie) {
@@ -131,6 +158,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     a->volume_ = args.prefs ? (args.prefs->mute() ? 0.0f : args.prefs->preferred_volume()) : 1.0f;
 
     pennon_core::PlayerBuilder builder;
+    if (args.prefs) add_device_audio(builder, *args.prefs);
     PlayingContent content = detect_content(std::move(args.movie));
     if (main && args.prefs) remember_recent(*args.prefs, content);
     a->options_ = effective_options(args.launch, content);
@@ -158,6 +186,8 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     a->cpu_ = made.cpu;
     a->renderer_info_ = std::move(made.debug_info);
     builder.with_renderer(std::move(made.backend));
+
+    if (args.prefs) add_storage(builder, *args.prefs, o);
 
     const ProviderContext cx{args.proxy, o, content, args.role};
     if (args.providers.external_interface && wants_external_interface(o, movie_url))

@@ -157,6 +157,34 @@ TEST(UiBackend, PointerClipboardFullScreenAndLanguage) {
     EXPECT_EQ(ui->font_glyph_release(), pennon_core::GlyphRelease::Level2);
 }
 
+// Device and fallback fonts answer from the system's fonts; each backend
+// keeps its own registrations.
+TEST(UiBackend, FontsComeFromTheSystemsFaces) {
+    Rig s;
+    auto ui = s.make();
+    std::vector<pennon_core::FontDefinition> got;
+    auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
+    ui->load_device_font({"dejavu sans", false, false}, reg);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].name, "dejavu sans");
+    ASSERT_TRUE(got[0].data);
+    EXPECT_FALSE(got[0].data->empty());
+    const auto sorted = ui->sort_device_fonts({"DejaVu Sans", false, false}, reg);
+    ASSERT_FALSE(sorted.empty());
+    EXPECT_EQ(got.size(), 1 + sorted.size());
+    EXPECT_TRUE(ui->sort_device_fonts({"DejaVu Sans", false, false}, reg).size() == sorted.size());
+    EXPECT_EQ(got.size(), 1 + sorted.size());
+    auto kana = ui->load_fallback_font_for_char({"x", false, false}, U'\u30a2', std::nullopt, reg);
+    ASSERT_TRUE(kana);
+    EXPECT_EQ(got.back().name, kana->name);
+    // Another player's backend hands its faces over again.
+    auto other = s.make(false);
+    std::vector<pennon_core::FontDefinition> again;
+    auto other_sorted = other->sort_device_fonts({"DejaVu Sans", false, false},
+                                                 [&](pennon_core::FontDefinition d) { again.push_back(std::move(d)); });
+    EXPECT_EQ(again.size(), other_sorted.size());
+}
+
 TEST(UiBackend, UnsupportedVideoOpensByTheMode) {
     const std::string video = "https://video.test/clip.flv";
     struct Case {

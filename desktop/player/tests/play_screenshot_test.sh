@@ -38,6 +38,10 @@ for _ in $(seq 1 120000); do
     sleep 0.001
 done
 grep -q "Startup, since the process started" "$work/log" || { echo "no first frame"; exit 1; }
+# The player plays on the dummy driver's device and keeps shared objects on disk.
+grep -q "Audio output: .* (2 channels, 44100 Hz, follows the system default: true)" "$work/log" ||
+    { cat "$work/log"; echo "no audio output"; exit 1; }
+[[ -d "$XDG_DATA_HOME/pennon/SharedObjects" ]] || { cat "$work/log"; echo "no storage folder made"; exit 1; }
 
 window="$(xdotool search --sync --onlyvisible --name "demo.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
