@@ -71,6 +71,10 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             hooks.bind_font_class(ctx, clip, name, id);
             continue;
         }
+        if (character && std::holds_alternative<pennon_display::character::Sound>(*character)) {
+            hooks.bind_sound_class(ctx, clip, name, id);
+            continue;
+        }
         ClassRequirement need = ClassRequirement::None;
         if (character) need = ClassRequirement::DisplayObject;
         else if (!shared->symbol_class) need = ClassRequirement::Sprite;

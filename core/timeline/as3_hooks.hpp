@@ -51,6 +51,10 @@ public:
     // in the same table, so that a script's `new` of it makes that button.
     virtual void bind_button_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
                                    std::uint16_t id);
+    // Binds the class to the movie's sound character `id` in the same table,
+    // so that its Sounds hold that sound from construction.
+    virtual void bind_sound_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                                  std::uint16_t id);
     virtual std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                               std::uint32_t script);
 };
