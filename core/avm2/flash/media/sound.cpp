@@ -237,6 +237,8 @@ Result<Value> sound_load_compressed(Context& cx, Value self, Args args) {
         ctx.audio.unregister_sound(*handle);
         return avm2::fail(std::move(id3.error()));
     }
+    // The collector hears of the sound's bytes: a sixty-fourth of them.
+    cx.mc().core().add_artificial_debt(static_cast<double>(count) / 64.0);
     set_sound(cx, sound, *handle);
     return Value::undefined();
 }

@@ -234,8 +234,19 @@ TEST(FlashSounds, PlaysLoadsAndSpectrumThroughTheMixer) {
 
     // soundComplete on the fake clock; a stopped and a stopAll'd play never
     // complete.
-    EXPECT_NE(after(t, "embedded soundComplete at "), "") << all;
-    EXPECT_NE(all.find("first soundComplete at "), std::string::npos) << all;
+    // The embedded play began in frame 1; its end is heard in the frame
+    // after the mix ran out.
+    const int embedded_end = std::stoi(after(t, "embedded soundComplete at "));
+    const int embedded_frames = static_cast<int>(std::ceil(ffprobe_ms("embedded") / (1000.0 / 30.0)));
+    EXPECT_GE(embedded_end, 1 + embedded_frames - 1) << all;
+    EXPECT_LE(embedded_end, 1 + embedded_frames + 2) << all;
+    // After the end a channel gives the position it last read (frame 30's).
+    const std::string still = after(t, "second still ");
+    const std::string first_ms =
+        still.substr(still.find("first ") + 6, still.find(" mended") - still.find("first ") - 6);
+    const std::string first_end = after(t, "first soundComplete at ");
+    EXPECT_EQ(first_end.substr(first_end.find(" position ") + 10), first_ms) << all;
+    EXPECT_GT(std::stoi(first_end), 30 + 30) << all;
     EXPECT_EQ(all.find("stopped sound completed"), std::string::npos) << all;
     EXPECT_EQ(std::count(record->calls.begin(), record->calls.end(), std::string("stop all")), 1);
 
@@ -281,6 +292,20 @@ TEST(FlashSounds, PlaysLoadsAndSpectrumThroughTheMixer) {
     EXPECT_NE(calls.find("start in 11025 loops 3"), std::string::npos) << calls;
     EXPECT_NE(calls.find("mix 0.352 0.000 0.000 0.000"), std::string::npos) << calls;
     EXPECT_EQ(after(t, "global "), "volume 0.5 ll 1 lr 0 rl 0 rr 1");
+
+    // The three queued plays start in request order when the sound arrives:
+    // the second takes its waiting transform at once, the third its stop.
+    const auto& c = record->calls;
+    const auto first_start = std::find(c.begin(), c.end(), "start in none loops 1 mix 0.705 0.000 0.000 0.000");
+    ASSERT_NE(first_start, c.end()) << calls;
+    const std::vector<std::string> rest(first_start + 1, c.end());
+    ASSERT_GE(rest.size(), 8u) << calls;
+    EXPECT_EQ(rest[0], "start in none loops 1 mix 1.000 0.000 0.000 1.000") << calls;
+    const auto quarter = std::find(rest.begin(), rest.end(), "mix 0.250 0.000 0.000 0.250");
+    ASSERT_NE(quarter, rest.end()) << calls;
+    ASSERT_LT(quarter + 2, rest.end());
+    EXPECT_EQ(*(quarter + 1), "start in none loops 1 mix 1.000 0.000 0.000 1.000") << calls;
+    EXPECT_EQ(*(quarter + 2), "stop") << calls;
 }
 
 audio::Id3Tag tag_of(std::initializer_list<std::pair<const char*, const char*>> frames) {
