@@ -139,10 +139,10 @@ pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer
         progress.type = "progress";
         progress.bytes_loaded = progress.bytes_total = static_cast<double>(full->body.size());
         (void)ctx.avm2.dispatch_event(ctx, sound, sound, progress);
-        if (auto tag = pennon_core::backend::audio::read_id3(full->body)) {
-            if (auto made = ctx.avm2.set_sound_id3(ctx, sound, *tag); !made)
-                PENNON_ERROR(kTarget, "Sound's ID3 tag not read: {}", made.error().message);
-        }
+        // A file without a tag still gets its empty ID3 information.
+        const auto tag = pennon_core::backend::audio::read_id3(full->body);
+        if (auto made = ctx.avm2.set_sound_id3(ctx, sound, tag ? *tag : pennon_core::backend::audio::Id3Tag{}); !made)
+            PENNON_ERROR(kTarget, "Sound's ID3 tag not read: {}", made.error().message);
         send_plain(ctx, sound, "complete");
     });
     co_return result;

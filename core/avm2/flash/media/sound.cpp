@@ -277,7 +277,7 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_sound_id3(
     const auto o = erased_sound(sound);
     if (!machine_ || !o) return {};
     PlayerMachine::Entered entered(*machine_, ctx);
-    if (auto r = set_id3(machine_->cx(), *o, &tag); !r)
+    if (auto r = set_id3(machine_->cx(), *o, tag.major_version == 0 ? nullptr : &tag); !r)
         return std::unexpected(pennon_core::ScriptError{avm2::describe_error(machine_->machine(), r.error())});
     return {};
 }

@@ -146,7 +146,7 @@ TEST(FlashSounds, PlaysLoadsAndSpectrumThroughTheMixer) {
             };
         },
         [](const fs::path& dir) {
-            for (const char* f : {"tagged.mp3", "short.mp3"}) fs::copy_file(sounds_dir() / f, dir / f);
+            for (const char* f : {"tagged.mp3", "short.mp3", "embedded.mp3"}) fs::copy_file(sounds_dir() / f, dir / f);
         });
     ASSERT_TRUE(movie.ok());
     ASSERT_NE(backend, nullptr);
@@ -200,6 +200,10 @@ TEST(FlashSounds, PlaysLoadsAndSpectrumThroughTheMixer) {
     EXPECT_EQ(after(t, "tagged id3 "),
               "album Sound Fixtures artist Pennon Tones comment null genre Test songName Kilohertz track 3 year 1999");
     EXPECT_TRUE(near_ms(after(t, "tagged complete length "), ffprobe_ms("tagged"))) << all;
+    // A file without a tag: an empty ID3Info and no "id3" event.
+    EXPECT_EQ(after(t, "untagged id3 "),
+              "album null artist null comment null genre null songName null track null year null");
+    EXPECT_EQ(all.find("untagged id3 event"), std::string::npos);
     // open, progress, id3, complete.
     std::vector<std::string> tagged_order;
     for (const auto& l : t)

@@ -118,6 +118,10 @@ class Sounds {
         third = tagged.play();
         third.stop();
 
+        var untagged = new Sound(new URLRequest("embedded.mp3"));
+        untagged.addEventListener("id3", function(_) out("untagged id3 event"));
+        untagged.addEventListener("complete", function(_) out("untagged id3 " + id3(untagged.id3)));
+
         var u = new URLLoader();
         u.dataFormat = flash.net.URLLoaderDataFormat.BINARY;
         u.addEventListener("complete", function(_) {
