@@ -153,8 +153,8 @@ public:
         if (cls) pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
     }
 
-    void bind_sound_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
-                          std::uint16_t id) override {
+    void bind_library_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                            std::uint16_t id) override {
         PlayerMachine* pm = machine_of(ctx);
         if (!pm) return;
         PlayerMachine::Entered entered(*pm, ctx);
