@@ -51,17 +51,47 @@ struct CollatorPayload : NoRefs {
 struct SoundTransformPayload : NoRefs {
     double left_to_left = 0, left_to_right = 0, right_to_left = 0, right_to_right = 0, volume = 0;
 };
-// The movie of the code that made the object: the unit of the innermost
-// running method, when one runs.
-struct SoundPayload {
-    bool loaded = false;
-    uint32_t queued_plays = 0;
-    bool has_id3 = false;
-    TranslationUnit movie;
-    void trace(pennon_gc::Tracer& t) const { t.visit(movie); }
+// A sound transform in whole per cents: volume, left-to-left, left-to-right,
+// right-to-left, right-to-right.
+using SoundPercents = std::array<std::int32_t, 5>;
+inline constexpr SoundPercents kDefaultSoundPercents{100, 100, 0, 0, 100};
+
+// A play asked of a Sound whose data has not arrived: started in request
+// order when it does.
+struct QueuedSoundPlay {
+    std::optional<std::uint32_t> start_sample;  // at 44,100 a second
+    std::uint16_t loops = 1;
+    std::optional<SoundPercents> transform;
+    double position_ms = 0;
+    Object channel;
+    void trace(pennon_gc::Tracer& t) const { t.visit(channel); }
 };
+// `movie`: the movie of the code that made the object, the unit of the
+// innermost running method when one runs. The registered sound is kept as
+// the audio backend's handle (index and version).
+struct SoundPayload {
+    enum class State : std::uint8_t { NotLoaded, Loading, Loaded };
+    State state = State::NotLoaded;
+    bool has_sound = false;
+    std::uint32_t sound_index = 0, sound_version = 0;
+    std::vector<QueuedSoundPlay> queue;
+    std::optional<Object> id3;
+    TranslationUnit movie;
+    void trace(pennon_gc::Tracer& t) const {
+        t.visit(movie);
+        t.visit(id3);
+        for (const auto& q : queue) q.trace(t);
+    }
+};
+// Bound to a playing instance (its handle, and a copy of its transform), or
+// waiting for its play to start with what the script asked meanwhile.
 struct SoundChannelPayload {
-    bool attached = false;
+    bool bound = false;
+    std::uint32_t instance_index = 0, instance_version = 0;
+    SoundPercents transform = kDefaultSoundPercents;
+    std::optional<SoundPercents> pending_transform;
+    bool pending_stop = false;
+    double position_ms = 0;  // the last one read
     TranslationUnit movie;
     void trace(pennon_gc::Tracer& t) const { t.visit(movie); }
 };

@@ -101,6 +101,7 @@ void send_plain(UpdateContext& ctx, pennon_gc::GcErased sound, std::string_view 
 
 pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer> shared, ObjectRoot root,
                                        pennon_core::Request request) {
+    const std::string url = request.url;
     pennon::Future<FullResult> fetching = fetch_whole(*shared, std::move(request), pennon_core::FetchKind::Other);
     FullResult full = co_await fetching;
     std::lock_guard lock(shared->mutex);
@@ -108,8 +109,13 @@ pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer
     player_update(*shared->player, [&](UpdateContext& ctx) {
         ctx.avm2.set_up_globals(ctx);
         const auto sound = fetch_object(ctx, root);
-        // The sound came another way meanwhile.
-        if (ctx.avm2.sound_is_loaded(ctx, sound)) return;
+        // The sound came another way meanwhile (loadCompressedDataFromByteArray):
+        // the Sound keeps that one.
+        if (ctx.avm2.sound_is_loaded(ctx, sound)) {
+            PENNON_WARN(kTarget, "Sound load of {} ended after the Sound was loaded: its sound is dropped",
+                        pennon::debug_quoted(url_for_log(url)));
+            return;
+        }
         if (!full) {
             PENNON_ERROR(kTarget, "Error during AVM2 sound load of {}: {}",
                          pennon::debug_quoted(url_for_log(full.error().url)), full.error().error.display());
@@ -133,10 +139,10 @@ pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer
         progress.type = "progress";
         progress.bytes_loaded = progress.bytes_total = static_cast<double>(full->body.size());
         (void)ctx.avm2.dispatch_event(ctx, sound, sound, progress);
-        if (auto tag = pennon_core::backend::audio::read_id3(full->body)) {
-            if (auto made = ctx.avm2.set_sound_id3(ctx, sound, *tag); !made)
-                PENNON_ERROR(kTarget, "Sound's ID3 tag not read: {}", made.error().message);
-        }
+        // A file without a tag still gets its empty ID3 information.
+        const auto tag = pennon_core::backend::audio::read_id3(full->body);
+        if (auto made = ctx.avm2.set_sound_id3(ctx, sound, tag ? *tag : pennon_core::backend::audio::Id3Tag{}); !made)
+            PENNON_ERROR(kTarget, "Sound's ID3 tag not read: {}", made.error().message);
         send_plain(ctx, sound, "complete");
     });
     co_return result;

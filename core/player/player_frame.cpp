@@ -147,6 +147,13 @@ public:
                 if (e.avm1_object && level0)
                     ctx.root.actions.queue(2,
                                            QueuedAction{MethodAction{*e.avm1_object, "onSoundComplete", {}}, *level0});
+                // An ActionScript 3 play's SoundChannel.
+                if (e.avm2_object) {
+                    ScriptEvent complete;
+                    complete.family = ScriptEvent::Family::Plain;
+                    complete.type = "soundComplete";
+                    (void)ctx.avm2.dispatch_event(ctx, *e.avm2_object, *e.avm2_object, complete);
+                }
             }
         });
     }

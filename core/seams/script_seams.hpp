@@ -405,7 +405,7 @@ public:
     }
     // Sounds loading from a URL: whether its sound already arrived, attaching
     // one (queued plays start), and its ID3 information from a read tag
-    // (then "id3" goes out).
+    // (then "id3" goes out); a tag of version 0 stands for none read.
     virtual bool sound_is_loaded(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/) { return false; }
     virtual void set_sound(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/, SoundHandleRef /*handle*/) {}
     virtual std::expected<void, ScriptError> set_sound_id3(UpdateContext& /*ctx*/, pennon_gc::GcErased /*sound*/,

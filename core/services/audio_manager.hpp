@@ -81,6 +81,8 @@ struct AudioManager {
     std::vector<SoundInstance> sounds;
     SoundTransform global_transform;
     bool transforms_dirty = false;
+    // SoundMixer.bufferTime, kept for scripts that read it back.
+    std::int32_t buffer_time = 0;
 
     // The instance's own transform, then its display object's and each
     // ancestor's, then the global one. `owners` none: no display objects.

@@ -71,6 +71,10 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             hooks.bind_font_class(ctx, clip, name, id);
             continue;
         }
+        if (character && std::holds_alternative<pennon_display::character::Sound>(*character)) {
+            hooks.bind_library_class(ctx, clip, name, id);
+            continue;
+        }
         ClassRequirement need = ClassRequirement::None;
         if (character) need = ClassRequirement::DisplayObject;
         else if (!shared->symbol_class) need = ClassRequirement::Sprite;
@@ -91,6 +95,8 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             if (const auto& shared = button->object.as<pennon_display::Avm2ButtonRecord>()->shared)
                 shared->symbol_class = name;
             hooks.bind_button_class(ctx, clip, name, id);
+        } else if (std::holds_alternative<pennon_display::character::Video>(*character)) {
+            hooks.bind_library_class(ctx, clip, name, id);
         }
         // Shapes keep their class with their AS3 objects.
     }

@@ -49,6 +49,7 @@ std::expected<void, std::string> As3Hooks::check_class(UpdateContext&, const Dis
 
 void As3Hooks::bind_font_class(UpdateContext&, const DisplayObject&, std::string_view, std::uint16_t) {}
 void As3Hooks::bind_button_class(UpdateContext&, const DisplayObject&, std::string_view, std::uint16_t) {}
+void As3Hooks::bind_library_class(UpdateContext&, const DisplayObject&, std::string_view, std::uint16_t) {}
 
 std::expected<void, std::string> As3Hooks::run_eager_script(UpdateContext&, const DisplayObject&, std::uint32_t) {
     return {};

@@ -51,6 +51,11 @@ public:
     // in the same table, so that a script's `new` of it makes that button.
     virtual void bind_button_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
                                    std::uint16_t id);
+    // Binds the class to the movie's sound or video character `id` in the
+    // same table: its Sounds hold that sound from construction, a script's
+    // `new` of its Video makes an instance of that video.
+    virtual void bind_library_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                                    std::uint16_t id);
     virtual std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                               std::uint32_t script);
 };

@@ -85,6 +85,13 @@ public:
     void flush_shared_objects(pennon_core::UpdateContext& ctx) override;
     void set_file_selection(pennon_core::UpdateContext& ctx, pennon_gc::GcErased file_reference,
                             std::unique_ptr<pennon_core::FileDialogSelection> selection) override;
+    // The sound loader's calls (defined beside Sound's natives in media/).
+    bool sound_is_loaded(pennon_core::UpdateContext& ctx, pennon_gc::GcErased sound) override;
+    void set_sound(pennon_core::UpdateContext& ctx, pennon_gc::GcErased sound,
+                   pennon_core::SoundHandleRef handle) override;
+    std::expected<void, pennon_core::ScriptError> set_sound_id3(
+        pennon_core::UpdateContext& ctx, pennon_gc::GcErased sound,
+        const pennon_core::backend::audio::Id3Tag& tag) override;
 
 private:
     std::unique_ptr<PlayerMachine> machine_;

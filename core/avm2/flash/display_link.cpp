@@ -56,6 +56,9 @@ avm2::Object object_from_erased(pennon_gc::GcErased e) {
     else if (is<avm2::PayloadObjectData<avm2::NetStreamPayload>>(e)) kind = K::NetStreamObject;
     else if (is<avm2::PayloadObjectData<avm2::SharedObjectPayload>>(e)) kind = K::SharedObjectObject;
     else if (is<avm2::ByteArrayObjectData>(e)) kind = K::ByteArrayObject;
+    // Sounds the sound loader fills, channels whose sound ended.
+    else if (is<avm2::PayloadObjectData<avm2::SoundPayload>>(e)) kind = K::SoundObject;
+    else if (is<avm2::PayloadObjectData<avm2::SoundChannelPayload>>(e)) kind = K::SoundChannelObject;
     return avm2::Object{kind, e.downcast_unchecked<avm2::ScriptObjectData>()};
 }
 

@@ -83,6 +83,9 @@ const avm2::NativeTables& flash_native_tables() {
         register_file_reference(b);
         register_net_stream(b);
         register_video(b);
+        register_sound(b);
+        register_sound_channel(b);
+        register_sound_mixer(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);
         engine::register_text_block(b);

@@ -46,6 +46,9 @@ void register_local_connection(NativeBinder& b);
 void register_file_reference(NativeBinder& b);
 void register_net_stream(NativeBinder& b);
 void register_video(NativeBinder& b);
+void register_sound(NativeBinder& b);
+void register_sound_channel(NativeBinder& b);
+void register_sound_mixer(NativeBinder& b);
 namespace engine {
 void register_engine_formats(NativeBinder& b);
 void register_content_elements(NativeBinder& b);

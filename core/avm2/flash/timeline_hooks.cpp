@@ -153,6 +153,21 @@ public:
         if (cls) pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
     }
 
+    void bind_library_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
+                            std::uint16_t id) override {
+        PlayerMachine* pm = machine_of(ctx);
+        if (!pm) return;
+        PlayerMachine::Entered entered(*pm, ctx);
+        avm2::Context& cx = pm->cx();
+        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
+        if (!cls) {
+            uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class",
+                           "ReferenceError: Error #1065: Variable " + std::string(class_name) + " is not defined.");
+            return;
+        }
+        pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
+    }
+
     std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                       std::uint32_t script) override {
         PlayerMachine* pm = machine_of(ctx);

@@ -240,7 +240,8 @@ TEST(SoundLoad, Avm2EventsPerAnswer) {
            {"TIT2=Grüße Tone", "TPE1=Pennon Test", "TALB=Fixtures", "TYER=2026", "TRCK=7", "TCON=Test",
             "TSSE=Lavf59.27.100"}},
           complete}},
-        {"untagged.mp3", {set, open, {"progress", {std::to_string(untagged), std::to_string(untagged)}}, complete}},
+        {"untagged.mp3",
+         {set, open, {"progress", {std::to_string(untagged), std::to_string(untagged)}}, {"id3", {}}, complete}},
         {"missing.mp3", {{"ioError", {"Error #2032: Stream Error", "2032"}}}, true, true},
         {"text.mp3", {}, false},
     };

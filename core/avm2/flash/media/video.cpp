@@ -1,25 +1,51 @@
-// flash.media.Video: a Video display object of its own for a script's `new`,
-// its declared size by the calling movie's limits, and the NetStream whose
-// pictures it shows.
+// flash.media.Video: a Video display object of its own for a script's `new`
+// (or an instance of the library video its class is bound to), its declared
+// size by the calling movie's limits, and the NetStream whose pictures it
+// shows.
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/class.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/machine.hpp"
+#include "core/avm2/translation_unit.hpp"
 #include "core/display/video_object.hpp"
+#include "core/library/library.hpp"
+#include "core/library/movie_library.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/streams/stream_pictures.hpp"
+#include "core/timeline/library_access.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
 
+// A class on the way up to Video that SymbolClass bound to a library video
+// makes an instance of it; otherwise a Video of its own.
 avm2::Result<avm2::Object> video_allocator(Context& cx, avm2::ClassObject cls) {
     PlayerMachine& pm = player_machine(cx);
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
     pennon_core::UpdateContext& ctx = pm.update_context();
+    auto video = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_media_Video);
+    if (!video) return avm2::fail(std::move(video.error()));
+    for (avm2::Class c = cls->i_class; c && c != *video; c = c->super_class) {
+        pennon_library::Library library(ctx);
+        const auto symbol = library.class_symbol(c.erase());
+        if (!symbol) continue;
+        const auto movie_library = library.library_for_movie(symbol->movie);
+        std::optional<DisplayObject> made;
+        pennon_timeline::install_timeline_instantiators();
+        if (movie_library) made = pennon_library::instantiate_by_id(ctx, *movie_library, symbol->id);
+        if (!made) {
+            const auto url = pennon_wstr::WString::from_utf8(ctx.root.root_movie->url);
+            return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 2136, {url.as_wstr()}));
+        }
+        return initialize_for_allocator(ctx, cx, *made, cls);
+    }
     const DisplayObject d = pennon_display::make_net_stream_video(ctx.mc, ctx.root.root_movie, nullptr);
     return initialize_for_allocator(ctx, cx, d, cls);
 }

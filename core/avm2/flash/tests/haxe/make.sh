@@ -22,7 +22,7 @@ with open(out + "/gen/PicBytes.hx", "w") as f:
     f.write("}\n")
 PY
 haxe $common -cp "$out/gen" -main LoaderEvents -swf "$out/LoaderEvents.swf"
-for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads BitmapPixels; do
+for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LinkedVideos LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads BitmapPixels; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Touch events and Multitouch came with Flash Player 10.1.
@@ -45,6 +45,23 @@ done
 for prog in NetConnections SharedObjects LocalConnections FileReferences; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
+# Sounds: a 1 kHz tone with ffmpeg's ID3 tag for Sound.load, a short tagged
+# one for loadCompressedDataFromByteArray, and an untagged 440 Hz one that
+# the program embeds with @:sound.
+mkdir -p "$out/sounds"
+snd() { ffmpeg -hide_banner -loglevel error -y "$@"; }
+snd -f lavfi -i sine=frequency=1000:sample_rate=44100:duration=2 -ac 2 -c:a libmp3lame -b:a 128k -id3v2_version 3 \
+    -metadata title="Kilohertz" -metadata artist="Pennon Tones" -metadata album="Sound Fixtures" \
+    -metadata genre="Test" -metadata track=3/12 -metadata date=1999 "$out/sounds/tagged.mp3"
+snd -f lavfi -i sine=frequency=660:sample_rate=44100:duration=0.3 -ac 1 -c:a libmp3lame -b:a 64k -id3v2_version 3 \
+    -metadata title="Short" "$out/sounds/short.mp3"
+snd -f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.5 -ac 1 -c:a libmp3lame -b:a 64k -id3v2_version 0 \
+    -write_xing 0 -f mp3 "$out/sounds/embedded.mp3"
+for f in tagged short embedded; do
+    ffprobe -v error -show_entries format=duration -of csv=p=0 "$out/sounds/$f.mp3" > "$out/sounds/$f.duration"
+done
+haxe -cp "$here" -cp "$out/sounds" -swf-version 11 -D dontWaitStage -D no-swf-compress -swf-header 100:100:30:000000 \
+    -main Sounds -swf "$out/Sounds.swf"
 # The stage is exactly the Video the NetStream draws into.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 64:48:30:000000 -main Videos -swf "$out/Videos.swf"
 

@@ -1,0 +1,82 @@
+// flash.media.SoundMixer: the player's global sound transform, its buffer
+// time, stopping every sound, and the spectrum of the mixer's recent output.
+#include "core/audio/backend.hpp"
+#include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/flash/media/sound_play.hpp"
+#include "core/avm2/flash/media/spectrum.hpp"
+#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/avm2/flash/registrations.hpp"
+#include "core/player/update_context.hpp"
+#include "core/scripting/stub.hpp"
+#include "core/services/audio_manager.hpp"
+
+namespace pennon_avm2_flash {
+namespace {
+
+Result<Value> mixer_get_transform(Context& cx, Value, Args) {
+    const auto& t = update_context(cx).root.audio_manager.global_transform;
+    return transform_of_percents(cx, {t.volume, t.left_to_left, t.left_to_right, t.right_to_left, t.right_to_right});
+}
+
+Result<Value> mixer_set_transform(Context& cx, Value, Args args) {
+    auto transform = ParametersExt(args).get_object(0, "sndTransform");
+    if (!transform) return avm2::fail(std::move(transform.error()));
+    auto p = percents_of_transform(cx, *transform);
+    if (!p) return avm2::fail(std::move(p.error()));
+    const SoundPercents& v = *p;
+    update_context(cx).set_global_sound_transform({v[0], v[1], v[2], v[3], v[4]});
+    return Value::undefined();
+}
+
+Result<Value> mixer_get_buffer_time(Context& cx, Value, Args) {
+    return Value::integer(update_context(cx).root.audio_manager.buffer_time);
+}
+
+Result<Value> mixer_set_buffer_time(Context& cx, Value, Args args) {
+    update_context(cx).root.audio_manager.buffer_time = ParametersExt(args).get_i32(0);
+    return Value::undefined();
+}
+
+Result<Value> mixer_stop_all(Context& cx, Value, Args) {
+    pennon_core::UpdateContext& ctx = update_context(cx);
+    ctx.root.audio_manager.stop_all_sounds(ctx.audio);
+    return Value::undefined();
+}
+
+Result<Value> mixer_sounds_inaccessible(Context& cx, Value, Args) {
+    update_context(cx).stubs.encounter(
+        pennon_core::Stub::avm2_getter("flash.media.SoundMixer", "areSoundsInaccessible"));
+    return Value::boolean(false);
+}
+
+Result<Value> mixer_compute_spectrum(Context& cx, Value, Args args) {
+    const ParametersExt p(args);
+    auto output = p.get_object(0, "sound");
+    if (!output) return avm2::fail(std::move(output.error()));
+    if (output->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
+    const bool fft_mode = p.get_bool(1);
+    const std::int32_t stretch = p.get_i32(2);
+    auto storage = avm2::byte_array_data_mut(cx.mc(), *output).storage.borrow_mut();
+    const auto values = spectrum::compute(update_context(cx).audio.get_sample_history(), fft_mode, stretch);
+    if (auto sized = storage->set_length(2048); !sized) return avm2::fail(std::move(sized.error()));
+    storage->set_position(0);
+    for (const float v : values)
+        if (auto w = storage->write_f32(v); !w) return avm2::fail(std::move(w.error()));
+    storage->set_position(0);
+    return Value::undefined();
+}
+
+}  // namespace
+
+void register_sound_mixer(NativeBinder& b) {
+    b.method("flash.media::SoundMixer$/get soundTransform", &mixer_get_transform)
+        .method("flash.media::SoundMixer$/set soundTransform", &mixer_set_transform)
+        .method("flash.media::SoundMixer$/get bufferTime", &mixer_get_buffer_time)
+        .method("flash.media::SoundMixer$/set bufferTime", &mixer_set_buffer_time)
+        .method("flash.media::SoundMixer$/stopAll", &mixer_stop_all)
+        .method("flash.media::SoundMixer$/areSoundsInaccessible", &mixer_sounds_inaccessible)
+        .method("flash.media::SoundMixer$/computeSpectrum", &mixer_compute_spectrum);
+}
+
+}  // namespace pennon_avm2_flash
