@@ -117,10 +117,10 @@ protected:
         char tmpl[] = "/tmp/navigator-script-loads-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
         // Served under /files/, and at the same names below the server's root.
-        swfbuild::MovieBuilder host(8);
-        host.stage(160, 120).frame_rate(10);
-        host.do_action(avm1_block(loads_script)).show_frame().end();
-        put_file(dir_ / "host.swf", host.build());
+        swfbuild::MovieBuilder loads_movie(8);
+        loads_movie.stage(160, 120).frame_rate(10);
+        loads_movie.do_action(avm1_block(loads_script)).show_frame().end();
+        put_file(dir_ / "host.swf", loads_movie.build());
         put_file(dir_ / "child.swf", child_movie());
         const std::string xml = "<game level=\"4\"><player/></game>";
         put_file(dir_ / "data.xml", Bytes(xml.begin(), xml.end()));
