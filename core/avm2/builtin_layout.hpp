@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 205;
-inline constexpr uint32_t kScriptCount = 261;
+inline constexpr uint32_t kClassCount = 208;
+inline constexpr uint32_t kScriptCount = 264;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -25,204 +25,207 @@ inline constexpr ClassLayout kClasses[] = {
     {"JSON", 4, 6},
     {"Math", 5, 7},
     {"uint", 6, 8},
-    {"flash.display::Graphics", 7, 9},
-    {"flash.display::BitmapDataChannel", 8, 10},
-    {"Array", 9, 11},
-    {"Class", 10, 12},
-    {"Error", 11, 13},
-    {"SecurityError", 12, 14},
-    {"QName", 13, 15},
-    {"flash.display::IBitmapDrawable", 14, 16},
-    {"flash.display::BitmapData", 15, 17},
-    {"flash.system::System", 16, 20},
-    {"flash.globalization::LastOperationStatus", 17, 21},
-    {"flash.net::URLRequest", 18, 22},
-    {"RangeError", 19, 23},
-    {"flash.text.engine::FontWeight", 20, 26},
-    {"flash.text::Font", 21, 27},
-    {"flash.events::IEventDispatcher", 22, 28},
-    {"flash.events::EventDispatcher", 23, 29},
-    {"flash.system::Worker", 24, 30},
-    {"flash.geom::Orientation3D", 25, 32},
-    {"flash.filters::BitmapFilter", 26, 34},
-    {"flash.filters::DropShadowFilter", 27, 35},
-    {"flash.geom::Point", 28, 36},
-    {"flash.display::IGraphicsData", 29, 37},
-    {"flash.display::IGraphicsFill", 30, 38},
-    {"flash.display::GraphicsSolidFill", 31, 39},
-    {"flash.text.engine::ContentElement", 32, 40},
-    {"flash.text::GridFitType", 33, 41},
-    {"flash.text::FontStyle", 34, 42},
-    {"flash.display::DisplayObject", 35, 44},
-    {"flash.display::InteractiveObject", 36, 45},
-    {"flash.display::SimpleButton", 37, 46},
-    {"flash.text.engine::TabStop", 38, 47},
-    {"flash.display::IGraphicsPath", 39, 48},
-    {"flash.display::GraphicsTrianglePath", 40, 49},
-    {"flash.ui::Keyboard", 41, 51},
-    {"flash.display::ShaderData", 42, 52},
-    {"flash.display::CapsStyle", 43, 54},
-    {"flash.events::Event", 44, 55},
-    {"flash.events::TextEvent", 45, 56},
-    {"flash.events::ErrorEvent", 46, 57},
-    {"flash.events::SecurityErrorEvent", 47, 58},
-    {"flash.net::LocalConnection", 48, 59},
-    {"flash.events::AsyncErrorEvent", 49, 61},
-    {"flash.text::TextLineMetrics", 50, 62},
-    {"flash.events::ProgressEvent", 51, 64},
-    {"flash.geom::Matrix3D", 52, 65},
-    {"flash.ui::GameInputDevice", 53, 66},
-    {"flash.text.engine::ElementFormat", 54, 67},
-    {"flash.text::TextFormatAlign", 55, 68},
-    {"flash.filters::BitmapFilterQuality", 56, 69},
-    {"flash.text.engine::FontPosture", 57, 70},
-    {"flash.text.engine::TextRotation", 58, 71},
-    {"ArgumentError", 59, 72},
-    {"flash.text.engine::TextLineCreationResult", 60, 73},
-    {"flash.events::NetStatusEvent", 61, 74},
-    {"flash.filters::ShaderFilter", 62, 75},
-    {"flash.display::Scene", 63, 78},
-    {"flash.display::Shape", 64, 79},
-    {"flash.display::DisplayObjectContainer", 65, 80},
-    {"flash.display::Stage", 66, 81},
-    {"flash.system::Capabilities", 67, 82},
-    {"flash.display::BitmapEncodingColorSpace", 68, 83},
-    {"flash.utils::Endian", 69, 84},
-    {"flash.text::TextField", 70, 86},
-    {"flash.text::FontType", 71, 87},
-    {"flash.globalization::CollatorMode", 72, 88},
-    {"flash.globalization::Collator", 73, 92},
-    {"flash.external::ExternalInterface", 74, 93},
-    {"flash.display::GraphicsPathCommand", 75, 94},
-    {"flash.text.engine::TextElement", 76, 95},
-    {"flash.filters::BlurFilter", 77, 96},
-    {"flash.utils::Dictionary", 78, 97},
-    {"UninitializedError", 79, 98},
-    {"flash.events::MouseEvent", 80, 101},
-    {"flash.filters::ConvolutionFilter", 81, 102},
-    {"flash.text::TextFieldAutoSize", 82, 103},
-    {"flash.filters::DisplacementMapFilter", 83, 104},
-    {"ReferenceError", 84, 105},
-    {"flash.display::GraphicsBitmapFill", 85, 107},
-    {"flash.filters::BitmapFilterType", 86, 108},
-    {"Function", 87, 109},
-    {"flash.system::SecurityDomain", 88, 110},
-    {"flash.filters::DisplacementMapFilterMode", 89, 111},
-    {"flash.errors::IOError", 90, 112},
-    {"flash.errors::EOFError", 91, 113},
-    {"flash.display::GraphicsPathWinding", 92, 115},
-    {"flash.display::FrameLabel", 93, 118},
-    {"flash.display::ShaderParameter", 94, 119},
-    {"SyntaxError", 95, 120},
-    {"flash.text.engine::FontDescription", 96, 121},
-    {"flash.display::GraphicsGradientFill", 97, 122},
-    {"flash.text.engine::TextLineValidity", 98, 123},
-    {"Boolean", 99, 124},
-    {"flash.display::IGraphicsStroke", 100, 125},
-    {"flash.display::GraphicsStroke", 101, 126},
-    {"flash.events::GameInputEvent", 102, 127},
-    {"flash.display::GraphicsShaderFill", 103, 128},
-    {"flash.errors::IllegalOperationError", 104, 129},
-    {"flash.net::NetConnection", 105, 130},
-    {"flash.system::WorkerDomain", 106, 131},
-    {"flash.display::LineScaleMode", 107, 132},
-    {"__AS3__.vec::Vector$int", 108, 133},
-    {"flash.events::TimerEvent", 109, 134},
-    {"flash.text::TextRun", 110, 135},
-    {"flash.net::NetStream", 111, 136},
-    {"flash.ui::MouseCursor", 112, 137},
-    {"flash.net::URLLoader", 113, 138},
-    {"flash.text.engine::FontMetrics", 114, 139},
-    {"flash.events::KeyboardEvent", 115, 140},
-    {"flash.display::LoaderInfo", 116, 143},
-    {"flash.filters::ColorMatrixFilter", 117, 144},
-    {"flash.ui::MouseCursorData", 118, 145},
-    {"flash.display::Bitmap", 119, 146},
-    {"flash.display::JPEGEncoderOptions", 120, 147},
-    {"flash.utils::ByteArray", 121, 148},
-    {"flash.geom::Vector3D", 122, 149},
-    {"flash.filters::BevelFilter", 123, 151},
-    {"flash.ui::Multitouch", 124, 152},
-    {"flash.system::LoaderContext", 125, 153},
-    {"flash.text.engine::TabAlignment", 126, 154},
-    {"Number", 127, 155},
-    {"flash.filters::GradientGlowFilter", 128, 156},
-    {"flash.utils::Proxy", 129, 157},
-    {"flash.utils::Timer", 130, 158},
-    {"flash.geom::ColorTransform", 131, 160},
-    {"RegExp", 132, 161},
-    {"String", 133, 163},
-    {"flash.text::StaticText", 134, 164},
-    {"TypeError", 135, 165},
-    {"flash.display::Loader", 136, 166},
-    {"flash.display::GraphicsEndFill", 137, 167},
-    {"flash.utils::CompressionAlgorithm", 138, 170},
-    {"EvalError", 139, 171},
-    {"flash.events::HTTPStatusEvent", 140, 172},
-    {"flash.system::ApplicationDomain", 141, 173},
-    {"flash.display::Sprite", 142, 174},
-    {"flash.text::StyleSheet", 143, 175},
-    {"flash.filters::GlowFilter", 144, 176},
-    {"flash.net::URLRequestHeader", 145, 177},
-    {"flash.display::GradientType", 146, 178},
-    {"flash.errors::StackOverflowError", 147, 180},
-    {"flash.system::Security", 148, 182},
-    {"flash.errors::ScriptTimeoutError", 149, 183},
-    {"flash.geom::PerspectiveProjection", 150, 184},
-    {"flash.net::URLRequestMethod", 151, 187},
-    {"flash.display::ShaderInput", 152, 188},
-    {"flash.events::TouchEvent", 153, 189},
-    {"flash.text::AntiAliasType", 154, 190},
-    {"XMLList", 155, 193},
-    {"flash.display::JPEGXREncoderOptions", 156, 194},
-    {"flash.net::FileFilter", 157, 197},
-    {"flash.ui::GameInputControl", 158, 198},
-    {"flash.text.engine::GraphicElement", 159, 199},
-    {"flash.net::Responder", 160, 200},
-    {"__AS3__.vec::Vector$double", 161, 201},
-    {"Namespace", 162, 202},
-    {"flash.media::Video", 163, 204},
-    {"flash.text.engine::TextBlock", 164, 206},
-    {"flash.net::URLLoaderDataFormat", 165, 207},
-    {"flash.media::SoundTransform", 166, 209},
-    {"flash.net::SharedObject", 167, 210},
-    {"flash.text::TextFormatDisplay", 168, 211},
-    {"flash.text.engine::GroupElement", 169, 213},
-    {"__AS3__.vec::Vector", 170, 215},
-    {"flash.display::MovieClip", 171, 216},
-    {"flash.text.engine::TextBaseline", 172, 217},
-    {"flash.events::IOErrorEvent", 173, 218},
-    {"flash.events::StatusEvent", 174, 219},
-    {"flash.net::FileReference", 175, 221},
-    {"__AS3__.vec::Vector$uint", 176, 222},
-    {"flash.ui::Mouse", 177, 223},
-    {"flash.events::FocusEvent", 178, 225},
-    {"DefinitionError", 179, 226},
-    {"__AS3__.vec::Vector$object", 180, 227},
-    {"flash.display::AVM1Movie", 181, 228},
-    {"flash.geom::Transform", 182, 233},
-    {"flash.text::TextFieldType", 183, 234},
-    {"flash.display::InterpolationMethod", 184, 236},
-    {"flash.geom::Rectangle", 185, 238},
-    {"flash.display::PNGEncoderOptions", 186, 239},
-    {"flash.display::TriangleCulling", 187, 240},
-    {"VerifyError", 188, 242},
-    {"flash.geom::Matrix", 189, 243},
-    {"flash.display::GraphicsPath", 190, 244},
-    {"URIError", 191, 245},
-    {"flash.text::TextFormat", 192, 246},
-    {"flash.ui::MultitouchInputMode", 193, 247},
-    {"flash.text.engine::TextJustifier", 194, 249},
-    {"flash.text.engine::SpaceJustifier", 195, 250},
-    {"flash.text.engine::TextLine", 196, 251},
-    {"flash.display::SpreadMethod", 197, 252},
-    {"flash.filters::GradientBevelFilter", 198, 253},
-    {"flash.system::MessageChannel", 199, 254},
-    {"flash.ui::GameInput", 200, 255},
-    {"flash.text.engine::FontLookup", 201, 256},
-    {"flash.display::JointStyle", 202, 258},
-    {"flash.events::UncaughtErrorEvents", 203, 259},
-    {"flash.events::UncaughtErrorEvent", 204, 260},
+    {"flash.events::IEventDispatcher", 7, 9},
+    {"flash.events::EventDispatcher", 8, 10},
+    {"flash.net::Socket", 9, 11},
+    {"flash.display::Graphics", 10, 12},
+    {"flash.display::BitmapDataChannel", 11, 13},
+    {"Array", 12, 14},
+    {"Class", 13, 15},
+    {"Error", 14, 16},
+    {"SecurityError", 15, 17},
+    {"QName", 16, 18},
+    {"flash.display::IBitmapDrawable", 17, 19},
+    {"flash.display::BitmapData", 18, 20},
+    {"flash.system::System", 19, 23},
+    {"flash.globalization::LastOperationStatus", 20, 24},
+    {"flash.net::URLRequest", 21, 25},
+    {"RangeError", 22, 26},
+    {"flash.text.engine::FontWeight", 23, 29},
+    {"flash.text::Font", 24, 30},
+    {"flash.system::Worker", 25, 31},
+    {"flash.geom::Orientation3D", 26, 33},
+    {"flash.filters::BitmapFilter", 27, 35},
+    {"flash.filters::DropShadowFilter", 28, 36},
+    {"flash.geom::Point", 29, 37},
+    {"flash.display::IGraphicsData", 30, 38},
+    {"flash.display::IGraphicsFill", 31, 39},
+    {"flash.display::GraphicsSolidFill", 32, 40},
+    {"flash.text.engine::ContentElement", 33, 41},
+    {"flash.events::Event", 34, 42},
+    {"flash.events::TextEvent", 35, 43},
+    {"flash.events::DataEvent", 36, 44},
+    {"flash.text::GridFitType", 37, 45},
+    {"flash.text::FontStyle", 38, 46},
+    {"flash.display::DisplayObject", 39, 48},
+    {"flash.display::InteractiveObject", 40, 49},
+    {"flash.display::SimpleButton", 41, 50},
+    {"flash.text.engine::TabStop", 42, 51},
+    {"flash.display::IGraphicsPath", 43, 52},
+    {"flash.display::GraphicsTrianglePath", 44, 53},
+    {"flash.ui::Keyboard", 45, 55},
+    {"flash.display::ShaderData", 46, 56},
+    {"flash.display::CapsStyle", 47, 58},
+    {"flash.events::ErrorEvent", 48, 59},
+    {"flash.events::SecurityErrorEvent", 49, 60},
+    {"flash.net::LocalConnection", 50, 61},
+    {"flash.events::AsyncErrorEvent", 51, 63},
+    {"flash.text::TextLineMetrics", 52, 64},
+    {"flash.events::ProgressEvent", 53, 66},
+    {"flash.geom::Matrix3D", 54, 67},
+    {"flash.ui::GameInputDevice", 55, 68},
+    {"flash.text.engine::ElementFormat", 56, 69},
+    {"flash.text::TextFormatAlign", 57, 70},
+    {"flash.filters::BitmapFilterQuality", 58, 71},
+    {"flash.text.engine::FontPosture", 59, 72},
+    {"flash.text.engine::TextRotation", 60, 73},
+    {"ArgumentError", 61, 74},
+    {"flash.text.engine::TextLineCreationResult", 62, 75},
+    {"flash.events::NetStatusEvent", 63, 76},
+    {"flash.filters::ShaderFilter", 64, 77},
+    {"flash.display::Scene", 65, 80},
+    {"flash.display::Shape", 66, 81},
+    {"flash.display::DisplayObjectContainer", 67, 82},
+    {"flash.display::Stage", 68, 83},
+    {"flash.system::Capabilities", 69, 84},
+    {"flash.display::BitmapEncodingColorSpace", 70, 85},
+    {"flash.utils::Endian", 71, 86},
+    {"flash.text::TextField", 72, 88},
+    {"flash.text::FontType", 73, 89},
+    {"flash.globalization::CollatorMode", 74, 90},
+    {"flash.globalization::Collator", 75, 94},
+    {"flash.net::XMLSocket", 76, 95},
+    {"flash.external::ExternalInterface", 77, 96},
+    {"flash.display::GraphicsPathCommand", 78, 97},
+    {"flash.text.engine::TextElement", 79, 98},
+    {"flash.filters::BlurFilter", 80, 99},
+    {"flash.utils::Dictionary", 81, 100},
+    {"UninitializedError", 82, 101},
+    {"flash.events::MouseEvent", 83, 104},
+    {"flash.filters::ConvolutionFilter", 84, 105},
+    {"flash.text::TextFieldAutoSize", 85, 106},
+    {"flash.filters::DisplacementMapFilter", 86, 107},
+    {"ReferenceError", 87, 108},
+    {"flash.display::GraphicsBitmapFill", 88, 110},
+    {"flash.filters::BitmapFilterType", 89, 111},
+    {"Function", 90, 112},
+    {"flash.system::SecurityDomain", 91, 113},
+    {"flash.filters::DisplacementMapFilterMode", 92, 114},
+    {"flash.errors::IOError", 93, 115},
+    {"flash.errors::EOFError", 94, 116},
+    {"flash.display::GraphicsPathWinding", 95, 118},
+    {"flash.display::FrameLabel", 96, 121},
+    {"flash.display::ShaderParameter", 97, 122},
+    {"SyntaxError", 98, 123},
+    {"flash.text.engine::FontDescription", 99, 124},
+    {"flash.display::GraphicsGradientFill", 100, 125},
+    {"flash.text.engine::TextLineValidity", 101, 126},
+    {"Boolean", 102, 127},
+    {"flash.display::IGraphicsStroke", 103, 128},
+    {"flash.display::GraphicsStroke", 104, 129},
+    {"flash.events::GameInputEvent", 105, 130},
+    {"flash.display::GraphicsShaderFill", 106, 131},
+    {"flash.errors::IllegalOperationError", 107, 132},
+    {"flash.net::NetConnection", 108, 133},
+    {"flash.system::WorkerDomain", 109, 134},
+    {"flash.display::LineScaleMode", 110, 135},
+    {"__AS3__.vec::Vector$int", 111, 136},
+    {"flash.events::TimerEvent", 112, 137},
+    {"flash.text::TextRun", 113, 138},
+    {"flash.net::NetStream", 114, 139},
+    {"flash.ui::MouseCursor", 115, 140},
+    {"flash.net::URLLoader", 116, 141},
+    {"flash.text.engine::FontMetrics", 117, 142},
+    {"flash.events::KeyboardEvent", 118, 143},
+    {"flash.display::LoaderInfo", 119, 146},
+    {"flash.filters::ColorMatrixFilter", 120, 147},
+    {"flash.ui::MouseCursorData", 121, 148},
+    {"flash.display::Bitmap", 122, 149},
+    {"flash.display::JPEGEncoderOptions", 123, 150},
+    {"flash.utils::ByteArray", 124, 151},
+    {"flash.geom::Vector3D", 125, 152},
+    {"flash.filters::BevelFilter", 126, 154},
+    {"flash.ui::Multitouch", 127, 155},
+    {"flash.system::LoaderContext", 128, 156},
+    {"flash.text.engine::TabAlignment", 129, 157},
+    {"Number", 130, 158},
+    {"flash.filters::GradientGlowFilter", 131, 159},
+    {"flash.utils::Proxy", 132, 160},
+    {"flash.utils::Timer", 133, 161},
+    {"flash.geom::ColorTransform", 134, 163},
+    {"RegExp", 135, 164},
+    {"String", 136, 166},
+    {"flash.text::StaticText", 137, 167},
+    {"TypeError", 138, 168},
+    {"flash.display::Loader", 139, 169},
+    {"flash.display::GraphicsEndFill", 140, 170},
+    {"flash.utils::CompressionAlgorithm", 141, 173},
+    {"EvalError", 142, 174},
+    {"flash.events::HTTPStatusEvent", 143, 175},
+    {"flash.system::ApplicationDomain", 144, 176},
+    {"flash.display::Sprite", 145, 177},
+    {"flash.text::StyleSheet", 146, 178},
+    {"flash.filters::GlowFilter", 147, 179},
+    {"flash.net::URLRequestHeader", 148, 180},
+    {"flash.display::GradientType", 149, 181},
+    {"flash.errors::StackOverflowError", 150, 183},
+    {"flash.system::Security", 151, 185},
+    {"flash.errors::ScriptTimeoutError", 152, 186},
+    {"flash.geom::PerspectiveProjection", 153, 187},
+    {"flash.net::URLRequestMethod", 154, 190},
+    {"flash.display::ShaderInput", 155, 191},
+    {"flash.events::TouchEvent", 156, 192},
+    {"flash.text::AntiAliasType", 157, 193},
+    {"XMLList", 158, 196},
+    {"flash.display::JPEGXREncoderOptions", 159, 197},
+    {"flash.net::FileFilter", 160, 200},
+    {"flash.ui::GameInputControl", 161, 201},
+    {"flash.text.engine::GraphicElement", 162, 202},
+    {"flash.net::Responder", 163, 203},
+    {"__AS3__.vec::Vector$double", 164, 204},
+    {"Namespace", 165, 205},
+    {"flash.media::Video", 166, 207},
+    {"flash.text.engine::TextBlock", 167, 209},
+    {"flash.net::URLLoaderDataFormat", 168, 210},
+    {"flash.media::SoundTransform", 169, 212},
+    {"flash.net::SharedObject", 170, 213},
+    {"flash.text::TextFormatDisplay", 171, 214},
+    {"flash.text.engine::GroupElement", 172, 216},
+    {"__AS3__.vec::Vector", 173, 218},
+    {"flash.display::MovieClip", 174, 219},
+    {"flash.text.engine::TextBaseline", 175, 220},
+    {"flash.events::IOErrorEvent", 176, 221},
+    {"flash.events::StatusEvent", 177, 222},
+    {"flash.net::FileReference", 178, 224},
+    {"__AS3__.vec::Vector$uint", 179, 225},
+    {"flash.ui::Mouse", 180, 226},
+    {"flash.events::FocusEvent", 181, 228},
+    {"DefinitionError", 182, 229},
+    {"__AS3__.vec::Vector$object", 183, 230},
+    {"flash.display::AVM1Movie", 184, 231},
+    {"flash.geom::Transform", 185, 236},
+    {"flash.text::TextFieldType", 186, 237},
+    {"flash.display::InterpolationMethod", 187, 239},
+    {"flash.geom::Rectangle", 188, 241},
+    {"flash.display::PNGEncoderOptions", 189, 242},
+    {"flash.display::TriangleCulling", 190, 243},
+    {"VerifyError", 191, 245},
+    {"flash.geom::Matrix", 192, 246},
+    {"flash.display::GraphicsPath", 193, 247},
+    {"URIError", 194, 248},
+    {"flash.text::TextFormat", 195, 249},
+    {"flash.ui::MultitouchInputMode", 196, 250},
+    {"flash.text.engine::TextJustifier", 197, 252},
+    {"flash.text.engine::SpaceJustifier", 198, 253},
+    {"flash.text.engine::TextLine", 199, 254},
+    {"flash.display::SpreadMethod", 200, 255},
+    {"flash.filters::GradientBevelFilter", 201, 256},
+    {"flash.system::MessageChannel", 202, 257},
+    {"flash.ui::GameInput", 203, 258},
+    {"flash.text.engine::FontLookup", 204, 259},
+    {"flash.display::JointStyle", 205, 261},
+    {"flash.events::UncaughtErrorEvents", 206, 262},
+    {"flash.events::UncaughtErrorEvent", 207, 263},
 };
 
 struct DefinitionLayout {
@@ -241,262 +244,265 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"JSON", 6},
     {"Math", 7},
     {"uint", 8},
-    {"flash.display::Graphics", 9},
-    {"flash.display::BitmapDataChannel", 10},
-    {"Array", 11},
-    {"Class", 12},
-    {"Error", 13},
-    {"SecurityError", 14},
-    {"QName", 15},
-    {"flash.display::IBitmapDrawable", 16},
-    {"flash.display::BitmapData", 17},
-    {"isNaN", 18},
-    {"trace", 19},
-    {"flash.system::System", 20},
-    {"flash.globalization::LastOperationStatus", 21},
-    {"flash.net::URLRequest", 22},
-    {"RangeError", 23},
-    {"avmplus::USE_ITRAITS", 24},
-    {"flash.system::fscommand", 25},
-    {"flash.text.engine::FontWeight", 26},
-    {"flash.text::Font", 27},
-    {"flash.events::IEventDispatcher", 28},
-    {"flash.events::EventDispatcher", 29},
-    {"flash.system::Worker", 30},
-    {"Infinity", 31},
-    {"flash.geom::Orientation3D", 32},
-    {"avmplus::INCLUDE_ACCESSORS", 33},
-    {"flash.filters::BitmapFilter", 34},
-    {"flash.filters::DropShadowFilter", 35},
-    {"flash.geom::Point", 36},
-    {"flash.display::IGraphicsData", 37},
-    {"flash.display::IGraphicsFill", 38},
-    {"flash.display::GraphicsSolidFill", 39},
-    {"flash.text.engine::ContentElement", 40},
-    {"flash.text::GridFitType", 41},
-    {"flash.text::FontStyle", 42},
-    {"flash.utils::setTimeout", 43},
-    {"flash.display::DisplayObject", 44},
-    {"flash.display::InteractiveObject", 45},
-    {"flash.display::SimpleButton", 46},
-    {"flash.text.engine::TabStop", 47},
-    {"flash.display::IGraphicsPath", 48},
-    {"flash.display::GraphicsTrianglePath", 49},
-    {"flash.crypto::generateRandomBytes", 50},
-    {"flash.ui::Keyboard", 51},
-    {"flash.display::ShaderData", 52},
-    {"decodeURI", 53},
-    {"flash.display::CapsStyle", 54},
-    {"flash.events::Event", 55},
-    {"flash.events::TextEvent", 56},
-    {"flash.events::ErrorEvent", 57},
-    {"flash.events::SecurityErrorEvent", 58},
-    {"flash.net::LocalConnection", 59},
-    {"flash.utils::flash_proxy", 60},
-    {"flash.events::AsyncErrorEvent", 61},
-    {"flash.text::TextLineMetrics", 62},
-    {"avm2.intrinsics.memory::casi32", 63},
-    {"flash.events::ProgressEvent", 64},
-    {"flash.geom::Matrix3D", 65},
-    {"flash.ui::GameInputDevice", 66},
-    {"flash.text.engine::ElementFormat", 67},
-    {"flash.text::TextFormatAlign", 68},
-    {"flash.filters::BitmapFilterQuality", 69},
-    {"flash.text.engine::FontPosture", 70},
-    {"flash.text.engine::TextRotation", 71},
-    {"ArgumentError", 72},
-    {"flash.text.engine::TextLineCreationResult", 73},
-    {"flash.events::NetStatusEvent", 74},
-    {"flash.filters::ShaderFilter", 75},
-    {"decodeURIComponent", 76},
-    {"flash.utils::getQualifiedSuperclassName", 77},
-    {"flash.display::Scene", 78},
-    {"flash.display::Shape", 79},
-    {"flash.display::DisplayObjectContainer", 80},
-    {"flash.display::Stage", 81},
-    {"flash.system::Capabilities", 82},
-    {"flash.display::BitmapEncodingColorSpace", 83},
-    {"flash.utils::Endian", 84},
-    {"isXMLName", 85},
-    {"flash.text::TextField", 86},
-    {"flash.text::FontType", 87},
-    {"flash.globalization::CollatorMode", 88},
-    {"avm2.intrinsics.memory::mfence", 89},
-    {"avmplus::HIDE_NSURI_METHODS", 90},
-    {"flash.utils::clearTimeout", 91},
-    {"flash.globalization::Collator", 92},
-    {"flash.external::ExternalInterface", 93},
-    {"flash.display::GraphicsPathCommand", 94},
-    {"flash.text.engine::TextElement", 95},
-    {"flash.filters::BlurFilter", 96},
-    {"flash.utils::Dictionary", 97},
-    {"UninitializedError", 98},
-    {"parseInt", 99},
-    {"flash.utils::getDefinitionByName", 100},
-    {"flash.events::MouseEvent", 101},
-    {"flash.filters::ConvolutionFilter", 102},
-    {"flash.text::TextFieldAutoSize", 103},
-    {"flash.filters::DisplacementMapFilter", 104},
-    {"ReferenceError", 105},
-    {"avmplus::HIDE_OBJECT", 106},
-    {"flash.display::GraphicsBitmapFill", 107},
-    {"flash.filters::BitmapFilterType", 108},
-    {"Function", 109},
-    {"flash.system::SecurityDomain", 110},
-    {"flash.filters::DisplacementMapFilterMode", 111},
-    {"flash.errors::IOError", 112},
-    {"flash.errors::EOFError", 113},
-    {"__pennon__::isDependent", 114},
-    {"flash.display::GraphicsPathWinding", 115},
-    {"encodeURI", 116},
-    {"flash.utils::setInterval", 117},
-    {"flash.display::FrameLabel", 118},
-    {"flash.display::ShaderParameter", 119},
-    {"SyntaxError", 120},
-    {"flash.text.engine::FontDescription", 121},
-    {"flash.display::GraphicsGradientFill", 122},
-    {"flash.text.engine::TextLineValidity", 123},
-    {"Boolean", 124},
-    {"flash.display::IGraphicsStroke", 125},
-    {"flash.display::GraphicsStroke", 126},
-    {"flash.events::GameInputEvent", 127},
-    {"flash.display::GraphicsShaderFill", 128},
-    {"flash.errors::IllegalOperationError", 129},
-    {"flash.net::NetConnection", 130},
-    {"flash.system::WorkerDomain", 131},
-    {"flash.display::LineScaleMode", 132},
-    {"__AS3__.vec::Vector$int", 133},
-    {"flash.events::TimerEvent", 134},
-    {"flash.text::TextRun", 135},
-    {"flash.net::NetStream", 136},
-    {"flash.ui::MouseCursor", 137},
-    {"flash.net::URLLoader", 138},
-    {"flash.text.engine::FontMetrics", 139},
-    {"flash.events::KeyboardEvent", 140},
-    {"flash.utils::getQualifiedClassName", 141},
-    {"flash.utils::clearInterval", 142},
-    {"flash.display::LoaderInfo", 143},
-    {"flash.filters::ColorMatrixFilter", 144},
-    {"flash.ui::MouseCursorData", 145},
-    {"flash.display::Bitmap", 146},
-    {"flash.display::JPEGEncoderOptions", 147},
-    {"flash.utils::ByteArray", 148},
-    {"flash.geom::Vector3D", 149},
-    {"avmplus::INCLUDE_VARIABLES", 150},
-    {"flash.filters::BevelFilter", 151},
-    {"flash.ui::Multitouch", 152},
-    {"flash.system::LoaderContext", 153},
-    {"flash.text.engine::TabAlignment", 154},
-    {"Number", 155},
-    {"flash.filters::GradientGlowFilter", 156},
-    {"flash.utils::Proxy", 157},
-    {"flash.utils::Timer", 158},
-    {"avmplus::describeType", 159},
-    {"private::copyTraits", 159},
-    {"private::finishEntry", 159},
-    {"private::copyParameters", 159},
-    {"private::copyMetadata", 159},
-    {"flash.geom::ColorTransform", 160},
-    {"RegExp", 161},
-    {"avmplus::INCLUDE_METHODS", 162},
-    {"String", 163},
-    {"flash.text::StaticText", 164},
-    {"TypeError", 165},
-    {"flash.display::Loader", 166},
-    {"flash.display::GraphicsEndFill", 167},
-    {"flash.utils::unescapeMultiByte", 168},
-    {"avmplus::describeTypeJSON", 169},
-    {"flash.utils::CompressionAlgorithm", 170},
-    {"EvalError", 171},
-    {"flash.events::HTTPStatusEvent", 172},
-    {"flash.system::ApplicationDomain", 173},
-    {"flash.display::Sprite", 174},
-    {"flash.text::StyleSheet", 175},
-    {"flash.filters::GlowFilter", 176},
-    {"flash.net::URLRequestHeader", 177},
-    {"flash.display::GradientType", 178},
-    {"avmplus::INCLUDE_TRAITS", 179},
-    {"flash.errors::StackOverflowError", 180},
-    {"avmplus::INCLUDE_METADATA", 181},
-    {"flash.system::Security", 182},
-    {"flash.errors::ScriptTimeoutError", 183},
-    {"flash.geom::PerspectiveProjection", 184},
-    {"avmplus::INCLUDE_INTERFACES", 185},
-    {"flash.utils::getTimer", 186},
-    {"flash.net::URLRequestMethod", 187},
-    {"flash.display::ShaderInput", 188},
-    {"flash.events::TouchEvent", 189},
-    {"flash.text::AntiAliasType", 190},
-    {"escape", 191},
-    {"__pennon__::stub_constructor", 192},
-    {"XMLList", 193},
-    {"flash.display::JPEGXREncoderOptions", 194},
-    {"flash.net::getClassByAlias", 195},
-    {"flash.net::sendToURL", 196},
-    {"flash.net::FileFilter", 197},
-    {"flash.ui::GameInputControl", 198},
-    {"flash.text.engine::GraphicElement", 199},
-    {"flash.net::Responder", 200},
-    {"__AS3__.vec::Vector$double", 201},
-    {"Namespace", 202},
-    {"undefined", 203},
-    {"flash.media::Video", 204},
-    {"avmplus::INCLUDE_BASES", 205},
-    {"flash.text.engine::TextBlock", 206},
-    {"flash.net::URLLoaderDataFormat", 207},
-    {"flash.utils::escapeMultiByte", 208},
-    {"flash.media::SoundTransform", 209},
-    {"flash.net::SharedObject", 210},
-    {"flash.text::TextFormatDisplay", 211},
-    {"parseFloat", 212},
-    {"flash.text.engine::GroupElement", 213},
-    {"__pennon__::stub_getter", 214},
-    {"__AS3__.vec::Vector", 215},
-    {"flash.display::MovieClip", 216},
-    {"flash.text.engine::TextBaseline", 217},
-    {"flash.events::IOErrorEvent", 218},
-    {"flash.events::StatusEvent", 219},
-    {"encodeURIComponent", 220},
-    {"flash.net::FileReference", 221},
-    {"__AS3__.vec::Vector$uint", 222},
-    {"flash.ui::Mouse", 223},
-    {"__pennon__::stub_method", 224},
-    {"flash.events::FocusEvent", 225},
-    {"DefinitionError", 226},
-    {"__AS3__.vec::Vector$object", 227},
-    {"flash.display::AVM1Movie", 228},
-    {"avmplus::FLASH10_FLAGS", 229},
-    {"flash.net::registerClassAlias", 230},
-    {"__pennon__::stub_setter", 231},
-    {"isFinite", 232},
-    {"flash.geom::Transform", 233},
-    {"flash.text::TextFieldType", 234},
-    {"flash.net::navigateToURL", 235},
-    {"flash.display::InterpolationMethod", 236},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 237},
-    {"flash.geom::Rectangle", 238},
-    {"flash.display::PNGEncoderOptions", 239},
-    {"flash.display::TriangleCulling", 240},
-    {"unescape", 241},
-    {"VerifyError", 242},
-    {"flash.geom::Matrix", 243},
-    {"flash.display::GraphicsPath", 244},
-    {"URIError", 245},
-    {"flash.text::TextFormat", 246},
-    {"flash.ui::MultitouchInputMode", 247},
-    {"__pennon__::log_warn", 248},
-    {"flash.text.engine::TextJustifier", 249},
-    {"flash.text.engine::SpaceJustifier", 250},
-    {"flash.text.engine::TextLine", 251},
-    {"flash.display::SpreadMethod", 252},
-    {"flash.filters::GradientBevelFilter", 253},
-    {"flash.system::MessageChannel", 254},
-    {"flash.ui::GameInput", 255},
-    {"flash.text.engine::FontLookup", 256},
-    {"flash.utils::describeType", 257},
-    {"flash.display::JointStyle", 258},
-    {"flash.events::UncaughtErrorEvents", 259},
-    {"flash.events::UncaughtErrorEvent", 260},
+    {"flash.events::IEventDispatcher", 9},
+    {"flash.events::EventDispatcher", 10},
+    {"flash.net::Socket", 11},
+    {"flash.display::Graphics", 12},
+    {"flash.display::BitmapDataChannel", 13},
+    {"Array", 14},
+    {"Class", 15},
+    {"Error", 16},
+    {"SecurityError", 17},
+    {"QName", 18},
+    {"flash.display::IBitmapDrawable", 19},
+    {"flash.display::BitmapData", 20},
+    {"isNaN", 21},
+    {"trace", 22},
+    {"flash.system::System", 23},
+    {"flash.globalization::LastOperationStatus", 24},
+    {"flash.net::URLRequest", 25},
+    {"RangeError", 26},
+    {"avmplus::USE_ITRAITS", 27},
+    {"flash.system::fscommand", 28},
+    {"flash.text.engine::FontWeight", 29},
+    {"flash.text::Font", 30},
+    {"flash.system::Worker", 31},
+    {"Infinity", 32},
+    {"flash.geom::Orientation3D", 33},
+    {"avmplus::INCLUDE_ACCESSORS", 34},
+    {"flash.filters::BitmapFilter", 35},
+    {"flash.filters::DropShadowFilter", 36},
+    {"flash.geom::Point", 37},
+    {"flash.display::IGraphicsData", 38},
+    {"flash.display::IGraphicsFill", 39},
+    {"flash.display::GraphicsSolidFill", 40},
+    {"flash.text.engine::ContentElement", 41},
+    {"flash.events::Event", 42},
+    {"flash.events::TextEvent", 43},
+    {"flash.events::DataEvent", 44},
+    {"flash.text::GridFitType", 45},
+    {"flash.text::FontStyle", 46},
+    {"flash.utils::setTimeout", 47},
+    {"flash.display::DisplayObject", 48},
+    {"flash.display::InteractiveObject", 49},
+    {"flash.display::SimpleButton", 50},
+    {"flash.text.engine::TabStop", 51},
+    {"flash.display::IGraphicsPath", 52},
+    {"flash.display::GraphicsTrianglePath", 53},
+    {"flash.crypto::generateRandomBytes", 54},
+    {"flash.ui::Keyboard", 55},
+    {"flash.display::ShaderData", 56},
+    {"decodeURI", 57},
+    {"flash.display::CapsStyle", 58},
+    {"flash.events::ErrorEvent", 59},
+    {"flash.events::SecurityErrorEvent", 60},
+    {"flash.net::LocalConnection", 61},
+    {"flash.utils::flash_proxy", 62},
+    {"flash.events::AsyncErrorEvent", 63},
+    {"flash.text::TextLineMetrics", 64},
+    {"avm2.intrinsics.memory::casi32", 65},
+    {"flash.events::ProgressEvent", 66},
+    {"flash.geom::Matrix3D", 67},
+    {"flash.ui::GameInputDevice", 68},
+    {"flash.text.engine::ElementFormat", 69},
+    {"flash.text::TextFormatAlign", 70},
+    {"flash.filters::BitmapFilterQuality", 71},
+    {"flash.text.engine::FontPosture", 72},
+    {"flash.text.engine::TextRotation", 73},
+    {"ArgumentError", 74},
+    {"flash.text.engine::TextLineCreationResult", 75},
+    {"flash.events::NetStatusEvent", 76},
+    {"flash.filters::ShaderFilter", 77},
+    {"decodeURIComponent", 78},
+    {"flash.utils::getQualifiedSuperclassName", 79},
+    {"flash.display::Scene", 80},
+    {"flash.display::Shape", 81},
+    {"flash.display::DisplayObjectContainer", 82},
+    {"flash.display::Stage", 83},
+    {"flash.system::Capabilities", 84},
+    {"flash.display::BitmapEncodingColorSpace", 85},
+    {"flash.utils::Endian", 86},
+    {"isXMLName", 87},
+    {"flash.text::TextField", 88},
+    {"flash.text::FontType", 89},
+    {"flash.globalization::CollatorMode", 90},
+    {"avm2.intrinsics.memory::mfence", 91},
+    {"avmplus::HIDE_NSURI_METHODS", 92},
+    {"flash.utils::clearTimeout", 93},
+    {"flash.globalization::Collator", 94},
+    {"flash.net::XMLSocket", 95},
+    {"flash.external::ExternalInterface", 96},
+    {"flash.display::GraphicsPathCommand", 97},
+    {"flash.text.engine::TextElement", 98},
+    {"flash.filters::BlurFilter", 99},
+    {"flash.utils::Dictionary", 100},
+    {"UninitializedError", 101},
+    {"parseInt", 102},
+    {"flash.utils::getDefinitionByName", 103},
+    {"flash.events::MouseEvent", 104},
+    {"flash.filters::ConvolutionFilter", 105},
+    {"flash.text::TextFieldAutoSize", 106},
+    {"flash.filters::DisplacementMapFilter", 107},
+    {"ReferenceError", 108},
+    {"avmplus::HIDE_OBJECT", 109},
+    {"flash.display::GraphicsBitmapFill", 110},
+    {"flash.filters::BitmapFilterType", 111},
+    {"Function", 112},
+    {"flash.system::SecurityDomain", 113},
+    {"flash.filters::DisplacementMapFilterMode", 114},
+    {"flash.errors::IOError", 115},
+    {"flash.errors::EOFError", 116},
+    {"__pennon__::isDependent", 117},
+    {"flash.display::GraphicsPathWinding", 118},
+    {"encodeURI", 119},
+    {"flash.utils::setInterval", 120},
+    {"flash.display::FrameLabel", 121},
+    {"flash.display::ShaderParameter", 122},
+    {"SyntaxError", 123},
+    {"flash.text.engine::FontDescription", 124},
+    {"flash.display::GraphicsGradientFill", 125},
+    {"flash.text.engine::TextLineValidity", 126},
+    {"Boolean", 127},
+    {"flash.display::IGraphicsStroke", 128},
+    {"flash.display::GraphicsStroke", 129},
+    {"flash.events::GameInputEvent", 130},
+    {"flash.display::GraphicsShaderFill", 131},
+    {"flash.errors::IllegalOperationError", 132},
+    {"flash.net::NetConnection", 133},
+    {"flash.system::WorkerDomain", 134},
+    {"flash.display::LineScaleMode", 135},
+    {"__AS3__.vec::Vector$int", 136},
+    {"flash.events::TimerEvent", 137},
+    {"flash.text::TextRun", 138},
+    {"flash.net::NetStream", 139},
+    {"flash.ui::MouseCursor", 140},
+    {"flash.net::URLLoader", 141},
+    {"flash.text.engine::FontMetrics", 142},
+    {"flash.events::KeyboardEvent", 143},
+    {"flash.utils::getQualifiedClassName", 144},
+    {"flash.utils::clearInterval", 145},
+    {"flash.display::LoaderInfo", 146},
+    {"flash.filters::ColorMatrixFilter", 147},
+    {"flash.ui::MouseCursorData", 148},
+    {"flash.display::Bitmap", 149},
+    {"flash.display::JPEGEncoderOptions", 150},
+    {"flash.utils::ByteArray", 151},
+    {"flash.geom::Vector3D", 152},
+    {"avmplus::INCLUDE_VARIABLES", 153},
+    {"flash.filters::BevelFilter", 154},
+    {"flash.ui::Multitouch", 155},
+    {"flash.system::LoaderContext", 156},
+    {"flash.text.engine::TabAlignment", 157},
+    {"Number", 158},
+    {"flash.filters::GradientGlowFilter", 159},
+    {"flash.utils::Proxy", 160},
+    {"flash.utils::Timer", 161},
+    {"avmplus::describeType", 162},
+    {"private::copyTraits", 162},
+    {"private::finishEntry", 162},
+    {"private::copyParameters", 162},
+    {"private::copyMetadata", 162},
+    {"flash.geom::ColorTransform", 163},
+    {"RegExp", 164},
+    {"avmplus::INCLUDE_METHODS", 165},
+    {"String", 166},
+    {"flash.text::StaticText", 167},
+    {"TypeError", 168},
+    {"flash.display::Loader", 169},
+    {"flash.display::GraphicsEndFill", 170},
+    {"flash.utils::unescapeMultiByte", 171},
+    {"avmplus::describeTypeJSON", 172},
+    {"flash.utils::CompressionAlgorithm", 173},
+    {"EvalError", 174},
+    {"flash.events::HTTPStatusEvent", 175},
+    {"flash.system::ApplicationDomain", 176},
+    {"flash.display::Sprite", 177},
+    {"flash.text::StyleSheet", 178},
+    {"flash.filters::GlowFilter", 179},
+    {"flash.net::URLRequestHeader", 180},
+    {"flash.display::GradientType", 181},
+    {"avmplus::INCLUDE_TRAITS", 182},
+    {"flash.errors::StackOverflowError", 183},
+    {"avmplus::INCLUDE_METADATA", 184},
+    {"flash.system::Security", 185},
+    {"flash.errors::ScriptTimeoutError", 186},
+    {"flash.geom::PerspectiveProjection", 187},
+    {"avmplus::INCLUDE_INTERFACES", 188},
+    {"flash.utils::getTimer", 189},
+    {"flash.net::URLRequestMethod", 190},
+    {"flash.display::ShaderInput", 191},
+    {"flash.events::TouchEvent", 192},
+    {"flash.text::AntiAliasType", 193},
+    {"escape", 194},
+    {"__pennon__::stub_constructor", 195},
+    {"XMLList", 196},
+    {"flash.display::JPEGXREncoderOptions", 197},
+    {"flash.net::getClassByAlias", 198},
+    {"flash.net::sendToURL", 199},
+    {"flash.net::FileFilter", 200},
+    {"flash.ui::GameInputControl", 201},
+    {"flash.text.engine::GraphicElement", 202},
+    {"flash.net::Responder", 203},
+    {"__AS3__.vec::Vector$double", 204},
+    {"Namespace", 205},
+    {"undefined", 206},
+    {"flash.media::Video", 207},
+    {"avmplus::INCLUDE_BASES", 208},
+    {"flash.text.engine::TextBlock", 209},
+    {"flash.net::URLLoaderDataFormat", 210},
+    {"flash.utils::escapeMultiByte", 211},
+    {"flash.media::SoundTransform", 212},
+    {"flash.net::SharedObject", 213},
+    {"flash.text::TextFormatDisplay", 214},
+    {"parseFloat", 215},
+    {"flash.text.engine::GroupElement", 216},
+    {"__pennon__::stub_getter", 217},
+    {"__AS3__.vec::Vector", 218},
+    {"flash.display::MovieClip", 219},
+    {"flash.text.engine::TextBaseline", 220},
+    {"flash.events::IOErrorEvent", 221},
+    {"flash.events::StatusEvent", 222},
+    {"encodeURIComponent", 223},
+    {"flash.net::FileReference", 224},
+    {"__AS3__.vec::Vector$uint", 225},
+    {"flash.ui::Mouse", 226},
+    {"__pennon__::stub_method", 227},
+    {"flash.events::FocusEvent", 228},
+    {"DefinitionError", 229},
+    {"__AS3__.vec::Vector$object", 230},
+    {"flash.display::AVM1Movie", 231},
+    {"avmplus::FLASH10_FLAGS", 232},
+    {"flash.net::registerClassAlias", 233},
+    {"__pennon__::stub_setter", 234},
+    {"isFinite", 235},
+    {"flash.geom::Transform", 236},
+    {"flash.text::TextFieldType", 237},
+    {"flash.net::navigateToURL", 238},
+    {"flash.display::InterpolationMethod", 239},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 240},
+    {"flash.geom::Rectangle", 241},
+    {"flash.display::PNGEncoderOptions", 242},
+    {"flash.display::TriangleCulling", 243},
+    {"unescape", 244},
+    {"VerifyError", 245},
+    {"flash.geom::Matrix", 246},
+    {"flash.display::GraphicsPath", 247},
+    {"URIError", 248},
+    {"flash.text::TextFormat", 249},
+    {"flash.ui::MultitouchInputMode", 250},
+    {"__pennon__::log_warn", 251},
+    {"flash.text.engine::TextJustifier", 252},
+    {"flash.text.engine::SpaceJustifier", 253},
+    {"flash.text.engine::TextLine", 254},
+    {"flash.display::SpreadMethod", 255},
+    {"flash.filters::GradientBevelFilter", 256},
+    {"flash.system::MessageChannel", 257},
+    {"flash.ui::GameInput", 258},
+    {"flash.text.engine::FontLookup", 259},
+    {"flash.utils::describeType", 260},
+    {"flash.display::JointStyle", 261},
+    {"flash.events::UncaughtErrorEvents", 262},
+    {"flash.events::UncaughtErrorEvent", 263},
 };
 
 // Class indices by name.
@@ -508,204 +514,207 @@ inline constexpr uint32_t Date = 3;
 inline constexpr uint32_t JSON = 4;
 inline constexpr uint32_t Math = 5;
 inline constexpr uint32_t uint_ = 6;
-inline constexpr uint32_t flash_display_Graphics = 7;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 8;
-inline constexpr uint32_t Array = 9;
-inline constexpr uint32_t Class = 10;
-inline constexpr uint32_t Error = 11;
-inline constexpr uint32_t SecurityError = 12;
-inline constexpr uint32_t QName = 13;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 14;
-inline constexpr uint32_t flash_display_BitmapData = 15;
-inline constexpr uint32_t flash_system_System = 16;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 17;
-inline constexpr uint32_t flash_net_URLRequest = 18;
-inline constexpr uint32_t RangeError = 19;
-inline constexpr uint32_t flash_text_engine_FontWeight = 20;
-inline constexpr uint32_t flash_text_Font = 21;
-inline constexpr uint32_t flash_events_IEventDispatcher = 22;
-inline constexpr uint32_t flash_events_EventDispatcher = 23;
-inline constexpr uint32_t flash_system_Worker = 24;
-inline constexpr uint32_t flash_geom_Orientation3D = 25;
-inline constexpr uint32_t flash_filters_BitmapFilter = 26;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 27;
-inline constexpr uint32_t flash_geom_Point = 28;
-inline constexpr uint32_t flash_display_IGraphicsData = 29;
-inline constexpr uint32_t flash_display_IGraphicsFill = 30;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 31;
-inline constexpr uint32_t flash_text_engine_ContentElement = 32;
-inline constexpr uint32_t flash_text_GridFitType = 33;
-inline constexpr uint32_t flash_text_FontStyle = 34;
-inline constexpr uint32_t flash_display_DisplayObject = 35;
-inline constexpr uint32_t flash_display_InteractiveObject = 36;
-inline constexpr uint32_t flash_display_SimpleButton = 37;
-inline constexpr uint32_t flash_text_engine_TabStop = 38;
-inline constexpr uint32_t flash_display_IGraphicsPath = 39;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 40;
-inline constexpr uint32_t flash_ui_Keyboard = 41;
-inline constexpr uint32_t flash_display_ShaderData = 42;
-inline constexpr uint32_t flash_display_CapsStyle = 43;
-inline constexpr uint32_t flash_events_Event = 44;
-inline constexpr uint32_t flash_events_TextEvent = 45;
-inline constexpr uint32_t flash_events_ErrorEvent = 46;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 47;
-inline constexpr uint32_t flash_net_LocalConnection = 48;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 49;
-inline constexpr uint32_t flash_text_TextLineMetrics = 50;
-inline constexpr uint32_t flash_events_ProgressEvent = 51;
-inline constexpr uint32_t flash_geom_Matrix3D = 52;
-inline constexpr uint32_t flash_ui_GameInputDevice = 53;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 54;
-inline constexpr uint32_t flash_text_TextFormatAlign = 55;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 56;
-inline constexpr uint32_t flash_text_engine_FontPosture = 57;
-inline constexpr uint32_t flash_text_engine_TextRotation = 58;
-inline constexpr uint32_t ArgumentError = 59;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 60;
-inline constexpr uint32_t flash_events_NetStatusEvent = 61;
-inline constexpr uint32_t flash_filters_ShaderFilter = 62;
-inline constexpr uint32_t flash_display_Scene = 63;
-inline constexpr uint32_t flash_display_Shape = 64;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 65;
-inline constexpr uint32_t flash_display_Stage = 66;
-inline constexpr uint32_t flash_system_Capabilities = 67;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 68;
-inline constexpr uint32_t flash_utils_Endian = 69;
-inline constexpr uint32_t flash_text_TextField = 70;
-inline constexpr uint32_t flash_text_FontType = 71;
-inline constexpr uint32_t flash_globalization_CollatorMode = 72;
-inline constexpr uint32_t flash_globalization_Collator = 73;
-inline constexpr uint32_t flash_external_ExternalInterface = 74;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 75;
-inline constexpr uint32_t flash_text_engine_TextElement = 76;
-inline constexpr uint32_t flash_filters_BlurFilter = 77;
-inline constexpr uint32_t flash_utils_Dictionary = 78;
-inline constexpr uint32_t UninitializedError = 79;
-inline constexpr uint32_t flash_events_MouseEvent = 80;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 81;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 82;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 83;
-inline constexpr uint32_t ReferenceError = 84;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 85;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 86;
-inline constexpr uint32_t Function = 87;
-inline constexpr uint32_t flash_system_SecurityDomain = 88;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 89;
-inline constexpr uint32_t flash_errors_IOError = 90;
-inline constexpr uint32_t flash_errors_EOFError = 91;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 92;
-inline constexpr uint32_t flash_display_FrameLabel = 93;
-inline constexpr uint32_t flash_display_ShaderParameter = 94;
-inline constexpr uint32_t SyntaxError = 95;
-inline constexpr uint32_t flash_text_engine_FontDescription = 96;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 97;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 98;
-inline constexpr uint32_t Boolean = 99;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 100;
-inline constexpr uint32_t flash_display_GraphicsStroke = 101;
-inline constexpr uint32_t flash_events_GameInputEvent = 102;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 103;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 104;
-inline constexpr uint32_t flash_net_NetConnection = 105;
-inline constexpr uint32_t flash_system_WorkerDomain = 106;
-inline constexpr uint32_t flash_display_LineScaleMode = 107;
-inline constexpr uint32_t AS3_vec_Vector_int = 108;
-inline constexpr uint32_t flash_events_TimerEvent = 109;
-inline constexpr uint32_t flash_text_TextRun = 110;
-inline constexpr uint32_t flash_net_NetStream = 111;
-inline constexpr uint32_t flash_ui_MouseCursor = 112;
-inline constexpr uint32_t flash_net_URLLoader = 113;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 114;
-inline constexpr uint32_t flash_events_KeyboardEvent = 115;
-inline constexpr uint32_t flash_display_LoaderInfo = 116;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 117;
-inline constexpr uint32_t flash_ui_MouseCursorData = 118;
-inline constexpr uint32_t flash_display_Bitmap = 119;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 120;
-inline constexpr uint32_t flash_utils_ByteArray = 121;
-inline constexpr uint32_t flash_geom_Vector3D = 122;
-inline constexpr uint32_t flash_filters_BevelFilter = 123;
-inline constexpr uint32_t flash_ui_Multitouch = 124;
-inline constexpr uint32_t flash_system_LoaderContext = 125;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 126;
-inline constexpr uint32_t Number = 127;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 128;
-inline constexpr uint32_t flash_utils_Proxy = 129;
-inline constexpr uint32_t flash_utils_Timer = 130;
-inline constexpr uint32_t flash_geom_ColorTransform = 131;
-inline constexpr uint32_t RegExp = 132;
-inline constexpr uint32_t String = 133;
-inline constexpr uint32_t flash_text_StaticText = 134;
-inline constexpr uint32_t TypeError = 135;
-inline constexpr uint32_t flash_display_Loader = 136;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 137;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 138;
-inline constexpr uint32_t EvalError = 139;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 140;
-inline constexpr uint32_t flash_system_ApplicationDomain = 141;
-inline constexpr uint32_t flash_display_Sprite = 142;
-inline constexpr uint32_t flash_text_StyleSheet = 143;
-inline constexpr uint32_t flash_filters_GlowFilter = 144;
-inline constexpr uint32_t flash_net_URLRequestHeader = 145;
-inline constexpr uint32_t flash_display_GradientType = 146;
-inline constexpr uint32_t flash_errors_StackOverflowError = 147;
-inline constexpr uint32_t flash_system_Security = 148;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 149;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 150;
-inline constexpr uint32_t flash_net_URLRequestMethod = 151;
-inline constexpr uint32_t flash_display_ShaderInput = 152;
-inline constexpr uint32_t flash_events_TouchEvent = 153;
-inline constexpr uint32_t flash_text_AntiAliasType = 154;
-inline constexpr uint32_t XMLList = 155;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 156;
-inline constexpr uint32_t flash_net_FileFilter = 157;
-inline constexpr uint32_t flash_ui_GameInputControl = 158;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 159;
-inline constexpr uint32_t flash_net_Responder = 160;
-inline constexpr uint32_t AS3_vec_Vector_double = 161;
-inline constexpr uint32_t Namespace = 162;
-inline constexpr uint32_t flash_media_Video = 163;
-inline constexpr uint32_t flash_text_engine_TextBlock = 164;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 165;
-inline constexpr uint32_t flash_media_SoundTransform = 166;
-inline constexpr uint32_t flash_net_SharedObject = 167;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 168;
-inline constexpr uint32_t flash_text_engine_GroupElement = 169;
-inline constexpr uint32_t AS3_vec_Vector = 170;
-inline constexpr uint32_t flash_display_MovieClip = 171;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 172;
-inline constexpr uint32_t flash_events_IOErrorEvent = 173;
-inline constexpr uint32_t flash_events_StatusEvent = 174;
-inline constexpr uint32_t flash_net_FileReference = 175;
-inline constexpr uint32_t AS3_vec_Vector_uint = 176;
-inline constexpr uint32_t flash_ui_Mouse = 177;
-inline constexpr uint32_t flash_events_FocusEvent = 178;
-inline constexpr uint32_t DefinitionError = 179;
-inline constexpr uint32_t AS3_vec_Vector_object = 180;
-inline constexpr uint32_t flash_display_AVM1Movie = 181;
-inline constexpr uint32_t flash_geom_Transform = 182;
-inline constexpr uint32_t flash_text_TextFieldType = 183;
-inline constexpr uint32_t flash_display_InterpolationMethod = 184;
-inline constexpr uint32_t flash_geom_Rectangle = 185;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 186;
-inline constexpr uint32_t flash_display_TriangleCulling = 187;
-inline constexpr uint32_t VerifyError = 188;
-inline constexpr uint32_t flash_geom_Matrix = 189;
-inline constexpr uint32_t flash_display_GraphicsPath = 190;
-inline constexpr uint32_t URIError = 191;
-inline constexpr uint32_t flash_text_TextFormat = 192;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 193;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 194;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 195;
-inline constexpr uint32_t flash_text_engine_TextLine = 196;
-inline constexpr uint32_t flash_display_SpreadMethod = 197;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 198;
-inline constexpr uint32_t flash_system_MessageChannel = 199;
-inline constexpr uint32_t flash_ui_GameInput = 200;
-inline constexpr uint32_t flash_text_engine_FontLookup = 201;
-inline constexpr uint32_t flash_display_JointStyle = 202;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 203;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 204;
+inline constexpr uint32_t flash_events_IEventDispatcher = 7;
+inline constexpr uint32_t flash_events_EventDispatcher = 8;
+inline constexpr uint32_t flash_net_Socket = 9;
+inline constexpr uint32_t flash_display_Graphics = 10;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 11;
+inline constexpr uint32_t Array = 12;
+inline constexpr uint32_t Class = 13;
+inline constexpr uint32_t Error = 14;
+inline constexpr uint32_t SecurityError = 15;
+inline constexpr uint32_t QName = 16;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 17;
+inline constexpr uint32_t flash_display_BitmapData = 18;
+inline constexpr uint32_t flash_system_System = 19;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 20;
+inline constexpr uint32_t flash_net_URLRequest = 21;
+inline constexpr uint32_t RangeError = 22;
+inline constexpr uint32_t flash_text_engine_FontWeight = 23;
+inline constexpr uint32_t flash_text_Font = 24;
+inline constexpr uint32_t flash_system_Worker = 25;
+inline constexpr uint32_t flash_geom_Orientation3D = 26;
+inline constexpr uint32_t flash_filters_BitmapFilter = 27;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 28;
+inline constexpr uint32_t flash_geom_Point = 29;
+inline constexpr uint32_t flash_display_IGraphicsData = 30;
+inline constexpr uint32_t flash_display_IGraphicsFill = 31;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 32;
+inline constexpr uint32_t flash_text_engine_ContentElement = 33;
+inline constexpr uint32_t flash_events_Event = 34;
+inline constexpr uint32_t flash_events_TextEvent = 35;
+inline constexpr uint32_t flash_events_DataEvent = 36;
+inline constexpr uint32_t flash_text_GridFitType = 37;
+inline constexpr uint32_t flash_text_FontStyle = 38;
+inline constexpr uint32_t flash_display_DisplayObject = 39;
+inline constexpr uint32_t flash_display_InteractiveObject = 40;
+inline constexpr uint32_t flash_display_SimpleButton = 41;
+inline constexpr uint32_t flash_text_engine_TabStop = 42;
+inline constexpr uint32_t flash_display_IGraphicsPath = 43;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 44;
+inline constexpr uint32_t flash_ui_Keyboard = 45;
+inline constexpr uint32_t flash_display_ShaderData = 46;
+inline constexpr uint32_t flash_display_CapsStyle = 47;
+inline constexpr uint32_t flash_events_ErrorEvent = 48;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 49;
+inline constexpr uint32_t flash_net_LocalConnection = 50;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 51;
+inline constexpr uint32_t flash_text_TextLineMetrics = 52;
+inline constexpr uint32_t flash_events_ProgressEvent = 53;
+inline constexpr uint32_t flash_geom_Matrix3D = 54;
+inline constexpr uint32_t flash_ui_GameInputDevice = 55;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 56;
+inline constexpr uint32_t flash_text_TextFormatAlign = 57;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 58;
+inline constexpr uint32_t flash_text_engine_FontPosture = 59;
+inline constexpr uint32_t flash_text_engine_TextRotation = 60;
+inline constexpr uint32_t ArgumentError = 61;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 62;
+inline constexpr uint32_t flash_events_NetStatusEvent = 63;
+inline constexpr uint32_t flash_filters_ShaderFilter = 64;
+inline constexpr uint32_t flash_display_Scene = 65;
+inline constexpr uint32_t flash_display_Shape = 66;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 67;
+inline constexpr uint32_t flash_display_Stage = 68;
+inline constexpr uint32_t flash_system_Capabilities = 69;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 70;
+inline constexpr uint32_t flash_utils_Endian = 71;
+inline constexpr uint32_t flash_text_TextField = 72;
+inline constexpr uint32_t flash_text_FontType = 73;
+inline constexpr uint32_t flash_globalization_CollatorMode = 74;
+inline constexpr uint32_t flash_globalization_Collator = 75;
+inline constexpr uint32_t flash_net_XMLSocket = 76;
+inline constexpr uint32_t flash_external_ExternalInterface = 77;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 78;
+inline constexpr uint32_t flash_text_engine_TextElement = 79;
+inline constexpr uint32_t flash_filters_BlurFilter = 80;
+inline constexpr uint32_t flash_utils_Dictionary = 81;
+inline constexpr uint32_t UninitializedError = 82;
+inline constexpr uint32_t flash_events_MouseEvent = 83;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 84;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 85;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 86;
+inline constexpr uint32_t ReferenceError = 87;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 88;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 89;
+inline constexpr uint32_t Function = 90;
+inline constexpr uint32_t flash_system_SecurityDomain = 91;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 92;
+inline constexpr uint32_t flash_errors_IOError = 93;
+inline constexpr uint32_t flash_errors_EOFError = 94;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 95;
+inline constexpr uint32_t flash_display_FrameLabel = 96;
+inline constexpr uint32_t flash_display_ShaderParameter = 97;
+inline constexpr uint32_t SyntaxError = 98;
+inline constexpr uint32_t flash_text_engine_FontDescription = 99;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 100;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 101;
+inline constexpr uint32_t Boolean = 102;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 103;
+inline constexpr uint32_t flash_display_GraphicsStroke = 104;
+inline constexpr uint32_t flash_events_GameInputEvent = 105;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 106;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 107;
+inline constexpr uint32_t flash_net_NetConnection = 108;
+inline constexpr uint32_t flash_system_WorkerDomain = 109;
+inline constexpr uint32_t flash_display_LineScaleMode = 110;
+inline constexpr uint32_t AS3_vec_Vector_int = 111;
+inline constexpr uint32_t flash_events_TimerEvent = 112;
+inline constexpr uint32_t flash_text_TextRun = 113;
+inline constexpr uint32_t flash_net_NetStream = 114;
+inline constexpr uint32_t flash_ui_MouseCursor = 115;
+inline constexpr uint32_t flash_net_URLLoader = 116;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 117;
+inline constexpr uint32_t flash_events_KeyboardEvent = 118;
+inline constexpr uint32_t flash_display_LoaderInfo = 119;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 120;
+inline constexpr uint32_t flash_ui_MouseCursorData = 121;
+inline constexpr uint32_t flash_display_Bitmap = 122;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 123;
+inline constexpr uint32_t flash_utils_ByteArray = 124;
+inline constexpr uint32_t flash_geom_Vector3D = 125;
+inline constexpr uint32_t flash_filters_BevelFilter = 126;
+inline constexpr uint32_t flash_ui_Multitouch = 127;
+inline constexpr uint32_t flash_system_LoaderContext = 128;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 129;
+inline constexpr uint32_t Number = 130;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 131;
+inline constexpr uint32_t flash_utils_Proxy = 132;
+inline constexpr uint32_t flash_utils_Timer = 133;
+inline constexpr uint32_t flash_geom_ColorTransform = 134;
+inline constexpr uint32_t RegExp = 135;
+inline constexpr uint32_t String = 136;
+inline constexpr uint32_t flash_text_StaticText = 137;
+inline constexpr uint32_t TypeError = 138;
+inline constexpr uint32_t flash_display_Loader = 139;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 140;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 141;
+inline constexpr uint32_t EvalError = 142;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 143;
+inline constexpr uint32_t flash_system_ApplicationDomain = 144;
+inline constexpr uint32_t flash_display_Sprite = 145;
+inline constexpr uint32_t flash_text_StyleSheet = 146;
+inline constexpr uint32_t flash_filters_GlowFilter = 147;
+inline constexpr uint32_t flash_net_URLRequestHeader = 148;
+inline constexpr uint32_t flash_display_GradientType = 149;
+inline constexpr uint32_t flash_errors_StackOverflowError = 150;
+inline constexpr uint32_t flash_system_Security = 151;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 152;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 153;
+inline constexpr uint32_t flash_net_URLRequestMethod = 154;
+inline constexpr uint32_t flash_display_ShaderInput = 155;
+inline constexpr uint32_t flash_events_TouchEvent = 156;
+inline constexpr uint32_t flash_text_AntiAliasType = 157;
+inline constexpr uint32_t XMLList = 158;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 159;
+inline constexpr uint32_t flash_net_FileFilter = 160;
+inline constexpr uint32_t flash_ui_GameInputControl = 161;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 162;
+inline constexpr uint32_t flash_net_Responder = 163;
+inline constexpr uint32_t AS3_vec_Vector_double = 164;
+inline constexpr uint32_t Namespace = 165;
+inline constexpr uint32_t flash_media_Video = 166;
+inline constexpr uint32_t flash_text_engine_TextBlock = 167;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 168;
+inline constexpr uint32_t flash_media_SoundTransform = 169;
+inline constexpr uint32_t flash_net_SharedObject = 170;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 171;
+inline constexpr uint32_t flash_text_engine_GroupElement = 172;
+inline constexpr uint32_t AS3_vec_Vector = 173;
+inline constexpr uint32_t flash_display_MovieClip = 174;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 175;
+inline constexpr uint32_t flash_events_IOErrorEvent = 176;
+inline constexpr uint32_t flash_events_StatusEvent = 177;
+inline constexpr uint32_t flash_net_FileReference = 178;
+inline constexpr uint32_t AS3_vec_Vector_uint = 179;
+inline constexpr uint32_t flash_ui_Mouse = 180;
+inline constexpr uint32_t flash_events_FocusEvent = 181;
+inline constexpr uint32_t DefinitionError = 182;
+inline constexpr uint32_t AS3_vec_Vector_object = 183;
+inline constexpr uint32_t flash_display_AVM1Movie = 184;
+inline constexpr uint32_t flash_geom_Transform = 185;
+inline constexpr uint32_t flash_text_TextFieldType = 186;
+inline constexpr uint32_t flash_display_InterpolationMethod = 187;
+inline constexpr uint32_t flash_geom_Rectangle = 188;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 189;
+inline constexpr uint32_t flash_display_TriangleCulling = 190;
+inline constexpr uint32_t VerifyError = 191;
+inline constexpr uint32_t flash_geom_Matrix = 192;
+inline constexpr uint32_t flash_display_GraphicsPath = 193;
+inline constexpr uint32_t URIError = 194;
+inline constexpr uint32_t flash_text_TextFormat = 195;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 196;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 197;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 198;
+inline constexpr uint32_t flash_text_engine_TextLine = 199;
+inline constexpr uint32_t flash_display_SpreadMethod = 200;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 201;
+inline constexpr uint32_t flash_system_MessageChannel = 202;
+inline constexpr uint32_t flash_ui_GameInput = 203;
+inline constexpr uint32_t flash_text_engine_FontLookup = 204;
+inline constexpr uint32_t flash_display_JointStyle = 205;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 206;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 207;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

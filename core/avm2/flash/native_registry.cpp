@@ -82,6 +82,8 @@ const avm2::NativeTables& flash_native_tables() {
         register_local_connection(b);
         register_file_reference(b);
         register_net_stream(b);
+        register_socket(b);
+        register_xml_socket(b);
         register_video(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);

@@ -174,7 +174,8 @@ TEST_F(SocketPlayer, ARefusedReadBufferClosesThatSocketOnly) {
     push(0, SocketReceived{key, std::vector<std::uint8_t>(700 << 10, 2)});
     push(1, SocketReceived{other, bytes_of(std::string_view("ok\0", 3))});
     deliver();
-    EXPECT_EQ(s->take(), (Log{"so event socketData 716800 0", "so event close", "xs.onData('ok')"}));
+    EXPECT_EQ(s->take(),
+              (Log{"so event socketData 716800 0", "so event ioError Error #2031: Socket Error.", "xs.onData('ok')"}));
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"Closing socket: its read buffer may not grow past 716800 bytes"}));
     EXPECT_FALSE(net->connections[0].outgoing.recv());

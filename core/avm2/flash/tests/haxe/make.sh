@@ -42,7 +42,7 @@ for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
 done
 # The flash.net connection, storage and file classes.
-for prog in NetConnections SharedObjects LocalConnections FileReferences; do
+for prog in NetConnections SharedObjects LocalConnections FileReferences Sockets; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # The stage is exactly the Video the NetStream draws into.
