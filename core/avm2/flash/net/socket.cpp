@@ -27,7 +27,9 @@ using pennon_core::SocketKey;
 using pennon_core::SocketReadBuffer;
 using SockData = avm2::PayloadObjectData<avm2::SocketPayload>;
 
-bool is_socket(Value self) { return self.is_object() && self.as_object().kind == avm2::ObjectKind::SocketObject; }
+bool is_socket_object(Value self) {
+    return self.is_object() && self.as_object().kind == avm2::ObjectKind::SocketObject;
+}
 
 const avm2::SocketPayload& sock_read(Value self) { return avm2::payload_of<avm2::SocketPayload>(self.as_object()); }
 avm2::SocketPayload& sock_write(Context& cx, Value self) {
@@ -40,55 +42,51 @@ std::optional<SocketKey> sock_key(Value self) {
     return SocketKey{p.index, p.version};
 }
 
-pennon_core::Sockets& sockets(Context& cx) { return update_context(cx).root.sockets; }
+pennon_core::Sockets& sock_table(Context& cx) { return update_context(cx).root.sockets; }
 
 avm2::Endian sock_endian(Value self) { return sock_read(self).big_endian ? avm2::Endian::Big : avm2::Endian::Little; }
 
-avm2::Error invalid_socket() { return avm2::Error::make(avm2::ErrorClass::IOError, 2002, {}); }
-avm2::Error eof_error() { return avm2::byte_array_error_to_avm(avm2::ByteArrayError::EndOfFile); }
-avm2::Error range_error() { return avm2::byte_array_error_to_avm(avm2::ByteArrayError::IndexOutOfBounds); }
+avm2::Error sock_invalid() { return avm2::Error::make(avm2::ErrorClass::IOError, 2002, {}); }
+avm2::Error sock_eof_error() { return avm2::byte_array_error_to_avm(avm2::ByteArrayError::EndOfFile); }
+avm2::Error sock_range_error() { return avm2::byte_array_error_to_avm(avm2::ByteArrayError::IndexOutOfBounds); }
 
 // The key of a connected socket, or IOError #2002; asked before any argument.
-avm2::Result<SocketKey> connected_key(Context& cx, Value self) {
+avm2::Result<SocketKey> sock_connected_key(Context& cx, Value self) {
     const auto key = sock_key(self);
-    if (!key || !sockets(cx).connected(*key)) return avm2::fail(invalid_socket());
+    if (!key || !sock_table(cx).connected(*key)) return avm2::fail(sock_invalid());
     return *key;
 }
 
 // The receive buffer of a connected socket (the entry holds it).
-avm2::Result<SocketReadBuffer*> receive_buffer(Context& cx, Value self) {
-    auto key = connected_key(cx, self);
+avm2::Result<SocketReadBuffer*> sock_receive_buffer(Context& cx, Value self) {
+    auto key = sock_connected_key(cx, self);
     if (!key) return avm2::fail(std::move(key.error()));
-    return sockets(cx).read_buffer(*key);
+    return sock_table(cx).read_buffer(*key);
 }
-avm2::Result<std::vector<std::uint8_t>*> send_buffer(Context& cx, Value self) {
-    auto key = connected_key(cx, self);
+avm2::Result<std::vector<std::uint8_t>*> sock_send_buffer(Context& cx, Value self) {
+    auto key = sock_connected_key(cx, self);
     if (!key) return avm2::fail(std::move(key.error()));
-    return sockets(cx).write_buffer(*key);
+    return sock_table(cx).write_buffer(*key);
 }
 
 #define SOCKET_RECEIVER \
-    if (!is_socket(self)) return Value::undefined();
+    if (!is_socket_object(self)) return Value::undefined();
 #define RECEIVE_BUFFER(name)                                       \
     SOCKET_RECEIVER                                                \
-    auto name##_r = receive_buffer(cx, self);                      \
+    auto name##_r = sock_receive_buffer(cx, self);                 \
     if (!name##_r) return avm2::fail(std::move(name##_r.error())); \
     SocketReadBuffer& name = **name##_r;
 #define SEND_BUFFER(name)                                          \
     SOCKET_RECEIVER                                                \
-    auto name##_r = send_buffer(cx, self);                         \
+    auto name##_r = sock_send_buffer(cx, self);                    \
     if (!name##_r) return avm2::fail(std::move(name##_r.error())); \
     std::vector<std::uint8_t>& name = **name##_r;
 
-Value uint_value(std::uint64_t n) {
+Value sock_uint_value(std::uint64_t n) {
     return n < 0x8000'0000u ? Value::integer(static_cast<std::int32_t>(n)) : Value::number(static_cast<double>(n));
 }
 
-std::span<const std::uint8_t> bytes_of(const std::string& s) {
-    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
-}
-
-std::u16string units_of(Value v) {
+std::u16string sock_units_of(Value v) {
     if (!v.is_string()) return u"null";
     const pennon_wstr::WStr w = v.as_string().as_wstr();
     std::u16string out(w.len(), u'\0');
@@ -96,7 +94,7 @@ std::u16string units_of(Value v) {
     return out;
 }
 
-Value utf8_text(Context& cx, std::span<const std::uint8_t> b) {
+Value sock_utf8_text(Context& cx, std::span<const std::uint8_t> b) {
     const pennon_wstr::WString s = pennon_wstr::WString::from_utf8_bytes(pennon_wstr::Bytes(b.data(), b.size()));
     return string_value(cx, s.as_wstr());
 }
@@ -125,36 +123,36 @@ Result<Value> sock_connect(Context& cx, Value self, Args args) {
 // The entry goes and the object keeps its stale key: no close event.
 Result<Value> sock_close(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
-    auto key = connected_key(cx, self);
+    auto key = sock_connected_key(cx, self);
     if (!key) return avm2::fail(std::move(key.error()));
-    sockets(cx).close(*key);
+    sock_table(cx).close(*key);
     return Value::undefined();
 }
 
 Result<Value> sock_flush(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
-    auto key = connected_key(cx, self);
+    auto key = sock_connected_key(cx, self);
     if (!key) return avm2::fail(std::move(key.error()));
-    sockets(cx).flush(*key);
+    sock_table(cx).flush(*key);
     return Value::undefined();
 }
 
 Result<Value> sock_get_connected(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     const auto key = sock_key(self);
-    return Value::boolean(key && sockets(cx).connected(*key));
+    return Value::boolean(key && sock_table(cx).connected(*key));
 }
 
 Result<Value> sock_bytes_available(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     const auto key = sock_key(self);
-    const SocketReadBuffer* b = key ? sockets(cx).read_buffer(*key) : nullptr;
-    return uint_value(b ? b->size() : 0);
+    const SocketReadBuffer* b = key ? sock_table(cx).read_buffer(*key) : nullptr;
+    return sock_uint_value(b ? b->size() : 0);
 }
 
 Result<Value> sock_get_timeout(Context&, Value self, Args) {
     SOCKET_RECEIVER
-    return uint_value(sock_read(self).timeout);
+    return sock_uint_value(sock_read(self).timeout);
 }
 
 Result<Value> sock_set_timeout(Context& cx, Value self, Args args) {
@@ -210,7 +208,7 @@ constexpr std::size_t sock_width(SockFixed f) {
     return 1;
 }
 
-std::uint64_t load_ordered(std::span<const std::uint8_t> b, bool big) {
+std::uint64_t sock_load_ordered(std::span<const std::uint8_t> b, bool big) {
     std::uint64_t v = 0;
     for (std::size_t i = 0; i < b.size(); ++i) v |= std::uint64_t{b[i]} << (8 * (big ? b.size() - 1 - i : i));
     return v;
@@ -220,8 +218,8 @@ template <SockFixed F>
 Result<Value> sock_read_fixed(Context& cx, Value self, Args) {
     RECEIVE_BUFFER(rb)
     constexpr std::size_t n = sock_width(F);
-    if (rb.size() < n) return avm2::fail(eof_error());
-    const std::uint64_t v = load_ordered(rb.bytes().first(n), sock_read(self).big_endian);
+    if (rb.size() < n) return avm2::fail(sock_eof_error());
+    const std::uint64_t v = sock_load_ordered(rb.bytes().first(n), sock_read(self).big_endian);
     rb.drop(n);
     if constexpr (F == SockFixed::Bool) return Value::boolean(v != 0);
     else if constexpr (F == SockFixed::I8) return Value::integer(static_cast<std::int8_t>(v));
@@ -229,7 +227,7 @@ Result<Value> sock_read_fixed(Context& cx, Value self, Args) {
     else if constexpr (F == SockFixed::I16) return Value::integer(static_cast<std::int16_t>(v));
     else if constexpr (F == SockFixed::I32)
         return Value::integer(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
-    else if constexpr (F == SockFixed::U32) return uint_value(v);
+    else if constexpr (F == SockFixed::U32) return sock_uint_value(v);
     else if constexpr (F == SockFixed::F32) return Value::number(std::bit_cast<float>(static_cast<std::uint32_t>(v)));
     else return Value::number(std::bit_cast<double>(v));
 }
@@ -238,17 +236,17 @@ Result<Value> sock_read_fixed(Context& cx, Value self, Args) {
 Result<Value> sock_read_utf(Context& cx, Value self, Args) {
     RECEIVE_BUFFER(rb)
     const auto n = socket_read_unsigned_short(rb, sock_endian(self));
-    if (!n) return avm2::fail(eof_error());
+    if (!n) return avm2::fail(sock_eof_error());
     const auto text = socket_read_utf_bytes(rb, *n);
-    if (!text) return avm2::fail(eof_error());
-    return utf8_text(cx, *text);
+    if (!text) return avm2::fail(sock_eof_error());
+    return sock_utf8_text(cx, *text);
 }
 
 Result<Value> sock_read_utf_bytes(Context& cx, Value self, Args args) {
     RECEIVE_BUFFER(rb)
     const auto text = socket_read_utf_bytes(rb, ParametersExt(args).get_u32(0));
-    if (!text) return avm2::fail(eof_error());
-    return utf8_text(cx, *text);
+    if (!text) return avm2::fail(sock_eof_error());
+    return sock_utf8_text(cx, *text);
 }
 
 // Cut at the first zero byte, then the standard's decode (marks sniffed for
@@ -258,7 +256,7 @@ Result<Value> sock_read_multi_byte(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const std::uint32_t length = p.get_u32(0);
     const std::string label = utf8_or_null(p.get_value(1));
-    if (rb.size() < length) return avm2::fail(eof_error());
+    if (rb.size() < length) return avm2::fail(sock_eof_error());
     std::span<const std::uint8_t> b = rb.bytes().first(length);
     if (const void* zero = b.empty() ? nullptr : std::memchr(b.data(), 0, b.size()))
         b = b.first(static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - b.data()));
@@ -281,10 +279,10 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
     const std::uint32_t offset = p.get_u32(1);
     const std::uint32_t length = p.get_u32(2);
     const std::size_t count = length == 0 ? rb.size() : length;
-    if (rb.size() < count) return avm2::fail(eof_error());
+    if (rb.size() < count) return avm2::fail(sock_eof_error());
     if (std::uint64_t{offset} + count > avm2::ByteArrayStorage::kMaxLength) {
         rb.drop(count);
-        return avm2::fail(range_error());
+        return avm2::fail(sock_range_error());
     }
     auto dst = avm2::byte_array_data_mut(cx.mc(), *into).storage.borrow_mut();
     const std::uint64_t keep = dst->position();
@@ -301,21 +299,21 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
 // copied first and looked up again after.
 Result<Value> sock_read_object(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
-    auto key = connected_key(cx, self);
+    auto key = sock_connected_key(cx, self);
     if (!key) return avm2::fail(std::move(key.error()));
-    const auto view = sockets(cx).read_buffer(*key)->bytes();
+    const auto view = sock_table(cx).read_buffer(*key)->bytes();
     const std::vector<std::uint8_t> input(view.begin(), view.end());
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto r = avm2::amf_read_value(*cx.machine, input, encoding, "Socket.readObject");
     if (!r) return avm2::fail(std::move(r.error()));
-    if (SocketReadBuffer* now = sockets(cx).read_buffer(*key)) now->drop(r->taken);
+    if (SocketReadBuffer* now = sock_table(cx).read_buffer(*key)) now->drop(r->taken);
     return r->value;
 }
 
 // --- writes ---------------------------------------------------------------
 
-void store_ordered(std::vector<std::uint8_t>& out, std::uint64_t v, std::size_t n, bool big) {
+void sock_store_ordered(std::vector<std::uint8_t>& out, std::uint64_t v, std::size_t n, bool big) {
     for (std::size_t i = 0; i < n; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * (big ? n - 1 - i : i))));
 }
 
@@ -329,15 +327,15 @@ Result<Value> sock_write_fixed(Context& cx, Value self, Args args) {
     else if constexpr (F == SockFixed::F64) v = std::bit_cast<std::uint64_t>(p.get_f64(0));
     else if constexpr (F == SockFixed::U32) v = p.get_u32(0);
     else v = static_cast<std::uint32_t>(p.get_i32(0));
-    store_ordered(sb, v, sock_width(F), sock_read(self).big_endian);
+    sock_store_ordered(sb, v, sock_width(F), sock_read(self).big_endian);
     return Value::undefined();
 }
 
 Result<Value> sock_write_utf(Context& cx, Value self, Args args) {
     SEND_BUFFER(sb)
     const std::string text = utf8_or_null(ParametersExt(args).get_value(0));
-    if (text.size() > 0xFFFF) return avm2::fail(range_error());
-    store_ordered(sb, text.size(), 2, sock_read(self).big_endian);
+    if (text.size() > 0xFFFF) return avm2::fail(sock_range_error());
+    sock_store_ordered(sb, text.size(), 2, sock_read(self).big_endian);
     sb.insert(sb.end(), text.begin(), text.end());
     return Value::undefined();
 }
@@ -357,7 +355,7 @@ Result<Value> sock_write_multi_byte(Context& cx, Value self, Args args) {
     namespace te = avm2::text_encoding;
     te::Encoding e = te::for_label(utf8_or_null(p.get_value(1))).value_or(te::utf8());
     if (e == te::utf16le() || e == te::utf16be() || te::name(e) == "replacement") e = te::utf8();
-    const std::vector<std::uint8_t> bytes = te::encode(e, units_of(p.get_value(0)));
+    const std::vector<std::uint8_t> bytes = te::encode(e, sock_units_of(p.get_value(0)));
     sb.insert(sb.end(), bytes.begin(), bytes.end());
     return Value::undefined();
 }
@@ -374,7 +372,7 @@ Result<Value> sock_write_bytes(Context& cx, Value self, Args args) {
     const auto src = avm2::byte_array_data(*from).storage.borrow();
     const std::uint64_t len = src->length();
     const std::uint64_t n = length == 0 ? (offset < len ? len - offset : 0) : length;
-    if (offset > len || len - offset < n) return avm2::fail(eof_error());
+    if (offset > len || len - offset < n) return avm2::fail(sock_eof_error());
     const auto b = src->bytes().subspan(offset, static_cast<std::size_t>(n));
     sb.insert(sb.end(), b.begin(), b.end());
     return Value::undefined();
@@ -384,14 +382,14 @@ Result<Value> sock_write_bytes(Context& cx, Value self, Args args) {
 // up again after.
 Result<Value> sock_write_object(Context& cx, Value self, Args args) {
     SOCKET_RECEIVER
-    auto key = connected_key(cx, self);
+    auto key = sock_connected_key(cx, self);
     if (!key) return avm2::fail(std::move(key.error()));
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto bytes =
         avm2::amf_write_value_bytes(*cx.machine, ParametersExt(args).get_value(0), encoding, "Socket.writeObject");
     if (!bytes) return avm2::fail(std::move(bytes.error()));
-    if (std::vector<std::uint8_t>* sb = sockets(cx).write_buffer(*key))
+    if (std::vector<std::uint8_t>* sb = sock_table(cx).write_buffer(*key))
         sb->insert(sb->end(), bytes->begin(), bytes->end());
     return Value::undefined();
 }

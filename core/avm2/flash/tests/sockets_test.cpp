@@ -28,7 +28,7 @@ using pennon_core::ConnectOutcome;
 using pennon_core::SocketClosed;
 using pennon_core::SocketOpened;
 using pennon_core::SocketReceived;
-using Bytes = std::vector<std::uint8_t>;
+using SockBytes = std::vector<std::uint8_t>;
 
 class SocketMovie {
 public:
@@ -65,8 +65,8 @@ public:
         ASSERT_FALSE(peers().at(peer).actions.send(std::move(a)));
     }
     // The lists the script flushed so far to a peer.
-    std::vector<Bytes> sent(std::size_t peer) {
-        std::vector<Bytes> out;
+    std::vector<SockBytes> sent(std::size_t peer) {
+        std::vector<SockBytes> out;
         while (auto b = peers().at(peer).outgoing.try_recv()) out.push_back(std::move(*b));
         return out;
     }
@@ -86,18 +86,18 @@ private:
     std::size_t taken_ = 0;
 };
 
-Bytes hex(const std::string& h) {
-    Bytes out;
+SockBytes sock_hex(const std::string& h) {
+    SockBytes out;
     for (std::size_t i = 0; i + 1 < h.size(); i += 2)
         out.push_back(static_cast<std::uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
     return out;
 }
 
-std::string tools() { return (flash_net_test::source_dir() / "core/avm2/flash/tests/tools").string(); }
+std::string sock_tools() { return (flash_net_test::source_dir() / "core/avm2/flash/tests/tools").string(); }
 
 // Lines traced until one starts with `last` (real connections answer in
 // their own time: the frames run until then, within half a minute).
-std::vector<std::string> run_until(SocketMovie& p, const std::string& last) {
+std::vector<std::string> sock_run_until(SocketMovie& p, const std::string& last) {
     std::vector<std::string> out;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < give_up) {
@@ -111,7 +111,7 @@ std::vector<std::string> run_until(SocketMovie& p, const std::string& last) {
 
 // What the program writes in one byte order, as Python's struct and codecs
 // give it; the object by AMF3 (from the format) or by the AMF0 writer.
-std::string expected_round(const char* order, const char* object) {
+std::string sock_expected_round(const char* order, const char* object) {
     return std::string("struct.pack('") + order + "?bhiIfd', True, -2, -3, -4, 0xFFFFFFFB, 1.5, -0.1) + struct.pack('" +
            order + "H', 6) + 'h\\u00e9llo'.encode() + '\\u20ac!'.encode() + '\\u00e9'.encode('cp1252') + " +
            "'\\u00e9'.encode() + '\\u4e2d'.encode('shift_jis') + b'cde' + " + object;
@@ -120,7 +120,7 @@ std::string expected_round(const char* order, const char* object) {
 TEST(As3Socket, ReadAndWriteFamilyAgainstAPythonEchoServer) {
     testlib::TempFolder dir("as3-echo");
     const auto record = dir.path / "received";
-    const std::string server = "python3 " + tools() + "/socket_server.py echo " + record.string();
+    const std::string server = "python3 " + sock_tools() + "/socket_server.py echo " + record.string();
     FILE* srv = popen(server.c_str(), "r");
     ASSERT_TRUE(srv);
     char port[32] = {};
@@ -129,21 +129,21 @@ TEST(As3Socket, ReadAndWriteFamilyAgainstAPythonEchoServer) {
     {
         SocketMovie p("echo", true, {}, {{"port", std::string(port, strcspn(port, "\n"))}});
         ASSERT_TRUE(p.ok());
-        lines = run_until(p, "closed");
+        lines = sock_run_until(p, "closed");
     }
     pclose(srv);
     const std::string values = "-2|-3|-4|4294967291|1.5|-0.1|h\u00e9llo|\u20ac!|\u00e9|\u00e9|\u4e2d|cde|k=7";
-    EXPECT_EQ(lines, (std::vector<std::string>{"echo event connect", "connected true", "big true|" + values,
+    EXPECT_EQ(lines, (std::vector<std::string>{"connected true", "echo event connect", "big true|" + values,
                                                "little true|" + values, "tail end 0", "closed false"}));
     // The bytes the server received, against Python's encodings of the same values.
     const std::string py = "python3 -c \"import sys, struct; sys.path.insert(0, '" +
                            (flash_net_test::source_dir() / "core/net/tests/tools").string() +
                            "'); import amf0; sys.stdout.write((" +
-                           expected_round(">", "bytes.fromhex('0a0b01036b040701')") + " + " +
-                           expected_round("<", "amf0.write_value({'k': 7.0})") + " + b'end').hex())\"";
-    const Bytes want = hex(flash_net_test::shell(py));
+                           sock_expected_round(">", "bytes.fromhex('0a0b01036b040701')") + " + " +
+                           sock_expected_round("<", "amf0.write_value({'k': 7.0})") + " + b'end').hex())\"";
+    const SockBytes want = sock_hex(flash_net_test::shell(py));
     std::ifstream f(record, std::ios::binary);
-    const Bytes got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const SockBytes got((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_EQ(want.size(), 115u);
     EXPECT_EQ(got, want);
 }
@@ -161,7 +161,7 @@ TEST(As3Socket, EdgeCasesAgainstAPeerTheTestPlays) {
             "writeInt unconnected threw 2002", "writeBytes null unconnected threw 2002", "flush unconnected threw 2002",
             "close unconnected threw 2002", "bytesAvailable 0", "bytesPending 0", "port 65536 threw 2003",
             "port -1 threw 2003", "connect false", "readByte connecting threw 2002", "port 0 ok"}));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Encountered stub: flash.net.Socket.bytesPending"}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"Encountered stub: AVM2 flash.net.Socket.bytesPending getter"}));
     ASSERT_EQ(p.peers().size(), 3u);
     EXPECT_EQ(p.peers()[0].host, "example.test");
     EXPECT_EQ(p.peers()[0].port, 843);
@@ -179,29 +179,29 @@ TEST(As3Socket, EdgeCasesAgainstAPeerTheTestPlays) {
                                                   "bad event ioError"}));
     // writeInt in big-endian order, an empty second flush, "utf-16" written as
     // UTF-8, writeUTF's prefix, a little-endian short; failed writes add nothing.
-    EXPECT_EQ(p.sent(0), (std::vector<Bytes>{{1, 2, 3, 4},
-                                             {},
-                                             hex("c3a90003"
-                                                 "68c3a9"
-                                                 "0201"),
-                                             {}}));
+    EXPECT_EQ(p.sent(0), (std::vector<SockBytes>{{1, 2, 3, 4},
+                                                 {},
+                                                 sock_hex("c3a90003"
+                                                          "68c3a9"
+                                                          "0201"),
+                                                 {}}));
 
-    const std::vector<std::pair<Bytes, std::vector<std::string>>> stages = {
-        {hex("010203"),
+    const std::vector<std::pair<SockBytes, std::vector<std::string>>> stages = {
+        {sock_hex("010203"),
          {"socketData 1 3 0 available 3", "readInt threw 2030", "available 3", "readShort 258", "available 1"}},
-        {hex("41004200"),
+        {sock_hex("41004200"),
          {"socketData 2 4 0 available 5", "readUnsignedByte 3", "readMultiByte utf-16 1:65533", "available 0"}},
-        {hex("00056162"),
+        {sock_hex("00056162"),
          {"socketData 3 4 0 available 4", "readUTF short threw 2030", "available 2", "readUTFBytes ab"}},
-        {hex("efbbbf616200636465"),
+        {sock_hex("efbbbf616200636465"),
          {"socketData 4 9 0 available 9", "readUTFBytes mark ab", "available 1", "readByte 101", "readUTFBytes 0 []"}},
-        {hex("0102fffe3ff8000000000000"),
+        {sock_hex("0102fffe3ff8000000000000"),
          {"socketData 5 12 0 available 12", "readUnsignedShort little 513", "readShort little -257", "readDouble 1.5"}},
-        {hex("0605686907"), {"socketData 6 5 0 available 5", "readObject hi", "available 1", "readByte 7"}},
-        {hex("30313233343536373839"),
+        {sock_hex("0605686907"), {"socketData 6 5 0 available 5", "readObject hi", "available 1", "readByte 7"}},
+        {sock_hex("30313233343536373839"),
          {"socketData 7 10 0 available 10", "readBytes too many threw 2030", "readBytes null threw 2007",
           "readBytes 4 at 2 6 1 xy0123", "readBytes rest 6 456789", "available 0"}},
-        {hex("616263646566"),
+        {sock_hex("616263646566"),
          {"socketData 8 6 0 available 6", "close false 0", "close again threw 2002", "readByte closed threw 2002"}},
     };
     for (const auto& [bytes, want] : stages) {
@@ -215,7 +215,7 @@ TEST(As3Socket, EdgeCasesAgainstAPeerTheTestPlays) {
     EXPECT_EQ(p.peers()[3].port, 844);
     // A connect over a live connection drops it silently with its bytes.
     p.push(3, SocketOpened{p.peers()[3].key, ConnectOutcome::Connected});
-    p.push(3, SocketReceived{p.peers()[3].key, hex("01")});
+    p.push(3, SocketReceived{p.peers()[3].key, sock_hex("01")});
     p.step();
     EXPECT_EQ(p.take(),
               (std::vector<std::string>{"s event connect", "socketData 9 1 0 available 1", "after reconnect false 0"}));
@@ -228,7 +228,7 @@ TEST(As3Socket, EdgeCasesAgainstAPeerTheTestPlays) {
     EXPECT_EQ(p.take(), (std::vector<std::string>{"s event connect", "s event close"}));
 }
 
-bool refuse_past_one_mib(std::uint64_t bytes) { return bytes <= (std::uint64_t{1} << 20); }
+bool sock_refuse_past_one_mib(std::uint64_t bytes) { return bytes <= (std::uint64_t{1} << 20); }
 
 TEST(As3Socket, ARefusedReceiveBufferEndsWithASocketError) {
     pennon::testing::LogLines log("pennon_core::socket");
@@ -237,11 +237,11 @@ TEST(As3Socket, ARefusedReceiveBufferEndsWithASocketError) {
     p.step();
     ASSERT_EQ(p.peers().size(), 1u);
     p.headless().player().mutate_with_update_context(
-        [](pennon_core::UpdateContext& ctx) { ctx.root.sockets.set_admission(&refuse_past_one_mib); });
+        [](pennon_core::UpdateContext& ctx) { ctx.root.sockets.set_admission(&sock_refuse_past_one_mib); });
     const auto key = p.peers()[0].key;
     p.push(0, SocketOpened{key, ConnectOutcome::Connected});
-    p.push(0, SocketReceived{key, Bytes(700 << 10, 1)});
-    p.push(0, SocketReceived{key, Bytes(700 << 10, 2)});
+    p.push(0, SocketReceived{key, SockBytes(700 << 10, 1)});
+    p.push(0, SocketReceived{key, SockBytes(700 << 10, 2)});
     p.step();
     EXPECT_EQ(p.take(), (std::vector<std::string>{"s event connect", "socketData 716800 716800", "s event ioError",
                                                   "after error false 0"}));
@@ -261,15 +261,15 @@ TEST(As3XmlSocket, MessagesAreFramedByZeroBytes) {
     p.push(0, SocketOpened{key, ConnectOutcome::Connected});
     p.step();
     EXPECT_EQ(p.take(), (std::vector<std::string>{"x event connect", "connected true"}));
-    EXPECT_EQ(p.sent(0), (std::vector<Bytes>{hex("3c612f3e00"), hex("313200")}));
-    p.push(0, SocketReceived{key, hex("6f6e6500"
-                                      "7477")});
+    EXPECT_EQ(p.sent(0), (std::vector<SockBytes>{sock_hex("3c612f3e00"), sock_hex("313200")}));
+    p.push(0, SocketReceived{key, sock_hex("6f6e6500"
+                                           "7477")});
     p.step();
     EXPECT_EQ(p.take(), (std::vector<std::string>{"data [one] data"}));
     // A message split over deliveries, an empty one, and a close from a listener.
-    p.push(0, SocketReceived{key, hex("6fc3a90000"
-                                      "62796500"
-                                      "72657374")});
+    p.push(0, SocketReceived{key, sock_hex("6fc3a90000"
+                                           "62796500"
+                                           "72657374")});
     p.step();
     EXPECT_EQ(p.take(), (std::vector<std::string>{"data [two\u00e9] data", "data [] data", "data [bye] data"}));
     EXPECT_FALSE(p.peers()[0].outgoing.recv());

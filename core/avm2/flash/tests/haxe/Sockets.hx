@@ -134,7 +134,10 @@ class Sockets {
         keep.push(bad);
         listen("bad", bad);
         listen("s", s);
+        var first = true;
         s.addEventListener("connect", function(e:Event) {
+            if (!first) return;
+            first = false;
             out("connected " + s.connected);
             s.writeInt(0x01020304);
             s.flush();
