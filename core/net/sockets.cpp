@@ -181,7 +181,7 @@ void Sockets::handle(UpdateContext& ctx, SocketAction& action) {
     if (!s) return;
     s->flow->release(received.bytes.size());
     const std::size_t n = received.bytes.size();
-    const bool has_zero = std::memchr(received.bytes.data(), 0, n) != nullptr;
+    const bool has_zero = n != 0 && std::memchr(received.bytes.data(), 0, n) != nullptr;
     if (!s->read_buffer.append(received.bytes, table.admits_)) {
         refuse(ctx, key, fmt::format("its read buffer may not grow past {} bytes", s->read_buffer.size()));
         return;
