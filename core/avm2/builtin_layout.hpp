@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 210;
-inline constexpr uint32_t kScriptCount = 266;
+inline constexpr uint32_t kClassCount = 213;
+inline constexpr uint32_t kScriptCount = 269;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -25,209 +25,212 @@ inline constexpr ClassLayout kClasses[] = {
     {"JSON", 4, 6},
     {"Math", 5, 7},
     {"uint", 6, 8},
-    {"flash.display::Graphics", 7, 9},
-    {"flash.display::BitmapDataChannel", 8, 10},
-    {"Array", 9, 11},
-    {"Class", 10, 12},
-    {"Error", 11, 13},
-    {"SecurityError", 12, 14},
-    {"QName", 13, 15},
-    {"flash.display::IBitmapDrawable", 14, 16},
-    {"flash.display::BitmapData", 15, 17},
-    {"flash.media::SoundMixer", 16, 18},
-    {"flash.system::System", 17, 21},
-    {"flash.globalization::LastOperationStatus", 18, 22},
-    {"flash.net::URLRequest", 19, 23},
-    {"RangeError", 20, 24},
-    {"flash.text.engine::FontWeight", 21, 27},
-    {"flash.text::Font", 22, 28},
-    {"flash.events::IEventDispatcher", 23, 29},
-    {"flash.events::EventDispatcher", 24, 30},
-    {"flash.system::Worker", 25, 31},
-    {"flash.geom::Orientation3D", 26, 33},
-    {"flash.filters::BitmapFilter", 27, 35},
-    {"flash.filters::DropShadowFilter", 28, 36},
-    {"flash.geom::Point", 29, 37},
-    {"flash.display::IGraphicsData", 30, 38},
-    {"flash.display::IGraphicsFill", 31, 39},
-    {"flash.display::GraphicsSolidFill", 32, 40},
-    {"flash.text.engine::ContentElement", 33, 41},
-    {"flash.text::GridFitType", 34, 42},
-    {"flash.text::FontStyle", 35, 43},
-    {"flash.display::DisplayObject", 36, 45},
-    {"flash.display::InteractiveObject", 37, 46},
-    {"flash.display::SimpleButton", 38, 47},
-    {"flash.text.engine::TabStop", 39, 48},
-    {"flash.display::IGraphicsPath", 40, 49},
-    {"flash.display::GraphicsTrianglePath", 41, 50},
-    {"flash.ui::Keyboard", 42, 52},
-    {"flash.display::ShaderData", 43, 53},
-    {"flash.display::CapsStyle", 44, 55},
-    {"flash.events::Event", 45, 56},
-    {"flash.events::TextEvent", 46, 57},
-    {"flash.events::ErrorEvent", 47, 58},
-    {"flash.events::SecurityErrorEvent", 48, 59},
-    {"flash.net::LocalConnection", 49, 60},
-    {"flash.events::AsyncErrorEvent", 50, 62},
-    {"flash.text::TextLineMetrics", 51, 63},
-    {"flash.events::ProgressEvent", 52, 65},
-    {"flash.geom::Matrix3D", 53, 66},
-    {"flash.ui::GameInputDevice", 54, 67},
-    {"flash.text.engine::ElementFormat", 55, 68},
-    {"flash.text::TextFormatAlign", 56, 69},
-    {"flash.filters::BitmapFilterQuality", 57, 70},
-    {"flash.text.engine::FontPosture", 58, 71},
-    {"flash.text.engine::TextRotation", 59, 72},
-    {"ArgumentError", 60, 73},
-    {"flash.text.engine::TextLineCreationResult", 61, 74},
-    {"flash.events::NetStatusEvent", 62, 75},
-    {"flash.filters::ShaderFilter", 63, 76},
-    {"flash.display::Scene", 64, 79},
-    {"flash.display::Shape", 65, 80},
-    {"flash.display::DisplayObjectContainer", 66, 81},
-    {"flash.display::Stage", 67, 82},
-    {"flash.system::Capabilities", 68, 83},
-    {"flash.display::BitmapEncodingColorSpace", 69, 84},
-    {"flash.utils::Endian", 70, 85},
-    {"flash.text::TextField", 71, 87},
-    {"flash.media::SoundLoaderContext", 72, 88},
-    {"flash.text::FontType", 73, 89},
-    {"flash.media::ID3Info", 74, 90},
-    {"flash.globalization::CollatorMode", 75, 91},
-    {"flash.globalization::Collator", 76, 95},
-    {"flash.external::ExternalInterface", 77, 96},
-    {"flash.display::GraphicsPathCommand", 78, 97},
-    {"flash.text.engine::TextElement", 79, 98},
-    {"flash.filters::BlurFilter", 80, 99},
-    {"flash.utils::Dictionary", 81, 100},
-    {"UninitializedError", 82, 101},
-    {"flash.events::MouseEvent", 83, 104},
-    {"flash.filters::ConvolutionFilter", 84, 105},
-    {"flash.text::TextFieldAutoSize", 85, 106},
-    {"flash.filters::DisplacementMapFilter", 86, 107},
-    {"ReferenceError", 87, 108},
-    {"flash.display::GraphicsBitmapFill", 88, 110},
-    {"flash.filters::BitmapFilterType", 89, 111},
-    {"Function", 90, 112},
-    {"flash.system::SecurityDomain", 91, 113},
-    {"flash.filters::DisplacementMapFilterMode", 92, 114},
-    {"flash.errors::IOError", 93, 115},
-    {"flash.errors::EOFError", 94, 116},
-    {"flash.display::GraphicsPathWinding", 95, 118},
-    {"flash.display::FrameLabel", 96, 121},
-    {"flash.display::ShaderParameter", 97, 122},
-    {"SyntaxError", 98, 123},
-    {"flash.text.engine::FontDescription", 99, 124},
-    {"flash.display::GraphicsGradientFill", 100, 125},
-    {"flash.text.engine::TextLineValidity", 101, 126},
-    {"Boolean", 102, 127},
-    {"flash.display::IGraphicsStroke", 103, 128},
-    {"flash.display::GraphicsStroke", 104, 129},
-    {"flash.events::GameInputEvent", 105, 130},
-    {"flash.display::GraphicsShaderFill", 106, 131},
-    {"flash.errors::IllegalOperationError", 107, 132},
-    {"flash.net::NetConnection", 108, 133},
-    {"flash.system::WorkerDomain", 109, 134},
-    {"flash.display::LineScaleMode", 110, 135},
-    {"__AS3__.vec::Vector$int", 111, 136},
-    {"flash.events::TimerEvent", 112, 137},
-    {"flash.text::TextRun", 113, 138},
-    {"flash.net::NetStream", 114, 139},
-    {"flash.ui::MouseCursor", 115, 140},
-    {"flash.net::URLLoader", 116, 141},
-    {"flash.text.engine::FontMetrics", 117, 142},
-    {"flash.events::KeyboardEvent", 118, 143},
-    {"flash.display::LoaderInfo", 119, 146},
-    {"flash.filters::ColorMatrixFilter", 120, 147},
-    {"flash.ui::MouseCursorData", 121, 148},
-    {"flash.display::Bitmap", 122, 149},
-    {"flash.display::JPEGEncoderOptions", 123, 150},
-    {"flash.utils::ByteArray", 124, 151},
-    {"flash.geom::Vector3D", 125, 152},
-    {"flash.filters::BevelFilter", 126, 154},
-    {"flash.ui::Multitouch", 127, 155},
-    {"flash.system::LoaderContext", 128, 156},
-    {"flash.text.engine::TabAlignment", 129, 157},
-    {"Number", 130, 158},
-    {"flash.filters::GradientGlowFilter", 131, 159},
-    {"flash.utils::Proxy", 132, 160},
-    {"flash.utils::Timer", 133, 161},
-    {"flash.geom::ColorTransform", 134, 163},
-    {"RegExp", 135, 164},
-    {"String", 136, 166},
-    {"flash.text::StaticText", 137, 167},
-    {"TypeError", 138, 168},
-    {"flash.display::Loader", 139, 169},
-    {"flash.display::GraphicsEndFill", 140, 170},
-    {"flash.utils::CompressionAlgorithm", 141, 173},
-    {"EvalError", 142, 174},
-    {"flash.events::HTTPStatusEvent", 143, 175},
-    {"flash.system::ApplicationDomain", 144, 176},
-    {"flash.display::Sprite", 145, 177},
-    {"flash.text::StyleSheet", 146, 178},
-    {"flash.filters::GlowFilter", 147, 179},
-    {"flash.net::URLRequestHeader", 148, 180},
-    {"flash.display::GradientType", 149, 181},
-    {"flash.errors::StackOverflowError", 150, 183},
-    {"flash.system::Security", 151, 185},
-    {"flash.errors::ScriptTimeoutError", 152, 186},
-    {"flash.geom::PerspectiveProjection", 153, 187},
-    {"flash.net::URLRequestMethod", 154, 190},
-    {"flash.display::ShaderInput", 155, 191},
-    {"flash.events::TouchEvent", 156, 192},
-    {"flash.text::AntiAliasType", 157, 193},
-    {"XMLList", 158, 196},
-    {"flash.display::JPEGXREncoderOptions", 159, 197},
-    {"flash.net::FileFilter", 160, 200},
-    {"flash.ui::GameInputControl", 161, 201},
-    {"flash.text.engine::GraphicElement", 162, 202},
-    {"flash.net::Responder", 163, 203},
-    {"__AS3__.vec::Vector$double", 164, 204},
-    {"flash.media::Sound", 165, 205},
-    {"Namespace", 166, 206},
-    {"flash.media::Video", 167, 208},
-    {"flash.text.engine::TextBlock", 168, 210},
-    {"flash.net::URLLoaderDataFormat", 169, 211},
-    {"flash.media::SoundTransform", 170, 213},
-    {"flash.net::SharedObject", 171, 214},
-    {"flash.text::TextFormatDisplay", 172, 215},
-    {"flash.text.engine::GroupElement", 173, 217},
-    {"__AS3__.vec::Vector", 174, 219},
-    {"flash.display::MovieClip", 175, 220},
-    {"flash.text.engine::TextBaseline", 176, 221},
-    {"flash.events::IOErrorEvent", 177, 222},
-    {"flash.events::StatusEvent", 178, 223},
-    {"flash.net::FileReference", 179, 225},
-    {"__AS3__.vec::Vector$uint", 180, 226},
-    {"flash.ui::Mouse", 181, 227},
-    {"flash.events::FocusEvent", 182, 229},
-    {"DefinitionError", 183, 230},
-    {"__AS3__.vec::Vector$object", 184, 231},
-    {"flash.display::AVM1Movie", 185, 232},
-    {"flash.media::SoundChannel", 186, 237},
-    {"flash.geom::Transform", 187, 238},
-    {"flash.text::TextFieldType", 188, 239},
-    {"flash.display::InterpolationMethod", 189, 241},
-    {"flash.geom::Rectangle", 190, 243},
-    {"flash.display::PNGEncoderOptions", 191, 244},
-    {"flash.display::TriangleCulling", 192, 245},
-    {"VerifyError", 193, 247},
-    {"flash.geom::Matrix", 194, 248},
-    {"flash.display::GraphicsPath", 195, 249},
-    {"URIError", 196, 250},
-    {"flash.text::TextFormat", 197, 251},
-    {"flash.ui::MultitouchInputMode", 198, 252},
-    {"flash.text.engine::TextJustifier", 199, 254},
-    {"flash.text.engine::SpaceJustifier", 200, 255},
-    {"flash.text.engine::TextLine", 201, 256},
-    {"flash.display::SpreadMethod", 202, 257},
-    {"flash.filters::GradientBevelFilter", 203, 258},
-    {"flash.system::MessageChannel", 204, 259},
-    {"flash.ui::GameInput", 205, 260},
-    {"flash.text.engine::FontLookup", 206, 261},
-    {"flash.display::JointStyle", 207, 263},
-    {"flash.events::UncaughtErrorEvents", 208, 264},
-    {"flash.events::UncaughtErrorEvent", 209, 265},
+    {"flash.events::IEventDispatcher", 7, 9},
+    {"flash.events::EventDispatcher", 8, 10},
+    {"flash.net::Socket", 9, 11},
+    {"flash.display::Graphics", 10, 12},
+    {"flash.display::BitmapDataChannel", 11, 13},
+    {"Array", 12, 14},
+    {"Class", 13, 15},
+    {"Error", 14, 16},
+    {"SecurityError", 15, 17},
+    {"QName", 16, 18},
+    {"flash.display::IBitmapDrawable", 17, 19},
+    {"flash.display::BitmapData", 18, 20},
+    {"flash.media::SoundMixer", 19, 21},
+    {"flash.system::System", 20, 24},
+    {"flash.globalization::LastOperationStatus", 21, 25},
+    {"flash.net::URLRequest", 22, 26},
+    {"RangeError", 23, 27},
+    {"flash.text.engine::FontWeight", 24, 30},
+    {"flash.text::Font", 25, 31},
+    {"flash.system::Worker", 26, 32},
+    {"flash.geom::Orientation3D", 27, 34},
+    {"flash.filters::BitmapFilter", 28, 36},
+    {"flash.filters::DropShadowFilter", 29, 37},
+    {"flash.geom::Point", 30, 38},
+    {"flash.display::IGraphicsData", 31, 39},
+    {"flash.display::IGraphicsFill", 32, 40},
+    {"flash.display::GraphicsSolidFill", 33, 41},
+    {"flash.text.engine::ContentElement", 34, 42},
+    {"flash.events::Event", 35, 43},
+    {"flash.events::TextEvent", 36, 44},
+    {"flash.events::DataEvent", 37, 45},
+    {"flash.text::GridFitType", 38, 46},
+    {"flash.text::FontStyle", 39, 47},
+    {"flash.display::DisplayObject", 40, 49},
+    {"flash.display::InteractiveObject", 41, 50},
+    {"flash.display::SimpleButton", 42, 51},
+    {"flash.text.engine::TabStop", 43, 52},
+    {"flash.display::IGraphicsPath", 44, 53},
+    {"flash.display::GraphicsTrianglePath", 45, 54},
+    {"flash.ui::Keyboard", 46, 56},
+    {"flash.display::ShaderData", 47, 57},
+    {"flash.display::CapsStyle", 48, 59},
+    {"flash.events::ErrorEvent", 49, 60},
+    {"flash.events::SecurityErrorEvent", 50, 61},
+    {"flash.net::LocalConnection", 51, 62},
+    {"flash.events::AsyncErrorEvent", 52, 64},
+    {"flash.text::TextLineMetrics", 53, 65},
+    {"flash.events::ProgressEvent", 54, 67},
+    {"flash.geom::Matrix3D", 55, 68},
+    {"flash.ui::GameInputDevice", 56, 69},
+    {"flash.text.engine::ElementFormat", 57, 70},
+    {"flash.text::TextFormatAlign", 58, 71},
+    {"flash.filters::BitmapFilterQuality", 59, 72},
+    {"flash.text.engine::FontPosture", 60, 73},
+    {"flash.text.engine::TextRotation", 61, 74},
+    {"ArgumentError", 62, 75},
+    {"flash.text.engine::TextLineCreationResult", 63, 76},
+    {"flash.events::NetStatusEvent", 64, 77},
+    {"flash.filters::ShaderFilter", 65, 78},
+    {"flash.display::Scene", 66, 81},
+    {"flash.display::Shape", 67, 82},
+    {"flash.display::DisplayObjectContainer", 68, 83},
+    {"flash.display::Stage", 69, 84},
+    {"flash.system::Capabilities", 70, 85},
+    {"flash.display::BitmapEncodingColorSpace", 71, 86},
+    {"flash.utils::Endian", 72, 87},
+    {"flash.text::TextField", 73, 89},
+    {"flash.media::SoundLoaderContext", 74, 90},
+    {"flash.text::FontType", 75, 91},
+    {"flash.media::ID3Info", 76, 92},
+    {"flash.globalization::CollatorMode", 77, 93},
+    {"flash.globalization::Collator", 78, 97},
+    {"flash.net::XMLSocket", 79, 98},
+    {"flash.external::ExternalInterface", 80, 99},
+    {"flash.display::GraphicsPathCommand", 81, 100},
+    {"flash.text.engine::TextElement", 82, 101},
+    {"flash.filters::BlurFilter", 83, 102},
+    {"flash.utils::Dictionary", 84, 103},
+    {"UninitializedError", 85, 104},
+    {"flash.events::MouseEvent", 86, 107},
+    {"flash.filters::ConvolutionFilter", 87, 108},
+    {"flash.text::TextFieldAutoSize", 88, 109},
+    {"flash.filters::DisplacementMapFilter", 89, 110},
+    {"ReferenceError", 90, 111},
+    {"flash.display::GraphicsBitmapFill", 91, 113},
+    {"flash.filters::BitmapFilterType", 92, 114},
+    {"Function", 93, 115},
+    {"flash.system::SecurityDomain", 94, 116},
+    {"flash.filters::DisplacementMapFilterMode", 95, 117},
+    {"flash.errors::IOError", 96, 118},
+    {"flash.errors::EOFError", 97, 119},
+    {"flash.display::GraphicsPathWinding", 98, 121},
+    {"flash.display::FrameLabel", 99, 124},
+    {"flash.display::ShaderParameter", 100, 125},
+    {"SyntaxError", 101, 126},
+    {"flash.text.engine::FontDescription", 102, 127},
+    {"flash.display::GraphicsGradientFill", 103, 128},
+    {"flash.text.engine::TextLineValidity", 104, 129},
+    {"Boolean", 105, 130},
+    {"flash.display::IGraphicsStroke", 106, 131},
+    {"flash.display::GraphicsStroke", 107, 132},
+    {"flash.events::GameInputEvent", 108, 133},
+    {"flash.display::GraphicsShaderFill", 109, 134},
+    {"flash.errors::IllegalOperationError", 110, 135},
+    {"flash.net::NetConnection", 111, 136},
+    {"flash.system::WorkerDomain", 112, 137},
+    {"flash.display::LineScaleMode", 113, 138},
+    {"__AS3__.vec::Vector$int", 114, 139},
+    {"flash.events::TimerEvent", 115, 140},
+    {"flash.text::TextRun", 116, 141},
+    {"flash.net::NetStream", 117, 142},
+    {"flash.ui::MouseCursor", 118, 143},
+    {"flash.net::URLLoader", 119, 144},
+    {"flash.text.engine::FontMetrics", 120, 145},
+    {"flash.events::KeyboardEvent", 121, 146},
+    {"flash.display::LoaderInfo", 122, 149},
+    {"flash.filters::ColorMatrixFilter", 123, 150},
+    {"flash.ui::MouseCursorData", 124, 151},
+    {"flash.display::Bitmap", 125, 152},
+    {"flash.display::JPEGEncoderOptions", 126, 153},
+    {"flash.utils::ByteArray", 127, 154},
+    {"flash.geom::Vector3D", 128, 155},
+    {"flash.filters::BevelFilter", 129, 157},
+    {"flash.ui::Multitouch", 130, 158},
+    {"flash.system::LoaderContext", 131, 159},
+    {"flash.text.engine::TabAlignment", 132, 160},
+    {"Number", 133, 161},
+    {"flash.filters::GradientGlowFilter", 134, 162},
+    {"flash.utils::Proxy", 135, 163},
+    {"flash.utils::Timer", 136, 164},
+    {"flash.geom::ColorTransform", 137, 166},
+    {"RegExp", 138, 167},
+    {"String", 139, 169},
+    {"flash.text::StaticText", 140, 170},
+    {"TypeError", 141, 171},
+    {"flash.display::Loader", 142, 172},
+    {"flash.display::GraphicsEndFill", 143, 173},
+    {"flash.utils::CompressionAlgorithm", 144, 176},
+    {"EvalError", 145, 177},
+    {"flash.events::HTTPStatusEvent", 146, 178},
+    {"flash.system::ApplicationDomain", 147, 179},
+    {"flash.display::Sprite", 148, 180},
+    {"flash.text::StyleSheet", 149, 181},
+    {"flash.filters::GlowFilter", 150, 182},
+    {"flash.net::URLRequestHeader", 151, 183},
+    {"flash.display::GradientType", 152, 184},
+    {"flash.errors::StackOverflowError", 153, 186},
+    {"flash.system::Security", 154, 188},
+    {"flash.errors::ScriptTimeoutError", 155, 189},
+    {"flash.geom::PerspectiveProjection", 156, 190},
+    {"flash.net::URLRequestMethod", 157, 193},
+    {"flash.display::ShaderInput", 158, 194},
+    {"flash.events::TouchEvent", 159, 195},
+    {"flash.text::AntiAliasType", 160, 196},
+    {"XMLList", 161, 199},
+    {"flash.display::JPEGXREncoderOptions", 162, 200},
+    {"flash.net::FileFilter", 163, 203},
+    {"flash.ui::GameInputControl", 164, 204},
+    {"flash.text.engine::GraphicElement", 165, 205},
+    {"flash.net::Responder", 166, 206},
+    {"__AS3__.vec::Vector$double", 167, 207},
+    {"flash.media::Sound", 168, 208},
+    {"Namespace", 169, 209},
+    {"flash.media::Video", 170, 211},
+    {"flash.text.engine::TextBlock", 171, 213},
+    {"flash.net::URLLoaderDataFormat", 172, 214},
+    {"flash.media::SoundTransform", 173, 216},
+    {"flash.net::SharedObject", 174, 217},
+    {"flash.text::TextFormatDisplay", 175, 218},
+    {"flash.text.engine::GroupElement", 176, 220},
+    {"__AS3__.vec::Vector", 177, 222},
+    {"flash.display::MovieClip", 178, 223},
+    {"flash.text.engine::TextBaseline", 179, 224},
+    {"flash.events::IOErrorEvent", 180, 225},
+    {"flash.events::StatusEvent", 181, 226},
+    {"flash.net::FileReference", 182, 228},
+    {"__AS3__.vec::Vector$uint", 183, 229},
+    {"flash.ui::Mouse", 184, 230},
+    {"flash.events::FocusEvent", 185, 232},
+    {"DefinitionError", 186, 233},
+    {"__AS3__.vec::Vector$object", 187, 234},
+    {"flash.display::AVM1Movie", 188, 235},
+    {"flash.media::SoundChannel", 189, 240},
+    {"flash.geom::Transform", 190, 241},
+    {"flash.text::TextFieldType", 191, 242},
+    {"flash.display::InterpolationMethod", 192, 244},
+    {"flash.geom::Rectangle", 193, 246},
+    {"flash.display::PNGEncoderOptions", 194, 247},
+    {"flash.display::TriangleCulling", 195, 248},
+    {"VerifyError", 196, 250},
+    {"flash.geom::Matrix", 197, 251},
+    {"flash.display::GraphicsPath", 198, 252},
+    {"URIError", 199, 253},
+    {"flash.text::TextFormat", 200, 254},
+    {"flash.ui::MultitouchInputMode", 201, 255},
+    {"flash.text.engine::TextJustifier", 202, 257},
+    {"flash.text.engine::SpaceJustifier", 203, 258},
+    {"flash.text.engine::TextLine", 204, 259},
+    {"flash.display::SpreadMethod", 205, 260},
+    {"flash.filters::GradientBevelFilter", 206, 261},
+    {"flash.system::MessageChannel", 207, 262},
+    {"flash.ui::GameInput", 208, 263},
+    {"flash.text.engine::FontLookup", 209, 264},
+    {"flash.display::JointStyle", 210, 266},
+    {"flash.events::UncaughtErrorEvents", 211, 267},
+    {"flash.events::UncaughtErrorEvent", 212, 268},
 };
 
 struct DefinitionLayout {
@@ -246,267 +249,270 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"JSON", 6},
     {"Math", 7},
     {"uint", 8},
-    {"flash.display::Graphics", 9},
-    {"flash.display::BitmapDataChannel", 10},
-    {"Array", 11},
-    {"Class", 12},
-    {"Error", 13},
-    {"SecurityError", 14},
-    {"QName", 15},
-    {"flash.display::IBitmapDrawable", 16},
-    {"flash.display::BitmapData", 17},
-    {"flash.media::SoundMixer", 18},
-    {"isNaN", 19},
-    {"trace", 20},
-    {"flash.system::System", 21},
-    {"flash.globalization::LastOperationStatus", 22},
-    {"flash.net::URLRequest", 23},
-    {"RangeError", 24},
-    {"avmplus::USE_ITRAITS", 25},
-    {"flash.system::fscommand", 26},
-    {"flash.text.engine::FontWeight", 27},
-    {"flash.text::Font", 28},
-    {"flash.events::IEventDispatcher", 29},
-    {"flash.events::EventDispatcher", 30},
-    {"flash.system::Worker", 31},
-    {"Infinity", 32},
-    {"flash.geom::Orientation3D", 33},
-    {"avmplus::INCLUDE_ACCESSORS", 34},
-    {"flash.filters::BitmapFilter", 35},
-    {"flash.filters::DropShadowFilter", 36},
-    {"flash.geom::Point", 37},
-    {"flash.display::IGraphicsData", 38},
-    {"flash.display::IGraphicsFill", 39},
-    {"flash.display::GraphicsSolidFill", 40},
-    {"flash.text.engine::ContentElement", 41},
-    {"flash.text::GridFitType", 42},
-    {"flash.text::FontStyle", 43},
-    {"flash.utils::setTimeout", 44},
-    {"flash.display::DisplayObject", 45},
-    {"flash.display::InteractiveObject", 46},
-    {"flash.display::SimpleButton", 47},
-    {"flash.text.engine::TabStop", 48},
-    {"flash.display::IGraphicsPath", 49},
-    {"flash.display::GraphicsTrianglePath", 50},
-    {"flash.crypto::generateRandomBytes", 51},
-    {"flash.ui::Keyboard", 52},
-    {"flash.display::ShaderData", 53},
-    {"decodeURI", 54},
-    {"flash.display::CapsStyle", 55},
-    {"flash.events::Event", 56},
-    {"flash.events::TextEvent", 57},
-    {"flash.events::ErrorEvent", 58},
-    {"flash.events::SecurityErrorEvent", 59},
-    {"flash.net::LocalConnection", 60},
-    {"flash.utils::flash_proxy", 61},
-    {"flash.events::AsyncErrorEvent", 62},
-    {"flash.text::TextLineMetrics", 63},
-    {"avm2.intrinsics.memory::casi32", 64},
-    {"flash.events::ProgressEvent", 65},
-    {"flash.geom::Matrix3D", 66},
-    {"flash.ui::GameInputDevice", 67},
-    {"flash.text.engine::ElementFormat", 68},
-    {"flash.text::TextFormatAlign", 69},
-    {"flash.filters::BitmapFilterQuality", 70},
-    {"flash.text.engine::FontPosture", 71},
-    {"flash.text.engine::TextRotation", 72},
-    {"ArgumentError", 73},
-    {"flash.text.engine::TextLineCreationResult", 74},
-    {"flash.events::NetStatusEvent", 75},
-    {"flash.filters::ShaderFilter", 76},
-    {"decodeURIComponent", 77},
-    {"flash.utils::getQualifiedSuperclassName", 78},
-    {"flash.display::Scene", 79},
-    {"flash.display::Shape", 80},
-    {"flash.display::DisplayObjectContainer", 81},
-    {"flash.display::Stage", 82},
-    {"flash.system::Capabilities", 83},
-    {"flash.display::BitmapEncodingColorSpace", 84},
-    {"flash.utils::Endian", 85},
-    {"isXMLName", 86},
-    {"flash.text::TextField", 87},
-    {"flash.media::SoundLoaderContext", 88},
-    {"flash.text::FontType", 89},
-    {"flash.media::ID3Info", 90},
-    {"flash.globalization::CollatorMode", 91},
-    {"avm2.intrinsics.memory::mfence", 92},
-    {"avmplus::HIDE_NSURI_METHODS", 93},
-    {"flash.utils::clearTimeout", 94},
-    {"flash.globalization::Collator", 95},
-    {"flash.external::ExternalInterface", 96},
-    {"flash.display::GraphicsPathCommand", 97},
-    {"flash.text.engine::TextElement", 98},
-    {"flash.filters::BlurFilter", 99},
-    {"flash.utils::Dictionary", 100},
-    {"UninitializedError", 101},
-    {"parseInt", 102},
-    {"flash.utils::getDefinitionByName", 103},
-    {"flash.events::MouseEvent", 104},
-    {"flash.filters::ConvolutionFilter", 105},
-    {"flash.text::TextFieldAutoSize", 106},
-    {"flash.filters::DisplacementMapFilter", 107},
-    {"ReferenceError", 108},
-    {"avmplus::HIDE_OBJECT", 109},
-    {"flash.display::GraphicsBitmapFill", 110},
-    {"flash.filters::BitmapFilterType", 111},
-    {"Function", 112},
-    {"flash.system::SecurityDomain", 113},
-    {"flash.filters::DisplacementMapFilterMode", 114},
-    {"flash.errors::IOError", 115},
-    {"flash.errors::EOFError", 116},
-    {"__pennon__::isDependent", 117},
-    {"flash.display::GraphicsPathWinding", 118},
-    {"encodeURI", 119},
-    {"flash.utils::setInterval", 120},
-    {"flash.display::FrameLabel", 121},
-    {"flash.display::ShaderParameter", 122},
-    {"SyntaxError", 123},
-    {"flash.text.engine::FontDescription", 124},
-    {"flash.display::GraphicsGradientFill", 125},
-    {"flash.text.engine::TextLineValidity", 126},
-    {"Boolean", 127},
-    {"flash.display::IGraphicsStroke", 128},
-    {"flash.display::GraphicsStroke", 129},
-    {"flash.events::GameInputEvent", 130},
-    {"flash.display::GraphicsShaderFill", 131},
-    {"flash.errors::IllegalOperationError", 132},
-    {"flash.net::NetConnection", 133},
-    {"flash.system::WorkerDomain", 134},
-    {"flash.display::LineScaleMode", 135},
-    {"__AS3__.vec::Vector$int", 136},
-    {"flash.events::TimerEvent", 137},
-    {"flash.text::TextRun", 138},
-    {"flash.net::NetStream", 139},
-    {"flash.ui::MouseCursor", 140},
-    {"flash.net::URLLoader", 141},
-    {"flash.text.engine::FontMetrics", 142},
-    {"flash.events::KeyboardEvent", 143},
-    {"flash.utils::getQualifiedClassName", 144},
-    {"flash.utils::clearInterval", 145},
-    {"flash.display::LoaderInfo", 146},
-    {"flash.filters::ColorMatrixFilter", 147},
-    {"flash.ui::MouseCursorData", 148},
-    {"flash.display::Bitmap", 149},
-    {"flash.display::JPEGEncoderOptions", 150},
-    {"flash.utils::ByteArray", 151},
-    {"flash.geom::Vector3D", 152},
-    {"avmplus::INCLUDE_VARIABLES", 153},
-    {"flash.filters::BevelFilter", 154},
-    {"flash.ui::Multitouch", 155},
-    {"flash.system::LoaderContext", 156},
-    {"flash.text.engine::TabAlignment", 157},
-    {"Number", 158},
-    {"flash.filters::GradientGlowFilter", 159},
-    {"flash.utils::Proxy", 160},
-    {"flash.utils::Timer", 161},
-    {"avmplus::describeType", 162},
-    {"private::copyTraits", 162},
-    {"private::finishEntry", 162},
-    {"private::copyParameters", 162},
-    {"private::copyMetadata", 162},
-    {"flash.geom::ColorTransform", 163},
-    {"RegExp", 164},
-    {"avmplus::INCLUDE_METHODS", 165},
-    {"String", 166},
-    {"flash.text::StaticText", 167},
-    {"TypeError", 168},
-    {"flash.display::Loader", 169},
-    {"flash.display::GraphicsEndFill", 170},
-    {"flash.utils::unescapeMultiByte", 171},
-    {"avmplus::describeTypeJSON", 172},
-    {"flash.utils::CompressionAlgorithm", 173},
-    {"EvalError", 174},
-    {"flash.events::HTTPStatusEvent", 175},
-    {"flash.system::ApplicationDomain", 176},
-    {"flash.display::Sprite", 177},
-    {"flash.text::StyleSheet", 178},
-    {"flash.filters::GlowFilter", 179},
-    {"flash.net::URLRequestHeader", 180},
-    {"flash.display::GradientType", 181},
-    {"avmplus::INCLUDE_TRAITS", 182},
-    {"flash.errors::StackOverflowError", 183},
-    {"avmplus::INCLUDE_METADATA", 184},
-    {"flash.system::Security", 185},
-    {"flash.errors::ScriptTimeoutError", 186},
-    {"flash.geom::PerspectiveProjection", 187},
-    {"avmplus::INCLUDE_INTERFACES", 188},
-    {"flash.utils::getTimer", 189},
-    {"flash.net::URLRequestMethod", 190},
-    {"flash.display::ShaderInput", 191},
-    {"flash.events::TouchEvent", 192},
-    {"flash.text::AntiAliasType", 193},
-    {"escape", 194},
-    {"__pennon__::stub_constructor", 195},
-    {"XMLList", 196},
-    {"flash.display::JPEGXREncoderOptions", 197},
-    {"flash.net::getClassByAlias", 198},
-    {"flash.net::sendToURL", 199},
-    {"flash.net::FileFilter", 200},
-    {"flash.ui::GameInputControl", 201},
-    {"flash.text.engine::GraphicElement", 202},
-    {"flash.net::Responder", 203},
-    {"__AS3__.vec::Vector$double", 204},
-    {"flash.media::Sound", 205},
-    {"Namespace", 206},
-    {"undefined", 207},
-    {"flash.media::Video", 208},
-    {"avmplus::INCLUDE_BASES", 209},
-    {"flash.text.engine::TextBlock", 210},
-    {"flash.net::URLLoaderDataFormat", 211},
-    {"flash.utils::escapeMultiByte", 212},
-    {"flash.media::SoundTransform", 213},
-    {"flash.net::SharedObject", 214},
-    {"flash.text::TextFormatDisplay", 215},
-    {"parseFloat", 216},
-    {"flash.text.engine::GroupElement", 217},
-    {"__pennon__::stub_getter", 218},
-    {"__AS3__.vec::Vector", 219},
-    {"flash.display::MovieClip", 220},
-    {"flash.text.engine::TextBaseline", 221},
-    {"flash.events::IOErrorEvent", 222},
-    {"flash.events::StatusEvent", 223},
-    {"encodeURIComponent", 224},
-    {"flash.net::FileReference", 225},
-    {"__AS3__.vec::Vector$uint", 226},
-    {"flash.ui::Mouse", 227},
-    {"__pennon__::stub_method", 228},
-    {"flash.events::FocusEvent", 229},
-    {"DefinitionError", 230},
-    {"__AS3__.vec::Vector$object", 231},
-    {"flash.display::AVM1Movie", 232},
-    {"avmplus::FLASH10_FLAGS", 233},
-    {"flash.net::registerClassAlias", 234},
-    {"__pennon__::stub_setter", 235},
-    {"isFinite", 236},
-    {"flash.media::SoundChannel", 237},
-    {"flash.geom::Transform", 238},
-    {"flash.text::TextFieldType", 239},
-    {"flash.net::navigateToURL", 240},
-    {"flash.display::InterpolationMethod", 241},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 242},
-    {"flash.geom::Rectangle", 243},
-    {"flash.display::PNGEncoderOptions", 244},
-    {"flash.display::TriangleCulling", 245},
-    {"unescape", 246},
-    {"VerifyError", 247},
-    {"flash.geom::Matrix", 248},
-    {"flash.display::GraphicsPath", 249},
-    {"URIError", 250},
-    {"flash.text::TextFormat", 251},
-    {"flash.ui::MultitouchInputMode", 252},
-    {"__pennon__::log_warn", 253},
-    {"flash.text.engine::TextJustifier", 254},
-    {"flash.text.engine::SpaceJustifier", 255},
-    {"flash.text.engine::TextLine", 256},
-    {"flash.display::SpreadMethod", 257},
-    {"flash.filters::GradientBevelFilter", 258},
-    {"flash.system::MessageChannel", 259},
-    {"flash.ui::GameInput", 260},
-    {"flash.text.engine::FontLookup", 261},
-    {"flash.utils::describeType", 262},
-    {"flash.display::JointStyle", 263},
-    {"flash.events::UncaughtErrorEvents", 264},
-    {"flash.events::UncaughtErrorEvent", 265},
+    {"flash.events::IEventDispatcher", 9},
+    {"flash.events::EventDispatcher", 10},
+    {"flash.net::Socket", 11},
+    {"flash.display::Graphics", 12},
+    {"flash.display::BitmapDataChannel", 13},
+    {"Array", 14},
+    {"Class", 15},
+    {"Error", 16},
+    {"SecurityError", 17},
+    {"QName", 18},
+    {"flash.display::IBitmapDrawable", 19},
+    {"flash.display::BitmapData", 20},
+    {"flash.media::SoundMixer", 21},
+    {"isNaN", 22},
+    {"trace", 23},
+    {"flash.system::System", 24},
+    {"flash.globalization::LastOperationStatus", 25},
+    {"flash.net::URLRequest", 26},
+    {"RangeError", 27},
+    {"avmplus::USE_ITRAITS", 28},
+    {"flash.system::fscommand", 29},
+    {"flash.text.engine::FontWeight", 30},
+    {"flash.text::Font", 31},
+    {"flash.system::Worker", 32},
+    {"Infinity", 33},
+    {"flash.geom::Orientation3D", 34},
+    {"avmplus::INCLUDE_ACCESSORS", 35},
+    {"flash.filters::BitmapFilter", 36},
+    {"flash.filters::DropShadowFilter", 37},
+    {"flash.geom::Point", 38},
+    {"flash.display::IGraphicsData", 39},
+    {"flash.display::IGraphicsFill", 40},
+    {"flash.display::GraphicsSolidFill", 41},
+    {"flash.text.engine::ContentElement", 42},
+    {"flash.events::Event", 43},
+    {"flash.events::TextEvent", 44},
+    {"flash.events::DataEvent", 45},
+    {"flash.text::GridFitType", 46},
+    {"flash.text::FontStyle", 47},
+    {"flash.utils::setTimeout", 48},
+    {"flash.display::DisplayObject", 49},
+    {"flash.display::InteractiveObject", 50},
+    {"flash.display::SimpleButton", 51},
+    {"flash.text.engine::TabStop", 52},
+    {"flash.display::IGraphicsPath", 53},
+    {"flash.display::GraphicsTrianglePath", 54},
+    {"flash.crypto::generateRandomBytes", 55},
+    {"flash.ui::Keyboard", 56},
+    {"flash.display::ShaderData", 57},
+    {"decodeURI", 58},
+    {"flash.display::CapsStyle", 59},
+    {"flash.events::ErrorEvent", 60},
+    {"flash.events::SecurityErrorEvent", 61},
+    {"flash.net::LocalConnection", 62},
+    {"flash.utils::flash_proxy", 63},
+    {"flash.events::AsyncErrorEvent", 64},
+    {"flash.text::TextLineMetrics", 65},
+    {"avm2.intrinsics.memory::casi32", 66},
+    {"flash.events::ProgressEvent", 67},
+    {"flash.geom::Matrix3D", 68},
+    {"flash.ui::GameInputDevice", 69},
+    {"flash.text.engine::ElementFormat", 70},
+    {"flash.text::TextFormatAlign", 71},
+    {"flash.filters::BitmapFilterQuality", 72},
+    {"flash.text.engine::FontPosture", 73},
+    {"flash.text.engine::TextRotation", 74},
+    {"ArgumentError", 75},
+    {"flash.text.engine::TextLineCreationResult", 76},
+    {"flash.events::NetStatusEvent", 77},
+    {"flash.filters::ShaderFilter", 78},
+    {"decodeURIComponent", 79},
+    {"flash.utils::getQualifiedSuperclassName", 80},
+    {"flash.display::Scene", 81},
+    {"flash.display::Shape", 82},
+    {"flash.display::DisplayObjectContainer", 83},
+    {"flash.display::Stage", 84},
+    {"flash.system::Capabilities", 85},
+    {"flash.display::BitmapEncodingColorSpace", 86},
+    {"flash.utils::Endian", 87},
+    {"isXMLName", 88},
+    {"flash.text::TextField", 89},
+    {"flash.media::SoundLoaderContext", 90},
+    {"flash.text::FontType", 91},
+    {"flash.media::ID3Info", 92},
+    {"flash.globalization::CollatorMode", 93},
+    {"avm2.intrinsics.memory::mfence", 94},
+    {"avmplus::HIDE_NSURI_METHODS", 95},
+    {"flash.utils::clearTimeout", 96},
+    {"flash.globalization::Collator", 97},
+    {"flash.net::XMLSocket", 98},
+    {"flash.external::ExternalInterface", 99},
+    {"flash.display::GraphicsPathCommand", 100},
+    {"flash.text.engine::TextElement", 101},
+    {"flash.filters::BlurFilter", 102},
+    {"flash.utils::Dictionary", 103},
+    {"UninitializedError", 104},
+    {"parseInt", 105},
+    {"flash.utils::getDefinitionByName", 106},
+    {"flash.events::MouseEvent", 107},
+    {"flash.filters::ConvolutionFilter", 108},
+    {"flash.text::TextFieldAutoSize", 109},
+    {"flash.filters::DisplacementMapFilter", 110},
+    {"ReferenceError", 111},
+    {"avmplus::HIDE_OBJECT", 112},
+    {"flash.display::GraphicsBitmapFill", 113},
+    {"flash.filters::BitmapFilterType", 114},
+    {"Function", 115},
+    {"flash.system::SecurityDomain", 116},
+    {"flash.filters::DisplacementMapFilterMode", 117},
+    {"flash.errors::IOError", 118},
+    {"flash.errors::EOFError", 119},
+    {"__pennon__::isDependent", 120},
+    {"flash.display::GraphicsPathWinding", 121},
+    {"encodeURI", 122},
+    {"flash.utils::setInterval", 123},
+    {"flash.display::FrameLabel", 124},
+    {"flash.display::ShaderParameter", 125},
+    {"SyntaxError", 126},
+    {"flash.text.engine::FontDescription", 127},
+    {"flash.display::GraphicsGradientFill", 128},
+    {"flash.text.engine::TextLineValidity", 129},
+    {"Boolean", 130},
+    {"flash.display::IGraphicsStroke", 131},
+    {"flash.display::GraphicsStroke", 132},
+    {"flash.events::GameInputEvent", 133},
+    {"flash.display::GraphicsShaderFill", 134},
+    {"flash.errors::IllegalOperationError", 135},
+    {"flash.net::NetConnection", 136},
+    {"flash.system::WorkerDomain", 137},
+    {"flash.display::LineScaleMode", 138},
+    {"__AS3__.vec::Vector$int", 139},
+    {"flash.events::TimerEvent", 140},
+    {"flash.text::TextRun", 141},
+    {"flash.net::NetStream", 142},
+    {"flash.ui::MouseCursor", 143},
+    {"flash.net::URLLoader", 144},
+    {"flash.text.engine::FontMetrics", 145},
+    {"flash.events::KeyboardEvent", 146},
+    {"flash.utils::getQualifiedClassName", 147},
+    {"flash.utils::clearInterval", 148},
+    {"flash.display::LoaderInfo", 149},
+    {"flash.filters::ColorMatrixFilter", 150},
+    {"flash.ui::MouseCursorData", 151},
+    {"flash.display::Bitmap", 152},
+    {"flash.display::JPEGEncoderOptions", 153},
+    {"flash.utils::ByteArray", 154},
+    {"flash.geom::Vector3D", 155},
+    {"avmplus::INCLUDE_VARIABLES", 156},
+    {"flash.filters::BevelFilter", 157},
+    {"flash.ui::Multitouch", 158},
+    {"flash.system::LoaderContext", 159},
+    {"flash.text.engine::TabAlignment", 160},
+    {"Number", 161},
+    {"flash.filters::GradientGlowFilter", 162},
+    {"flash.utils::Proxy", 163},
+    {"flash.utils::Timer", 164},
+    {"avmplus::describeType", 165},
+    {"private::copyTraits", 165},
+    {"private::finishEntry", 165},
+    {"private::copyParameters", 165},
+    {"private::copyMetadata", 165},
+    {"flash.geom::ColorTransform", 166},
+    {"RegExp", 167},
+    {"avmplus::INCLUDE_METHODS", 168},
+    {"String", 169},
+    {"flash.text::StaticText", 170},
+    {"TypeError", 171},
+    {"flash.display::Loader", 172},
+    {"flash.display::GraphicsEndFill", 173},
+    {"flash.utils::unescapeMultiByte", 174},
+    {"avmplus::describeTypeJSON", 175},
+    {"flash.utils::CompressionAlgorithm", 176},
+    {"EvalError", 177},
+    {"flash.events::HTTPStatusEvent", 178},
+    {"flash.system::ApplicationDomain", 179},
+    {"flash.display::Sprite", 180},
+    {"flash.text::StyleSheet", 181},
+    {"flash.filters::GlowFilter", 182},
+    {"flash.net::URLRequestHeader", 183},
+    {"flash.display::GradientType", 184},
+    {"avmplus::INCLUDE_TRAITS", 185},
+    {"flash.errors::StackOverflowError", 186},
+    {"avmplus::INCLUDE_METADATA", 187},
+    {"flash.system::Security", 188},
+    {"flash.errors::ScriptTimeoutError", 189},
+    {"flash.geom::PerspectiveProjection", 190},
+    {"avmplus::INCLUDE_INTERFACES", 191},
+    {"flash.utils::getTimer", 192},
+    {"flash.net::URLRequestMethod", 193},
+    {"flash.display::ShaderInput", 194},
+    {"flash.events::TouchEvent", 195},
+    {"flash.text::AntiAliasType", 196},
+    {"escape", 197},
+    {"__pennon__::stub_constructor", 198},
+    {"XMLList", 199},
+    {"flash.display::JPEGXREncoderOptions", 200},
+    {"flash.net::getClassByAlias", 201},
+    {"flash.net::sendToURL", 202},
+    {"flash.net::FileFilter", 203},
+    {"flash.ui::GameInputControl", 204},
+    {"flash.text.engine::GraphicElement", 205},
+    {"flash.net::Responder", 206},
+    {"__AS3__.vec::Vector$double", 207},
+    {"flash.media::Sound", 208},
+    {"Namespace", 209},
+    {"undefined", 210},
+    {"flash.media::Video", 211},
+    {"avmplus::INCLUDE_BASES", 212},
+    {"flash.text.engine::TextBlock", 213},
+    {"flash.net::URLLoaderDataFormat", 214},
+    {"flash.utils::escapeMultiByte", 215},
+    {"flash.media::SoundTransform", 216},
+    {"flash.net::SharedObject", 217},
+    {"flash.text::TextFormatDisplay", 218},
+    {"parseFloat", 219},
+    {"flash.text.engine::GroupElement", 220},
+    {"__pennon__::stub_getter", 221},
+    {"__AS3__.vec::Vector", 222},
+    {"flash.display::MovieClip", 223},
+    {"flash.text.engine::TextBaseline", 224},
+    {"flash.events::IOErrorEvent", 225},
+    {"flash.events::StatusEvent", 226},
+    {"encodeURIComponent", 227},
+    {"flash.net::FileReference", 228},
+    {"__AS3__.vec::Vector$uint", 229},
+    {"flash.ui::Mouse", 230},
+    {"__pennon__::stub_method", 231},
+    {"flash.events::FocusEvent", 232},
+    {"DefinitionError", 233},
+    {"__AS3__.vec::Vector$object", 234},
+    {"flash.display::AVM1Movie", 235},
+    {"avmplus::FLASH10_FLAGS", 236},
+    {"flash.net::registerClassAlias", 237},
+    {"__pennon__::stub_setter", 238},
+    {"isFinite", 239},
+    {"flash.media::SoundChannel", 240},
+    {"flash.geom::Transform", 241},
+    {"flash.text::TextFieldType", 242},
+    {"flash.net::navigateToURL", 243},
+    {"flash.display::InterpolationMethod", 244},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 245},
+    {"flash.geom::Rectangle", 246},
+    {"flash.display::PNGEncoderOptions", 247},
+    {"flash.display::TriangleCulling", 248},
+    {"unescape", 249},
+    {"VerifyError", 250},
+    {"flash.geom::Matrix", 251},
+    {"flash.display::GraphicsPath", 252},
+    {"URIError", 253},
+    {"flash.text::TextFormat", 254},
+    {"flash.ui::MultitouchInputMode", 255},
+    {"__pennon__::log_warn", 256},
+    {"flash.text.engine::TextJustifier", 257},
+    {"flash.text.engine::SpaceJustifier", 258},
+    {"flash.text.engine::TextLine", 259},
+    {"flash.display::SpreadMethod", 260},
+    {"flash.filters::GradientBevelFilter", 261},
+    {"flash.system::MessageChannel", 262},
+    {"flash.ui::GameInput", 263},
+    {"flash.text.engine::FontLookup", 264},
+    {"flash.utils::describeType", 265},
+    {"flash.display::JointStyle", 266},
+    {"flash.events::UncaughtErrorEvents", 267},
+    {"flash.events::UncaughtErrorEvent", 268},
 };
 
 // Class indices by name.
@@ -518,209 +524,212 @@ inline constexpr uint32_t Date = 3;
 inline constexpr uint32_t JSON = 4;
 inline constexpr uint32_t Math = 5;
 inline constexpr uint32_t uint_ = 6;
-inline constexpr uint32_t flash_display_Graphics = 7;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 8;
-inline constexpr uint32_t Array = 9;
-inline constexpr uint32_t Class = 10;
-inline constexpr uint32_t Error = 11;
-inline constexpr uint32_t SecurityError = 12;
-inline constexpr uint32_t QName = 13;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 14;
-inline constexpr uint32_t flash_display_BitmapData = 15;
-inline constexpr uint32_t flash_media_SoundMixer = 16;
-inline constexpr uint32_t flash_system_System = 17;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 18;
-inline constexpr uint32_t flash_net_URLRequest = 19;
-inline constexpr uint32_t RangeError = 20;
-inline constexpr uint32_t flash_text_engine_FontWeight = 21;
-inline constexpr uint32_t flash_text_Font = 22;
-inline constexpr uint32_t flash_events_IEventDispatcher = 23;
-inline constexpr uint32_t flash_events_EventDispatcher = 24;
-inline constexpr uint32_t flash_system_Worker = 25;
-inline constexpr uint32_t flash_geom_Orientation3D = 26;
-inline constexpr uint32_t flash_filters_BitmapFilter = 27;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 28;
-inline constexpr uint32_t flash_geom_Point = 29;
-inline constexpr uint32_t flash_display_IGraphicsData = 30;
-inline constexpr uint32_t flash_display_IGraphicsFill = 31;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 32;
-inline constexpr uint32_t flash_text_engine_ContentElement = 33;
-inline constexpr uint32_t flash_text_GridFitType = 34;
-inline constexpr uint32_t flash_text_FontStyle = 35;
-inline constexpr uint32_t flash_display_DisplayObject = 36;
-inline constexpr uint32_t flash_display_InteractiveObject = 37;
-inline constexpr uint32_t flash_display_SimpleButton = 38;
-inline constexpr uint32_t flash_text_engine_TabStop = 39;
-inline constexpr uint32_t flash_display_IGraphicsPath = 40;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 41;
-inline constexpr uint32_t flash_ui_Keyboard = 42;
-inline constexpr uint32_t flash_display_ShaderData = 43;
-inline constexpr uint32_t flash_display_CapsStyle = 44;
-inline constexpr uint32_t flash_events_Event = 45;
-inline constexpr uint32_t flash_events_TextEvent = 46;
-inline constexpr uint32_t flash_events_ErrorEvent = 47;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 48;
-inline constexpr uint32_t flash_net_LocalConnection = 49;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 50;
-inline constexpr uint32_t flash_text_TextLineMetrics = 51;
-inline constexpr uint32_t flash_events_ProgressEvent = 52;
-inline constexpr uint32_t flash_geom_Matrix3D = 53;
-inline constexpr uint32_t flash_ui_GameInputDevice = 54;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 55;
-inline constexpr uint32_t flash_text_TextFormatAlign = 56;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 57;
-inline constexpr uint32_t flash_text_engine_FontPosture = 58;
-inline constexpr uint32_t flash_text_engine_TextRotation = 59;
-inline constexpr uint32_t ArgumentError = 60;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 61;
-inline constexpr uint32_t flash_events_NetStatusEvent = 62;
-inline constexpr uint32_t flash_filters_ShaderFilter = 63;
-inline constexpr uint32_t flash_display_Scene = 64;
-inline constexpr uint32_t flash_display_Shape = 65;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 66;
-inline constexpr uint32_t flash_display_Stage = 67;
-inline constexpr uint32_t flash_system_Capabilities = 68;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 69;
-inline constexpr uint32_t flash_utils_Endian = 70;
-inline constexpr uint32_t flash_text_TextField = 71;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 72;
-inline constexpr uint32_t flash_text_FontType = 73;
-inline constexpr uint32_t flash_media_ID3Info = 74;
-inline constexpr uint32_t flash_globalization_CollatorMode = 75;
-inline constexpr uint32_t flash_globalization_Collator = 76;
-inline constexpr uint32_t flash_external_ExternalInterface = 77;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 78;
-inline constexpr uint32_t flash_text_engine_TextElement = 79;
-inline constexpr uint32_t flash_filters_BlurFilter = 80;
-inline constexpr uint32_t flash_utils_Dictionary = 81;
-inline constexpr uint32_t UninitializedError = 82;
-inline constexpr uint32_t flash_events_MouseEvent = 83;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 84;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 85;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 86;
-inline constexpr uint32_t ReferenceError = 87;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 88;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 89;
-inline constexpr uint32_t Function = 90;
-inline constexpr uint32_t flash_system_SecurityDomain = 91;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 92;
-inline constexpr uint32_t flash_errors_IOError = 93;
-inline constexpr uint32_t flash_errors_EOFError = 94;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 95;
-inline constexpr uint32_t flash_display_FrameLabel = 96;
-inline constexpr uint32_t flash_display_ShaderParameter = 97;
-inline constexpr uint32_t SyntaxError = 98;
-inline constexpr uint32_t flash_text_engine_FontDescription = 99;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 100;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 101;
-inline constexpr uint32_t Boolean = 102;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 103;
-inline constexpr uint32_t flash_display_GraphicsStroke = 104;
-inline constexpr uint32_t flash_events_GameInputEvent = 105;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 106;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 107;
-inline constexpr uint32_t flash_net_NetConnection = 108;
-inline constexpr uint32_t flash_system_WorkerDomain = 109;
-inline constexpr uint32_t flash_display_LineScaleMode = 110;
-inline constexpr uint32_t AS3_vec_Vector_int = 111;
-inline constexpr uint32_t flash_events_TimerEvent = 112;
-inline constexpr uint32_t flash_text_TextRun = 113;
-inline constexpr uint32_t flash_net_NetStream = 114;
-inline constexpr uint32_t flash_ui_MouseCursor = 115;
-inline constexpr uint32_t flash_net_URLLoader = 116;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 117;
-inline constexpr uint32_t flash_events_KeyboardEvent = 118;
-inline constexpr uint32_t flash_display_LoaderInfo = 119;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 120;
-inline constexpr uint32_t flash_ui_MouseCursorData = 121;
-inline constexpr uint32_t flash_display_Bitmap = 122;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 123;
-inline constexpr uint32_t flash_utils_ByteArray = 124;
-inline constexpr uint32_t flash_geom_Vector3D = 125;
-inline constexpr uint32_t flash_filters_BevelFilter = 126;
-inline constexpr uint32_t flash_ui_Multitouch = 127;
-inline constexpr uint32_t flash_system_LoaderContext = 128;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 129;
-inline constexpr uint32_t Number = 130;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 131;
-inline constexpr uint32_t flash_utils_Proxy = 132;
-inline constexpr uint32_t flash_utils_Timer = 133;
-inline constexpr uint32_t flash_geom_ColorTransform = 134;
-inline constexpr uint32_t RegExp = 135;
-inline constexpr uint32_t String = 136;
-inline constexpr uint32_t flash_text_StaticText = 137;
-inline constexpr uint32_t TypeError = 138;
-inline constexpr uint32_t flash_display_Loader = 139;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 140;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 141;
-inline constexpr uint32_t EvalError = 142;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 143;
-inline constexpr uint32_t flash_system_ApplicationDomain = 144;
-inline constexpr uint32_t flash_display_Sprite = 145;
-inline constexpr uint32_t flash_text_StyleSheet = 146;
-inline constexpr uint32_t flash_filters_GlowFilter = 147;
-inline constexpr uint32_t flash_net_URLRequestHeader = 148;
-inline constexpr uint32_t flash_display_GradientType = 149;
-inline constexpr uint32_t flash_errors_StackOverflowError = 150;
-inline constexpr uint32_t flash_system_Security = 151;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 152;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 153;
-inline constexpr uint32_t flash_net_URLRequestMethod = 154;
-inline constexpr uint32_t flash_display_ShaderInput = 155;
-inline constexpr uint32_t flash_events_TouchEvent = 156;
-inline constexpr uint32_t flash_text_AntiAliasType = 157;
-inline constexpr uint32_t XMLList = 158;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 159;
-inline constexpr uint32_t flash_net_FileFilter = 160;
-inline constexpr uint32_t flash_ui_GameInputControl = 161;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 162;
-inline constexpr uint32_t flash_net_Responder = 163;
-inline constexpr uint32_t AS3_vec_Vector_double = 164;
-inline constexpr uint32_t flash_media_Sound = 165;
-inline constexpr uint32_t Namespace = 166;
-inline constexpr uint32_t flash_media_Video = 167;
-inline constexpr uint32_t flash_text_engine_TextBlock = 168;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 169;
-inline constexpr uint32_t flash_media_SoundTransform = 170;
-inline constexpr uint32_t flash_net_SharedObject = 171;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 172;
-inline constexpr uint32_t flash_text_engine_GroupElement = 173;
-inline constexpr uint32_t AS3_vec_Vector = 174;
-inline constexpr uint32_t flash_display_MovieClip = 175;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 176;
-inline constexpr uint32_t flash_events_IOErrorEvent = 177;
-inline constexpr uint32_t flash_events_StatusEvent = 178;
-inline constexpr uint32_t flash_net_FileReference = 179;
-inline constexpr uint32_t AS3_vec_Vector_uint = 180;
-inline constexpr uint32_t flash_ui_Mouse = 181;
-inline constexpr uint32_t flash_events_FocusEvent = 182;
-inline constexpr uint32_t DefinitionError = 183;
-inline constexpr uint32_t AS3_vec_Vector_object = 184;
-inline constexpr uint32_t flash_display_AVM1Movie = 185;
-inline constexpr uint32_t flash_media_SoundChannel = 186;
-inline constexpr uint32_t flash_geom_Transform = 187;
-inline constexpr uint32_t flash_text_TextFieldType = 188;
-inline constexpr uint32_t flash_display_InterpolationMethod = 189;
-inline constexpr uint32_t flash_geom_Rectangle = 190;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 191;
-inline constexpr uint32_t flash_display_TriangleCulling = 192;
-inline constexpr uint32_t VerifyError = 193;
-inline constexpr uint32_t flash_geom_Matrix = 194;
-inline constexpr uint32_t flash_display_GraphicsPath = 195;
-inline constexpr uint32_t URIError = 196;
-inline constexpr uint32_t flash_text_TextFormat = 197;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 198;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 199;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 200;
-inline constexpr uint32_t flash_text_engine_TextLine = 201;
-inline constexpr uint32_t flash_display_SpreadMethod = 202;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 203;
-inline constexpr uint32_t flash_system_MessageChannel = 204;
-inline constexpr uint32_t flash_ui_GameInput = 205;
-inline constexpr uint32_t flash_text_engine_FontLookup = 206;
-inline constexpr uint32_t flash_display_JointStyle = 207;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 208;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 209;
+inline constexpr uint32_t flash_events_IEventDispatcher = 7;
+inline constexpr uint32_t flash_events_EventDispatcher = 8;
+inline constexpr uint32_t flash_net_Socket = 9;
+inline constexpr uint32_t flash_display_Graphics = 10;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 11;
+inline constexpr uint32_t Array = 12;
+inline constexpr uint32_t Class = 13;
+inline constexpr uint32_t Error = 14;
+inline constexpr uint32_t SecurityError = 15;
+inline constexpr uint32_t QName = 16;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 17;
+inline constexpr uint32_t flash_display_BitmapData = 18;
+inline constexpr uint32_t flash_media_SoundMixer = 19;
+inline constexpr uint32_t flash_system_System = 20;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 21;
+inline constexpr uint32_t flash_net_URLRequest = 22;
+inline constexpr uint32_t RangeError = 23;
+inline constexpr uint32_t flash_text_engine_FontWeight = 24;
+inline constexpr uint32_t flash_text_Font = 25;
+inline constexpr uint32_t flash_system_Worker = 26;
+inline constexpr uint32_t flash_geom_Orientation3D = 27;
+inline constexpr uint32_t flash_filters_BitmapFilter = 28;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 29;
+inline constexpr uint32_t flash_geom_Point = 30;
+inline constexpr uint32_t flash_display_IGraphicsData = 31;
+inline constexpr uint32_t flash_display_IGraphicsFill = 32;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 33;
+inline constexpr uint32_t flash_text_engine_ContentElement = 34;
+inline constexpr uint32_t flash_events_Event = 35;
+inline constexpr uint32_t flash_events_TextEvent = 36;
+inline constexpr uint32_t flash_events_DataEvent = 37;
+inline constexpr uint32_t flash_text_GridFitType = 38;
+inline constexpr uint32_t flash_text_FontStyle = 39;
+inline constexpr uint32_t flash_display_DisplayObject = 40;
+inline constexpr uint32_t flash_display_InteractiveObject = 41;
+inline constexpr uint32_t flash_display_SimpleButton = 42;
+inline constexpr uint32_t flash_text_engine_TabStop = 43;
+inline constexpr uint32_t flash_display_IGraphicsPath = 44;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 45;
+inline constexpr uint32_t flash_ui_Keyboard = 46;
+inline constexpr uint32_t flash_display_ShaderData = 47;
+inline constexpr uint32_t flash_display_CapsStyle = 48;
+inline constexpr uint32_t flash_events_ErrorEvent = 49;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 50;
+inline constexpr uint32_t flash_net_LocalConnection = 51;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 52;
+inline constexpr uint32_t flash_text_TextLineMetrics = 53;
+inline constexpr uint32_t flash_events_ProgressEvent = 54;
+inline constexpr uint32_t flash_geom_Matrix3D = 55;
+inline constexpr uint32_t flash_ui_GameInputDevice = 56;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 57;
+inline constexpr uint32_t flash_text_TextFormatAlign = 58;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 59;
+inline constexpr uint32_t flash_text_engine_FontPosture = 60;
+inline constexpr uint32_t flash_text_engine_TextRotation = 61;
+inline constexpr uint32_t ArgumentError = 62;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 63;
+inline constexpr uint32_t flash_events_NetStatusEvent = 64;
+inline constexpr uint32_t flash_filters_ShaderFilter = 65;
+inline constexpr uint32_t flash_display_Scene = 66;
+inline constexpr uint32_t flash_display_Shape = 67;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 68;
+inline constexpr uint32_t flash_display_Stage = 69;
+inline constexpr uint32_t flash_system_Capabilities = 70;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 71;
+inline constexpr uint32_t flash_utils_Endian = 72;
+inline constexpr uint32_t flash_text_TextField = 73;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 74;
+inline constexpr uint32_t flash_text_FontType = 75;
+inline constexpr uint32_t flash_media_ID3Info = 76;
+inline constexpr uint32_t flash_globalization_CollatorMode = 77;
+inline constexpr uint32_t flash_globalization_Collator = 78;
+inline constexpr uint32_t flash_net_XMLSocket = 79;
+inline constexpr uint32_t flash_external_ExternalInterface = 80;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 81;
+inline constexpr uint32_t flash_text_engine_TextElement = 82;
+inline constexpr uint32_t flash_filters_BlurFilter = 83;
+inline constexpr uint32_t flash_utils_Dictionary = 84;
+inline constexpr uint32_t UninitializedError = 85;
+inline constexpr uint32_t flash_events_MouseEvent = 86;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 87;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 88;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 89;
+inline constexpr uint32_t ReferenceError = 90;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 91;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 92;
+inline constexpr uint32_t Function = 93;
+inline constexpr uint32_t flash_system_SecurityDomain = 94;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 95;
+inline constexpr uint32_t flash_errors_IOError = 96;
+inline constexpr uint32_t flash_errors_EOFError = 97;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 98;
+inline constexpr uint32_t flash_display_FrameLabel = 99;
+inline constexpr uint32_t flash_display_ShaderParameter = 100;
+inline constexpr uint32_t SyntaxError = 101;
+inline constexpr uint32_t flash_text_engine_FontDescription = 102;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 103;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 104;
+inline constexpr uint32_t Boolean = 105;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 106;
+inline constexpr uint32_t flash_display_GraphicsStroke = 107;
+inline constexpr uint32_t flash_events_GameInputEvent = 108;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 109;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 110;
+inline constexpr uint32_t flash_net_NetConnection = 111;
+inline constexpr uint32_t flash_system_WorkerDomain = 112;
+inline constexpr uint32_t flash_display_LineScaleMode = 113;
+inline constexpr uint32_t AS3_vec_Vector_int = 114;
+inline constexpr uint32_t flash_events_TimerEvent = 115;
+inline constexpr uint32_t flash_text_TextRun = 116;
+inline constexpr uint32_t flash_net_NetStream = 117;
+inline constexpr uint32_t flash_ui_MouseCursor = 118;
+inline constexpr uint32_t flash_net_URLLoader = 119;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 120;
+inline constexpr uint32_t flash_events_KeyboardEvent = 121;
+inline constexpr uint32_t flash_display_LoaderInfo = 122;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 123;
+inline constexpr uint32_t flash_ui_MouseCursorData = 124;
+inline constexpr uint32_t flash_display_Bitmap = 125;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 126;
+inline constexpr uint32_t flash_utils_ByteArray = 127;
+inline constexpr uint32_t flash_geom_Vector3D = 128;
+inline constexpr uint32_t flash_filters_BevelFilter = 129;
+inline constexpr uint32_t flash_ui_Multitouch = 130;
+inline constexpr uint32_t flash_system_LoaderContext = 131;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 132;
+inline constexpr uint32_t Number = 133;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 134;
+inline constexpr uint32_t flash_utils_Proxy = 135;
+inline constexpr uint32_t flash_utils_Timer = 136;
+inline constexpr uint32_t flash_geom_ColorTransform = 137;
+inline constexpr uint32_t RegExp = 138;
+inline constexpr uint32_t String = 139;
+inline constexpr uint32_t flash_text_StaticText = 140;
+inline constexpr uint32_t TypeError = 141;
+inline constexpr uint32_t flash_display_Loader = 142;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 143;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 144;
+inline constexpr uint32_t EvalError = 145;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 146;
+inline constexpr uint32_t flash_system_ApplicationDomain = 147;
+inline constexpr uint32_t flash_display_Sprite = 148;
+inline constexpr uint32_t flash_text_StyleSheet = 149;
+inline constexpr uint32_t flash_filters_GlowFilter = 150;
+inline constexpr uint32_t flash_net_URLRequestHeader = 151;
+inline constexpr uint32_t flash_display_GradientType = 152;
+inline constexpr uint32_t flash_errors_StackOverflowError = 153;
+inline constexpr uint32_t flash_system_Security = 154;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 155;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 156;
+inline constexpr uint32_t flash_net_URLRequestMethod = 157;
+inline constexpr uint32_t flash_display_ShaderInput = 158;
+inline constexpr uint32_t flash_events_TouchEvent = 159;
+inline constexpr uint32_t flash_text_AntiAliasType = 160;
+inline constexpr uint32_t XMLList = 161;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 162;
+inline constexpr uint32_t flash_net_FileFilter = 163;
+inline constexpr uint32_t flash_ui_GameInputControl = 164;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 165;
+inline constexpr uint32_t flash_net_Responder = 166;
+inline constexpr uint32_t AS3_vec_Vector_double = 167;
+inline constexpr uint32_t flash_media_Sound = 168;
+inline constexpr uint32_t Namespace = 169;
+inline constexpr uint32_t flash_media_Video = 170;
+inline constexpr uint32_t flash_text_engine_TextBlock = 171;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 172;
+inline constexpr uint32_t flash_media_SoundTransform = 173;
+inline constexpr uint32_t flash_net_SharedObject = 174;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 175;
+inline constexpr uint32_t flash_text_engine_GroupElement = 176;
+inline constexpr uint32_t AS3_vec_Vector = 177;
+inline constexpr uint32_t flash_display_MovieClip = 178;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 179;
+inline constexpr uint32_t flash_events_IOErrorEvent = 180;
+inline constexpr uint32_t flash_events_StatusEvent = 181;
+inline constexpr uint32_t flash_net_FileReference = 182;
+inline constexpr uint32_t AS3_vec_Vector_uint = 183;
+inline constexpr uint32_t flash_ui_Mouse = 184;
+inline constexpr uint32_t flash_events_FocusEvent = 185;
+inline constexpr uint32_t DefinitionError = 186;
+inline constexpr uint32_t AS3_vec_Vector_object = 187;
+inline constexpr uint32_t flash_display_AVM1Movie = 188;
+inline constexpr uint32_t flash_media_SoundChannel = 189;
+inline constexpr uint32_t flash_geom_Transform = 190;
+inline constexpr uint32_t flash_text_TextFieldType = 191;
+inline constexpr uint32_t flash_display_InterpolationMethod = 192;
+inline constexpr uint32_t flash_geom_Rectangle = 193;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 194;
+inline constexpr uint32_t flash_display_TriangleCulling = 195;
+inline constexpr uint32_t VerifyError = 196;
+inline constexpr uint32_t flash_geom_Matrix = 197;
+inline constexpr uint32_t flash_display_GraphicsPath = 198;
+inline constexpr uint32_t URIError = 199;
+inline constexpr uint32_t flash_text_TextFormat = 200;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 201;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 202;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 203;
+inline constexpr uint32_t flash_text_engine_TextLine = 204;
+inline constexpr uint32_t flash_display_SpreadMethod = 205;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 206;
+inline constexpr uint32_t flash_system_MessageChannel = 207;
+inline constexpr uint32_t flash_ui_GameInput = 208;
+inline constexpr uint32_t flash_text_engine_FontLookup = 209;
+inline constexpr uint32_t flash_display_JointStyle = 210;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 211;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 212;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -135,12 +135,14 @@ struct SharedObjectPayload {
     std::string key;
     void trace(pennon_gc::Tracer& t) const { t.visit(data); }
 };
+// The key of its entry in the player's Sockets (which holds both buffers),
+// when it has one; a stale key reads as unconnected.
 struct SocketPayload : NoRefs {
-    bool connected = false;
+    bool has_handle = false;
+    uint32_t index = 0, version = 0;
     bool big_endian = true;
     uint8_t object_encoding = 3;
     uint32_t timeout = 0;
-    std::vector<uint8_t> read_buffer, write_buffer;
 };
 struct DomainPayload {
     Domain domain;

@@ -46,6 +46,12 @@ std::vector<std::uint8_t> SocketReadBuffer::read(std::size_t n) {
     return out;
 }
 
+void SocketReadBuffer::drop(std::size_t n) {
+    start_ += std::min(n, size());
+    scanned_ = std::max(scanned_, start_);
+    if (start_ == bytes_.size()) clear();
+}
+
 std::optional<std::vector<std::uint8_t>> SocketReadBuffer::next_message() {
     const std::size_t from = std::max(scanned_, start_);
     const void* found = from < bytes_.size() ? std::memchr(bytes_.data() + from, 0, bytes_.size() - from) : nullptr;

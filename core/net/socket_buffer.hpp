@@ -24,6 +24,8 @@ public:
     bool append(std::span<const std::uint8_t> chunk, SocketBufferAdmission admits);
     // Up to `n` bytes from the front.
     std::vector<std::uint8_t> read(std::size_t n);
+    // Removes up to `n` bytes from the front (what `bytes()` showed was read).
+    void drop(std::size_t n);
     // The next whole XML message (the bytes before the first zero byte, the
     // zero dropped); none while no zero byte is buffered.
     std::optional<std::vector<std::uint8_t>> next_message();

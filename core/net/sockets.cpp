@@ -27,6 +27,15 @@ void call_avm1(UpdateContext& ctx, pennon_gc::GcErased target, std::string_view 
     (void)ctx.avm1.call_method(ctx, target, method, args);
 }
 
+void dispatch_socket_error(UpdateContext& ctx, pennon_gc::GcErased target) {
+    ScriptEvent e;
+    e.family = ScriptEvent::Family::IoError;
+    e.type = "ioError";
+    e.text = "Error #2031: Socket Error.";
+    e.error_id = 2031;
+    (void)ctx.avm2.dispatch_event(ctx, target, target, e);
+}
+
 void tell_closed(UpdateContext& ctx, const socket::Socket& s) {
     if (s.kind == socket::SocketKind::Avm2) dispatch_plain(ctx, s.target, "close");
     else call_avm1(ctx, s.target, "onClose", {});
@@ -127,7 +136,10 @@ void Sockets::refuse(UpdateContext& ctx, SocketKey key, std::string_view why) {
     if (!s) return;
     PENNON_ERROR(kSocketTarget, "Closing socket: {}", why);
     close_internal(*s);
-    tell_closed(ctx, *s);
+    // An AS3 socket hears its failure as a socket error; an XMLSocket of
+    // AVM1 has only onClose.
+    if (s->kind == socket::SocketKind::Avm2) dispatch_socket_error(ctx, s->target);
+    else tell_closed(ctx, *s);
 }
 
 void Sockets::deliver_actions(UpdateContext& ctx) {
@@ -148,12 +160,7 @@ void Sockets::handle(UpdateContext& ctx, SocketAction& action) {
             if (ok) {
                 dispatch_plain(ctx, target, "connect");
             } else {
-                ScriptEvent e;
-                e.family = ScriptEvent::Family::IoError;
-                e.type = "ioError";
-                e.text = "Error #2031: Socket Error.";
-                e.error_id = 2031;
-                (void)ctx.avm2.dispatch_event(ctx, target, target, e);
+                dispatch_socket_error(ctx, target);
             }
         } else {
             const ScriptValue arg(ok);
@@ -174,7 +181,7 @@ void Sockets::handle(UpdateContext& ctx, SocketAction& action) {
     if (!s) return;
     s->flow->release(received.bytes.size());
     const std::size_t n = received.bytes.size();
-    const bool has_zero = std::memchr(received.bytes.data(), 0, n) != nullptr;
+    const bool has_zero = n != 0 && std::memchr(received.bytes.data(), 0, n) != nullptr;
     if (!s->read_buffer.append(received.bytes, table.admits_)) {
         refuse(ctx, key, fmt::format("its read buffer may not grow past {} bytes", s->read_buffer.size()));
         return;

@@ -5,7 +5,9 @@ public class Event {
     public static const ADDED_TO_STAGE:String = "addedToStage";
     public static const CANCEL:String = "cancel";
     public static const CHANGE:String = "change";
+    public static const CLOSE:String = "close";
     public static const COMPLETE:String = "complete";
+    public static const CONNECT:String = "connect";
     public static const DEACTIVATE:String = "deactivate";
     public static const ENTER_FRAME:String = "enterFrame";
     public static const EXIT_FRAME:String = "exitFrame";

@@ -82,6 +82,8 @@ const avm2::NativeTables& flash_native_tables() {
         register_local_connection(b);
         register_file_reference(b);
         register_net_stream(b);
+        register_socket(b);
+        register_xml_socket(b);
         register_video(b);
         register_sound(b);
         register_sound_channel(b);

@@ -45,6 +45,8 @@ void register_shared_object(NativeBinder& b);
 void register_local_connection(NativeBinder& b);
 void register_file_reference(NativeBinder& b);
 void register_net_stream(NativeBinder& b);
+void register_socket(NativeBinder& b);
+void register_xml_socket(NativeBinder& b);
 void register_video(NativeBinder& b);
 void register_sound(NativeBinder& b);
 void register_sound_channel(NativeBinder& b);

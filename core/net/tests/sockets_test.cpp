@@ -161,6 +161,19 @@ TEST_F(SocketPlayer, ASendAfterTheTaskEndedIsLogged) {
     EXPECT_EQ(log.lines(), (std::vector<std::string>{"Failed to send data to socket: Closed(..)"}));
 }
 
+// A navigator may hand over an empty chunk: nothing is scanned or buffered.
+TEST_F(SocketPlayer, AnEmptyDeliveryBuffersNothing) {
+    auto so = p.object("so");
+    auto xs = p.object("xs");
+    const SocketKey key = open(so, false);
+    const SocketKey other = open(xs, true);
+    push(0, SocketReceived{key, {}});
+    push(1, SocketReceived{other, {}});
+    deliver();
+    EXPECT_EQ(s->take(), (Log{"so event socketData 0 0"}));
+    EXPECT_EQ(table([&](Sockets& t) { return t.read_buffer(key)->size() + t.read_buffer(other)->size(); }), 0u);
+}
+
 bool refuse_past_one_mib(std::uint64_t bytes) { return bytes <= (std::uint64_t{1} << 20); }
 
 TEST_F(SocketPlayer, ARefusedReadBufferClosesThatSocketOnly) {
@@ -174,7 +187,8 @@ TEST_F(SocketPlayer, ARefusedReadBufferClosesThatSocketOnly) {
     push(0, SocketReceived{key, std::vector<std::uint8_t>(700 << 10, 2)});
     push(1, SocketReceived{other, bytes_of(std::string_view("ok\0", 3))});
     deliver();
-    EXPECT_EQ(s->take(), (Log{"so event socketData 716800 0", "so event close", "xs.onData('ok')"}));
+    EXPECT_EQ(s->take(),
+              (Log{"so event socketData 716800 0", "so event ioError Error #2031: Socket Error.", "xs.onData('ok')"}));
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{"Closing socket: its read buffer may not grow past 716800 bytes"}));
     EXPECT_FALSE(net->connections[0].outgoing.recv());

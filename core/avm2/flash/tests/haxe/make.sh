@@ -42,7 +42,7 @@ for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
 done
 # The flash.net connection, storage and file classes.
-for prog in NetConnections SharedObjects LocalConnections FileReferences; do
+for prog in NetConnections SharedObjects LocalConnections FileReferences Sockets; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
 # Sounds: a 1 kHz tone with ffmpeg's ID3 tag for Sound.load, a short tagged
