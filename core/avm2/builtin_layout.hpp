@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 205;
-inline constexpr uint32_t kScriptCount = 261;
+inline constexpr uint32_t kClassCount = 210;
+inline constexpr uint32_t kScriptCount = 266;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -38,191 +38,196 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.globalization::LastOperationStatus", 17, 21},
     {"flash.net::URLRequest", 18, 22},
     {"RangeError", 19, 23},
-    {"flash.text.engine::FontWeight", 20, 26},
-    {"flash.text::Font", 21, 27},
-    {"flash.events::IEventDispatcher", 22, 28},
-    {"flash.events::EventDispatcher", 23, 29},
-    {"flash.system::Worker", 24, 30},
-    {"flash.geom::Orientation3D", 25, 32},
-    {"flash.filters::BitmapFilter", 26, 34},
-    {"flash.filters::DropShadowFilter", 27, 35},
-    {"flash.geom::Point", 28, 36},
-    {"flash.display::IGraphicsData", 29, 37},
-    {"flash.display::IGraphicsFill", 30, 38},
-    {"flash.display::GraphicsSolidFill", 31, 39},
-    {"flash.text.engine::ContentElement", 32, 40},
-    {"flash.text::GridFitType", 33, 41},
-    {"flash.text::FontStyle", 34, 42},
-    {"flash.display::DisplayObject", 35, 44},
-    {"flash.display::InteractiveObject", 36, 45},
-    {"flash.display::SimpleButton", 37, 46},
-    {"flash.text.engine::TabStop", 38, 47},
-    {"flash.display::IGraphicsPath", 39, 48},
-    {"flash.display::GraphicsTrianglePath", 40, 49},
-    {"flash.ui::Keyboard", 41, 51},
-    {"flash.display::ShaderData", 42, 52},
-    {"flash.display::CapsStyle", 43, 54},
-    {"flash.events::Event", 44, 55},
-    {"flash.events::TextEvent", 45, 56},
-    {"flash.events::ErrorEvent", 46, 57},
-    {"flash.events::SecurityErrorEvent", 47, 58},
-    {"flash.net::LocalConnection", 48, 59},
-    {"flash.events::AsyncErrorEvent", 49, 61},
-    {"flash.text::TextLineMetrics", 50, 62},
-    {"flash.events::ProgressEvent", 51, 64},
-    {"flash.geom::Matrix3D", 52, 65},
-    {"flash.ui::GameInputDevice", 53, 66},
-    {"flash.text.engine::ElementFormat", 54, 67},
-    {"flash.text::TextFormatAlign", 55, 68},
-    {"flash.filters::BitmapFilterQuality", 56, 69},
-    {"flash.text.engine::FontPosture", 57, 70},
-    {"flash.text.engine::TextRotation", 58, 71},
-    {"ArgumentError", 59, 72},
-    {"flash.text.engine::TextLineCreationResult", 60, 73},
-    {"flash.events::NetStatusEvent", 61, 74},
-    {"flash.filters::ShaderFilter", 62, 75},
-    {"flash.display::Scene", 63, 78},
-    {"flash.display::Shape", 64, 79},
-    {"flash.display::DisplayObjectContainer", 65, 80},
-    {"flash.display::Stage", 66, 81},
-    {"flash.system::Capabilities", 67, 82},
-    {"flash.display::BitmapEncodingColorSpace", 68, 83},
-    {"flash.utils::Endian", 69, 84},
-    {"flash.text::TextField", 70, 86},
-    {"flash.text::FontType", 71, 87},
-    {"flash.globalization::CollatorMode", 72, 88},
-    {"flash.globalization::Collator", 73, 92},
-    {"flash.external::ExternalInterface", 74, 93},
-    {"flash.display::GraphicsPathCommand", 75, 94},
-    {"flash.text.engine::TextElement", 76, 95},
-    {"flash.filters::BlurFilter", 77, 96},
-    {"flash.utils::Dictionary", 78, 97},
-    {"UninitializedError", 79, 98},
-    {"flash.events::MouseEvent", 80, 101},
-    {"flash.filters::ConvolutionFilter", 81, 102},
-    {"flash.text::TextFieldAutoSize", 82, 103},
-    {"flash.filters::DisplacementMapFilter", 83, 104},
-    {"ReferenceError", 84, 105},
-    {"flash.display::GraphicsBitmapFill", 85, 107},
-    {"flash.filters::BitmapFilterType", 86, 108},
-    {"Function", 87, 109},
-    {"flash.system::SecurityDomain", 88, 110},
-    {"flash.filters::DisplacementMapFilterMode", 89, 111},
-    {"flash.errors::IOError", 90, 112},
-    {"flash.errors::EOFError", 91, 113},
-    {"flash.display::GraphicsPathWinding", 92, 115},
-    {"flash.display::FrameLabel", 93, 118},
-    {"flash.display::ShaderParameter", 94, 119},
-    {"SyntaxError", 95, 120},
-    {"flash.text.engine::FontDescription", 96, 121},
-    {"flash.display::GraphicsGradientFill", 97, 122},
-    {"flash.text.engine::TextLineValidity", 98, 123},
-    {"Boolean", 99, 124},
-    {"flash.display::IGraphicsStroke", 100, 125},
-    {"flash.display::GraphicsStroke", 101, 126},
-    {"flash.events::GameInputEvent", 102, 127},
-    {"flash.display::GraphicsShaderFill", 103, 128},
-    {"flash.errors::IllegalOperationError", 104, 129},
-    {"flash.net::NetConnection", 105, 130},
-    {"flash.system::WorkerDomain", 106, 131},
-    {"flash.display::LineScaleMode", 107, 132},
-    {"__AS3__.vec::Vector$int", 108, 133},
-    {"flash.events::TimerEvent", 109, 134},
-    {"flash.text::TextRun", 110, 135},
-    {"flash.net::NetStream", 111, 136},
-    {"flash.ui::MouseCursor", 112, 137},
-    {"flash.net::URLLoader", 113, 138},
-    {"flash.text.engine::FontMetrics", 114, 139},
-    {"flash.events::KeyboardEvent", 115, 140},
-    {"flash.display::LoaderInfo", 116, 143},
-    {"flash.filters::ColorMatrixFilter", 117, 144},
-    {"flash.ui::MouseCursorData", 118, 145},
-    {"flash.display::Bitmap", 119, 146},
-    {"flash.display::JPEGEncoderOptions", 120, 147},
-    {"flash.utils::ByteArray", 121, 148},
-    {"flash.geom::Vector3D", 122, 149},
-    {"flash.filters::BevelFilter", 123, 151},
-    {"flash.ui::Multitouch", 124, 152},
-    {"flash.system::LoaderContext", 125, 153},
-    {"flash.text.engine::TabAlignment", 126, 154},
-    {"Number", 127, 155},
-    {"flash.filters::GradientGlowFilter", 128, 156},
-    {"flash.utils::Proxy", 129, 157},
-    {"flash.utils::Timer", 130, 158},
-    {"flash.geom::ColorTransform", 131, 160},
-    {"RegExp", 132, 161},
-    {"String", 133, 163},
-    {"flash.text::StaticText", 134, 164},
-    {"TypeError", 135, 165},
-    {"flash.display::Loader", 136, 166},
-    {"flash.display::GraphicsEndFill", 137, 167},
-    {"flash.utils::CompressionAlgorithm", 138, 170},
-    {"EvalError", 139, 171},
-    {"flash.events::HTTPStatusEvent", 140, 172},
-    {"flash.system::ApplicationDomain", 141, 173},
-    {"flash.display::Sprite", 142, 174},
-    {"flash.text::StyleSheet", 143, 175},
-    {"flash.filters::GlowFilter", 144, 176},
-    {"flash.net::URLRequestHeader", 145, 177},
-    {"flash.display::GradientType", 146, 178},
-    {"flash.errors::StackOverflowError", 147, 180},
-    {"flash.system::Security", 148, 182},
-    {"flash.errors::ScriptTimeoutError", 149, 183},
-    {"flash.geom::PerspectiveProjection", 150, 184},
-    {"flash.net::URLRequestMethod", 151, 187},
-    {"flash.display::ShaderInput", 152, 188},
-    {"flash.events::TouchEvent", 153, 189},
-    {"flash.text::AntiAliasType", 154, 190},
-    {"XMLList", 155, 193},
-    {"flash.display::JPEGXREncoderOptions", 156, 194},
-    {"flash.net::FileFilter", 157, 197},
-    {"flash.ui::GameInputControl", 158, 198},
-    {"flash.text.engine::GraphicElement", 159, 199},
-    {"flash.net::Responder", 160, 200},
-    {"__AS3__.vec::Vector$double", 161, 201},
-    {"Namespace", 162, 202},
-    {"flash.media::Video", 163, 204},
-    {"flash.text.engine::TextBlock", 164, 206},
-    {"flash.net::URLLoaderDataFormat", 165, 207},
-    {"flash.media::SoundTransform", 166, 209},
-    {"flash.net::SharedObject", 167, 210},
-    {"flash.text::TextFormatDisplay", 168, 211},
-    {"flash.text.engine::GroupElement", 169, 213},
-    {"__AS3__.vec::Vector", 170, 215},
-    {"flash.display::MovieClip", 171, 216},
-    {"flash.text.engine::TextBaseline", 172, 217},
-    {"flash.events::IOErrorEvent", 173, 218},
-    {"flash.events::StatusEvent", 174, 219},
-    {"flash.net::FileReference", 175, 221},
-    {"__AS3__.vec::Vector$uint", 176, 222},
-    {"flash.ui::Mouse", 177, 223},
-    {"flash.events::FocusEvent", 178, 225},
-    {"DefinitionError", 179, 226},
-    {"__AS3__.vec::Vector$object", 180, 227},
-    {"flash.display::AVM1Movie", 181, 228},
-    {"flash.geom::Transform", 182, 233},
-    {"flash.text::TextFieldType", 183, 234},
-    {"flash.display::InterpolationMethod", 184, 236},
-    {"flash.geom::Rectangle", 185, 238},
-    {"flash.display::PNGEncoderOptions", 186, 239},
-    {"flash.display::TriangleCulling", 187, 240},
-    {"VerifyError", 188, 242},
-    {"flash.geom::Matrix", 189, 243},
-    {"flash.display::GraphicsPath", 190, 244},
-    {"URIError", 191, 245},
-    {"flash.text::TextFormat", 192, 246},
-    {"flash.ui::MultitouchInputMode", 193, 247},
-    {"flash.text.engine::TextJustifier", 194, 249},
-    {"flash.text.engine::SpaceJustifier", 195, 250},
-    {"flash.text.engine::TextLine", 196, 251},
-    {"flash.display::SpreadMethod", 197, 252},
-    {"flash.filters::GradientBevelFilter", 198, 253},
-    {"flash.system::MessageChannel", 199, 254},
-    {"flash.ui::GameInput", 200, 255},
-    {"flash.text.engine::FontLookup", 201, 256},
-    {"flash.display::JointStyle", 202, 258},
-    {"flash.events::UncaughtErrorEvents", 203, 259},
-    {"flash.events::UncaughtErrorEvent", 204, 260},
+    {"flash.net::ObjectEncoding", 20, 25},
+    {"flash.text.engine::FontWeight", 21, 27},
+    {"flash.text::Font", 22, 28},
+    {"flash.events::IEventDispatcher", 23, 29},
+    {"flash.events::EventDispatcher", 24, 30},
+    {"flash.system::Worker", 25, 31},
+    {"flash.geom::Orientation3D", 26, 33},
+    {"flash.filters::BitmapFilter", 27, 35},
+    {"flash.filters::DropShadowFilter", 28, 36},
+    {"flash.geom::Point", 29, 37},
+    {"flash.display::IGraphicsData", 30, 38},
+    {"flash.display::IGraphicsFill", 31, 39},
+    {"flash.display::GraphicsSolidFill", 32, 40},
+    {"flash.text.engine::ContentElement", 33, 41},
+    {"flash.text::GridFitType", 34, 42},
+    {"flash.text::FontStyle", 35, 43},
+    {"flash.display::DisplayObject", 36, 45},
+    {"flash.display::InteractiveObject", 37, 46},
+    {"flash.display::SimpleButton", 38, 47},
+    {"flash.text.engine::TabStop", 39, 48},
+    {"flash.display::IGraphicsPath", 40, 49},
+    {"flash.display::GraphicsTrianglePath", 41, 50},
+    {"flash.ui::Keyboard", 42, 52},
+    {"flash.display::ShaderData", 43, 53},
+    {"flash.display::CapsStyle", 44, 55},
+    {"flash.events::Event", 45, 56},
+    {"flash.events::TextEvent", 46, 57},
+    {"flash.events::ErrorEvent", 47, 58},
+    {"flash.events::SecurityErrorEvent", 48, 59},
+    {"flash.net::LocalConnection", 49, 60},
+    {"flash.events::AsyncErrorEvent", 50, 62},
+    {"flash.text::TextLineMetrics", 51, 63},
+    {"flash.events::ProgressEvent", 52, 65},
+    {"flash.geom::Matrix3D", 53, 66},
+    {"flash.ui::GameInputDevice", 54, 67},
+    {"flash.text.engine::ElementFormat", 55, 68},
+    {"flash.text::TextFormatAlign", 56, 69},
+    {"flash.filters::BitmapFilterQuality", 57, 70},
+    {"flash.text.engine::FontPosture", 58, 71},
+    {"flash.text.engine::TextRotation", 59, 72},
+    {"ArgumentError", 60, 73},
+    {"flash.text.engine::TextLineCreationResult", 61, 74},
+    {"flash.events::NetStatusEvent", 62, 75},
+    {"flash.filters::ShaderFilter", 63, 76},
+    {"flash.display::Scene", 64, 79},
+    {"flash.display::Shape", 65, 80},
+    {"flash.display::DisplayObjectContainer", 66, 81},
+    {"flash.display::Stage", 67, 82},
+    {"flash.system::Capabilities", 68, 83},
+    {"flash.display::BitmapEncodingColorSpace", 69, 84},
+    {"flash.utils::Endian", 70, 85},
+    {"flash.text::TextField", 71, 87},
+    {"flash.text::FontType", 72, 88},
+    {"flash.globalization::CollatorMode", 73, 89},
+    {"flash.net::URLVariables", 74, 91},
+    {"flash.globalization::Collator", 75, 94},
+    {"flash.external::ExternalInterface", 76, 95},
+    {"flash.display::GraphicsPathCommand", 77, 96},
+    {"flash.text.engine::TextElement", 78, 97},
+    {"flash.filters::BlurFilter", 79, 98},
+    {"flash.utils::Dictionary", 80, 99},
+    {"UninitializedError", 81, 100},
+    {"flash.events::MouseEvent", 82, 103},
+    {"flash.filters::ConvolutionFilter", 83, 104},
+    {"flash.text::TextFieldAutoSize", 84, 105},
+    {"flash.filters::DisplacementMapFilter", 85, 106},
+    {"ReferenceError", 86, 107},
+    {"flash.display::GraphicsBitmapFill", 87, 109},
+    {"flash.filters::BitmapFilterType", 88, 110},
+    {"Function", 89, 111},
+    {"flash.system::SecurityDomain", 90, 112},
+    {"flash.filters::DisplacementMapFilterMode", 91, 113},
+    {"flash.errors::IOError", 92, 114},
+    {"flash.errors::EOFError", 93, 115},
+    {"flash.display::GraphicsPathWinding", 94, 117},
+    {"flash.display::FrameLabel", 95, 120},
+    {"flash.display::ShaderParameter", 96, 121},
+    {"SyntaxError", 97, 122},
+    {"flash.text.engine::FontDescription", 98, 123},
+    {"flash.display::GraphicsGradientFill", 99, 124},
+    {"flash.text.engine::TextLineValidity", 100, 125},
+    {"Boolean", 101, 126},
+    {"flash.display::IGraphicsStroke", 102, 127},
+    {"flash.display::GraphicsStroke", 103, 128},
+    {"flash.events::GameInputEvent", 104, 129},
+    {"flash.display::GraphicsShaderFill", 105, 130},
+    {"flash.errors::IllegalOperationError", 106, 131},
+    {"flash.net::NetConnection", 107, 132},
+    {"flash.system::WorkerDomain", 108, 133},
+    {"flash.display::LineScaleMode", 109, 134},
+    {"__AS3__.vec::Vector$int", 110, 135},
+    {"flash.events::TimerEvent", 111, 136},
+    {"flash.text::TextRun", 112, 137},
+    {"flash.net::NetStream", 113, 138},
+    {"flash.net::IDynamicPropertyOutput", 114, 139},
+    {"flash.ui::MouseCursor", 115, 140},
+    {"flash.net::URLLoader", 116, 141},
+    {"flash.text.engine::FontMetrics", 117, 142},
+    {"flash.events::KeyboardEvent", 118, 143},
+    {"flash.display::LoaderInfo", 119, 146},
+    {"flash.filters::ColorMatrixFilter", 120, 147},
+    {"flash.ui::MouseCursorData", 121, 148},
+    {"flash.net::IDynamicPropertyWriter", 122, 149},
+    {"flash.display::Bitmap", 123, 150},
+    {"flash.display::JPEGEncoderOptions", 124, 151},
+    {"flash.utils::ByteArray", 125, 152},
+    {"flash.geom::Vector3D", 126, 153},
+    {"flash.filters::BevelFilter", 127, 155},
+    {"flash.ui::Multitouch", 128, 156},
+    {"flash.system::LoaderContext", 129, 157},
+    {"flash.text.engine::TabAlignment", 130, 158},
+    {"Number", 131, 159},
+    {"flash.filters::GradientGlowFilter", 132, 160},
+    {"flash.utils::Proxy", 133, 161},
+    {"flash.utils::Timer", 134, 162},
+    {"flash.geom::ColorTransform", 135, 164},
+    {"RegExp", 136, 165},
+    {"String", 137, 167},
+    {"flash.text::StaticText", 138, 168},
+    {"TypeError", 139, 169},
+    {"flash.display::Loader", 140, 170},
+    {"flash.display::GraphicsEndFill", 141, 171},
+    {"flash.utils::CompressionAlgorithm", 142, 174},
+    {"EvalError", 143, 175},
+    {"flash.events::HTTPStatusEvent", 144, 176},
+    {"flash.system::ApplicationDomain", 145, 177},
+    {"flash.display::Sprite", 146, 178},
+    {"flash.text::StyleSheet", 147, 179},
+    {"flash.filters::GlowFilter", 148, 180},
+    {"flash.net::URLRequestHeader", 149, 181},
+    {"flash.display::GradientType", 150, 182},
+    {"flash.errors::StackOverflowError", 151, 184},
+    {"flash.system::Security", 152, 186},
+    {"flash.errors::ScriptTimeoutError", 153, 187},
+    {"flash.geom::PerspectiveProjection", 154, 188},
+    {"flash.net::URLRequestMethod", 155, 191},
+    {"flash.display::ShaderInput", 156, 192},
+    {"flash.events::TouchEvent", 157, 193},
+    {"flash.text::AntiAliasType", 158, 194},
+    {"XMLList", 159, 197},
+    {"flash.display::JPEGXREncoderOptions", 160, 198},
+    {"flash.net::FileFilter", 161, 201},
+    {"flash.ui::GameInputControl", 162, 202},
+    {"flash.text.engine::GraphicElement", 163, 203},
+    {"flash.net::Responder", 164, 204},
+    {"__AS3__.vec::Vector$double", 165, 205},
+    {"Namespace", 166, 206},
+    {"flash.media::Video", 167, 208},
+    {"flash.text.engine::TextBlock", 168, 210},
+    {"flash.net::URLLoaderDataFormat", 169, 211},
+    {"flash.media::SoundTransform", 170, 213},
+    {"flash.net::SharedObject", 171, 214},
+    {"flash.text::TextFormatDisplay", 172, 215},
+    {"flash.text.engine::GroupElement", 173, 217},
+    {"__AS3__.vec::Vector", 174, 219},
+    {"flash.display::MovieClip", 175, 220},
+    {"flash.text.engine::TextBaseline", 176, 221},
+    {"flash.events::IOErrorEvent", 177, 222},
+    {"flash.events::StatusEvent", 178, 223},
+    {"flash.net::FileReference", 179, 225},
+    {"__AS3__.vec::Vector$uint", 180, 226},
+    {"flash.ui::Mouse", 181, 227},
+    {"flash.events::FocusEvent", 182, 229},
+    {"DefinitionError", 183, 230},
+    {"__AS3__.vec::Vector$object", 184, 231},
+    {"flash.xml::XMLNode", 185, 232},
+    {"flash.display::AVM1Movie", 186, 233},
+    {"flash.geom::Transform", 187, 238},
+    {"flash.text::TextFieldType", 188, 239},
+    {"flash.display::InterpolationMethod", 189, 241},
+    {"flash.geom::Rectangle", 190, 243},
+    {"flash.display::PNGEncoderOptions", 191, 244},
+    {"flash.display::TriangleCulling", 192, 245},
+    {"VerifyError", 193, 247},
+    {"flash.geom::Matrix", 194, 248},
+    {"flash.display::GraphicsPath", 195, 249},
+    {"URIError", 196, 250},
+    {"flash.text::TextFormat", 197, 251},
+    {"flash.ui::MultitouchInputMode", 198, 252},
+    {"flash.text.engine::TextJustifier", 199, 254},
+    {"flash.text.engine::SpaceJustifier", 200, 255},
+    {"flash.text.engine::TextLine", 201, 256},
+    {"flash.display::SpreadMethod", 202, 257},
+    {"flash.filters::GradientBevelFilter", 203, 258},
+    {"flash.system::MessageChannel", 204, 259},
+    {"flash.ui::GameInput", 205, 260},
+    {"flash.text.engine::FontLookup", 206, 261},
+    {"flash.display::JointStyle", 207, 263},
+    {"flash.events::UncaughtErrorEvents", 208, 264},
+    {"flash.events::UncaughtErrorEvent", 209, 265},
 };
 
 struct DefinitionLayout {
@@ -257,246 +262,251 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.net::URLRequest", 22},
     {"RangeError", 23},
     {"avmplus::USE_ITRAITS", 24},
-    {"flash.system::fscommand", 25},
-    {"flash.text.engine::FontWeight", 26},
-    {"flash.text::Font", 27},
-    {"flash.events::IEventDispatcher", 28},
-    {"flash.events::EventDispatcher", 29},
-    {"flash.system::Worker", 30},
-    {"Infinity", 31},
-    {"flash.geom::Orientation3D", 32},
-    {"avmplus::INCLUDE_ACCESSORS", 33},
-    {"flash.filters::BitmapFilter", 34},
-    {"flash.filters::DropShadowFilter", 35},
-    {"flash.geom::Point", 36},
-    {"flash.display::IGraphicsData", 37},
-    {"flash.display::IGraphicsFill", 38},
-    {"flash.display::GraphicsSolidFill", 39},
-    {"flash.text.engine::ContentElement", 40},
-    {"flash.text::GridFitType", 41},
-    {"flash.text::FontStyle", 42},
-    {"flash.utils::setTimeout", 43},
-    {"flash.display::DisplayObject", 44},
-    {"flash.display::InteractiveObject", 45},
-    {"flash.display::SimpleButton", 46},
-    {"flash.text.engine::TabStop", 47},
-    {"flash.display::IGraphicsPath", 48},
-    {"flash.display::GraphicsTrianglePath", 49},
-    {"flash.crypto::generateRandomBytes", 50},
-    {"flash.ui::Keyboard", 51},
-    {"flash.display::ShaderData", 52},
-    {"decodeURI", 53},
-    {"flash.display::CapsStyle", 54},
-    {"flash.events::Event", 55},
-    {"flash.events::TextEvent", 56},
-    {"flash.events::ErrorEvent", 57},
-    {"flash.events::SecurityErrorEvent", 58},
-    {"flash.net::LocalConnection", 59},
-    {"flash.utils::flash_proxy", 60},
-    {"flash.events::AsyncErrorEvent", 61},
-    {"flash.text::TextLineMetrics", 62},
-    {"avm2.intrinsics.memory::casi32", 63},
-    {"flash.events::ProgressEvent", 64},
-    {"flash.geom::Matrix3D", 65},
-    {"flash.ui::GameInputDevice", 66},
-    {"flash.text.engine::ElementFormat", 67},
-    {"flash.text::TextFormatAlign", 68},
-    {"flash.filters::BitmapFilterQuality", 69},
-    {"flash.text.engine::FontPosture", 70},
-    {"flash.text.engine::TextRotation", 71},
-    {"ArgumentError", 72},
-    {"flash.text.engine::TextLineCreationResult", 73},
-    {"flash.events::NetStatusEvent", 74},
-    {"flash.filters::ShaderFilter", 75},
-    {"decodeURIComponent", 76},
-    {"flash.utils::getQualifiedSuperclassName", 77},
-    {"flash.display::Scene", 78},
-    {"flash.display::Shape", 79},
-    {"flash.display::DisplayObjectContainer", 80},
-    {"flash.display::Stage", 81},
-    {"flash.system::Capabilities", 82},
-    {"flash.display::BitmapEncodingColorSpace", 83},
-    {"flash.utils::Endian", 84},
-    {"isXMLName", 85},
-    {"flash.text::TextField", 86},
-    {"flash.text::FontType", 87},
-    {"flash.globalization::CollatorMode", 88},
-    {"avm2.intrinsics.memory::mfence", 89},
-    {"avmplus::HIDE_NSURI_METHODS", 90},
-    {"flash.utils::clearTimeout", 91},
-    {"flash.globalization::Collator", 92},
-    {"flash.external::ExternalInterface", 93},
-    {"flash.display::GraphicsPathCommand", 94},
-    {"flash.text.engine::TextElement", 95},
-    {"flash.filters::BlurFilter", 96},
-    {"flash.utils::Dictionary", 97},
-    {"UninitializedError", 98},
-    {"parseInt", 99},
-    {"flash.utils::getDefinitionByName", 100},
-    {"flash.events::MouseEvent", 101},
-    {"flash.filters::ConvolutionFilter", 102},
-    {"flash.text::TextFieldAutoSize", 103},
-    {"flash.filters::DisplacementMapFilter", 104},
-    {"ReferenceError", 105},
-    {"avmplus::HIDE_OBJECT", 106},
-    {"flash.display::GraphicsBitmapFill", 107},
-    {"flash.filters::BitmapFilterType", 108},
-    {"Function", 109},
-    {"flash.system::SecurityDomain", 110},
-    {"flash.filters::DisplacementMapFilterMode", 111},
-    {"flash.errors::IOError", 112},
-    {"flash.errors::EOFError", 113},
-    {"__pennon__::isDependent", 114},
-    {"flash.display::GraphicsPathWinding", 115},
-    {"encodeURI", 116},
-    {"flash.utils::setInterval", 117},
-    {"flash.display::FrameLabel", 118},
-    {"flash.display::ShaderParameter", 119},
-    {"SyntaxError", 120},
-    {"flash.text.engine::FontDescription", 121},
-    {"flash.display::GraphicsGradientFill", 122},
-    {"flash.text.engine::TextLineValidity", 123},
-    {"Boolean", 124},
-    {"flash.display::IGraphicsStroke", 125},
-    {"flash.display::GraphicsStroke", 126},
-    {"flash.events::GameInputEvent", 127},
-    {"flash.display::GraphicsShaderFill", 128},
-    {"flash.errors::IllegalOperationError", 129},
-    {"flash.net::NetConnection", 130},
-    {"flash.system::WorkerDomain", 131},
-    {"flash.display::LineScaleMode", 132},
-    {"__AS3__.vec::Vector$int", 133},
-    {"flash.events::TimerEvent", 134},
-    {"flash.text::TextRun", 135},
-    {"flash.net::NetStream", 136},
-    {"flash.ui::MouseCursor", 137},
-    {"flash.net::URLLoader", 138},
-    {"flash.text.engine::FontMetrics", 139},
-    {"flash.events::KeyboardEvent", 140},
-    {"flash.utils::getQualifiedClassName", 141},
-    {"flash.utils::clearInterval", 142},
-    {"flash.display::LoaderInfo", 143},
-    {"flash.filters::ColorMatrixFilter", 144},
-    {"flash.ui::MouseCursorData", 145},
-    {"flash.display::Bitmap", 146},
-    {"flash.display::JPEGEncoderOptions", 147},
-    {"flash.utils::ByteArray", 148},
-    {"flash.geom::Vector3D", 149},
-    {"avmplus::INCLUDE_VARIABLES", 150},
-    {"flash.filters::BevelFilter", 151},
-    {"flash.ui::Multitouch", 152},
-    {"flash.system::LoaderContext", 153},
-    {"flash.text.engine::TabAlignment", 154},
-    {"Number", 155},
-    {"flash.filters::GradientGlowFilter", 156},
-    {"flash.utils::Proxy", 157},
-    {"flash.utils::Timer", 158},
-    {"avmplus::describeType", 159},
-    {"private::copyTraits", 159},
-    {"private::finishEntry", 159},
-    {"private::copyParameters", 159},
-    {"private::copyMetadata", 159},
-    {"flash.geom::ColorTransform", 160},
-    {"RegExp", 161},
-    {"avmplus::INCLUDE_METHODS", 162},
-    {"String", 163},
-    {"flash.text::StaticText", 164},
-    {"TypeError", 165},
-    {"flash.display::Loader", 166},
-    {"flash.display::GraphicsEndFill", 167},
-    {"flash.utils::unescapeMultiByte", 168},
-    {"avmplus::describeTypeJSON", 169},
-    {"flash.utils::CompressionAlgorithm", 170},
-    {"EvalError", 171},
-    {"flash.events::HTTPStatusEvent", 172},
-    {"flash.system::ApplicationDomain", 173},
-    {"flash.display::Sprite", 174},
-    {"flash.text::StyleSheet", 175},
-    {"flash.filters::GlowFilter", 176},
-    {"flash.net::URLRequestHeader", 177},
-    {"flash.display::GradientType", 178},
-    {"avmplus::INCLUDE_TRAITS", 179},
-    {"flash.errors::StackOverflowError", 180},
-    {"avmplus::INCLUDE_METADATA", 181},
-    {"flash.system::Security", 182},
-    {"flash.errors::ScriptTimeoutError", 183},
-    {"flash.geom::PerspectiveProjection", 184},
-    {"avmplus::INCLUDE_INTERFACES", 185},
-    {"flash.utils::getTimer", 186},
-    {"flash.net::URLRequestMethod", 187},
-    {"flash.display::ShaderInput", 188},
-    {"flash.events::TouchEvent", 189},
-    {"flash.text::AntiAliasType", 190},
-    {"escape", 191},
-    {"__pennon__::stub_constructor", 192},
-    {"XMLList", 193},
-    {"flash.display::JPEGXREncoderOptions", 194},
-    {"flash.net::getClassByAlias", 195},
-    {"flash.net::sendToURL", 196},
-    {"flash.net::FileFilter", 197},
-    {"flash.ui::GameInputControl", 198},
-    {"flash.text.engine::GraphicElement", 199},
-    {"flash.net::Responder", 200},
-    {"__AS3__.vec::Vector$double", 201},
-    {"Namespace", 202},
-    {"undefined", 203},
-    {"flash.media::Video", 204},
-    {"avmplus::INCLUDE_BASES", 205},
-    {"flash.text.engine::TextBlock", 206},
-    {"flash.net::URLLoaderDataFormat", 207},
-    {"flash.utils::escapeMultiByte", 208},
-    {"flash.media::SoundTransform", 209},
-    {"flash.net::SharedObject", 210},
-    {"flash.text::TextFormatDisplay", 211},
-    {"parseFloat", 212},
-    {"flash.text.engine::GroupElement", 213},
-    {"__pennon__::stub_getter", 214},
-    {"__AS3__.vec::Vector", 215},
-    {"flash.display::MovieClip", 216},
-    {"flash.text.engine::TextBaseline", 217},
-    {"flash.events::IOErrorEvent", 218},
-    {"flash.events::StatusEvent", 219},
-    {"encodeURIComponent", 220},
-    {"flash.net::FileReference", 221},
-    {"__AS3__.vec::Vector$uint", 222},
-    {"flash.ui::Mouse", 223},
-    {"__pennon__::stub_method", 224},
-    {"flash.events::FocusEvent", 225},
-    {"DefinitionError", 226},
-    {"__AS3__.vec::Vector$object", 227},
-    {"flash.display::AVM1Movie", 228},
-    {"avmplus::FLASH10_FLAGS", 229},
-    {"flash.net::registerClassAlias", 230},
-    {"__pennon__::stub_setter", 231},
-    {"isFinite", 232},
-    {"flash.geom::Transform", 233},
-    {"flash.text::TextFieldType", 234},
-    {"flash.net::navigateToURL", 235},
-    {"flash.display::InterpolationMethod", 236},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 237},
-    {"flash.geom::Rectangle", 238},
-    {"flash.display::PNGEncoderOptions", 239},
-    {"flash.display::TriangleCulling", 240},
-    {"unescape", 241},
-    {"VerifyError", 242},
-    {"flash.geom::Matrix", 243},
-    {"flash.display::GraphicsPath", 244},
-    {"URIError", 245},
-    {"flash.text::TextFormat", 246},
-    {"flash.ui::MultitouchInputMode", 247},
-    {"__pennon__::log_warn", 248},
-    {"flash.text.engine::TextJustifier", 249},
-    {"flash.text.engine::SpaceJustifier", 250},
-    {"flash.text.engine::TextLine", 251},
-    {"flash.display::SpreadMethod", 252},
-    {"flash.filters::GradientBevelFilter", 253},
-    {"flash.system::MessageChannel", 254},
-    {"flash.ui::GameInput", 255},
-    {"flash.text.engine::FontLookup", 256},
-    {"flash.utils::describeType", 257},
-    {"flash.display::JointStyle", 258},
-    {"flash.events::UncaughtErrorEvents", 259},
-    {"flash.events::UncaughtErrorEvent", 260},
+    {"flash.net::ObjectEncoding", 25},
+    {"flash.system::fscommand", 26},
+    {"flash.text.engine::FontWeight", 27},
+    {"flash.text::Font", 28},
+    {"flash.events::IEventDispatcher", 29},
+    {"flash.events::EventDispatcher", 30},
+    {"flash.system::Worker", 31},
+    {"Infinity", 32},
+    {"flash.geom::Orientation3D", 33},
+    {"avmplus::INCLUDE_ACCESSORS", 34},
+    {"flash.filters::BitmapFilter", 35},
+    {"flash.filters::DropShadowFilter", 36},
+    {"flash.geom::Point", 37},
+    {"flash.display::IGraphicsData", 38},
+    {"flash.display::IGraphicsFill", 39},
+    {"flash.display::GraphicsSolidFill", 40},
+    {"flash.text.engine::ContentElement", 41},
+    {"flash.text::GridFitType", 42},
+    {"flash.text::FontStyle", 43},
+    {"flash.utils::setTimeout", 44},
+    {"flash.display::DisplayObject", 45},
+    {"flash.display::InteractiveObject", 46},
+    {"flash.display::SimpleButton", 47},
+    {"flash.text.engine::TabStop", 48},
+    {"flash.display::IGraphicsPath", 49},
+    {"flash.display::GraphicsTrianglePath", 50},
+    {"flash.crypto::generateRandomBytes", 51},
+    {"flash.ui::Keyboard", 52},
+    {"flash.display::ShaderData", 53},
+    {"decodeURI", 54},
+    {"flash.display::CapsStyle", 55},
+    {"flash.events::Event", 56},
+    {"flash.events::TextEvent", 57},
+    {"flash.events::ErrorEvent", 58},
+    {"flash.events::SecurityErrorEvent", 59},
+    {"flash.net::LocalConnection", 60},
+    {"flash.utils::flash_proxy", 61},
+    {"flash.events::AsyncErrorEvent", 62},
+    {"flash.text::TextLineMetrics", 63},
+    {"avm2.intrinsics.memory::casi32", 64},
+    {"flash.events::ProgressEvent", 65},
+    {"flash.geom::Matrix3D", 66},
+    {"flash.ui::GameInputDevice", 67},
+    {"flash.text.engine::ElementFormat", 68},
+    {"flash.text::TextFormatAlign", 69},
+    {"flash.filters::BitmapFilterQuality", 70},
+    {"flash.text.engine::FontPosture", 71},
+    {"flash.text.engine::TextRotation", 72},
+    {"ArgumentError", 73},
+    {"flash.text.engine::TextLineCreationResult", 74},
+    {"flash.events::NetStatusEvent", 75},
+    {"flash.filters::ShaderFilter", 76},
+    {"decodeURIComponent", 77},
+    {"flash.utils::getQualifiedSuperclassName", 78},
+    {"flash.display::Scene", 79},
+    {"flash.display::Shape", 80},
+    {"flash.display::DisplayObjectContainer", 81},
+    {"flash.display::Stage", 82},
+    {"flash.system::Capabilities", 83},
+    {"flash.display::BitmapEncodingColorSpace", 84},
+    {"flash.utils::Endian", 85},
+    {"isXMLName", 86},
+    {"flash.text::TextField", 87},
+    {"flash.text::FontType", 88},
+    {"flash.globalization::CollatorMode", 89},
+    {"avm2.intrinsics.memory::mfence", 90},
+    {"flash.net::URLVariables", 91},
+    {"avmplus::HIDE_NSURI_METHODS", 92},
+    {"flash.utils::clearTimeout", 93},
+    {"flash.globalization::Collator", 94},
+    {"flash.external::ExternalInterface", 95},
+    {"flash.display::GraphicsPathCommand", 96},
+    {"flash.text.engine::TextElement", 97},
+    {"flash.filters::BlurFilter", 98},
+    {"flash.utils::Dictionary", 99},
+    {"UninitializedError", 100},
+    {"parseInt", 101},
+    {"flash.utils::getDefinitionByName", 102},
+    {"flash.events::MouseEvent", 103},
+    {"flash.filters::ConvolutionFilter", 104},
+    {"flash.text::TextFieldAutoSize", 105},
+    {"flash.filters::DisplacementMapFilter", 106},
+    {"ReferenceError", 107},
+    {"avmplus::HIDE_OBJECT", 108},
+    {"flash.display::GraphicsBitmapFill", 109},
+    {"flash.filters::BitmapFilterType", 110},
+    {"Function", 111},
+    {"flash.system::SecurityDomain", 112},
+    {"flash.filters::DisplacementMapFilterMode", 113},
+    {"flash.errors::IOError", 114},
+    {"flash.errors::EOFError", 115},
+    {"__pennon__::isDependent", 116},
+    {"flash.display::GraphicsPathWinding", 117},
+    {"encodeURI", 118},
+    {"flash.utils::setInterval", 119},
+    {"flash.display::FrameLabel", 120},
+    {"flash.display::ShaderParameter", 121},
+    {"SyntaxError", 122},
+    {"flash.text.engine::FontDescription", 123},
+    {"flash.display::GraphicsGradientFill", 124},
+    {"flash.text.engine::TextLineValidity", 125},
+    {"Boolean", 126},
+    {"flash.display::IGraphicsStroke", 127},
+    {"flash.display::GraphicsStroke", 128},
+    {"flash.events::GameInputEvent", 129},
+    {"flash.display::GraphicsShaderFill", 130},
+    {"flash.errors::IllegalOperationError", 131},
+    {"flash.net::NetConnection", 132},
+    {"flash.system::WorkerDomain", 133},
+    {"flash.display::LineScaleMode", 134},
+    {"__AS3__.vec::Vector$int", 135},
+    {"flash.events::TimerEvent", 136},
+    {"flash.text::TextRun", 137},
+    {"flash.net::NetStream", 138},
+    {"flash.net::IDynamicPropertyOutput", 139},
+    {"flash.ui::MouseCursor", 140},
+    {"flash.net::URLLoader", 141},
+    {"flash.text.engine::FontMetrics", 142},
+    {"flash.events::KeyboardEvent", 143},
+    {"flash.utils::getQualifiedClassName", 144},
+    {"flash.utils::clearInterval", 145},
+    {"flash.display::LoaderInfo", 146},
+    {"flash.filters::ColorMatrixFilter", 147},
+    {"flash.ui::MouseCursorData", 148},
+    {"flash.net::IDynamicPropertyWriter", 149},
+    {"flash.display::Bitmap", 150},
+    {"flash.display::JPEGEncoderOptions", 151},
+    {"flash.utils::ByteArray", 152},
+    {"flash.geom::Vector3D", 153},
+    {"avmplus::INCLUDE_VARIABLES", 154},
+    {"flash.filters::BevelFilter", 155},
+    {"flash.ui::Multitouch", 156},
+    {"flash.system::LoaderContext", 157},
+    {"flash.text.engine::TabAlignment", 158},
+    {"Number", 159},
+    {"flash.filters::GradientGlowFilter", 160},
+    {"flash.utils::Proxy", 161},
+    {"flash.utils::Timer", 162},
+    {"avmplus::describeType", 163},
+    {"private::copyTraits", 163},
+    {"private::finishEntry", 163},
+    {"private::copyParameters", 163},
+    {"private::copyMetadata", 163},
+    {"flash.geom::ColorTransform", 164},
+    {"RegExp", 165},
+    {"avmplus::INCLUDE_METHODS", 166},
+    {"String", 167},
+    {"flash.text::StaticText", 168},
+    {"TypeError", 169},
+    {"flash.display::Loader", 170},
+    {"flash.display::GraphicsEndFill", 171},
+    {"flash.utils::unescapeMultiByte", 172},
+    {"avmplus::describeTypeJSON", 173},
+    {"flash.utils::CompressionAlgorithm", 174},
+    {"EvalError", 175},
+    {"flash.events::HTTPStatusEvent", 176},
+    {"flash.system::ApplicationDomain", 177},
+    {"flash.display::Sprite", 178},
+    {"flash.text::StyleSheet", 179},
+    {"flash.filters::GlowFilter", 180},
+    {"flash.net::URLRequestHeader", 181},
+    {"flash.display::GradientType", 182},
+    {"avmplus::INCLUDE_TRAITS", 183},
+    {"flash.errors::StackOverflowError", 184},
+    {"avmplus::INCLUDE_METADATA", 185},
+    {"flash.system::Security", 186},
+    {"flash.errors::ScriptTimeoutError", 187},
+    {"flash.geom::PerspectiveProjection", 188},
+    {"avmplus::INCLUDE_INTERFACES", 189},
+    {"flash.utils::getTimer", 190},
+    {"flash.net::URLRequestMethod", 191},
+    {"flash.display::ShaderInput", 192},
+    {"flash.events::TouchEvent", 193},
+    {"flash.text::AntiAliasType", 194},
+    {"escape", 195},
+    {"__pennon__::stub_constructor", 196},
+    {"XMLList", 197},
+    {"flash.display::JPEGXREncoderOptions", 198},
+    {"flash.net::getClassByAlias", 199},
+    {"flash.net::sendToURL", 200},
+    {"flash.net::FileFilter", 201},
+    {"flash.ui::GameInputControl", 202},
+    {"flash.text.engine::GraphicElement", 203},
+    {"flash.net::Responder", 204},
+    {"__AS3__.vec::Vector$double", 205},
+    {"Namespace", 206},
+    {"undefined", 207},
+    {"flash.media::Video", 208},
+    {"avmplus::INCLUDE_BASES", 209},
+    {"flash.text.engine::TextBlock", 210},
+    {"flash.net::URLLoaderDataFormat", 211},
+    {"flash.utils::escapeMultiByte", 212},
+    {"flash.media::SoundTransform", 213},
+    {"flash.net::SharedObject", 214},
+    {"flash.text::TextFormatDisplay", 215},
+    {"parseFloat", 216},
+    {"flash.text.engine::GroupElement", 217},
+    {"__pennon__::stub_getter", 218},
+    {"__AS3__.vec::Vector", 219},
+    {"flash.display::MovieClip", 220},
+    {"flash.text.engine::TextBaseline", 221},
+    {"flash.events::IOErrorEvent", 222},
+    {"flash.events::StatusEvent", 223},
+    {"encodeURIComponent", 224},
+    {"flash.net::FileReference", 225},
+    {"__AS3__.vec::Vector$uint", 226},
+    {"flash.ui::Mouse", 227},
+    {"__pennon__::stub_method", 228},
+    {"flash.events::FocusEvent", 229},
+    {"DefinitionError", 230},
+    {"__AS3__.vec::Vector$object", 231},
+    {"flash.xml::XMLNode", 232},
+    {"flash.display::AVM1Movie", 233},
+    {"avmplus::FLASH10_FLAGS", 234},
+    {"flash.net::registerClassAlias", 235},
+    {"__pennon__::stub_setter", 236},
+    {"isFinite", 237},
+    {"flash.geom::Transform", 238},
+    {"flash.text::TextFieldType", 239},
+    {"flash.net::navigateToURL", 240},
+    {"flash.display::InterpolationMethod", 241},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 242},
+    {"flash.geom::Rectangle", 243},
+    {"flash.display::PNGEncoderOptions", 244},
+    {"flash.display::TriangleCulling", 245},
+    {"unescape", 246},
+    {"VerifyError", 247},
+    {"flash.geom::Matrix", 248},
+    {"flash.display::GraphicsPath", 249},
+    {"URIError", 250},
+    {"flash.text::TextFormat", 251},
+    {"flash.ui::MultitouchInputMode", 252},
+    {"__pennon__::log_warn", 253},
+    {"flash.text.engine::TextJustifier", 254},
+    {"flash.text.engine::SpaceJustifier", 255},
+    {"flash.text.engine::TextLine", 256},
+    {"flash.display::SpreadMethod", 257},
+    {"flash.filters::GradientBevelFilter", 258},
+    {"flash.system::MessageChannel", 259},
+    {"flash.ui::GameInput", 260},
+    {"flash.text.engine::FontLookup", 261},
+    {"flash.utils::describeType", 262},
+    {"flash.display::JointStyle", 263},
+    {"flash.events::UncaughtErrorEvents", 264},
+    {"flash.events::UncaughtErrorEvent", 265},
 };
 
 // Class indices by name.
@@ -521,191 +531,196 @@ inline constexpr uint32_t flash_system_System = 16;
 inline constexpr uint32_t flash_globalization_LastOperationStatus = 17;
 inline constexpr uint32_t flash_net_URLRequest = 18;
 inline constexpr uint32_t RangeError = 19;
-inline constexpr uint32_t flash_text_engine_FontWeight = 20;
-inline constexpr uint32_t flash_text_Font = 21;
-inline constexpr uint32_t flash_events_IEventDispatcher = 22;
-inline constexpr uint32_t flash_events_EventDispatcher = 23;
-inline constexpr uint32_t flash_system_Worker = 24;
-inline constexpr uint32_t flash_geom_Orientation3D = 25;
-inline constexpr uint32_t flash_filters_BitmapFilter = 26;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 27;
-inline constexpr uint32_t flash_geom_Point = 28;
-inline constexpr uint32_t flash_display_IGraphicsData = 29;
-inline constexpr uint32_t flash_display_IGraphicsFill = 30;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 31;
-inline constexpr uint32_t flash_text_engine_ContentElement = 32;
-inline constexpr uint32_t flash_text_GridFitType = 33;
-inline constexpr uint32_t flash_text_FontStyle = 34;
-inline constexpr uint32_t flash_display_DisplayObject = 35;
-inline constexpr uint32_t flash_display_InteractiveObject = 36;
-inline constexpr uint32_t flash_display_SimpleButton = 37;
-inline constexpr uint32_t flash_text_engine_TabStop = 38;
-inline constexpr uint32_t flash_display_IGraphicsPath = 39;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 40;
-inline constexpr uint32_t flash_ui_Keyboard = 41;
-inline constexpr uint32_t flash_display_ShaderData = 42;
-inline constexpr uint32_t flash_display_CapsStyle = 43;
-inline constexpr uint32_t flash_events_Event = 44;
-inline constexpr uint32_t flash_events_TextEvent = 45;
-inline constexpr uint32_t flash_events_ErrorEvent = 46;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 47;
-inline constexpr uint32_t flash_net_LocalConnection = 48;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 49;
-inline constexpr uint32_t flash_text_TextLineMetrics = 50;
-inline constexpr uint32_t flash_events_ProgressEvent = 51;
-inline constexpr uint32_t flash_geom_Matrix3D = 52;
-inline constexpr uint32_t flash_ui_GameInputDevice = 53;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 54;
-inline constexpr uint32_t flash_text_TextFormatAlign = 55;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 56;
-inline constexpr uint32_t flash_text_engine_FontPosture = 57;
-inline constexpr uint32_t flash_text_engine_TextRotation = 58;
-inline constexpr uint32_t ArgumentError = 59;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 60;
-inline constexpr uint32_t flash_events_NetStatusEvent = 61;
-inline constexpr uint32_t flash_filters_ShaderFilter = 62;
-inline constexpr uint32_t flash_display_Scene = 63;
-inline constexpr uint32_t flash_display_Shape = 64;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 65;
-inline constexpr uint32_t flash_display_Stage = 66;
-inline constexpr uint32_t flash_system_Capabilities = 67;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 68;
-inline constexpr uint32_t flash_utils_Endian = 69;
-inline constexpr uint32_t flash_text_TextField = 70;
-inline constexpr uint32_t flash_text_FontType = 71;
-inline constexpr uint32_t flash_globalization_CollatorMode = 72;
-inline constexpr uint32_t flash_globalization_Collator = 73;
-inline constexpr uint32_t flash_external_ExternalInterface = 74;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 75;
-inline constexpr uint32_t flash_text_engine_TextElement = 76;
-inline constexpr uint32_t flash_filters_BlurFilter = 77;
-inline constexpr uint32_t flash_utils_Dictionary = 78;
-inline constexpr uint32_t UninitializedError = 79;
-inline constexpr uint32_t flash_events_MouseEvent = 80;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 81;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 82;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 83;
-inline constexpr uint32_t ReferenceError = 84;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 85;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 86;
-inline constexpr uint32_t Function = 87;
-inline constexpr uint32_t flash_system_SecurityDomain = 88;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 89;
-inline constexpr uint32_t flash_errors_IOError = 90;
-inline constexpr uint32_t flash_errors_EOFError = 91;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 92;
-inline constexpr uint32_t flash_display_FrameLabel = 93;
-inline constexpr uint32_t flash_display_ShaderParameter = 94;
-inline constexpr uint32_t SyntaxError = 95;
-inline constexpr uint32_t flash_text_engine_FontDescription = 96;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 97;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 98;
-inline constexpr uint32_t Boolean = 99;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 100;
-inline constexpr uint32_t flash_display_GraphicsStroke = 101;
-inline constexpr uint32_t flash_events_GameInputEvent = 102;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 103;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 104;
-inline constexpr uint32_t flash_net_NetConnection = 105;
-inline constexpr uint32_t flash_system_WorkerDomain = 106;
-inline constexpr uint32_t flash_display_LineScaleMode = 107;
-inline constexpr uint32_t AS3_vec_Vector_int = 108;
-inline constexpr uint32_t flash_events_TimerEvent = 109;
-inline constexpr uint32_t flash_text_TextRun = 110;
-inline constexpr uint32_t flash_net_NetStream = 111;
-inline constexpr uint32_t flash_ui_MouseCursor = 112;
-inline constexpr uint32_t flash_net_URLLoader = 113;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 114;
-inline constexpr uint32_t flash_events_KeyboardEvent = 115;
-inline constexpr uint32_t flash_display_LoaderInfo = 116;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 117;
-inline constexpr uint32_t flash_ui_MouseCursorData = 118;
-inline constexpr uint32_t flash_display_Bitmap = 119;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 120;
-inline constexpr uint32_t flash_utils_ByteArray = 121;
-inline constexpr uint32_t flash_geom_Vector3D = 122;
-inline constexpr uint32_t flash_filters_BevelFilter = 123;
-inline constexpr uint32_t flash_ui_Multitouch = 124;
-inline constexpr uint32_t flash_system_LoaderContext = 125;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 126;
-inline constexpr uint32_t Number = 127;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 128;
-inline constexpr uint32_t flash_utils_Proxy = 129;
-inline constexpr uint32_t flash_utils_Timer = 130;
-inline constexpr uint32_t flash_geom_ColorTransform = 131;
-inline constexpr uint32_t RegExp = 132;
-inline constexpr uint32_t String = 133;
-inline constexpr uint32_t flash_text_StaticText = 134;
-inline constexpr uint32_t TypeError = 135;
-inline constexpr uint32_t flash_display_Loader = 136;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 137;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 138;
-inline constexpr uint32_t EvalError = 139;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 140;
-inline constexpr uint32_t flash_system_ApplicationDomain = 141;
-inline constexpr uint32_t flash_display_Sprite = 142;
-inline constexpr uint32_t flash_text_StyleSheet = 143;
-inline constexpr uint32_t flash_filters_GlowFilter = 144;
-inline constexpr uint32_t flash_net_URLRequestHeader = 145;
-inline constexpr uint32_t flash_display_GradientType = 146;
-inline constexpr uint32_t flash_errors_StackOverflowError = 147;
-inline constexpr uint32_t flash_system_Security = 148;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 149;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 150;
-inline constexpr uint32_t flash_net_URLRequestMethod = 151;
-inline constexpr uint32_t flash_display_ShaderInput = 152;
-inline constexpr uint32_t flash_events_TouchEvent = 153;
-inline constexpr uint32_t flash_text_AntiAliasType = 154;
-inline constexpr uint32_t XMLList = 155;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 156;
-inline constexpr uint32_t flash_net_FileFilter = 157;
-inline constexpr uint32_t flash_ui_GameInputControl = 158;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 159;
-inline constexpr uint32_t flash_net_Responder = 160;
-inline constexpr uint32_t AS3_vec_Vector_double = 161;
-inline constexpr uint32_t Namespace = 162;
-inline constexpr uint32_t flash_media_Video = 163;
-inline constexpr uint32_t flash_text_engine_TextBlock = 164;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 165;
-inline constexpr uint32_t flash_media_SoundTransform = 166;
-inline constexpr uint32_t flash_net_SharedObject = 167;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 168;
-inline constexpr uint32_t flash_text_engine_GroupElement = 169;
-inline constexpr uint32_t AS3_vec_Vector = 170;
-inline constexpr uint32_t flash_display_MovieClip = 171;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 172;
-inline constexpr uint32_t flash_events_IOErrorEvent = 173;
-inline constexpr uint32_t flash_events_StatusEvent = 174;
-inline constexpr uint32_t flash_net_FileReference = 175;
-inline constexpr uint32_t AS3_vec_Vector_uint = 176;
-inline constexpr uint32_t flash_ui_Mouse = 177;
-inline constexpr uint32_t flash_events_FocusEvent = 178;
-inline constexpr uint32_t DefinitionError = 179;
-inline constexpr uint32_t AS3_vec_Vector_object = 180;
-inline constexpr uint32_t flash_display_AVM1Movie = 181;
-inline constexpr uint32_t flash_geom_Transform = 182;
-inline constexpr uint32_t flash_text_TextFieldType = 183;
-inline constexpr uint32_t flash_display_InterpolationMethod = 184;
-inline constexpr uint32_t flash_geom_Rectangle = 185;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 186;
-inline constexpr uint32_t flash_display_TriangleCulling = 187;
-inline constexpr uint32_t VerifyError = 188;
-inline constexpr uint32_t flash_geom_Matrix = 189;
-inline constexpr uint32_t flash_display_GraphicsPath = 190;
-inline constexpr uint32_t URIError = 191;
-inline constexpr uint32_t flash_text_TextFormat = 192;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 193;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 194;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 195;
-inline constexpr uint32_t flash_text_engine_TextLine = 196;
-inline constexpr uint32_t flash_display_SpreadMethod = 197;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 198;
-inline constexpr uint32_t flash_system_MessageChannel = 199;
-inline constexpr uint32_t flash_ui_GameInput = 200;
-inline constexpr uint32_t flash_text_engine_FontLookup = 201;
-inline constexpr uint32_t flash_display_JointStyle = 202;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 203;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 204;
+inline constexpr uint32_t flash_net_ObjectEncoding = 20;
+inline constexpr uint32_t flash_text_engine_FontWeight = 21;
+inline constexpr uint32_t flash_text_Font = 22;
+inline constexpr uint32_t flash_events_IEventDispatcher = 23;
+inline constexpr uint32_t flash_events_EventDispatcher = 24;
+inline constexpr uint32_t flash_system_Worker = 25;
+inline constexpr uint32_t flash_geom_Orientation3D = 26;
+inline constexpr uint32_t flash_filters_BitmapFilter = 27;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 28;
+inline constexpr uint32_t flash_geom_Point = 29;
+inline constexpr uint32_t flash_display_IGraphicsData = 30;
+inline constexpr uint32_t flash_display_IGraphicsFill = 31;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 32;
+inline constexpr uint32_t flash_text_engine_ContentElement = 33;
+inline constexpr uint32_t flash_text_GridFitType = 34;
+inline constexpr uint32_t flash_text_FontStyle = 35;
+inline constexpr uint32_t flash_display_DisplayObject = 36;
+inline constexpr uint32_t flash_display_InteractiveObject = 37;
+inline constexpr uint32_t flash_display_SimpleButton = 38;
+inline constexpr uint32_t flash_text_engine_TabStop = 39;
+inline constexpr uint32_t flash_display_IGraphicsPath = 40;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 41;
+inline constexpr uint32_t flash_ui_Keyboard = 42;
+inline constexpr uint32_t flash_display_ShaderData = 43;
+inline constexpr uint32_t flash_display_CapsStyle = 44;
+inline constexpr uint32_t flash_events_Event = 45;
+inline constexpr uint32_t flash_events_TextEvent = 46;
+inline constexpr uint32_t flash_events_ErrorEvent = 47;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 48;
+inline constexpr uint32_t flash_net_LocalConnection = 49;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 50;
+inline constexpr uint32_t flash_text_TextLineMetrics = 51;
+inline constexpr uint32_t flash_events_ProgressEvent = 52;
+inline constexpr uint32_t flash_geom_Matrix3D = 53;
+inline constexpr uint32_t flash_ui_GameInputDevice = 54;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 55;
+inline constexpr uint32_t flash_text_TextFormatAlign = 56;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 57;
+inline constexpr uint32_t flash_text_engine_FontPosture = 58;
+inline constexpr uint32_t flash_text_engine_TextRotation = 59;
+inline constexpr uint32_t ArgumentError = 60;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 61;
+inline constexpr uint32_t flash_events_NetStatusEvent = 62;
+inline constexpr uint32_t flash_filters_ShaderFilter = 63;
+inline constexpr uint32_t flash_display_Scene = 64;
+inline constexpr uint32_t flash_display_Shape = 65;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 66;
+inline constexpr uint32_t flash_display_Stage = 67;
+inline constexpr uint32_t flash_system_Capabilities = 68;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 69;
+inline constexpr uint32_t flash_utils_Endian = 70;
+inline constexpr uint32_t flash_text_TextField = 71;
+inline constexpr uint32_t flash_text_FontType = 72;
+inline constexpr uint32_t flash_globalization_CollatorMode = 73;
+inline constexpr uint32_t flash_net_URLVariables = 74;
+inline constexpr uint32_t flash_globalization_Collator = 75;
+inline constexpr uint32_t flash_external_ExternalInterface = 76;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 77;
+inline constexpr uint32_t flash_text_engine_TextElement = 78;
+inline constexpr uint32_t flash_filters_BlurFilter = 79;
+inline constexpr uint32_t flash_utils_Dictionary = 80;
+inline constexpr uint32_t UninitializedError = 81;
+inline constexpr uint32_t flash_events_MouseEvent = 82;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 83;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 84;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 85;
+inline constexpr uint32_t ReferenceError = 86;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 87;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 88;
+inline constexpr uint32_t Function = 89;
+inline constexpr uint32_t flash_system_SecurityDomain = 90;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 91;
+inline constexpr uint32_t flash_errors_IOError = 92;
+inline constexpr uint32_t flash_errors_EOFError = 93;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 94;
+inline constexpr uint32_t flash_display_FrameLabel = 95;
+inline constexpr uint32_t flash_display_ShaderParameter = 96;
+inline constexpr uint32_t SyntaxError = 97;
+inline constexpr uint32_t flash_text_engine_FontDescription = 98;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 99;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 100;
+inline constexpr uint32_t Boolean = 101;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 102;
+inline constexpr uint32_t flash_display_GraphicsStroke = 103;
+inline constexpr uint32_t flash_events_GameInputEvent = 104;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 105;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 106;
+inline constexpr uint32_t flash_net_NetConnection = 107;
+inline constexpr uint32_t flash_system_WorkerDomain = 108;
+inline constexpr uint32_t flash_display_LineScaleMode = 109;
+inline constexpr uint32_t AS3_vec_Vector_int = 110;
+inline constexpr uint32_t flash_events_TimerEvent = 111;
+inline constexpr uint32_t flash_text_TextRun = 112;
+inline constexpr uint32_t flash_net_NetStream = 113;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 114;
+inline constexpr uint32_t flash_ui_MouseCursor = 115;
+inline constexpr uint32_t flash_net_URLLoader = 116;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 117;
+inline constexpr uint32_t flash_events_KeyboardEvent = 118;
+inline constexpr uint32_t flash_display_LoaderInfo = 119;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 120;
+inline constexpr uint32_t flash_ui_MouseCursorData = 121;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 122;
+inline constexpr uint32_t flash_display_Bitmap = 123;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 124;
+inline constexpr uint32_t flash_utils_ByteArray = 125;
+inline constexpr uint32_t flash_geom_Vector3D = 126;
+inline constexpr uint32_t flash_filters_BevelFilter = 127;
+inline constexpr uint32_t flash_ui_Multitouch = 128;
+inline constexpr uint32_t flash_system_LoaderContext = 129;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 130;
+inline constexpr uint32_t Number = 131;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 132;
+inline constexpr uint32_t flash_utils_Proxy = 133;
+inline constexpr uint32_t flash_utils_Timer = 134;
+inline constexpr uint32_t flash_geom_ColorTransform = 135;
+inline constexpr uint32_t RegExp = 136;
+inline constexpr uint32_t String = 137;
+inline constexpr uint32_t flash_text_StaticText = 138;
+inline constexpr uint32_t TypeError = 139;
+inline constexpr uint32_t flash_display_Loader = 140;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 141;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 142;
+inline constexpr uint32_t EvalError = 143;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 144;
+inline constexpr uint32_t flash_system_ApplicationDomain = 145;
+inline constexpr uint32_t flash_display_Sprite = 146;
+inline constexpr uint32_t flash_text_StyleSheet = 147;
+inline constexpr uint32_t flash_filters_GlowFilter = 148;
+inline constexpr uint32_t flash_net_URLRequestHeader = 149;
+inline constexpr uint32_t flash_display_GradientType = 150;
+inline constexpr uint32_t flash_errors_StackOverflowError = 151;
+inline constexpr uint32_t flash_system_Security = 152;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 153;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 154;
+inline constexpr uint32_t flash_net_URLRequestMethod = 155;
+inline constexpr uint32_t flash_display_ShaderInput = 156;
+inline constexpr uint32_t flash_events_TouchEvent = 157;
+inline constexpr uint32_t flash_text_AntiAliasType = 158;
+inline constexpr uint32_t XMLList = 159;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 160;
+inline constexpr uint32_t flash_net_FileFilter = 161;
+inline constexpr uint32_t flash_ui_GameInputControl = 162;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 163;
+inline constexpr uint32_t flash_net_Responder = 164;
+inline constexpr uint32_t AS3_vec_Vector_double = 165;
+inline constexpr uint32_t Namespace = 166;
+inline constexpr uint32_t flash_media_Video = 167;
+inline constexpr uint32_t flash_text_engine_TextBlock = 168;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 169;
+inline constexpr uint32_t flash_media_SoundTransform = 170;
+inline constexpr uint32_t flash_net_SharedObject = 171;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 172;
+inline constexpr uint32_t flash_text_engine_GroupElement = 173;
+inline constexpr uint32_t AS3_vec_Vector = 174;
+inline constexpr uint32_t flash_display_MovieClip = 175;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 176;
+inline constexpr uint32_t flash_events_IOErrorEvent = 177;
+inline constexpr uint32_t flash_events_StatusEvent = 178;
+inline constexpr uint32_t flash_net_FileReference = 179;
+inline constexpr uint32_t AS3_vec_Vector_uint = 180;
+inline constexpr uint32_t flash_ui_Mouse = 181;
+inline constexpr uint32_t flash_events_FocusEvent = 182;
+inline constexpr uint32_t DefinitionError = 183;
+inline constexpr uint32_t AS3_vec_Vector_object = 184;
+inline constexpr uint32_t flash_xml_XMLNode = 185;
+inline constexpr uint32_t flash_display_AVM1Movie = 186;
+inline constexpr uint32_t flash_geom_Transform = 187;
+inline constexpr uint32_t flash_text_TextFieldType = 188;
+inline constexpr uint32_t flash_display_InterpolationMethod = 189;
+inline constexpr uint32_t flash_geom_Rectangle = 190;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 191;
+inline constexpr uint32_t flash_display_TriangleCulling = 192;
+inline constexpr uint32_t VerifyError = 193;
+inline constexpr uint32_t flash_geom_Matrix = 194;
+inline constexpr uint32_t flash_display_GraphicsPath = 195;
+inline constexpr uint32_t URIError = 196;
+inline constexpr uint32_t flash_text_TextFormat = 197;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 198;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 199;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 200;
+inline constexpr uint32_t flash_text_engine_TextLine = 201;
+inline constexpr uint32_t flash_display_SpreadMethod = 202;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 203;
+inline constexpr uint32_t flash_system_MessageChannel = 204;
+inline constexpr uint32_t flash_ui_GameInput = 205;
+inline constexpr uint32_t flash_text_engine_FontLookup = 206;
+inline constexpr uint32_t flash_display_JointStyle = 207;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 208;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 209;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin
