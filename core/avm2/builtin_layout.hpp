@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 213;
-inline constexpr uint32_t kScriptCount = 269;
+inline constexpr uint32_t kClassCount = 218;
+inline constexpr uint32_t kScriptCount = 274;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -42,195 +42,200 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.globalization::LastOperationStatus", 21, 25},
     {"flash.net::URLRequest", 22, 26},
     {"RangeError", 23, 27},
-    {"flash.text.engine::FontWeight", 24, 30},
-    {"flash.text::Font", 25, 31},
-    {"flash.system::Worker", 26, 32},
-    {"flash.geom::Orientation3D", 27, 34},
-    {"flash.filters::BitmapFilter", 28, 36},
-    {"flash.filters::DropShadowFilter", 29, 37},
-    {"flash.geom::Point", 30, 38},
-    {"flash.display::IGraphicsData", 31, 39},
-    {"flash.display::IGraphicsFill", 32, 40},
-    {"flash.display::GraphicsSolidFill", 33, 41},
-    {"flash.text.engine::ContentElement", 34, 42},
-    {"flash.events::Event", 35, 43},
-    {"flash.events::TextEvent", 36, 44},
-    {"flash.events::DataEvent", 37, 45},
-    {"flash.text::GridFitType", 38, 46},
-    {"flash.text::FontStyle", 39, 47},
-    {"flash.display::DisplayObject", 40, 49},
-    {"flash.display::InteractiveObject", 41, 50},
-    {"flash.display::SimpleButton", 42, 51},
-    {"flash.text.engine::TabStop", 43, 52},
-    {"flash.display::IGraphicsPath", 44, 53},
-    {"flash.display::GraphicsTrianglePath", 45, 54},
-    {"flash.ui::Keyboard", 46, 56},
-    {"flash.display::ShaderData", 47, 57},
-    {"flash.display::CapsStyle", 48, 59},
-    {"flash.events::ErrorEvent", 49, 60},
-    {"flash.events::SecurityErrorEvent", 50, 61},
-    {"flash.net::LocalConnection", 51, 62},
-    {"flash.events::AsyncErrorEvent", 52, 64},
-    {"flash.text::TextLineMetrics", 53, 65},
-    {"flash.events::ProgressEvent", 54, 67},
-    {"flash.geom::Matrix3D", 55, 68},
-    {"flash.ui::GameInputDevice", 56, 69},
-    {"flash.text.engine::ElementFormat", 57, 70},
-    {"flash.text::TextFormatAlign", 58, 71},
-    {"flash.filters::BitmapFilterQuality", 59, 72},
-    {"flash.text.engine::FontPosture", 60, 73},
-    {"flash.text.engine::TextRotation", 61, 74},
-    {"ArgumentError", 62, 75},
-    {"flash.text.engine::TextLineCreationResult", 63, 76},
-    {"flash.events::NetStatusEvent", 64, 77},
-    {"flash.filters::ShaderFilter", 65, 78},
-    {"flash.display::Scene", 66, 81},
-    {"flash.display::Shape", 67, 82},
-    {"flash.display::DisplayObjectContainer", 68, 83},
-    {"flash.display::Stage", 69, 84},
-    {"flash.system::Capabilities", 70, 85},
-    {"flash.display::BitmapEncodingColorSpace", 71, 86},
-    {"flash.utils::Endian", 72, 87},
-    {"flash.text::TextField", 73, 89},
-    {"flash.media::SoundLoaderContext", 74, 90},
-    {"flash.text::FontType", 75, 91},
-    {"flash.media::ID3Info", 76, 92},
-    {"flash.globalization::CollatorMode", 77, 93},
-    {"flash.globalization::Collator", 78, 97},
-    {"flash.net::XMLSocket", 79, 98},
-    {"flash.external::ExternalInterface", 80, 99},
-    {"flash.display::GraphicsPathCommand", 81, 100},
-    {"flash.text.engine::TextElement", 82, 101},
-    {"flash.filters::BlurFilter", 83, 102},
-    {"flash.utils::Dictionary", 84, 103},
-    {"UninitializedError", 85, 104},
-    {"flash.events::MouseEvent", 86, 107},
-    {"flash.filters::ConvolutionFilter", 87, 108},
-    {"flash.text::TextFieldAutoSize", 88, 109},
-    {"flash.filters::DisplacementMapFilter", 89, 110},
-    {"ReferenceError", 90, 111},
-    {"flash.display::GraphicsBitmapFill", 91, 113},
-    {"flash.filters::BitmapFilterType", 92, 114},
-    {"Function", 93, 115},
-    {"flash.system::SecurityDomain", 94, 116},
-    {"flash.filters::DisplacementMapFilterMode", 95, 117},
-    {"flash.errors::IOError", 96, 118},
-    {"flash.errors::EOFError", 97, 119},
-    {"flash.display::GraphicsPathWinding", 98, 121},
-    {"flash.display::FrameLabel", 99, 124},
-    {"flash.display::ShaderParameter", 100, 125},
-    {"SyntaxError", 101, 126},
-    {"flash.text.engine::FontDescription", 102, 127},
-    {"flash.display::GraphicsGradientFill", 103, 128},
-    {"flash.text.engine::TextLineValidity", 104, 129},
-    {"Boolean", 105, 130},
-    {"flash.display::IGraphicsStroke", 106, 131},
-    {"flash.display::GraphicsStroke", 107, 132},
-    {"flash.events::GameInputEvent", 108, 133},
-    {"flash.display::GraphicsShaderFill", 109, 134},
-    {"flash.errors::IllegalOperationError", 110, 135},
-    {"flash.net::NetConnection", 111, 136},
-    {"flash.system::WorkerDomain", 112, 137},
-    {"flash.display::LineScaleMode", 113, 138},
-    {"__AS3__.vec::Vector$int", 114, 139},
-    {"flash.events::TimerEvent", 115, 140},
-    {"flash.text::TextRun", 116, 141},
-    {"flash.net::NetStream", 117, 142},
-    {"flash.ui::MouseCursor", 118, 143},
-    {"flash.net::URLLoader", 119, 144},
-    {"flash.text.engine::FontMetrics", 120, 145},
-    {"flash.events::KeyboardEvent", 121, 146},
-    {"flash.display::LoaderInfo", 122, 149},
-    {"flash.filters::ColorMatrixFilter", 123, 150},
-    {"flash.ui::MouseCursorData", 124, 151},
-    {"flash.display::Bitmap", 125, 152},
-    {"flash.display::JPEGEncoderOptions", 126, 153},
-    {"flash.utils::ByteArray", 127, 154},
-    {"flash.geom::Vector3D", 128, 155},
-    {"flash.filters::BevelFilter", 129, 157},
-    {"flash.ui::Multitouch", 130, 158},
-    {"flash.system::LoaderContext", 131, 159},
-    {"flash.text.engine::TabAlignment", 132, 160},
-    {"Number", 133, 161},
-    {"flash.filters::GradientGlowFilter", 134, 162},
-    {"flash.utils::Proxy", 135, 163},
-    {"flash.utils::Timer", 136, 164},
-    {"flash.geom::ColorTransform", 137, 166},
-    {"RegExp", 138, 167},
-    {"String", 139, 169},
-    {"flash.text::StaticText", 140, 170},
-    {"TypeError", 141, 171},
-    {"flash.display::Loader", 142, 172},
-    {"flash.display::GraphicsEndFill", 143, 173},
-    {"flash.utils::CompressionAlgorithm", 144, 176},
-    {"EvalError", 145, 177},
-    {"flash.events::HTTPStatusEvent", 146, 178},
-    {"flash.system::ApplicationDomain", 147, 179},
-    {"flash.display::Sprite", 148, 180},
-    {"flash.text::StyleSheet", 149, 181},
-    {"flash.filters::GlowFilter", 150, 182},
-    {"flash.net::URLRequestHeader", 151, 183},
-    {"flash.display::GradientType", 152, 184},
-    {"flash.errors::StackOverflowError", 153, 186},
-    {"flash.system::Security", 154, 188},
-    {"flash.errors::ScriptTimeoutError", 155, 189},
-    {"flash.geom::PerspectiveProjection", 156, 190},
-    {"flash.net::URLRequestMethod", 157, 193},
-    {"flash.display::ShaderInput", 158, 194},
-    {"flash.events::TouchEvent", 159, 195},
-    {"flash.text::AntiAliasType", 160, 196},
-    {"XMLList", 161, 199},
-    {"flash.display::JPEGXREncoderOptions", 162, 200},
-    {"flash.net::FileFilter", 163, 203},
-    {"flash.ui::GameInputControl", 164, 204},
-    {"flash.text.engine::GraphicElement", 165, 205},
-    {"flash.net::Responder", 166, 206},
-    {"__AS3__.vec::Vector$double", 167, 207},
-    {"flash.media::Sound", 168, 208},
-    {"Namespace", 169, 209},
-    {"flash.media::Video", 170, 211},
-    {"flash.text.engine::TextBlock", 171, 213},
-    {"flash.net::URLLoaderDataFormat", 172, 214},
-    {"flash.media::SoundTransform", 173, 216},
-    {"flash.net::SharedObject", 174, 217},
-    {"flash.text::TextFormatDisplay", 175, 218},
-    {"flash.text.engine::GroupElement", 176, 220},
-    {"__AS3__.vec::Vector", 177, 222},
-    {"flash.display::MovieClip", 178, 223},
-    {"flash.text.engine::TextBaseline", 179, 224},
-    {"flash.events::IOErrorEvent", 180, 225},
-    {"flash.events::StatusEvent", 181, 226},
-    {"flash.net::FileReference", 182, 228},
-    {"__AS3__.vec::Vector$uint", 183, 229},
-    {"flash.ui::Mouse", 184, 230},
-    {"flash.events::FocusEvent", 185, 232},
-    {"DefinitionError", 186, 233},
-    {"__AS3__.vec::Vector$object", 187, 234},
-    {"flash.display::AVM1Movie", 188, 235},
-    {"flash.media::SoundChannel", 189, 240},
-    {"flash.geom::Transform", 190, 241},
-    {"flash.text::TextFieldType", 191, 242},
-    {"flash.display::InterpolationMethod", 192, 244},
-    {"flash.geom::Rectangle", 193, 246},
-    {"flash.display::PNGEncoderOptions", 194, 247},
-    {"flash.display::TriangleCulling", 195, 248},
-    {"VerifyError", 196, 250},
-    {"flash.geom::Matrix", 197, 251},
-    {"flash.display::GraphicsPath", 198, 252},
-    {"URIError", 199, 253},
-    {"flash.text::TextFormat", 200, 254},
-    {"flash.ui::MultitouchInputMode", 201, 255},
-    {"flash.text.engine::TextJustifier", 202, 257},
-    {"flash.text.engine::SpaceJustifier", 203, 258},
-    {"flash.text.engine::TextLine", 204, 259},
-    {"flash.display::SpreadMethod", 205, 260},
-    {"flash.filters::GradientBevelFilter", 206, 261},
-    {"flash.system::MessageChannel", 207, 262},
-    {"flash.ui::GameInput", 208, 263},
-    {"flash.text.engine::FontLookup", 209, 264},
-    {"flash.display::JointStyle", 210, 266},
-    {"flash.events::UncaughtErrorEvents", 211, 267},
-    {"flash.events::UncaughtErrorEvent", 212, 268},
+    {"flash.net::ObjectEncoding", 24, 29},
+    {"flash.text.engine::FontWeight", 25, 31},
+    {"flash.text::Font", 26, 32},
+    {"flash.system::Worker", 27, 33},
+    {"flash.geom::Orientation3D", 28, 35},
+    {"flash.filters::BitmapFilter", 29, 37},
+    {"flash.filters::DropShadowFilter", 30, 38},
+    {"flash.geom::Point", 31, 39},
+    {"flash.display::IGraphicsData", 32, 40},
+    {"flash.display::IGraphicsFill", 33, 41},
+    {"flash.display::GraphicsSolidFill", 34, 42},
+    {"flash.text.engine::ContentElement", 35, 43},
+    {"flash.events::Event", 36, 44},
+    {"flash.events::TextEvent", 37, 45},
+    {"flash.events::DataEvent", 38, 46},
+    {"flash.text::GridFitType", 39, 47},
+    {"flash.text::FontStyle", 40, 48},
+    {"flash.display::DisplayObject", 41, 50},
+    {"flash.display::InteractiveObject", 42, 51},
+    {"flash.display::SimpleButton", 43, 52},
+    {"flash.text.engine::TabStop", 44, 53},
+    {"flash.display::IGraphicsPath", 45, 54},
+    {"flash.display::GraphicsTrianglePath", 46, 55},
+    {"flash.ui::Keyboard", 47, 57},
+    {"flash.display::ShaderData", 48, 58},
+    {"flash.display::CapsStyle", 49, 60},
+    {"flash.events::ErrorEvent", 50, 61},
+    {"flash.events::SecurityErrorEvent", 51, 62},
+    {"flash.net::LocalConnection", 52, 63},
+    {"flash.events::AsyncErrorEvent", 53, 65},
+    {"flash.text::TextLineMetrics", 54, 66},
+    {"flash.events::ProgressEvent", 55, 68},
+    {"flash.geom::Matrix3D", 56, 69},
+    {"flash.ui::GameInputDevice", 57, 70},
+    {"flash.text.engine::ElementFormat", 58, 71},
+    {"flash.text::TextFormatAlign", 59, 72},
+    {"flash.filters::BitmapFilterQuality", 60, 73},
+    {"flash.text.engine::FontPosture", 61, 74},
+    {"flash.text.engine::TextRotation", 62, 75},
+    {"ArgumentError", 63, 76},
+    {"flash.text.engine::TextLineCreationResult", 64, 77},
+    {"flash.events::NetStatusEvent", 65, 78},
+    {"flash.filters::ShaderFilter", 66, 79},
+    {"flash.display::Scene", 67, 82},
+    {"flash.display::Shape", 68, 83},
+    {"flash.display::DisplayObjectContainer", 69, 84},
+    {"flash.display::Stage", 70, 85},
+    {"flash.system::Capabilities", 71, 86},
+    {"flash.display::BitmapEncodingColorSpace", 72, 87},
+    {"flash.utils::Endian", 73, 88},
+    {"flash.text::TextField", 74, 90},
+    {"flash.media::SoundLoaderContext", 75, 91},
+    {"flash.text::FontType", 76, 92},
+    {"flash.media::ID3Info", 77, 93},
+    {"flash.globalization::CollatorMode", 78, 94},
+    {"flash.net::URLVariables", 79, 96},
+    {"flash.globalization::Collator", 80, 99},
+    {"flash.net::XMLSocket", 81, 100},
+    {"flash.external::ExternalInterface", 82, 101},
+    {"flash.display::GraphicsPathCommand", 83, 102},
+    {"flash.text.engine::TextElement", 84, 103},
+    {"flash.filters::BlurFilter", 85, 104},
+    {"flash.utils::Dictionary", 86, 105},
+    {"UninitializedError", 87, 106},
+    {"flash.events::MouseEvent", 88, 109},
+    {"flash.filters::ConvolutionFilter", 89, 110},
+    {"flash.text::TextFieldAutoSize", 90, 111},
+    {"flash.filters::DisplacementMapFilter", 91, 112},
+    {"ReferenceError", 92, 113},
+    {"flash.display::GraphicsBitmapFill", 93, 115},
+    {"flash.filters::BitmapFilterType", 94, 116},
+    {"Function", 95, 117},
+    {"flash.system::SecurityDomain", 96, 118},
+    {"flash.filters::DisplacementMapFilterMode", 97, 119},
+    {"flash.errors::IOError", 98, 120},
+    {"flash.errors::EOFError", 99, 121},
+    {"flash.display::GraphicsPathWinding", 100, 123},
+    {"flash.display::FrameLabel", 101, 126},
+    {"flash.display::ShaderParameter", 102, 127},
+    {"SyntaxError", 103, 128},
+    {"flash.text.engine::FontDescription", 104, 129},
+    {"flash.display::GraphicsGradientFill", 105, 130},
+    {"flash.text.engine::TextLineValidity", 106, 131},
+    {"Boolean", 107, 132},
+    {"flash.display::IGraphicsStroke", 108, 133},
+    {"flash.display::GraphicsStroke", 109, 134},
+    {"flash.events::GameInputEvent", 110, 135},
+    {"flash.display::GraphicsShaderFill", 111, 136},
+    {"flash.errors::IllegalOperationError", 112, 137},
+    {"flash.net::NetConnection", 113, 138},
+    {"flash.system::WorkerDomain", 114, 139},
+    {"flash.display::LineScaleMode", 115, 140},
+    {"__AS3__.vec::Vector$int", 116, 141},
+    {"flash.events::TimerEvent", 117, 142},
+    {"flash.text::TextRun", 118, 143},
+    {"flash.net::NetStream", 119, 144},
+    {"flash.net::IDynamicPropertyOutput", 120, 145},
+    {"flash.ui::MouseCursor", 121, 146},
+    {"flash.net::URLLoader", 122, 147},
+    {"flash.text.engine::FontMetrics", 123, 148},
+    {"flash.events::KeyboardEvent", 124, 149},
+    {"flash.display::LoaderInfo", 125, 152},
+    {"flash.filters::ColorMatrixFilter", 126, 153},
+    {"flash.ui::MouseCursorData", 127, 154},
+    {"flash.net::IDynamicPropertyWriter", 128, 155},
+    {"flash.display::Bitmap", 129, 156},
+    {"flash.display::JPEGEncoderOptions", 130, 157},
+    {"flash.utils::ByteArray", 131, 158},
+    {"flash.geom::Vector3D", 132, 159},
+    {"flash.filters::BevelFilter", 133, 161},
+    {"flash.ui::Multitouch", 134, 162},
+    {"flash.system::LoaderContext", 135, 163},
+    {"flash.text.engine::TabAlignment", 136, 164},
+    {"Number", 137, 165},
+    {"flash.filters::GradientGlowFilter", 138, 166},
+    {"flash.utils::Proxy", 139, 167},
+    {"flash.utils::Timer", 140, 168},
+    {"flash.geom::ColorTransform", 141, 170},
+    {"RegExp", 142, 171},
+    {"String", 143, 173},
+    {"flash.text::StaticText", 144, 174},
+    {"TypeError", 145, 175},
+    {"flash.display::Loader", 146, 176},
+    {"flash.display::GraphicsEndFill", 147, 177},
+    {"flash.utils::CompressionAlgorithm", 148, 180},
+    {"EvalError", 149, 181},
+    {"flash.events::HTTPStatusEvent", 150, 182},
+    {"flash.system::ApplicationDomain", 151, 183},
+    {"flash.display::Sprite", 152, 184},
+    {"flash.text::StyleSheet", 153, 185},
+    {"flash.filters::GlowFilter", 154, 186},
+    {"flash.net::URLRequestHeader", 155, 187},
+    {"flash.display::GradientType", 156, 188},
+    {"flash.errors::StackOverflowError", 157, 190},
+    {"flash.system::Security", 158, 192},
+    {"flash.errors::ScriptTimeoutError", 159, 193},
+    {"flash.geom::PerspectiveProjection", 160, 194},
+    {"flash.net::URLRequestMethod", 161, 197},
+    {"flash.display::ShaderInput", 162, 198},
+    {"flash.events::TouchEvent", 163, 199},
+    {"flash.text::AntiAliasType", 164, 200},
+    {"XMLList", 165, 203},
+    {"flash.display::JPEGXREncoderOptions", 166, 204},
+    {"flash.net::FileFilter", 167, 207},
+    {"flash.ui::GameInputControl", 168, 208},
+    {"flash.text.engine::GraphicElement", 169, 209},
+    {"flash.net::Responder", 170, 210},
+    {"__AS3__.vec::Vector$double", 171, 211},
+    {"flash.media::Sound", 172, 212},
+    {"Namespace", 173, 213},
+    {"flash.media::Video", 174, 215},
+    {"flash.text.engine::TextBlock", 175, 217},
+    {"flash.net::URLLoaderDataFormat", 176, 218},
+    {"flash.media::SoundTransform", 177, 220},
+    {"flash.net::SharedObject", 178, 221},
+    {"flash.text::TextFormatDisplay", 179, 222},
+    {"flash.text.engine::GroupElement", 180, 224},
+    {"__AS3__.vec::Vector", 181, 226},
+    {"flash.display::MovieClip", 182, 227},
+    {"flash.text.engine::TextBaseline", 183, 228},
+    {"flash.events::IOErrorEvent", 184, 229},
+    {"flash.events::StatusEvent", 185, 230},
+    {"flash.net::FileReference", 186, 232},
+    {"__AS3__.vec::Vector$uint", 187, 233},
+    {"flash.ui::Mouse", 188, 234},
+    {"flash.events::FocusEvent", 189, 236},
+    {"DefinitionError", 190, 237},
+    {"__AS3__.vec::Vector$object", 191, 238},
+    {"flash.xml::XMLNode", 192, 239},
+    {"flash.display::AVM1Movie", 193, 240},
+    {"flash.media::SoundChannel", 194, 245},
+    {"flash.geom::Transform", 195, 246},
+    {"flash.text::TextFieldType", 196, 247},
+    {"flash.display::InterpolationMethod", 197, 249},
+    {"flash.geom::Rectangle", 198, 251},
+    {"flash.display::PNGEncoderOptions", 199, 252},
+    {"flash.display::TriangleCulling", 200, 253},
+    {"VerifyError", 201, 255},
+    {"flash.geom::Matrix", 202, 256},
+    {"flash.display::GraphicsPath", 203, 257},
+    {"URIError", 204, 258},
+    {"flash.text::TextFormat", 205, 259},
+    {"flash.ui::MultitouchInputMode", 206, 260},
+    {"flash.text.engine::TextJustifier", 207, 262},
+    {"flash.text.engine::SpaceJustifier", 208, 263},
+    {"flash.text.engine::TextLine", 209, 264},
+    {"flash.display::SpreadMethod", 210, 265},
+    {"flash.filters::GradientBevelFilter", 211, 266},
+    {"flash.system::MessageChannel", 212, 267},
+    {"flash.ui::GameInput", 213, 268},
+    {"flash.text.engine::FontLookup", 214, 269},
+    {"flash.display::JointStyle", 215, 271},
+    {"flash.events::UncaughtErrorEvents", 216, 272},
+    {"flash.events::UncaughtErrorEvent", 217, 273},
 };
 
 struct DefinitionLayout {
@@ -269,250 +274,255 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.net::URLRequest", 26},
     {"RangeError", 27},
     {"avmplus::USE_ITRAITS", 28},
-    {"flash.system::fscommand", 29},
-    {"flash.text.engine::FontWeight", 30},
-    {"flash.text::Font", 31},
-    {"flash.system::Worker", 32},
-    {"Infinity", 33},
-    {"flash.geom::Orientation3D", 34},
-    {"avmplus::INCLUDE_ACCESSORS", 35},
-    {"flash.filters::BitmapFilter", 36},
-    {"flash.filters::DropShadowFilter", 37},
-    {"flash.geom::Point", 38},
-    {"flash.display::IGraphicsData", 39},
-    {"flash.display::IGraphicsFill", 40},
-    {"flash.display::GraphicsSolidFill", 41},
-    {"flash.text.engine::ContentElement", 42},
-    {"flash.events::Event", 43},
-    {"flash.events::TextEvent", 44},
-    {"flash.events::DataEvent", 45},
-    {"flash.text::GridFitType", 46},
-    {"flash.text::FontStyle", 47},
-    {"flash.utils::setTimeout", 48},
-    {"flash.display::DisplayObject", 49},
-    {"flash.display::InteractiveObject", 50},
-    {"flash.display::SimpleButton", 51},
-    {"flash.text.engine::TabStop", 52},
-    {"flash.display::IGraphicsPath", 53},
-    {"flash.display::GraphicsTrianglePath", 54},
-    {"flash.crypto::generateRandomBytes", 55},
-    {"flash.ui::Keyboard", 56},
-    {"flash.display::ShaderData", 57},
-    {"decodeURI", 58},
-    {"flash.display::CapsStyle", 59},
-    {"flash.events::ErrorEvent", 60},
-    {"flash.events::SecurityErrorEvent", 61},
-    {"flash.net::LocalConnection", 62},
-    {"flash.utils::flash_proxy", 63},
-    {"flash.events::AsyncErrorEvent", 64},
-    {"flash.text::TextLineMetrics", 65},
-    {"avm2.intrinsics.memory::casi32", 66},
-    {"flash.events::ProgressEvent", 67},
-    {"flash.geom::Matrix3D", 68},
-    {"flash.ui::GameInputDevice", 69},
-    {"flash.text.engine::ElementFormat", 70},
-    {"flash.text::TextFormatAlign", 71},
-    {"flash.filters::BitmapFilterQuality", 72},
-    {"flash.text.engine::FontPosture", 73},
-    {"flash.text.engine::TextRotation", 74},
-    {"ArgumentError", 75},
-    {"flash.text.engine::TextLineCreationResult", 76},
-    {"flash.events::NetStatusEvent", 77},
-    {"flash.filters::ShaderFilter", 78},
-    {"decodeURIComponent", 79},
-    {"flash.utils::getQualifiedSuperclassName", 80},
-    {"flash.display::Scene", 81},
-    {"flash.display::Shape", 82},
-    {"flash.display::DisplayObjectContainer", 83},
-    {"flash.display::Stage", 84},
-    {"flash.system::Capabilities", 85},
-    {"flash.display::BitmapEncodingColorSpace", 86},
-    {"flash.utils::Endian", 87},
-    {"isXMLName", 88},
-    {"flash.text::TextField", 89},
-    {"flash.media::SoundLoaderContext", 90},
-    {"flash.text::FontType", 91},
-    {"flash.media::ID3Info", 92},
-    {"flash.globalization::CollatorMode", 93},
-    {"avm2.intrinsics.memory::mfence", 94},
-    {"avmplus::HIDE_NSURI_METHODS", 95},
-    {"flash.utils::clearTimeout", 96},
-    {"flash.globalization::Collator", 97},
-    {"flash.net::XMLSocket", 98},
-    {"flash.external::ExternalInterface", 99},
-    {"flash.display::GraphicsPathCommand", 100},
-    {"flash.text.engine::TextElement", 101},
-    {"flash.filters::BlurFilter", 102},
-    {"flash.utils::Dictionary", 103},
-    {"UninitializedError", 104},
-    {"parseInt", 105},
-    {"flash.utils::getDefinitionByName", 106},
-    {"flash.events::MouseEvent", 107},
-    {"flash.filters::ConvolutionFilter", 108},
-    {"flash.text::TextFieldAutoSize", 109},
-    {"flash.filters::DisplacementMapFilter", 110},
-    {"ReferenceError", 111},
-    {"avmplus::HIDE_OBJECT", 112},
-    {"flash.display::GraphicsBitmapFill", 113},
-    {"flash.filters::BitmapFilterType", 114},
-    {"Function", 115},
-    {"flash.system::SecurityDomain", 116},
-    {"flash.filters::DisplacementMapFilterMode", 117},
-    {"flash.errors::IOError", 118},
-    {"flash.errors::EOFError", 119},
-    {"__pennon__::isDependent", 120},
-    {"flash.display::GraphicsPathWinding", 121},
-    {"encodeURI", 122},
-    {"flash.utils::setInterval", 123},
-    {"flash.display::FrameLabel", 124},
-    {"flash.display::ShaderParameter", 125},
-    {"SyntaxError", 126},
-    {"flash.text.engine::FontDescription", 127},
-    {"flash.display::GraphicsGradientFill", 128},
-    {"flash.text.engine::TextLineValidity", 129},
-    {"Boolean", 130},
-    {"flash.display::IGraphicsStroke", 131},
-    {"flash.display::GraphicsStroke", 132},
-    {"flash.events::GameInputEvent", 133},
-    {"flash.display::GraphicsShaderFill", 134},
-    {"flash.errors::IllegalOperationError", 135},
-    {"flash.net::NetConnection", 136},
-    {"flash.system::WorkerDomain", 137},
-    {"flash.display::LineScaleMode", 138},
-    {"__AS3__.vec::Vector$int", 139},
-    {"flash.events::TimerEvent", 140},
-    {"flash.text::TextRun", 141},
-    {"flash.net::NetStream", 142},
-    {"flash.ui::MouseCursor", 143},
-    {"flash.net::URLLoader", 144},
-    {"flash.text.engine::FontMetrics", 145},
-    {"flash.events::KeyboardEvent", 146},
-    {"flash.utils::getQualifiedClassName", 147},
-    {"flash.utils::clearInterval", 148},
-    {"flash.display::LoaderInfo", 149},
-    {"flash.filters::ColorMatrixFilter", 150},
-    {"flash.ui::MouseCursorData", 151},
-    {"flash.display::Bitmap", 152},
-    {"flash.display::JPEGEncoderOptions", 153},
-    {"flash.utils::ByteArray", 154},
-    {"flash.geom::Vector3D", 155},
-    {"avmplus::INCLUDE_VARIABLES", 156},
-    {"flash.filters::BevelFilter", 157},
-    {"flash.ui::Multitouch", 158},
-    {"flash.system::LoaderContext", 159},
-    {"flash.text.engine::TabAlignment", 160},
-    {"Number", 161},
-    {"flash.filters::GradientGlowFilter", 162},
-    {"flash.utils::Proxy", 163},
-    {"flash.utils::Timer", 164},
-    {"avmplus::describeType", 165},
-    {"private::copyTraits", 165},
-    {"private::finishEntry", 165},
-    {"private::copyParameters", 165},
-    {"private::copyMetadata", 165},
-    {"flash.geom::ColorTransform", 166},
-    {"RegExp", 167},
-    {"avmplus::INCLUDE_METHODS", 168},
-    {"String", 169},
-    {"flash.text::StaticText", 170},
-    {"TypeError", 171},
-    {"flash.display::Loader", 172},
-    {"flash.display::GraphicsEndFill", 173},
-    {"flash.utils::unescapeMultiByte", 174},
-    {"avmplus::describeTypeJSON", 175},
-    {"flash.utils::CompressionAlgorithm", 176},
-    {"EvalError", 177},
-    {"flash.events::HTTPStatusEvent", 178},
-    {"flash.system::ApplicationDomain", 179},
-    {"flash.display::Sprite", 180},
-    {"flash.text::StyleSheet", 181},
-    {"flash.filters::GlowFilter", 182},
-    {"flash.net::URLRequestHeader", 183},
-    {"flash.display::GradientType", 184},
-    {"avmplus::INCLUDE_TRAITS", 185},
-    {"flash.errors::StackOverflowError", 186},
-    {"avmplus::INCLUDE_METADATA", 187},
-    {"flash.system::Security", 188},
-    {"flash.errors::ScriptTimeoutError", 189},
-    {"flash.geom::PerspectiveProjection", 190},
-    {"avmplus::INCLUDE_INTERFACES", 191},
-    {"flash.utils::getTimer", 192},
-    {"flash.net::URLRequestMethod", 193},
-    {"flash.display::ShaderInput", 194},
-    {"flash.events::TouchEvent", 195},
-    {"flash.text::AntiAliasType", 196},
-    {"escape", 197},
-    {"__pennon__::stub_constructor", 198},
-    {"XMLList", 199},
-    {"flash.display::JPEGXREncoderOptions", 200},
-    {"flash.net::getClassByAlias", 201},
-    {"flash.net::sendToURL", 202},
-    {"flash.net::FileFilter", 203},
-    {"flash.ui::GameInputControl", 204},
-    {"flash.text.engine::GraphicElement", 205},
-    {"flash.net::Responder", 206},
-    {"__AS3__.vec::Vector$double", 207},
-    {"flash.media::Sound", 208},
-    {"Namespace", 209},
-    {"undefined", 210},
-    {"flash.media::Video", 211},
-    {"avmplus::INCLUDE_BASES", 212},
-    {"flash.text.engine::TextBlock", 213},
-    {"flash.net::URLLoaderDataFormat", 214},
-    {"flash.utils::escapeMultiByte", 215},
-    {"flash.media::SoundTransform", 216},
-    {"flash.net::SharedObject", 217},
-    {"flash.text::TextFormatDisplay", 218},
-    {"parseFloat", 219},
-    {"flash.text.engine::GroupElement", 220},
-    {"__pennon__::stub_getter", 221},
-    {"__AS3__.vec::Vector", 222},
-    {"flash.display::MovieClip", 223},
-    {"flash.text.engine::TextBaseline", 224},
-    {"flash.events::IOErrorEvent", 225},
-    {"flash.events::StatusEvent", 226},
-    {"encodeURIComponent", 227},
-    {"flash.net::FileReference", 228},
-    {"__AS3__.vec::Vector$uint", 229},
-    {"flash.ui::Mouse", 230},
-    {"__pennon__::stub_method", 231},
-    {"flash.events::FocusEvent", 232},
-    {"DefinitionError", 233},
-    {"__AS3__.vec::Vector$object", 234},
-    {"flash.display::AVM1Movie", 235},
-    {"avmplus::FLASH10_FLAGS", 236},
-    {"flash.net::registerClassAlias", 237},
-    {"__pennon__::stub_setter", 238},
-    {"isFinite", 239},
-    {"flash.media::SoundChannel", 240},
-    {"flash.geom::Transform", 241},
-    {"flash.text::TextFieldType", 242},
-    {"flash.net::navigateToURL", 243},
-    {"flash.display::InterpolationMethod", 244},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 245},
-    {"flash.geom::Rectangle", 246},
-    {"flash.display::PNGEncoderOptions", 247},
-    {"flash.display::TriangleCulling", 248},
-    {"unescape", 249},
-    {"VerifyError", 250},
-    {"flash.geom::Matrix", 251},
-    {"flash.display::GraphicsPath", 252},
-    {"URIError", 253},
-    {"flash.text::TextFormat", 254},
-    {"flash.ui::MultitouchInputMode", 255},
-    {"__pennon__::log_warn", 256},
-    {"flash.text.engine::TextJustifier", 257},
-    {"flash.text.engine::SpaceJustifier", 258},
-    {"flash.text.engine::TextLine", 259},
-    {"flash.display::SpreadMethod", 260},
-    {"flash.filters::GradientBevelFilter", 261},
-    {"flash.system::MessageChannel", 262},
-    {"flash.ui::GameInput", 263},
-    {"flash.text.engine::FontLookup", 264},
-    {"flash.utils::describeType", 265},
-    {"flash.display::JointStyle", 266},
-    {"flash.events::UncaughtErrorEvents", 267},
-    {"flash.events::UncaughtErrorEvent", 268},
+    {"flash.net::ObjectEncoding", 29},
+    {"flash.system::fscommand", 30},
+    {"flash.text.engine::FontWeight", 31},
+    {"flash.text::Font", 32},
+    {"flash.system::Worker", 33},
+    {"Infinity", 34},
+    {"flash.geom::Orientation3D", 35},
+    {"avmplus::INCLUDE_ACCESSORS", 36},
+    {"flash.filters::BitmapFilter", 37},
+    {"flash.filters::DropShadowFilter", 38},
+    {"flash.geom::Point", 39},
+    {"flash.display::IGraphicsData", 40},
+    {"flash.display::IGraphicsFill", 41},
+    {"flash.display::GraphicsSolidFill", 42},
+    {"flash.text.engine::ContentElement", 43},
+    {"flash.events::Event", 44},
+    {"flash.events::TextEvent", 45},
+    {"flash.events::DataEvent", 46},
+    {"flash.text::GridFitType", 47},
+    {"flash.text::FontStyle", 48},
+    {"flash.utils::setTimeout", 49},
+    {"flash.display::DisplayObject", 50},
+    {"flash.display::InteractiveObject", 51},
+    {"flash.display::SimpleButton", 52},
+    {"flash.text.engine::TabStop", 53},
+    {"flash.display::IGraphicsPath", 54},
+    {"flash.display::GraphicsTrianglePath", 55},
+    {"flash.crypto::generateRandomBytes", 56},
+    {"flash.ui::Keyboard", 57},
+    {"flash.display::ShaderData", 58},
+    {"decodeURI", 59},
+    {"flash.display::CapsStyle", 60},
+    {"flash.events::ErrorEvent", 61},
+    {"flash.events::SecurityErrorEvent", 62},
+    {"flash.net::LocalConnection", 63},
+    {"flash.utils::flash_proxy", 64},
+    {"flash.events::AsyncErrorEvent", 65},
+    {"flash.text::TextLineMetrics", 66},
+    {"avm2.intrinsics.memory::casi32", 67},
+    {"flash.events::ProgressEvent", 68},
+    {"flash.geom::Matrix3D", 69},
+    {"flash.ui::GameInputDevice", 70},
+    {"flash.text.engine::ElementFormat", 71},
+    {"flash.text::TextFormatAlign", 72},
+    {"flash.filters::BitmapFilterQuality", 73},
+    {"flash.text.engine::FontPosture", 74},
+    {"flash.text.engine::TextRotation", 75},
+    {"ArgumentError", 76},
+    {"flash.text.engine::TextLineCreationResult", 77},
+    {"flash.events::NetStatusEvent", 78},
+    {"flash.filters::ShaderFilter", 79},
+    {"decodeURIComponent", 80},
+    {"flash.utils::getQualifiedSuperclassName", 81},
+    {"flash.display::Scene", 82},
+    {"flash.display::Shape", 83},
+    {"flash.display::DisplayObjectContainer", 84},
+    {"flash.display::Stage", 85},
+    {"flash.system::Capabilities", 86},
+    {"flash.display::BitmapEncodingColorSpace", 87},
+    {"flash.utils::Endian", 88},
+    {"isXMLName", 89},
+    {"flash.text::TextField", 90},
+    {"flash.media::SoundLoaderContext", 91},
+    {"flash.text::FontType", 92},
+    {"flash.media::ID3Info", 93},
+    {"flash.globalization::CollatorMode", 94},
+    {"avm2.intrinsics.memory::mfence", 95},
+    {"flash.net::URLVariables", 96},
+    {"avmplus::HIDE_NSURI_METHODS", 97},
+    {"flash.utils::clearTimeout", 98},
+    {"flash.globalization::Collator", 99},
+    {"flash.net::XMLSocket", 100},
+    {"flash.external::ExternalInterface", 101},
+    {"flash.display::GraphicsPathCommand", 102},
+    {"flash.text.engine::TextElement", 103},
+    {"flash.filters::BlurFilter", 104},
+    {"flash.utils::Dictionary", 105},
+    {"UninitializedError", 106},
+    {"parseInt", 107},
+    {"flash.utils::getDefinitionByName", 108},
+    {"flash.events::MouseEvent", 109},
+    {"flash.filters::ConvolutionFilter", 110},
+    {"flash.text::TextFieldAutoSize", 111},
+    {"flash.filters::DisplacementMapFilter", 112},
+    {"ReferenceError", 113},
+    {"avmplus::HIDE_OBJECT", 114},
+    {"flash.display::GraphicsBitmapFill", 115},
+    {"flash.filters::BitmapFilterType", 116},
+    {"Function", 117},
+    {"flash.system::SecurityDomain", 118},
+    {"flash.filters::DisplacementMapFilterMode", 119},
+    {"flash.errors::IOError", 120},
+    {"flash.errors::EOFError", 121},
+    {"__pennon__::isDependent", 122},
+    {"flash.display::GraphicsPathWinding", 123},
+    {"encodeURI", 124},
+    {"flash.utils::setInterval", 125},
+    {"flash.display::FrameLabel", 126},
+    {"flash.display::ShaderParameter", 127},
+    {"SyntaxError", 128},
+    {"flash.text.engine::FontDescription", 129},
+    {"flash.display::GraphicsGradientFill", 130},
+    {"flash.text.engine::TextLineValidity", 131},
+    {"Boolean", 132},
+    {"flash.display::IGraphicsStroke", 133},
+    {"flash.display::GraphicsStroke", 134},
+    {"flash.events::GameInputEvent", 135},
+    {"flash.display::GraphicsShaderFill", 136},
+    {"flash.errors::IllegalOperationError", 137},
+    {"flash.net::NetConnection", 138},
+    {"flash.system::WorkerDomain", 139},
+    {"flash.display::LineScaleMode", 140},
+    {"__AS3__.vec::Vector$int", 141},
+    {"flash.events::TimerEvent", 142},
+    {"flash.text::TextRun", 143},
+    {"flash.net::NetStream", 144},
+    {"flash.net::IDynamicPropertyOutput", 145},
+    {"flash.ui::MouseCursor", 146},
+    {"flash.net::URLLoader", 147},
+    {"flash.text.engine::FontMetrics", 148},
+    {"flash.events::KeyboardEvent", 149},
+    {"flash.utils::getQualifiedClassName", 150},
+    {"flash.utils::clearInterval", 151},
+    {"flash.display::LoaderInfo", 152},
+    {"flash.filters::ColorMatrixFilter", 153},
+    {"flash.ui::MouseCursorData", 154},
+    {"flash.net::IDynamicPropertyWriter", 155},
+    {"flash.display::Bitmap", 156},
+    {"flash.display::JPEGEncoderOptions", 157},
+    {"flash.utils::ByteArray", 158},
+    {"flash.geom::Vector3D", 159},
+    {"avmplus::INCLUDE_VARIABLES", 160},
+    {"flash.filters::BevelFilter", 161},
+    {"flash.ui::Multitouch", 162},
+    {"flash.system::LoaderContext", 163},
+    {"flash.text.engine::TabAlignment", 164},
+    {"Number", 165},
+    {"flash.filters::GradientGlowFilter", 166},
+    {"flash.utils::Proxy", 167},
+    {"flash.utils::Timer", 168},
+    {"avmplus::describeType", 169},
+    {"private::copyTraits", 169},
+    {"private::finishEntry", 169},
+    {"private::copyParameters", 169},
+    {"private::copyMetadata", 169},
+    {"flash.geom::ColorTransform", 170},
+    {"RegExp", 171},
+    {"avmplus::INCLUDE_METHODS", 172},
+    {"String", 173},
+    {"flash.text::StaticText", 174},
+    {"TypeError", 175},
+    {"flash.display::Loader", 176},
+    {"flash.display::GraphicsEndFill", 177},
+    {"flash.utils::unescapeMultiByte", 178},
+    {"avmplus::describeTypeJSON", 179},
+    {"flash.utils::CompressionAlgorithm", 180},
+    {"EvalError", 181},
+    {"flash.events::HTTPStatusEvent", 182},
+    {"flash.system::ApplicationDomain", 183},
+    {"flash.display::Sprite", 184},
+    {"flash.text::StyleSheet", 185},
+    {"flash.filters::GlowFilter", 186},
+    {"flash.net::URLRequestHeader", 187},
+    {"flash.display::GradientType", 188},
+    {"avmplus::INCLUDE_TRAITS", 189},
+    {"flash.errors::StackOverflowError", 190},
+    {"avmplus::INCLUDE_METADATA", 191},
+    {"flash.system::Security", 192},
+    {"flash.errors::ScriptTimeoutError", 193},
+    {"flash.geom::PerspectiveProjection", 194},
+    {"avmplus::INCLUDE_INTERFACES", 195},
+    {"flash.utils::getTimer", 196},
+    {"flash.net::URLRequestMethod", 197},
+    {"flash.display::ShaderInput", 198},
+    {"flash.events::TouchEvent", 199},
+    {"flash.text::AntiAliasType", 200},
+    {"escape", 201},
+    {"__pennon__::stub_constructor", 202},
+    {"XMLList", 203},
+    {"flash.display::JPEGXREncoderOptions", 204},
+    {"flash.net::getClassByAlias", 205},
+    {"flash.net::sendToURL", 206},
+    {"flash.net::FileFilter", 207},
+    {"flash.ui::GameInputControl", 208},
+    {"flash.text.engine::GraphicElement", 209},
+    {"flash.net::Responder", 210},
+    {"__AS3__.vec::Vector$double", 211},
+    {"flash.media::Sound", 212},
+    {"Namespace", 213},
+    {"undefined", 214},
+    {"flash.media::Video", 215},
+    {"avmplus::INCLUDE_BASES", 216},
+    {"flash.text.engine::TextBlock", 217},
+    {"flash.net::URLLoaderDataFormat", 218},
+    {"flash.utils::escapeMultiByte", 219},
+    {"flash.media::SoundTransform", 220},
+    {"flash.net::SharedObject", 221},
+    {"flash.text::TextFormatDisplay", 222},
+    {"parseFloat", 223},
+    {"flash.text.engine::GroupElement", 224},
+    {"__pennon__::stub_getter", 225},
+    {"__AS3__.vec::Vector", 226},
+    {"flash.display::MovieClip", 227},
+    {"flash.text.engine::TextBaseline", 228},
+    {"flash.events::IOErrorEvent", 229},
+    {"flash.events::StatusEvent", 230},
+    {"encodeURIComponent", 231},
+    {"flash.net::FileReference", 232},
+    {"__AS3__.vec::Vector$uint", 233},
+    {"flash.ui::Mouse", 234},
+    {"__pennon__::stub_method", 235},
+    {"flash.events::FocusEvent", 236},
+    {"DefinitionError", 237},
+    {"__AS3__.vec::Vector$object", 238},
+    {"flash.xml::XMLNode", 239},
+    {"flash.display::AVM1Movie", 240},
+    {"avmplus::FLASH10_FLAGS", 241},
+    {"flash.net::registerClassAlias", 242},
+    {"__pennon__::stub_setter", 243},
+    {"isFinite", 244},
+    {"flash.media::SoundChannel", 245},
+    {"flash.geom::Transform", 246},
+    {"flash.text::TextFieldType", 247},
+    {"flash.net::navigateToURL", 248},
+    {"flash.display::InterpolationMethod", 249},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 250},
+    {"flash.geom::Rectangle", 251},
+    {"flash.display::PNGEncoderOptions", 252},
+    {"flash.display::TriangleCulling", 253},
+    {"unescape", 254},
+    {"VerifyError", 255},
+    {"flash.geom::Matrix", 256},
+    {"flash.display::GraphicsPath", 257},
+    {"URIError", 258},
+    {"flash.text::TextFormat", 259},
+    {"flash.ui::MultitouchInputMode", 260},
+    {"__pennon__::log_warn", 261},
+    {"flash.text.engine::TextJustifier", 262},
+    {"flash.text.engine::SpaceJustifier", 263},
+    {"flash.text.engine::TextLine", 264},
+    {"flash.display::SpreadMethod", 265},
+    {"flash.filters::GradientBevelFilter", 266},
+    {"flash.system::MessageChannel", 267},
+    {"flash.ui::GameInput", 268},
+    {"flash.text.engine::FontLookup", 269},
+    {"flash.utils::describeType", 270},
+    {"flash.display::JointStyle", 271},
+    {"flash.events::UncaughtErrorEvents", 272},
+    {"flash.events::UncaughtErrorEvent", 273},
 };
 
 // Class indices by name.
@@ -541,195 +551,200 @@ inline constexpr uint32_t flash_system_System = 20;
 inline constexpr uint32_t flash_globalization_LastOperationStatus = 21;
 inline constexpr uint32_t flash_net_URLRequest = 22;
 inline constexpr uint32_t RangeError = 23;
-inline constexpr uint32_t flash_text_engine_FontWeight = 24;
-inline constexpr uint32_t flash_text_Font = 25;
-inline constexpr uint32_t flash_system_Worker = 26;
-inline constexpr uint32_t flash_geom_Orientation3D = 27;
-inline constexpr uint32_t flash_filters_BitmapFilter = 28;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 29;
-inline constexpr uint32_t flash_geom_Point = 30;
-inline constexpr uint32_t flash_display_IGraphicsData = 31;
-inline constexpr uint32_t flash_display_IGraphicsFill = 32;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 33;
-inline constexpr uint32_t flash_text_engine_ContentElement = 34;
-inline constexpr uint32_t flash_events_Event = 35;
-inline constexpr uint32_t flash_events_TextEvent = 36;
-inline constexpr uint32_t flash_events_DataEvent = 37;
-inline constexpr uint32_t flash_text_GridFitType = 38;
-inline constexpr uint32_t flash_text_FontStyle = 39;
-inline constexpr uint32_t flash_display_DisplayObject = 40;
-inline constexpr uint32_t flash_display_InteractiveObject = 41;
-inline constexpr uint32_t flash_display_SimpleButton = 42;
-inline constexpr uint32_t flash_text_engine_TabStop = 43;
-inline constexpr uint32_t flash_display_IGraphicsPath = 44;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 45;
-inline constexpr uint32_t flash_ui_Keyboard = 46;
-inline constexpr uint32_t flash_display_ShaderData = 47;
-inline constexpr uint32_t flash_display_CapsStyle = 48;
-inline constexpr uint32_t flash_events_ErrorEvent = 49;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 50;
-inline constexpr uint32_t flash_net_LocalConnection = 51;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 52;
-inline constexpr uint32_t flash_text_TextLineMetrics = 53;
-inline constexpr uint32_t flash_events_ProgressEvent = 54;
-inline constexpr uint32_t flash_geom_Matrix3D = 55;
-inline constexpr uint32_t flash_ui_GameInputDevice = 56;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 57;
-inline constexpr uint32_t flash_text_TextFormatAlign = 58;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 59;
-inline constexpr uint32_t flash_text_engine_FontPosture = 60;
-inline constexpr uint32_t flash_text_engine_TextRotation = 61;
-inline constexpr uint32_t ArgumentError = 62;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 63;
-inline constexpr uint32_t flash_events_NetStatusEvent = 64;
-inline constexpr uint32_t flash_filters_ShaderFilter = 65;
-inline constexpr uint32_t flash_display_Scene = 66;
-inline constexpr uint32_t flash_display_Shape = 67;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 68;
-inline constexpr uint32_t flash_display_Stage = 69;
-inline constexpr uint32_t flash_system_Capabilities = 70;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 71;
-inline constexpr uint32_t flash_utils_Endian = 72;
-inline constexpr uint32_t flash_text_TextField = 73;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 74;
-inline constexpr uint32_t flash_text_FontType = 75;
-inline constexpr uint32_t flash_media_ID3Info = 76;
-inline constexpr uint32_t flash_globalization_CollatorMode = 77;
-inline constexpr uint32_t flash_globalization_Collator = 78;
-inline constexpr uint32_t flash_net_XMLSocket = 79;
-inline constexpr uint32_t flash_external_ExternalInterface = 80;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 81;
-inline constexpr uint32_t flash_text_engine_TextElement = 82;
-inline constexpr uint32_t flash_filters_BlurFilter = 83;
-inline constexpr uint32_t flash_utils_Dictionary = 84;
-inline constexpr uint32_t UninitializedError = 85;
-inline constexpr uint32_t flash_events_MouseEvent = 86;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 87;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 88;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 89;
-inline constexpr uint32_t ReferenceError = 90;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 91;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 92;
-inline constexpr uint32_t Function = 93;
-inline constexpr uint32_t flash_system_SecurityDomain = 94;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 95;
-inline constexpr uint32_t flash_errors_IOError = 96;
-inline constexpr uint32_t flash_errors_EOFError = 97;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 98;
-inline constexpr uint32_t flash_display_FrameLabel = 99;
-inline constexpr uint32_t flash_display_ShaderParameter = 100;
-inline constexpr uint32_t SyntaxError = 101;
-inline constexpr uint32_t flash_text_engine_FontDescription = 102;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 103;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 104;
-inline constexpr uint32_t Boolean = 105;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 106;
-inline constexpr uint32_t flash_display_GraphicsStroke = 107;
-inline constexpr uint32_t flash_events_GameInputEvent = 108;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 109;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 110;
-inline constexpr uint32_t flash_net_NetConnection = 111;
-inline constexpr uint32_t flash_system_WorkerDomain = 112;
-inline constexpr uint32_t flash_display_LineScaleMode = 113;
-inline constexpr uint32_t AS3_vec_Vector_int = 114;
-inline constexpr uint32_t flash_events_TimerEvent = 115;
-inline constexpr uint32_t flash_text_TextRun = 116;
-inline constexpr uint32_t flash_net_NetStream = 117;
-inline constexpr uint32_t flash_ui_MouseCursor = 118;
-inline constexpr uint32_t flash_net_URLLoader = 119;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 120;
-inline constexpr uint32_t flash_events_KeyboardEvent = 121;
-inline constexpr uint32_t flash_display_LoaderInfo = 122;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 123;
-inline constexpr uint32_t flash_ui_MouseCursorData = 124;
-inline constexpr uint32_t flash_display_Bitmap = 125;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 126;
-inline constexpr uint32_t flash_utils_ByteArray = 127;
-inline constexpr uint32_t flash_geom_Vector3D = 128;
-inline constexpr uint32_t flash_filters_BevelFilter = 129;
-inline constexpr uint32_t flash_ui_Multitouch = 130;
-inline constexpr uint32_t flash_system_LoaderContext = 131;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 132;
-inline constexpr uint32_t Number = 133;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 134;
-inline constexpr uint32_t flash_utils_Proxy = 135;
-inline constexpr uint32_t flash_utils_Timer = 136;
-inline constexpr uint32_t flash_geom_ColorTransform = 137;
-inline constexpr uint32_t RegExp = 138;
-inline constexpr uint32_t String = 139;
-inline constexpr uint32_t flash_text_StaticText = 140;
-inline constexpr uint32_t TypeError = 141;
-inline constexpr uint32_t flash_display_Loader = 142;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 143;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 144;
-inline constexpr uint32_t EvalError = 145;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 146;
-inline constexpr uint32_t flash_system_ApplicationDomain = 147;
-inline constexpr uint32_t flash_display_Sprite = 148;
-inline constexpr uint32_t flash_text_StyleSheet = 149;
-inline constexpr uint32_t flash_filters_GlowFilter = 150;
-inline constexpr uint32_t flash_net_URLRequestHeader = 151;
-inline constexpr uint32_t flash_display_GradientType = 152;
-inline constexpr uint32_t flash_errors_StackOverflowError = 153;
-inline constexpr uint32_t flash_system_Security = 154;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 155;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 156;
-inline constexpr uint32_t flash_net_URLRequestMethod = 157;
-inline constexpr uint32_t flash_display_ShaderInput = 158;
-inline constexpr uint32_t flash_events_TouchEvent = 159;
-inline constexpr uint32_t flash_text_AntiAliasType = 160;
-inline constexpr uint32_t XMLList = 161;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 162;
-inline constexpr uint32_t flash_net_FileFilter = 163;
-inline constexpr uint32_t flash_ui_GameInputControl = 164;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 165;
-inline constexpr uint32_t flash_net_Responder = 166;
-inline constexpr uint32_t AS3_vec_Vector_double = 167;
-inline constexpr uint32_t flash_media_Sound = 168;
-inline constexpr uint32_t Namespace = 169;
-inline constexpr uint32_t flash_media_Video = 170;
-inline constexpr uint32_t flash_text_engine_TextBlock = 171;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 172;
-inline constexpr uint32_t flash_media_SoundTransform = 173;
-inline constexpr uint32_t flash_net_SharedObject = 174;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 175;
-inline constexpr uint32_t flash_text_engine_GroupElement = 176;
-inline constexpr uint32_t AS3_vec_Vector = 177;
-inline constexpr uint32_t flash_display_MovieClip = 178;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 179;
-inline constexpr uint32_t flash_events_IOErrorEvent = 180;
-inline constexpr uint32_t flash_events_StatusEvent = 181;
-inline constexpr uint32_t flash_net_FileReference = 182;
-inline constexpr uint32_t AS3_vec_Vector_uint = 183;
-inline constexpr uint32_t flash_ui_Mouse = 184;
-inline constexpr uint32_t flash_events_FocusEvent = 185;
-inline constexpr uint32_t DefinitionError = 186;
-inline constexpr uint32_t AS3_vec_Vector_object = 187;
-inline constexpr uint32_t flash_display_AVM1Movie = 188;
-inline constexpr uint32_t flash_media_SoundChannel = 189;
-inline constexpr uint32_t flash_geom_Transform = 190;
-inline constexpr uint32_t flash_text_TextFieldType = 191;
-inline constexpr uint32_t flash_display_InterpolationMethod = 192;
-inline constexpr uint32_t flash_geom_Rectangle = 193;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 194;
-inline constexpr uint32_t flash_display_TriangleCulling = 195;
-inline constexpr uint32_t VerifyError = 196;
-inline constexpr uint32_t flash_geom_Matrix = 197;
-inline constexpr uint32_t flash_display_GraphicsPath = 198;
-inline constexpr uint32_t URIError = 199;
-inline constexpr uint32_t flash_text_TextFormat = 200;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 201;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 202;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 203;
-inline constexpr uint32_t flash_text_engine_TextLine = 204;
-inline constexpr uint32_t flash_display_SpreadMethod = 205;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 206;
-inline constexpr uint32_t flash_system_MessageChannel = 207;
-inline constexpr uint32_t flash_ui_GameInput = 208;
-inline constexpr uint32_t flash_text_engine_FontLookup = 209;
-inline constexpr uint32_t flash_display_JointStyle = 210;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 211;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 212;
+inline constexpr uint32_t flash_net_ObjectEncoding = 24;
+inline constexpr uint32_t flash_text_engine_FontWeight = 25;
+inline constexpr uint32_t flash_text_Font = 26;
+inline constexpr uint32_t flash_system_Worker = 27;
+inline constexpr uint32_t flash_geom_Orientation3D = 28;
+inline constexpr uint32_t flash_filters_BitmapFilter = 29;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 30;
+inline constexpr uint32_t flash_geom_Point = 31;
+inline constexpr uint32_t flash_display_IGraphicsData = 32;
+inline constexpr uint32_t flash_display_IGraphicsFill = 33;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 34;
+inline constexpr uint32_t flash_text_engine_ContentElement = 35;
+inline constexpr uint32_t flash_events_Event = 36;
+inline constexpr uint32_t flash_events_TextEvent = 37;
+inline constexpr uint32_t flash_events_DataEvent = 38;
+inline constexpr uint32_t flash_text_GridFitType = 39;
+inline constexpr uint32_t flash_text_FontStyle = 40;
+inline constexpr uint32_t flash_display_DisplayObject = 41;
+inline constexpr uint32_t flash_display_InteractiveObject = 42;
+inline constexpr uint32_t flash_display_SimpleButton = 43;
+inline constexpr uint32_t flash_text_engine_TabStop = 44;
+inline constexpr uint32_t flash_display_IGraphicsPath = 45;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 46;
+inline constexpr uint32_t flash_ui_Keyboard = 47;
+inline constexpr uint32_t flash_display_ShaderData = 48;
+inline constexpr uint32_t flash_display_CapsStyle = 49;
+inline constexpr uint32_t flash_events_ErrorEvent = 50;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 51;
+inline constexpr uint32_t flash_net_LocalConnection = 52;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 53;
+inline constexpr uint32_t flash_text_TextLineMetrics = 54;
+inline constexpr uint32_t flash_events_ProgressEvent = 55;
+inline constexpr uint32_t flash_geom_Matrix3D = 56;
+inline constexpr uint32_t flash_ui_GameInputDevice = 57;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 58;
+inline constexpr uint32_t flash_text_TextFormatAlign = 59;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 60;
+inline constexpr uint32_t flash_text_engine_FontPosture = 61;
+inline constexpr uint32_t flash_text_engine_TextRotation = 62;
+inline constexpr uint32_t ArgumentError = 63;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 64;
+inline constexpr uint32_t flash_events_NetStatusEvent = 65;
+inline constexpr uint32_t flash_filters_ShaderFilter = 66;
+inline constexpr uint32_t flash_display_Scene = 67;
+inline constexpr uint32_t flash_display_Shape = 68;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 69;
+inline constexpr uint32_t flash_display_Stage = 70;
+inline constexpr uint32_t flash_system_Capabilities = 71;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 72;
+inline constexpr uint32_t flash_utils_Endian = 73;
+inline constexpr uint32_t flash_text_TextField = 74;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 75;
+inline constexpr uint32_t flash_text_FontType = 76;
+inline constexpr uint32_t flash_media_ID3Info = 77;
+inline constexpr uint32_t flash_globalization_CollatorMode = 78;
+inline constexpr uint32_t flash_net_URLVariables = 79;
+inline constexpr uint32_t flash_globalization_Collator = 80;
+inline constexpr uint32_t flash_net_XMLSocket = 81;
+inline constexpr uint32_t flash_external_ExternalInterface = 82;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 83;
+inline constexpr uint32_t flash_text_engine_TextElement = 84;
+inline constexpr uint32_t flash_filters_BlurFilter = 85;
+inline constexpr uint32_t flash_utils_Dictionary = 86;
+inline constexpr uint32_t UninitializedError = 87;
+inline constexpr uint32_t flash_events_MouseEvent = 88;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 89;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 90;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 91;
+inline constexpr uint32_t ReferenceError = 92;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 93;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 94;
+inline constexpr uint32_t Function = 95;
+inline constexpr uint32_t flash_system_SecurityDomain = 96;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 97;
+inline constexpr uint32_t flash_errors_IOError = 98;
+inline constexpr uint32_t flash_errors_EOFError = 99;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 100;
+inline constexpr uint32_t flash_display_FrameLabel = 101;
+inline constexpr uint32_t flash_display_ShaderParameter = 102;
+inline constexpr uint32_t SyntaxError = 103;
+inline constexpr uint32_t flash_text_engine_FontDescription = 104;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 105;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 106;
+inline constexpr uint32_t Boolean = 107;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 108;
+inline constexpr uint32_t flash_display_GraphicsStroke = 109;
+inline constexpr uint32_t flash_events_GameInputEvent = 110;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 111;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 112;
+inline constexpr uint32_t flash_net_NetConnection = 113;
+inline constexpr uint32_t flash_system_WorkerDomain = 114;
+inline constexpr uint32_t flash_display_LineScaleMode = 115;
+inline constexpr uint32_t AS3_vec_Vector_int = 116;
+inline constexpr uint32_t flash_events_TimerEvent = 117;
+inline constexpr uint32_t flash_text_TextRun = 118;
+inline constexpr uint32_t flash_net_NetStream = 119;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 120;
+inline constexpr uint32_t flash_ui_MouseCursor = 121;
+inline constexpr uint32_t flash_net_URLLoader = 122;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 123;
+inline constexpr uint32_t flash_events_KeyboardEvent = 124;
+inline constexpr uint32_t flash_display_LoaderInfo = 125;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 126;
+inline constexpr uint32_t flash_ui_MouseCursorData = 127;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 128;
+inline constexpr uint32_t flash_display_Bitmap = 129;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 130;
+inline constexpr uint32_t flash_utils_ByteArray = 131;
+inline constexpr uint32_t flash_geom_Vector3D = 132;
+inline constexpr uint32_t flash_filters_BevelFilter = 133;
+inline constexpr uint32_t flash_ui_Multitouch = 134;
+inline constexpr uint32_t flash_system_LoaderContext = 135;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 136;
+inline constexpr uint32_t Number = 137;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 138;
+inline constexpr uint32_t flash_utils_Proxy = 139;
+inline constexpr uint32_t flash_utils_Timer = 140;
+inline constexpr uint32_t flash_geom_ColorTransform = 141;
+inline constexpr uint32_t RegExp = 142;
+inline constexpr uint32_t String = 143;
+inline constexpr uint32_t flash_text_StaticText = 144;
+inline constexpr uint32_t TypeError = 145;
+inline constexpr uint32_t flash_display_Loader = 146;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 147;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 148;
+inline constexpr uint32_t EvalError = 149;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 150;
+inline constexpr uint32_t flash_system_ApplicationDomain = 151;
+inline constexpr uint32_t flash_display_Sprite = 152;
+inline constexpr uint32_t flash_text_StyleSheet = 153;
+inline constexpr uint32_t flash_filters_GlowFilter = 154;
+inline constexpr uint32_t flash_net_URLRequestHeader = 155;
+inline constexpr uint32_t flash_display_GradientType = 156;
+inline constexpr uint32_t flash_errors_StackOverflowError = 157;
+inline constexpr uint32_t flash_system_Security = 158;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 159;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 160;
+inline constexpr uint32_t flash_net_URLRequestMethod = 161;
+inline constexpr uint32_t flash_display_ShaderInput = 162;
+inline constexpr uint32_t flash_events_TouchEvent = 163;
+inline constexpr uint32_t flash_text_AntiAliasType = 164;
+inline constexpr uint32_t XMLList = 165;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 166;
+inline constexpr uint32_t flash_net_FileFilter = 167;
+inline constexpr uint32_t flash_ui_GameInputControl = 168;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 169;
+inline constexpr uint32_t flash_net_Responder = 170;
+inline constexpr uint32_t AS3_vec_Vector_double = 171;
+inline constexpr uint32_t flash_media_Sound = 172;
+inline constexpr uint32_t Namespace = 173;
+inline constexpr uint32_t flash_media_Video = 174;
+inline constexpr uint32_t flash_text_engine_TextBlock = 175;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 176;
+inline constexpr uint32_t flash_media_SoundTransform = 177;
+inline constexpr uint32_t flash_net_SharedObject = 178;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 179;
+inline constexpr uint32_t flash_text_engine_GroupElement = 180;
+inline constexpr uint32_t AS3_vec_Vector = 181;
+inline constexpr uint32_t flash_display_MovieClip = 182;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 183;
+inline constexpr uint32_t flash_events_IOErrorEvent = 184;
+inline constexpr uint32_t flash_events_StatusEvent = 185;
+inline constexpr uint32_t flash_net_FileReference = 186;
+inline constexpr uint32_t AS3_vec_Vector_uint = 187;
+inline constexpr uint32_t flash_ui_Mouse = 188;
+inline constexpr uint32_t flash_events_FocusEvent = 189;
+inline constexpr uint32_t DefinitionError = 190;
+inline constexpr uint32_t AS3_vec_Vector_object = 191;
+inline constexpr uint32_t flash_xml_XMLNode = 192;
+inline constexpr uint32_t flash_display_AVM1Movie = 193;
+inline constexpr uint32_t flash_media_SoundChannel = 194;
+inline constexpr uint32_t flash_geom_Transform = 195;
+inline constexpr uint32_t flash_text_TextFieldType = 196;
+inline constexpr uint32_t flash_display_InterpolationMethod = 197;
+inline constexpr uint32_t flash_geom_Rectangle = 198;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 199;
+inline constexpr uint32_t flash_display_TriangleCulling = 200;
+inline constexpr uint32_t VerifyError = 201;
+inline constexpr uint32_t flash_geom_Matrix = 202;
+inline constexpr uint32_t flash_display_GraphicsPath = 203;
+inline constexpr uint32_t URIError = 204;
+inline constexpr uint32_t flash_text_TextFormat = 205;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 206;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 207;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 208;
+inline constexpr uint32_t flash_text_engine_TextLine = 209;
+inline constexpr uint32_t flash_display_SpreadMethod = 210;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 211;
+inline constexpr uint32_t flash_system_MessageChannel = 212;
+inline constexpr uint32_t flash_ui_GameInput = 213;
+inline constexpr uint32_t flash_text_engine_FontLookup = 214;
+inline constexpr uint32_t flash_display_JointStyle = 215;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 216;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 217;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

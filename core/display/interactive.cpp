@@ -460,7 +460,9 @@ MouseCursor mouse_cursor(UpdateContext& ctx, const InteractiveObject& o) {
             if (!get_avm1_boolean_property(ctx, *c, "useHandCursor")) return MouseCursor::Arrow;
             return get_avm1_boolean_property(ctx, *c, "enabled") ? MouseCursor::Hand : MouseCursor::Arrow;
         }
-        case InteractiveKind::EditText: return edit_text_selectable(d) ? MouseCursor::IBeam : MouseCursor::Arrow;
+        case InteractiveKind::EditText:
+            if (h.edit_text_link_under_pointer && h.edit_text_link_under_pointer(ctx, d)) return MouseCursor::Hand;
+            return edit_text_selectable(d) ? MouseCursor::IBeam : MouseCursor::Arrow;
         default: return MouseCursor::Arrow;
     }
 }

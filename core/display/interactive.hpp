@@ -70,6 +70,8 @@ struct InteractiveHandlers {
     bool (*edit_text_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
     bool (*edit_text_is_editable)(const DisplayObject&) = nullptr;
     bool (*edit_text_is_selectable)(const DisplayObject&) = nullptr;
+    // Link text under the pointer the pointer state last saw.
+    bool (*edit_text_link_under_pointer)(UpdateContext&, const DisplayObject&) = nullptr;
     // A field losing the focus commits its composition, forgets the caret area
     // it told the host and, outside ActionScript 3, its selection.
     void (*edit_text_focus_lost)(UpdateContext&, const DisplayObject&) = nullptr;

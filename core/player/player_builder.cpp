@@ -96,6 +96,7 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.system_.language_index = language_index(p.ui_->language());
     p.system_.screen_dpi = screen_dpi_.value_or(72.0);
     p.system_.touchscreen_type = touchscreen_type_;
+    p.system_.max_touch_points = max_touch_points_;
     p.compatibility_rules_ = std::move(compatibility_rules_);
     p.input_ = InputManager(settings_.gamepad_button_mapping);
     p.settings_ = settings_;

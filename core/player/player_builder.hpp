@@ -93,6 +93,10 @@ public:
         touchscreen_type_ = v;
         return *this;
     }
+    PlayerBuilder& with_max_touch_points(std::int32_t v) {
+        max_touch_points_ = v;
+        return *this;
+    }
 
     PlayerBuilder();
     ~PlayerBuilder();
@@ -123,6 +127,7 @@ private:
     bool autoplay_ = true;
     std::optional<double> screen_dpi_;
     std::uint8_t touchscreen_type_ = 0;
+    std::int32_t max_touch_points_ = 0;
     std::shared_ptr<BusState> local_connection_bus_;
 };
 

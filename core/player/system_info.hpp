@@ -37,6 +37,8 @@ struct SystemInfo {
     double pixel_aspect_ratio = 1.0;
     double screen_dpi = 72.0;
     std::uint8_t touchscreen_type = 0;
+    // The touch points the host reports; 0 when it has no touch input.
+    std::int32_t max_touch_points = 0;
     // Screen sizes given by the host; the viewport when neither is set.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> screen_size, second_screen_size;
     const char* max_h264_level = "5.1";

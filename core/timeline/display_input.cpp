@@ -13,6 +13,7 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/timeline/edit_text_menu.hpp"
 #include "core/timeline/edit_text_object.hpp"
 #include "core/timeline/pointer.hpp"
 #include "wstr/utf8.hpp"
@@ -298,6 +299,14 @@ public:
         if (pennon_timeline::edit_text_input(ctx, event)) handled = true;
         run_queued_actions(ctx);
         return handled;
+    }
+
+    void menu_facts(UpdateContext& ctx, pennon_core::ContextMenuFacts& facts) override {
+        pennon_timeline::edit_text_menu_facts(ctx, facts);
+    }
+    void text_control(UpdateContext& ctx, pennon_core::TextMenuCommand command) override {
+        pennon_timeline::edit_text_menu_command(ctx, command);
+        run_queued_actions(ctx);
     }
 
     void drop_keyboard_focus(UpdateContext& ctx) override {

@@ -193,6 +193,13 @@ bool link_at(const DisplayObject& o, const EditTextData& field, Point point) {
     return local && field.is_link_at(local->x.value, local->y.value);
 }
 
+bool link_under_pointer(UpdateContext& ctx, const DisplayObject& o) {
+    const EditTextData* field = edit_text_of(o);
+    if (!field) return false;
+    const auto& ms = pennon_display::mouse_state(ctx);
+    return link_at(o, *field, Point{swf::Twips{ms.pointer_x}, swf::Twips{ms.pointer_y}});
+}
+
 bool mouse_enabled(const DisplayObject& o) {
     return InteractiveObject::from(o)->base().has_interactive(pennon_display::interactive_flag::MOUSE_ENABLED);
 }
@@ -314,6 +321,7 @@ void register_edit_text_handlers() {
         h.edit_text_dispatch = &dispatch;
         h.edit_text_is_editable = &editable;
         h.edit_text_is_selectable = &selectable;
+        h.edit_text_link_under_pointer = &link_under_pointer;
         h.edit_text_mouse_pick_avm1 = &pick_avm1;
         h.edit_text_focus_lost = &focus_lost;
         h.edit_text_focus_gained = &focus_gained;
@@ -324,7 +332,11 @@ void register_edit_text_handlers() {
 
 bool edit_text_input(UpdateContext& ctx, const pennon_core::InputEvent& event) {
     const auto o = focused_field(ctx);
-    if (!o) return false;
+    return o && edit_text_input_to(ctx, *o, event);
+}
+
+bool edit_text_input_to(UpdateContext& ctx, const DisplayObject& target, const pennon_core::InputEvent& event) {
+    const std::optional<DisplayObject> o = target;
     EditTextData* field = edit_text_of(*o);
     if (!field) return false;
     FieldFonts fonts(ctx, *o);

@@ -26,6 +26,8 @@ void register_edit_text_handlers();
 // Typed text, editing commands and input-method events to the focused field;
 // true when a field took the event.
 bool edit_text_input(UpdateContext& ctx, const pennon_core::InputEvent& event);
+// The same to a given field, focused or not.
+bool edit_text_input_to(UpdateContext& ctx, const DisplayObject& field, const pennon_core::InputEvent& event);
 
 // A mouse move while a field is the pressed object extends its selection
 // from the press's anchor.

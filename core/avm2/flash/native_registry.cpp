@@ -53,6 +53,8 @@ const avm2::NativeTables& flash_native_tables() {
         register_loader(b);
         register_url_loader(b);
         register_navigate_to_url(b);
+        register_object_encoding(b);
+        register_xml_node(b);
         register_multitouch(b);
         register_game_input(b);
         register_mouse_event(b);

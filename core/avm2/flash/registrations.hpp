@@ -16,6 +16,8 @@ void register_loader_info(NativeBinder& b);
 void register_loader(NativeBinder& b);
 void register_url_loader(NativeBinder& b);
 void register_navigate_to_url(NativeBinder& b);
+void register_object_encoding(NativeBinder& b);
+void register_xml_node(NativeBinder& b);
 void register_multitouch(NativeBinder& b);
 void register_game_input(NativeBinder& b);
 void register_mouse_event(NativeBinder& b);

@@ -25,6 +25,7 @@
 #include "lso/amf_guard.hpp"
 #include "memory/alloc_admission.hpp"
 #include "platform/stack_left.hpp"
+#include "wstr/ops.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm2 {
@@ -249,7 +250,10 @@ struct Writer {
                 const bool wanted = p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot ||
                                     (p.prop.kind == Property::Kind::Virtual && p.prop.get && p.prop.set);
                 if (!wanted) continue;
-                auto v = get_property_value(m, Value::object(o), public_name(m, p.name.as_wstr()));
+                // The trait's own namespace: a movie's classes carry the API
+                // version of their movie, which the all-versions name misses.
+                auto v = get_property_value(m, Value::object(o),
+                                            Multiname::plain(p.ns, m.cx.strings.intern_wstr(p.name.as_wstr())));
                 if (!v) return fail(std::move(v.error()));
                 if (auto r = element(out, p.name.as_wstr(), *v); !r) return fail(std::move(r.error()));
                 statics->push_back(out.back().name);
@@ -447,11 +451,21 @@ struct Reader {
             auto o = construct_class(m, cls, {});
             if (!o) return fail(std::move(o.error()));
             enter(n->id, o->as_object());
+            // Sealed members are set in their trait's namespace (see the writer).
+            const Object made = o->as_object();
+            const auto traits =
+                made.ptr->vtable ? public_properties(m.cx.mc(), made.ptr->vtable) : std::vector<PublicProperty>{};
             for (const auto& e : n->elements) {
                 auto v = value(*e.value);
                 if (!v) return fail(std::move(v.error()));
                 const WString name = WString::from_utf8(e.name.view());
-                if (auto r = set_property_value(m, *o, public_name(m, name.as_wstr()), *v); !r)
+                Multiname target = public_name(m, name.as_wstr());
+                for (const PublicProperty& t : traits)
+                    if (t.name.as_wstr() == name.as_wstr()) {
+                        target = Multiname::plain(t.ns, m.cx.strings.intern_wstr(name.as_wstr()));
+                        break;
+                    }
+                if (auto r = set_property_value(m, *o, target, *v); !r)
                     PENNON_WARN("avm2", "Ignoring error deserializing AMF property for field {:?}: {}", e.name.str(),
                                 describe_error(m, r.error()));
             }

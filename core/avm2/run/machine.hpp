@@ -81,8 +81,8 @@ struct Avm2 {
     EventState events;
     // XML settings and the node pool of every E4X tree (made on first use).
     std::shared_ptr<XmlState> xml;
-    // registerClassAlias: alias names and their classes, in registration
-    // order (a later registration of a name replaces the earlier one).
+    // registerClassAlias: alias names and their classes in registration
+    // order; the latest entry of an alias, or of a class, is the one in force.
     std::vector<std::pair<AvmString, ClassObject>> class_aliases;
 
     // The time limit: checks are counted and the clock read every 10,000.

@@ -49,7 +49,9 @@ Result<Value> get_definition_by_name(Context& cx, Value, std::span<const Value> 
 
 Error non_null(std::string_view name) { return Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1(name)}); }
 
-// A name registered again moves to the new class.
+// The registrations in order stand for both tables: an alias names the class
+// it was last registered for, a class the alias it was last registered
+// under. So a class whose alias moves on to another class keeps naming it.
 Result<Value> register_class_alias(Context& cx, Value, std::span<const Value> args) {
     const ParametersExt p(args);
     const auto alias = p.try_get_string(0);
@@ -59,7 +61,8 @@ Result<Value> register_class_alias(Context& cx, Value, std::span<const Value> ar
     if (cls->kind != ObjectKind::ClassObject) return Value::undefined();
     const ClassObject co = ClassObject::from_ptr(static_cast<const ClassObjectData*>(cls->ptr.get()));
     auto& aliases = cx.machine->class_aliases;
-    std::erase_if(aliases, [&](const auto& e) { return e.first.as_wstr() == alias->as_wstr(); });
+    // The same pair again only moves to the end.
+    std::erase_if(aliases, [&](const auto& e) { return e.second == co && e.first.as_wstr() == alias->as_wstr(); });
     aliases.emplace_back(*alias, co);
     return Value::undefined();
 }
@@ -102,8 +105,8 @@ Class class_of_value(Context& cx, Value v) {
 }
 
 std::optional<ClassObject> class_by_alias(Avm2& m, WStr alias) {
-    for (const auto& [name, cls] : m.class_aliases)
-        if (name.as_wstr() == alias) return cls;
+    for (auto it = m.class_aliases.rbegin(); it != m.class_aliases.rend(); ++it)
+        if (it->first.as_wstr() == alias) return it->second;
     return std::nullopt;
 }
 

@@ -1,10 +1,15 @@
 // flash.net's navigateToURL (the request's URL, method and data to the
 // navigator, which opens it outside the player) and sendToURL (a stub).
+#include <algorithm>
+
+#include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/script_object.hpp"
 #include "core/player/player_settings.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -17,6 +22,24 @@ avm2::Error no_network(pennon_core::UpdateContext& ctx, std::string_view api, st
     return avm2::Error::make(avm2::ErrorClass::SecurityError, 2146,
                              {pennon_wstr::WString::from_utf8(caller).as_wstr(), pennon_wstr::WStr::from_latin1(api),
                               pennon_wstr::WStr::from_latin1(mode)});
+}
+
+// A URLVariables' enumerable properties as text pairs in enumeration order;
+// a name met again takes its first place.
+Result<std::vector<std::pair<std::string, std::string>>> navigation_variables(Context& cx, avm2::Object o) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (std::uint32_t i = avm2::get_next_enumerant(o, 0); i != 0; i = avm2::get_next_enumerant(o, i)) {
+        auto name = url_request_text(cx, avm2::get_enumerant_name(o, i));
+        if (!name) return std::unexpected(std::move(name.error()));
+        auto read = avm2::get_enumerant_value(cx, o, i);
+        if (!read) return std::unexpected(std::move(read.error()));
+        auto value = url_request_text(cx, *read);
+        if (!value) return std::unexpected(std::move(value.error()));
+        auto same = std::find_if(out.begin(), out.end(), [&](const auto& v) { return v.first == *name; });
+        if (same != out.end()) same->second = std::move(*value);
+        else out.emplace_back(std::move(*name), std::move(*value));
+    }
+    return out;
 }
 
 Result<Value> navigate_to_url(Context& cx, Value, Args args) {
@@ -45,7 +68,11 @@ Result<Value> navigate_to_url(Context& cx, Value, Args args) {
     form.method = (*method == "POST" || *method == "post") ? pennon_core::NavigationMethod::Post
                                                            : pennon_core::NavigationMethod::Get;
     const Value data = url_request_slot(*request, kData);
-    if (!data.is_null() && !data.is_undefined()) {
+    if (data.is_object() && avm2::is_of_type(data.as_object(), builtin_class(cx, "flash.net.URLVariables"))) {
+        auto variables = navigation_variables(cx, data.as_object());
+        if (!variables) return avm2::fail(std::move(variables.error()));
+        form.variables = std::move(*variables);
+    } else if (!data.is_null() && !data.is_undefined()) {
         auto text = url_request_text(cx, data);
         if (!text) return avm2::fail(std::move(text.error()));
         if (url->find('?') == std::string::npos) *url += '?';

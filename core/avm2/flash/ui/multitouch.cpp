@@ -6,6 +6,8 @@
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/player/system_info.hpp"
+#include "core/player/update_context.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -37,9 +39,15 @@ Result<Value> set_map_touch_to_mouse(Context& cx, Value, Args args) {
     return Value::undefined();
 }
 
-// The host tells the player of no touch points.
-Result<Value> get_max_touch_points(Context&, Value, Args) { return Value::integer(0); }
-Result<Value> get_supports_touch_events(Context&, Value, Args) { return Value::boolean(false); }
+// The host's count, read as unsigned: a negative count is a large Number.
+Result<Value> get_max_touch_points(Context& cx, Value, Args) {
+    const auto points = static_cast<std::uint32_t>(update_context(cx).system.max_touch_points);
+    if (points < 0x80000000u) return Value::integer(static_cast<std::int32_t>(points));
+    return Value::number(static_cast<double>(points));
+}
+Result<Value> get_supports_touch_events(Context& cx, Value, Args) {
+    return Value::boolean(update_context(cx).system.max_touch_points != 0);
+}
 Result<Value> get_supports_gesture_events(Context&, Value, Args) { return Value::boolean(false); }
 
 }  // namespace

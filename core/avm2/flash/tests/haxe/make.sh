@@ -76,3 +76,9 @@ for version in 9 10 13; do
 done
 # A white stage the draw program's Sprites are shown on and drawn from.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 160:120:30:FFFFFF -main BitmapDraws -swf "$out/BitmapDraws.swf"
+# Form variables, class aliases and object encodings; XMLNode's escaping and
+# Multitouch's counts (Multitouch came with Flash Player 10.1).
+haxe $common -main NetVariables -swf "$out/NetVariables.swf"
+haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main EscapesAndTouch -swf "$out/EscapesAndTouch.swf"
+# Typed text a listener cancels, and "event:" links.
+haxe $common -main TextEvents -swf "$out/TextEvents.swf"

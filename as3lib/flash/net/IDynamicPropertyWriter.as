@@ -1,0 +1,5 @@
+package flash.net {
+public interface IDynamicPropertyWriter {
+    function writeDynamicProperties(obj:Object, output:IDynamicPropertyOutput):void;
+}
+}

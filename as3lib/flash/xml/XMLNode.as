@@ -1,0 +1,5 @@
+package flash.xml {
+public class XMLNode {
+    public static native function _escapeXML(value:String):String;
+}
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# A haxe program's input field in the real window on the X server this runs
+# under (xvfb-run): xdotool clicks the field, types "Hello, worlds" and a
+# Backspace; the program must tell each change, ending with "Hello, world",
+# and the window must then show the headless harness's picture of the same
+# field holding "Hello, world" from the start.
+# Usage: text_typing_test.sh PENNON HARNESS MOVIE SHOWN_MOVIE
+set -euo pipefail
+pennon="$1" harness="$2" movie="$3" shown="$4"
+work="$(mktemp -d)" pid=""
+cleanup() {
+    if [[ -n "$pid" ]]; then kill "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data"
+mkdir -p "$HOME"
+export SDL_AUDIODRIVER=dummy
+
+"$harness" "$shown" 2 "$work/harness" >/dev/null 2>&1
+
+# Waits (two minutes at most) until the player's log holds the line.
+wait_for() {
+    local until=$((SECONDS + 120))
+    while ((SECONDS < until)); do
+        grep -qF -- "$1" "$work/log" && return 0
+        kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
+        sleep 0.01
+    done
+    cat "$work/log"
+    echo "no line \"$1\""
+    exit 1
+}
+
+"$pennon" "$movie" >"$work/log" 2>&1 &
+pid=$!
+wait_for "ready"
+window="$(xdotool search --sync --onlyvisible --name "TypingField.swf" | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
+
+# The click gives the field the focus and a caret; the keys go to the window.
+xdotool mousemove --window "$window" 200 50
+xdotool click 1
+xdotool windowfocus --sync "$window" || true
+xdotool type --delay 20 "Hello, worlds"
+wait_for "text [Hello, worlds]"
+xdotool key BackSpace
+# The program's last change line is the one after the Backspace.
+until=$((SECONDS + 120))
+while [[ "$(grep -o -E 'text \[.*\]' "$work/log" | tail -n 1)" != "text [Hello, world]" ]]; do
+    ((SECONDS < until)) || { cat "$work/log"; echo "the Backspace never reached the field"; exit 1; }
+    sleep 0.01
+done
+
+got="$(grep -o -E 'text \[.*\]' "$work/log" | tail -n 2)"
+want="text [Hello, worlds]
+text [Hello, world]"
+[[ "$got" == "$want" ]] || { printf 'got:\n%s\nwant:\n%s\n' "$got" "$want"; exit 1; }
+
+# The screen may lag the log by a frame, so it is taken until it matches (or
+# the wait ends). The caret may blink in the typed field.
+match=0 ae=""
+until=$((SECONDS + 60))
+while ((SECONDS < until)); do
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
+    ae="$(compare -metric AE -fuzz 3% "$work/screen.png" "$work/harness/frame_0002.png" null: 2>&1 || true)"
+    ae="${ae%% *}"
+    if [[ "$ae" =~ ^[0-9]+$ ]] && ((ae <= 60)); then match=1; break; fi
+    kill -0 "$pid" 2>/dev/null || { cat "$work/log"; echo "the player ended early"; exit 1; }
+    sleep 0.1
+done
+echo "the window against the harness's frame: ${ae} pixels differ"
+((match == 1)) || { echo "the window doesn't show the typed text"; exit 1; }
+
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=""
+[[ "$status" == 0 ]] || { cat "$work/log"; echo "the player ended with $status on SIGTERM"; exit 1; }
+echo "ok"
