@@ -1,0 +1,265 @@
+// The WebSocket client (Boost.Beast over Asio and OpenSSL). Kept alone in
+// this unit: it is the slowest to compile of the navigator.
+#include "frontend-utils/socket_proxy/web_socket.hpp"
+
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <deque>
+#include <mutex>
+
+#include "base/log.hpp"
+#include "frontend-utils/navigator/maker.hpp"
+#include "frontend-utils/navigator/tcp/connect.hpp"
+#include "frontend-utils/navigator/tcp/keep_alive.hpp"
+#include "frontend-utils/socket_end/texts.hpp"
+#include "frontend-utils/socket_proxy/proxies.hpp"
+
+namespace pennon_socket_proxy {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = boost::beast::websocket;
+namespace tcp = pennon_navigator::tcp;
+using asio::use_awaitable;
+
+constexpr std::size_t ws_largest_message = 16777216;
+constexpr std::size_t ws_read_buffer = 16384;
+constexpr std::size_t ws_write_buffer = 131072;
+
+std::mutex& extra_ca_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<std::string>& extra_ca() {
+    static std::optional<std::string> path;
+    return path;
+}
+
+bool ws_is_end_of_stream(const boost::system::error_code& ec) {
+    return ec == asio::error::eof || ec == asio::ssl::error::stream_truncated || ec == websocket::error::closed ||
+           ec == asio::error::connection_aborted || ec == asio::error::not_connected;
+}
+
+// The end line's words of a client error: an I/O error's class and text, or the client's own text.
+std::string ws_error_words(const boost::system::error_code& ec) {
+    if (ec.category() == boost::system::system_category() || ec.category() == boost::system::generic_category() ||
+        ec.category() == asio::error::get_misc_category())
+        return pennon_socket_end::error_words(tcp::IoError::of(ec).words());
+    return pennon_socket_end::error_words(ec.message());
+}
+
+template <class Next>
+class BeastSocket final : public WebSocket {
+public:
+    template <class... A>
+    explicit BeastSocket(A&&... args) : ws_(std::forward<A>(args)...) {
+        buffer_.reserve(ws_read_buffer);
+        ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+            if (kind == websocket::frame_type::pong) controls_.push_back(Incoming::Kind::Pong);
+            else if (kind == websocket::frame_type::ping) controls_.push_back(Incoming::Kind::Ping);
+        });
+    }
+    websocket::stream<Next>& stream() { return ws_; }
+
+    void configure() {
+        ws_.read_message_max(ws_largest_message);
+        ws_.write_buffer_bytes(ws_write_buffer);
+        ws_.auto_fragment(false);
+        ws_.binary(true);
+    }
+
+    Task<Incoming> read() override {
+        for (;;) {
+            if (!controls_.empty()) {
+                Incoming c;
+                c.kind = controls_.front();
+                controls_.pop_front();
+                co_return c;
+            }
+            if (held_) {
+                Incoming m = std::move(*held_);
+                held_.reset();
+                co_return m;
+            }
+            boost::system::error_code ec;
+            buffer_.clear();
+            co_await ws_.async_read(buffer_, asio::redirect_error(use_awaitable, ec));
+            Incoming m;
+            if (!ec) {
+                m.kind = ws_.got_text() ? Incoming::Kind::Text : Incoming::Kind::Binary;
+                const auto* p = static_cast<const std::uint8_t*>(buffer_.data().data());
+                m.bytes.assign(p, p + buffer_.size());
+            } else if (ec == websocket::error::closed) {
+                m.kind = Incoming::Kind::Close;
+                const auto& r = ws_.reason();
+                if (r.code != websocket::close_code::none) m.code = static_cast<std::uint16_t>(r.code);
+                m.reason = std::string(r.reason.data(), r.reason.size());
+            } else if (ws_is_end_of_stream(ec)) {
+                m.kind = Incoming::Kind::Ended;
+            } else {
+                m.kind = Incoming::Kind::Error;
+                m.error = ec.message();
+                m.error_words = ws_error_words(ec);
+            }
+            held_ = std::move(m);
+        }
+    }
+
+    Task<std::optional<WriteError>> write(std::vector<std::uint8_t> message) override {
+        boost::system::error_code ec;
+        ws_.binary(true);
+        co_await ws_.async_write(asio::buffer(message), asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return WriteError{ec.message(), ws_error_words(ec)};
+        co_return std::nullopt;
+    }
+
+    Task<std::optional<WriteError>> ping() override {
+        boost::system::error_code ec;
+        co_await ws_.async_ping({}, asio::redirect_error(use_awaitable, ec));
+        if (ec) co_return WriteError{ec.message(), ws_error_words(ec)};
+        co_return std::nullopt;
+    }
+
+    Task<void> close() override {
+        // The close frame is written by hand-off to the client; its answer is not awaited.
+        boost::system::error_code ec;
+        if (ws_.is_open()) {
+            ws_.async_close(websocket::close_code::none, [](const boost::system::error_code&) {});
+        }
+        co_return;
+    }
+
+    void cancel() override {
+        boost::system::error_code ignored;
+        beast::get_lowest_layer(ws_).cancel(ignored);
+    }
+
+private:
+    websocket::stream<Next> ws_;
+    beast::flat_buffer buffer_;
+    std::deque<Incoming::Kind> controls_;
+    std::optional<Incoming> held_;
+};
+
+using PlainSocket = BeastSocket<asio::ip::tcp::socket>;
+using TlsSocket = BeastSocket<asio::ssl::stream<asio::ip::tcp::socket>>;
+
+std::string ws_user_agent() { return fmt::format("Pennon/0.7.1 ({})", pennon_navigator::product_address); }
+
+// The authority the URL parser keeps: the host, and the port only when the text has one.
+std::string ws_authority(const pennon_url::Url& url) {
+    if (url.port()) return fmt::format("{}:{}", *url.host(), *url.port());
+    return *url.host();
+}
+
+std::string ws_target(const pennon_url::Url& url) {
+    std::string target = url.path();
+    if (target.empty()) target = "/";
+    if (url.query()) target += "?" + *url.query();
+    return target;
+}
+
+template <class Socket>
+Task<std::expected<void, std::string>> ws_handshake(Socket& ws, const pennon_url::Url& url) {
+    ws.configure();
+    ws.stream().set_option(websocket::stream_base::decorator(
+        [](websocket::request_type& req) { req.set(beast::http::field::user_agent, ws_user_agent()); }));
+    websocket::response_type answer;
+    boost::system::error_code ec;
+    co_await ws.stream().async_handshake(answer, ws_authority(url), ws_target(url),
+                                         asio::redirect_error(use_awaitable, ec));
+    if (!ec) co_return std::expected<void, std::string>{};
+    if (answer.result_int() != 0 && answer.result() != beast::http::status::switching_protocols) {
+        const auto phrase = beast::http::obsolete_reason(answer.result());
+        co_return std::unexpected(fmt::format("it answered {} {} instead of a WebSocket", answer.result_int(),
+                                              std::string(phrase.data(), phrase.size())));
+    }
+    co_return std::unexpected(fmt::format("the WebSocket handshake failed: {}", ec.message()));
+}
+
+std::string tls_error_text() {
+    const unsigned long e = ERR_get_error();
+    char text[256];
+    ERR_error_string_n(e, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+void set_extra_ca_file(std::optional<std::string> path) {
+    std::lock_guard lock(extra_ca_mutex());
+    extra_ca() = std::move(path);
+}
+
+Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shared_ptr<Abort> abort) {
+    struct ClearAbort {
+        std::shared_ptr<Abort> abort;
+        ~ClearAbort() { abort->set({}); }
+    } clear{abort};
+
+    const std::string& scheme = address.scheme();
+    if (scheme != "ws" && scheme != "wss")
+        co_return std::unexpected(fmt::format("{}:// isn't a WebSocket address", scheme));
+    if (!address.host() || address.host()->empty()) co_return std::unexpected(std::string("the address has no host"));
+    const std::string host = *address.host();
+    const std::uint16_t port = address.port().value_or(scheme == "ws" ? 80 : 443);
+
+    // A host in brackets is an IPv6 literal.
+    std::string connect_host = host;
+    if (connect_host.size() > 2 && connect_host.front() == '[')
+        connect_host = connect_host.substr(1, connect_host.size() - 2);
+
+    // An abort before the connection is made closes nothing yet: its attempts end with the task.
+    auto connected = co_await tcp::connect_tcp(connect_host, port);
+    if (!connected) co_return std::unexpected(fmt::format("couldn't connect: {}", connected.error().text));
+    if (abort->stopped()) co_return std::unexpected(std::string("the attempt was stopped"));
+    tcp::Socket socket = std::move(*connected);
+
+    if (auto kept = tcp::keep_alive(socket.native_handle()); !kept)
+        PENNON_WARN(log_target, "Couldn't keep the connection to the proxy {}:{} checked: {}", host, port,
+                    kept.error().text);
+    const LineProbe probe{socket.native_handle()};
+
+    if (scheme == "ws") {
+        auto ws = std::make_unique<PlainSocket>(std::move(socket));
+        abort->set([raw = ws.get()] { raw->cancel(); });
+        if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
+        co_return Opened{std::move(ws), probe};
+    }
+
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    boost::system::error_code ec;
+    tls.set_default_verify_paths(ec);
+    {
+        std::lock_guard lock(extra_ca_mutex());
+        if (extra_ca()) tls.load_verify_file(*extra_ca(), ec);
+    }
+    if (ec) co_return std::unexpected(fmt::format("no TLS: {}", ec.message()));
+    if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1)
+        co_return std::unexpected(fmt::format("no TLS: {}", tls_error_text()));
+    tls.set_verify_mode(asio::ssl::verify_peer);
+
+    auto ws = std::make_unique<TlsSocket>(std::move(socket), tls);
+    abort->set([raw = ws.get()] { raw->cancel(); });
+    SSL* ssl = ws->stream().next_layer().native_handle();
+    if (SSL_set_tlsext_host_name(ssl, connect_host.c_str()) != 1 || SSL_set1_host(ssl, connect_host.c_str()) != 1)
+        co_return std::unexpected(fmt::format("no TLS: {}", tls_error_text()));
+    co_await ws->stream().next_layer().async_handshake(asio::ssl::stream_base::client,
+                                                       asio::redirect_error(use_awaitable, ec));
+    if (ec) co_return std::unexpected(fmt::format("TLS failed: {}", ec.message()));
+    if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
+    co_return Opened{std::move(ws), probe};
+}
+
+}  // namespace pennon_socket_proxy
