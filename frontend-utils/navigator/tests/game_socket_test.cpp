@@ -1,0 +1,253 @@
+// Game sockets to loopback servers: permission, direct carrying, time-outs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "base/oneshot.hpp"
+#include "desktop/host/navigator_interface.hpp"
+#include "frontend-utils/navigator/game_socket.hpp"
+#include "frontend-utils/navigator/tcp/tests/loopback.hpp"
+#include "frontend-utils/navigator/timers.hpp"
+#include "testlib/logs/log_lines.hpp"
+#include "testlib/wait/eventually.hpp"
+
+namespace pennon_navigator {
+namespace {
+
+using namespace std::chrono_literals;
+using pennon_core::ConnectOutcome;
+using pennon_core::SocketAction;
+using pennon_core::SocketClosed;
+using pennon_core::SocketOpened;
+using pennon_core::SocketReceived;
+using tcp::testing::Listener;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* nav_target = "pennon_frontend_utils::backends::navigator";
+constexpr const char* end_target = "pennon_frontend_utils::backends::socket_end";
+
+// Answers the socket question with what the test sends, and counts questions.
+class AskingInterface final : public pennon_desktop::host::NavigatorInterface {
+public:
+    std::mutex mutex;
+    std::vector<pennon::Sender<bool>> answers;
+    std::atomic<int> asked{0};
+
+    void navigate_to_website(const pennon_url::Url&) override {}
+    void request_page_script(std::string) override {}
+    bool request_restart() override { return true; }
+    pennon::Future<bool> ask_socket_access(std::string, std::uint16_t) override {
+        auto [tx, rx] = pennon::oneshot<bool>();
+        {
+            std::lock_guard lock(mutex);
+            answers.push_back(std::move(tx));
+        }
+        ++asked;
+        return answered(std::move(rx));
+    }
+    pennon::Future<std::expected<pennon_desktop::host::LocalFile, std::error_code>> check_file_access(
+        std::filesystem::path) override {
+        co_return std::unexpected(std::make_error_code(std::errc::permission_denied));
+    }
+    void answer(bool allow) {
+        std::lock_guard lock(mutex);
+        std::move(answers.back()).send(allow);
+    }
+
+private:
+    static pennon::Future<bool> answered(pennon::Receiver<bool> rx) {
+        auto v = co_await rx;
+        co_return v.has_value() && *v;
+    }
+};
+
+// One game socket as the player sees it.
+struct Game {
+    pennon::ChannelSender<Bytes> out;
+    pennon::ChannelReceiver<SocketAction> actions;
+    std::shared_ptr<pennon_core::SocketFlow> flow = std::make_shared<pennon_core::SocketFlow>();
+    std::vector<SocketAction> seen;
+
+    static Game connect(const GameSocketSettings& s, const std::string& host, std::uint16_t port,
+                        std::chrono::milliseconds timeout = 20s) {
+        auto [out_tx, out_rx] = pennon::channel<Bytes>();
+        auto [act_tx, act_rx] = pennon::channel<SocketAction>();
+        Game g{std::move(out_tx), std::move(act_rx)};
+        connect_game_socket(s, host, port, timeout, pennon_core::SocketKey{3, 7}, std::move(out_rx),
+                            pennon_core::SocketActionSender(std::move(act_tx), g.flow));
+        return g;
+    }
+    // The next action (the player takes what it is given).
+    SocketAction next() {
+        std::optional<SocketAction> a;
+        EXPECT_TRUE(pennon_testlib::eventually([&] { return (a = actions.try_recv()).has_value(); }));
+        if (!a) return SocketClosed{};
+        if (auto* r = std::get_if<SocketReceived>(&*a)) flow->release(r->bytes.size());
+        return *a;
+    }
+    ConnectOutcome opened() {
+        auto a = next();
+        auto* o = std::get_if<SocketOpened>(&a);
+        EXPECT_TRUE(o);
+        if (!o) return ConnectOutcome::Failed;
+        EXPECT_EQ(o->key, (pennon_core::SocketKey{3, 7}));
+        return o->outcome;
+    }
+};
+
+GameSocketSettings settings(pennon_desktop::SocketMode mode, std::shared_ptr<AskingInterface> ui = nullptr) {
+    return GameSocketSettings{
+        mode,
+        {},
+        std::move(ui),
+        std::make_shared<pennon_socket_proxy::SocketProxies>(std::vector<pennon_socket_proxy::TableRow>{})};
+}
+
+Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+std::string read_all(int fd) {
+    std::string got;
+    char buf[4096];
+    for (;;) {
+        const auto n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) return got;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+TEST(GameSocket, DenyRefusesUnlessListed) {
+    pennon::testing::LogLines logs(nav_target);
+    Listener server;
+    auto s = settings(pennon_desktop::SocketMode::Deny);
+    auto denied = Game::connect(s, "127.0.0.1", server.port());
+    EXPECT_EQ(denied.opened(), ConnectOutcome::Failed);
+    EXPECT_EQ(logs.starting("SWF tried to open a socket, but opening a socket is not allowed").size(), 1u);
+    // The allow list matches the exact text.
+    s.allow = {"127.0.0.1:" + std::to_string(server.port()), "LOCALHOST:" + std::to_string(server.port())};
+    auto listed = Game::connect(s, "127.0.0.1", server.port());
+    EXPECT_EQ(listed.opened(), ConnectOutcome::Connected);
+    auto not_listed = Game::connect(s, "localhost", server.port());
+    EXPECT_EQ(not_listed.opened(), ConnectOutcome::Failed);
+}
+
+TEST(GameSocket, AskAsksEveryTimeAndOnlyAnAllowGoesOn) {
+    pennon::testing::LogLines logs(nav_target);
+    Listener server;
+    auto ui = std::make_shared<AskingInterface>();
+    auto s = settings(pennon_desktop::SocketMode::Ask, ui);
+    auto first = Game::connect(s, "127.0.0.1", server.port());
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return ui->asked == 1; }));
+    ui->answer(true);
+    EXPECT_EQ(first.opened(), ConnectOutcome::Connected);
+    auto second = Game::connect(s, "127.0.0.1", server.port());
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return ui->asked == 2; }));
+    ui->answer(false);
+    EXPECT_EQ(second.opened(), ConnectOutcome::Failed);
+    auto dropped = Game::connect(s, "127.0.0.1", server.port());
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return ui->asked == 3; }));
+    {
+        std::lock_guard lock(ui->mutex);
+        ui->answers.clear();
+    }
+    EXPECT_EQ(dropped.opened(), ConnectOutcome::Failed);
+    EXPECT_TRUE(logs.lines().empty());
+}
+
+TEST(GameSocket, BytesBothWaysInPiecesOfAtMost4096) {
+    pennon::testing::LogLines logs(end_target);
+    Listener server;
+    auto game = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    const int peer = server.accept();
+    EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
+    std::string sent(10000, 0);
+    for (std::size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 26);
+    ASSERT_EQ(::write(peer, sent.data(), sent.size()), 10000);
+    std::string got;
+    while (got.size() < sent.size()) {
+        auto a = game.next();
+        auto* r = std::get_if<SocketReceived>(&a);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->key, (pennon_core::SocketKey{3, 7}));
+        EXPECT_LE(r->bytes.size(), 4096u);
+        EXPECT_FALSE(r->bytes.empty());
+        got.append(r->bytes.begin(), r->bytes.end());
+    }
+    EXPECT_EQ(got, sent);
+    // Three blocks and the close: all three go out, and no Close comes back.
+    game.out.send(text_bytes("one,"));
+    game.out.send(text_bytes("two,"));
+    game.out.send(text_bytes("three"));
+    { auto drop = std::move(game.out); }
+    EXPECT_EQ(read_all(peer), "one,two,three");
+    ::close(peer);
+    std::vector<std::string> ends;
+    ASSERT_TRUE(
+        pennon_testlib::eventually([&] { return !(ends = logs.starting("Game socket to 127.0.0.1:")).empty(); }));
+    EXPECT_NE(ends[0].find("(in 10 KB / "), std::string::npos) << ends[0];
+    EXPECT_NE(ends[0].find("; via direct 127.0.0.1:" + std::to_string(server.port()) + "): the game closed it"),
+              std::string::npos)
+        << ends[0];
+    EXPECT_FALSE(game.actions.try_recv());
+}
+
+TEST(GameSocket, FarEndClosingIsReportedAndShutsOurSideDown) {
+    pennon::testing::LogLines logs(end_target);
+    Listener server;
+    auto game = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    const int peer = server.accept();
+    EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
+    ::shutdown(peer, SHUT_WR);
+    auto a = game.next();
+    EXPECT_TRUE(std::holds_alternative<SocketClosed>(a));
+    // Our sending direction is shut down too: the server reads the end.
+    EXPECT_EQ(read_all(peer), "");
+    ::close(peer);
+    std::vector<std::string> ends;
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return !(ends = logs.starting("Game socket to ")).empty(); }));
+    EXPECT_NE(ends[0].find("the far end ended it without a close (end of stream)"), std::string::npos);
+}
+
+TEST(GameSocket, RefusedAndTimedOut) {
+    pennon::testing::LogLines logs(nav_target);
+    std::uint16_t closed_port;
+    {
+        Listener gone;
+        closed_port = gone.port();
+    }
+    auto refused = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", closed_port);
+    EXPECT_EQ(refused.opened(), ConnectOutcome::Failed);
+    const auto failed = logs.starting("Failed to connect to 127.0.0.1:" + std::to_string(closed_port) + ", error: ");
+    ASSERT_EQ(failed.size(), 1u);
+
+    pennon_platform::ManualClock clock;
+    Listener stuck(false, 0);
+    auto held = tcp::testing::fill_backlog(stuck, false);
+    const auto timers_before = live_timers();
+    auto hung = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", stuck.port(), 3s);
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return live_timers() > timers_before; }));
+    clock.advance(3s);
+    wake_due_timers();
+    EXPECT_EQ(hung.opened(), ConnectOutcome::TimedOut);
+    EXPECT_EQ(logs.starting("Connection to 127.0.0.1:" + std::to_string(stuck.port()) + " timed out").size(), 1u);
+    for (int fd : held) ::close(fd);
+}
+
+TEST(GameSocket, PlayerGoneClosesTheConnection) {
+    pennon::testing::LogLines logs(std::vector<std::string>{nav_target, end_target});
+    Listener server;
+    auto game = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    const int peer = server.accept();
+    EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
+    { auto drop = std::move(game.actions); }
+    ASSERT_EQ(::write(peer, "hello", 5), 5);
+    EXPECT_EQ(read_all(peer), "");
+    ::close(peer);
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return !logs.starting("Game socket to ").empty(); }));
+    EXPECT_EQ(logs.starting("Failed to send SocketAction: sending into a closed channel").size(), 1u);
+    EXPECT_NE(logs.starting("Game socket to ")[0].find("the player stopped listening"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pennon_navigator
