@@ -180,7 +180,7 @@ Task<std::expected<void, std::string>> ws_handshake(Socket& ws, const pennon_url
     co_await ws.stream().async_handshake(answer, ws_authority(url), ws_target(url),
                                          asio::redirect_error(use_awaitable, ec));
     if (!ec) co_return std::expected<void, std::string>{};
-    if (answer.result_int() != 0 && answer.result() != beast::http::status::switching_protocols) {
+    if (ec == websocket::error::upgrade_declined && answer.result() != beast::http::status::switching_protocols) {
         const auto phrase = beast::http::obsolete_reason(answer.result());
         co_return std::unexpected(fmt::format("it answered {} {} instead of a WebSocket", answer.result_int(),
                                               std::string(phrase.data(), phrase.size())));

@@ -9,6 +9,7 @@
 #include "desktop/host/navigator_interface.hpp"
 #include "frontend-utils/navigator/game_socket.hpp"
 #include "frontend-utils/navigator/tcp/tests/loopback.hpp"
+#include "frontend-utils/navigator/tests/game_player.hpp"
 #include "frontend-utils/navigator/timers.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
@@ -24,6 +25,7 @@ using pennon_core::SocketOpened;
 using pennon_core::SocketReceived;
 using tcp::testing::Listener;
 using Bytes = std::vector<std::uint8_t>;
+using testing::Game;
 
 constexpr const char* nav_target = "pennon_frontend_utils::backends::navigator";
 constexpr const char* end_target = "pennon_frontend_utils::backends::socket_end";
@@ -60,40 +62,6 @@ private:
     static pennon::Future<bool> answered(pennon::Receiver<bool> rx) {
         auto v = co_await rx;
         co_return v.has_value() && *v;
-    }
-};
-
-// One game socket as the player sees it.
-struct Game {
-    pennon::ChannelSender<Bytes> out;
-    pennon::ChannelReceiver<SocketAction> actions;
-    std::shared_ptr<pennon_core::SocketFlow> flow = std::make_shared<pennon_core::SocketFlow>();
-    std::vector<SocketAction> seen;
-
-    static Game connect(const GameSocketSettings& s, const std::string& host, std::uint16_t port,
-                        std::chrono::milliseconds timeout = 20s) {
-        auto [out_tx, out_rx] = pennon::channel<Bytes>();
-        auto [act_tx, act_rx] = pennon::channel<SocketAction>();
-        Game g{std::move(out_tx), std::move(act_rx)};
-        connect_game_socket(s, host, port, timeout, pennon_core::SocketKey{3, 7}, std::move(out_rx),
-                            pennon_core::SocketActionSender(std::move(act_tx), g.flow));
-        return g;
-    }
-    // The next action (the player takes what it is given).
-    SocketAction next() {
-        std::optional<SocketAction> a;
-        EXPECT_TRUE(pennon_testlib::eventually([&] { return (a = actions.try_recv()).has_value(); }));
-        if (!a) return SocketClosed{};
-        if (auto* r = std::get_if<SocketReceived>(&*a)) flow->release(r->bytes.size());
-        return *a;
-    }
-    ConnectOutcome opened() {
-        auto a = next();
-        auto* o = std::get_if<SocketOpened>(&a);
-        EXPECT_TRUE(o);
-        if (!o) return ConnectOutcome::Failed;
-        EXPECT_EQ(o->key, (pennon_core::SocketKey{3, 7}));
-        return o->outcome;
     }
 };
 
