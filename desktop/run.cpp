@@ -8,10 +8,10 @@
 #include "desktop/logging.hpp"
 #include "desktop/openh264.hpp"
 #include "desktop/report_hooks.hpp"
-#include "frontend-utils/socket_end/life.hpp"
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/sigterm.hpp"
+#include "frontend-utils/socket_end/life.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "platform/folders.hpp"
 

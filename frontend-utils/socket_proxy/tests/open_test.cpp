@@ -16,7 +16,9 @@ using pennon_navigator::tcp::testing::on_socket_thread;
 // web socket is closed on its own thread).
 std::string attempt(const std::string& url) {
     return on_socket_thread<std::string>([url]() -> Task<std::string> {
-               auto opened = co_await open(*pennon_url::Url::parse(url), std::make_shared<Abort>());
+               const auto address = *pennon_url::Url::parse(url);
+               const auto abort = std::make_shared<Abort>();
+               auto opened = co_await open(address, abort);
                if (!opened) co_return opened.error();
                EXPECT_GE(opened->probe.fd, 0);
                co_await opened->socket->close();
