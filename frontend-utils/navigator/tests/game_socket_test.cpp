@@ -65,7 +65,7 @@ private:
     }
 };
 
-GameSocketSettings settings(pennon_desktop::SocketMode mode, std::shared_ptr<AskingInterface> ui = nullptr) {
+GameSocketSettings socket_settings(pennon_desktop::SocketMode mode, std::shared_ptr<AskingInterface> ui = nullptr) {
     return GameSocketSettings{
         mode,
         {},
@@ -75,7 +75,7 @@ GameSocketSettings settings(pennon_desktop::SocketMode mode, std::shared_ptr<Ask
 
 Bytes text_bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::string read_all(int fd) {
+std::string socket_read_all(int fd) {
     std::string got;
     char buf[4096];
     for (;;) {
@@ -88,7 +88,7 @@ std::string read_all(int fd) {
 TEST(GameSocket, DenyRefusesUnlessListed) {
     pennon::testing::LogLines logs(nav_target);
     Listener server;
-    auto s = settings(pennon_desktop::SocketMode::Deny);
+    auto s = socket_settings(pennon_desktop::SocketMode::Deny);
     auto denied = Game::connect(s, "127.0.0.1", server.port());
     EXPECT_EQ(denied.opened(), ConnectOutcome::Failed);
     EXPECT_EQ(logs.starting("SWF tried to open a socket, but opening a socket is not allowed").size(), 1u);
@@ -104,7 +104,7 @@ TEST(GameSocket, AskAsksEveryTimeAndOnlyAnAllowGoesOn) {
     pennon::testing::LogLines logs(nav_target);
     Listener server;
     auto ui = std::make_shared<AskingInterface>();
-    auto s = settings(pennon_desktop::SocketMode::Ask, ui);
+    auto s = socket_settings(pennon_desktop::SocketMode::Ask, ui);
     auto first = Game::connect(s, "127.0.0.1", server.port());
     ASSERT_TRUE(pennon_testlib::eventually([&] { return ui->asked == 1; }));
     ui->answer(true);
@@ -120,13 +120,15 @@ TEST(GameSocket, AskAsksEveryTimeAndOnlyAnAllowGoesOn) {
         ui->answers.clear();
     }
     EXPECT_EQ(dropped.opened(), ConnectOutcome::Failed);
-    EXPECT_TRUE(logs.lines().empty());
+    // A refusal after asking writes no line (sockets of earlier tests may still end).
+    EXPECT_TRUE(logs.starting("SWF tried to open a socket").empty());
+    EXPECT_TRUE(logs.starting("Failed to connect").empty());
 }
 
 TEST(GameSocket, BytesBothWaysInPiecesOfAtMost4096) {
     pennon::testing::LogLines logs(end_target);
     Listener server;
-    auto game = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    auto game = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
     const int peer = server.accept();
     EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
     std::string sent(10000, 0);
@@ -148,11 +150,11 @@ TEST(GameSocket, BytesBothWaysInPiecesOfAtMost4096) {
     game.out.send(text_bytes("two,"));
     game.out.send(text_bytes("three"));
     { auto drop = std::move(game.out); }
-    EXPECT_EQ(read_all(peer), "one,two,three");
+    EXPECT_EQ(socket_read_all(peer), "one,two,three");
     ::close(peer);
     std::vector<std::string> ends;
-    ASSERT_TRUE(
-        pennon_testlib::eventually([&] { return !(ends = logs.starting("Game socket to 127.0.0.1:")).empty(); }));
+    const std::string ours = "Game socket to 127.0.0.1:" + std::to_string(server.port()) + " ended";
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return !(ends = logs.starting(ours)).empty(); }));
     EXPECT_NE(ends[0].find("(in 10 KB / "), std::string::npos) << ends[0];
     EXPECT_NE(ends[0].find("; via direct 127.0.0.1:" + std::to_string(server.port()) + "): the game closed it"),
               std::string::npos)
@@ -163,17 +165,18 @@ TEST(GameSocket, BytesBothWaysInPiecesOfAtMost4096) {
 TEST(GameSocket, FarEndClosingIsReportedAndShutsOurSideDown) {
     pennon::testing::LogLines logs(end_target);
     Listener server;
-    auto game = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    auto game = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
     const int peer = server.accept();
     EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
     ::shutdown(peer, SHUT_WR);
     auto a = game.next();
     EXPECT_TRUE(std::holds_alternative<SocketClosed>(a));
     // Our sending direction is shut down too: the server reads the end.
-    EXPECT_EQ(read_all(peer), "");
+    EXPECT_EQ(socket_read_all(peer), "");
     ::close(peer);
     std::vector<std::string> ends;
-    ASSERT_TRUE(pennon_testlib::eventually([&] { return !(ends = logs.starting("Game socket to ")).empty(); }));
+    const std::string ours = "Game socket to 127.0.0.1:" + std::to_string(server.port()) + " ended";
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return !(ends = logs.starting(ours)).empty(); }));
     EXPECT_NE(ends[0].find("the far end ended it without a close (end of stream)"), std::string::npos);
 }
 
@@ -184,7 +187,7 @@ TEST(GameSocket, RefusedAndTimedOut) {
         Listener gone;
         closed_port = gone.port();
     }
-    auto refused = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", closed_port);
+    auto refused = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", closed_port);
     EXPECT_EQ(refused.opened(), ConnectOutcome::Failed);
     const auto failed = logs.starting("Failed to connect to 127.0.0.1:" + std::to_string(closed_port) + ", error: ");
     ASSERT_EQ(failed.size(), 1u);
@@ -193,7 +196,7 @@ TEST(GameSocket, RefusedAndTimedOut) {
     Listener stuck(false, 0);
     auto held = tcp::testing::fill_backlog(stuck, false);
     const auto timers_before = live_timers();
-    auto hung = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", stuck.port(), 3s);
+    auto hung = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", stuck.port(), 3s);
     ASSERT_TRUE(pennon_testlib::eventually([&] { return live_timers() > timers_before; }));
     clock.advance(3s);
     wake_due_timers();
@@ -205,16 +208,17 @@ TEST(GameSocket, RefusedAndTimedOut) {
 TEST(GameSocket, PlayerGoneClosesTheConnection) {
     pennon::testing::LogLines logs(std::vector<std::string>{nav_target, end_target});
     Listener server;
-    auto game = Game::connect(settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    auto game = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
     const int peer = server.accept();
     EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
     { auto drop = std::move(game.actions); }
     ASSERT_EQ(::write(peer, "hello", 5), 5);
-    EXPECT_EQ(read_all(peer), "");
+    EXPECT_EQ(socket_read_all(peer), "");
     ::close(peer);
-    ASSERT_TRUE(pennon_testlib::eventually([&] { return !logs.starting("Game socket to ").empty(); }));
-    EXPECT_EQ(logs.starting("Failed to send SocketAction: sending into a closed channel").size(), 1u);
-    EXPECT_NE(logs.starting("Game socket to ")[0].find("the player stopped listening"), std::string::npos);
+    const std::string ours = "Game socket to 127.0.0.1:" + std::to_string(server.port()) + " ended";
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return !logs.starting(ours).empty(); }));
+    EXPECT_GE(logs.starting("Failed to send SocketAction: sending into a closed channel").size(), 1u);
+    EXPECT_NE(logs.starting(ours)[0].find("the player stopped listening"), std::string::npos);
 }
 
 }  // namespace

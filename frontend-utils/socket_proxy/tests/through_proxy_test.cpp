@@ -99,8 +99,8 @@ TEST_F(ThroughProxy, ProxyClosingFirstIsGivenUpAndTheNextSocketGoesDirect) {
     auto first = Game::connect(s, "127.0.0.1", port);
     EXPECT_EQ(first.opened(), ConnectOutcome::Connected);
     EXPECT_TRUE(std::holds_alternative<SocketClosed>(first.next()));
-    ASSERT_TRUE(pennon_testlib::eventually([&] { return !logs.starting("The WebSocket proxy ").empty(); }));
-    EXPECT_EQ(logs.starting("The WebSocket proxy ")[0],
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return !logs.starting("The WebSocket proxy " + url).empty(); }));
+    EXPECT_EQ(logs.starting("The WebSocket proxy " + url)[0],
               "The WebSocket proxy " + url + " for the game server " + game_address +
                   " is not answering (closed before the game server answered); connecting directly for the next 10 "
                   "minutes");
@@ -124,7 +124,7 @@ TEST_F(ThroughProxy, FailedProxyWithWorkingDirectConnectionIsGivenUp) {
     auto s = via(proxy->wrong_name("/x"), port);
     auto game = Game::connect(s, "127.0.0.1", port);
     EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
-    const auto given_up = logs.starting("The WebSocket proxy ");
+    const auto given_up = logs.starting("The WebSocket proxy " + proxy->wrong_name("/x") + "/" + std::to_string(port));
     ASSERT_EQ(given_up.size(), 1u);
     EXPECT_NE(given_up[0].find("is not answering (TLS failed: "), std::string::npos) << given_up[0];
     EXPECT_GE(server.accept(), 0);
@@ -156,7 +156,7 @@ TEST_F(ThroughProxy, SilentProxyRunsOutOfHalfTheTimeOut) {
     clock.advance(3500ms);
     pennon_navigator::wake_due_timers();
     EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
-    const auto given_up = logs.starting("The WebSocket proxy ");
+    const auto given_up = logs.starting("The WebSocket proxy wss://127.0.0.1:" + std::to_string(silent.port()) + "/");
     ASSERT_EQ(given_up.size(), 1u);
     EXPECT_NE(given_up[0].find("is not answering (no answer in 3.5 s)"), std::string::npos) << given_up[0];
 }
