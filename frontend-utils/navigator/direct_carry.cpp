@@ -55,16 +55,21 @@ tcp::Task<void> carry_direct(tcp::Socket socket, pennon_core::SocketKey key, std
             if (branches.stopping()) co_return std::nullopt;
             if (!ec && n > 0) {
                 life->received(n);
-                if (!tcp::send_action(actions, pennon_core::SocketReceived{
-                                                   key, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n)}))
+                if (!tcp::send_action(actions,
+                                      pennon_core::SocketReceived{
+                                          key, std::vector<std::uint8_t>(buffer.begin(), buffer.begin() + n)})) {
+                    if (!branches.finish_first()) co_return std::nullopt;
                     co_return End{End::PlayerGone{}};
+                }
                 continue;
             }
             if (ec == tcp::asio::error::eof || (!ec && n == 0)) {
+                if (!branches.finish_first()) co_return std::nullopt;
                 (void)tcp::send_action(actions, pennon_core::SocketClosed{key});
                 co_return End{End::FarEndEnded{}};
             }
             if (tcp::IoError::of(ec).timed_out()) continue;
+            if (!branches.finish_first()) co_return std::nullopt;
             (void)tcp::send_action(actions, pennon_core::SocketClosed{key});
             co_return direct_error_end("read", ec);
         }
@@ -85,10 +90,14 @@ tcp::Task<void> carry_direct(tcp::Socket socket, pennon_core::SocketKey key, std
                     continue;
                 }
                 if (tcp::IoError::of(ec).timed_out()) continue;
+                if (!branches.finish_first()) co_return std::nullopt;
                 (void)tcp::send_action(writer_actions, pennon_core::SocketClosed{key});
                 co_return direct_error_end("write", ec);
             }
-            if (closed) co_return End{End::GameClosed{}};
+            if (closed) {
+                if (!branches.finish_first()) co_return std::nullopt;
+                co_return End{End::GameClosed{}};
+            }
             co_await inbox->wait(std::nullopt);
             if (branches.stopping()) co_return std::nullopt;
         }

@@ -51,8 +51,10 @@ Task<void> carry(Opened opened, pennon_core::SocketKey key, std::shared_ptr<tcp:
                     if (in.bytes.empty()) continue;
                     life->received(in.bytes.size());
                     answered = true;
-                    if (!send_action(actions, pennon_core::SocketReceived{key, std::move(in.bytes)}))
+                    if (!send_action(actions, pennon_core::SocketReceived{key, std::move(in.bytes)})) {
+                        if (!branches.finish_first()) co_return std::nullopt;
                         co_return End{End::PlayerGone{}};
+                    }
                     continue;
                 case Incoming::Kind::Ping: continue;
                 case Incoming::Kind::Pong: {
@@ -68,15 +70,18 @@ Task<void> carry(Opened opened, pennon_core::SocketKey key, std::shared_ptr<tcp:
                     continue;
                 }
                 case Incoming::Kind::Close:
+                    if (!branches.finish_first()) co_return std::nullopt;
                     blame("");
                     end = End{End::FarEndClosed{
                         in.code, pennon_socket_end::without_controls(in.reason, carry_close_reason_letters)}};
                     break;
                 case Incoming::Kind::Ended:
+                    if (!branches.finish_first()) co_return std::nullopt;
                     blame("");
                     end = End{End::FarEndEnded{}};
                     break;
                 case Incoming::Kind::Error:
+                    if (!branches.finish_first()) co_return std::nullopt;
                     blame(fmt::format(": {}", in.error));
                     end = End{End::Error{"read", in.error_words}};
                     break;
@@ -106,6 +111,7 @@ Task<void> carry(Opened opened, pennon_core::SocketKey key, std::shared_ptr<tcp:
                         }
                         if (branches.stopping()) co_return std::nullopt;
                         if (failed) {
+                            if (!branches.finish_first()) co_return std::nullopt;
                             blame(fmt::format(": {}", failed->error));
                             (void)send_action(writer_actions, pennon_core::SocketClosed{key});
                             co_return End{End::Error{"write", failed->words}};
@@ -115,6 +121,7 @@ Task<void> carry(Opened opened, pennon_core::SocketKey key, std::shared_ptr<tcp:
                             watchdog_wake.notify();
                         }
                     } else if (inbox->closed()) {
+                        if (!branches.finish_first()) co_return std::nullopt;
                         game_closed = true;
                         co_await ws.close();
                         co_return End{End::GameClosed{}};
@@ -124,6 +131,7 @@ Task<void> carry(Opened opened, pennon_core::SocketKey key, std::shared_ptr<tcp:
                         auto failed = co_await ws.ping();
                         if (branches.stopping()) co_return std::nullopt;
                         if (failed) {
+                            if (!branches.finish_first()) co_return std::nullopt;
                             blame(fmt::format(": {}", failed->error));
                             (void)send_action(writer_actions, pennon_core::SocketClosed{key});
                             co_return End{End::Error{"ping", failed->words}};
@@ -148,6 +156,7 @@ Task<void> carry(Opened opened, pennon_core::SocketKey key, std::shared_ptr<tcp:
         const std::string message =
             fmt::format("nothing from the game server {} s after the game's first message",
                         pennon_socket_end::seconds_text(std::chrono::duration<double>(proxies->answer_within).count()));
+        if (!branches.finish_first()) co_return std::nullopt;
         proxies->give_up(route, game, message);
         (void)send_action(watchdog_actions, pennon_core::SocketClosed{key});
         co_return End{End::EngineClosed{message}};

@@ -27,7 +27,15 @@ public:
     void add(std::function<Task<std::optional<R>>()> branch) { pending_.push_back(std::move(branch)); }
     // Called once the first branch finished, to make the others stop.
     void on_stop(std::function<void()> stop) { stops_.push_back(std::move(stop)); }
-    bool stopping() const { return stopping_; }
+    // A branch calls this once it has decided to finish, before it reports
+    // anything of its end: false when another one got there first (it then
+    // stops without a word), so that one end is reported.
+    bool finish_first() {
+        if (claimed_) return false;
+        claimed_ = true;
+        return true;
+    }
+    bool stopping() const { return stopping_ || claimed_; }
 
     // Starts the branches in an order that begins at a random one, and gives
     // the first result.
@@ -71,6 +79,7 @@ private:
     std::vector<std::function<void()>> stops_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
     bool stopping_ = false;
+    bool claimed_ = false;
 };
 
 }  // namespace pennon_navigator::tcp

@@ -8,6 +8,7 @@
 #include "base/oneshot.hpp"
 #include "desktop/host/navigator_interface.hpp"
 #include "frontend-utils/navigator/game_socket.hpp"
+#include "frontend-utils/navigator/tcp/connect.hpp"
 #include "frontend-utils/navigator/tcp/tests/loopback.hpp"
 #include "frontend-utils/navigator/tests/game_player.hpp"
 #include "frontend-utils/navigator/timers.hpp"
@@ -195,9 +196,10 @@ TEST(GameSocket, RefusedAndTimedOut) {
     pennon_platform::ManualClock clock;
     Listener stuck(false, 0);
     auto held = tcp::testing::fill_backlog(stuck, false);
-    const auto timers_before = live_timers();
+    const auto attempts_before = tcp::attempts_started();
     auto hung = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", stuck.port(), 3s);
-    ASSERT_TRUE(pennon_testlib::eventually([&] { return live_timers() > timers_before; }));
+    // Its deadline is set before the attempt starts waiting; a deadline already passed ends it at once.
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return tcp::attempts_started() > attempts_before; }));
     clock.advance(3s);
     wake_due_timers();
     EXPECT_EQ(hung.opened(), ConnectOutcome::TimedOut);

@@ -1,6 +1,7 @@
 // Game sockets through the test proxy: relayed both ways, and a proxy that
 // fails given up with the next socket connecting directly.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "frontend-utils/navigator/tcp/tests/loopback.hpp"
 #include "frontend-utils/navigator/tests/game_player.hpp"
@@ -150,9 +151,12 @@ TEST_F(ThroughProxy, SilentProxyRunsOutOfHalfTheTimeOut) {
     Listener silent;  // accepts TCP, never answers TLS
     const auto port = server.port();
     auto s = via("wss://127.0.0.1:" + std::to_string(silent.port()), port);
-    const auto timers = pennon_navigator::live_timers();
     auto game = Game::connect(s, "127.0.0.1", port, 7s);
-    ASSERT_TRUE(pennon_testlib::eventually([&] { return pennon_navigator::live_timers() > timers; }));
+    // The attempt's connection waits in the silent listener's queue: its limit is running.
+    ASSERT_TRUE(pennon_testlib::eventually([&] {
+        pollfd p{silent.fd(), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+    }));
     clock.advance(3500ms);
     pennon_navigator::wake_due_timers();
     EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
