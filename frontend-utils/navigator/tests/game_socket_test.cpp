@@ -1,6 +1,8 @@
 // Game sockets to loopback servers: permission, direct carrying, time-outs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -221,6 +223,34 @@ TEST(GameSocket, PlayerGoneClosesTheConnection) {
     ASSERT_TRUE(pennon_testlib::eventually([&] { return !logs.starting(ours).empty(); }));
     EXPECT_GE(logs.starting("Failed to send SocketAction: sending into a closed channel").size(), 1u);
     EXPECT_NE(logs.starting(ours)[0].find("the player stopped listening"), std::string::npos);
+}
+
+// A player that takes nothing holds the server back: the socket stops reading
+// once the player's share is full, and TCP does the rest.
+TEST(GameSocket, AFullPlayerHoldsAFloodingServerBack) {
+    Listener server;
+    auto game = Game::connect(socket_settings(pennon_desktop::SocketMode::Allow), "127.0.0.1", server.port());
+    const int peer = server.accept();
+    EXPECT_EQ(game.opened(), ConnectOutcome::Connected);
+    ASSERT_EQ(::fcntl(peer, F_SETFL, ::fcntl(peer, F_GETFL) | O_NONBLOCK), 0);
+    std::vector<char> chunk(1 << 16, 'z');
+    std::uint64_t pushed = 0;
+    auto push = [&] {
+        const auto n = ::write(peer, chunk.data(), chunk.size());
+        if (n > 0) pushed += static_cast<std::uint64_t>(n);
+        return n > 0;
+    };
+    // Until the socket waits for room in the player's share...
+    ASSERT_TRUE(pennon_testlib::eventually([&] {
+        push();
+        return game.flow->waiting() > 0 || pushed > (std::uint64_t{256} << 20);
+    }));
+    // ...and then until the connection's buffers are full too.
+    while (push()) {}
+    // The player's 8 MiB, the socket buffers on both sides, and one read in hand.
+    EXPECT_LT(pushed, std::uint64_t{64} << 20);
+    EXPECT_GE(pushed, pennon_core::SocketFlow::kLimit);
+    ::close(peer);
 }
 
 }  // namespace
