@@ -1,6 +1,6 @@
 // 1 GiB from a loopback server through a direct game socket into a player
-// that takes every action as it comes (releasing its share of the socket's
-// bytes), against socat copying the same stream to /dev/null, in one run.
+// ticking freely, each tick taking every action waiting (and releasing its
+// share of the socket's bytes), against socat copying the same stream to /dev/null, in one run.
 // Prints both throughputs, their ratio against the goal of 0.8, and the
 // growth of the resident set while the game socket carried.
 #include <sys/wait.h>
@@ -63,9 +63,13 @@ double ours(long& rss_growth_kib) {
                                           pennon_core::SocketActionSender(std::move(act_tx), flow));
     std::uint64_t got = 0;
     std::uint64_t actions = 0;
+    // A player ticking freely: each tick takes every action waiting.
     for (;;) {
-        auto a = act_rx.recv();
-        if (!a) break;
+        auto a = act_rx.try_recv();
+        if (!a) {
+            std::this_thread::yield();
+            continue;
+        }
         if (auto* r = std::get_if<pennon_core::SocketReceived>(&*a)) {
             got += r->bytes.size();
             flow->release(r->bytes.size());
