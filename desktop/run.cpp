@@ -11,6 +11,7 @@
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/sigterm.hpp"
+#include "frontend-utils/socket_end/life.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "platform/folders.hpp"
 
@@ -86,6 +87,10 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
 
     PENNON_INFO(target, "Pennon {}, release {}, on {}", cli::version_text(), crash::version(), crash::system());
     pennon_memory::alloc_reserve::install(pennon_memory::alloc_reserve::GLOBAL);
+    // Before any game socket: the run's record keeps their end and period lines.
+    pennon_socket_end::set_listener([](const std::string& line) { reports::socket_ended(line); });
+    pennon_socket_end::set_minute_listener(
+        [](const std::optional<std::string>& line) { reports::socket_minute(line); });
     if (wiped) {
         if (wiped->failures.empty()) PENNON_INFO(target, "{}", wiped->line());
         else PENNON_WARN(target, "{}", wiped->line());

@@ -9,7 +9,9 @@
 #include "frontend-utils/navigator/cache/http_cache.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch_flow.hpp"
+#include "frontend-utils/navigator/game_socket.hpp"
 #include "frontend-utils/navigator/maker.hpp"
+#include "frontend-utils/socket_proxy/web_socket.hpp"
 
 namespace pennon_navigator {
 namespace {
@@ -123,6 +125,7 @@ ExternalNavigatorBackend::ExternalNavigatorBackend(std::shared_ptr<FutureSpawner
     c.user_agent = user_agent();
     if (settings_.referer) c.referer = settings_.referer->href();
     c.extra_ca_file = settings_.extra_ca_file;
+    if (settings_.extra_ca_file) pennon_socket_proxy::set_extra_ca_file(settings_.extra_ca_file->string());
     if (settings_.proxy) {
         c.proxy = settings_.proxy->href();
         if (auto probe = HttpClient::build(c, jar_); !probe) {
@@ -161,6 +164,15 @@ std::expected<pennon_url::Url, pennon_url::ParseError> ExternalNavigatorBackend:
 
 void ExternalNavigatorBackend::spawn_future(pennon::Future<pennon_core::LoadResult> future) {
     spawner_->spawn(std::move(future));
+}
+
+void ExternalNavigatorBackend::connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
+                                              pennon_core::SocketKey key,
+                                              pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
+                                              pennon_core::SocketActionSender actions) {
+    GameSocketSettings s{settings_.socket_mode, settings_.socket_allow, interface_, settings_.socket_proxies};
+    if (!s.proxies) s.proxies = pennon_socket_proxy::SocketProxies::built_in();
+    connect_game_socket(s, std::move(host), port, timeout, key, std::move(outgoing), std::move(actions));
 }
 
 pennon_url::Url ExternalNavigatorBackend::pre_process_url(pennon_url::Url url) {

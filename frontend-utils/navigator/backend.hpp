@@ -14,6 +14,7 @@
 #include "frontend-utils/navigator/cache/http_cache.hpp"
 #include "frontend-utils/navigator/fetch/response.hpp"
 #include "frontend-utils/navigator/send.hpp"
+#include "frontend-utils/socket_proxy/proxies.hpp"
 
 namespace pennon_desktop::host {
 class NavigatorInterface;
@@ -43,6 +44,8 @@ struct NavigatorSettings {
     std::optional<cache::HttpCache> cache;
     // Where the `cookie` option counts as sent from; the base URL when none.
     std::optional<pennon_url::Url> cookie_origin;
+    // The game sockets' proxy table; the process's built-in one when none.
+    std::shared_ptr<pennon_socket_proxy::SocketProxies> socket_proxies;
 };
 
 // The limits a player's disk cache opens with.
@@ -68,6 +71,9 @@ public:
     std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override;
     void spawn_future(pennon::Future<pennon_core::LoadResult> future) override;
     pennon_url::Url pre_process_url(pennon_url::Url url) override;
+    void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout,
+                        pennon_core::SocketKey key, pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
+                        pennon_core::SocketActionSender actions) override;
 
     const Clients& clients() const { return clients_; }
     const std::shared_ptr<CookieJar>& cookies() const { return jar_; }

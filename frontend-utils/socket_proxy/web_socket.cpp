@@ -1,0 +1,153 @@
+// The WebSocket client (Boost.Beast over Asio and OpenSSL). Kept alone in
+// this unit: it is the slowest to compile of the navigator.
+#include "frontend-utils/socket_proxy/web_socket.hpp"
+
+#include "frontend-utils/socket_proxy/beast_socket.hpp"
+
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/status.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <deque>
+#include <mutex>
+
+#include "base/log.hpp"
+#include "frontend-utils/navigator/maker.hpp"
+#include "frontend-utils/navigator/tcp/connect.hpp"
+#include "frontend-utils/navigator/tcp/keep_alive.hpp"
+#include "frontend-utils/socket_end/texts.hpp"
+#include "frontend-utils/socket_proxy/proxies.hpp"
+
+namespace pennon_socket_proxy {
+namespace {
+
+using namespace beast_detail;
+
+std::mutex& extra_ca_mutex() {
+    static std::mutex m;
+    return m;
+}
+std::optional<std::string>& extra_ca() {
+    static std::optional<std::string> path;
+    return path;
+}
+
+using PlainSocket = BeastSocket<asio::ip::tcp::socket>;
+using TlsSocket = BeastSocket<asio::ssl::stream<asio::ip::tcp::socket>>;
+
+std::string ws_user_agent() { return fmt::format("Pennon/0.7.1 ({})", pennon_navigator::product_address); }
+
+// The authority the URL parser keeps: the host, and the port only when the text has one.
+std::string ws_authority(const pennon_url::Url& url) {
+    if (url.port()) return fmt::format("{}:{}", *url.host(), *url.port());
+    return *url.host();
+}
+
+std::string ws_target(const pennon_url::Url& url) {
+    std::string target = url.path();
+    if (target.empty()) target = "/";
+    if (url.query()) target += "?" + *url.query();
+    return target;
+}
+
+template <class Socket>
+Task<std::expected<void, std::string>> ws_handshake(Socket& ws, const pennon_url::Url& url) {
+    ws.configure();
+    ws.stream().set_option(websocket::stream_base::decorator(
+        [](websocket::request_type& req) { req.set(beast::http::field::user_agent, ws_user_agent()); }));
+    websocket::response_type answer;
+    boost::system::error_code ec;
+    co_await ws.stream().async_handshake(answer, ws_authority(url), ws_target(url),
+                                         asio::redirect_error(use_awaitable, ec));
+    if (!ec) co_return std::expected<void, std::string>{};
+    if (ec == websocket::error::upgrade_declined && answer.result() != beast::http::status::switching_protocols) {
+        const auto phrase = beast::http::obsolete_reason(answer.result());
+        co_return std::unexpected(fmt::format("it answered {} {} instead of a WebSocket", answer.result_int(),
+                                              std::string(phrase.data(), phrase.size())));
+    }
+    co_return std::unexpected(fmt::format("the WebSocket handshake failed: {}", ec.message()));
+}
+
+std::string tls_error_text() {
+    const unsigned long e = ERR_get_error();
+    char text[256];
+    ERR_error_string_n(e, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+void set_extra_ca_file(std::optional<std::string> path) {
+    std::lock_guard lock(extra_ca_mutex());
+    extra_ca() = std::move(path);
+}
+
+Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shared_ptr<Abort> abort) {
+    struct ClearAbort {
+        std::shared_ptr<Abort> abort;
+        ~ClearAbort() { abort->set({}); }
+    } clear{abort};
+
+    const std::string& scheme = address.scheme();
+    if (scheme != "ws" && scheme != "wss")
+        co_return std::unexpected(fmt::format("{}:// isn't a WebSocket address", scheme));
+    if (!address.host() || address.host()->empty()) co_return std::unexpected(std::string("the address has no host"));
+    const std::string host = *address.host();
+    const std::uint16_t port = address.port().value_or(scheme == "ws" ? 80 : 443);
+
+    // A host in brackets is an IPv6 literal.
+    std::string connect_host = host;
+    if (connect_host.size() > 2 && connect_host.front() == '[')
+        connect_host = connect_host.substr(1, connect_host.size() - 2);
+
+    // An abort before the connection is made closes nothing yet: its attempts end with the task.
+    auto connected = co_await tcp::connect_tcp(connect_host, port);
+    if (!connected) co_return std::unexpected(fmt::format("couldn't connect: {}", connected.error().text));
+    if (abort->stopped()) co_return std::unexpected(std::string("the attempt was stopped"));
+    tcp::Socket socket = std::move(*connected);
+
+    if (auto kept = tcp::keep_alive(socket.native_handle()); !kept)
+        PENNON_WARN(log_target, "Couldn't keep the connection to the proxy {}:{} checked: {}", host, port,
+                    kept.error().text);
+    const LineProbe probe{socket.native_handle()};
+
+    if (scheme == "ws") {
+        auto ws = std::make_unique<PlainSocket>(std::move(socket));
+        abort->set([raw = ws.get()] { raw->cancel(); });
+        if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
+        co_return Opened{std::move(ws), probe};
+    }
+
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    boost::system::error_code ec;
+    tls.set_default_verify_paths(ec);
+    {
+        std::lock_guard lock(extra_ca_mutex());
+        if (extra_ca()) tls.load_verify_file(*extra_ca(), ec);
+    }
+    if (ec) co_return std::unexpected(fmt::format("no TLS: {}", ec.message()));
+    if (SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION) != 1)
+        co_return std::unexpected(fmt::format("no TLS: {}", tls_error_text()));
+    tls.set_verify_mode(asio::ssl::verify_peer);
+
+    auto ws = std::make_unique<TlsSocket>(std::move(socket), tls);
+    abort->set([raw = ws.get()] { raw->cancel(); });
+    SSL* ssl = ws->stream().next_layer().native_handle();
+    if (SSL_set_tlsext_host_name(ssl, connect_host.c_str()) != 1 || SSL_set1_host(ssl, connect_host.c_str()) != 1)
+        co_return std::unexpected(fmt::format("no TLS: {}", tls_error_text()));
+    co_await ws->stream().next_layer().async_handshake(asio::ssl::stream_base::client,
+                                                       asio::redirect_error(use_awaitable, ec));
+    if (ec) co_return std::unexpected(fmt::format("TLS failed: {}", ec.message()));
+    if (auto shook = co_await ws_handshake(*ws, address); !shook) co_return std::unexpected(shook.error());
+    co_return Opened{std::move(ws), probe};
+}
+
+}  // namespace pennon_socket_proxy

@@ -1,0 +1,85 @@
+#pragma once
+// The web socket to a proxy, behind a small interface so that the slow-to-
+// compile WebSocket client stays in one translation unit. Reading and
+// writing may be pending at the same time; both run on the socket's thread.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frontend-utils/navigator/tcp/task_loop.hpp"
+#include "url/url.hpp"
+
+namespace pennon_socket_proxy {
+
+using pennon_navigator::tcp::Task;
+
+// The TCP connection's descriptor under the web socket, for the line statistics.
+struct LineProbe {
+    int fd = -1;
+};
+
+// What the proxy sent next.
+struct Incoming {
+    enum class Kind : std::uint8_t { Text, Binary, Ping, Pong, Close, Ended, Error } kind = Kind::Ended;
+    std::vector<std::uint8_t> bytes;
+    // Close: the frame's code, absent for a close without a frame; its reason.
+    std::optional<std::uint16_t> code;
+    std::string reason;
+    // Error: the client's description, and the words of the end line.
+    std::string error;
+    std::string error_words;
+};
+
+// A failed write: the client's description and the end line's words.
+struct WriteError {
+    std::string error;
+    std::string words;
+};
+
+class WebSocket {
+public:
+    virtual ~WebSocket() = default;
+    // The next message; pongs and pings the client saw while reading come
+    // first, one at a time.
+    virtual Task<Incoming> read() = 0;
+    // One binary message, written out.
+    virtual Task<std::optional<WriteError>> write(std::vector<std::uint8_t> message) = 0;
+    virtual Task<std::optional<WriteError>> ping() = 0;
+    // A close frame without a code, written out; the proxy's answer is not awaited.
+    virtual Task<void> close() = 0;
+    // Stops what is pending (the task is ending).
+    virtual void cancel() = 0;
+};
+
+struct Opened {
+    std::unique_ptr<WebSocket> socket;
+    LineProbe probe;
+};
+
+// Extra trust for tests (the system's store is always used).
+void set_extra_ca_file(std::optional<std::string> path);
+
+// Stops an attempt from outside: closes what it has opened so far.
+class Abort {
+public:
+    void set(std::function<void()> close) { close_ = std::move(close); }
+    void operator()() {
+        stopped_ = true;
+        if (close_) close_();
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    std::function<void()> close_;
+    bool stopped_ = false;
+};
+
+// Connects to the proxy, adds TLS for "wss", and makes the WebSocket
+// handshake; a failure is one short text naming the step that failed.
+Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shared_ptr<Abort> abort);
+
+}  // namespace pennon_socket_proxy
