@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 205;
-inline constexpr uint32_t kScriptCount = 261;
+inline constexpr uint32_t kClassCount = 229;
+inline constexpr uint32_t kScriptCount = 285;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -25,204 +25,228 @@ inline constexpr ClassLayout kClasses[] = {
     {"JSON", 4, 6},
     {"Math", 5, 7},
     {"uint", 6, 8},
-    {"flash.display::Graphics", 7, 9},
-    {"flash.display::BitmapDataChannel", 8, 10},
-    {"Array", 9, 11},
-    {"Class", 10, 12},
-    {"Error", 11, 13},
-    {"SecurityError", 12, 14},
-    {"QName", 13, 15},
-    {"flash.display::IBitmapDrawable", 14, 16},
-    {"flash.display::BitmapData", 15, 17},
-    {"flash.system::System", 16, 20},
-    {"flash.globalization::LastOperationStatus", 17, 21},
-    {"flash.net::URLRequest", 18, 22},
-    {"RangeError", 19, 23},
-    {"flash.text.engine::FontWeight", 20, 26},
-    {"flash.text::Font", 21, 27},
-    {"flash.events::IEventDispatcher", 22, 28},
-    {"flash.events::EventDispatcher", 23, 29},
-    {"flash.system::Worker", 24, 30},
-    {"flash.geom::Orientation3D", 25, 32},
-    {"flash.filters::BitmapFilter", 26, 34},
-    {"flash.filters::DropShadowFilter", 27, 35},
-    {"flash.geom::Point", 28, 36},
-    {"flash.display::IGraphicsData", 29, 37},
-    {"flash.display::IGraphicsFill", 30, 38},
-    {"flash.display::GraphicsSolidFill", 31, 39},
-    {"flash.text.engine::ContentElement", 32, 40},
-    {"flash.text::GridFitType", 33, 41},
-    {"flash.text::FontStyle", 34, 42},
-    {"flash.display::DisplayObject", 35, 44},
-    {"flash.display::InteractiveObject", 36, 45},
-    {"flash.display::SimpleButton", 37, 46},
-    {"flash.text.engine::TabStop", 38, 47},
-    {"flash.display::IGraphicsPath", 39, 48},
-    {"flash.display::GraphicsTrianglePath", 40, 49},
-    {"flash.ui::Keyboard", 41, 51},
-    {"flash.display::ShaderData", 42, 52},
-    {"flash.display::CapsStyle", 43, 54},
-    {"flash.events::Event", 44, 55},
-    {"flash.events::TextEvent", 45, 56},
-    {"flash.events::ErrorEvent", 46, 57},
-    {"flash.events::SecurityErrorEvent", 47, 58},
-    {"flash.net::LocalConnection", 48, 59},
-    {"flash.events::AsyncErrorEvent", 49, 61},
-    {"flash.text::TextLineMetrics", 50, 62},
-    {"flash.events::ProgressEvent", 51, 64},
-    {"flash.geom::Matrix3D", 52, 65},
-    {"flash.ui::GameInputDevice", 53, 66},
-    {"flash.text.engine::ElementFormat", 54, 67},
-    {"flash.text::TextFormatAlign", 55, 68},
-    {"flash.filters::BitmapFilterQuality", 56, 69},
-    {"flash.text.engine::FontPosture", 57, 70},
-    {"flash.text.engine::TextRotation", 58, 71},
-    {"ArgumentError", 59, 72},
-    {"flash.text.engine::TextLineCreationResult", 60, 73},
-    {"flash.events::NetStatusEvent", 61, 74},
-    {"flash.filters::ShaderFilter", 62, 75},
-    {"flash.display::Scene", 63, 78},
-    {"flash.display::Shape", 64, 79},
-    {"flash.display::DisplayObjectContainer", 65, 80},
-    {"flash.display::Stage", 66, 81},
-    {"flash.system::Capabilities", 67, 82},
-    {"flash.display::BitmapEncodingColorSpace", 68, 83},
-    {"flash.utils::Endian", 69, 84},
-    {"flash.text::TextField", 70, 86},
-    {"flash.text::FontType", 71, 87},
-    {"flash.globalization::CollatorMode", 72, 88},
-    {"flash.globalization::Collator", 73, 92},
-    {"flash.external::ExternalInterface", 74, 93},
-    {"flash.display::GraphicsPathCommand", 75, 94},
-    {"flash.text.engine::TextElement", 76, 95},
-    {"flash.filters::BlurFilter", 77, 96},
-    {"flash.utils::Dictionary", 78, 97},
-    {"UninitializedError", 79, 98},
-    {"flash.events::MouseEvent", 80, 101},
-    {"flash.filters::ConvolutionFilter", 81, 102},
-    {"flash.text::TextFieldAutoSize", 82, 103},
-    {"flash.filters::DisplacementMapFilter", 83, 104},
-    {"ReferenceError", 84, 105},
-    {"flash.display::GraphicsBitmapFill", 85, 107},
-    {"flash.filters::BitmapFilterType", 86, 108},
-    {"Function", 87, 109},
-    {"flash.system::SecurityDomain", 88, 110},
-    {"flash.filters::DisplacementMapFilterMode", 89, 111},
-    {"flash.errors::IOError", 90, 112},
-    {"flash.errors::EOFError", 91, 113},
-    {"flash.display::GraphicsPathWinding", 92, 115},
-    {"flash.display::FrameLabel", 93, 118},
-    {"flash.display::ShaderParameter", 94, 119},
-    {"SyntaxError", 95, 120},
-    {"flash.text.engine::FontDescription", 96, 121},
-    {"flash.display::GraphicsGradientFill", 97, 122},
-    {"flash.text.engine::TextLineValidity", 98, 123},
-    {"Boolean", 99, 124},
-    {"flash.display::IGraphicsStroke", 100, 125},
-    {"flash.display::GraphicsStroke", 101, 126},
-    {"flash.events::GameInputEvent", 102, 127},
-    {"flash.display::GraphicsShaderFill", 103, 128},
-    {"flash.errors::IllegalOperationError", 104, 129},
-    {"flash.net::NetConnection", 105, 130},
-    {"flash.system::WorkerDomain", 106, 131},
-    {"flash.display::LineScaleMode", 107, 132},
-    {"__AS3__.vec::Vector$int", 108, 133},
-    {"flash.events::TimerEvent", 109, 134},
-    {"flash.text::TextRun", 110, 135},
-    {"flash.net::NetStream", 111, 136},
-    {"flash.ui::MouseCursor", 112, 137},
-    {"flash.net::URLLoader", 113, 138},
-    {"flash.text.engine::FontMetrics", 114, 139},
-    {"flash.events::KeyboardEvent", 115, 140},
-    {"flash.display::LoaderInfo", 116, 143},
-    {"flash.filters::ColorMatrixFilter", 117, 144},
-    {"flash.ui::MouseCursorData", 118, 145},
-    {"flash.display::Bitmap", 119, 146},
-    {"flash.display::JPEGEncoderOptions", 120, 147},
-    {"flash.utils::ByteArray", 121, 148},
-    {"flash.geom::Vector3D", 122, 149},
-    {"flash.filters::BevelFilter", 123, 151},
-    {"flash.ui::Multitouch", 124, 152},
-    {"flash.system::LoaderContext", 125, 153},
-    {"flash.text.engine::TabAlignment", 126, 154},
-    {"Number", 127, 155},
-    {"flash.filters::GradientGlowFilter", 128, 156},
-    {"flash.utils::Proxy", 129, 157},
-    {"flash.utils::Timer", 130, 158},
-    {"flash.geom::ColorTransform", 131, 160},
-    {"RegExp", 132, 161},
-    {"String", 133, 163},
-    {"flash.text::StaticText", 134, 164},
-    {"TypeError", 135, 165},
-    {"flash.display::Loader", 136, 166},
-    {"flash.display::GraphicsEndFill", 137, 167},
-    {"flash.utils::CompressionAlgorithm", 138, 170},
-    {"EvalError", 139, 171},
-    {"flash.events::HTTPStatusEvent", 140, 172},
-    {"flash.system::ApplicationDomain", 141, 173},
-    {"flash.display::Sprite", 142, 174},
-    {"flash.text::StyleSheet", 143, 175},
-    {"flash.filters::GlowFilter", 144, 176},
-    {"flash.net::URLRequestHeader", 145, 177},
-    {"flash.display::GradientType", 146, 178},
-    {"flash.errors::StackOverflowError", 147, 180},
-    {"flash.system::Security", 148, 182},
-    {"flash.errors::ScriptTimeoutError", 149, 183},
-    {"flash.geom::PerspectiveProjection", 150, 184},
-    {"flash.net::URLRequestMethod", 151, 187},
-    {"flash.display::ShaderInput", 152, 188},
-    {"flash.events::TouchEvent", 153, 189},
-    {"flash.text::AntiAliasType", 154, 190},
-    {"XMLList", 155, 193},
-    {"flash.display::JPEGXREncoderOptions", 156, 194},
-    {"flash.net::FileFilter", 157, 197},
-    {"flash.ui::GameInputControl", 158, 198},
-    {"flash.text.engine::GraphicElement", 159, 199},
-    {"flash.net::Responder", 160, 200},
-    {"__AS3__.vec::Vector$double", 161, 201},
-    {"Namespace", 162, 202},
-    {"flash.media::Video", 163, 204},
-    {"flash.text.engine::TextBlock", 164, 206},
-    {"flash.net::URLLoaderDataFormat", 165, 207},
-    {"flash.media::SoundTransform", 166, 209},
-    {"flash.net::SharedObject", 167, 210},
-    {"flash.text::TextFormatDisplay", 168, 211},
-    {"flash.text.engine::GroupElement", 169, 213},
-    {"__AS3__.vec::Vector", 170, 215},
-    {"flash.display::MovieClip", 171, 216},
-    {"flash.text.engine::TextBaseline", 172, 217},
-    {"flash.events::IOErrorEvent", 173, 218},
-    {"flash.events::StatusEvent", 174, 219},
-    {"flash.net::FileReference", 175, 221},
-    {"__AS3__.vec::Vector$uint", 176, 222},
-    {"flash.ui::Mouse", 177, 223},
-    {"flash.events::FocusEvent", 178, 225},
-    {"DefinitionError", 179, 226},
-    {"__AS3__.vec::Vector$object", 180, 227},
-    {"flash.display::AVM1Movie", 181, 228},
-    {"flash.geom::Transform", 182, 233},
-    {"flash.text::TextFieldType", 183, 234},
-    {"flash.display::InterpolationMethod", 184, 236},
-    {"flash.geom::Rectangle", 185, 238},
-    {"flash.display::PNGEncoderOptions", 186, 239},
-    {"flash.display::TriangleCulling", 187, 240},
-    {"VerifyError", 188, 242},
-    {"flash.geom::Matrix", 189, 243},
-    {"flash.display::GraphicsPath", 190, 244},
-    {"URIError", 191, 245},
-    {"flash.text::TextFormat", 192, 246},
-    {"flash.ui::MultitouchInputMode", 193, 247},
-    {"flash.text.engine::TextJustifier", 194, 249},
-    {"flash.text.engine::SpaceJustifier", 195, 250},
-    {"flash.text.engine::TextLine", 196, 251},
-    {"flash.display::SpreadMethod", 197, 252},
-    {"flash.filters::GradientBevelFilter", 198, 253},
-    {"flash.system::MessageChannel", 199, 254},
-    {"flash.ui::GameInput", 200, 255},
-    {"flash.text.engine::FontLookup", 201, 256},
-    {"flash.display::JointStyle", 202, 258},
-    {"flash.events::UncaughtErrorEvents", 203, 259},
-    {"flash.events::UncaughtErrorEvent", 204, 260},
+    {"flash.events::IEventDispatcher", 7, 9},
+    {"flash.events::EventDispatcher", 8, 10},
+    {"flash.display3D.textures::TextureBase", 9, 11},
+    {"flash.display::Graphics", 10, 12},
+    {"flash.display::BitmapDataChannel", 11, 13},
+    {"Array", 12, 14},
+    {"Class", 13, 15},
+    {"Error", 14, 16},
+    {"SecurityError", 15, 17},
+    {"QName", 16, 18},
+    {"flash.display::IBitmapDrawable", 17, 19},
+    {"flash.display::BitmapData", 18, 20},
+    {"flash.system::System", 19, 23},
+    {"flash.globalization::LastOperationStatus", 20, 24},
+    {"flash.display3D.textures::VideoTexture", 21, 25},
+    {"flash.net::URLRequest", 22, 26},
+    {"RangeError", 23, 27},
+    {"flash.text.engine::FontWeight", 24, 30},
+    {"flash.text::Font", 25, 31},
+    {"flash.system::Worker", 26, 32},
+    {"flash.geom::Orientation3D", 27, 34},
+    {"flash.filters::BitmapFilter", 28, 36},
+    {"flash.filters::DropShadowFilter", 29, 37},
+    {"flash.geom::Point", 30, 38},
+    {"flash.display::IGraphicsData", 31, 39},
+    {"flash.display::IGraphicsFill", 32, 40},
+    {"flash.display::GraphicsSolidFill", 33, 41},
+    {"flash.text.engine::ContentElement", 34, 42},
+    {"flash.text::GridFitType", 35, 43},
+    {"flash.text::FontStyle", 36, 44},
+    {"flash.display::DisplayObject", 37, 46},
+    {"flash.display::InteractiveObject", 38, 47},
+    {"flash.display::SimpleButton", 39, 48},
+    {"flash.text.engine::TabStop", 40, 49},
+    {"flash.display::IGraphicsPath", 41, 50},
+    {"flash.display::GraphicsTrianglePath", 42, 51},
+    {"flash.display3D::VertexBuffer3D", 43, 53},
+    {"flash.ui::Keyboard", 44, 54},
+    {"flash.display::ShaderData", 45, 55},
+    {"flash.display::CapsStyle", 46, 57},
+    {"flash.events::Event", 47, 58},
+    {"flash.events::TextEvent", 48, 59},
+    {"flash.events::ErrorEvent", 49, 60},
+    {"flash.events::SecurityErrorEvent", 50, 61},
+    {"flash.net::LocalConnection", 51, 62},
+    {"flash.events::AsyncErrorEvent", 52, 64},
+    {"flash.text::TextLineMetrics", 53, 65},
+    {"flash.events::ProgressEvent", 54, 67},
+    {"flash.display3D::Context3DProgramType", 55, 68},
+    {"flash.geom::Matrix3D", 56, 69},
+    {"flash.ui::GameInputDevice", 57, 70},
+    {"flash.text.engine::ElementFormat", 58, 71},
+    {"flash.text::TextFormatAlign", 59, 72},
+    {"flash.filters::BitmapFilterQuality", 60, 73},
+    {"flash.text.engine::FontPosture", 61, 74},
+    {"flash.text.engine::TextRotation", 62, 75},
+    {"ArgumentError", 63, 76},
+    {"flash.text.engine::TextLineCreationResult", 64, 77},
+    {"flash.events::NetStatusEvent", 65, 78},
+    {"flash.filters::ShaderFilter", 66, 79},
+    {"flash.display::Scene", 67, 82},
+    {"flash.display::Shape", 68, 83},
+    {"flash.display::DisplayObjectContainer", 69, 84},
+    {"flash.display::Stage", 70, 85},
+    {"flash.system::Capabilities", 71, 86},
+    {"flash.display::BitmapEncodingColorSpace", 72, 87},
+    {"flash.utils::Endian", 73, 88},
+    {"flash.text::TextField", 74, 90},
+    {"flash.text::FontType", 75, 91},
+    {"flash.globalization::CollatorMode", 76, 92},
+    {"flash.globalization::Collator", 77, 96},
+    {"flash.display3D::Context3DMipFilter", 78, 97},
+    {"flash.external::ExternalInterface", 79, 98},
+    {"flash.display::GraphicsPathCommand", 80, 99},
+    {"flash.display3D::Context3DBlendFactor", 81, 100},
+    {"flash.text.engine::TextElement", 82, 101},
+    {"flash.filters::BlurFilter", 83, 102},
+    {"flash.utils::Dictionary", 84, 103},
+    {"UninitializedError", 85, 104},
+    {"flash.events::MouseEvent", 86, 107},
+    {"flash.filters::ConvolutionFilter", 87, 108},
+    {"flash.display3D::Context3DVertexBufferFormat", 88, 109},
+    {"flash.text::TextFieldAutoSize", 89, 110},
+    {"flash.filters::DisplacementMapFilter", 90, 111},
+    {"ReferenceError", 91, 112},
+    {"flash.display::GraphicsBitmapFill", 92, 114},
+    {"flash.filters::BitmapFilterType", 93, 115},
+    {"Function", 94, 116},
+    {"flash.system::SecurityDomain", 95, 117},
+    {"flash.filters::DisplacementMapFilterMode", 96, 118},
+    {"flash.errors::IOError", 97, 119},
+    {"flash.errors::EOFError", 98, 120},
+    {"flash.display::GraphicsPathWinding", 99, 122},
+    {"flash.display::FrameLabel", 100, 125},
+    {"flash.display::ShaderParameter", 101, 126},
+    {"flash.display3D::Context3DTriangleFace", 102, 127},
+    {"SyntaxError", 103, 128},
+    {"flash.text.engine::FontDescription", 104, 129},
+    {"flash.display::GraphicsGradientFill", 105, 130},
+    {"flash.text.engine::TextLineValidity", 106, 131},
+    {"Boolean", 107, 132},
+    {"flash.display::IGraphicsStroke", 108, 133},
+    {"flash.display::GraphicsStroke", 109, 134},
+    {"flash.events::GameInputEvent", 110, 135},
+    {"flash.display3D::Context3DProfile", 111, 136},
+    {"flash.display::GraphicsShaderFill", 112, 137},
+    {"flash.errors::IllegalOperationError", 113, 138},
+    {"flash.net::NetConnection", 114, 139},
+    {"flash.system::WorkerDomain", 115, 140},
+    {"flash.display::LineScaleMode", 116, 141},
+    {"__AS3__.vec::Vector$int", 117, 142},
+    {"flash.events::TimerEvent", 118, 143},
+    {"flash.text::TextRun", 119, 144},
+    {"flash.net::NetStream", 120, 145},
+    {"flash.display3D.textures::Texture", 121, 146},
+    {"flash.ui::MouseCursor", 122, 147},
+    {"flash.net::URLLoader", 123, 148},
+    {"flash.text.engine::FontMetrics", 124, 149},
+    {"flash.events::KeyboardEvent", 125, 150},
+    {"flash.display::LoaderInfo", 126, 153},
+    {"flash.filters::ColorMatrixFilter", 127, 154},
+    {"flash.ui::MouseCursorData", 128, 155},
+    {"flash.display::Bitmap", 129, 156},
+    {"flash.display::JPEGEncoderOptions", 130, 157},
+    {"flash.utils::ByteArray", 131, 158},
+    {"flash.geom::Vector3D", 132, 159},
+    {"flash.display3D::IndexBuffer3D", 133, 160},
+    {"flash.filters::BevelFilter", 134, 162},
+    {"flash.ui::Multitouch", 135, 163},
+    {"flash.system::LoaderContext", 136, 164},
+    {"flash.text.engine::TabAlignment", 137, 165},
+    {"Number", 138, 166},
+    {"flash.filters::GradientGlowFilter", 139, 167},
+    {"flash.utils::Proxy", 140, 168},
+    {"flash.utils::Timer", 141, 169},
+    {"flash.geom::ColorTransform", 142, 171},
+    {"flash.display3D::Context3DClearMask", 143, 172},
+    {"RegExp", 144, 173},
+    {"String", 145, 175},
+    {"flash.text::StaticText", 146, 176},
+    {"TypeError", 147, 177},
+    {"flash.display::Loader", 148, 178},
+    {"flash.display::GraphicsEndFill", 149, 179},
+    {"flash.display::Stage3D", 150, 180},
+    {"flash.display3D::Program3D", 151, 181},
+    {"flash.display3D::Context3DWrapMode", 152, 182},
+    {"flash.utils::CompressionAlgorithm", 153, 185},
+    {"EvalError", 154, 186},
+    {"flash.events::HTTPStatusEvent", 155, 187},
+    {"flash.system::ApplicationDomain", 156, 188},
+    {"flash.display::Sprite", 157, 189},
+    {"flash.text::StyleSheet", 158, 190},
+    {"flash.filters::GlowFilter", 159, 191},
+    {"flash.net::URLRequestHeader", 160, 192},
+    {"flash.display::GradientType", 161, 193},
+    {"flash.display3D.textures::CubeTexture", 162, 195},
+    {"flash.errors::StackOverflowError", 163, 196},
+    {"flash.system::Security", 164, 198},
+    {"flash.errors::ScriptTimeoutError", 165, 199},
+    {"flash.geom::PerspectiveProjection", 166, 200},
+    {"flash.net::URLRequestMethod", 167, 203},
+    {"flash.display::ShaderInput", 168, 204},
+    {"flash.display3D::Context3DBufferUsage", 169, 205},
+    {"flash.events::TouchEvent", 170, 206},
+    {"flash.text::AntiAliasType", 171, 207},
+    {"XMLList", 172, 210},
+    {"flash.display3D::Context3D", 173, 211},
+    {"flash.display::JPEGXREncoderOptions", 174, 212},
+    {"flash.display3D::Context3DTextureFilter", 175, 214},
+    {"flash.display3D::Context3DTextureFormat", 176, 215},
+    {"flash.net::FileFilter", 177, 217},
+    {"flash.ui::GameInputControl", 178, 218},
+    {"flash.text.engine::GraphicElement", 179, 219},
+    {"flash.net::Responder", 180, 220},
+    {"__AS3__.vec::Vector$double", 181, 221},
+    {"Namespace", 182, 222},
+    {"flash.media::Video", 183, 224},
+    {"flash.text.engine::TextBlock", 184, 226},
+    {"flash.net::URLLoaderDataFormat", 185, 227},
+    {"flash.media::SoundTransform", 186, 229},
+    {"flash.net::SharedObject", 187, 230},
+    {"flash.text::TextFormatDisplay", 188, 231},
+    {"flash.text.engine::GroupElement", 189, 233},
+    {"__AS3__.vec::Vector", 190, 235},
+    {"flash.display::MovieClip", 191, 236},
+    {"flash.text.engine::TextBaseline", 192, 237},
+    {"flash.events::IOErrorEvent", 193, 238},
+    {"flash.events::StatusEvent", 194, 239},
+    {"flash.net::FileReference", 195, 241},
+    {"__AS3__.vec::Vector$uint", 196, 242},
+    {"flash.ui::Mouse", 197, 243},
+    {"flash.display3D::Context3DStencilAction", 198, 244},
+    {"flash.events::FocusEvent", 199, 246},
+    {"DefinitionError", 200, 247},
+    {"flash.display3D::Context3DCompareMode", 201, 248},
+    {"__AS3__.vec::Vector$object", 202, 249},
+    {"flash.display::AVM1Movie", 203, 250},
+    {"flash.display3D.textures::RectangleTexture", 204, 251},
+    {"flash.geom::Transform", 205, 256},
+    {"flash.text::TextFieldType", 206, 257},
+    {"flash.display::InterpolationMethod", 207, 259},
+    {"flash.geom::Rectangle", 208, 261},
+    {"flash.display::PNGEncoderOptions", 209, 262},
+    {"flash.display::TriangleCulling", 210, 263},
+    {"VerifyError", 211, 265},
+    {"flash.geom::Matrix", 212, 266},
+    {"flash.display::GraphicsPath", 213, 267},
+    {"URIError", 214, 268},
+    {"flash.text::TextFormat", 215, 269},
+    {"flash.ui::MultitouchInputMode", 216, 270},
+    {"flash.display3D::Context3DRenderMode", 217, 271},
+    {"flash.text.engine::TextJustifier", 218, 273},
+    {"flash.text.engine::SpaceJustifier", 219, 274},
+    {"flash.text.engine::TextLine", 220, 275},
+    {"flash.display::SpreadMethod", 221, 276},
+    {"flash.filters::GradientBevelFilter", 222, 277},
+    {"flash.system::MessageChannel", 223, 278},
+    {"flash.ui::GameInput", 224, 279},
+    {"flash.text.engine::FontLookup", 225, 280},
+    {"flash.display::JointStyle", 226, 282},
+    {"flash.events::UncaughtErrorEvents", 227, 283},
+    {"flash.events::UncaughtErrorEvent", 228, 284},
 };
 
 struct DefinitionLayout {
@@ -241,262 +265,286 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"JSON", 6},
     {"Math", 7},
     {"uint", 8},
-    {"flash.display::Graphics", 9},
-    {"flash.display::BitmapDataChannel", 10},
-    {"Array", 11},
-    {"Class", 12},
-    {"Error", 13},
-    {"SecurityError", 14},
-    {"QName", 15},
-    {"flash.display::IBitmapDrawable", 16},
-    {"flash.display::BitmapData", 17},
-    {"isNaN", 18},
-    {"trace", 19},
-    {"flash.system::System", 20},
-    {"flash.globalization::LastOperationStatus", 21},
-    {"flash.net::URLRequest", 22},
-    {"RangeError", 23},
-    {"avmplus::USE_ITRAITS", 24},
-    {"flash.system::fscommand", 25},
-    {"flash.text.engine::FontWeight", 26},
-    {"flash.text::Font", 27},
-    {"flash.events::IEventDispatcher", 28},
-    {"flash.events::EventDispatcher", 29},
-    {"flash.system::Worker", 30},
-    {"Infinity", 31},
-    {"flash.geom::Orientation3D", 32},
-    {"avmplus::INCLUDE_ACCESSORS", 33},
-    {"flash.filters::BitmapFilter", 34},
-    {"flash.filters::DropShadowFilter", 35},
-    {"flash.geom::Point", 36},
-    {"flash.display::IGraphicsData", 37},
-    {"flash.display::IGraphicsFill", 38},
-    {"flash.display::GraphicsSolidFill", 39},
-    {"flash.text.engine::ContentElement", 40},
-    {"flash.text::GridFitType", 41},
-    {"flash.text::FontStyle", 42},
-    {"flash.utils::setTimeout", 43},
-    {"flash.display::DisplayObject", 44},
-    {"flash.display::InteractiveObject", 45},
-    {"flash.display::SimpleButton", 46},
-    {"flash.text.engine::TabStop", 47},
-    {"flash.display::IGraphicsPath", 48},
-    {"flash.display::GraphicsTrianglePath", 49},
-    {"flash.crypto::generateRandomBytes", 50},
-    {"flash.ui::Keyboard", 51},
-    {"flash.display::ShaderData", 52},
-    {"decodeURI", 53},
-    {"flash.display::CapsStyle", 54},
-    {"flash.events::Event", 55},
-    {"flash.events::TextEvent", 56},
-    {"flash.events::ErrorEvent", 57},
-    {"flash.events::SecurityErrorEvent", 58},
-    {"flash.net::LocalConnection", 59},
-    {"flash.utils::flash_proxy", 60},
-    {"flash.events::AsyncErrorEvent", 61},
-    {"flash.text::TextLineMetrics", 62},
-    {"avm2.intrinsics.memory::casi32", 63},
-    {"flash.events::ProgressEvent", 64},
-    {"flash.geom::Matrix3D", 65},
-    {"flash.ui::GameInputDevice", 66},
-    {"flash.text.engine::ElementFormat", 67},
-    {"flash.text::TextFormatAlign", 68},
-    {"flash.filters::BitmapFilterQuality", 69},
-    {"flash.text.engine::FontPosture", 70},
-    {"flash.text.engine::TextRotation", 71},
-    {"ArgumentError", 72},
-    {"flash.text.engine::TextLineCreationResult", 73},
-    {"flash.events::NetStatusEvent", 74},
-    {"flash.filters::ShaderFilter", 75},
-    {"decodeURIComponent", 76},
-    {"flash.utils::getQualifiedSuperclassName", 77},
-    {"flash.display::Scene", 78},
-    {"flash.display::Shape", 79},
-    {"flash.display::DisplayObjectContainer", 80},
-    {"flash.display::Stage", 81},
-    {"flash.system::Capabilities", 82},
-    {"flash.display::BitmapEncodingColorSpace", 83},
-    {"flash.utils::Endian", 84},
-    {"isXMLName", 85},
-    {"flash.text::TextField", 86},
-    {"flash.text::FontType", 87},
-    {"flash.globalization::CollatorMode", 88},
-    {"avm2.intrinsics.memory::mfence", 89},
-    {"avmplus::HIDE_NSURI_METHODS", 90},
-    {"flash.utils::clearTimeout", 91},
-    {"flash.globalization::Collator", 92},
-    {"flash.external::ExternalInterface", 93},
-    {"flash.display::GraphicsPathCommand", 94},
-    {"flash.text.engine::TextElement", 95},
-    {"flash.filters::BlurFilter", 96},
-    {"flash.utils::Dictionary", 97},
-    {"UninitializedError", 98},
-    {"parseInt", 99},
-    {"flash.utils::getDefinitionByName", 100},
-    {"flash.events::MouseEvent", 101},
-    {"flash.filters::ConvolutionFilter", 102},
-    {"flash.text::TextFieldAutoSize", 103},
-    {"flash.filters::DisplacementMapFilter", 104},
-    {"ReferenceError", 105},
-    {"avmplus::HIDE_OBJECT", 106},
-    {"flash.display::GraphicsBitmapFill", 107},
-    {"flash.filters::BitmapFilterType", 108},
-    {"Function", 109},
-    {"flash.system::SecurityDomain", 110},
-    {"flash.filters::DisplacementMapFilterMode", 111},
-    {"flash.errors::IOError", 112},
-    {"flash.errors::EOFError", 113},
-    {"__pennon__::isDependent", 114},
-    {"flash.display::GraphicsPathWinding", 115},
-    {"encodeURI", 116},
-    {"flash.utils::setInterval", 117},
-    {"flash.display::FrameLabel", 118},
-    {"flash.display::ShaderParameter", 119},
-    {"SyntaxError", 120},
-    {"flash.text.engine::FontDescription", 121},
-    {"flash.display::GraphicsGradientFill", 122},
-    {"flash.text.engine::TextLineValidity", 123},
-    {"Boolean", 124},
-    {"flash.display::IGraphicsStroke", 125},
-    {"flash.display::GraphicsStroke", 126},
-    {"flash.events::GameInputEvent", 127},
-    {"flash.display::GraphicsShaderFill", 128},
-    {"flash.errors::IllegalOperationError", 129},
-    {"flash.net::NetConnection", 130},
-    {"flash.system::WorkerDomain", 131},
-    {"flash.display::LineScaleMode", 132},
-    {"__AS3__.vec::Vector$int", 133},
-    {"flash.events::TimerEvent", 134},
-    {"flash.text::TextRun", 135},
-    {"flash.net::NetStream", 136},
-    {"flash.ui::MouseCursor", 137},
-    {"flash.net::URLLoader", 138},
-    {"flash.text.engine::FontMetrics", 139},
-    {"flash.events::KeyboardEvent", 140},
-    {"flash.utils::getQualifiedClassName", 141},
-    {"flash.utils::clearInterval", 142},
-    {"flash.display::LoaderInfo", 143},
-    {"flash.filters::ColorMatrixFilter", 144},
-    {"flash.ui::MouseCursorData", 145},
-    {"flash.display::Bitmap", 146},
-    {"flash.display::JPEGEncoderOptions", 147},
-    {"flash.utils::ByteArray", 148},
-    {"flash.geom::Vector3D", 149},
-    {"avmplus::INCLUDE_VARIABLES", 150},
-    {"flash.filters::BevelFilter", 151},
-    {"flash.ui::Multitouch", 152},
-    {"flash.system::LoaderContext", 153},
-    {"flash.text.engine::TabAlignment", 154},
-    {"Number", 155},
-    {"flash.filters::GradientGlowFilter", 156},
-    {"flash.utils::Proxy", 157},
-    {"flash.utils::Timer", 158},
-    {"avmplus::describeType", 159},
-    {"private::copyTraits", 159},
-    {"private::finishEntry", 159},
-    {"private::copyParameters", 159},
-    {"private::copyMetadata", 159},
-    {"flash.geom::ColorTransform", 160},
-    {"RegExp", 161},
-    {"avmplus::INCLUDE_METHODS", 162},
-    {"String", 163},
-    {"flash.text::StaticText", 164},
-    {"TypeError", 165},
-    {"flash.display::Loader", 166},
-    {"flash.display::GraphicsEndFill", 167},
-    {"flash.utils::unescapeMultiByte", 168},
-    {"avmplus::describeTypeJSON", 169},
-    {"flash.utils::CompressionAlgorithm", 170},
-    {"EvalError", 171},
-    {"flash.events::HTTPStatusEvent", 172},
-    {"flash.system::ApplicationDomain", 173},
-    {"flash.display::Sprite", 174},
-    {"flash.text::StyleSheet", 175},
-    {"flash.filters::GlowFilter", 176},
-    {"flash.net::URLRequestHeader", 177},
-    {"flash.display::GradientType", 178},
-    {"avmplus::INCLUDE_TRAITS", 179},
-    {"flash.errors::StackOverflowError", 180},
-    {"avmplus::INCLUDE_METADATA", 181},
-    {"flash.system::Security", 182},
-    {"flash.errors::ScriptTimeoutError", 183},
-    {"flash.geom::PerspectiveProjection", 184},
-    {"avmplus::INCLUDE_INTERFACES", 185},
-    {"flash.utils::getTimer", 186},
-    {"flash.net::URLRequestMethod", 187},
-    {"flash.display::ShaderInput", 188},
-    {"flash.events::TouchEvent", 189},
-    {"flash.text::AntiAliasType", 190},
-    {"escape", 191},
-    {"__pennon__::stub_constructor", 192},
-    {"XMLList", 193},
-    {"flash.display::JPEGXREncoderOptions", 194},
-    {"flash.net::getClassByAlias", 195},
-    {"flash.net::sendToURL", 196},
-    {"flash.net::FileFilter", 197},
-    {"flash.ui::GameInputControl", 198},
-    {"flash.text.engine::GraphicElement", 199},
-    {"flash.net::Responder", 200},
-    {"__AS3__.vec::Vector$double", 201},
-    {"Namespace", 202},
-    {"undefined", 203},
-    {"flash.media::Video", 204},
-    {"avmplus::INCLUDE_BASES", 205},
-    {"flash.text.engine::TextBlock", 206},
-    {"flash.net::URLLoaderDataFormat", 207},
-    {"flash.utils::escapeMultiByte", 208},
-    {"flash.media::SoundTransform", 209},
-    {"flash.net::SharedObject", 210},
-    {"flash.text::TextFormatDisplay", 211},
-    {"parseFloat", 212},
-    {"flash.text.engine::GroupElement", 213},
-    {"__pennon__::stub_getter", 214},
-    {"__AS3__.vec::Vector", 215},
-    {"flash.display::MovieClip", 216},
-    {"flash.text.engine::TextBaseline", 217},
-    {"flash.events::IOErrorEvent", 218},
-    {"flash.events::StatusEvent", 219},
-    {"encodeURIComponent", 220},
-    {"flash.net::FileReference", 221},
-    {"__AS3__.vec::Vector$uint", 222},
-    {"flash.ui::Mouse", 223},
-    {"__pennon__::stub_method", 224},
-    {"flash.events::FocusEvent", 225},
-    {"DefinitionError", 226},
-    {"__AS3__.vec::Vector$object", 227},
-    {"flash.display::AVM1Movie", 228},
-    {"avmplus::FLASH10_FLAGS", 229},
-    {"flash.net::registerClassAlias", 230},
-    {"__pennon__::stub_setter", 231},
-    {"isFinite", 232},
-    {"flash.geom::Transform", 233},
-    {"flash.text::TextFieldType", 234},
-    {"flash.net::navigateToURL", 235},
-    {"flash.display::InterpolationMethod", 236},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 237},
-    {"flash.geom::Rectangle", 238},
-    {"flash.display::PNGEncoderOptions", 239},
-    {"flash.display::TriangleCulling", 240},
-    {"unescape", 241},
-    {"VerifyError", 242},
-    {"flash.geom::Matrix", 243},
-    {"flash.display::GraphicsPath", 244},
-    {"URIError", 245},
-    {"flash.text::TextFormat", 246},
-    {"flash.ui::MultitouchInputMode", 247},
-    {"__pennon__::log_warn", 248},
-    {"flash.text.engine::TextJustifier", 249},
-    {"flash.text.engine::SpaceJustifier", 250},
-    {"flash.text.engine::TextLine", 251},
-    {"flash.display::SpreadMethod", 252},
-    {"flash.filters::GradientBevelFilter", 253},
-    {"flash.system::MessageChannel", 254},
-    {"flash.ui::GameInput", 255},
-    {"flash.text.engine::FontLookup", 256},
-    {"flash.utils::describeType", 257},
-    {"flash.display::JointStyle", 258},
-    {"flash.events::UncaughtErrorEvents", 259},
-    {"flash.events::UncaughtErrorEvent", 260},
+    {"flash.events::IEventDispatcher", 9},
+    {"flash.events::EventDispatcher", 10},
+    {"flash.display3D.textures::TextureBase", 11},
+    {"flash.display::Graphics", 12},
+    {"flash.display::BitmapDataChannel", 13},
+    {"Array", 14},
+    {"Class", 15},
+    {"Error", 16},
+    {"SecurityError", 17},
+    {"QName", 18},
+    {"flash.display::IBitmapDrawable", 19},
+    {"flash.display::BitmapData", 20},
+    {"isNaN", 21},
+    {"trace", 22},
+    {"flash.system::System", 23},
+    {"flash.globalization::LastOperationStatus", 24},
+    {"flash.display3D.textures::VideoTexture", 25},
+    {"flash.net::URLRequest", 26},
+    {"RangeError", 27},
+    {"avmplus::USE_ITRAITS", 28},
+    {"flash.system::fscommand", 29},
+    {"flash.text.engine::FontWeight", 30},
+    {"flash.text::Font", 31},
+    {"flash.system::Worker", 32},
+    {"Infinity", 33},
+    {"flash.geom::Orientation3D", 34},
+    {"avmplus::INCLUDE_ACCESSORS", 35},
+    {"flash.filters::BitmapFilter", 36},
+    {"flash.filters::DropShadowFilter", 37},
+    {"flash.geom::Point", 38},
+    {"flash.display::IGraphicsData", 39},
+    {"flash.display::IGraphicsFill", 40},
+    {"flash.display::GraphicsSolidFill", 41},
+    {"flash.text.engine::ContentElement", 42},
+    {"flash.text::GridFitType", 43},
+    {"flash.text::FontStyle", 44},
+    {"flash.utils::setTimeout", 45},
+    {"flash.display::DisplayObject", 46},
+    {"flash.display::InteractiveObject", 47},
+    {"flash.display::SimpleButton", 48},
+    {"flash.text.engine::TabStop", 49},
+    {"flash.display::IGraphicsPath", 50},
+    {"flash.display::GraphicsTrianglePath", 51},
+    {"flash.crypto::generateRandomBytes", 52},
+    {"flash.display3D::VertexBuffer3D", 53},
+    {"flash.ui::Keyboard", 54},
+    {"flash.display::ShaderData", 55},
+    {"decodeURI", 56},
+    {"flash.display::CapsStyle", 57},
+    {"flash.events::Event", 58},
+    {"flash.events::TextEvent", 59},
+    {"flash.events::ErrorEvent", 60},
+    {"flash.events::SecurityErrorEvent", 61},
+    {"flash.net::LocalConnection", 62},
+    {"flash.utils::flash_proxy", 63},
+    {"flash.events::AsyncErrorEvent", 64},
+    {"flash.text::TextLineMetrics", 65},
+    {"avm2.intrinsics.memory::casi32", 66},
+    {"flash.events::ProgressEvent", 67},
+    {"flash.display3D::Context3DProgramType", 68},
+    {"flash.geom::Matrix3D", 69},
+    {"flash.ui::GameInputDevice", 70},
+    {"flash.text.engine::ElementFormat", 71},
+    {"flash.text::TextFormatAlign", 72},
+    {"flash.filters::BitmapFilterQuality", 73},
+    {"flash.text.engine::FontPosture", 74},
+    {"flash.text.engine::TextRotation", 75},
+    {"ArgumentError", 76},
+    {"flash.text.engine::TextLineCreationResult", 77},
+    {"flash.events::NetStatusEvent", 78},
+    {"flash.filters::ShaderFilter", 79},
+    {"decodeURIComponent", 80},
+    {"flash.utils::getQualifiedSuperclassName", 81},
+    {"flash.display::Scene", 82},
+    {"flash.display::Shape", 83},
+    {"flash.display::DisplayObjectContainer", 84},
+    {"flash.display::Stage", 85},
+    {"flash.system::Capabilities", 86},
+    {"flash.display::BitmapEncodingColorSpace", 87},
+    {"flash.utils::Endian", 88},
+    {"isXMLName", 89},
+    {"flash.text::TextField", 90},
+    {"flash.text::FontType", 91},
+    {"flash.globalization::CollatorMode", 92},
+    {"avm2.intrinsics.memory::mfence", 93},
+    {"avmplus::HIDE_NSURI_METHODS", 94},
+    {"flash.utils::clearTimeout", 95},
+    {"flash.globalization::Collator", 96},
+    {"flash.display3D::Context3DMipFilter", 97},
+    {"flash.external::ExternalInterface", 98},
+    {"flash.display::GraphicsPathCommand", 99},
+    {"flash.display3D::Context3DBlendFactor", 100},
+    {"flash.text.engine::TextElement", 101},
+    {"flash.filters::BlurFilter", 102},
+    {"flash.utils::Dictionary", 103},
+    {"UninitializedError", 104},
+    {"parseInt", 105},
+    {"flash.utils::getDefinitionByName", 106},
+    {"flash.events::MouseEvent", 107},
+    {"flash.filters::ConvolutionFilter", 108},
+    {"flash.display3D::Context3DVertexBufferFormat", 109},
+    {"flash.text::TextFieldAutoSize", 110},
+    {"flash.filters::DisplacementMapFilter", 111},
+    {"ReferenceError", 112},
+    {"avmplus::HIDE_OBJECT", 113},
+    {"flash.display::GraphicsBitmapFill", 114},
+    {"flash.filters::BitmapFilterType", 115},
+    {"Function", 116},
+    {"flash.system::SecurityDomain", 117},
+    {"flash.filters::DisplacementMapFilterMode", 118},
+    {"flash.errors::IOError", 119},
+    {"flash.errors::EOFError", 120},
+    {"__pennon__::isDependent", 121},
+    {"flash.display::GraphicsPathWinding", 122},
+    {"encodeURI", 123},
+    {"flash.utils::setInterval", 124},
+    {"flash.display::FrameLabel", 125},
+    {"flash.display::ShaderParameter", 126},
+    {"flash.display3D::Context3DTriangleFace", 127},
+    {"SyntaxError", 128},
+    {"flash.text.engine::FontDescription", 129},
+    {"flash.display::GraphicsGradientFill", 130},
+    {"flash.text.engine::TextLineValidity", 131},
+    {"Boolean", 132},
+    {"flash.display::IGraphicsStroke", 133},
+    {"flash.display::GraphicsStroke", 134},
+    {"flash.events::GameInputEvent", 135},
+    {"flash.display3D::Context3DProfile", 136},
+    {"flash.display::GraphicsShaderFill", 137},
+    {"flash.errors::IllegalOperationError", 138},
+    {"flash.net::NetConnection", 139},
+    {"flash.system::WorkerDomain", 140},
+    {"flash.display::LineScaleMode", 141},
+    {"__AS3__.vec::Vector$int", 142},
+    {"flash.events::TimerEvent", 143},
+    {"flash.text::TextRun", 144},
+    {"flash.net::NetStream", 145},
+    {"flash.display3D.textures::Texture", 146},
+    {"flash.ui::MouseCursor", 147},
+    {"flash.net::URLLoader", 148},
+    {"flash.text.engine::FontMetrics", 149},
+    {"flash.events::KeyboardEvent", 150},
+    {"flash.utils::getQualifiedClassName", 151},
+    {"flash.utils::clearInterval", 152},
+    {"flash.display::LoaderInfo", 153},
+    {"flash.filters::ColorMatrixFilter", 154},
+    {"flash.ui::MouseCursorData", 155},
+    {"flash.display::Bitmap", 156},
+    {"flash.display::JPEGEncoderOptions", 157},
+    {"flash.utils::ByteArray", 158},
+    {"flash.geom::Vector3D", 159},
+    {"flash.display3D::IndexBuffer3D", 160},
+    {"avmplus::INCLUDE_VARIABLES", 161},
+    {"flash.filters::BevelFilter", 162},
+    {"flash.ui::Multitouch", 163},
+    {"flash.system::LoaderContext", 164},
+    {"flash.text.engine::TabAlignment", 165},
+    {"Number", 166},
+    {"flash.filters::GradientGlowFilter", 167},
+    {"flash.utils::Proxy", 168},
+    {"flash.utils::Timer", 169},
+    {"avmplus::describeType", 170},
+    {"private::copyTraits", 170},
+    {"private::finishEntry", 170},
+    {"private::copyParameters", 170},
+    {"private::copyMetadata", 170},
+    {"flash.geom::ColorTransform", 171},
+    {"flash.display3D::Context3DClearMask", 172},
+    {"RegExp", 173},
+    {"avmplus::INCLUDE_METHODS", 174},
+    {"String", 175},
+    {"flash.text::StaticText", 176},
+    {"TypeError", 177},
+    {"flash.display::Loader", 178},
+    {"flash.display::GraphicsEndFill", 179},
+    {"flash.display::Stage3D", 180},
+    {"flash.display3D::Program3D", 181},
+    {"flash.display3D::Context3DWrapMode", 182},
+    {"flash.utils::unescapeMultiByte", 183},
+    {"avmplus::describeTypeJSON", 184},
+    {"flash.utils::CompressionAlgorithm", 185},
+    {"EvalError", 186},
+    {"flash.events::HTTPStatusEvent", 187},
+    {"flash.system::ApplicationDomain", 188},
+    {"flash.display::Sprite", 189},
+    {"flash.text::StyleSheet", 190},
+    {"flash.filters::GlowFilter", 191},
+    {"flash.net::URLRequestHeader", 192},
+    {"flash.display::GradientType", 193},
+    {"avmplus::INCLUDE_TRAITS", 194},
+    {"flash.display3D.textures::CubeTexture", 195},
+    {"flash.errors::StackOverflowError", 196},
+    {"avmplus::INCLUDE_METADATA", 197},
+    {"flash.system::Security", 198},
+    {"flash.errors::ScriptTimeoutError", 199},
+    {"flash.geom::PerspectiveProjection", 200},
+    {"avmplus::INCLUDE_INTERFACES", 201},
+    {"flash.utils::getTimer", 202},
+    {"flash.net::URLRequestMethod", 203},
+    {"flash.display::ShaderInput", 204},
+    {"flash.display3D::Context3DBufferUsage", 205},
+    {"flash.events::TouchEvent", 206},
+    {"flash.text::AntiAliasType", 207},
+    {"escape", 208},
+    {"__pennon__::stub_constructor", 209},
+    {"XMLList", 210},
+    {"flash.display3D::Context3D", 211},
+    {"flash.display::JPEGXREncoderOptions", 212},
+    {"flash.net::getClassByAlias", 213},
+    {"flash.display3D::Context3DTextureFilter", 214},
+    {"flash.display3D::Context3DTextureFormat", 215},
+    {"flash.net::sendToURL", 216},
+    {"flash.net::FileFilter", 217},
+    {"flash.ui::GameInputControl", 218},
+    {"flash.text.engine::GraphicElement", 219},
+    {"flash.net::Responder", 220},
+    {"__AS3__.vec::Vector$double", 221},
+    {"Namespace", 222},
+    {"undefined", 223},
+    {"flash.media::Video", 224},
+    {"avmplus::INCLUDE_BASES", 225},
+    {"flash.text.engine::TextBlock", 226},
+    {"flash.net::URLLoaderDataFormat", 227},
+    {"flash.utils::escapeMultiByte", 228},
+    {"flash.media::SoundTransform", 229},
+    {"flash.net::SharedObject", 230},
+    {"flash.text::TextFormatDisplay", 231},
+    {"parseFloat", 232},
+    {"flash.text.engine::GroupElement", 233},
+    {"__pennon__::stub_getter", 234},
+    {"__AS3__.vec::Vector", 235},
+    {"flash.display::MovieClip", 236},
+    {"flash.text.engine::TextBaseline", 237},
+    {"flash.events::IOErrorEvent", 238},
+    {"flash.events::StatusEvent", 239},
+    {"encodeURIComponent", 240},
+    {"flash.net::FileReference", 241},
+    {"__AS3__.vec::Vector$uint", 242},
+    {"flash.ui::Mouse", 243},
+    {"flash.display3D::Context3DStencilAction", 244},
+    {"__pennon__::stub_method", 245},
+    {"flash.events::FocusEvent", 246},
+    {"DefinitionError", 247},
+    {"flash.display3D::Context3DCompareMode", 248},
+    {"__AS3__.vec::Vector$object", 249},
+    {"flash.display::AVM1Movie", 250},
+    {"flash.display3D.textures::RectangleTexture", 251},
+    {"avmplus::FLASH10_FLAGS", 252},
+    {"flash.net::registerClassAlias", 253},
+    {"__pennon__::stub_setter", 254},
+    {"isFinite", 255},
+    {"flash.geom::Transform", 256},
+    {"flash.text::TextFieldType", 257},
+    {"flash.net::navigateToURL", 258},
+    {"flash.display::InterpolationMethod", 259},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 260},
+    {"flash.geom::Rectangle", 261},
+    {"flash.display::PNGEncoderOptions", 262},
+    {"flash.display::TriangleCulling", 263},
+    {"unescape", 264},
+    {"VerifyError", 265},
+    {"flash.geom::Matrix", 266},
+    {"flash.display::GraphicsPath", 267},
+    {"URIError", 268},
+    {"flash.text::TextFormat", 269},
+    {"flash.ui::MultitouchInputMode", 270},
+    {"flash.display3D::Context3DRenderMode", 271},
+    {"__pennon__::log_warn", 272},
+    {"flash.text.engine::TextJustifier", 273},
+    {"flash.text.engine::SpaceJustifier", 274},
+    {"flash.text.engine::TextLine", 275},
+    {"flash.display::SpreadMethod", 276},
+    {"flash.filters::GradientBevelFilter", 277},
+    {"flash.system::MessageChannel", 278},
+    {"flash.ui::GameInput", 279},
+    {"flash.text.engine::FontLookup", 280},
+    {"flash.utils::describeType", 281},
+    {"flash.display::JointStyle", 282},
+    {"flash.events::UncaughtErrorEvents", 283},
+    {"flash.events::UncaughtErrorEvent", 284},
 };
 
 // Class indices by name.
@@ -508,204 +556,228 @@ inline constexpr uint32_t Date = 3;
 inline constexpr uint32_t JSON = 4;
 inline constexpr uint32_t Math = 5;
 inline constexpr uint32_t uint_ = 6;
-inline constexpr uint32_t flash_display_Graphics = 7;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 8;
-inline constexpr uint32_t Array = 9;
-inline constexpr uint32_t Class = 10;
-inline constexpr uint32_t Error = 11;
-inline constexpr uint32_t SecurityError = 12;
-inline constexpr uint32_t QName = 13;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 14;
-inline constexpr uint32_t flash_display_BitmapData = 15;
-inline constexpr uint32_t flash_system_System = 16;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 17;
-inline constexpr uint32_t flash_net_URLRequest = 18;
-inline constexpr uint32_t RangeError = 19;
-inline constexpr uint32_t flash_text_engine_FontWeight = 20;
-inline constexpr uint32_t flash_text_Font = 21;
-inline constexpr uint32_t flash_events_IEventDispatcher = 22;
-inline constexpr uint32_t flash_events_EventDispatcher = 23;
-inline constexpr uint32_t flash_system_Worker = 24;
-inline constexpr uint32_t flash_geom_Orientation3D = 25;
-inline constexpr uint32_t flash_filters_BitmapFilter = 26;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 27;
-inline constexpr uint32_t flash_geom_Point = 28;
-inline constexpr uint32_t flash_display_IGraphicsData = 29;
-inline constexpr uint32_t flash_display_IGraphicsFill = 30;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 31;
-inline constexpr uint32_t flash_text_engine_ContentElement = 32;
-inline constexpr uint32_t flash_text_GridFitType = 33;
-inline constexpr uint32_t flash_text_FontStyle = 34;
-inline constexpr uint32_t flash_display_DisplayObject = 35;
-inline constexpr uint32_t flash_display_InteractiveObject = 36;
-inline constexpr uint32_t flash_display_SimpleButton = 37;
-inline constexpr uint32_t flash_text_engine_TabStop = 38;
-inline constexpr uint32_t flash_display_IGraphicsPath = 39;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 40;
-inline constexpr uint32_t flash_ui_Keyboard = 41;
-inline constexpr uint32_t flash_display_ShaderData = 42;
-inline constexpr uint32_t flash_display_CapsStyle = 43;
-inline constexpr uint32_t flash_events_Event = 44;
-inline constexpr uint32_t flash_events_TextEvent = 45;
-inline constexpr uint32_t flash_events_ErrorEvent = 46;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 47;
-inline constexpr uint32_t flash_net_LocalConnection = 48;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 49;
-inline constexpr uint32_t flash_text_TextLineMetrics = 50;
-inline constexpr uint32_t flash_events_ProgressEvent = 51;
-inline constexpr uint32_t flash_geom_Matrix3D = 52;
-inline constexpr uint32_t flash_ui_GameInputDevice = 53;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 54;
-inline constexpr uint32_t flash_text_TextFormatAlign = 55;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 56;
-inline constexpr uint32_t flash_text_engine_FontPosture = 57;
-inline constexpr uint32_t flash_text_engine_TextRotation = 58;
-inline constexpr uint32_t ArgumentError = 59;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 60;
-inline constexpr uint32_t flash_events_NetStatusEvent = 61;
-inline constexpr uint32_t flash_filters_ShaderFilter = 62;
-inline constexpr uint32_t flash_display_Scene = 63;
-inline constexpr uint32_t flash_display_Shape = 64;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 65;
-inline constexpr uint32_t flash_display_Stage = 66;
-inline constexpr uint32_t flash_system_Capabilities = 67;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 68;
-inline constexpr uint32_t flash_utils_Endian = 69;
-inline constexpr uint32_t flash_text_TextField = 70;
-inline constexpr uint32_t flash_text_FontType = 71;
-inline constexpr uint32_t flash_globalization_CollatorMode = 72;
-inline constexpr uint32_t flash_globalization_Collator = 73;
-inline constexpr uint32_t flash_external_ExternalInterface = 74;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 75;
-inline constexpr uint32_t flash_text_engine_TextElement = 76;
-inline constexpr uint32_t flash_filters_BlurFilter = 77;
-inline constexpr uint32_t flash_utils_Dictionary = 78;
-inline constexpr uint32_t UninitializedError = 79;
-inline constexpr uint32_t flash_events_MouseEvent = 80;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 81;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 82;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 83;
-inline constexpr uint32_t ReferenceError = 84;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 85;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 86;
-inline constexpr uint32_t Function = 87;
-inline constexpr uint32_t flash_system_SecurityDomain = 88;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 89;
-inline constexpr uint32_t flash_errors_IOError = 90;
-inline constexpr uint32_t flash_errors_EOFError = 91;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 92;
-inline constexpr uint32_t flash_display_FrameLabel = 93;
-inline constexpr uint32_t flash_display_ShaderParameter = 94;
-inline constexpr uint32_t SyntaxError = 95;
-inline constexpr uint32_t flash_text_engine_FontDescription = 96;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 97;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 98;
-inline constexpr uint32_t Boolean = 99;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 100;
-inline constexpr uint32_t flash_display_GraphicsStroke = 101;
-inline constexpr uint32_t flash_events_GameInputEvent = 102;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 103;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 104;
-inline constexpr uint32_t flash_net_NetConnection = 105;
-inline constexpr uint32_t flash_system_WorkerDomain = 106;
-inline constexpr uint32_t flash_display_LineScaleMode = 107;
-inline constexpr uint32_t AS3_vec_Vector_int = 108;
-inline constexpr uint32_t flash_events_TimerEvent = 109;
-inline constexpr uint32_t flash_text_TextRun = 110;
-inline constexpr uint32_t flash_net_NetStream = 111;
-inline constexpr uint32_t flash_ui_MouseCursor = 112;
-inline constexpr uint32_t flash_net_URLLoader = 113;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 114;
-inline constexpr uint32_t flash_events_KeyboardEvent = 115;
-inline constexpr uint32_t flash_display_LoaderInfo = 116;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 117;
-inline constexpr uint32_t flash_ui_MouseCursorData = 118;
-inline constexpr uint32_t flash_display_Bitmap = 119;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 120;
-inline constexpr uint32_t flash_utils_ByteArray = 121;
-inline constexpr uint32_t flash_geom_Vector3D = 122;
-inline constexpr uint32_t flash_filters_BevelFilter = 123;
-inline constexpr uint32_t flash_ui_Multitouch = 124;
-inline constexpr uint32_t flash_system_LoaderContext = 125;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 126;
-inline constexpr uint32_t Number = 127;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 128;
-inline constexpr uint32_t flash_utils_Proxy = 129;
-inline constexpr uint32_t flash_utils_Timer = 130;
-inline constexpr uint32_t flash_geom_ColorTransform = 131;
-inline constexpr uint32_t RegExp = 132;
-inline constexpr uint32_t String = 133;
-inline constexpr uint32_t flash_text_StaticText = 134;
-inline constexpr uint32_t TypeError = 135;
-inline constexpr uint32_t flash_display_Loader = 136;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 137;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 138;
-inline constexpr uint32_t EvalError = 139;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 140;
-inline constexpr uint32_t flash_system_ApplicationDomain = 141;
-inline constexpr uint32_t flash_display_Sprite = 142;
-inline constexpr uint32_t flash_text_StyleSheet = 143;
-inline constexpr uint32_t flash_filters_GlowFilter = 144;
-inline constexpr uint32_t flash_net_URLRequestHeader = 145;
-inline constexpr uint32_t flash_display_GradientType = 146;
-inline constexpr uint32_t flash_errors_StackOverflowError = 147;
-inline constexpr uint32_t flash_system_Security = 148;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 149;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 150;
-inline constexpr uint32_t flash_net_URLRequestMethod = 151;
-inline constexpr uint32_t flash_display_ShaderInput = 152;
-inline constexpr uint32_t flash_events_TouchEvent = 153;
-inline constexpr uint32_t flash_text_AntiAliasType = 154;
-inline constexpr uint32_t XMLList = 155;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 156;
-inline constexpr uint32_t flash_net_FileFilter = 157;
-inline constexpr uint32_t flash_ui_GameInputControl = 158;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 159;
-inline constexpr uint32_t flash_net_Responder = 160;
-inline constexpr uint32_t AS3_vec_Vector_double = 161;
-inline constexpr uint32_t Namespace = 162;
-inline constexpr uint32_t flash_media_Video = 163;
-inline constexpr uint32_t flash_text_engine_TextBlock = 164;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 165;
-inline constexpr uint32_t flash_media_SoundTransform = 166;
-inline constexpr uint32_t flash_net_SharedObject = 167;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 168;
-inline constexpr uint32_t flash_text_engine_GroupElement = 169;
-inline constexpr uint32_t AS3_vec_Vector = 170;
-inline constexpr uint32_t flash_display_MovieClip = 171;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 172;
-inline constexpr uint32_t flash_events_IOErrorEvent = 173;
-inline constexpr uint32_t flash_events_StatusEvent = 174;
-inline constexpr uint32_t flash_net_FileReference = 175;
-inline constexpr uint32_t AS3_vec_Vector_uint = 176;
-inline constexpr uint32_t flash_ui_Mouse = 177;
-inline constexpr uint32_t flash_events_FocusEvent = 178;
-inline constexpr uint32_t DefinitionError = 179;
-inline constexpr uint32_t AS3_vec_Vector_object = 180;
-inline constexpr uint32_t flash_display_AVM1Movie = 181;
-inline constexpr uint32_t flash_geom_Transform = 182;
-inline constexpr uint32_t flash_text_TextFieldType = 183;
-inline constexpr uint32_t flash_display_InterpolationMethod = 184;
-inline constexpr uint32_t flash_geom_Rectangle = 185;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 186;
-inline constexpr uint32_t flash_display_TriangleCulling = 187;
-inline constexpr uint32_t VerifyError = 188;
-inline constexpr uint32_t flash_geom_Matrix = 189;
-inline constexpr uint32_t flash_display_GraphicsPath = 190;
-inline constexpr uint32_t URIError = 191;
-inline constexpr uint32_t flash_text_TextFormat = 192;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 193;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 194;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 195;
-inline constexpr uint32_t flash_text_engine_TextLine = 196;
-inline constexpr uint32_t flash_display_SpreadMethod = 197;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 198;
-inline constexpr uint32_t flash_system_MessageChannel = 199;
-inline constexpr uint32_t flash_ui_GameInput = 200;
-inline constexpr uint32_t flash_text_engine_FontLookup = 201;
-inline constexpr uint32_t flash_display_JointStyle = 202;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 203;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 204;
+inline constexpr uint32_t flash_events_IEventDispatcher = 7;
+inline constexpr uint32_t flash_events_EventDispatcher = 8;
+inline constexpr uint32_t flash_display3D_textures_TextureBase = 9;
+inline constexpr uint32_t flash_display_Graphics = 10;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 11;
+inline constexpr uint32_t Array = 12;
+inline constexpr uint32_t Class = 13;
+inline constexpr uint32_t Error = 14;
+inline constexpr uint32_t SecurityError = 15;
+inline constexpr uint32_t QName = 16;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 17;
+inline constexpr uint32_t flash_display_BitmapData = 18;
+inline constexpr uint32_t flash_system_System = 19;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 20;
+inline constexpr uint32_t flash_display3D_textures_VideoTexture = 21;
+inline constexpr uint32_t flash_net_URLRequest = 22;
+inline constexpr uint32_t RangeError = 23;
+inline constexpr uint32_t flash_text_engine_FontWeight = 24;
+inline constexpr uint32_t flash_text_Font = 25;
+inline constexpr uint32_t flash_system_Worker = 26;
+inline constexpr uint32_t flash_geom_Orientation3D = 27;
+inline constexpr uint32_t flash_filters_BitmapFilter = 28;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 29;
+inline constexpr uint32_t flash_geom_Point = 30;
+inline constexpr uint32_t flash_display_IGraphicsData = 31;
+inline constexpr uint32_t flash_display_IGraphicsFill = 32;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 33;
+inline constexpr uint32_t flash_text_engine_ContentElement = 34;
+inline constexpr uint32_t flash_text_GridFitType = 35;
+inline constexpr uint32_t flash_text_FontStyle = 36;
+inline constexpr uint32_t flash_display_DisplayObject = 37;
+inline constexpr uint32_t flash_display_InteractiveObject = 38;
+inline constexpr uint32_t flash_display_SimpleButton = 39;
+inline constexpr uint32_t flash_text_engine_TabStop = 40;
+inline constexpr uint32_t flash_display_IGraphicsPath = 41;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 42;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 43;
+inline constexpr uint32_t flash_ui_Keyboard = 44;
+inline constexpr uint32_t flash_display_ShaderData = 45;
+inline constexpr uint32_t flash_display_CapsStyle = 46;
+inline constexpr uint32_t flash_events_Event = 47;
+inline constexpr uint32_t flash_events_TextEvent = 48;
+inline constexpr uint32_t flash_events_ErrorEvent = 49;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 50;
+inline constexpr uint32_t flash_net_LocalConnection = 51;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 52;
+inline constexpr uint32_t flash_text_TextLineMetrics = 53;
+inline constexpr uint32_t flash_events_ProgressEvent = 54;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 55;
+inline constexpr uint32_t flash_geom_Matrix3D = 56;
+inline constexpr uint32_t flash_ui_GameInputDevice = 57;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 58;
+inline constexpr uint32_t flash_text_TextFormatAlign = 59;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 60;
+inline constexpr uint32_t flash_text_engine_FontPosture = 61;
+inline constexpr uint32_t flash_text_engine_TextRotation = 62;
+inline constexpr uint32_t ArgumentError = 63;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 64;
+inline constexpr uint32_t flash_events_NetStatusEvent = 65;
+inline constexpr uint32_t flash_filters_ShaderFilter = 66;
+inline constexpr uint32_t flash_display_Scene = 67;
+inline constexpr uint32_t flash_display_Shape = 68;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 69;
+inline constexpr uint32_t flash_display_Stage = 70;
+inline constexpr uint32_t flash_system_Capabilities = 71;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 72;
+inline constexpr uint32_t flash_utils_Endian = 73;
+inline constexpr uint32_t flash_text_TextField = 74;
+inline constexpr uint32_t flash_text_FontType = 75;
+inline constexpr uint32_t flash_globalization_CollatorMode = 76;
+inline constexpr uint32_t flash_globalization_Collator = 77;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 78;
+inline constexpr uint32_t flash_external_ExternalInterface = 79;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 80;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 81;
+inline constexpr uint32_t flash_text_engine_TextElement = 82;
+inline constexpr uint32_t flash_filters_BlurFilter = 83;
+inline constexpr uint32_t flash_utils_Dictionary = 84;
+inline constexpr uint32_t UninitializedError = 85;
+inline constexpr uint32_t flash_events_MouseEvent = 86;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 87;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 88;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 89;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 90;
+inline constexpr uint32_t ReferenceError = 91;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 92;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 93;
+inline constexpr uint32_t Function = 94;
+inline constexpr uint32_t flash_system_SecurityDomain = 95;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 96;
+inline constexpr uint32_t flash_errors_IOError = 97;
+inline constexpr uint32_t flash_errors_EOFError = 98;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 99;
+inline constexpr uint32_t flash_display_FrameLabel = 100;
+inline constexpr uint32_t flash_display_ShaderParameter = 101;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 102;
+inline constexpr uint32_t SyntaxError = 103;
+inline constexpr uint32_t flash_text_engine_FontDescription = 104;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 105;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 106;
+inline constexpr uint32_t Boolean = 107;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 108;
+inline constexpr uint32_t flash_display_GraphicsStroke = 109;
+inline constexpr uint32_t flash_events_GameInputEvent = 110;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 111;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 112;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 113;
+inline constexpr uint32_t flash_net_NetConnection = 114;
+inline constexpr uint32_t flash_system_WorkerDomain = 115;
+inline constexpr uint32_t flash_display_LineScaleMode = 116;
+inline constexpr uint32_t AS3_vec_Vector_int = 117;
+inline constexpr uint32_t flash_events_TimerEvent = 118;
+inline constexpr uint32_t flash_text_TextRun = 119;
+inline constexpr uint32_t flash_net_NetStream = 120;
+inline constexpr uint32_t flash_display3D_textures_Texture = 121;
+inline constexpr uint32_t flash_ui_MouseCursor = 122;
+inline constexpr uint32_t flash_net_URLLoader = 123;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 124;
+inline constexpr uint32_t flash_events_KeyboardEvent = 125;
+inline constexpr uint32_t flash_display_LoaderInfo = 126;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 127;
+inline constexpr uint32_t flash_ui_MouseCursorData = 128;
+inline constexpr uint32_t flash_display_Bitmap = 129;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 130;
+inline constexpr uint32_t flash_utils_ByteArray = 131;
+inline constexpr uint32_t flash_geom_Vector3D = 132;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 133;
+inline constexpr uint32_t flash_filters_BevelFilter = 134;
+inline constexpr uint32_t flash_ui_Multitouch = 135;
+inline constexpr uint32_t flash_system_LoaderContext = 136;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 137;
+inline constexpr uint32_t Number = 138;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 139;
+inline constexpr uint32_t flash_utils_Proxy = 140;
+inline constexpr uint32_t flash_utils_Timer = 141;
+inline constexpr uint32_t flash_geom_ColorTransform = 142;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 143;
+inline constexpr uint32_t RegExp = 144;
+inline constexpr uint32_t String = 145;
+inline constexpr uint32_t flash_text_StaticText = 146;
+inline constexpr uint32_t TypeError = 147;
+inline constexpr uint32_t flash_display_Loader = 148;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 149;
+inline constexpr uint32_t flash_display_Stage3D = 150;
+inline constexpr uint32_t flash_display3D_Program3D = 151;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 152;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 153;
+inline constexpr uint32_t EvalError = 154;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 155;
+inline constexpr uint32_t flash_system_ApplicationDomain = 156;
+inline constexpr uint32_t flash_display_Sprite = 157;
+inline constexpr uint32_t flash_text_StyleSheet = 158;
+inline constexpr uint32_t flash_filters_GlowFilter = 159;
+inline constexpr uint32_t flash_net_URLRequestHeader = 160;
+inline constexpr uint32_t flash_display_GradientType = 161;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 162;
+inline constexpr uint32_t flash_errors_StackOverflowError = 163;
+inline constexpr uint32_t flash_system_Security = 164;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 165;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 166;
+inline constexpr uint32_t flash_net_URLRequestMethod = 167;
+inline constexpr uint32_t flash_display_ShaderInput = 168;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 169;
+inline constexpr uint32_t flash_events_TouchEvent = 170;
+inline constexpr uint32_t flash_text_AntiAliasType = 171;
+inline constexpr uint32_t XMLList = 172;
+inline constexpr uint32_t flash_display3D_Context3D = 173;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 174;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 175;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 176;
+inline constexpr uint32_t flash_net_FileFilter = 177;
+inline constexpr uint32_t flash_ui_GameInputControl = 178;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 179;
+inline constexpr uint32_t flash_net_Responder = 180;
+inline constexpr uint32_t AS3_vec_Vector_double = 181;
+inline constexpr uint32_t Namespace = 182;
+inline constexpr uint32_t flash_media_Video = 183;
+inline constexpr uint32_t flash_text_engine_TextBlock = 184;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 185;
+inline constexpr uint32_t flash_media_SoundTransform = 186;
+inline constexpr uint32_t flash_net_SharedObject = 187;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 188;
+inline constexpr uint32_t flash_text_engine_GroupElement = 189;
+inline constexpr uint32_t AS3_vec_Vector = 190;
+inline constexpr uint32_t flash_display_MovieClip = 191;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 192;
+inline constexpr uint32_t flash_events_IOErrorEvent = 193;
+inline constexpr uint32_t flash_events_StatusEvent = 194;
+inline constexpr uint32_t flash_net_FileReference = 195;
+inline constexpr uint32_t AS3_vec_Vector_uint = 196;
+inline constexpr uint32_t flash_ui_Mouse = 197;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 198;
+inline constexpr uint32_t flash_events_FocusEvent = 199;
+inline constexpr uint32_t DefinitionError = 200;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 201;
+inline constexpr uint32_t AS3_vec_Vector_object = 202;
+inline constexpr uint32_t flash_display_AVM1Movie = 203;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 204;
+inline constexpr uint32_t flash_geom_Transform = 205;
+inline constexpr uint32_t flash_text_TextFieldType = 206;
+inline constexpr uint32_t flash_display_InterpolationMethod = 207;
+inline constexpr uint32_t flash_geom_Rectangle = 208;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 209;
+inline constexpr uint32_t flash_display_TriangleCulling = 210;
+inline constexpr uint32_t VerifyError = 211;
+inline constexpr uint32_t flash_geom_Matrix = 212;
+inline constexpr uint32_t flash_display_GraphicsPath = 213;
+inline constexpr uint32_t URIError = 214;
+inline constexpr uint32_t flash_text_TextFormat = 215;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 216;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 217;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 218;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 219;
+inline constexpr uint32_t flash_text_engine_TextLine = 220;
+inline constexpr uint32_t flash_display_SpreadMethod = 221;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 222;
+inline constexpr uint32_t flash_system_MessageChannel = 223;
+inline constexpr uint32_t flash_ui_GameInput = 224;
+inline constexpr uint32_t flash_text_engine_FontLookup = 225;
+inline constexpr uint32_t flash_display_JointStyle = 226;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 227;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 228;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

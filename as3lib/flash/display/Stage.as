@@ -26,6 +26,7 @@ public class Stage extends DisplayObjectContainer {
     public native function set scaleMode(v:String):void;
     public native function get showDefaultContextMenu():Boolean;
     public native function set showDefaultContextMenu(v:Boolean):void;
+    public native function get stage3Ds():Vector.<Stage3D>;
     public native function get stageWidth():int;
     public native function set stageWidth(v:int):void;
     public native function get stageHeight():int;

@@ -83,6 +83,14 @@ const avm2::NativeTables& flash_native_tables() {
         register_file_reference(b);
         register_net_stream(b);
         register_video(b);
+        register_stage3d(b);
+        register_context3d(b);
+        register_index_buffer3d(b);
+        register_vertex_buffer3d(b);
+        register_program3d(b);
+        register_texture(b);
+        register_cube_texture(b);
+        register_rectangle_texture(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);
         engine::register_text_block(b);

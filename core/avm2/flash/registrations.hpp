@@ -46,6 +46,14 @@ void register_local_connection(NativeBinder& b);
 void register_file_reference(NativeBinder& b);
 void register_net_stream(NativeBinder& b);
 void register_video(NativeBinder& b);
+void register_stage3d(NativeBinder& b);
+void register_context3d(NativeBinder& b);
+void register_index_buffer3d(NativeBinder& b);
+void register_vertex_buffer3d(NativeBinder& b);
+void register_program3d(NativeBinder& b);
+void register_texture(NativeBinder& b);
+void register_cube_texture(NativeBinder& b);
+void register_rectangle_texture(NativeBinder& b);
 namespace engine {
 void register_engine_formats(NativeBinder& b);
 void register_content_elements(NativeBinder& b);
