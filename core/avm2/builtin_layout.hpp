@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 229;
-inline constexpr uint32_t kScriptCount = 285;
+inline constexpr uint32_t kClassCount = 233;
+inline constexpr uint32_t kScriptCount = 289;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -42,211 +42,215 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.display3D.textures::VideoTexture", 21, 25},
     {"flash.net::URLRequest", 22, 26},
     {"RangeError", 23, 27},
-    {"flash.text.engine::FontWeight", 24, 30},
-    {"flash.text::Font", 25, 31},
-    {"flash.system::Worker", 26, 32},
-    {"flash.geom::Orientation3D", 27, 34},
-    {"flash.filters::BitmapFilter", 28, 36},
-    {"flash.filters::DropShadowFilter", 29, 37},
-    {"flash.geom::Point", 30, 38},
-    {"flash.display::IGraphicsData", 31, 39},
-    {"flash.display::IGraphicsFill", 32, 40},
-    {"flash.display::GraphicsSolidFill", 33, 41},
-    {"flash.text.engine::ContentElement", 34, 42},
-    {"flash.text::GridFitType", 35, 43},
-    {"flash.text::FontStyle", 36, 44},
-    {"flash.display::DisplayObject", 37, 46},
-    {"flash.display::InteractiveObject", 38, 47},
-    {"flash.display::SimpleButton", 39, 48},
-    {"flash.text.engine::TabStop", 40, 49},
-    {"flash.display::IGraphicsPath", 41, 50},
-    {"flash.display::GraphicsTrianglePath", 42, 51},
-    {"flash.display3D::VertexBuffer3D", 43, 53},
-    {"flash.ui::Keyboard", 44, 54},
-    {"flash.display::ShaderData", 45, 55},
-    {"flash.display::CapsStyle", 46, 57},
-    {"flash.events::Event", 47, 58},
-    {"flash.events::TextEvent", 48, 59},
-    {"flash.events::ErrorEvent", 49, 60},
-    {"flash.events::SecurityErrorEvent", 50, 61},
-    {"flash.net::LocalConnection", 51, 62},
-    {"flash.events::AsyncErrorEvent", 52, 64},
-    {"flash.text::TextLineMetrics", 53, 65},
-    {"flash.events::ProgressEvent", 54, 67},
-    {"flash.display3D::Context3DProgramType", 55, 68},
-    {"flash.geom::Matrix3D", 56, 69},
-    {"flash.ui::GameInputDevice", 57, 70},
-    {"flash.text.engine::ElementFormat", 58, 71},
-    {"flash.text::TextFormatAlign", 59, 72},
-    {"flash.filters::BitmapFilterQuality", 60, 73},
-    {"flash.text.engine::FontPosture", 61, 74},
-    {"flash.text.engine::TextRotation", 62, 75},
-    {"ArgumentError", 63, 76},
-    {"flash.text.engine::TextLineCreationResult", 64, 77},
-    {"flash.events::NetStatusEvent", 65, 78},
-    {"flash.filters::ShaderFilter", 66, 79},
-    {"flash.display::Scene", 67, 82},
-    {"flash.display::Shape", 68, 83},
-    {"flash.display::DisplayObjectContainer", 69, 84},
-    {"flash.display::Stage", 70, 85},
-    {"flash.system::Capabilities", 71, 86},
-    {"flash.display::BitmapEncodingColorSpace", 72, 87},
-    {"flash.utils::Endian", 73, 88},
-    {"flash.text::TextField", 74, 90},
-    {"flash.text::FontType", 75, 91},
-    {"flash.globalization::CollatorMode", 76, 92},
-    {"flash.globalization::Collator", 77, 96},
-    {"flash.display3D::Context3DMipFilter", 78, 97},
-    {"flash.external::ExternalInterface", 79, 98},
-    {"flash.display::GraphicsPathCommand", 80, 99},
-    {"flash.display3D::Context3DBlendFactor", 81, 100},
-    {"flash.text.engine::TextElement", 82, 101},
-    {"flash.filters::BlurFilter", 83, 102},
-    {"flash.utils::Dictionary", 84, 103},
-    {"UninitializedError", 85, 104},
-    {"flash.events::MouseEvent", 86, 107},
-    {"flash.filters::ConvolutionFilter", 87, 108},
-    {"flash.display3D::Context3DVertexBufferFormat", 88, 109},
-    {"flash.text::TextFieldAutoSize", 89, 110},
-    {"flash.filters::DisplacementMapFilter", 90, 111},
-    {"ReferenceError", 91, 112},
-    {"flash.display::GraphicsBitmapFill", 92, 114},
-    {"flash.filters::BitmapFilterType", 93, 115},
-    {"Function", 94, 116},
-    {"flash.system::SecurityDomain", 95, 117},
-    {"flash.filters::DisplacementMapFilterMode", 96, 118},
-    {"flash.errors::IOError", 97, 119},
-    {"flash.errors::EOFError", 98, 120},
-    {"flash.display::GraphicsPathWinding", 99, 122},
-    {"flash.display::FrameLabel", 100, 125},
-    {"flash.display::ShaderParameter", 101, 126},
-    {"flash.display3D::Context3DTriangleFace", 102, 127},
-    {"SyntaxError", 103, 128},
-    {"flash.text.engine::FontDescription", 104, 129},
-    {"flash.display::GraphicsGradientFill", 105, 130},
-    {"flash.text.engine::TextLineValidity", 106, 131},
-    {"Boolean", 107, 132},
-    {"flash.display::IGraphicsStroke", 108, 133},
-    {"flash.display::GraphicsStroke", 109, 134},
-    {"flash.events::GameInputEvent", 110, 135},
-    {"flash.display3D::Context3DProfile", 111, 136},
-    {"flash.display::GraphicsShaderFill", 112, 137},
-    {"flash.errors::IllegalOperationError", 113, 138},
-    {"flash.net::NetConnection", 114, 139},
-    {"flash.system::WorkerDomain", 115, 140},
-    {"flash.display::LineScaleMode", 116, 141},
-    {"__AS3__.vec::Vector$int", 117, 142},
-    {"flash.events::TimerEvent", 118, 143},
-    {"flash.text::TextRun", 119, 144},
-    {"flash.net::NetStream", 120, 145},
-    {"flash.display3D.textures::Texture", 121, 146},
-    {"flash.ui::MouseCursor", 122, 147},
-    {"flash.net::URLLoader", 123, 148},
-    {"flash.text.engine::FontMetrics", 124, 149},
-    {"flash.events::KeyboardEvent", 125, 150},
-    {"flash.display::LoaderInfo", 126, 153},
-    {"flash.filters::ColorMatrixFilter", 127, 154},
-    {"flash.ui::MouseCursorData", 128, 155},
-    {"flash.display::Bitmap", 129, 156},
-    {"flash.display::JPEGEncoderOptions", 130, 157},
-    {"flash.utils::ByteArray", 131, 158},
-    {"flash.geom::Vector3D", 132, 159},
-    {"flash.display3D::IndexBuffer3D", 133, 160},
-    {"flash.filters::BevelFilter", 134, 162},
-    {"flash.ui::Multitouch", 135, 163},
-    {"flash.system::LoaderContext", 136, 164},
-    {"flash.text.engine::TabAlignment", 137, 165},
-    {"Number", 138, 166},
-    {"flash.filters::GradientGlowFilter", 139, 167},
-    {"flash.utils::Proxy", 140, 168},
-    {"flash.utils::Timer", 141, 169},
-    {"flash.geom::ColorTransform", 142, 171},
-    {"flash.display3D::Context3DClearMask", 143, 172},
-    {"RegExp", 144, 173},
-    {"String", 145, 175},
-    {"flash.text::StaticText", 146, 176},
-    {"TypeError", 147, 177},
-    {"flash.display::Loader", 148, 178},
-    {"flash.display::GraphicsEndFill", 149, 179},
-    {"flash.display::Stage3D", 150, 180},
-    {"flash.display3D::Program3D", 151, 181},
-    {"flash.display3D::Context3DWrapMode", 152, 182},
-    {"flash.utils::CompressionAlgorithm", 153, 185},
-    {"EvalError", 154, 186},
-    {"flash.events::HTTPStatusEvent", 155, 187},
-    {"flash.system::ApplicationDomain", 156, 188},
-    {"flash.display::Sprite", 157, 189},
-    {"flash.text::StyleSheet", 158, 190},
-    {"flash.filters::GlowFilter", 159, 191},
-    {"flash.net::URLRequestHeader", 160, 192},
-    {"flash.display::GradientType", 161, 193},
-    {"flash.display3D.textures::CubeTexture", 162, 195},
-    {"flash.errors::StackOverflowError", 163, 196},
-    {"flash.system::Security", 164, 198},
-    {"flash.errors::ScriptTimeoutError", 165, 199},
-    {"flash.geom::PerspectiveProjection", 166, 200},
-    {"flash.net::URLRequestMethod", 167, 203},
-    {"flash.display::ShaderInput", 168, 204},
-    {"flash.display3D::Context3DBufferUsage", 169, 205},
-    {"flash.events::TouchEvent", 170, 206},
-    {"flash.text::AntiAliasType", 171, 207},
-    {"XMLList", 172, 210},
-    {"flash.display3D::Context3D", 173, 211},
-    {"flash.display::JPEGXREncoderOptions", 174, 212},
-    {"flash.display3D::Context3DTextureFilter", 175, 214},
-    {"flash.display3D::Context3DTextureFormat", 176, 215},
-    {"flash.net::FileFilter", 177, 217},
-    {"flash.ui::GameInputControl", 178, 218},
-    {"flash.text.engine::GraphicElement", 179, 219},
-    {"flash.net::Responder", 180, 220},
-    {"__AS3__.vec::Vector$double", 181, 221},
-    {"Namespace", 182, 222},
-    {"flash.media::Video", 183, 224},
-    {"flash.text.engine::TextBlock", 184, 226},
-    {"flash.net::URLLoaderDataFormat", 185, 227},
-    {"flash.media::SoundTransform", 186, 229},
-    {"flash.net::SharedObject", 187, 230},
-    {"flash.text::TextFormatDisplay", 188, 231},
-    {"flash.text.engine::GroupElement", 189, 233},
-    {"__AS3__.vec::Vector", 190, 235},
-    {"flash.display::MovieClip", 191, 236},
-    {"flash.text.engine::TextBaseline", 192, 237},
-    {"flash.events::IOErrorEvent", 193, 238},
-    {"flash.events::StatusEvent", 194, 239},
-    {"flash.net::FileReference", 195, 241},
-    {"__AS3__.vec::Vector$uint", 196, 242},
-    {"flash.ui::Mouse", 197, 243},
-    {"flash.display3D::Context3DStencilAction", 198, 244},
-    {"flash.events::FocusEvent", 199, 246},
-    {"DefinitionError", 200, 247},
-    {"flash.display3D::Context3DCompareMode", 201, 248},
-    {"__AS3__.vec::Vector$object", 202, 249},
-    {"flash.display::AVM1Movie", 203, 250},
-    {"flash.display3D.textures::RectangleTexture", 204, 251},
-    {"flash.geom::Transform", 205, 256},
-    {"flash.text::TextFieldType", 206, 257},
-    {"flash.display::InterpolationMethod", 207, 259},
-    {"flash.geom::Rectangle", 208, 261},
-    {"flash.display::PNGEncoderOptions", 209, 262},
-    {"flash.display::TriangleCulling", 210, 263},
-    {"VerifyError", 211, 265},
-    {"flash.geom::Matrix", 212, 266},
-    {"flash.display::GraphicsPath", 213, 267},
-    {"URIError", 214, 268},
-    {"flash.text::TextFormat", 215, 269},
-    {"flash.ui::MultitouchInputMode", 216, 270},
-    {"flash.display3D::Context3DRenderMode", 217, 271},
-    {"flash.text.engine::TextJustifier", 218, 273},
-    {"flash.text.engine::SpaceJustifier", 219, 274},
-    {"flash.text.engine::TextLine", 220, 275},
-    {"flash.display::SpreadMethod", 221, 276},
-    {"flash.filters::GradientBevelFilter", 222, 277},
-    {"flash.system::MessageChannel", 223, 278},
-    {"flash.ui::GameInput", 224, 279},
-    {"flash.text.engine::FontLookup", 225, 280},
-    {"flash.display::JointStyle", 226, 282},
-    {"flash.events::UncaughtErrorEvents", 227, 283},
-    {"flash.events::UncaughtErrorEvent", 228, 284},
+    {"flash.display::ShaderJob", 24, 28},
+    {"flash.text.engine::FontWeight", 25, 31},
+    {"flash.text::Font", 26, 32},
+    {"flash.system::Worker", 27, 33},
+    {"flash.geom::Orientation3D", 28, 35},
+    {"flash.filters::BitmapFilter", 29, 37},
+    {"flash.filters::DropShadowFilter", 30, 38},
+    {"flash.geom::Point", 31, 39},
+    {"flash.display::IGraphicsData", 32, 40},
+    {"flash.display::IGraphicsFill", 33, 41},
+    {"flash.display::GraphicsSolidFill", 34, 42},
+    {"flash.text.engine::ContentElement", 35, 43},
+    {"flash.text::GridFitType", 36, 44},
+    {"flash.text::FontStyle", 37, 45},
+    {"flash.display::DisplayObject", 38, 47},
+    {"flash.display::InteractiveObject", 39, 48},
+    {"flash.display::SimpleButton", 40, 49},
+    {"flash.text.engine::TabStop", 41, 50},
+    {"flash.display::IGraphicsPath", 42, 51},
+    {"flash.display::GraphicsTrianglePath", 43, 52},
+    {"flash.display3D::VertexBuffer3D", 44, 54},
+    {"flash.ui::Keyboard", 45, 55},
+    {"flash.display::ShaderData", 46, 56},
+    {"flash.display::CapsStyle", 47, 58},
+    {"flash.events::Event", 48, 59},
+    {"flash.events::TextEvent", 49, 60},
+    {"flash.events::ErrorEvent", 50, 61},
+    {"flash.events::SecurityErrorEvent", 51, 62},
+    {"flash.net::LocalConnection", 52, 63},
+    {"flash.events::AsyncErrorEvent", 53, 65},
+    {"flash.text::TextLineMetrics", 54, 66},
+    {"flash.events::ProgressEvent", 55, 68},
+    {"flash.display3D::Context3DProgramType", 56, 69},
+    {"flash.geom::Matrix3D", 57, 70},
+    {"flash.ui::GameInputDevice", 58, 71},
+    {"flash.text.engine::ElementFormat", 59, 72},
+    {"flash.text::TextFormatAlign", 60, 73},
+    {"flash.filters::BitmapFilterQuality", 61, 74},
+    {"flash.text.engine::FontPosture", 62, 75},
+    {"flash.text.engine::TextRotation", 63, 76},
+    {"ArgumentError", 64, 77},
+    {"flash.text.engine::TextLineCreationResult", 65, 78},
+    {"flash.events::NetStatusEvent", 66, 79},
+    {"flash.filters::ShaderFilter", 67, 80},
+    {"flash.display::Scene", 68, 83},
+    {"flash.display::Shape", 69, 84},
+    {"flash.display::DisplayObjectContainer", 70, 85},
+    {"flash.display::Stage", 71, 86},
+    {"flash.system::Capabilities", 72, 87},
+    {"flash.display::BitmapEncodingColorSpace", 73, 88},
+    {"flash.utils::Endian", 74, 89},
+    {"flash.text::TextField", 75, 91},
+    {"flash.text::FontType", 76, 92},
+    {"flash.globalization::CollatorMode", 77, 93},
+    {"flash.globalization::Collator", 78, 97},
+    {"flash.display3D::Context3DMipFilter", 79, 98},
+    {"flash.external::ExternalInterface", 80, 99},
+    {"flash.display::GraphicsPathCommand", 81, 100},
+    {"flash.display3D::Context3DBlendFactor", 82, 101},
+    {"flash.text.engine::TextElement", 83, 102},
+    {"flash.filters::BlurFilter", 84, 103},
+    {"flash.utils::Dictionary", 85, 104},
+    {"UninitializedError", 86, 105},
+    {"flash.events::MouseEvent", 87, 108},
+    {"flash.filters::ConvolutionFilter", 88, 109},
+    {"flash.display3D::Context3DVertexBufferFormat", 89, 110},
+    {"flash.text::TextFieldAutoSize", 90, 111},
+    {"flash.filters::DisplacementMapFilter", 91, 112},
+    {"ReferenceError", 92, 113},
+    {"flash.display::GraphicsBitmapFill", 93, 115},
+    {"flash.filters::BitmapFilterType", 94, 116},
+    {"Function", 95, 117},
+    {"flash.system::SecurityDomain", 96, 118},
+    {"flash.filters::DisplacementMapFilterMode", 97, 119},
+    {"flash.errors::IOError", 98, 120},
+    {"flash.errors::EOFError", 99, 121},
+    {"flash.display::GraphicsPathWinding", 100, 123},
+    {"flash.display::FrameLabel", 101, 126},
+    {"flash.display::ShaderParameter", 102, 127},
+    {"flash.display3D::Context3DTriangleFace", 103, 128},
+    {"SyntaxError", 104, 129},
+    {"flash.text.engine::FontDescription", 105, 130},
+    {"flash.display::GraphicsGradientFill", 106, 131},
+    {"flash.text.engine::TextLineValidity", 107, 132},
+    {"Boolean", 108, 133},
+    {"flash.display::IGraphicsStroke", 109, 134},
+    {"flash.display::GraphicsStroke", 110, 135},
+    {"flash.events::GameInputEvent", 111, 136},
+    {"flash.display3D::Context3DProfile", 112, 137},
+    {"flash.display::GraphicsShaderFill", 113, 138},
+    {"flash.errors::IllegalOperationError", 114, 139},
+    {"flash.net::NetConnection", 115, 140},
+    {"flash.system::WorkerDomain", 116, 141},
+    {"flash.display::LineScaleMode", 117, 142},
+    {"__AS3__.vec::Vector$int", 118, 143},
+    {"flash.events::TimerEvent", 119, 144},
+    {"flash.text::TextRun", 120, 145},
+    {"flash.net::NetStream", 121, 146},
+    {"flash.display3D.textures::Texture", 122, 147},
+    {"flash.ui::MouseCursor", 123, 148},
+    {"flash.net::URLLoader", 124, 149},
+    {"flash.text.engine::FontMetrics", 125, 150},
+    {"flash.events::KeyboardEvent", 126, 151},
+    {"flash.display::LoaderInfo", 127, 154},
+    {"flash.filters::ColorMatrixFilter", 128, 155},
+    {"flash.ui::MouseCursorData", 129, 156},
+    {"flash.display::Bitmap", 130, 157},
+    {"flash.display::JPEGEncoderOptions", 131, 158},
+    {"flash.utils::ByteArray", 132, 159},
+    {"flash.geom::Vector3D", 133, 160},
+    {"flash.display3D::IndexBuffer3D", 134, 161},
+    {"flash.filters::BevelFilter", 135, 163},
+    {"flash.ui::Multitouch", 136, 164},
+    {"flash.system::LoaderContext", 137, 165},
+    {"flash.text.engine::TabAlignment", 138, 166},
+    {"Number", 139, 167},
+    {"flash.filters::GradientGlowFilter", 140, 168},
+    {"flash.utils::Proxy", 141, 169},
+    {"flash.utils::Timer", 142, 170},
+    {"flash.geom::ColorTransform", 143, 172},
+    {"flash.display3D::Context3DClearMask", 144, 173},
+    {"RegExp", 145, 174},
+    {"String", 146, 176},
+    {"flash.text::StaticText", 147, 177},
+    {"TypeError", 148, 178},
+    {"flash.display::Loader", 149, 179},
+    {"flash.display::GraphicsEndFill", 150, 180},
+    {"flash.display::Stage3D", 151, 181},
+    {"flash.display::ShaderPrecision", 152, 182},
+    {"flash.display3D::Program3D", 153, 183},
+    {"flash.display3D::Context3DWrapMode", 154, 184},
+    {"flash.utils::CompressionAlgorithm", 155, 187},
+    {"EvalError", 156, 188},
+    {"flash.events::HTTPStatusEvent", 157, 189},
+    {"flash.system::ApplicationDomain", 158, 190},
+    {"flash.display::Shader", 159, 191},
+    {"flash.display::Sprite", 160, 192},
+    {"flash.text::StyleSheet", 161, 193},
+    {"flash.filters::GlowFilter", 162, 194},
+    {"flash.net::URLRequestHeader", 163, 195},
+    {"flash.display::GradientType", 164, 196},
+    {"flash.display3D.textures::CubeTexture", 165, 198},
+    {"flash.errors::StackOverflowError", 166, 199},
+    {"flash.system::Security", 167, 201},
+    {"flash.errors::ScriptTimeoutError", 168, 202},
+    {"flash.geom::PerspectiveProjection", 169, 203},
+    {"flash.net::URLRequestMethod", 170, 206},
+    {"flash.display::ShaderInput", 171, 207},
+    {"flash.display3D::Context3DBufferUsage", 172, 208},
+    {"flash.events::TouchEvent", 173, 209},
+    {"flash.text::AntiAliasType", 174, 210},
+    {"XMLList", 175, 213},
+    {"flash.display3D::Context3D", 176, 214},
+    {"flash.display::JPEGXREncoderOptions", 177, 215},
+    {"flash.display3D::Context3DTextureFilter", 178, 217},
+    {"flash.display3D::Context3DTextureFormat", 179, 218},
+    {"flash.net::FileFilter", 180, 220},
+    {"flash.ui::GameInputControl", 181, 221},
+    {"flash.text.engine::GraphicElement", 182, 222},
+    {"flash.net::Responder", 183, 223},
+    {"__AS3__.vec::Vector$double", 184, 224},
+    {"Namespace", 185, 225},
+    {"flash.media::Video", 186, 227},
+    {"flash.text.engine::TextBlock", 187, 229},
+    {"flash.net::URLLoaderDataFormat", 188, 230},
+    {"flash.media::SoundTransform", 189, 232},
+    {"flash.net::SharedObject", 190, 233},
+    {"flash.text::TextFormatDisplay", 191, 234},
+    {"flash.text.engine::GroupElement", 192, 236},
+    {"__AS3__.vec::Vector", 193, 238},
+    {"flash.display::MovieClip", 194, 239},
+    {"flash.text.engine::TextBaseline", 195, 240},
+    {"flash.events::IOErrorEvent", 196, 241},
+    {"flash.events::StatusEvent", 197, 242},
+    {"flash.net::FileReference", 198, 244},
+    {"__AS3__.vec::Vector$uint", 199, 245},
+    {"flash.ui::Mouse", 200, 246},
+    {"flash.display3D::Context3DStencilAction", 201, 247},
+    {"flash.events::FocusEvent", 202, 249},
+    {"DefinitionError", 203, 250},
+    {"flash.display3D::Context3DCompareMode", 204, 251},
+    {"__AS3__.vec::Vector$object", 205, 252},
+    {"flash.display::AVM1Movie", 206, 253},
+    {"flash.display3D.textures::RectangleTexture", 207, 254},
+    {"flash.display::ShaderParameterType", 208, 257},
+    {"flash.geom::Transform", 209, 260},
+    {"flash.text::TextFieldType", 210, 261},
+    {"flash.display::InterpolationMethod", 211, 263},
+    {"flash.geom::Rectangle", 212, 265},
+    {"flash.display::PNGEncoderOptions", 213, 266},
+    {"flash.display::TriangleCulling", 214, 267},
+    {"VerifyError", 215, 269},
+    {"flash.geom::Matrix", 216, 270},
+    {"flash.display::GraphicsPath", 217, 271},
+    {"URIError", 218, 272},
+    {"flash.text::TextFormat", 219, 273},
+    {"flash.ui::MultitouchInputMode", 220, 274},
+    {"flash.display3D::Context3DRenderMode", 221, 275},
+    {"flash.text.engine::TextJustifier", 222, 277},
+    {"flash.text.engine::SpaceJustifier", 223, 278},
+    {"flash.text.engine::TextLine", 224, 279},
+    {"flash.display::SpreadMethod", 225, 280},
+    {"flash.filters::GradientBevelFilter", 226, 281},
+    {"flash.system::MessageChannel", 227, 282},
+    {"flash.ui::GameInput", 228, 283},
+    {"flash.text.engine::FontLookup", 229, 284},
+    {"flash.display::JointStyle", 230, 286},
+    {"flash.events::UncaughtErrorEvents", 231, 287},
+    {"flash.events::UncaughtErrorEvent", 232, 288},
 };
 
 struct DefinitionLayout {
@@ -284,267 +288,271 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.display3D.textures::VideoTexture", 25},
     {"flash.net::URLRequest", 26},
     {"RangeError", 27},
-    {"avmplus::USE_ITRAITS", 28},
-    {"flash.system::fscommand", 29},
-    {"flash.text.engine::FontWeight", 30},
-    {"flash.text::Font", 31},
-    {"flash.system::Worker", 32},
-    {"Infinity", 33},
-    {"flash.geom::Orientation3D", 34},
-    {"avmplus::INCLUDE_ACCESSORS", 35},
-    {"flash.filters::BitmapFilter", 36},
-    {"flash.filters::DropShadowFilter", 37},
-    {"flash.geom::Point", 38},
-    {"flash.display::IGraphicsData", 39},
-    {"flash.display::IGraphicsFill", 40},
-    {"flash.display::GraphicsSolidFill", 41},
-    {"flash.text.engine::ContentElement", 42},
-    {"flash.text::GridFitType", 43},
-    {"flash.text::FontStyle", 44},
-    {"flash.utils::setTimeout", 45},
-    {"flash.display::DisplayObject", 46},
-    {"flash.display::InteractiveObject", 47},
-    {"flash.display::SimpleButton", 48},
-    {"flash.text.engine::TabStop", 49},
-    {"flash.display::IGraphicsPath", 50},
-    {"flash.display::GraphicsTrianglePath", 51},
-    {"flash.crypto::generateRandomBytes", 52},
-    {"flash.display3D::VertexBuffer3D", 53},
-    {"flash.ui::Keyboard", 54},
-    {"flash.display::ShaderData", 55},
-    {"decodeURI", 56},
-    {"flash.display::CapsStyle", 57},
-    {"flash.events::Event", 58},
-    {"flash.events::TextEvent", 59},
-    {"flash.events::ErrorEvent", 60},
-    {"flash.events::SecurityErrorEvent", 61},
-    {"flash.net::LocalConnection", 62},
-    {"flash.utils::flash_proxy", 63},
-    {"flash.events::AsyncErrorEvent", 64},
-    {"flash.text::TextLineMetrics", 65},
-    {"avm2.intrinsics.memory::casi32", 66},
-    {"flash.events::ProgressEvent", 67},
-    {"flash.display3D::Context3DProgramType", 68},
-    {"flash.geom::Matrix3D", 69},
-    {"flash.ui::GameInputDevice", 70},
-    {"flash.text.engine::ElementFormat", 71},
-    {"flash.text::TextFormatAlign", 72},
-    {"flash.filters::BitmapFilterQuality", 73},
-    {"flash.text.engine::FontPosture", 74},
-    {"flash.text.engine::TextRotation", 75},
-    {"ArgumentError", 76},
-    {"flash.text.engine::TextLineCreationResult", 77},
-    {"flash.events::NetStatusEvent", 78},
-    {"flash.filters::ShaderFilter", 79},
-    {"decodeURIComponent", 80},
-    {"flash.utils::getQualifiedSuperclassName", 81},
-    {"flash.display::Scene", 82},
-    {"flash.display::Shape", 83},
-    {"flash.display::DisplayObjectContainer", 84},
-    {"flash.display::Stage", 85},
-    {"flash.system::Capabilities", 86},
-    {"flash.display::BitmapEncodingColorSpace", 87},
-    {"flash.utils::Endian", 88},
-    {"isXMLName", 89},
-    {"flash.text::TextField", 90},
-    {"flash.text::FontType", 91},
-    {"flash.globalization::CollatorMode", 92},
-    {"avm2.intrinsics.memory::mfence", 93},
-    {"avmplus::HIDE_NSURI_METHODS", 94},
-    {"flash.utils::clearTimeout", 95},
-    {"flash.globalization::Collator", 96},
-    {"flash.display3D::Context3DMipFilter", 97},
-    {"flash.external::ExternalInterface", 98},
-    {"flash.display::GraphicsPathCommand", 99},
-    {"flash.display3D::Context3DBlendFactor", 100},
-    {"flash.text.engine::TextElement", 101},
-    {"flash.filters::BlurFilter", 102},
-    {"flash.utils::Dictionary", 103},
-    {"UninitializedError", 104},
-    {"parseInt", 105},
-    {"flash.utils::getDefinitionByName", 106},
-    {"flash.events::MouseEvent", 107},
-    {"flash.filters::ConvolutionFilter", 108},
-    {"flash.display3D::Context3DVertexBufferFormat", 109},
-    {"flash.text::TextFieldAutoSize", 110},
-    {"flash.filters::DisplacementMapFilter", 111},
-    {"ReferenceError", 112},
-    {"avmplus::HIDE_OBJECT", 113},
-    {"flash.display::GraphicsBitmapFill", 114},
-    {"flash.filters::BitmapFilterType", 115},
-    {"Function", 116},
-    {"flash.system::SecurityDomain", 117},
-    {"flash.filters::DisplacementMapFilterMode", 118},
-    {"flash.errors::IOError", 119},
-    {"flash.errors::EOFError", 120},
-    {"__pennon__::isDependent", 121},
-    {"flash.display::GraphicsPathWinding", 122},
-    {"encodeURI", 123},
-    {"flash.utils::setInterval", 124},
-    {"flash.display::FrameLabel", 125},
-    {"flash.display::ShaderParameter", 126},
-    {"flash.display3D::Context3DTriangleFace", 127},
-    {"SyntaxError", 128},
-    {"flash.text.engine::FontDescription", 129},
-    {"flash.display::GraphicsGradientFill", 130},
-    {"flash.text.engine::TextLineValidity", 131},
-    {"Boolean", 132},
-    {"flash.display::IGraphicsStroke", 133},
-    {"flash.display::GraphicsStroke", 134},
-    {"flash.events::GameInputEvent", 135},
-    {"flash.display3D::Context3DProfile", 136},
-    {"flash.display::GraphicsShaderFill", 137},
-    {"flash.errors::IllegalOperationError", 138},
-    {"flash.net::NetConnection", 139},
-    {"flash.system::WorkerDomain", 140},
-    {"flash.display::LineScaleMode", 141},
-    {"__AS3__.vec::Vector$int", 142},
-    {"flash.events::TimerEvent", 143},
-    {"flash.text::TextRun", 144},
-    {"flash.net::NetStream", 145},
-    {"flash.display3D.textures::Texture", 146},
-    {"flash.ui::MouseCursor", 147},
-    {"flash.net::URLLoader", 148},
-    {"flash.text.engine::FontMetrics", 149},
-    {"flash.events::KeyboardEvent", 150},
-    {"flash.utils::getQualifiedClassName", 151},
-    {"flash.utils::clearInterval", 152},
-    {"flash.display::LoaderInfo", 153},
-    {"flash.filters::ColorMatrixFilter", 154},
-    {"flash.ui::MouseCursorData", 155},
-    {"flash.display::Bitmap", 156},
-    {"flash.display::JPEGEncoderOptions", 157},
-    {"flash.utils::ByteArray", 158},
-    {"flash.geom::Vector3D", 159},
-    {"flash.display3D::IndexBuffer3D", 160},
-    {"avmplus::INCLUDE_VARIABLES", 161},
-    {"flash.filters::BevelFilter", 162},
-    {"flash.ui::Multitouch", 163},
-    {"flash.system::LoaderContext", 164},
-    {"flash.text.engine::TabAlignment", 165},
-    {"Number", 166},
-    {"flash.filters::GradientGlowFilter", 167},
-    {"flash.utils::Proxy", 168},
-    {"flash.utils::Timer", 169},
-    {"avmplus::describeType", 170},
-    {"private::copyTraits", 170},
-    {"private::finishEntry", 170},
-    {"private::copyParameters", 170},
-    {"private::copyMetadata", 170},
-    {"flash.geom::ColorTransform", 171},
-    {"flash.display3D::Context3DClearMask", 172},
-    {"RegExp", 173},
-    {"avmplus::INCLUDE_METHODS", 174},
-    {"String", 175},
-    {"flash.text::StaticText", 176},
-    {"TypeError", 177},
-    {"flash.display::Loader", 178},
-    {"flash.display::GraphicsEndFill", 179},
-    {"flash.display::Stage3D", 180},
-    {"flash.display3D::Program3D", 181},
-    {"flash.display3D::Context3DWrapMode", 182},
-    {"flash.utils::unescapeMultiByte", 183},
-    {"avmplus::describeTypeJSON", 184},
-    {"flash.utils::CompressionAlgorithm", 185},
-    {"EvalError", 186},
-    {"flash.events::HTTPStatusEvent", 187},
-    {"flash.system::ApplicationDomain", 188},
-    {"flash.display::Sprite", 189},
-    {"flash.text::StyleSheet", 190},
-    {"flash.filters::GlowFilter", 191},
-    {"flash.net::URLRequestHeader", 192},
-    {"flash.display::GradientType", 193},
-    {"avmplus::INCLUDE_TRAITS", 194},
-    {"flash.display3D.textures::CubeTexture", 195},
-    {"flash.errors::StackOverflowError", 196},
-    {"avmplus::INCLUDE_METADATA", 197},
-    {"flash.system::Security", 198},
-    {"flash.errors::ScriptTimeoutError", 199},
-    {"flash.geom::PerspectiveProjection", 200},
-    {"avmplus::INCLUDE_INTERFACES", 201},
-    {"flash.utils::getTimer", 202},
-    {"flash.net::URLRequestMethod", 203},
-    {"flash.display::ShaderInput", 204},
-    {"flash.display3D::Context3DBufferUsage", 205},
-    {"flash.events::TouchEvent", 206},
-    {"flash.text::AntiAliasType", 207},
-    {"escape", 208},
-    {"__pennon__::stub_constructor", 209},
-    {"XMLList", 210},
-    {"flash.display3D::Context3D", 211},
-    {"flash.display::JPEGXREncoderOptions", 212},
-    {"flash.net::getClassByAlias", 213},
-    {"flash.display3D::Context3DTextureFilter", 214},
-    {"flash.display3D::Context3DTextureFormat", 215},
-    {"flash.net::sendToURL", 216},
-    {"flash.net::FileFilter", 217},
-    {"flash.ui::GameInputControl", 218},
-    {"flash.text.engine::GraphicElement", 219},
-    {"flash.net::Responder", 220},
-    {"__AS3__.vec::Vector$double", 221},
-    {"Namespace", 222},
-    {"undefined", 223},
-    {"flash.media::Video", 224},
-    {"avmplus::INCLUDE_BASES", 225},
-    {"flash.text.engine::TextBlock", 226},
-    {"flash.net::URLLoaderDataFormat", 227},
-    {"flash.utils::escapeMultiByte", 228},
-    {"flash.media::SoundTransform", 229},
-    {"flash.net::SharedObject", 230},
-    {"flash.text::TextFormatDisplay", 231},
-    {"parseFloat", 232},
-    {"flash.text.engine::GroupElement", 233},
-    {"__pennon__::stub_getter", 234},
-    {"__AS3__.vec::Vector", 235},
-    {"flash.display::MovieClip", 236},
-    {"flash.text.engine::TextBaseline", 237},
-    {"flash.events::IOErrorEvent", 238},
-    {"flash.events::StatusEvent", 239},
-    {"encodeURIComponent", 240},
-    {"flash.net::FileReference", 241},
-    {"__AS3__.vec::Vector$uint", 242},
-    {"flash.ui::Mouse", 243},
-    {"flash.display3D::Context3DStencilAction", 244},
-    {"__pennon__::stub_method", 245},
-    {"flash.events::FocusEvent", 246},
-    {"DefinitionError", 247},
-    {"flash.display3D::Context3DCompareMode", 248},
-    {"__AS3__.vec::Vector$object", 249},
-    {"flash.display::AVM1Movie", 250},
-    {"flash.display3D.textures::RectangleTexture", 251},
-    {"avmplus::FLASH10_FLAGS", 252},
-    {"flash.net::registerClassAlias", 253},
-    {"__pennon__::stub_setter", 254},
-    {"isFinite", 255},
-    {"flash.geom::Transform", 256},
-    {"flash.text::TextFieldType", 257},
-    {"flash.net::navigateToURL", 258},
-    {"flash.display::InterpolationMethod", 259},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 260},
-    {"flash.geom::Rectangle", 261},
-    {"flash.display::PNGEncoderOptions", 262},
-    {"flash.display::TriangleCulling", 263},
-    {"unescape", 264},
-    {"VerifyError", 265},
-    {"flash.geom::Matrix", 266},
-    {"flash.display::GraphicsPath", 267},
-    {"URIError", 268},
-    {"flash.text::TextFormat", 269},
-    {"flash.ui::MultitouchInputMode", 270},
-    {"flash.display3D::Context3DRenderMode", 271},
-    {"__pennon__::log_warn", 272},
-    {"flash.text.engine::TextJustifier", 273},
-    {"flash.text.engine::SpaceJustifier", 274},
-    {"flash.text.engine::TextLine", 275},
-    {"flash.display::SpreadMethod", 276},
-    {"flash.filters::GradientBevelFilter", 277},
-    {"flash.system::MessageChannel", 278},
-    {"flash.ui::GameInput", 279},
-    {"flash.text.engine::FontLookup", 280},
-    {"flash.utils::describeType", 281},
-    {"flash.display::JointStyle", 282},
-    {"flash.events::UncaughtErrorEvents", 283},
-    {"flash.events::UncaughtErrorEvent", 284},
+    {"flash.display::ShaderJob", 28},
+    {"avmplus::USE_ITRAITS", 29},
+    {"flash.system::fscommand", 30},
+    {"flash.text.engine::FontWeight", 31},
+    {"flash.text::Font", 32},
+    {"flash.system::Worker", 33},
+    {"Infinity", 34},
+    {"flash.geom::Orientation3D", 35},
+    {"avmplus::INCLUDE_ACCESSORS", 36},
+    {"flash.filters::BitmapFilter", 37},
+    {"flash.filters::DropShadowFilter", 38},
+    {"flash.geom::Point", 39},
+    {"flash.display::IGraphicsData", 40},
+    {"flash.display::IGraphicsFill", 41},
+    {"flash.display::GraphicsSolidFill", 42},
+    {"flash.text.engine::ContentElement", 43},
+    {"flash.text::GridFitType", 44},
+    {"flash.text::FontStyle", 45},
+    {"flash.utils::setTimeout", 46},
+    {"flash.display::DisplayObject", 47},
+    {"flash.display::InteractiveObject", 48},
+    {"flash.display::SimpleButton", 49},
+    {"flash.text.engine::TabStop", 50},
+    {"flash.display::IGraphicsPath", 51},
+    {"flash.display::GraphicsTrianglePath", 52},
+    {"flash.crypto::generateRandomBytes", 53},
+    {"flash.display3D::VertexBuffer3D", 54},
+    {"flash.ui::Keyboard", 55},
+    {"flash.display::ShaderData", 56},
+    {"decodeURI", 57},
+    {"flash.display::CapsStyle", 58},
+    {"flash.events::Event", 59},
+    {"flash.events::TextEvent", 60},
+    {"flash.events::ErrorEvent", 61},
+    {"flash.events::SecurityErrorEvent", 62},
+    {"flash.net::LocalConnection", 63},
+    {"flash.utils::flash_proxy", 64},
+    {"flash.events::AsyncErrorEvent", 65},
+    {"flash.text::TextLineMetrics", 66},
+    {"avm2.intrinsics.memory::casi32", 67},
+    {"flash.events::ProgressEvent", 68},
+    {"flash.display3D::Context3DProgramType", 69},
+    {"flash.geom::Matrix3D", 70},
+    {"flash.ui::GameInputDevice", 71},
+    {"flash.text.engine::ElementFormat", 72},
+    {"flash.text::TextFormatAlign", 73},
+    {"flash.filters::BitmapFilterQuality", 74},
+    {"flash.text.engine::FontPosture", 75},
+    {"flash.text.engine::TextRotation", 76},
+    {"ArgumentError", 77},
+    {"flash.text.engine::TextLineCreationResult", 78},
+    {"flash.events::NetStatusEvent", 79},
+    {"flash.filters::ShaderFilter", 80},
+    {"decodeURIComponent", 81},
+    {"flash.utils::getQualifiedSuperclassName", 82},
+    {"flash.display::Scene", 83},
+    {"flash.display::Shape", 84},
+    {"flash.display::DisplayObjectContainer", 85},
+    {"flash.display::Stage", 86},
+    {"flash.system::Capabilities", 87},
+    {"flash.display::BitmapEncodingColorSpace", 88},
+    {"flash.utils::Endian", 89},
+    {"isXMLName", 90},
+    {"flash.text::TextField", 91},
+    {"flash.text::FontType", 92},
+    {"flash.globalization::CollatorMode", 93},
+    {"avm2.intrinsics.memory::mfence", 94},
+    {"avmplus::HIDE_NSURI_METHODS", 95},
+    {"flash.utils::clearTimeout", 96},
+    {"flash.globalization::Collator", 97},
+    {"flash.display3D::Context3DMipFilter", 98},
+    {"flash.external::ExternalInterface", 99},
+    {"flash.display::GraphicsPathCommand", 100},
+    {"flash.display3D::Context3DBlendFactor", 101},
+    {"flash.text.engine::TextElement", 102},
+    {"flash.filters::BlurFilter", 103},
+    {"flash.utils::Dictionary", 104},
+    {"UninitializedError", 105},
+    {"parseInt", 106},
+    {"flash.utils::getDefinitionByName", 107},
+    {"flash.events::MouseEvent", 108},
+    {"flash.filters::ConvolutionFilter", 109},
+    {"flash.display3D::Context3DVertexBufferFormat", 110},
+    {"flash.text::TextFieldAutoSize", 111},
+    {"flash.filters::DisplacementMapFilter", 112},
+    {"ReferenceError", 113},
+    {"avmplus::HIDE_OBJECT", 114},
+    {"flash.display::GraphicsBitmapFill", 115},
+    {"flash.filters::BitmapFilterType", 116},
+    {"Function", 117},
+    {"flash.system::SecurityDomain", 118},
+    {"flash.filters::DisplacementMapFilterMode", 119},
+    {"flash.errors::IOError", 120},
+    {"flash.errors::EOFError", 121},
+    {"__pennon__::isDependent", 122},
+    {"flash.display::GraphicsPathWinding", 123},
+    {"encodeURI", 124},
+    {"flash.utils::setInterval", 125},
+    {"flash.display::FrameLabel", 126},
+    {"flash.display::ShaderParameter", 127},
+    {"flash.display3D::Context3DTriangleFace", 128},
+    {"SyntaxError", 129},
+    {"flash.text.engine::FontDescription", 130},
+    {"flash.display::GraphicsGradientFill", 131},
+    {"flash.text.engine::TextLineValidity", 132},
+    {"Boolean", 133},
+    {"flash.display::IGraphicsStroke", 134},
+    {"flash.display::GraphicsStroke", 135},
+    {"flash.events::GameInputEvent", 136},
+    {"flash.display3D::Context3DProfile", 137},
+    {"flash.display::GraphicsShaderFill", 138},
+    {"flash.errors::IllegalOperationError", 139},
+    {"flash.net::NetConnection", 140},
+    {"flash.system::WorkerDomain", 141},
+    {"flash.display::LineScaleMode", 142},
+    {"__AS3__.vec::Vector$int", 143},
+    {"flash.events::TimerEvent", 144},
+    {"flash.text::TextRun", 145},
+    {"flash.net::NetStream", 146},
+    {"flash.display3D.textures::Texture", 147},
+    {"flash.ui::MouseCursor", 148},
+    {"flash.net::URLLoader", 149},
+    {"flash.text.engine::FontMetrics", 150},
+    {"flash.events::KeyboardEvent", 151},
+    {"flash.utils::getQualifiedClassName", 152},
+    {"flash.utils::clearInterval", 153},
+    {"flash.display::LoaderInfo", 154},
+    {"flash.filters::ColorMatrixFilter", 155},
+    {"flash.ui::MouseCursorData", 156},
+    {"flash.display::Bitmap", 157},
+    {"flash.display::JPEGEncoderOptions", 158},
+    {"flash.utils::ByteArray", 159},
+    {"flash.geom::Vector3D", 160},
+    {"flash.display3D::IndexBuffer3D", 161},
+    {"avmplus::INCLUDE_VARIABLES", 162},
+    {"flash.filters::BevelFilter", 163},
+    {"flash.ui::Multitouch", 164},
+    {"flash.system::LoaderContext", 165},
+    {"flash.text.engine::TabAlignment", 166},
+    {"Number", 167},
+    {"flash.filters::GradientGlowFilter", 168},
+    {"flash.utils::Proxy", 169},
+    {"flash.utils::Timer", 170},
+    {"avmplus::describeType", 171},
+    {"private::copyTraits", 171},
+    {"private::finishEntry", 171},
+    {"private::copyParameters", 171},
+    {"private::copyMetadata", 171},
+    {"flash.geom::ColorTransform", 172},
+    {"flash.display3D::Context3DClearMask", 173},
+    {"RegExp", 174},
+    {"avmplus::INCLUDE_METHODS", 175},
+    {"String", 176},
+    {"flash.text::StaticText", 177},
+    {"TypeError", 178},
+    {"flash.display::Loader", 179},
+    {"flash.display::GraphicsEndFill", 180},
+    {"flash.display::Stage3D", 181},
+    {"flash.display::ShaderPrecision", 182},
+    {"flash.display3D::Program3D", 183},
+    {"flash.display3D::Context3DWrapMode", 184},
+    {"flash.utils::unescapeMultiByte", 185},
+    {"avmplus::describeTypeJSON", 186},
+    {"flash.utils::CompressionAlgorithm", 187},
+    {"EvalError", 188},
+    {"flash.events::HTTPStatusEvent", 189},
+    {"flash.system::ApplicationDomain", 190},
+    {"flash.display::Shader", 191},
+    {"flash.display::Sprite", 192},
+    {"flash.text::StyleSheet", 193},
+    {"flash.filters::GlowFilter", 194},
+    {"flash.net::URLRequestHeader", 195},
+    {"flash.display::GradientType", 196},
+    {"avmplus::INCLUDE_TRAITS", 197},
+    {"flash.display3D.textures::CubeTexture", 198},
+    {"flash.errors::StackOverflowError", 199},
+    {"avmplus::INCLUDE_METADATA", 200},
+    {"flash.system::Security", 201},
+    {"flash.errors::ScriptTimeoutError", 202},
+    {"flash.geom::PerspectiveProjection", 203},
+    {"avmplus::INCLUDE_INTERFACES", 204},
+    {"flash.utils::getTimer", 205},
+    {"flash.net::URLRequestMethod", 206},
+    {"flash.display::ShaderInput", 207},
+    {"flash.display3D::Context3DBufferUsage", 208},
+    {"flash.events::TouchEvent", 209},
+    {"flash.text::AntiAliasType", 210},
+    {"escape", 211},
+    {"__pennon__::stub_constructor", 212},
+    {"XMLList", 213},
+    {"flash.display3D::Context3D", 214},
+    {"flash.display::JPEGXREncoderOptions", 215},
+    {"flash.net::getClassByAlias", 216},
+    {"flash.display3D::Context3DTextureFilter", 217},
+    {"flash.display3D::Context3DTextureFormat", 218},
+    {"flash.net::sendToURL", 219},
+    {"flash.net::FileFilter", 220},
+    {"flash.ui::GameInputControl", 221},
+    {"flash.text.engine::GraphicElement", 222},
+    {"flash.net::Responder", 223},
+    {"__AS3__.vec::Vector$double", 224},
+    {"Namespace", 225},
+    {"undefined", 226},
+    {"flash.media::Video", 227},
+    {"avmplus::INCLUDE_BASES", 228},
+    {"flash.text.engine::TextBlock", 229},
+    {"flash.net::URLLoaderDataFormat", 230},
+    {"flash.utils::escapeMultiByte", 231},
+    {"flash.media::SoundTransform", 232},
+    {"flash.net::SharedObject", 233},
+    {"flash.text::TextFormatDisplay", 234},
+    {"parseFloat", 235},
+    {"flash.text.engine::GroupElement", 236},
+    {"__pennon__::stub_getter", 237},
+    {"__AS3__.vec::Vector", 238},
+    {"flash.display::MovieClip", 239},
+    {"flash.text.engine::TextBaseline", 240},
+    {"flash.events::IOErrorEvent", 241},
+    {"flash.events::StatusEvent", 242},
+    {"encodeURIComponent", 243},
+    {"flash.net::FileReference", 244},
+    {"__AS3__.vec::Vector$uint", 245},
+    {"flash.ui::Mouse", 246},
+    {"flash.display3D::Context3DStencilAction", 247},
+    {"__pennon__::stub_method", 248},
+    {"flash.events::FocusEvent", 249},
+    {"DefinitionError", 250},
+    {"flash.display3D::Context3DCompareMode", 251},
+    {"__AS3__.vec::Vector$object", 252},
+    {"flash.display::AVM1Movie", 253},
+    {"flash.display3D.textures::RectangleTexture", 254},
+    {"avmplus::FLASH10_FLAGS", 255},
+    {"flash.net::registerClassAlias", 256},
+    {"flash.display::ShaderParameterType", 257},
+    {"__pennon__::stub_setter", 258},
+    {"isFinite", 259},
+    {"flash.geom::Transform", 260},
+    {"flash.text::TextFieldType", 261},
+    {"flash.net::navigateToURL", 262},
+    {"flash.display::InterpolationMethod", 263},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 264},
+    {"flash.geom::Rectangle", 265},
+    {"flash.display::PNGEncoderOptions", 266},
+    {"flash.display::TriangleCulling", 267},
+    {"unescape", 268},
+    {"VerifyError", 269},
+    {"flash.geom::Matrix", 270},
+    {"flash.display::GraphicsPath", 271},
+    {"URIError", 272},
+    {"flash.text::TextFormat", 273},
+    {"flash.ui::MultitouchInputMode", 274},
+    {"flash.display3D::Context3DRenderMode", 275},
+    {"__pennon__::log_warn", 276},
+    {"flash.text.engine::TextJustifier", 277},
+    {"flash.text.engine::SpaceJustifier", 278},
+    {"flash.text.engine::TextLine", 279},
+    {"flash.display::SpreadMethod", 280},
+    {"flash.filters::GradientBevelFilter", 281},
+    {"flash.system::MessageChannel", 282},
+    {"flash.ui::GameInput", 283},
+    {"flash.text.engine::FontLookup", 284},
+    {"flash.utils::describeType", 285},
+    {"flash.display::JointStyle", 286},
+    {"flash.events::UncaughtErrorEvents", 287},
+    {"flash.events::UncaughtErrorEvent", 288},
 };
 
 // Class indices by name.
@@ -573,211 +581,215 @@ inline constexpr uint32_t flash_globalization_LastOperationStatus = 20;
 inline constexpr uint32_t flash_display3D_textures_VideoTexture = 21;
 inline constexpr uint32_t flash_net_URLRequest = 22;
 inline constexpr uint32_t RangeError = 23;
-inline constexpr uint32_t flash_text_engine_FontWeight = 24;
-inline constexpr uint32_t flash_text_Font = 25;
-inline constexpr uint32_t flash_system_Worker = 26;
-inline constexpr uint32_t flash_geom_Orientation3D = 27;
-inline constexpr uint32_t flash_filters_BitmapFilter = 28;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 29;
-inline constexpr uint32_t flash_geom_Point = 30;
-inline constexpr uint32_t flash_display_IGraphicsData = 31;
-inline constexpr uint32_t flash_display_IGraphicsFill = 32;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 33;
-inline constexpr uint32_t flash_text_engine_ContentElement = 34;
-inline constexpr uint32_t flash_text_GridFitType = 35;
-inline constexpr uint32_t flash_text_FontStyle = 36;
-inline constexpr uint32_t flash_display_DisplayObject = 37;
-inline constexpr uint32_t flash_display_InteractiveObject = 38;
-inline constexpr uint32_t flash_display_SimpleButton = 39;
-inline constexpr uint32_t flash_text_engine_TabStop = 40;
-inline constexpr uint32_t flash_display_IGraphicsPath = 41;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 42;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 43;
-inline constexpr uint32_t flash_ui_Keyboard = 44;
-inline constexpr uint32_t flash_display_ShaderData = 45;
-inline constexpr uint32_t flash_display_CapsStyle = 46;
-inline constexpr uint32_t flash_events_Event = 47;
-inline constexpr uint32_t flash_events_TextEvent = 48;
-inline constexpr uint32_t flash_events_ErrorEvent = 49;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 50;
-inline constexpr uint32_t flash_net_LocalConnection = 51;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 52;
-inline constexpr uint32_t flash_text_TextLineMetrics = 53;
-inline constexpr uint32_t flash_events_ProgressEvent = 54;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 55;
-inline constexpr uint32_t flash_geom_Matrix3D = 56;
-inline constexpr uint32_t flash_ui_GameInputDevice = 57;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 58;
-inline constexpr uint32_t flash_text_TextFormatAlign = 59;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 60;
-inline constexpr uint32_t flash_text_engine_FontPosture = 61;
-inline constexpr uint32_t flash_text_engine_TextRotation = 62;
-inline constexpr uint32_t ArgumentError = 63;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 64;
-inline constexpr uint32_t flash_events_NetStatusEvent = 65;
-inline constexpr uint32_t flash_filters_ShaderFilter = 66;
-inline constexpr uint32_t flash_display_Scene = 67;
-inline constexpr uint32_t flash_display_Shape = 68;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 69;
-inline constexpr uint32_t flash_display_Stage = 70;
-inline constexpr uint32_t flash_system_Capabilities = 71;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 72;
-inline constexpr uint32_t flash_utils_Endian = 73;
-inline constexpr uint32_t flash_text_TextField = 74;
-inline constexpr uint32_t flash_text_FontType = 75;
-inline constexpr uint32_t flash_globalization_CollatorMode = 76;
-inline constexpr uint32_t flash_globalization_Collator = 77;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 78;
-inline constexpr uint32_t flash_external_ExternalInterface = 79;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 80;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 81;
-inline constexpr uint32_t flash_text_engine_TextElement = 82;
-inline constexpr uint32_t flash_filters_BlurFilter = 83;
-inline constexpr uint32_t flash_utils_Dictionary = 84;
-inline constexpr uint32_t UninitializedError = 85;
-inline constexpr uint32_t flash_events_MouseEvent = 86;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 87;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 88;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 89;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 90;
-inline constexpr uint32_t ReferenceError = 91;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 92;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 93;
-inline constexpr uint32_t Function = 94;
-inline constexpr uint32_t flash_system_SecurityDomain = 95;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 96;
-inline constexpr uint32_t flash_errors_IOError = 97;
-inline constexpr uint32_t flash_errors_EOFError = 98;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 99;
-inline constexpr uint32_t flash_display_FrameLabel = 100;
-inline constexpr uint32_t flash_display_ShaderParameter = 101;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 102;
-inline constexpr uint32_t SyntaxError = 103;
-inline constexpr uint32_t flash_text_engine_FontDescription = 104;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 105;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 106;
-inline constexpr uint32_t Boolean = 107;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 108;
-inline constexpr uint32_t flash_display_GraphicsStroke = 109;
-inline constexpr uint32_t flash_events_GameInputEvent = 110;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 111;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 112;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 113;
-inline constexpr uint32_t flash_net_NetConnection = 114;
-inline constexpr uint32_t flash_system_WorkerDomain = 115;
-inline constexpr uint32_t flash_display_LineScaleMode = 116;
-inline constexpr uint32_t AS3_vec_Vector_int = 117;
-inline constexpr uint32_t flash_events_TimerEvent = 118;
-inline constexpr uint32_t flash_text_TextRun = 119;
-inline constexpr uint32_t flash_net_NetStream = 120;
-inline constexpr uint32_t flash_display3D_textures_Texture = 121;
-inline constexpr uint32_t flash_ui_MouseCursor = 122;
-inline constexpr uint32_t flash_net_URLLoader = 123;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 124;
-inline constexpr uint32_t flash_events_KeyboardEvent = 125;
-inline constexpr uint32_t flash_display_LoaderInfo = 126;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 127;
-inline constexpr uint32_t flash_ui_MouseCursorData = 128;
-inline constexpr uint32_t flash_display_Bitmap = 129;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 130;
-inline constexpr uint32_t flash_utils_ByteArray = 131;
-inline constexpr uint32_t flash_geom_Vector3D = 132;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 133;
-inline constexpr uint32_t flash_filters_BevelFilter = 134;
-inline constexpr uint32_t flash_ui_Multitouch = 135;
-inline constexpr uint32_t flash_system_LoaderContext = 136;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 137;
-inline constexpr uint32_t Number = 138;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 139;
-inline constexpr uint32_t flash_utils_Proxy = 140;
-inline constexpr uint32_t flash_utils_Timer = 141;
-inline constexpr uint32_t flash_geom_ColorTransform = 142;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 143;
-inline constexpr uint32_t RegExp = 144;
-inline constexpr uint32_t String = 145;
-inline constexpr uint32_t flash_text_StaticText = 146;
-inline constexpr uint32_t TypeError = 147;
-inline constexpr uint32_t flash_display_Loader = 148;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 149;
-inline constexpr uint32_t flash_display_Stage3D = 150;
-inline constexpr uint32_t flash_display3D_Program3D = 151;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 152;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 153;
-inline constexpr uint32_t EvalError = 154;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 155;
-inline constexpr uint32_t flash_system_ApplicationDomain = 156;
-inline constexpr uint32_t flash_display_Sprite = 157;
-inline constexpr uint32_t flash_text_StyleSheet = 158;
-inline constexpr uint32_t flash_filters_GlowFilter = 159;
-inline constexpr uint32_t flash_net_URLRequestHeader = 160;
-inline constexpr uint32_t flash_display_GradientType = 161;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 162;
-inline constexpr uint32_t flash_errors_StackOverflowError = 163;
-inline constexpr uint32_t flash_system_Security = 164;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 165;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 166;
-inline constexpr uint32_t flash_net_URLRequestMethod = 167;
-inline constexpr uint32_t flash_display_ShaderInput = 168;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 169;
-inline constexpr uint32_t flash_events_TouchEvent = 170;
-inline constexpr uint32_t flash_text_AntiAliasType = 171;
-inline constexpr uint32_t XMLList = 172;
-inline constexpr uint32_t flash_display3D_Context3D = 173;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 174;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 175;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 176;
-inline constexpr uint32_t flash_net_FileFilter = 177;
-inline constexpr uint32_t flash_ui_GameInputControl = 178;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 179;
-inline constexpr uint32_t flash_net_Responder = 180;
-inline constexpr uint32_t AS3_vec_Vector_double = 181;
-inline constexpr uint32_t Namespace = 182;
-inline constexpr uint32_t flash_media_Video = 183;
-inline constexpr uint32_t flash_text_engine_TextBlock = 184;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 185;
-inline constexpr uint32_t flash_media_SoundTransform = 186;
-inline constexpr uint32_t flash_net_SharedObject = 187;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 188;
-inline constexpr uint32_t flash_text_engine_GroupElement = 189;
-inline constexpr uint32_t AS3_vec_Vector = 190;
-inline constexpr uint32_t flash_display_MovieClip = 191;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 192;
-inline constexpr uint32_t flash_events_IOErrorEvent = 193;
-inline constexpr uint32_t flash_events_StatusEvent = 194;
-inline constexpr uint32_t flash_net_FileReference = 195;
-inline constexpr uint32_t AS3_vec_Vector_uint = 196;
-inline constexpr uint32_t flash_ui_Mouse = 197;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 198;
-inline constexpr uint32_t flash_events_FocusEvent = 199;
-inline constexpr uint32_t DefinitionError = 200;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 201;
-inline constexpr uint32_t AS3_vec_Vector_object = 202;
-inline constexpr uint32_t flash_display_AVM1Movie = 203;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 204;
-inline constexpr uint32_t flash_geom_Transform = 205;
-inline constexpr uint32_t flash_text_TextFieldType = 206;
-inline constexpr uint32_t flash_display_InterpolationMethod = 207;
-inline constexpr uint32_t flash_geom_Rectangle = 208;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 209;
-inline constexpr uint32_t flash_display_TriangleCulling = 210;
-inline constexpr uint32_t VerifyError = 211;
-inline constexpr uint32_t flash_geom_Matrix = 212;
-inline constexpr uint32_t flash_display_GraphicsPath = 213;
-inline constexpr uint32_t URIError = 214;
-inline constexpr uint32_t flash_text_TextFormat = 215;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 216;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 217;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 218;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 219;
-inline constexpr uint32_t flash_text_engine_TextLine = 220;
-inline constexpr uint32_t flash_display_SpreadMethod = 221;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 222;
-inline constexpr uint32_t flash_system_MessageChannel = 223;
-inline constexpr uint32_t flash_ui_GameInput = 224;
-inline constexpr uint32_t flash_text_engine_FontLookup = 225;
-inline constexpr uint32_t flash_display_JointStyle = 226;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 227;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 228;
+inline constexpr uint32_t flash_display_ShaderJob = 24;
+inline constexpr uint32_t flash_text_engine_FontWeight = 25;
+inline constexpr uint32_t flash_text_Font = 26;
+inline constexpr uint32_t flash_system_Worker = 27;
+inline constexpr uint32_t flash_geom_Orientation3D = 28;
+inline constexpr uint32_t flash_filters_BitmapFilter = 29;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 30;
+inline constexpr uint32_t flash_geom_Point = 31;
+inline constexpr uint32_t flash_display_IGraphicsData = 32;
+inline constexpr uint32_t flash_display_IGraphicsFill = 33;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 34;
+inline constexpr uint32_t flash_text_engine_ContentElement = 35;
+inline constexpr uint32_t flash_text_GridFitType = 36;
+inline constexpr uint32_t flash_text_FontStyle = 37;
+inline constexpr uint32_t flash_display_DisplayObject = 38;
+inline constexpr uint32_t flash_display_InteractiveObject = 39;
+inline constexpr uint32_t flash_display_SimpleButton = 40;
+inline constexpr uint32_t flash_text_engine_TabStop = 41;
+inline constexpr uint32_t flash_display_IGraphicsPath = 42;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 43;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 44;
+inline constexpr uint32_t flash_ui_Keyboard = 45;
+inline constexpr uint32_t flash_display_ShaderData = 46;
+inline constexpr uint32_t flash_display_CapsStyle = 47;
+inline constexpr uint32_t flash_events_Event = 48;
+inline constexpr uint32_t flash_events_TextEvent = 49;
+inline constexpr uint32_t flash_events_ErrorEvent = 50;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 51;
+inline constexpr uint32_t flash_net_LocalConnection = 52;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 53;
+inline constexpr uint32_t flash_text_TextLineMetrics = 54;
+inline constexpr uint32_t flash_events_ProgressEvent = 55;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 56;
+inline constexpr uint32_t flash_geom_Matrix3D = 57;
+inline constexpr uint32_t flash_ui_GameInputDevice = 58;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 59;
+inline constexpr uint32_t flash_text_TextFormatAlign = 60;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 61;
+inline constexpr uint32_t flash_text_engine_FontPosture = 62;
+inline constexpr uint32_t flash_text_engine_TextRotation = 63;
+inline constexpr uint32_t ArgumentError = 64;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 65;
+inline constexpr uint32_t flash_events_NetStatusEvent = 66;
+inline constexpr uint32_t flash_filters_ShaderFilter = 67;
+inline constexpr uint32_t flash_display_Scene = 68;
+inline constexpr uint32_t flash_display_Shape = 69;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 70;
+inline constexpr uint32_t flash_display_Stage = 71;
+inline constexpr uint32_t flash_system_Capabilities = 72;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 73;
+inline constexpr uint32_t flash_utils_Endian = 74;
+inline constexpr uint32_t flash_text_TextField = 75;
+inline constexpr uint32_t flash_text_FontType = 76;
+inline constexpr uint32_t flash_globalization_CollatorMode = 77;
+inline constexpr uint32_t flash_globalization_Collator = 78;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 79;
+inline constexpr uint32_t flash_external_ExternalInterface = 80;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 81;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 82;
+inline constexpr uint32_t flash_text_engine_TextElement = 83;
+inline constexpr uint32_t flash_filters_BlurFilter = 84;
+inline constexpr uint32_t flash_utils_Dictionary = 85;
+inline constexpr uint32_t UninitializedError = 86;
+inline constexpr uint32_t flash_events_MouseEvent = 87;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 88;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 89;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 90;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 91;
+inline constexpr uint32_t ReferenceError = 92;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 93;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 94;
+inline constexpr uint32_t Function = 95;
+inline constexpr uint32_t flash_system_SecurityDomain = 96;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 97;
+inline constexpr uint32_t flash_errors_IOError = 98;
+inline constexpr uint32_t flash_errors_EOFError = 99;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 100;
+inline constexpr uint32_t flash_display_FrameLabel = 101;
+inline constexpr uint32_t flash_display_ShaderParameter = 102;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 103;
+inline constexpr uint32_t SyntaxError = 104;
+inline constexpr uint32_t flash_text_engine_FontDescription = 105;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 106;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 107;
+inline constexpr uint32_t Boolean = 108;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 109;
+inline constexpr uint32_t flash_display_GraphicsStroke = 110;
+inline constexpr uint32_t flash_events_GameInputEvent = 111;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 112;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 113;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 114;
+inline constexpr uint32_t flash_net_NetConnection = 115;
+inline constexpr uint32_t flash_system_WorkerDomain = 116;
+inline constexpr uint32_t flash_display_LineScaleMode = 117;
+inline constexpr uint32_t AS3_vec_Vector_int = 118;
+inline constexpr uint32_t flash_events_TimerEvent = 119;
+inline constexpr uint32_t flash_text_TextRun = 120;
+inline constexpr uint32_t flash_net_NetStream = 121;
+inline constexpr uint32_t flash_display3D_textures_Texture = 122;
+inline constexpr uint32_t flash_ui_MouseCursor = 123;
+inline constexpr uint32_t flash_net_URLLoader = 124;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 125;
+inline constexpr uint32_t flash_events_KeyboardEvent = 126;
+inline constexpr uint32_t flash_display_LoaderInfo = 127;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 128;
+inline constexpr uint32_t flash_ui_MouseCursorData = 129;
+inline constexpr uint32_t flash_display_Bitmap = 130;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 131;
+inline constexpr uint32_t flash_utils_ByteArray = 132;
+inline constexpr uint32_t flash_geom_Vector3D = 133;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 134;
+inline constexpr uint32_t flash_filters_BevelFilter = 135;
+inline constexpr uint32_t flash_ui_Multitouch = 136;
+inline constexpr uint32_t flash_system_LoaderContext = 137;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 138;
+inline constexpr uint32_t Number = 139;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 140;
+inline constexpr uint32_t flash_utils_Proxy = 141;
+inline constexpr uint32_t flash_utils_Timer = 142;
+inline constexpr uint32_t flash_geom_ColorTransform = 143;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 144;
+inline constexpr uint32_t RegExp = 145;
+inline constexpr uint32_t String = 146;
+inline constexpr uint32_t flash_text_StaticText = 147;
+inline constexpr uint32_t TypeError = 148;
+inline constexpr uint32_t flash_display_Loader = 149;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 150;
+inline constexpr uint32_t flash_display_Stage3D = 151;
+inline constexpr uint32_t flash_display_ShaderPrecision = 152;
+inline constexpr uint32_t flash_display3D_Program3D = 153;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 154;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 155;
+inline constexpr uint32_t EvalError = 156;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 157;
+inline constexpr uint32_t flash_system_ApplicationDomain = 158;
+inline constexpr uint32_t flash_display_Shader = 159;
+inline constexpr uint32_t flash_display_Sprite = 160;
+inline constexpr uint32_t flash_text_StyleSheet = 161;
+inline constexpr uint32_t flash_filters_GlowFilter = 162;
+inline constexpr uint32_t flash_net_URLRequestHeader = 163;
+inline constexpr uint32_t flash_display_GradientType = 164;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 165;
+inline constexpr uint32_t flash_errors_StackOverflowError = 166;
+inline constexpr uint32_t flash_system_Security = 167;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 168;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 169;
+inline constexpr uint32_t flash_net_URLRequestMethod = 170;
+inline constexpr uint32_t flash_display_ShaderInput = 171;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 172;
+inline constexpr uint32_t flash_events_TouchEvent = 173;
+inline constexpr uint32_t flash_text_AntiAliasType = 174;
+inline constexpr uint32_t XMLList = 175;
+inline constexpr uint32_t flash_display3D_Context3D = 176;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 177;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 178;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 179;
+inline constexpr uint32_t flash_net_FileFilter = 180;
+inline constexpr uint32_t flash_ui_GameInputControl = 181;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 182;
+inline constexpr uint32_t flash_net_Responder = 183;
+inline constexpr uint32_t AS3_vec_Vector_double = 184;
+inline constexpr uint32_t Namespace = 185;
+inline constexpr uint32_t flash_media_Video = 186;
+inline constexpr uint32_t flash_text_engine_TextBlock = 187;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 188;
+inline constexpr uint32_t flash_media_SoundTransform = 189;
+inline constexpr uint32_t flash_net_SharedObject = 190;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 191;
+inline constexpr uint32_t flash_text_engine_GroupElement = 192;
+inline constexpr uint32_t AS3_vec_Vector = 193;
+inline constexpr uint32_t flash_display_MovieClip = 194;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 195;
+inline constexpr uint32_t flash_events_IOErrorEvent = 196;
+inline constexpr uint32_t flash_events_StatusEvent = 197;
+inline constexpr uint32_t flash_net_FileReference = 198;
+inline constexpr uint32_t AS3_vec_Vector_uint = 199;
+inline constexpr uint32_t flash_ui_Mouse = 200;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 201;
+inline constexpr uint32_t flash_events_FocusEvent = 202;
+inline constexpr uint32_t DefinitionError = 203;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 204;
+inline constexpr uint32_t AS3_vec_Vector_object = 205;
+inline constexpr uint32_t flash_display_AVM1Movie = 206;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 207;
+inline constexpr uint32_t flash_display_ShaderParameterType = 208;
+inline constexpr uint32_t flash_geom_Transform = 209;
+inline constexpr uint32_t flash_text_TextFieldType = 210;
+inline constexpr uint32_t flash_display_InterpolationMethod = 211;
+inline constexpr uint32_t flash_geom_Rectangle = 212;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 213;
+inline constexpr uint32_t flash_display_TriangleCulling = 214;
+inline constexpr uint32_t VerifyError = 215;
+inline constexpr uint32_t flash_geom_Matrix = 216;
+inline constexpr uint32_t flash_display_GraphicsPath = 217;
+inline constexpr uint32_t URIError = 218;
+inline constexpr uint32_t flash_text_TextFormat = 219;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 220;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 221;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 222;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 223;
+inline constexpr uint32_t flash_text_engine_TextLine = 224;
+inline constexpr uint32_t flash_display_SpreadMethod = 225;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 226;
+inline constexpr uint32_t flash_system_MessageChannel = 227;
+inline constexpr uint32_t flash_ui_GameInput = 228;
+inline constexpr uint32_t flash_text_engine_FontLookup = 229;
+inline constexpr uint32_t flash_display_JointStyle = 230;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 231;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 232;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -60,6 +60,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_graphics_data(b);
         register_bitmap_data(b);
         register_shader_data(b);
+        register_shader_job(b);
         register_timeouts(b);
         register_builtin_support(b);
         register_timer(b);

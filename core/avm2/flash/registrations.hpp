@@ -23,6 +23,7 @@ void register_graphics(NativeBinder& b);
 void register_graphics_data(NativeBinder& b);
 void register_bitmap_data(NativeBinder& b);
 void register_shader_data(NativeBinder& b);
+void register_shader_job(NativeBinder& b);
 void register_timeouts(NativeBinder& b);
 void register_builtin_support(NativeBinder& b);
 void register_timer(NativeBinder& b);

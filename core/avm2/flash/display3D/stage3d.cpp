@@ -114,7 +114,7 @@ void register_stage3d(NativeBinder& b) {
         .method("flash.display::Stage3D/get visible", &s3d_get_visible)
         .method("flash.display::Stage3D/set visible", &s3d_set_visible)
         .method("flash.display::Stage3D/private::requestContext3D_internal", &s3d_request)
-        .method("flash.display::Stage/get stage3Ds", &stage_get_stage3ds);
+        .method("flash.display::Stage/private::getStage3Ds", &stage_get_stage3ds);
 }
 
 }  // namespace pennon_avm2_flash

@@ -6,9 +6,11 @@
 // from a list of outcomes.
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/agal_ir/parse.hpp"
@@ -53,8 +55,9 @@ public:
         line("create_vertex_buffer " + std::to_string(usage) + " " + std::to_string(n) + " " + std::to_string(d));
         return made(n, d, 0, 0);
     }
-    std::expected<pr::Texture3D, pr::Error> create_texture(std::uint32_t w, std::uint32_t h, pr::Context3DTextureFormat f,
-                                                           bool o, std::uint32_t s) override {
+    std::expected<pr::Texture3D, pr::Error> create_texture(std::uint32_t w, std::uint32_t h,
+                                                           pr::Context3DTextureFormat f, bool o,
+                                                           std::uint32_t s) override {
         line("create_texture " + std::to_string(w) + "x" + std::to_string(h) + " format " + std::to_string(int(f)) +
              " " + std::to_string(o) + " " + std::to_string(s));
         if (std::uint64_t{w} * h > (1u << 24)) return std::unexpected(pr::Error::of(pr::ErrorKind::OutOfMemory));
@@ -73,6 +76,21 @@ public:
         if (!vp) return std::unexpected(vp.error());
         auto fp = agal_ir::parse_bytecode(f);
         if (!fp) return std::unexpected(fp.error());
+        // A sampler register used again with other settings, as the GPU context refuses it.
+        std::map<std::uint16_t, std::tuple<int, int, int>> samplers;
+        for (std::size_t i = 0; i < fp->tokens.size(); ++i) {
+            const auto* sf = std::get_if<agal_ir::SamplerField>(&fp->tokens[i].source2);
+            if (!sf || fp->tokens[i].opcode != agal_ir::Opcode::Tex) continue;
+            const std::tuple<int, int, int> setting{int(sf->filter), int(sf->mipmap), int(sf->wrapping)};
+            const auto [at, fresh] = samplers.emplace(sf->reg_num, setting);
+            if (!fresh && at->second != setting) {
+                agal_ir::AgalError e;
+                e.kind = agal_ir::AgalError::Kind::SamplerConfigMismatch;
+                e.shader_type = agal_ir::ShaderType::Fragment;
+                e.token = i + 1;
+                return std::unexpected(e);
+            }
+        }
         line("upload_shaders " + std::to_string(vp->tokens.size()) + " " + std::to_string(fp->tokens.size()));
         module = made(0, 0, 0, 0);
         return {};
@@ -208,10 +226,10 @@ inline void RecordingContext3D::process_command(const pr::Context3DCommand& comm
                      " filter " + std::to_string(int(op.filter)));
             } else if constexpr (std::is_same_v<T, c::SetScissorRectangle>) {
                 if (op.rect)
-                    line("SetScissorRectangle " + std::to_string(op.rect->x_min) + " " + std::to_string(op.rect->x_max) +
-                         " " + std::to_string(op.rect->y_min) + " " + std::to_string(op.rect->y_max));
-                else
-                    line("SetScissorRectangle none");
+                    line("SetScissorRectangle " + std::to_string(op.rect->x_min) + " " +
+                         std::to_string(op.rect->x_max) + " " + std::to_string(op.rect->y_min) + " " +
+                         std::to_string(op.rect->y_max));
+                else line("SetScissorRectangle none");
             } else if constexpr (std::is_same_v<T, c::SetStencilActions>) {
                 line("SetStencilActions " + std::to_string(int(op.face)) + " " + std::to_string(int(op.compare_mode)) +
                      " " + std::to_string(int(op.action_on_both_pass)) + " " +

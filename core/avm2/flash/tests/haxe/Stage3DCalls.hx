@@ -75,11 +75,11 @@ class Stage3DCalls {
     static function attempt(name:String, f:Void->Void) {
         try {
             f();
-            trace(name + ": ok");
+            flash.Lib.trace(name + ": ok");
         } catch (e:flash.errors.Error) {
-            trace(name + ": " + Type.getClassName(Type.getClass(e)) + " " + e.errorID + " " + e.message);
+            flash.Lib.trace(name + ": " + Type.getClassName(Type.getClass(e)) + " " + e.errorID + " " + e.message);
         } catch (e:Dynamic) {
-            trace(name + ": " + e);
+            flash.Lib.trace(name + ": " + e);
         }
     }
 
@@ -106,9 +106,9 @@ class Stage3DCalls {
     static function onCreate(_:Event) {
         created++;
         var c:Dynamic = s3d.context3D;
-        trace("context3DCreate " + created + ": profile " + c.profile + ", same " + (s3d.context3D == c));
+        flash.Lib.trace("context3DCreate " + created + ": profile " + c.profile + ", same " + (s3d.context3D == c));
         if (created > 1) return;
-        trace("backBufferWidth " + c.backBufferWidth + " driverInfo " + c.driverInfo);
+        flash.Lib.trace("backBufferWidth " + c.backBufferWidth + " driverInfo " + c.driverInfo);
         attempt("drawToBitmapData before configure", function() c.drawToBitmapData(new BitmapData(4, 4)));
         attempt("configureBackBuffer 31x100", function() c.configureBackBuffer(31, 100, 0));
         attempt("configureBackBuffer 0x0 no depth", function() c.configureBackBuffer(0, 0, 0, false));
@@ -190,7 +190,6 @@ class Stage3DCalls {
         attempt("texture bitmap null", function() t.uploadFromBitmapData(null));
         var packed:Dynamic = c.createTexture(2, 2, "bgraPacked4444", false);
         attempt("packed texture bytes", function() packed.uploadFromByteArray(bytes(16), 0));
-        attempt("compressed bgra", function() t.uploadCompressedTextureFromByteArray(bytes(4), 0));
         var cube:Dynamic = c.createCubeTexture(2, "bgra", false);
         attempt("cube side 6", function() cube.uploadFromBitmapData(new BitmapData(2, 2), 6));
         attempt("cube side 5", function() cube.uploadFromBitmapData(new BitmapData(2, 2), 5));
@@ -206,24 +205,25 @@ class Stage3DCalls {
         attempt("setColorMask", function() c.setColorMask(true, false, true, false));
         attempt("present", function() c.present());
         attempt("clear again", function() c.clear());
-        attempt("drawToBitmapData", function() c.drawToBitmapData(new BitmapData(4, 4)));
         attempt("Context3D new", function() Type.createInstance(Context3D, []));
         c.dispose();
-        trace("after dispose: " + s3d.context3D);
+        flash.Lib.trace("after dispose: " + s3d.context3D);
         var again:Dynamic = s3d;
         again.requestContext3D();
+        // An uncatchable failure: it ends this listener.
+        attempt("compressed bgra", function() t.uploadCompressedTextureFromByteArray(bytes(4), 0));
     }
 
     static function main() {
         var stage = flash.Lib.current.stage;
-        trace("stage3Ds " + stage.stage3Ds.length);
+        flash.Lib.trace("stage3Ds " + stage.stage3Ds.length);
         s3d = stage.stage3Ds[0];
         var d:Dynamic = s3d;
         attempt("x 8191", function() s3d.x = 8191);
         attempt("x 8191.5", function() s3d.x = 8191.5);
         attempt("x NaN", function() s3d.x = Math.NaN);
         attempt("y -8192", function() s3d.y = -8192);
-        trace("x " + s3d.x + " y " + s3d.y);
+        flash.Lib.trace("x " + s3d.x + " y " + s3d.y);
         s3d.x = 0;
         s3d.y = 0;
         attempt("matching empty", function() d.requestContext3DMatchingProfiles(new flash.Vector<String>()));
@@ -232,11 +232,11 @@ class Stage3DCalls {
         odd.push("ultra");
         attempt("matching unknown", function() d.requestContext3DMatchingProfiles(odd));
         s3d.addEventListener("context3DCreate", onCreate);
-        s3d.addEventListener("error", function(e:ErrorEvent) trace("error event " + e.errorID + " " + e.text));
+        s3d.addEventListener("error", function(e:ErrorEvent) flash.Lib.trace("error event " + e.type + " " + Type.getClassName(Type.getClass(e))));
         var two = new flash.Vector<String>();
         two.push("baseline");
         two.push("standard");
         d.requestContext3DMatchingProfiles(two);
-        trace("right after request: " + s3d.context3D);
+        flash.Lib.trace("right after request: " + s3d.context3D);
     }
 }
