@@ -70,6 +70,8 @@ class Stage3DFuzz {
 
     static function resource():Dynamic return resources.length == 0 || byte() < 16 ? null : resources[byte() % resources.length];
 
+    // drawToBitmapData is left out: the recording context draws nothing
+    // offscreen, which ends the script with an uncatchable error by design.
     static function step() {
         var r:Dynamic = resource();
         switch (byte() % 30) {
@@ -105,7 +107,7 @@ class Stage3DFuzz {
                 for (i in 0...small())
                     v.push(int());
                 r.uploadFromVector(v, int(), int());
-            case 28: c.drawToBitmapData(new BitmapData(small() + 1, small() + 1));
+            case 28: c.setStencilReferenceValue(int(), int(), int());
             case _: c.setDepthTest(byte() < 128, name());
         }
     }
