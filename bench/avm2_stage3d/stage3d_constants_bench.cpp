@@ -58,8 +58,11 @@ class KeepingRenderer final : public pr::NullRenderer {
 public:
     KeepingRenderer() : pr::NullRenderer(pr::ViewportSize{64, 64, 1.0}) {}
     std::expected<std::unique_ptr<pr::Context3D>, pr::Error> create_context3d(pr::Stage3DProfile) override {
-        return std::make_unique<KeepingContext3D>();
+        auto c = std::make_unique<KeepingContext3D>();
+        made = c.get();
+        return c;
     }
+    KeepingContext3D* made = nullptr;
 };
 
 // The best frame's seconds, after the frame that makes the context.
@@ -67,8 +70,11 @@ double best_frame(const std::string& swf) {
     pennon_loading::testing::HeadlessOptions options;
     options.movie = swf;
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-    options.renderer = [](std::uint32_t, std::uint32_t) -> std::unique_ptr<pr::RenderBackend> {
-        return std::make_unique<KeepingRenderer>();
+    KeepingRenderer* renderer = nullptr;
+    options.renderer = [&](std::uint32_t, std::uint32_t) -> std::unique_ptr<pr::RenderBackend> {
+        auto r = std::make_unique<KeepingRenderer>();
+        renderer = r.get();
+        return r;
     };
     options.read_pixels = [](pr::RenderBackend&) { return std::vector<std::uint8_t>(); };
     bool ready = false;
@@ -89,6 +95,12 @@ double best_frame(const std::string& swf) {
         const auto t0 = std::chrono::steady_clock::now();
         h.step();
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    // The full movie sends 100,000 x 16 floats and 100,000 floats' bytes a frame.
+    const std::uint64_t kept = renderer && renderer->made ? renderer->made->kept : 0;
+    if (swf.find("Base") == std::string::npos && kept != 5 * (std::uint64_t{100000} * 16 + 400000)) {
+        std::fprintf(stderr, "the context was sent %llu values, not the frames' work\n", (unsigned long long)kept);
+        return -1;
     }
     return best;
 }
