@@ -161,6 +161,23 @@ TEST(FlashStage3D, MembersSendTheirCommandsAndRaiseTheirErrors) {
         "source operand 1 at token 1 of fragment program.",
         "upload sampler mismatch: Error 3696 Error #3696: AGAL validation failed: Second use of sampler register needs "
         "to specify the exact same properties. At token 2 of fragment program.",
+        "upload version 3: Error 3615 Error #3615: AGAL validation failed: Program size below minimum length for "
+        "fragment program.",
+        "upload shader type 2: Error 3615 Error #3615: AGAL validation failed: Program size below minimum length for "
+        "fragment program.",
+        "upload cut token: ArgumentError 3612 Error #3612: Programs must be in little endian format.",
+        "upload writes sampler: Error 3649 Error #3649: AGAL validation failed: Sampler registers can not be written "
+        "to for destination operand at token 1 of fragment program.",
+        "upload writes depth: Error 3749 Error #3749: AGAL validation failed: Depth output register index out of "
+        "bounds for destination operand at token 1 of vertex program.",
+        "upload reads depth: Error 3749 Error #3749: AGAL validation failed: Depth output register index out of bounds "
+        "for source operand 1 at token 1 of vertex program.",
+        "upload reads sampler: Error 3638 Error #3638: AGAL validation failed: Sampler register only allowed as second "
+        "operand in texture instructions for source operand 1 at token 1 of fragment program.",
+        "upload indirect in fragment: Error 3639 Error #3639: AGAL validation failed: Indirect addressing only allowed "
+        "in vertex programs for source operand 1 at token 1 of fragment program.",
+        "upload indirect into temporary: Error 3640 Error #3640: AGAL validation failed: Indirect addressing only "
+        "allowed into constant registers for source operand 1 at token 1 of vertex program.",
         "upload valid: ok",
         "setProgram: ok",
         "createTexture BGRA: ArgumentError 2008 Error #2008: Parameter textureFormat must be one of the accepted "

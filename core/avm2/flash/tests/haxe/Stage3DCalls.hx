@@ -40,14 +40,31 @@ class Agal {
         return this;
     }
 
-    function source(type:Int, reg:Int) {
+    function source(type:Int, reg:Int, ?indirect:Bool = false) {
         bytes.writeShort(reg);
         bytes.writeByte(0);
         bytes.writeByte(0xe4);
         bytes.writeByte(type);
+        bytes.writeByte(indirect ? 0 : 0); // index register type: attribute
         bytes.writeByte(0);
-        bytes.writeByte(0);
-        bytes.writeByte(0);
+        bytes.writeByte(indirect ? 0x80 : 0);
+    }
+
+    // mov with the source read indirectly through va0.x.
+    public function movIndirect(destType:Int, srcType:Int) {
+        bytes.writeUnsignedInt(0);
+        bytes.writeShort(0);
+        bytes.writeByte(0xf);
+        bytes.writeByte(destType);
+        source(srcType, 0, true);
+        source(0, 0);
+        return this;
+    }
+
+    public function raw(n:Int) {
+        for (i in 0...n)
+            bytes.writeByte(0);
+        return this;
     }
 
     // tex: the destination, a source and a 2D sampler (nearest, clamp).
@@ -177,6 +194,21 @@ class Stage3DCalls {
         attempt("upload reads output", function() p.upload(validVertex(), new Agal(true).op(0, 3, 0, 3, 0).bytes));
         attempt("upload sampler mismatch",
             function() p.upload(validVertex(), new Agal(true).tex(2, 0, 4, 0, 0, 0).tex(2, 1, 4, 0, 0, 1).op(0, 3, 0, 2, 0).bytes));
+        var version3 = new Agal(false).op(0, 3, 0, 0, 0).bytes;
+        version3.position = 1;
+        version3.writeUnsignedInt(3);
+        attempt("upload version 3", function() p.upload(version3, validFragment()));
+        var type2 = new Agal(false).op(0, 3, 0, 0, 0).bytes;
+        type2.position = 6;
+        type2.writeByte(2);
+        attempt("upload shader type 2", function() p.upload(type2, validFragment()));
+        attempt("upload cut token", function() p.upload(new Agal(false).raw(10).bytes, validFragment()));
+        attempt("upload writes sampler", function() p.upload(validVertex(), new Agal(true).op(0, 5, 0, 2, 0).bytes));
+        attempt("upload writes depth", function() p.upload(new Agal(false).op(0, 6, 0, 0, 0).bytes, validFragment()));
+        attempt("upload reads depth", function() p.upload(new Agal(false).op(0, 3, 0, 6, 0).bytes, validFragment()));
+        attempt("upload reads sampler", function() p.upload(validVertex(), new Agal(true).op(0, 3, 0, 5, 0).bytes));
+        attempt("upload indirect in fragment", function() p.upload(validVertex(), new Agal(true).movIndirect(3, 1).bytes));
+        attempt("upload indirect into temporary", function() p.upload(new Agal(false).movIndirect(3, 2).bytes, validFragment()));
         attempt("upload valid", function() p.upload(validVertex(), validFragment()));
         attempt("setProgram", function() c.setProgram(p));
         attempt("createTexture BGRA", function() c.createTexture(2, 2, "BGRA", false));
