@@ -60,14 +60,16 @@ public:
                                                            std::uint32_t s) override {
         line("create_texture " + std::to_string(w) + "x" + std::to_string(h) + " format " + std::to_string(int(f)) +
              " " + std::to_string(o) + " " + std::to_string(s));
-        if (std::uint64_t{w} * h > (1u << 24)) return std::unexpected(pr::Error::of(pr::ErrorKind::OutOfMemory));
+        // Nothing is allocated: only sizes past 2^31 texels are out of memory.
+        if (std::uint64_t{w} * h > (1ull << 31)) return std::unexpected(pr::Error::of(pr::ErrorKind::OutOfMemory));
         return made(std::uint64_t{w} * h, 0, w, h);
     }
     std::expected<pr::Texture3D, pr::Error> create_cube_texture(std::uint32_t size, pr::Context3DTextureFormat f,
                                                                 bool o, std::uint32_t s) override {
         line("create_cube_texture " + std::to_string(size) + " format " + std::to_string(int(f)) + " " +
              std::to_string(o) + " " + std::to_string(s));
-        if (std::uint64_t{size} * size > (1u << 22)) return std::unexpected(pr::Error::of(pr::ErrorKind::OutOfMemory));
+        if (std::uint64_t{size} * size > (1ull << 28))
+            return std::unexpected(pr::Error::of(pr::ErrorKind::OutOfMemory));
         return made(std::uint64_t{size} * size * 6, 0, size, size);
     }
     std::expected<void, agal_ir::AgalError> upload_shaders(pr::Program3D& module, std::span<const std::uint8_t> v,

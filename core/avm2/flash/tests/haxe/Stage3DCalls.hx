@@ -220,6 +220,10 @@ class Stage3DCalls {
         attempt("texture bitmap", function() t.uploadFromBitmapData(new BitmapData(1, 1, true, 0xff102030)));
         attempt("texture bitmap miplevel 1", function() t.uploadFromBitmapData(new BitmapData(1, 1), 1));
         attempt("texture bitmap null", function() t.uploadFromBitmapData(null));
+        // 32768 x 32768 x 4 bytes is 2^32: the need must not wrap to 0.
+        var huge:Dynamic = c.createTexture(32768, 32768, "bgra", false);
+        attempt("huge texture bytes", function() huge.uploadFromByteArray(bytes(16), 0));
+        attempt("texture past memory", function() c.createTexture(65536, 65536, "bgra", false));
         var packed:Dynamic = c.createTexture(2, 2, "bgraPacked4444", false);
         attempt("packed texture bytes", function() packed.uploadFromByteArray(bytes(16), 0));
         var cube:Dynamic = c.createCubeTexture(2, "bgra", false);
