@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "render/agal_ir/agal_types.hpp"
 #include "render/bitmap.hpp"
 #include "render/command_list.hpp"
+#include "render/context3d.hpp"
 #include "render/pixel_bender/shader.hpp"
 #include "render/pixel_bender_args.hpp"
 #include "render/render_error.hpp"
@@ -28,11 +30,6 @@ namespace pennon_render {
 
 // Filters come with the filter model; here they only pass through.
 struct Filter;
-class Context3D {
-public:
-    virtual ~Context3D() = default;
-};
-
 enum class Stage3DProfile : std::uint8_t {
     Baseline,
     BaselineConstrained,
@@ -40,6 +37,45 @@ enum class Stage3DProfile : std::uint8_t {
     Standard,
     StandardConstrained,
     StandardExtended
+};
+
+// A Stage3D layer's drawing context, driven by the AS3 Context3D object:
+// resources made here are handed back to it in commands.
+class Context3D {
+public:
+    virtual ~Context3D() = default;
+    virtual Stage3DProfile profile() const = 0;
+    // The device went away: the player asks for a new context.
+    virtual bool is_lost() const = 0;
+    // The picture completed by the last present.
+    virtual BitmapHandle bitmap_handle() const = 0;
+    // The back buffer, none before it is configured.
+    virtual std::optional<BitmapHandle> back_buffer_handle() const = 0;
+    // The back buffer was cleared since the last present.
+    virtual bool buffers_cleared() const = 0;
+    // A picture is there to show.
+    virtual bool should_render() const = 0;
+    // What the context offers: constant registers per program type and samplers.
+    virtual std::uint32_t constant_registers(ProgramType type) const { return type == ProgramType::Vertex ? 128 : 28; }
+    virtual std::uint32_t sampler_count() const { return 8; }
+    // `usage`: 0 static, 1 dynamic (kept for the backend; the player sends 1
+    // for index buffers and 0 for vertex buffers).
+    virtual IndexBuffer3D create_index_buffer(std::uint32_t usage, std::uint32_t num_indices) = 0;
+    virtual VertexBuffer3D create_vertex_buffer(std::uint32_t usage, std::uint32_t num_vertices,
+                                                std::uint8_t data_32_per_vertex) = 0;
+    virtual std::expected<Texture3D, Error> create_texture(std::uint32_t width, std::uint32_t height,
+                                                           Context3DTextureFormat format, bool optimize_for_render,
+                                                           std::uint32_t streaming_levels) = 0;
+    virtual std::expected<Texture3D, Error> create_cube_texture(std::uint32_t size, Context3DTextureFormat format,
+                                                                bool optimize_for_render,
+                                                                std::uint32_t streaming_levels) = 0;
+    // Translates both programs (the vertex one first); on success `module`
+    // holds the new program, else it is left as it was.
+    virtual std::expected<void, agal_ir::AgalError> upload_shaders(Program3D& module,
+                                                                   std::span<const std::uint8_t> vertex,
+                                                                   std::span<const std::uint8_t> fragment) = 0;
+    virtual void process_command(const Context3DCommand& command) = 0;
+    virtual void present() = 0;
 };
 
 using Duration = std::chrono::nanoseconds;

@@ -27,6 +27,14 @@ std::optional<E> pick(Units text, const std::array<std::string_view, N>& words, 
     return std::nullopt;
 }
 
+// Names with their values, for enumerations declared in another order.
+template <class E, std::size_t N, class Units>
+std::optional<E> pick_named(Units text, const std::array<std::pair<std::string_view, E>, N>& names) {
+    for (const auto& [word, value] : names)
+        if (same(text, word, false)) return value;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view stage_quality_text(StageQuality q) { return kQuality[static_cast<std::size_t>(q)]; }
@@ -38,15 +46,29 @@ std::optional<PixelSnapping> pixel_snapping_from(std::u16string_view t) {
     return pick<PixelSnapping>(t, std::array<std::string_view, 3>{"always", "auto", "never"});
 }
 std::optional<Context3DBlendFactor> blend_factor_from(std::u16string_view t) {
-    return pick<Context3DBlendFactor>(
-        t, std::array<std::string_view, 10>{"destinationAlpha", "destinationColor", "one", "oneMinusDestinationAlpha",
-                                            "oneMinusDestinationColor", "oneMinusSourceAlpha", "oneMinusSourceColor",
-                                            "sourceAlpha", "sourceColor", "zero"});
+    using B = Context3DBlendFactor;
+    return pick_named(
+        t, std::array<std::pair<std::string_view, B>, 10>{{{"destinationAlpha", B::DestinationAlpha},
+                                                           {"destinationColor", B::DestinationColor},
+                                                           {"one", B::One},
+                                                           {"oneMinusDestinationAlpha", B::OneMinusDestinationAlpha},
+                                                           {"oneMinusDestinationColor", B::OneMinusDestinationColor},
+                                                           {"oneMinusSourceAlpha", B::OneMinusSourceAlpha},
+                                                           {"oneMinusSourceColor", B::OneMinusSourceColor},
+                                                           {"sourceAlpha", B::SourceAlpha},
+                                                           {"sourceColor", B::SourceColor},
+                                                           {"zero", B::Zero}}});
 }
 std::optional<Context3DCompareMode> compare_mode_from(std::u16string_view t) {
-    return pick<Context3DCompareMode>(
-        t, std::array<std::string_view, 8>{"never", "less", "equal", "lessEqual", "greater", "notEqual", "greaterEqual",
-                                           "always"});
+    using C = Context3DCompareMode;
+    return pick_named(t, std::array<std::pair<std::string_view, C>, 8>{{{"never", C::Never},
+                                                                        {"less", C::Less},
+                                                                        {"equal", C::Equal},
+                                                                        {"lessEqual", C::LessEqual},
+                                                                        {"greater", C::Greater},
+                                                                        {"notEqual", C::NotEqual},
+                                                                        {"greaterEqual", C::GreaterEqual},
+                                                                        {"always", C::Always}}});
 }
 std::optional<Context3DStencilAction> stencil_action_from(std::u16string_view t) {
     return pick<Context3DStencilAction>(

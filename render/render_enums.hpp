@@ -1,6 +1,6 @@
 #pragma once
 // Render values that scripts name by string: stage quality (any case), pixel
-// snapping and the Stage3D enumerations (exact). Texts are taken as code units,
+// snapping and the Stage3D enumerations of render/context3d.hpp (exact). Texts are taken as code units,
 // so 8-bit and 16-bit strings parse alike.
 #include <cstdint>
 #include <optional>
@@ -8,51 +8,9 @@
 
 #include "render/backend.hpp"
 #include "render/command_list.hpp"
+#include "render/context3d.hpp"
 
 namespace pennon_render {
-
-enum class Context3DBlendFactor : std::uint8_t {
-    DestinationAlpha,
-    DestinationColor,
-    One,
-    OneMinusDestinationAlpha,
-    OneMinusDestinationColor,
-    OneMinusSourceAlpha,
-    OneMinusSourceColor,
-    SourceAlpha,
-    SourceColor,
-    Zero
-};
-enum class Context3DCompareMode : std::uint8_t {
-    Never,
-    Less,
-    Equal,
-    LessEqual,
-    Greater,
-    NotEqual,
-    GreaterEqual,
-    Always
-};
-enum class Context3DStencilAction : std::uint8_t {
-    DecrementSaturate,
-    DecrementWrap,
-    IncrementSaturate,
-    IncrementWrap,
-    Invert,
-    Keep,
-    Set,
-    Zero
-};
-enum class Context3DTriangleFace : std::uint8_t { None, Back, Front, FrontAndBack };
-enum class Context3DTextureFormat : std::uint8_t {
-    Bgra,
-    BgraPacked,
-    BgrPacked,
-    Compressed,
-    CompressedAlpha,
-    RgbaHalfFloat
-};
-enum class ProgramType : std::uint8_t { Vertex, Fragment };
 
 // What stage.quality reads back ("low", ..., "16x16linear").
 std::string_view stage_quality_text(StageQuality q);

@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 218;
-inline constexpr uint32_t kScriptCount = 274;
+inline constexpr uint32_t kClassCount = 246;
+inline constexpr uint32_t kScriptCount = 302;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -27,215 +27,243 @@ inline constexpr ClassLayout kClasses[] = {
     {"uint", 6, 8},
     {"flash.events::IEventDispatcher", 7, 9},
     {"flash.events::EventDispatcher", 8, 10},
-    {"flash.net::Socket", 9, 11},
-    {"flash.display::Graphics", 10, 12},
-    {"flash.display::BitmapDataChannel", 11, 13},
-    {"Array", 12, 14},
-    {"Class", 13, 15},
-    {"Error", 14, 16},
-    {"SecurityError", 15, 17},
-    {"QName", 16, 18},
-    {"flash.display::IBitmapDrawable", 17, 19},
-    {"flash.display::BitmapData", 18, 20},
-    {"flash.media::SoundMixer", 19, 21},
-    {"flash.system::System", 20, 24},
-    {"flash.globalization::LastOperationStatus", 21, 25},
-    {"flash.net::URLRequest", 22, 26},
-    {"RangeError", 23, 27},
-    {"flash.net::ObjectEncoding", 24, 29},
-    {"flash.text.engine::FontWeight", 25, 31},
-    {"flash.text::Font", 26, 32},
-    {"flash.system::Worker", 27, 33},
-    {"flash.geom::Orientation3D", 28, 35},
-    {"flash.filters::BitmapFilter", 29, 37},
-    {"flash.filters::DropShadowFilter", 30, 38},
-    {"flash.geom::Point", 31, 39},
-    {"flash.display::IGraphicsData", 32, 40},
-    {"flash.display::IGraphicsFill", 33, 41},
-    {"flash.display::GraphicsSolidFill", 34, 42},
-    {"flash.text.engine::ContentElement", 35, 43},
-    {"flash.events::Event", 36, 44},
-    {"flash.events::TextEvent", 37, 45},
-    {"flash.events::DataEvent", 38, 46},
-    {"flash.text::GridFitType", 39, 47},
-    {"flash.text::FontStyle", 40, 48},
-    {"flash.display::DisplayObject", 41, 50},
-    {"flash.display::InteractiveObject", 42, 51},
-    {"flash.display::SimpleButton", 43, 52},
-    {"flash.text.engine::TabStop", 44, 53},
-    {"flash.display::IGraphicsPath", 45, 54},
-    {"flash.display::GraphicsTrianglePath", 46, 55},
-    {"flash.ui::Keyboard", 47, 57},
-    {"flash.display::ShaderData", 48, 58},
-    {"flash.display::CapsStyle", 49, 60},
-    {"flash.events::ErrorEvent", 50, 61},
-    {"flash.events::SecurityErrorEvent", 51, 62},
-    {"flash.net::LocalConnection", 52, 63},
-    {"flash.events::AsyncErrorEvent", 53, 65},
-    {"flash.text::TextLineMetrics", 54, 66},
-    {"flash.events::ProgressEvent", 55, 68},
-    {"flash.geom::Matrix3D", 56, 69},
-    {"flash.ui::GameInputDevice", 57, 70},
-    {"flash.text.engine::ElementFormat", 58, 71},
-    {"flash.text::TextFormatAlign", 59, 72},
-    {"flash.filters::BitmapFilterQuality", 60, 73},
-    {"flash.text.engine::FontPosture", 61, 74},
-    {"flash.text.engine::TextRotation", 62, 75},
-    {"ArgumentError", 63, 76},
-    {"flash.text.engine::TextLineCreationResult", 64, 77},
-    {"flash.events::NetStatusEvent", 65, 78},
-    {"flash.filters::ShaderFilter", 66, 79},
-    {"flash.display::Scene", 67, 82},
-    {"flash.display::Shape", 68, 83},
-    {"flash.display::DisplayObjectContainer", 69, 84},
-    {"flash.display::Stage", 70, 85},
-    {"flash.system::Capabilities", 71, 86},
-    {"flash.display::BitmapEncodingColorSpace", 72, 87},
-    {"flash.utils::Endian", 73, 88},
-    {"flash.text::TextField", 74, 90},
-    {"flash.media::SoundLoaderContext", 75, 91},
-    {"flash.text::FontType", 76, 92},
-    {"flash.media::ID3Info", 77, 93},
-    {"flash.globalization::CollatorMode", 78, 94},
-    {"flash.net::URLVariables", 79, 96},
-    {"flash.globalization::Collator", 80, 99},
-    {"flash.net::XMLSocket", 81, 100},
-    {"flash.external::ExternalInterface", 82, 101},
-    {"flash.display::GraphicsPathCommand", 83, 102},
-    {"flash.text.engine::TextElement", 84, 103},
-    {"flash.filters::BlurFilter", 85, 104},
-    {"flash.utils::Dictionary", 86, 105},
-    {"UninitializedError", 87, 106},
-    {"flash.events::MouseEvent", 88, 109},
-    {"flash.filters::ConvolutionFilter", 89, 110},
-    {"flash.text::TextFieldAutoSize", 90, 111},
-    {"flash.filters::DisplacementMapFilter", 91, 112},
-    {"ReferenceError", 92, 113},
-    {"flash.display::GraphicsBitmapFill", 93, 115},
-    {"flash.filters::BitmapFilterType", 94, 116},
-    {"Function", 95, 117},
-    {"flash.system::SecurityDomain", 96, 118},
-    {"flash.filters::DisplacementMapFilterMode", 97, 119},
-    {"flash.errors::IOError", 98, 120},
-    {"flash.errors::EOFError", 99, 121},
-    {"flash.display::GraphicsPathWinding", 100, 123},
-    {"flash.display::FrameLabel", 101, 126},
-    {"flash.display::ShaderParameter", 102, 127},
-    {"SyntaxError", 103, 128},
-    {"flash.text.engine::FontDescription", 104, 129},
-    {"flash.display::GraphicsGradientFill", 105, 130},
-    {"flash.text.engine::TextLineValidity", 106, 131},
-    {"Boolean", 107, 132},
-    {"flash.display::IGraphicsStroke", 108, 133},
-    {"flash.display::GraphicsStroke", 109, 134},
-    {"flash.events::GameInputEvent", 110, 135},
-    {"flash.display::GraphicsShaderFill", 111, 136},
-    {"flash.errors::IllegalOperationError", 112, 137},
-    {"flash.net::NetConnection", 113, 138},
-    {"flash.system::WorkerDomain", 114, 139},
-    {"flash.display::LineScaleMode", 115, 140},
-    {"__AS3__.vec::Vector$int", 116, 141},
-    {"flash.events::TimerEvent", 117, 142},
-    {"flash.text::TextRun", 118, 143},
-    {"flash.net::NetStream", 119, 144},
-    {"flash.net::IDynamicPropertyOutput", 120, 145},
-    {"flash.ui::MouseCursor", 121, 146},
-    {"flash.net::URLLoader", 122, 147},
-    {"flash.text.engine::FontMetrics", 123, 148},
-    {"flash.events::KeyboardEvent", 124, 149},
-    {"flash.display::LoaderInfo", 125, 152},
-    {"flash.filters::ColorMatrixFilter", 126, 153},
-    {"flash.ui::MouseCursorData", 127, 154},
-    {"flash.net::IDynamicPropertyWriter", 128, 155},
-    {"flash.display::Bitmap", 129, 156},
-    {"flash.display::JPEGEncoderOptions", 130, 157},
-    {"flash.utils::ByteArray", 131, 158},
-    {"flash.geom::Vector3D", 132, 159},
-    {"flash.filters::BevelFilter", 133, 161},
-    {"flash.ui::Multitouch", 134, 162},
-    {"flash.system::LoaderContext", 135, 163},
-    {"flash.text.engine::TabAlignment", 136, 164},
-    {"Number", 137, 165},
-    {"flash.filters::GradientGlowFilter", 138, 166},
-    {"flash.utils::Proxy", 139, 167},
-    {"flash.utils::Timer", 140, 168},
-    {"flash.geom::ColorTransform", 141, 170},
-    {"RegExp", 142, 171},
-    {"String", 143, 173},
-    {"flash.text::StaticText", 144, 174},
-    {"TypeError", 145, 175},
-    {"flash.display::Loader", 146, 176},
-    {"flash.display::GraphicsEndFill", 147, 177},
-    {"flash.utils::CompressionAlgorithm", 148, 180},
-    {"EvalError", 149, 181},
-    {"flash.events::HTTPStatusEvent", 150, 182},
-    {"flash.system::ApplicationDomain", 151, 183},
-    {"flash.display::Sprite", 152, 184},
-    {"flash.text::StyleSheet", 153, 185},
-    {"flash.filters::GlowFilter", 154, 186},
-    {"flash.net::URLRequestHeader", 155, 187},
-    {"flash.display::GradientType", 156, 188},
-    {"flash.errors::StackOverflowError", 157, 190},
-    {"flash.system::Security", 158, 192},
-    {"flash.errors::ScriptTimeoutError", 159, 193},
-    {"flash.geom::PerspectiveProjection", 160, 194},
-    {"flash.net::URLRequestMethod", 161, 197},
-    {"flash.display::ShaderInput", 162, 198},
-    {"flash.events::TouchEvent", 163, 199},
-    {"flash.text::AntiAliasType", 164, 200},
-    {"XMLList", 165, 203},
-    {"flash.display::JPEGXREncoderOptions", 166, 204},
-    {"flash.net::FileFilter", 167, 207},
-    {"flash.ui::GameInputControl", 168, 208},
-    {"flash.text.engine::GraphicElement", 169, 209},
-    {"flash.net::Responder", 170, 210},
-    {"__AS3__.vec::Vector$double", 171, 211},
-    {"flash.media::Sound", 172, 212},
-    {"Namespace", 173, 213},
-    {"flash.media::Video", 174, 215},
-    {"flash.text.engine::TextBlock", 175, 217},
-    {"flash.net::URLLoaderDataFormat", 176, 218},
-    {"flash.media::SoundTransform", 177, 220},
-    {"flash.net::SharedObject", 178, 221},
-    {"flash.text::TextFormatDisplay", 179, 222},
-    {"flash.text.engine::GroupElement", 180, 224},
-    {"__AS3__.vec::Vector", 181, 226},
-    {"flash.display::MovieClip", 182, 227},
-    {"flash.text.engine::TextBaseline", 183, 228},
-    {"flash.events::IOErrorEvent", 184, 229},
-    {"flash.events::StatusEvent", 185, 230},
-    {"flash.net::FileReference", 186, 232},
-    {"__AS3__.vec::Vector$uint", 187, 233},
-    {"flash.ui::Mouse", 188, 234},
-    {"flash.events::FocusEvent", 189, 236},
-    {"DefinitionError", 190, 237},
-    {"__AS3__.vec::Vector$object", 191, 238},
-    {"flash.xml::XMLNode", 192, 239},
-    {"flash.display::AVM1Movie", 193, 240},
-    {"flash.media::SoundChannel", 194, 245},
-    {"flash.geom::Transform", 195, 246},
-    {"flash.text::TextFieldType", 196, 247},
-    {"flash.display::InterpolationMethod", 197, 249},
-    {"flash.geom::Rectangle", 198, 251},
-    {"flash.display::PNGEncoderOptions", 199, 252},
-    {"flash.display::TriangleCulling", 200, 253},
-    {"VerifyError", 201, 255},
-    {"flash.geom::Matrix", 202, 256},
-    {"flash.display::GraphicsPath", 203, 257},
-    {"URIError", 204, 258},
-    {"flash.text::TextFormat", 205, 259},
-    {"flash.ui::MultitouchInputMode", 206, 260},
-    {"flash.text.engine::TextJustifier", 207, 262},
-    {"flash.text.engine::SpaceJustifier", 208, 263},
-    {"flash.text.engine::TextLine", 209, 264},
-    {"flash.display::SpreadMethod", 210, 265},
-    {"flash.filters::GradientBevelFilter", 211, 266},
-    {"flash.system::MessageChannel", 212, 267},
-    {"flash.ui::GameInput", 213, 268},
-    {"flash.text.engine::FontLookup", 214, 269},
-    {"flash.display::JointStyle", 215, 271},
-    {"flash.events::UncaughtErrorEvents", 216, 272},
-    {"flash.events::UncaughtErrorEvent", 217, 273},
+    {"flash.display3D.textures::TextureBase", 9, 11},
+    {"flash.net::Socket", 10, 12},
+    {"flash.display::Graphics", 11, 13},
+    {"flash.display::BitmapDataChannel", 12, 14},
+    {"Array", 13, 15},
+    {"Class", 14, 16},
+    {"Error", 15, 17},
+    {"SecurityError", 16, 18},
+    {"QName", 17, 19},
+    {"flash.display::IBitmapDrawable", 18, 20},
+    {"flash.display::BitmapData", 19, 21},
+    {"flash.media::SoundMixer", 20, 22},
+    {"flash.system::System", 21, 25},
+    {"flash.globalization::LastOperationStatus", 22, 26},
+    {"flash.display3D.textures::VideoTexture", 23, 27},
+    {"flash.net::URLRequest", 24, 28},
+    {"RangeError", 25, 29},
+    {"flash.display::ShaderJob", 26, 30},
+    {"flash.net::ObjectEncoding", 27, 32},
+    {"flash.text.engine::FontWeight", 28, 34},
+    {"flash.text::Font", 29, 35},
+    {"flash.system::Worker", 30, 36},
+    {"flash.geom::Orientation3D", 31, 38},
+    {"flash.filters::BitmapFilter", 32, 40},
+    {"flash.filters::DropShadowFilter", 33, 41},
+    {"flash.geom::Point", 34, 42},
+    {"flash.display::IGraphicsData", 35, 43},
+    {"flash.display::IGraphicsFill", 36, 44},
+    {"flash.display::GraphicsSolidFill", 37, 45},
+    {"flash.text.engine::ContentElement", 38, 46},
+    {"flash.events::Event", 39, 47},
+    {"flash.events::TextEvent", 40, 48},
+    {"flash.events::DataEvent", 41, 49},
+    {"flash.text::GridFitType", 42, 50},
+    {"flash.text::FontStyle", 43, 51},
+    {"flash.display::DisplayObject", 44, 53},
+    {"flash.display::InteractiveObject", 45, 54},
+    {"flash.display::SimpleButton", 46, 55},
+    {"flash.text.engine::TabStop", 47, 56},
+    {"flash.display::IGraphicsPath", 48, 57},
+    {"flash.display::GraphicsTrianglePath", 49, 58},
+    {"flash.display3D::VertexBuffer3D", 50, 60},
+    {"flash.ui::Keyboard", 51, 61},
+    {"flash.display::ShaderData", 52, 62},
+    {"flash.display::CapsStyle", 53, 64},
+    {"flash.events::ErrorEvent", 54, 65},
+    {"flash.events::SecurityErrorEvent", 55, 66},
+    {"flash.net::LocalConnection", 56, 67},
+    {"flash.events::AsyncErrorEvent", 57, 69},
+    {"flash.text::TextLineMetrics", 58, 70},
+    {"flash.events::ProgressEvent", 59, 72},
+    {"flash.display3D::Context3DProgramType", 60, 73},
+    {"flash.geom::Matrix3D", 61, 74},
+    {"flash.ui::GameInputDevice", 62, 75},
+    {"flash.text.engine::ElementFormat", 63, 76},
+    {"flash.text::TextFormatAlign", 64, 77},
+    {"flash.filters::BitmapFilterQuality", 65, 78},
+    {"flash.text.engine::FontPosture", 66, 79},
+    {"flash.text.engine::TextRotation", 67, 80},
+    {"ArgumentError", 68, 81},
+    {"flash.text.engine::TextLineCreationResult", 69, 82},
+    {"flash.events::NetStatusEvent", 70, 83},
+    {"flash.filters::ShaderFilter", 71, 84},
+    {"flash.display::Scene", 72, 87},
+    {"flash.display::Shape", 73, 88},
+    {"flash.display::DisplayObjectContainer", 74, 89},
+    {"flash.display::Stage", 75, 90},
+    {"flash.system::Capabilities", 76, 91},
+    {"flash.display::BitmapEncodingColorSpace", 77, 92},
+    {"flash.utils::Endian", 78, 93},
+    {"flash.text::TextField", 79, 95},
+    {"flash.media::SoundLoaderContext", 80, 96},
+    {"flash.text::FontType", 81, 97},
+    {"flash.media::ID3Info", 82, 98},
+    {"flash.globalization::CollatorMode", 83, 99},
+    {"flash.net::URLVariables", 84, 101},
+    {"flash.globalization::Collator", 85, 104},
+    {"flash.display3D::Context3DMipFilter", 86, 105},
+    {"flash.net::XMLSocket", 87, 106},
+    {"flash.external::ExternalInterface", 88, 107},
+    {"flash.display::GraphicsPathCommand", 89, 108},
+    {"flash.display3D::Context3DBlendFactor", 90, 109},
+    {"flash.text.engine::TextElement", 91, 110},
+    {"flash.filters::BlurFilter", 92, 111},
+    {"flash.utils::Dictionary", 93, 112},
+    {"UninitializedError", 94, 113},
+    {"flash.events::MouseEvent", 95, 116},
+    {"flash.filters::ConvolutionFilter", 96, 117},
+    {"flash.display3D::Context3DVertexBufferFormat", 97, 118},
+    {"flash.text::TextFieldAutoSize", 98, 119},
+    {"flash.filters::DisplacementMapFilter", 99, 120},
+    {"ReferenceError", 100, 121},
+    {"flash.display::GraphicsBitmapFill", 101, 123},
+    {"flash.filters::BitmapFilterType", 102, 124},
+    {"Function", 103, 125},
+    {"flash.system::SecurityDomain", 104, 126},
+    {"flash.filters::DisplacementMapFilterMode", 105, 127},
+    {"flash.errors::IOError", 106, 128},
+    {"flash.errors::EOFError", 107, 129},
+    {"flash.display::GraphicsPathWinding", 108, 131},
+    {"flash.display::FrameLabel", 109, 134},
+    {"flash.display::ShaderParameter", 110, 135},
+    {"flash.display3D::Context3DTriangleFace", 111, 136},
+    {"SyntaxError", 112, 137},
+    {"flash.text.engine::FontDescription", 113, 138},
+    {"flash.display::GraphicsGradientFill", 114, 139},
+    {"flash.text.engine::TextLineValidity", 115, 140},
+    {"Boolean", 116, 141},
+    {"flash.display::IGraphicsStroke", 117, 142},
+    {"flash.display::GraphicsStroke", 118, 143},
+    {"flash.events::GameInputEvent", 119, 144},
+    {"flash.display3D::Context3DProfile", 120, 145},
+    {"flash.display::GraphicsShaderFill", 121, 146},
+    {"flash.errors::IllegalOperationError", 122, 147},
+    {"flash.net::NetConnection", 123, 148},
+    {"flash.system::WorkerDomain", 124, 149},
+    {"flash.display::LineScaleMode", 125, 150},
+    {"__AS3__.vec::Vector$int", 126, 151},
+    {"flash.events::TimerEvent", 127, 152},
+    {"flash.text::TextRun", 128, 153},
+    {"flash.net::NetStream", 129, 154},
+    {"flash.net::IDynamicPropertyOutput", 130, 155},
+    {"flash.display3D.textures::Texture", 131, 156},
+    {"flash.ui::MouseCursor", 132, 157},
+    {"flash.net::URLLoader", 133, 158},
+    {"flash.text.engine::FontMetrics", 134, 159},
+    {"flash.events::KeyboardEvent", 135, 160},
+    {"flash.display::LoaderInfo", 136, 163},
+    {"flash.filters::ColorMatrixFilter", 137, 164},
+    {"flash.ui::MouseCursorData", 138, 165},
+    {"flash.net::IDynamicPropertyWriter", 139, 166},
+    {"flash.display::Bitmap", 140, 167},
+    {"flash.display::JPEGEncoderOptions", 141, 168},
+    {"flash.utils::ByteArray", 142, 169},
+    {"flash.geom::Vector3D", 143, 170},
+    {"flash.display3D::IndexBuffer3D", 144, 171},
+    {"flash.filters::BevelFilter", 145, 173},
+    {"flash.ui::Multitouch", 146, 174},
+    {"flash.system::LoaderContext", 147, 175},
+    {"flash.text.engine::TabAlignment", 148, 176},
+    {"Number", 149, 177},
+    {"flash.filters::GradientGlowFilter", 150, 178},
+    {"flash.utils::Proxy", 151, 179},
+    {"flash.utils::Timer", 152, 180},
+    {"flash.geom::ColorTransform", 153, 182},
+    {"flash.display3D::Context3DClearMask", 154, 183},
+    {"RegExp", 155, 184},
+    {"String", 156, 186},
+    {"flash.text::StaticText", 157, 187},
+    {"TypeError", 158, 188},
+    {"flash.display::Loader", 159, 189},
+    {"flash.display::GraphicsEndFill", 160, 190},
+    {"flash.display::Stage3D", 161, 191},
+    {"flash.display::ShaderPrecision", 162, 192},
+    {"flash.display3D::Program3D", 163, 193},
+    {"flash.display3D::Context3DWrapMode", 164, 194},
+    {"flash.utils::CompressionAlgorithm", 165, 197},
+    {"EvalError", 166, 198},
+    {"flash.events::HTTPStatusEvent", 167, 199},
+    {"flash.system::ApplicationDomain", 168, 200},
+    {"flash.display::Shader", 169, 201},
+    {"flash.display::Sprite", 170, 202},
+    {"flash.text::StyleSheet", 171, 203},
+    {"flash.filters::GlowFilter", 172, 204},
+    {"flash.net::URLRequestHeader", 173, 205},
+    {"flash.display::GradientType", 174, 206},
+    {"flash.display3D.textures::CubeTexture", 175, 208},
+    {"flash.errors::StackOverflowError", 176, 209},
+    {"flash.system::Security", 177, 211},
+    {"flash.errors::ScriptTimeoutError", 178, 212},
+    {"flash.geom::PerspectiveProjection", 179, 213},
+    {"flash.net::URLRequestMethod", 180, 216},
+    {"flash.display::ShaderInput", 181, 217},
+    {"flash.display3D::Context3DBufferUsage", 182, 218},
+    {"flash.events::TouchEvent", 183, 219},
+    {"flash.text::AntiAliasType", 184, 220},
+    {"XMLList", 185, 223},
+    {"flash.display3D::Context3D", 186, 224},
+    {"flash.display::JPEGXREncoderOptions", 187, 225},
+    {"flash.display3D::Context3DTextureFilter", 188, 227},
+    {"flash.display3D::Context3DTextureFormat", 189, 228},
+    {"flash.net::FileFilter", 190, 230},
+    {"flash.ui::GameInputControl", 191, 231},
+    {"flash.text.engine::GraphicElement", 192, 232},
+    {"flash.net::Responder", 193, 233},
+    {"__AS3__.vec::Vector$double", 194, 234},
+    {"flash.media::Sound", 195, 235},
+    {"Namespace", 196, 236},
+    {"flash.media::Video", 197, 238},
+    {"flash.text.engine::TextBlock", 198, 240},
+    {"flash.net::URLLoaderDataFormat", 199, 241},
+    {"flash.media::SoundTransform", 200, 243},
+    {"flash.net::SharedObject", 201, 244},
+    {"flash.text::TextFormatDisplay", 202, 245},
+    {"flash.text.engine::GroupElement", 203, 247},
+    {"__AS3__.vec::Vector", 204, 249},
+    {"flash.display::MovieClip", 205, 250},
+    {"flash.text.engine::TextBaseline", 206, 251},
+    {"flash.events::IOErrorEvent", 207, 252},
+    {"flash.events::StatusEvent", 208, 253},
+    {"flash.net::FileReference", 209, 255},
+    {"__AS3__.vec::Vector$uint", 210, 256},
+    {"flash.ui::Mouse", 211, 257},
+    {"flash.display3D::Context3DStencilAction", 212, 258},
+    {"flash.events::FocusEvent", 213, 260},
+    {"DefinitionError", 214, 261},
+    {"flash.display3D::Context3DCompareMode", 215, 262},
+    {"__AS3__.vec::Vector$object", 216, 263},
+    {"flash.xml::XMLNode", 217, 264},
+    {"flash.display::AVM1Movie", 218, 265},
+    {"flash.display3D.textures::RectangleTexture", 219, 266},
+    {"flash.display::ShaderParameterType", 220, 269},
+    {"flash.media::SoundChannel", 221, 272},
+    {"flash.geom::Transform", 222, 273},
+    {"flash.text::TextFieldType", 223, 274},
+    {"flash.display::InterpolationMethod", 224, 276},
+    {"flash.geom::Rectangle", 225, 278},
+    {"flash.display::PNGEncoderOptions", 226, 279},
+    {"flash.display::TriangleCulling", 227, 280},
+    {"VerifyError", 228, 282},
+    {"flash.geom::Matrix", 229, 283},
+    {"flash.display::GraphicsPath", 230, 284},
+    {"URIError", 231, 285},
+    {"flash.text::TextFormat", 232, 286},
+    {"flash.ui::MultitouchInputMode", 233, 287},
+    {"flash.display3D::Context3DRenderMode", 234, 288},
+    {"flash.text.engine::TextJustifier", 235, 290},
+    {"flash.text.engine::SpaceJustifier", 236, 291},
+    {"flash.text.engine::TextLine", 237, 292},
+    {"flash.display::SpreadMethod", 238, 293},
+    {"flash.filters::GradientBevelFilter", 239, 294},
+    {"flash.system::MessageChannel", 240, 295},
+    {"flash.ui::GameInput", 241, 296},
+    {"flash.text.engine::FontLookup", 242, 297},
+    {"flash.display::JointStyle", 243, 299},
+    {"flash.events::UncaughtErrorEvents", 244, 300},
+    {"flash.events::UncaughtErrorEvent", 245, 301},
 };
 
 struct DefinitionLayout {
@@ -256,273 +284,301 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"uint", 8},
     {"flash.events::IEventDispatcher", 9},
     {"flash.events::EventDispatcher", 10},
-    {"flash.net::Socket", 11},
-    {"flash.display::Graphics", 12},
-    {"flash.display::BitmapDataChannel", 13},
-    {"Array", 14},
-    {"Class", 15},
-    {"Error", 16},
-    {"SecurityError", 17},
-    {"QName", 18},
-    {"flash.display::IBitmapDrawable", 19},
-    {"flash.display::BitmapData", 20},
-    {"flash.media::SoundMixer", 21},
-    {"isNaN", 22},
-    {"trace", 23},
-    {"flash.system::System", 24},
-    {"flash.globalization::LastOperationStatus", 25},
-    {"flash.net::URLRequest", 26},
-    {"RangeError", 27},
-    {"avmplus::USE_ITRAITS", 28},
-    {"flash.net::ObjectEncoding", 29},
-    {"flash.system::fscommand", 30},
-    {"flash.text.engine::FontWeight", 31},
-    {"flash.text::Font", 32},
-    {"flash.system::Worker", 33},
-    {"Infinity", 34},
-    {"flash.geom::Orientation3D", 35},
-    {"avmplus::INCLUDE_ACCESSORS", 36},
-    {"flash.filters::BitmapFilter", 37},
-    {"flash.filters::DropShadowFilter", 38},
-    {"flash.geom::Point", 39},
-    {"flash.display::IGraphicsData", 40},
-    {"flash.display::IGraphicsFill", 41},
-    {"flash.display::GraphicsSolidFill", 42},
-    {"flash.text.engine::ContentElement", 43},
-    {"flash.events::Event", 44},
-    {"flash.events::TextEvent", 45},
-    {"flash.events::DataEvent", 46},
-    {"flash.text::GridFitType", 47},
-    {"flash.text::FontStyle", 48},
-    {"flash.utils::setTimeout", 49},
-    {"flash.display::DisplayObject", 50},
-    {"flash.display::InteractiveObject", 51},
-    {"flash.display::SimpleButton", 52},
-    {"flash.text.engine::TabStop", 53},
-    {"flash.display::IGraphicsPath", 54},
-    {"flash.display::GraphicsTrianglePath", 55},
-    {"flash.crypto::generateRandomBytes", 56},
-    {"flash.ui::Keyboard", 57},
-    {"flash.display::ShaderData", 58},
-    {"decodeURI", 59},
-    {"flash.display::CapsStyle", 60},
-    {"flash.events::ErrorEvent", 61},
-    {"flash.events::SecurityErrorEvent", 62},
-    {"flash.net::LocalConnection", 63},
-    {"flash.utils::flash_proxy", 64},
-    {"flash.events::AsyncErrorEvent", 65},
-    {"flash.text::TextLineMetrics", 66},
-    {"avm2.intrinsics.memory::casi32", 67},
-    {"flash.events::ProgressEvent", 68},
-    {"flash.geom::Matrix3D", 69},
-    {"flash.ui::GameInputDevice", 70},
-    {"flash.text.engine::ElementFormat", 71},
-    {"flash.text::TextFormatAlign", 72},
-    {"flash.filters::BitmapFilterQuality", 73},
-    {"flash.text.engine::FontPosture", 74},
-    {"flash.text.engine::TextRotation", 75},
-    {"ArgumentError", 76},
-    {"flash.text.engine::TextLineCreationResult", 77},
-    {"flash.events::NetStatusEvent", 78},
-    {"flash.filters::ShaderFilter", 79},
-    {"decodeURIComponent", 80},
-    {"flash.utils::getQualifiedSuperclassName", 81},
-    {"flash.display::Scene", 82},
-    {"flash.display::Shape", 83},
-    {"flash.display::DisplayObjectContainer", 84},
-    {"flash.display::Stage", 85},
-    {"flash.system::Capabilities", 86},
-    {"flash.display::BitmapEncodingColorSpace", 87},
-    {"flash.utils::Endian", 88},
-    {"isXMLName", 89},
-    {"flash.text::TextField", 90},
-    {"flash.media::SoundLoaderContext", 91},
-    {"flash.text::FontType", 92},
-    {"flash.media::ID3Info", 93},
-    {"flash.globalization::CollatorMode", 94},
-    {"avm2.intrinsics.memory::mfence", 95},
-    {"flash.net::URLVariables", 96},
-    {"avmplus::HIDE_NSURI_METHODS", 97},
-    {"flash.utils::clearTimeout", 98},
-    {"flash.globalization::Collator", 99},
-    {"flash.net::XMLSocket", 100},
-    {"flash.external::ExternalInterface", 101},
-    {"flash.display::GraphicsPathCommand", 102},
-    {"flash.text.engine::TextElement", 103},
-    {"flash.filters::BlurFilter", 104},
-    {"flash.utils::Dictionary", 105},
-    {"UninitializedError", 106},
-    {"parseInt", 107},
-    {"flash.utils::getDefinitionByName", 108},
-    {"flash.events::MouseEvent", 109},
-    {"flash.filters::ConvolutionFilter", 110},
-    {"flash.text::TextFieldAutoSize", 111},
-    {"flash.filters::DisplacementMapFilter", 112},
-    {"ReferenceError", 113},
-    {"avmplus::HIDE_OBJECT", 114},
-    {"flash.display::GraphicsBitmapFill", 115},
-    {"flash.filters::BitmapFilterType", 116},
-    {"Function", 117},
-    {"flash.system::SecurityDomain", 118},
-    {"flash.filters::DisplacementMapFilterMode", 119},
-    {"flash.errors::IOError", 120},
-    {"flash.errors::EOFError", 121},
-    {"__pennon__::isDependent", 122},
-    {"flash.display::GraphicsPathWinding", 123},
-    {"encodeURI", 124},
-    {"flash.utils::setInterval", 125},
-    {"flash.display::FrameLabel", 126},
-    {"flash.display::ShaderParameter", 127},
-    {"SyntaxError", 128},
-    {"flash.text.engine::FontDescription", 129},
-    {"flash.display::GraphicsGradientFill", 130},
-    {"flash.text.engine::TextLineValidity", 131},
-    {"Boolean", 132},
-    {"flash.display::IGraphicsStroke", 133},
-    {"flash.display::GraphicsStroke", 134},
-    {"flash.events::GameInputEvent", 135},
-    {"flash.display::GraphicsShaderFill", 136},
-    {"flash.errors::IllegalOperationError", 137},
-    {"flash.net::NetConnection", 138},
-    {"flash.system::WorkerDomain", 139},
-    {"flash.display::LineScaleMode", 140},
-    {"__AS3__.vec::Vector$int", 141},
-    {"flash.events::TimerEvent", 142},
-    {"flash.text::TextRun", 143},
-    {"flash.net::NetStream", 144},
-    {"flash.net::IDynamicPropertyOutput", 145},
-    {"flash.ui::MouseCursor", 146},
-    {"flash.net::URLLoader", 147},
-    {"flash.text.engine::FontMetrics", 148},
-    {"flash.events::KeyboardEvent", 149},
-    {"flash.utils::getQualifiedClassName", 150},
-    {"flash.utils::clearInterval", 151},
-    {"flash.display::LoaderInfo", 152},
-    {"flash.filters::ColorMatrixFilter", 153},
-    {"flash.ui::MouseCursorData", 154},
-    {"flash.net::IDynamicPropertyWriter", 155},
-    {"flash.display::Bitmap", 156},
-    {"flash.display::JPEGEncoderOptions", 157},
-    {"flash.utils::ByteArray", 158},
-    {"flash.geom::Vector3D", 159},
-    {"avmplus::INCLUDE_VARIABLES", 160},
-    {"flash.filters::BevelFilter", 161},
-    {"flash.ui::Multitouch", 162},
-    {"flash.system::LoaderContext", 163},
-    {"flash.text.engine::TabAlignment", 164},
-    {"Number", 165},
-    {"flash.filters::GradientGlowFilter", 166},
-    {"flash.utils::Proxy", 167},
-    {"flash.utils::Timer", 168},
-    {"avmplus::describeType", 169},
-    {"private::copyTraits", 169},
-    {"private::finishEntry", 169},
-    {"private::copyParameters", 169},
-    {"private::copyMetadata", 169},
-    {"flash.geom::ColorTransform", 170},
-    {"RegExp", 171},
-    {"avmplus::INCLUDE_METHODS", 172},
-    {"String", 173},
-    {"flash.text::StaticText", 174},
-    {"TypeError", 175},
-    {"flash.display::Loader", 176},
-    {"flash.display::GraphicsEndFill", 177},
-    {"flash.utils::unescapeMultiByte", 178},
-    {"avmplus::describeTypeJSON", 179},
-    {"flash.utils::CompressionAlgorithm", 180},
-    {"EvalError", 181},
-    {"flash.events::HTTPStatusEvent", 182},
-    {"flash.system::ApplicationDomain", 183},
-    {"flash.display::Sprite", 184},
-    {"flash.text::StyleSheet", 185},
-    {"flash.filters::GlowFilter", 186},
-    {"flash.net::URLRequestHeader", 187},
-    {"flash.display::GradientType", 188},
-    {"avmplus::INCLUDE_TRAITS", 189},
-    {"flash.errors::StackOverflowError", 190},
-    {"avmplus::INCLUDE_METADATA", 191},
-    {"flash.system::Security", 192},
-    {"flash.errors::ScriptTimeoutError", 193},
-    {"flash.geom::PerspectiveProjection", 194},
-    {"avmplus::INCLUDE_INTERFACES", 195},
-    {"flash.utils::getTimer", 196},
-    {"flash.net::URLRequestMethod", 197},
-    {"flash.display::ShaderInput", 198},
-    {"flash.events::TouchEvent", 199},
-    {"flash.text::AntiAliasType", 200},
-    {"escape", 201},
-    {"__pennon__::stub_constructor", 202},
-    {"XMLList", 203},
-    {"flash.display::JPEGXREncoderOptions", 204},
-    {"flash.net::getClassByAlias", 205},
-    {"flash.net::sendToURL", 206},
-    {"flash.net::FileFilter", 207},
-    {"flash.ui::GameInputControl", 208},
-    {"flash.text.engine::GraphicElement", 209},
-    {"flash.net::Responder", 210},
-    {"__AS3__.vec::Vector$double", 211},
-    {"flash.media::Sound", 212},
-    {"Namespace", 213},
-    {"undefined", 214},
-    {"flash.media::Video", 215},
-    {"avmplus::INCLUDE_BASES", 216},
-    {"flash.text.engine::TextBlock", 217},
-    {"flash.net::URLLoaderDataFormat", 218},
-    {"flash.utils::escapeMultiByte", 219},
-    {"flash.media::SoundTransform", 220},
-    {"flash.net::SharedObject", 221},
-    {"flash.text::TextFormatDisplay", 222},
-    {"parseFloat", 223},
-    {"flash.text.engine::GroupElement", 224},
-    {"__pennon__::stub_getter", 225},
-    {"__AS3__.vec::Vector", 226},
-    {"flash.display::MovieClip", 227},
-    {"flash.text.engine::TextBaseline", 228},
-    {"flash.events::IOErrorEvent", 229},
-    {"flash.events::StatusEvent", 230},
-    {"encodeURIComponent", 231},
-    {"flash.net::FileReference", 232},
-    {"__AS3__.vec::Vector$uint", 233},
-    {"flash.ui::Mouse", 234},
-    {"__pennon__::stub_method", 235},
-    {"flash.events::FocusEvent", 236},
-    {"DefinitionError", 237},
-    {"__AS3__.vec::Vector$object", 238},
-    {"flash.xml::XMLNode", 239},
-    {"flash.display::AVM1Movie", 240},
-    {"avmplus::FLASH10_FLAGS", 241},
-    {"flash.net::registerClassAlias", 242},
-    {"__pennon__::stub_setter", 243},
-    {"isFinite", 244},
-    {"flash.media::SoundChannel", 245},
-    {"flash.geom::Transform", 246},
-    {"flash.text::TextFieldType", 247},
-    {"flash.net::navigateToURL", 248},
-    {"flash.display::InterpolationMethod", 249},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 250},
-    {"flash.geom::Rectangle", 251},
-    {"flash.display::PNGEncoderOptions", 252},
-    {"flash.display::TriangleCulling", 253},
-    {"unescape", 254},
-    {"VerifyError", 255},
-    {"flash.geom::Matrix", 256},
-    {"flash.display::GraphicsPath", 257},
-    {"URIError", 258},
-    {"flash.text::TextFormat", 259},
-    {"flash.ui::MultitouchInputMode", 260},
-    {"__pennon__::log_warn", 261},
-    {"flash.text.engine::TextJustifier", 262},
-    {"flash.text.engine::SpaceJustifier", 263},
-    {"flash.text.engine::TextLine", 264},
-    {"flash.display::SpreadMethod", 265},
-    {"flash.filters::GradientBevelFilter", 266},
-    {"flash.system::MessageChannel", 267},
-    {"flash.ui::GameInput", 268},
-    {"flash.text.engine::FontLookup", 269},
-    {"flash.utils::describeType", 270},
-    {"flash.display::JointStyle", 271},
-    {"flash.events::UncaughtErrorEvents", 272},
-    {"flash.events::UncaughtErrorEvent", 273},
+    {"flash.display3D.textures::TextureBase", 11},
+    {"flash.net::Socket", 12},
+    {"flash.display::Graphics", 13},
+    {"flash.display::BitmapDataChannel", 14},
+    {"Array", 15},
+    {"Class", 16},
+    {"Error", 17},
+    {"SecurityError", 18},
+    {"QName", 19},
+    {"flash.display::IBitmapDrawable", 20},
+    {"flash.display::BitmapData", 21},
+    {"flash.media::SoundMixer", 22},
+    {"isNaN", 23},
+    {"trace", 24},
+    {"flash.system::System", 25},
+    {"flash.globalization::LastOperationStatus", 26},
+    {"flash.display3D.textures::VideoTexture", 27},
+    {"flash.net::URLRequest", 28},
+    {"RangeError", 29},
+    {"flash.display::ShaderJob", 30},
+    {"avmplus::USE_ITRAITS", 31},
+    {"flash.net::ObjectEncoding", 32},
+    {"flash.system::fscommand", 33},
+    {"flash.text.engine::FontWeight", 34},
+    {"flash.text::Font", 35},
+    {"flash.system::Worker", 36},
+    {"Infinity", 37},
+    {"flash.geom::Orientation3D", 38},
+    {"avmplus::INCLUDE_ACCESSORS", 39},
+    {"flash.filters::BitmapFilter", 40},
+    {"flash.filters::DropShadowFilter", 41},
+    {"flash.geom::Point", 42},
+    {"flash.display::IGraphicsData", 43},
+    {"flash.display::IGraphicsFill", 44},
+    {"flash.display::GraphicsSolidFill", 45},
+    {"flash.text.engine::ContentElement", 46},
+    {"flash.events::Event", 47},
+    {"flash.events::TextEvent", 48},
+    {"flash.events::DataEvent", 49},
+    {"flash.text::GridFitType", 50},
+    {"flash.text::FontStyle", 51},
+    {"flash.utils::setTimeout", 52},
+    {"flash.display::DisplayObject", 53},
+    {"flash.display::InteractiveObject", 54},
+    {"flash.display::SimpleButton", 55},
+    {"flash.text.engine::TabStop", 56},
+    {"flash.display::IGraphicsPath", 57},
+    {"flash.display::GraphicsTrianglePath", 58},
+    {"flash.crypto::generateRandomBytes", 59},
+    {"flash.display3D::VertexBuffer3D", 60},
+    {"flash.ui::Keyboard", 61},
+    {"flash.display::ShaderData", 62},
+    {"decodeURI", 63},
+    {"flash.display::CapsStyle", 64},
+    {"flash.events::ErrorEvent", 65},
+    {"flash.events::SecurityErrorEvent", 66},
+    {"flash.net::LocalConnection", 67},
+    {"flash.utils::flash_proxy", 68},
+    {"flash.events::AsyncErrorEvent", 69},
+    {"flash.text::TextLineMetrics", 70},
+    {"avm2.intrinsics.memory::casi32", 71},
+    {"flash.events::ProgressEvent", 72},
+    {"flash.display3D::Context3DProgramType", 73},
+    {"flash.geom::Matrix3D", 74},
+    {"flash.ui::GameInputDevice", 75},
+    {"flash.text.engine::ElementFormat", 76},
+    {"flash.text::TextFormatAlign", 77},
+    {"flash.filters::BitmapFilterQuality", 78},
+    {"flash.text.engine::FontPosture", 79},
+    {"flash.text.engine::TextRotation", 80},
+    {"ArgumentError", 81},
+    {"flash.text.engine::TextLineCreationResult", 82},
+    {"flash.events::NetStatusEvent", 83},
+    {"flash.filters::ShaderFilter", 84},
+    {"decodeURIComponent", 85},
+    {"flash.utils::getQualifiedSuperclassName", 86},
+    {"flash.display::Scene", 87},
+    {"flash.display::Shape", 88},
+    {"flash.display::DisplayObjectContainer", 89},
+    {"flash.display::Stage", 90},
+    {"flash.system::Capabilities", 91},
+    {"flash.display::BitmapEncodingColorSpace", 92},
+    {"flash.utils::Endian", 93},
+    {"isXMLName", 94},
+    {"flash.text::TextField", 95},
+    {"flash.media::SoundLoaderContext", 96},
+    {"flash.text::FontType", 97},
+    {"flash.media::ID3Info", 98},
+    {"flash.globalization::CollatorMode", 99},
+    {"avm2.intrinsics.memory::mfence", 100},
+    {"flash.net::URLVariables", 101},
+    {"avmplus::HIDE_NSURI_METHODS", 102},
+    {"flash.utils::clearTimeout", 103},
+    {"flash.globalization::Collator", 104},
+    {"flash.display3D::Context3DMipFilter", 105},
+    {"flash.net::XMLSocket", 106},
+    {"flash.external::ExternalInterface", 107},
+    {"flash.display::GraphicsPathCommand", 108},
+    {"flash.display3D::Context3DBlendFactor", 109},
+    {"flash.text.engine::TextElement", 110},
+    {"flash.filters::BlurFilter", 111},
+    {"flash.utils::Dictionary", 112},
+    {"UninitializedError", 113},
+    {"parseInt", 114},
+    {"flash.utils::getDefinitionByName", 115},
+    {"flash.events::MouseEvent", 116},
+    {"flash.filters::ConvolutionFilter", 117},
+    {"flash.display3D::Context3DVertexBufferFormat", 118},
+    {"flash.text::TextFieldAutoSize", 119},
+    {"flash.filters::DisplacementMapFilter", 120},
+    {"ReferenceError", 121},
+    {"avmplus::HIDE_OBJECT", 122},
+    {"flash.display::GraphicsBitmapFill", 123},
+    {"flash.filters::BitmapFilterType", 124},
+    {"Function", 125},
+    {"flash.system::SecurityDomain", 126},
+    {"flash.filters::DisplacementMapFilterMode", 127},
+    {"flash.errors::IOError", 128},
+    {"flash.errors::EOFError", 129},
+    {"__pennon__::isDependent", 130},
+    {"flash.display::GraphicsPathWinding", 131},
+    {"encodeURI", 132},
+    {"flash.utils::setInterval", 133},
+    {"flash.display::FrameLabel", 134},
+    {"flash.display::ShaderParameter", 135},
+    {"flash.display3D::Context3DTriangleFace", 136},
+    {"SyntaxError", 137},
+    {"flash.text.engine::FontDescription", 138},
+    {"flash.display::GraphicsGradientFill", 139},
+    {"flash.text.engine::TextLineValidity", 140},
+    {"Boolean", 141},
+    {"flash.display::IGraphicsStroke", 142},
+    {"flash.display::GraphicsStroke", 143},
+    {"flash.events::GameInputEvent", 144},
+    {"flash.display3D::Context3DProfile", 145},
+    {"flash.display::GraphicsShaderFill", 146},
+    {"flash.errors::IllegalOperationError", 147},
+    {"flash.net::NetConnection", 148},
+    {"flash.system::WorkerDomain", 149},
+    {"flash.display::LineScaleMode", 150},
+    {"__AS3__.vec::Vector$int", 151},
+    {"flash.events::TimerEvent", 152},
+    {"flash.text::TextRun", 153},
+    {"flash.net::NetStream", 154},
+    {"flash.net::IDynamicPropertyOutput", 155},
+    {"flash.display3D.textures::Texture", 156},
+    {"flash.ui::MouseCursor", 157},
+    {"flash.net::URLLoader", 158},
+    {"flash.text.engine::FontMetrics", 159},
+    {"flash.events::KeyboardEvent", 160},
+    {"flash.utils::getQualifiedClassName", 161},
+    {"flash.utils::clearInterval", 162},
+    {"flash.display::LoaderInfo", 163},
+    {"flash.filters::ColorMatrixFilter", 164},
+    {"flash.ui::MouseCursorData", 165},
+    {"flash.net::IDynamicPropertyWriter", 166},
+    {"flash.display::Bitmap", 167},
+    {"flash.display::JPEGEncoderOptions", 168},
+    {"flash.utils::ByteArray", 169},
+    {"flash.geom::Vector3D", 170},
+    {"flash.display3D::IndexBuffer3D", 171},
+    {"avmplus::INCLUDE_VARIABLES", 172},
+    {"flash.filters::BevelFilter", 173},
+    {"flash.ui::Multitouch", 174},
+    {"flash.system::LoaderContext", 175},
+    {"flash.text.engine::TabAlignment", 176},
+    {"Number", 177},
+    {"flash.filters::GradientGlowFilter", 178},
+    {"flash.utils::Proxy", 179},
+    {"flash.utils::Timer", 180},
+    {"avmplus::describeType", 181},
+    {"private::copyTraits", 181},
+    {"private::finishEntry", 181},
+    {"private::copyParameters", 181},
+    {"private::copyMetadata", 181},
+    {"flash.geom::ColorTransform", 182},
+    {"flash.display3D::Context3DClearMask", 183},
+    {"RegExp", 184},
+    {"avmplus::INCLUDE_METHODS", 185},
+    {"String", 186},
+    {"flash.text::StaticText", 187},
+    {"TypeError", 188},
+    {"flash.display::Loader", 189},
+    {"flash.display::GraphicsEndFill", 190},
+    {"flash.display::Stage3D", 191},
+    {"flash.display::ShaderPrecision", 192},
+    {"flash.display3D::Program3D", 193},
+    {"flash.display3D::Context3DWrapMode", 194},
+    {"flash.utils::unescapeMultiByte", 195},
+    {"avmplus::describeTypeJSON", 196},
+    {"flash.utils::CompressionAlgorithm", 197},
+    {"EvalError", 198},
+    {"flash.events::HTTPStatusEvent", 199},
+    {"flash.system::ApplicationDomain", 200},
+    {"flash.display::Shader", 201},
+    {"flash.display::Sprite", 202},
+    {"flash.text::StyleSheet", 203},
+    {"flash.filters::GlowFilter", 204},
+    {"flash.net::URLRequestHeader", 205},
+    {"flash.display::GradientType", 206},
+    {"avmplus::INCLUDE_TRAITS", 207},
+    {"flash.display3D.textures::CubeTexture", 208},
+    {"flash.errors::StackOverflowError", 209},
+    {"avmplus::INCLUDE_METADATA", 210},
+    {"flash.system::Security", 211},
+    {"flash.errors::ScriptTimeoutError", 212},
+    {"flash.geom::PerspectiveProjection", 213},
+    {"avmplus::INCLUDE_INTERFACES", 214},
+    {"flash.utils::getTimer", 215},
+    {"flash.net::URLRequestMethod", 216},
+    {"flash.display::ShaderInput", 217},
+    {"flash.display3D::Context3DBufferUsage", 218},
+    {"flash.events::TouchEvent", 219},
+    {"flash.text::AntiAliasType", 220},
+    {"escape", 221},
+    {"__pennon__::stub_constructor", 222},
+    {"XMLList", 223},
+    {"flash.display3D::Context3D", 224},
+    {"flash.display::JPEGXREncoderOptions", 225},
+    {"flash.net::getClassByAlias", 226},
+    {"flash.display3D::Context3DTextureFilter", 227},
+    {"flash.display3D::Context3DTextureFormat", 228},
+    {"flash.net::sendToURL", 229},
+    {"flash.net::FileFilter", 230},
+    {"flash.ui::GameInputControl", 231},
+    {"flash.text.engine::GraphicElement", 232},
+    {"flash.net::Responder", 233},
+    {"__AS3__.vec::Vector$double", 234},
+    {"flash.media::Sound", 235},
+    {"Namespace", 236},
+    {"undefined", 237},
+    {"flash.media::Video", 238},
+    {"avmplus::INCLUDE_BASES", 239},
+    {"flash.text.engine::TextBlock", 240},
+    {"flash.net::URLLoaderDataFormat", 241},
+    {"flash.utils::escapeMultiByte", 242},
+    {"flash.media::SoundTransform", 243},
+    {"flash.net::SharedObject", 244},
+    {"flash.text::TextFormatDisplay", 245},
+    {"parseFloat", 246},
+    {"flash.text.engine::GroupElement", 247},
+    {"__pennon__::stub_getter", 248},
+    {"__AS3__.vec::Vector", 249},
+    {"flash.display::MovieClip", 250},
+    {"flash.text.engine::TextBaseline", 251},
+    {"flash.events::IOErrorEvent", 252},
+    {"flash.events::StatusEvent", 253},
+    {"encodeURIComponent", 254},
+    {"flash.net::FileReference", 255},
+    {"__AS3__.vec::Vector$uint", 256},
+    {"flash.ui::Mouse", 257},
+    {"flash.display3D::Context3DStencilAction", 258},
+    {"__pennon__::stub_method", 259},
+    {"flash.events::FocusEvent", 260},
+    {"DefinitionError", 261},
+    {"flash.display3D::Context3DCompareMode", 262},
+    {"__AS3__.vec::Vector$object", 263},
+    {"flash.xml::XMLNode", 264},
+    {"flash.display::AVM1Movie", 265},
+    {"flash.display3D.textures::RectangleTexture", 266},
+    {"avmplus::FLASH10_FLAGS", 267},
+    {"flash.net::registerClassAlias", 268},
+    {"flash.display::ShaderParameterType", 269},
+    {"__pennon__::stub_setter", 270},
+    {"isFinite", 271},
+    {"flash.media::SoundChannel", 272},
+    {"flash.geom::Transform", 273},
+    {"flash.text::TextFieldType", 274},
+    {"flash.net::navigateToURL", 275},
+    {"flash.display::InterpolationMethod", 276},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 277},
+    {"flash.geom::Rectangle", 278},
+    {"flash.display::PNGEncoderOptions", 279},
+    {"flash.display::TriangleCulling", 280},
+    {"unescape", 281},
+    {"VerifyError", 282},
+    {"flash.geom::Matrix", 283},
+    {"flash.display::GraphicsPath", 284},
+    {"URIError", 285},
+    {"flash.text::TextFormat", 286},
+    {"flash.ui::MultitouchInputMode", 287},
+    {"flash.display3D::Context3DRenderMode", 288},
+    {"__pennon__::log_warn", 289},
+    {"flash.text.engine::TextJustifier", 290},
+    {"flash.text.engine::SpaceJustifier", 291},
+    {"flash.text.engine::TextLine", 292},
+    {"flash.display::SpreadMethod", 293},
+    {"flash.filters::GradientBevelFilter", 294},
+    {"flash.system::MessageChannel", 295},
+    {"flash.ui::GameInput", 296},
+    {"flash.text.engine::FontLookup", 297},
+    {"flash.utils::describeType", 298},
+    {"flash.display::JointStyle", 299},
+    {"flash.events::UncaughtErrorEvents", 300},
+    {"flash.events::UncaughtErrorEvent", 301},
 };
 
 // Class indices by name.
@@ -536,215 +592,243 @@ inline constexpr uint32_t Math = 5;
 inline constexpr uint32_t uint_ = 6;
 inline constexpr uint32_t flash_events_IEventDispatcher = 7;
 inline constexpr uint32_t flash_events_EventDispatcher = 8;
-inline constexpr uint32_t flash_net_Socket = 9;
-inline constexpr uint32_t flash_display_Graphics = 10;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 11;
-inline constexpr uint32_t Array = 12;
-inline constexpr uint32_t Class = 13;
-inline constexpr uint32_t Error = 14;
-inline constexpr uint32_t SecurityError = 15;
-inline constexpr uint32_t QName = 16;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 17;
-inline constexpr uint32_t flash_display_BitmapData = 18;
-inline constexpr uint32_t flash_media_SoundMixer = 19;
-inline constexpr uint32_t flash_system_System = 20;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 21;
-inline constexpr uint32_t flash_net_URLRequest = 22;
-inline constexpr uint32_t RangeError = 23;
-inline constexpr uint32_t flash_net_ObjectEncoding = 24;
-inline constexpr uint32_t flash_text_engine_FontWeight = 25;
-inline constexpr uint32_t flash_text_Font = 26;
-inline constexpr uint32_t flash_system_Worker = 27;
-inline constexpr uint32_t flash_geom_Orientation3D = 28;
-inline constexpr uint32_t flash_filters_BitmapFilter = 29;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 30;
-inline constexpr uint32_t flash_geom_Point = 31;
-inline constexpr uint32_t flash_display_IGraphicsData = 32;
-inline constexpr uint32_t flash_display_IGraphicsFill = 33;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 34;
-inline constexpr uint32_t flash_text_engine_ContentElement = 35;
-inline constexpr uint32_t flash_events_Event = 36;
-inline constexpr uint32_t flash_events_TextEvent = 37;
-inline constexpr uint32_t flash_events_DataEvent = 38;
-inline constexpr uint32_t flash_text_GridFitType = 39;
-inline constexpr uint32_t flash_text_FontStyle = 40;
-inline constexpr uint32_t flash_display_DisplayObject = 41;
-inline constexpr uint32_t flash_display_InteractiveObject = 42;
-inline constexpr uint32_t flash_display_SimpleButton = 43;
-inline constexpr uint32_t flash_text_engine_TabStop = 44;
-inline constexpr uint32_t flash_display_IGraphicsPath = 45;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 46;
-inline constexpr uint32_t flash_ui_Keyboard = 47;
-inline constexpr uint32_t flash_display_ShaderData = 48;
-inline constexpr uint32_t flash_display_CapsStyle = 49;
-inline constexpr uint32_t flash_events_ErrorEvent = 50;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 51;
-inline constexpr uint32_t flash_net_LocalConnection = 52;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 53;
-inline constexpr uint32_t flash_text_TextLineMetrics = 54;
-inline constexpr uint32_t flash_events_ProgressEvent = 55;
-inline constexpr uint32_t flash_geom_Matrix3D = 56;
-inline constexpr uint32_t flash_ui_GameInputDevice = 57;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 58;
-inline constexpr uint32_t flash_text_TextFormatAlign = 59;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 60;
-inline constexpr uint32_t flash_text_engine_FontPosture = 61;
-inline constexpr uint32_t flash_text_engine_TextRotation = 62;
-inline constexpr uint32_t ArgumentError = 63;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 64;
-inline constexpr uint32_t flash_events_NetStatusEvent = 65;
-inline constexpr uint32_t flash_filters_ShaderFilter = 66;
-inline constexpr uint32_t flash_display_Scene = 67;
-inline constexpr uint32_t flash_display_Shape = 68;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 69;
-inline constexpr uint32_t flash_display_Stage = 70;
-inline constexpr uint32_t flash_system_Capabilities = 71;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 72;
-inline constexpr uint32_t flash_utils_Endian = 73;
-inline constexpr uint32_t flash_text_TextField = 74;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 75;
-inline constexpr uint32_t flash_text_FontType = 76;
-inline constexpr uint32_t flash_media_ID3Info = 77;
-inline constexpr uint32_t flash_globalization_CollatorMode = 78;
-inline constexpr uint32_t flash_net_URLVariables = 79;
-inline constexpr uint32_t flash_globalization_Collator = 80;
-inline constexpr uint32_t flash_net_XMLSocket = 81;
-inline constexpr uint32_t flash_external_ExternalInterface = 82;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 83;
-inline constexpr uint32_t flash_text_engine_TextElement = 84;
-inline constexpr uint32_t flash_filters_BlurFilter = 85;
-inline constexpr uint32_t flash_utils_Dictionary = 86;
-inline constexpr uint32_t UninitializedError = 87;
-inline constexpr uint32_t flash_events_MouseEvent = 88;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 89;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 90;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 91;
-inline constexpr uint32_t ReferenceError = 92;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 93;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 94;
-inline constexpr uint32_t Function = 95;
-inline constexpr uint32_t flash_system_SecurityDomain = 96;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 97;
-inline constexpr uint32_t flash_errors_IOError = 98;
-inline constexpr uint32_t flash_errors_EOFError = 99;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 100;
-inline constexpr uint32_t flash_display_FrameLabel = 101;
-inline constexpr uint32_t flash_display_ShaderParameter = 102;
-inline constexpr uint32_t SyntaxError = 103;
-inline constexpr uint32_t flash_text_engine_FontDescription = 104;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 105;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 106;
-inline constexpr uint32_t Boolean = 107;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 108;
-inline constexpr uint32_t flash_display_GraphicsStroke = 109;
-inline constexpr uint32_t flash_events_GameInputEvent = 110;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 111;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 112;
-inline constexpr uint32_t flash_net_NetConnection = 113;
-inline constexpr uint32_t flash_system_WorkerDomain = 114;
-inline constexpr uint32_t flash_display_LineScaleMode = 115;
-inline constexpr uint32_t AS3_vec_Vector_int = 116;
-inline constexpr uint32_t flash_events_TimerEvent = 117;
-inline constexpr uint32_t flash_text_TextRun = 118;
-inline constexpr uint32_t flash_net_NetStream = 119;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 120;
-inline constexpr uint32_t flash_ui_MouseCursor = 121;
-inline constexpr uint32_t flash_net_URLLoader = 122;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 123;
-inline constexpr uint32_t flash_events_KeyboardEvent = 124;
-inline constexpr uint32_t flash_display_LoaderInfo = 125;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 126;
-inline constexpr uint32_t flash_ui_MouseCursorData = 127;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 128;
-inline constexpr uint32_t flash_display_Bitmap = 129;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 130;
-inline constexpr uint32_t flash_utils_ByteArray = 131;
-inline constexpr uint32_t flash_geom_Vector3D = 132;
-inline constexpr uint32_t flash_filters_BevelFilter = 133;
-inline constexpr uint32_t flash_ui_Multitouch = 134;
-inline constexpr uint32_t flash_system_LoaderContext = 135;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 136;
-inline constexpr uint32_t Number = 137;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 138;
-inline constexpr uint32_t flash_utils_Proxy = 139;
-inline constexpr uint32_t flash_utils_Timer = 140;
-inline constexpr uint32_t flash_geom_ColorTransform = 141;
-inline constexpr uint32_t RegExp = 142;
-inline constexpr uint32_t String = 143;
-inline constexpr uint32_t flash_text_StaticText = 144;
-inline constexpr uint32_t TypeError = 145;
-inline constexpr uint32_t flash_display_Loader = 146;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 147;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 148;
-inline constexpr uint32_t EvalError = 149;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 150;
-inline constexpr uint32_t flash_system_ApplicationDomain = 151;
-inline constexpr uint32_t flash_display_Sprite = 152;
-inline constexpr uint32_t flash_text_StyleSheet = 153;
-inline constexpr uint32_t flash_filters_GlowFilter = 154;
-inline constexpr uint32_t flash_net_URLRequestHeader = 155;
-inline constexpr uint32_t flash_display_GradientType = 156;
-inline constexpr uint32_t flash_errors_StackOverflowError = 157;
-inline constexpr uint32_t flash_system_Security = 158;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 159;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 160;
-inline constexpr uint32_t flash_net_URLRequestMethod = 161;
-inline constexpr uint32_t flash_display_ShaderInput = 162;
-inline constexpr uint32_t flash_events_TouchEvent = 163;
-inline constexpr uint32_t flash_text_AntiAliasType = 164;
-inline constexpr uint32_t XMLList = 165;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 166;
-inline constexpr uint32_t flash_net_FileFilter = 167;
-inline constexpr uint32_t flash_ui_GameInputControl = 168;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 169;
-inline constexpr uint32_t flash_net_Responder = 170;
-inline constexpr uint32_t AS3_vec_Vector_double = 171;
-inline constexpr uint32_t flash_media_Sound = 172;
-inline constexpr uint32_t Namespace = 173;
-inline constexpr uint32_t flash_media_Video = 174;
-inline constexpr uint32_t flash_text_engine_TextBlock = 175;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 176;
-inline constexpr uint32_t flash_media_SoundTransform = 177;
-inline constexpr uint32_t flash_net_SharedObject = 178;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 179;
-inline constexpr uint32_t flash_text_engine_GroupElement = 180;
-inline constexpr uint32_t AS3_vec_Vector = 181;
-inline constexpr uint32_t flash_display_MovieClip = 182;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 183;
-inline constexpr uint32_t flash_events_IOErrorEvent = 184;
-inline constexpr uint32_t flash_events_StatusEvent = 185;
-inline constexpr uint32_t flash_net_FileReference = 186;
-inline constexpr uint32_t AS3_vec_Vector_uint = 187;
-inline constexpr uint32_t flash_ui_Mouse = 188;
-inline constexpr uint32_t flash_events_FocusEvent = 189;
-inline constexpr uint32_t DefinitionError = 190;
-inline constexpr uint32_t AS3_vec_Vector_object = 191;
-inline constexpr uint32_t flash_xml_XMLNode = 192;
-inline constexpr uint32_t flash_display_AVM1Movie = 193;
-inline constexpr uint32_t flash_media_SoundChannel = 194;
-inline constexpr uint32_t flash_geom_Transform = 195;
-inline constexpr uint32_t flash_text_TextFieldType = 196;
-inline constexpr uint32_t flash_display_InterpolationMethod = 197;
-inline constexpr uint32_t flash_geom_Rectangle = 198;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 199;
-inline constexpr uint32_t flash_display_TriangleCulling = 200;
-inline constexpr uint32_t VerifyError = 201;
-inline constexpr uint32_t flash_geom_Matrix = 202;
-inline constexpr uint32_t flash_display_GraphicsPath = 203;
-inline constexpr uint32_t URIError = 204;
-inline constexpr uint32_t flash_text_TextFormat = 205;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 206;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 207;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 208;
-inline constexpr uint32_t flash_text_engine_TextLine = 209;
-inline constexpr uint32_t flash_display_SpreadMethod = 210;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 211;
-inline constexpr uint32_t flash_system_MessageChannel = 212;
-inline constexpr uint32_t flash_ui_GameInput = 213;
-inline constexpr uint32_t flash_text_engine_FontLookup = 214;
-inline constexpr uint32_t flash_display_JointStyle = 215;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 216;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 217;
+inline constexpr uint32_t flash_display3D_textures_TextureBase = 9;
+inline constexpr uint32_t flash_net_Socket = 10;
+inline constexpr uint32_t flash_display_Graphics = 11;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 12;
+inline constexpr uint32_t Array = 13;
+inline constexpr uint32_t Class = 14;
+inline constexpr uint32_t Error = 15;
+inline constexpr uint32_t SecurityError = 16;
+inline constexpr uint32_t QName = 17;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 18;
+inline constexpr uint32_t flash_display_BitmapData = 19;
+inline constexpr uint32_t flash_media_SoundMixer = 20;
+inline constexpr uint32_t flash_system_System = 21;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 22;
+inline constexpr uint32_t flash_display3D_textures_VideoTexture = 23;
+inline constexpr uint32_t flash_net_URLRequest = 24;
+inline constexpr uint32_t RangeError = 25;
+inline constexpr uint32_t flash_display_ShaderJob = 26;
+inline constexpr uint32_t flash_net_ObjectEncoding = 27;
+inline constexpr uint32_t flash_text_engine_FontWeight = 28;
+inline constexpr uint32_t flash_text_Font = 29;
+inline constexpr uint32_t flash_system_Worker = 30;
+inline constexpr uint32_t flash_geom_Orientation3D = 31;
+inline constexpr uint32_t flash_filters_BitmapFilter = 32;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 33;
+inline constexpr uint32_t flash_geom_Point = 34;
+inline constexpr uint32_t flash_display_IGraphicsData = 35;
+inline constexpr uint32_t flash_display_IGraphicsFill = 36;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 37;
+inline constexpr uint32_t flash_text_engine_ContentElement = 38;
+inline constexpr uint32_t flash_events_Event = 39;
+inline constexpr uint32_t flash_events_TextEvent = 40;
+inline constexpr uint32_t flash_events_DataEvent = 41;
+inline constexpr uint32_t flash_text_GridFitType = 42;
+inline constexpr uint32_t flash_text_FontStyle = 43;
+inline constexpr uint32_t flash_display_DisplayObject = 44;
+inline constexpr uint32_t flash_display_InteractiveObject = 45;
+inline constexpr uint32_t flash_display_SimpleButton = 46;
+inline constexpr uint32_t flash_text_engine_TabStop = 47;
+inline constexpr uint32_t flash_display_IGraphicsPath = 48;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 49;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 50;
+inline constexpr uint32_t flash_ui_Keyboard = 51;
+inline constexpr uint32_t flash_display_ShaderData = 52;
+inline constexpr uint32_t flash_display_CapsStyle = 53;
+inline constexpr uint32_t flash_events_ErrorEvent = 54;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 55;
+inline constexpr uint32_t flash_net_LocalConnection = 56;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 57;
+inline constexpr uint32_t flash_text_TextLineMetrics = 58;
+inline constexpr uint32_t flash_events_ProgressEvent = 59;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 60;
+inline constexpr uint32_t flash_geom_Matrix3D = 61;
+inline constexpr uint32_t flash_ui_GameInputDevice = 62;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 63;
+inline constexpr uint32_t flash_text_TextFormatAlign = 64;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 65;
+inline constexpr uint32_t flash_text_engine_FontPosture = 66;
+inline constexpr uint32_t flash_text_engine_TextRotation = 67;
+inline constexpr uint32_t ArgumentError = 68;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 69;
+inline constexpr uint32_t flash_events_NetStatusEvent = 70;
+inline constexpr uint32_t flash_filters_ShaderFilter = 71;
+inline constexpr uint32_t flash_display_Scene = 72;
+inline constexpr uint32_t flash_display_Shape = 73;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 74;
+inline constexpr uint32_t flash_display_Stage = 75;
+inline constexpr uint32_t flash_system_Capabilities = 76;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 77;
+inline constexpr uint32_t flash_utils_Endian = 78;
+inline constexpr uint32_t flash_text_TextField = 79;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 80;
+inline constexpr uint32_t flash_text_FontType = 81;
+inline constexpr uint32_t flash_media_ID3Info = 82;
+inline constexpr uint32_t flash_globalization_CollatorMode = 83;
+inline constexpr uint32_t flash_net_URLVariables = 84;
+inline constexpr uint32_t flash_globalization_Collator = 85;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 86;
+inline constexpr uint32_t flash_net_XMLSocket = 87;
+inline constexpr uint32_t flash_external_ExternalInterface = 88;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 89;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 90;
+inline constexpr uint32_t flash_text_engine_TextElement = 91;
+inline constexpr uint32_t flash_filters_BlurFilter = 92;
+inline constexpr uint32_t flash_utils_Dictionary = 93;
+inline constexpr uint32_t UninitializedError = 94;
+inline constexpr uint32_t flash_events_MouseEvent = 95;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 96;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 97;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 98;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 99;
+inline constexpr uint32_t ReferenceError = 100;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 101;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 102;
+inline constexpr uint32_t Function = 103;
+inline constexpr uint32_t flash_system_SecurityDomain = 104;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 105;
+inline constexpr uint32_t flash_errors_IOError = 106;
+inline constexpr uint32_t flash_errors_EOFError = 107;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 108;
+inline constexpr uint32_t flash_display_FrameLabel = 109;
+inline constexpr uint32_t flash_display_ShaderParameter = 110;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 111;
+inline constexpr uint32_t SyntaxError = 112;
+inline constexpr uint32_t flash_text_engine_FontDescription = 113;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 114;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 115;
+inline constexpr uint32_t Boolean = 116;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 117;
+inline constexpr uint32_t flash_display_GraphicsStroke = 118;
+inline constexpr uint32_t flash_events_GameInputEvent = 119;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 120;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 121;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 122;
+inline constexpr uint32_t flash_net_NetConnection = 123;
+inline constexpr uint32_t flash_system_WorkerDomain = 124;
+inline constexpr uint32_t flash_display_LineScaleMode = 125;
+inline constexpr uint32_t AS3_vec_Vector_int = 126;
+inline constexpr uint32_t flash_events_TimerEvent = 127;
+inline constexpr uint32_t flash_text_TextRun = 128;
+inline constexpr uint32_t flash_net_NetStream = 129;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 130;
+inline constexpr uint32_t flash_display3D_textures_Texture = 131;
+inline constexpr uint32_t flash_ui_MouseCursor = 132;
+inline constexpr uint32_t flash_net_URLLoader = 133;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 134;
+inline constexpr uint32_t flash_events_KeyboardEvent = 135;
+inline constexpr uint32_t flash_display_LoaderInfo = 136;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 137;
+inline constexpr uint32_t flash_ui_MouseCursorData = 138;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 139;
+inline constexpr uint32_t flash_display_Bitmap = 140;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 141;
+inline constexpr uint32_t flash_utils_ByteArray = 142;
+inline constexpr uint32_t flash_geom_Vector3D = 143;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 144;
+inline constexpr uint32_t flash_filters_BevelFilter = 145;
+inline constexpr uint32_t flash_ui_Multitouch = 146;
+inline constexpr uint32_t flash_system_LoaderContext = 147;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 148;
+inline constexpr uint32_t Number = 149;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 150;
+inline constexpr uint32_t flash_utils_Proxy = 151;
+inline constexpr uint32_t flash_utils_Timer = 152;
+inline constexpr uint32_t flash_geom_ColorTransform = 153;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 154;
+inline constexpr uint32_t RegExp = 155;
+inline constexpr uint32_t String = 156;
+inline constexpr uint32_t flash_text_StaticText = 157;
+inline constexpr uint32_t TypeError = 158;
+inline constexpr uint32_t flash_display_Loader = 159;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 160;
+inline constexpr uint32_t flash_display_Stage3D = 161;
+inline constexpr uint32_t flash_display_ShaderPrecision = 162;
+inline constexpr uint32_t flash_display3D_Program3D = 163;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 164;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 165;
+inline constexpr uint32_t EvalError = 166;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 167;
+inline constexpr uint32_t flash_system_ApplicationDomain = 168;
+inline constexpr uint32_t flash_display_Shader = 169;
+inline constexpr uint32_t flash_display_Sprite = 170;
+inline constexpr uint32_t flash_text_StyleSheet = 171;
+inline constexpr uint32_t flash_filters_GlowFilter = 172;
+inline constexpr uint32_t flash_net_URLRequestHeader = 173;
+inline constexpr uint32_t flash_display_GradientType = 174;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 175;
+inline constexpr uint32_t flash_errors_StackOverflowError = 176;
+inline constexpr uint32_t flash_system_Security = 177;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 178;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 179;
+inline constexpr uint32_t flash_net_URLRequestMethod = 180;
+inline constexpr uint32_t flash_display_ShaderInput = 181;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 182;
+inline constexpr uint32_t flash_events_TouchEvent = 183;
+inline constexpr uint32_t flash_text_AntiAliasType = 184;
+inline constexpr uint32_t XMLList = 185;
+inline constexpr uint32_t flash_display3D_Context3D = 186;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 187;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 188;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 189;
+inline constexpr uint32_t flash_net_FileFilter = 190;
+inline constexpr uint32_t flash_ui_GameInputControl = 191;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 192;
+inline constexpr uint32_t flash_net_Responder = 193;
+inline constexpr uint32_t AS3_vec_Vector_double = 194;
+inline constexpr uint32_t flash_media_Sound = 195;
+inline constexpr uint32_t Namespace = 196;
+inline constexpr uint32_t flash_media_Video = 197;
+inline constexpr uint32_t flash_text_engine_TextBlock = 198;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 199;
+inline constexpr uint32_t flash_media_SoundTransform = 200;
+inline constexpr uint32_t flash_net_SharedObject = 201;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 202;
+inline constexpr uint32_t flash_text_engine_GroupElement = 203;
+inline constexpr uint32_t AS3_vec_Vector = 204;
+inline constexpr uint32_t flash_display_MovieClip = 205;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 206;
+inline constexpr uint32_t flash_events_IOErrorEvent = 207;
+inline constexpr uint32_t flash_events_StatusEvent = 208;
+inline constexpr uint32_t flash_net_FileReference = 209;
+inline constexpr uint32_t AS3_vec_Vector_uint = 210;
+inline constexpr uint32_t flash_ui_Mouse = 211;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 212;
+inline constexpr uint32_t flash_events_FocusEvent = 213;
+inline constexpr uint32_t DefinitionError = 214;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 215;
+inline constexpr uint32_t AS3_vec_Vector_object = 216;
+inline constexpr uint32_t flash_xml_XMLNode = 217;
+inline constexpr uint32_t flash_display_AVM1Movie = 218;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 219;
+inline constexpr uint32_t flash_display_ShaderParameterType = 220;
+inline constexpr uint32_t flash_media_SoundChannel = 221;
+inline constexpr uint32_t flash_geom_Transform = 222;
+inline constexpr uint32_t flash_text_TextFieldType = 223;
+inline constexpr uint32_t flash_display_InterpolationMethod = 224;
+inline constexpr uint32_t flash_geom_Rectangle = 225;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 226;
+inline constexpr uint32_t flash_display_TriangleCulling = 227;
+inline constexpr uint32_t VerifyError = 228;
+inline constexpr uint32_t flash_geom_Matrix = 229;
+inline constexpr uint32_t flash_display_GraphicsPath = 230;
+inline constexpr uint32_t URIError = 231;
+inline constexpr uint32_t flash_text_TextFormat = 232;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 233;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 234;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 235;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 236;
+inline constexpr uint32_t flash_text_engine_TextLine = 237;
+inline constexpr uint32_t flash_display_SpreadMethod = 238;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 239;
+inline constexpr uint32_t flash_system_MessageChannel = 240;
+inline constexpr uint32_t flash_ui_GameInput = 241;
+inline constexpr uint32_t flash_text_engine_FontLookup = 242;
+inline constexpr uint32_t flash_display_JointStyle = 243;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 244;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 245;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

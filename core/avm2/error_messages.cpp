@@ -190,6 +190,7 @@ constexpr Row kRows[] = {
     {3651, "AGAL validation failed: Attribute registers can not be written to for %2 at token %3 of %1 program."},
     {3652, "AGAL validation failed: Constant registers can not be written to for %2 at token %3 of %1 program."},
     {3669, "Bad input size."},
+    {3670, "Buffer too big."},
     {3671, "Buffer has zero size."},
     {3691, "Resource limit for this resource type exceeded."},
     {3692, "All buffers need to be cleared every frame before drawing."},
@@ -197,7 +198,10 @@ constexpr Row kRows[] = {
      "AGAL validation failed: Second use of sampler register needs to specify the exact same properties. At token %3 "
      "of %1 program."},
     {3699, "Requested Operation failed to complete"},
+    {3702, "Context3D not available."},
     {3749, "AGAL validation failed: Depth output register index out of bounds for %2 at token %3 of %1 program."},
+    {3771, "2D textures need to have surfaceSelector = 0."},
+    {3772, "Cube textures need to have surfaceSelector [0..5]."},
     {3773, "Rectangle textures need to have surfaceSelector = 0."},
     {3780, "Requested width of backbuffer is not in allowed range %1 to %2."},
     {3781, "Requested height of backbuffer is not in allowed range %1 to %2."},

@@ -60,6 +60,8 @@ void DisplayPhases::run_exit_frame_loads() {
     if (ctx_.loads) ctx_.loads->run_exit_frame(ctx_);
 }
 
+void DisplayPhases::update_stage3d() { ctx_.avm2.update_stage3d(ctx_); }
+
 void DisplayPhases::enter_frame(GcErased o) { pennon_display::enter_frame(ctx_, obj(o)); }
 void DisplayPhases::construct_frame(GcErased o) { pennon_display::construct_frame(ctx_, obj(o)); }
 void DisplayPhases::run_frame_scripts(GcErased o) { pennon_display::run_frame_scripts(ctx_, obj(o)); }

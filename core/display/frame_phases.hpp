@@ -43,8 +43,7 @@ public:
     void run_local_frame_scripts(GcErased clip) override;
     void clear_local_script_queue() override;
     void run_exit_frame_loads() override;
-    // Stage3D joins with its subsystem.
-    void update_stage3d() override {}
+    void update_stage3d() override;
     void bump_picture_counter() override;
     bool goto_runs_next_frame(GcErased clip) override;
     void mark_enter_work(GcErased clip) override;

@@ -1,6 +1,7 @@
 // The render entry of a frame, and the player's stage renderer.
 #include "core/render_display/render_frame.hpp"
 
+#include <cmath>
 #include <unordered_set>
 
 #include "base/log.hpp"
@@ -29,6 +30,23 @@
 namespace pennon_render_display {
 
 namespace {
+
+// A Stage3D picture at its stage position: pixels to twips (cut toward zero,
+// saturating), then through the view to the nearest whole twip.
+void draw_stage3d_layer(RenderContext& ctx, const pennon_render::Transform& view, const pennon_core::Stage3DLayer& l) {
+    const auto twips = [](double px) {
+        const double t = px * 20.0;
+        if (std::isnan(t)) return std::int32_t{0};
+        if (t >= 2147483647.0) return std::int32_t{2147483647};
+        if (t <= -2147483648.0) return std::int32_t{-2147483647 - 1};
+        return static_cast<std::int32_t>(t);
+    };
+    const auto at = view.matrix * swf::Point<swf::Twips>{swf::Twips{twips(l.x)}, swf::Twips{twips(l.y)}};
+    pennon_render::Transform t = view;
+    t.matrix.tx = at.x;
+    t.matrix.ty = at.y;
+    ctx.commands.render_stage3d(l.bitmap, t);
+}
 
 void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& ctx, const FrameInput& input) {
     if (input.bitmaps) ctx.bitmaps = input.bitmaps;
@@ -59,6 +77,7 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
         ctx.cull_rect = cull_view(stage, *input.view_bounds);
     }
     ctx.transform_stack.push(view);
+    for (const auto& layer : input.stage3d_layers) draw_stage3d_layer(ctx, view, layer);
     render_base(stage, ctx, kChildOptions);
     ctx.transform_stack.pop();
 }
@@ -103,6 +122,7 @@ public:
         auto record = pennon_display::stage_record(uc);
         const bool was_rendering = record && record->in_render;
         if (record) record.write(uc.mc).in_render = true;
+        input.stage3d_layers = uc.avm2.stage3d_layers(uc);
         draw_stage_into(*stage, ctx, input);
         if (record) record.write(uc.mc).in_render = was_rendering;
         picture.moving = ctx.interpolation.mode == 1;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/render_display/render_context.hpp"
+#include "core/seams/script_seams.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "swf/value_types.hpp"
 
@@ -39,6 +40,8 @@ struct FrameInput {
     Interpolation interpolation;
     // An explicit clip of the drawing (device twips); none in the player's pictures.
     std::optional<swf::Rectangle<swf::Twips>> clip_rect;
+    // Stage3D pictures drawn below the display list, first lowest.
+    std::vector<pennon_core::Stage3DLayer> stage3d_layers;
 };
 
 // The command list of one frame of `stage`.

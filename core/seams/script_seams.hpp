@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/seams/script_value.hpp"
+#include "render/bitmap_handle.hpp"
 
 namespace pennon_common::tag_utils {
 struct SwfSlice;
@@ -33,6 +34,12 @@ namespace pennon_core {
 
 struct UpdateContext;
 struct GameInputDeviceInfo;
+
+// One Stage3D layer's picture and its place in stage pixels.
+struct Stage3DLayer {
+    pennon_render::BitmapHandle bitmap;
+    double x = 0, y = 0;
+};
 enum class ResponderCallback : std::uint8_t;
 struct Avm1FunctionCallback;
 struct Avm1MethodCallback;
@@ -376,6 +383,11 @@ public:
     // Builds a GameInputEvent of `type` carrying `device` and dispatches it to `input`.
     virtual void dispatch_game_input_event(UpdateContext& /*ctx*/, pennon_gc::GcErased /*input*/,
                                            std::string_view /*type*/, pennon_gc::GcErased /*device*/) {}
+    // The end of the frame for the stage's Stage3D objects: context requests
+    // completed or failed, lost contexts replaced, their events dispatched.
+    virtual void update_stage3d(UpdateContext& /*ctx*/) {}
+    // The Stage3D pictures to draw below the display list, first lowest.
+    virtual std::vector<Stage3DLayer> stage3d_layers(UpdateContext& /*ctx*/) { return {}; }
     // One Stage3D object of the stage's script object; nothing when the
     // machine makes none.
     virtual std::optional<pennon_gc::GcErased> make_stage3d(UpdateContext& /*ctx*/,

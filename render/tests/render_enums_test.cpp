@@ -17,7 +17,7 @@ TEST(RenderEnums, QualityIgnoresCaseOthersDoNot) {
     EXPECT_EQ(pixel_snapping_from(u"never"), PixelSnapping::Never);
     EXPECT_FALSE(program_type_from(u"Vertex"));
     EXPECT_EQ(program_type_from(u"fragment"), ProgramType::Fragment);
-    EXPECT_EQ(texture_format_from(u"bgraPacked4444"), Context3DTextureFormat::BgraPacked);
+    EXPECT_EQ(texture_format_from(u"bgraPacked4444"), Context3DTextureFormat::BgraPacked4444);
     EXPECT_EQ(blend_factor_from(u"zero"), Context3DBlendFactor::Zero);
     EXPECT_EQ(compare_mode_from(u"greaterEqual"), Context3DCompareMode::GreaterEqual);
     EXPECT_EQ(stencil_action_from(u"keep"), Context3DStencilAction::Keep);

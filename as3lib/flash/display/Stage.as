@@ -26,6 +26,11 @@ public class Stage extends DisplayObjectContainer {
     public native function set scaleMode(v:String):void;
     public native function get showDefaultContextMenu():Boolean;
     public native function set showDefaultContextMenu(v:Boolean):void;
+    public function get stage3Ds():Vector.<Stage3D> {
+        return this.getStage3Ds() as Vector.<Stage3D>;
+    }
+    // The four layers, made with the stage.
+    private native function getStage3Ds():Object;
     public native function get stageWidth():int;
     public native function set stageWidth(v:int):void;
     public native function get stageHeight():int;

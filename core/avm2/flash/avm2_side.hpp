@@ -72,6 +72,11 @@ public:
                        bool value) override;
     void dispatch_game_input_event(pennon_core::UpdateContext& ctx, pennon_gc::GcErased input, std::string_view type,
                                    pennon_gc::GcErased device) override;
+    // Stage3D layers (display3D/stage3d_side.cpp).
+    std::optional<pennon_gc::GcErased> make_stage3d(pennon_core::UpdateContext& ctx,
+                                                    pennon_gc::GcErased stage_object) override;
+    void update_stage3d(pennon_core::UpdateContext& ctx) override;
+    std::vector<pennon_core::Stage3DLayer> stage3d_layers(pennon_core::UpdateContext& ctx) override;
     std::optional<std::expected<pennon_core::ScriptValue, pennon_core::ScriptError>> construct(
         pennon_core::UpdateContext& ctx, std::string_view class_name,
         std::span<const pennon_core::ScriptValue> args) override;

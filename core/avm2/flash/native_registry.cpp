@@ -62,6 +62,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_graphics_data(b);
         register_bitmap_data(b);
         register_shader_data(b);
+        register_shader_job(b);
         register_timeouts(b);
         register_builtin_support(b);
         register_timer(b);
@@ -90,6 +91,14 @@ const avm2::NativeTables& flash_native_tables() {
         register_sound(b);
         register_sound_channel(b);
         register_sound_mixer(b);
+        register_stage3d(b);
+        register_context3d(b);
+        register_index_buffer3d(b);
+        register_vertex_buffer3d(b);
+        register_program3d(b);
+        register_texture(b);
+        register_cube_texture(b);
+        register_rectangle_texture(b);
         engine::register_engine_formats(b);
         engine::register_content_elements(b);
         engine::register_text_block(b);

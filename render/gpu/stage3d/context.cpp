@@ -755,3 +755,31 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
 }
 
 }  // namespace pennon_gpu_stage3d
+
+namespace pennon_gpu_stage3d {
+
+std::expected<pennon_render::Texture3D, pennon_render::Error> GpuContext3D::create_texture(
+    std::uint32_t width, std::uint32_t height, pennon_render::Context3DTextureFormat format, bool,
+    std::uint32_t streaming_levels) {
+    auto made = create_texture(width, height, format, streaming_levels);
+    if (!made) return std::unexpected(std::move(made.error()));
+    return pennon_render::Texture3D(std::move(*made));
+}
+
+std::expected<pennon_render::Texture3D, pennon_render::Error> GpuContext3D::create_cube_texture(
+    std::uint32_t size, pennon_render::Context3DTextureFormat format, bool, std::uint32_t streaming_levels) {
+    auto made = create_cube_texture(size, format, streaming_levels);
+    if (!made) return std::unexpected(std::move(made.error()));
+    return pennon_render::Texture3D(std::move(*made));
+}
+
+std::expected<void, agal_ir::AgalError> GpuContext3D::upload_shaders(pennon_render::Program3D& module,
+                                                                     std::span<const std::uint8_t> vertex,
+                                                                     std::span<const std::uint8_t> fragment) {
+    auto made = upload_shaders(vertex, fragment);
+    if (!made) return std::unexpected(made.error());
+    module = std::move(*made);
+    return {};
+}
+
+}  // namespace pennon_gpu_stage3d

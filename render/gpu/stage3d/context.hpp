@@ -52,14 +52,14 @@ class GpuContext3D final : public pennon_render::Context3D {
 public:
     GpuContext3D(std::shared_ptr<pennon_render_gpu::Descriptors> descriptors, pennon_render::Stage3DProfile profile);
 
-    pennon_render::Stage3DProfile profile() const { return profile_; }
-    bool is_lost() const { return descriptors_->lost->load(); }
+    pennon_render::Stage3DProfile profile() const override { return profile_; }
+    bool is_lost() const override { return descriptors_->lost->load(); }
     // The picture completed before the last present.
-    pennon_render::BitmapHandle bitmap_handle() const { return front_bitmap_; }
-    std::optional<pennon_render::BitmapHandle> back_buffer_handle() const;
+    pennon_render::BitmapHandle bitmap_handle() const override { return front_bitmap_; }
+    std::optional<pennon_render::BitmapHandle> back_buffer_handle() const override;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const { return back_size_; }
-    bool buffers_cleared() const { return buffers_cleared_; }
-    bool should_render() const { return current_.colour != nullptr; }
+    bool buffers_cleared() const override { return buffers_cleared_; }
+    bool should_render() const override { return current_.colour != nullptr; }
     std::uint32_t back_buffer_sample_count() const { return back_samples_; }
 
     std::shared_ptr<IndexBufferWrapper> create_index_buffer(std::uint32_t num_indices);
@@ -73,8 +73,26 @@ public:
     std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> upload_shaders(
         std::span<const std::uint8_t> vertex, std::span<const std::uint8_t> fragment);
 
-    void process_command(const pennon_render::Context3DCommand& command);
-    void present();
+    // The player's entries: usage codes and the render-target hint are not read.
+    pennon_render::IndexBuffer3D create_index_buffer(std::uint32_t, std::uint32_t num_indices) override {
+        return create_index_buffer(num_indices);
+    }
+    pennon_render::VertexBuffer3D create_vertex_buffer(std::uint32_t, std::uint32_t num_vertices,
+                                                       std::uint8_t data_32_per_vertex) override {
+        return create_vertex_buffer(num_vertices, data_32_per_vertex);
+    }
+    std::expected<pennon_render::Texture3D, pennon_render::Error> create_texture(
+        std::uint32_t width, std::uint32_t height, pennon_render::Context3DTextureFormat format, bool,
+        std::uint32_t streaming_levels) override;
+    std::expected<pennon_render::Texture3D, pennon_render::Error> create_cube_texture(
+        std::uint32_t size, pennon_render::Context3DTextureFormat format, bool,
+        std::uint32_t streaming_levels) override;
+    std::expected<void, agal_ir::AgalError> upload_shaders(pennon_render::Program3D& module,
+                                                           std::span<const std::uint8_t> vertex,
+                                                           std::span<const std::uint8_t> fragment) override;
+
+    void process_command(const pennon_render::Context3DCommand& command) override;
+    void present() override;
 
     // How often each refusal happened (tests and reports).
     std::uint32_t refusals(Refusal kind) const { return refusal_counts_[std::size_t(kind)]; }

@@ -1,0 +1,7 @@
+package flash.display3D.textures {
+public final class VideoTexture extends TextureBase {
+    public function VideoTexture() {
+        super();
+    }
+}
+}
