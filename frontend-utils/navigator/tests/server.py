@@ -2,9 +2,11 @@
 """The navigator tests' servers on loopback: plain HTTP, HTTPS with a trustme
 CA (one certificate for localhost, one for another name), and a small proxy
 (CONNECT tunnels, absolute-form requests forwarded to the HTTP server).
+Under /as3/: the script loads' answers and an AMF0 remoting gateway.
 
 Prints "ports HTTP HTTPS WRONG_NAME PROXY", then one line per request:
-"REQ <method> <path> <headers as JSON>" or "PROXY <what>". Ends when its
+"REQ <method> <path> <headers as JSON>" or "PROXY <what>"; /as3/ requests
+add "AS3 <what came as JSON>" and the gateway "AMF <the packet as JSON>". Ends when its
 standard input closes (the test went away) or after --lifetime seconds."""
 import argparse
 import hashlib
@@ -19,9 +21,14 @@ import sys
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, quote, urlencode, urlsplit
 
 import trustme
+
+# The net tests' AMF0 reader and writer, written from the format.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "core", "net", "tests",
+                                "tools"))
+import amf0  # noqa: E402
 
 LOCK = threading.Lock()
 SEEN = {}
@@ -183,7 +190,63 @@ class Handler(BaseHTTPRequestHandler):
             return
         if path.startswith("/files/"):
             return self.file(os.path.join(self.files, path[len("/files/"):]))
+        if path == "/as3/load":
+            return self.as3_load(url.query, q, posted)
+        if path == "/as3/gateway":
+            return self.gateway(posted)
         return self.answer(404, b"not here")
+
+    def as3_load(self, query, q, posted):
+        """Logs what a script's load sent, and answers in the form it asks
+        for: text, bytes or variables, each telling what came."""
+        # Variables come in the order the script's object lists them: their
+        # pairs are logged sorted, as they came.
+        kind_sent = self.headers.get("Content-Type")
+        what = {"method": self.command, "query": sorted(query.split("&")),
+                "probe": self.headers.get("X-Pennon-Probe"), "type": kind_sent}
+        if kind_sent == "application/x-www-form-urlencoded":
+            what["form"] = sorted(posted.decode("latin-1").split("&"))
+        else:
+            what["body"] = list(posted)
+        log("AS3 " + json.dumps(what))
+        kind = q.get("as", "text")
+        if kind == "binary":
+            # The posted bytes reversed, or 0, 1, ... n-1.
+            data = bytes(reversed(posted)) if posted else bytes(range(int(q.get("n", "4"))))
+            return self.answer(200, data, [("Content-Type", "application/octet-stream")])
+        if kind == "variables":
+            got = {k: v[0] for k, v in parse_qs(posted.decode("utf-8"), keep_blank_values=True).items()}
+            got.update({k: v for k, v in q.items() if k != "as"})
+            pairs = [("method", self.command)] + sorted(("got_" + k, v) for k, v in got.items())
+            return self.answer(200, urlencode(pairs, quote_via=quote).encode(), [("Content-Type", "text/plain")])
+        text = "%s %d bytes [%s]" % (self.command, len(posted), posted.decode("utf-8"))
+        if q.get("n"):
+            text += " n=" + q["n"]
+        return self.answer(200, text.encode("utf-8"), [("Content-Type", "text/plain; charset=UTF-8")])
+
+    def gateway(self, posted):
+        """An AMF0 remoting gateway: math.add sums its numbers (arrays'
+        too), greet.hello greets its one argument; anything else fails."""
+        try:
+            packet = amf0.read_packet(posted)
+        except ValueError as e:
+            log("AMF unreadable " + str(e))
+            return self.answer(400, b"not AMF0")
+        log("AMF " + json.dumps(packet, sort_keys=True))
+        replies = []
+        for m in packet["messages"]:
+            args = m["body"] if isinstance(m["body"], list) else [m["body"]]
+            if m["target"] == "math.add":
+                # A script's Array comes as an ECMA array.
+                total = sum(sum(a) if isinstance(a, list) else sum(a["$ecma"].values()) if isinstance(a, dict) else a
+                            for a in args)
+                replies.append((m["response"] + "/onResult", "", total))
+            elif m["target"] == "greet.hello":
+                greeting = "Hello, %s!" % args[0]
+                replies.append((m["response"] + "/onResult", "", {"greeting": greeting, "length": len(greeting)}))
+            else:
+                replies.append((m["response"] + "/onStatus", "", {"code": "NoSuchService", "level": "error"}))
+        self.answer(200, amf0.write_packet(replies), [("Content-Type", "application/x-amf")])
 
     def cached(self, name):
         """An answer by the rule set for `name`: its validators, Cache-Control,

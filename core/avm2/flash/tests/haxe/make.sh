@@ -48,6 +48,8 @@ done
 for prog in NetConnections SharedObjects LocalConnections FileReferences Sockets; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
+# Loads and remoting calls against the navigator tests' live server.
+haxe $common -main As3Loads -swf "$out/As3Loads.swf"
 # Sounds: a 1 kHz tone with ffmpeg's ID3 tag for Sound.load, a short tagged
 # one for loadCompressedDataFromByteArray, and an untagged 440 Hz one that
 # the program embeds with @:sound.
