@@ -6,6 +6,7 @@
 // against the mixer's own history, and the FFT peak against a plain DFT in
 // Python (tools/spectrum_dft.py) of the same frames. The ID3 slot rules run
 // on tags made here.
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
