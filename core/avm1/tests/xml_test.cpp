@@ -4,6 +4,7 @@
 // by a script beside Python's minidom; a document nested 200,000 deep.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -218,8 +219,11 @@ TEST(Avm1Xml, SystemFilesWalkLikeMinidom) {
         const std::string py =
             avm1_twin::shell("PYTHONIOENCODING=utf-8 XML_FILE=" + std::string(file) + " python3", kMinidomWalk);
         ASSERT_FALSE(py.empty()) << file;
-        // The source goes in as a global before the program runs.
+        // The source goes in as a global before the program runs. The walk of
+        // the MIME database takes seconds, many more on a busy machine: the
+        // script time limit is not what this test is about.
         const auto out = avm1_machine_test::run_program(program, 8, [&](Avm1& rt, Context& ctx) {
+            ctx.max_execution_duration = std::chrono::hours(1);
             rt.env7.global.define_value(ctx.gc(), AvmString::new_ascii_static(ctx.gc(), "source"),
                                         Value::string(AvmString::new_utf8(ctx.gc(), text)), 0);
         });
