@@ -323,7 +323,7 @@ TEST(FlashStage3D, ScenesOnTheGpuMatchCairoAndImageMagick) {
     const auto refs = dir.path / "refs", frames = dir.path / "frames", traces = dir.path / "traces";
     ASSERT_EQ(std::system(("/usr/bin/python3 '" STAGE3D_SCENES_PY "' '" + refs.string() + "'").c_str()), 0);
     std::filesystem::create_directories(frames);
-    const std::string cmd = std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DScenes") + "' 8 '" +
+    const std::string cmd = std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DScenes") + "' 9 '" +
                             frames.string() + "' '--trace=" + traces.string() + "' --renderer gpu >'" +
                             (dir.path / "log").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
@@ -344,10 +344,10 @@ TEST(FlashStage3D, ScenesOnTheGpuMatchCairoAndImageMagick) {
     }
     EXPECT_EQ(lines, (std::vector<std::string>{"scene 0 triangle", "scene 1 textured quad", "scene 2 render to texture",
                                                "scene 3 scissor", "scene 4 culling", "scene 5 depth", "scene 6 stencil",
-                                               "scene 7 blend"}))
+                                               "scene 7 blend", "scene 8 cube texture"}))
         << log;
     ASSERT_EQ(copy.size(), 64u * 64u * 8u);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 9; ++i) {
         const Frame got = read_frame(frames / ("frame_000" + std::to_string(i + 1) + ".png"));
         const Frame ref = read_frame(refs / ("scene_" + std::to_string(i) + ".png"));
         ASSERT_FALSE(got.rgba.empty() || ref.rgba.empty()) << i;

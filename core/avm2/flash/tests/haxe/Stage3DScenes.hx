@@ -1,6 +1,7 @@
 // Stage3D scenes drawn on the GPU, one a frame, each traced as it is
 // presented: a flat triangle, a textured quad, render to texture, scissor,
-// culling, depth and stencil tests and a blend. The first scene's back
+// culling, depth and stencil tests, a blend and a cube texture sampled in
+// two directions. The first scene's back
 // buffer is also copied with drawToBitmapData and traced pixel by pixel.
 import flash.display.BitmapData;
 import flash.events.Event;
@@ -16,7 +17,7 @@ class Program {
         b.writeUnsignedInt(1);
         b.writeByte(0xa1);
         b.writeByte(fragment ? 1 : 0);
-        // [opcode, dest type, dest reg, source type, source reg, sampler reg or -1]
+        // [opcode, dest type, dest reg, source type, source reg, sampler reg or -1, cube (1) or 2D (0)]
         for (o in ops) {
             b.writeUnsignedInt(o[0]);
             b.writeShort(o[2]);
@@ -34,9 +35,9 @@ class Program {
                 b.writeByte(0);
                 b.writeByte(0);
                 b.writeByte(5);
+                b.writeByte(o.length > 6 ? o[6] << 4 : 0); // the dimension
                 b.writeByte(0);
-                b.writeByte(0);
-                b.writeByte(0); // 2D, clamp, no mip levels, nearest
+                b.writeByte(0); // clamp, no mip levels, nearest
             } else {
                 for (i in 0...8)
                     b.writeByte(0);
@@ -57,6 +58,8 @@ class Stage3DScenes {
     static var triIndices:Dynamic;
     static var checker:Dynamic;
     static var target:Dynamic;
+    static var cube:Dynamic;
+    static var sampledCube:Dynamic;
 
     // Per vertex: x, y, z, w, u, v.
     static function buffer(v:Array<Float>):Dynamic {
@@ -103,6 +106,13 @@ class Stage3DScenes {
         checker = c.createTexture(4, 4, "bgra", false);
         checker.uploadFromBitmapData(pixels);
         target = c.createTexture(64, 64, "bgra", true);
+        // Each side of the cube one colour; the direction is fragment constant 1.
+        cube = c.createCubeTexture(4, "bgra", false);
+        var sides = [0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0xff00ff, 0x00ffff];
+        for (side in 0...6)
+            cube.uploadFromBitmapData(new BitmapData(4, 4, false, sides[side]), side);
+        sampledCube = c.createProgram();
+        sampledCube.upload(vertex, Program.agal(true, [[0x28, 2, 0, 1, 1, 0, 1], [0, 3, 0, 2, 0, -1]]));
     }
 
     static function drawScene(n:Int) {
@@ -175,6 +185,17 @@ class Stage3DScenes {
                 c.setBlendFactors("one", "oneMinusSourceAlpha");
                 colour(0.5, 0, 0, 0.5);
                 draw(quad, quadIndices, flat);
+            case 8:
+                name = "cube texture";
+                c.setTextureAt(0, cube);
+                // The left half looks along +x (side 0), the right half along -z (side 5).
+                var left = buffer([-1, 1, 0.5, 1, 0, 0, 0, 1, 0.5, 1, 0, 0, 0, -1, 0.5, 1, 0, 0, -1, -1, 0.5, 1, 0, 0]);
+                var right = buffer([0, 1, 0.5, 1, 0, 0, 1, 1, 0.5, 1, 0, 0, 1, -1, 0.5, 1, 0, 0, 0, -1, 0.5, 1, 0, 0]);
+                c.setProgramConstantsFromVector("fragment", 1, flash.Vector.ofArray([1.0, 0.1, 0.2, 0]));
+                draw(left, quadIndices, sampledCube);
+                c.setProgramConstantsFromVector("fragment", 1, flash.Vector.ofArray([0.1, 0.2, -1.0, 0]));
+                draw(right, quadIndices, sampledCube);
+                c.setTextureAt(0, null);
         }
         if (n == 0) {
             // The back buffer as drawToBitmapData copies it, pixel by pixel.
@@ -196,7 +217,7 @@ class Stage3DScenes {
             c = s.context3D;
             setUp();
             drawScene(scene++);
-            flash.Lib.current.addEventListener("enterFrame", function(_) if (scene < 8) drawScene(scene++));
+            flash.Lib.current.addEventListener("enterFrame", function(_) if (scene < 9) drawScene(scene++));
         });
         s.addEventListener("error", function(e) flash.Lib.trace("error " + e.text));
         s.requestContext3D();

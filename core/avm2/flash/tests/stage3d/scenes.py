@@ -100,3 +100,13 @@ save(s, 6)
 s, c = surface((1, 1, 1))
 polygon(c, QUAD, (1, 0.5, 0.5))
 save(s, 7)
+
+# 8: the cube's side 0 (red) on the left half, side 5 (cyan) on the right.
+s, c = surface(BLUE)
+c.set_source_rgb(*RED)
+c.rectangle(0, 0, 32, 64)
+c.fill()
+c.set_source_rgb(0, 1, 1)
+c.rectangle(32, 0, 32, 64)
+c.fill()
+save(s, 8)
