@@ -27,6 +27,8 @@ for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents Fram
 done
 # Touch events and Multitouch came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TouchEvents -swf "$out/TouchEvents.swf"
+# ErrorEvent.errorID came with Flash Player 10.1.
+haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main ErrorEvents -swf "$out/ErrorEvents.swf"
 # Matrix3D members came with Flash Player 11.
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom3D -swf "$out/Geom3D.swf"
 # Workers came with Flash Player 11.4.
