@@ -12,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/ranges.h>
+
 #include "core/audio/backend.hpp"
 #include "core/audio/mixer.hpp"
 #include "core/avm2/flash/media/id3_slots.hpp"
