@@ -40,9 +40,11 @@ public class XMLSocket extends EventDispatcher {
     }
     private function onConnect(e:Event):void { this.dispatchEvent(new Event(Event.CONNECT)); }
     private function onClose(e:Event):void { this.dispatchEvent(new Event(Event.CLOSE)); }
-    private function onIOError(e:IOErrorEvent):void { this.dispatchEvent(new IOErrorEvent(IOErrorEvent.IO_ERROR)); }
+    private function onIOError(e:IOErrorEvent):void {
+        this.dispatchEvent(new IOErrorEvent(IOErrorEvent.IO_ERROR, false, false, e.text, e.errorID));
+    }
     private function onSecurityError(e:SecurityErrorEvent):void {
-        this.dispatchEvent(new SecurityErrorEvent(SecurityErrorEvent.SECURITY_ERROR));
+        this.dispatchEvent(new SecurityErrorEvent(SecurityErrorEvent.SECURITY_ERROR, false, false, e.text, e.errorID));
     }
     private function onSocketData(e:ProgressEvent):void {
         var bytes:ByteArray = this._pending;

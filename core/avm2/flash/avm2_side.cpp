@@ -259,7 +259,9 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             break;
         case Family::HttpStatus: event = avm2::http_status_event(m, ev.status, ev.redirected); break;
         case Family::IoError: {
-            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable)};
+            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable),
+                                        avm2::Value::string(avm2::AvmString::new_utf8(pm.cx().mc(), ev.text)),
+                                        avm2::Value::integer(ev.error_id)};
             event = construct_player_event(pm, "flash.events.IOErrorEvent", args);
             break;
         }
