@@ -73,10 +73,9 @@ void end_frame_of(PlayerMachine& pm, pennon_core::UpdateContext& ctx, Object sta
         if (made.error().kind == pr::ErrorKind::DeviceLost) return;
         PENNON_WARN(kStage3DTarget, "Couldn't make a Context3D: {}", made.error().display());
         record_mut<Stage3DRecord>(cx, stage3d).state = ContextState::None;
-        // The library's ErrorEvent takes no text or id yet ("Error #3702:
-        // Context3D not available.", 3702): the event is of type "error" alone.
-        const Value args[] = {string_value(cx, std::string_view("error")), Value::boolean(false),
-                              Value::boolean(false)};
+        const Value args[] = {string_value(cx, std::string_view("error")), Value::boolean(false), Value::boolean(false),
+                              string_value(cx, std::string_view("Error #3702: Context3D not available.")),
+                              Value::number(3702)};
         dispatch_named(pm, stage3d, "flash.events.ErrorEvent", args);
         return;
     }

@@ -262,7 +262,8 @@ TEST(FlashStage3D, CpuRendererAnswersEachRequestWithOneErrorEvent) {
     const auto run = flash_test::run_harness(flash_test::program("Stage3DCalls"), 3);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(with_prefix(run.traces, "error event"),
-              (std::vector<std::string>{"error event error flash.events.ErrorEvent"}));
+              (std::vector<std::string>{
+                  "error event error flash.events.ErrorEvent 3702 Error #3702: Context3D not available."}));
     EXPECT_EQ(with_prefix(run.traces, "context3DCreate").size(), 0u);
     EXPECT_NE(run.errors.find("Couldn't make a Context3D"), std::string::npos) << run.errors;
 }

@@ -268,7 +268,7 @@ class Stage3DCalls {
         odd.push("ultra");
         attempt("matching unknown", function() d.requestContext3DMatchingProfiles(odd));
         s3d.addEventListener("context3DCreate", onCreate);
-        s3d.addEventListener("error", function(e:ErrorEvent) flash.Lib.trace("error event " + e.type + " " + Type.getClassName(Type.getClass(e))));
+        s3d.addEventListener("error", function(e:ErrorEvent) flash.Lib.trace("error event " + e.type + " " + Type.getClassName(Type.getClass(e)) + " " + e.errorID + " " + e.text));
         var two = new flash.Vector<String>();
         two.push("baseline");
         two.push("standard");
