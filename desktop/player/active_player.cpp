@@ -20,6 +20,7 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/navigator_interface.hpp"
 #include "desktop/openh264.hpp"
+#include "desktop/player/session_choice.hpp"
 #include "frontend-utils/audio/device_backend.hpp"
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/storage/disk_backend.hpp"
@@ -175,9 +176,9 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
                 [] { return pennon_desktop::OpenUrlMode::Deny; },
                 pennon_desktop::host::HostPoster(args.proxy, pennon_desktop::host::process_mailbox()), allowed,
                 o.filesystem_access_mode, &pennon_desktop::host::open_in_browser);
-        builder.with_navigator(std::make_unique<pennon_navigator::ExternalNavigatorBackend>(
+        builder.with_navigator(with_session_navigator(std::make_unique<pennon_navigator::ExternalNavigatorBackend>(
             std::make_shared<MainThreadSpawner>(EventLoopExecutor(args.tasks, a->id_)), std::move(host_side),
-            navigator_settings(o, movie_url), std::make_shared<PlayingContent>(content)));
+            navigator_settings(o, movie_url), std::make_shared<PlayingContent>(content))));
     }
 
     RendererSetup view = args.view;
