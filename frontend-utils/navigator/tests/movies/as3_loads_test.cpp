@@ -13,6 +13,7 @@
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "frontend-utils/navigator/tests/test_server.hpp"
+#include "testlib/wait/eventually.hpp"
 
 namespace pennon_navigator {
 namespace {
@@ -95,6 +96,14 @@ protected:
         Run run;
         run.traces = *lines;
         std::sort(run.traces.begin(), run.traces.end());
+        // The server logs before it answers, but its log reaches us through a
+        // pipe of its own: the answers can come first.
+        auto logged = [&](std::string_view prefix) {
+            const auto all = server_->lines();
+            return std::count_if(all.begin() + std::ptrdiff_t(before), all.end(),
+                                 [&](const std::string& l) { return l.starts_with(prefix); });
+        };
+        pennon_testlib::eventually([&] { return logged("AS3 ") >= 6 && logged("AMF ") >= 1; });
         const auto all = server_->lines();
         for (std::size_t i = before; i < all.size(); ++i) {
             if (all[i].starts_with("AS3 ")) run.as3.push_back(all[i]);
