@@ -129,19 +129,10 @@ public:
         return {};
     }
 
+    // A font's class is bound as any other library symbol's.
     void bind_font_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
                          std::uint16_t id) override {
-        PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return;
-        PlayerMachine::Entered entered(*pm, ctx);
-        avm2::Context& cx = pm->cx();
-        const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
-        if (!cls) {
-            uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class",
-                           "ReferenceError: Error #1065: Variable " + std::string(class_name) + " is not defined.");
-            return;
-        }
-        pennon_library::Library(ctx).set_class_symbol(cls.erase(), class_name, clip.base().movie, id);
+        bind_library_class(ctx, clip, class_name, id);
     }
 
     void bind_button_class(UpdateContext& ctx, const DisplayObject& clip, std::string_view class_name,
