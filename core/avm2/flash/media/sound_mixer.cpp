@@ -2,8 +2,8 @@
 // time, stopping every sound, and the spectrum of the mixer's recent output.
 #include "core/audio/backend.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/flash/media/frequency_bands.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
-#include "core/avm2/flash/media/spectrum.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
@@ -58,7 +58,7 @@ Result<Value> mixer_compute_spectrum(Context& cx, Value, Args args) {
     const bool fft_mode = p.get_bool(1);
     const std::int32_t stretch = p.get_i32(2);
     auto storage = avm2::byte_array_data_mut(cx.mc(), *output).storage.borrow_mut();
-    const auto values = spectrum::compute(update_context(cx).audio.get_sample_history(), fft_mode, stretch);
+    const auto values = frequency_bands::compute(update_context(cx).audio.get_sample_history(), fft_mode, stretch);
     if (auto sized = storage->set_length(2048); !sized) return avm2::fail(std::move(sized.error()));
     storage->set_position(0);
     for (const float v : values)

@@ -4,7 +4,7 @@
 // one, one loaded with its ID3 tag, one set from a ByteArray while a URL load
 // of the same Sound still runs), durations against ffprobe, the waveform
 // against the mixer's own history, and the FFT peak against a plain DFT in
-// Python (tools/spectrum_dft.py) of the same frames. The ID3 slot rules run
+// Python (tools/bands_dft.py) of the same frames. The ID3 slot rules run
 // on tags made here.
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 
 #include "core/audio/backend.hpp"
 #include "core/audio/mixer.hpp"
+#include "core/avm2/flash/media/frequency_bands.hpp"
 #include "core/avm2/flash/media/id3_slots.hpp"
-#include "core/avm2/flash/media/spectrum.hpp"
 #include "core/player/player_builder.hpp"
 #include "net_movie.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -277,7 +277,7 @@ TEST(FlashSounds, PlaysLoadsAndSpectrumThroughTheMixer) {
         for (const auto& fr : spectrum_frames) f << fr[0] << " " << fr[1] << "\n";
     }
     const std::string oracle = flash_net_test::shell(
-        "python3 '" + (flash_net_test::source_dir() / "core/avm2/flash/tests/tools/spectrum_dft.py").string() + "' '" +
+        "python3 '" + (flash_net_test::source_dir() / "core/avm2/flash/tests/tools/bands_dft.py").string() + "' '" +
         (tmp.path / "frames.txt").string() + "'");
     std::istringstream want(oracle), got(after(t, "fft peak "));
     int want_bin = -1, got_bin = -2;
@@ -353,22 +353,23 @@ TEST(FlashSounds, Id3SlotsReadTrackAndYearAsNumbers) {
 }
 
 TEST(FlashSounds, SpectrumStretchesAndFftOfAConstant) {
-    pennon_avm2_flash::spectrum::History h{};
+    pennon_avm2_flash::frequency_bands::History h{};
     for (std::size_t i = 0; i < h.size(); ++i) h[i] = {static_cast<float>(i), -static_cast<float>(i)};
-    const auto every_second = pennon_avm2_flash::spectrum::compute(h, false, 0);
+    const auto every_second = pennon_avm2_flash::frequency_bands::compute(h, false, 0);
     EXPECT_EQ(every_second[3], 6.0f);
     EXPECT_EQ(every_second[256 + 255], -510.0f);
-    for (const std::int32_t s : {1, 2, -7}) EXPECT_EQ(pennon_avm2_flash::spectrum::compute(h, false, s)[200], 200.0f);
-    const auto twice = pennon_avm2_flash::spectrum::compute(h, false, 3);
+    for (const std::int32_t s : {1, 2, -7})
+        EXPECT_EQ(pennon_avm2_flash::frequency_bands::compute(h, false, s)[200], 200.0f);
+    const auto twice = pennon_avm2_flash::frequency_bands::compute(h, false, 3);
     EXPECT_EQ(twice[0], 0.0f);
     EXPECT_EQ(twice[1], 0.0f);
     EXPECT_EQ(twice[255], 127.0f);
     // -2^31 wraps to 2^31 - 1 repeats: frame 0 fills every slot.
-    EXPECT_EQ(pennon_avm2_flash::spectrum::compute(h, false, INT32_MIN)[255], 0.0f);
+    EXPECT_EQ(pennon_avm2_flash::frequency_bands::compute(h, false, INT32_MIN)[255], 0.0f);
     // A full-scale constant: the first bin is ln 512 / 4.
-    pennon_avm2_flash::spectrum::History one{};
+    pennon_avm2_flash::frequency_bands::History one{};
     for (auto& f : one) f = {1.0f, 1.0f};
-    const auto fft = pennon_avm2_flash::spectrum::compute(one, true, 0);
+    const auto fft = pennon_avm2_flash::frequency_bands::compute(one, true, 0);
     EXPECT_NEAR(fft[0], std::log(512.0) / 4.0, 1e-5);
     EXPECT_NEAR(fft[256], std::log(512.0) / 4.0, 1e-5);
 }

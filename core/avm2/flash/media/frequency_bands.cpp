@@ -1,29 +1,29 @@
-#include "core/avm2/flash/media/spectrum.hpp"
+#include "core/avm2/flash/media/frequency_bands.hpp"
 
 #include <kiss_fftr.h>
 
 #include <cmath>
 #include <mutex>
 
-namespace pennon_avm2_flash::spectrum {
+namespace pennon_avm2_flash::frequency_bands {
 namespace {
 
 // Planned once for the process, on first use. kissfft keeps scratch space
 // in the plan, so one transform runs at a time.
-struct SpectrumPlan {
+struct BandsPlan {
     std::mutex running;
     kiss_fftr_cfg cfg = kiss_fftr_alloc(2048, 0, nullptr, nullptr);
 };
 
-SpectrumPlan& spectrum_plan() {
-    static SpectrumPlan plan;
+BandsPlan& bands_plan() {
+    static BandsPlan plan;
     return plan;
 }
 
 }  // namespace
 
 std::array<float, 1025> real_parts(const std::array<float, 2048>& input) {
-    SpectrumPlan& plan = spectrum_plan();
+    BandsPlan& plan = bands_plan();
     std::array<kiss_fft_cpx, 1025> out{};
     {
         std::lock_guard lock(plan.running);
@@ -58,4 +58,4 @@ std::array<float, 512> compute(History history, bool fft_mode, std::int32_t stre
     return out;
 }
 
-}  // namespace pennon_avm2_flash::spectrum
+}  // namespace pennon_avm2_flash::frequency_bands

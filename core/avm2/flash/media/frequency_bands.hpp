@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pennon_avm2_flash::spectrum {
+namespace pennon_avm2_flash::frequency_bands {
 
 using History = std::array<std::array<float, 2>, 1024>;
 
@@ -17,4 +17,4 @@ std::array<float, 512> compute(History history, bool fft_mode, std::int32_t stre
 // parts of outputs 0 to 1024.
 std::array<float, 1025> real_parts(const std::array<float, 2048>& input);
 
-}  // namespace pennon_avm2_flash::spectrum
+}  // namespace pennon_avm2_flash::frequency_bands
