@@ -97,7 +97,7 @@ TEST(SessionRecordAndReplay, ReplayedWithoutTheServersGivesWhatWasRecorded) {
             const auto n = ::recv(fd, buf, 5, MSG_WAITALL);
             if (n == 5 && std::string(buf, 5) == "hello") {
                 (void)::send(fd, "welcome", 7, 0);
-                ::usleep(50000);  // two messages, not one
+                ::usleep(50000);  // mostly two blocks, not one
                 (void)::send(fd, "bye", 3, 0);
             }
             ::close(fd);
@@ -120,7 +120,14 @@ TEST(SessionRecordAndReplay, ReplayedWithoutTheServersGivesWhatWasRecorded) {
     ASSERT_EQ(recorded[0].substr(0, 19), "body: <data a=\"1\"/>");
     ASSERT_EQ(recorded[2], "error 1 status 404");
     ASSERT_EQ(recorded[4].substr(0, 9), "body: FWS");
-    ASSERT_EQ(talk, (std::vector<std::string>{"connected", "welcome", "bye", "closed"}));
+    // The peer's two writes mostly arrive as two blocks, but a busy machine
+    // may read them as one: the bytes between the opening and the close count.
+    ASSERT_GE(talk.size(), 3u);
+    EXPECT_EQ(talk.front(), "connected");
+    EXPECT_EQ(talk.back(), "closed");
+    std::string carried;
+    for (std::size_t i = 1; i + 1 < talk.size(); ++i) carried += talk[i];
+    ASSERT_EQ(carried, "welcomebye");
 
     auto recording = Recording::parse(folder);
     ASSERT_TRUE(recording);
