@@ -340,6 +340,11 @@ std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> GpuContext3D:
     program->vertex = std::move(*v);
     program->fragment = std::move(*f);
     program->samplers = *settings;
+    for (const auto& t : program->fragment.tokens) {
+        const auto* s = std::get_if<agal_ir::SamplerField>(&t.source2);
+        if (s && t.opcode == agal_ir::Opcode::Tex && s->reg_num < 8 && s->dimension == agal_ir::Dimension::Cube)
+            program->cube_samplers |= std::uint8_t(1u << s->reg_num);
+    }
     return program;
 }
 
@@ -600,15 +605,13 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         if (program_->samplers[s] && !textures_[s])
             return refuse(Refusal::MissingAttribute, fmt::format("sampler {} read without a texture", s));
     // A cube sampled as a square or the reverse would read another view than the program's.
-    for (const auto& t : program_->fragment.tokens) {
-        const auto* s = std::get_if<agal_ir::SamplerField>(&t.source2);
-        if (!s || t.opcode != agal_ir::Opcode::Tex || s->reg_num >= 8) continue;
-        const bool cube = s->dimension == agal_ir::Dimension::Cube;
-        const auto& texture = textures_[s->reg_num];
-        if (cube != cube_[s->reg_num] || (cube && wgpu::texture_descriptor(texture->texture).size.depth != 6))
+    for (std::size_t s = 0; s < 8; ++s) {
+        if (!program_->samplers[s]) continue;
+        const bool cube = program_->cube_samplers >> s & 1;
+        if (cube != cube_[s] || (cube && wgpu::texture_descriptor(textures_[s]->texture).size.depth != 6))
             return refuse(Refusal::UnsupportedState,
-                          fmt::format("sampler {} bound to a {} where the program samples a {}", s->reg_num,
-                                      cube_[s->reg_num] ? "cube" : "square texture", cube ? "cube" : "square texture"));
+                          fmt::format("sampler {} bound to a {} where the program samples a {}", s,
+                                      cube_[s] ? "cube" : "square texture", cube ? "cube" : "square texture"));
     }
 
     using Face = pennon_render::Context3DTriangleFace;
