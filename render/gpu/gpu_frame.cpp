@@ -254,16 +254,12 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     const bool from_clear = texture->written == Written::ByCaches || texture->stale;
     texture->stale = false;
     auto& frame = *active_frame_;
-    wgpu::Texture drawing =
-        offscreen_pool_->take(d, {"offscreen", size, 1, 1, wgpu::TextureFormat::Rgba8Unorm,
-                                  wgpu::TextureRenderAttachment | wgpu::TextureBinding | wgpu::TextureCopySrc |
-                                      wgpu::TextureCopyDst | fetch_usage(d)});
-    if (!from_clear) frame.encoder.copy_texture_to_texture({texture->texture, 0, {}}, {drawing, 0, {}}, size);
-    std::optional<wgpu::Color> start;
-    if (from_clear) start = wgpu::Color{0, 0, 0, 0};
-    surface.draw_commands(d, frame, *offscreen_pool_, std::move(commands), drawing, start);
-    frame.encoder.copy_texture_to_texture({drawing, 0, {}}, {texture->texture, 0, {}}, size);
-    offscreen_pool_->give(std::move(drawing));
+    // Drawn apart and copied back: the bitmap may be drawn from by its own commands.
+    TargetStart start{TargetStart::CopyOf{texture->texture}};
+    if (from_clear) start = TargetStart{TargetStart::Clear{{0, 0, 0, 0}}};
+    TargetTexture drawn =
+        surface.draw_commands(d, frame, *offscreen_pool_, std::move(commands), std::move(start)).take_color_texture();
+    if (drawn) frame.encoder.copy_texture_to_texture({drawn.texture(), 0, {}}, {texture->texture, 0, {}}, size);
     if (++frame.caches_since_submit >= 101) frame.submit_direct(d);
     memory_wait();
     target.texture = nullptr;

@@ -227,7 +227,8 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
     const auto format = wgpu::texture_descriptor(texture).format;
     switch (plan.kind) {
         case FramePlan::Kind::Whole:
-            surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands), texture, clear);
+            surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands),
+                                            TargetStart{TargetStart::ExistingCleared{texture, clear}});
             return;
         case FramePlan::Kind::Nothing: break;
         case FramePlan::Kind::Rects: {
@@ -238,23 +239,24 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
             surface_drawing_->set_scissors(regions, std::move(plan.hints));
             if (surface_drawing_->sample_count() == 1) {
                 // Only the rectangles are drawn, over the kept picture.
-                surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands), texture, clear);
+                surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands),
+                                                TargetStart{TargetStart::ExistingCleared{texture, clear}});
                 surface_drawing_->clear_scissors();
                 break;
             }
             // A resolve writes its whole target: the rectangles are drawn into a
             // texture of their own and copied over the kept picture.
-            wgpu::Texture drawing =
-                frame_pool_->take(d, {"partial frame", size, 1, 1, format,
-                                      wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment});
-            surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands), drawing, clear);
+            TargetTexture drawing =
+                surface_drawing_
+                    ->draw_commands(d, frame, *frame_pool_, std::move(commands), TargetStart{TargetStart::Clear{clear}})
+                    .take_color_texture();
             surface_drawing_->clear_scissors();
+            if (!drawing) break;
             for (const auto& r : regions) {
                 const wgpu::Origin3d at{r.x_min, r.y_min, 0};
-                frame.encoder.copy_texture_to_texture({drawing, 0, at}, {texture, 0, at},
+                frame.encoder.copy_texture_to_texture({drawing.texture(), 0, at}, {texture, 0, at},
                                                       {r.x_max - r.x_min, r.y_max - r.y_min, 1});
             }
-            frame_pool_->give(std::move(drawing));
             break;
         }
     }
@@ -263,7 +265,8 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
     wgpu::Texture whole = d.device.create_texture(
         {"", size, 1, 1, format,
          wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment | fetch_usage(d)});
-    surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(*plan.verify), whole, clear);
+    surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(*plan.verify),
+                                    TargetStart{TargetStart::ExistingCleared{whole, clear}});
     RedrawCheck c;
     c.dimensions = BufferDimensions::make(size.width, size.height, wgpu::bytes_per_texel(format));
     c.drawn = readback_pool_->take(d, c.dimensions);

@@ -21,6 +21,7 @@ std::atomic<std::uint64_t> PIPELINES{0};
 std::atomic<std::uint64_t> RENDER_PASSES{0};
 std::atomic<std::uint64_t> SNAPSHOT_PIXELS{0};
 std::atomic<std::uint64_t> LAYERS{0};
+std::atomic<std::uint64_t> RESOLVES{0};
 std::atomic<std::uint64_t> CACHE_COPIES{0};
 std::atomic<std::uint64_t> CACHE_FRAMES{0};
 std::atomic<std::uint64_t> RESIDENT_CACHES{0};

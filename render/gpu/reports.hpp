@@ -22,6 +22,8 @@ extern std::atomic<std::uint64_t> RETAINED_BYTES;
 extern std::atomic<std::uint64_t> RENDER_PASSES;
 extern std::atomic<std::uint64_t> SNAPSHOT_PIXELS;
 extern std::atomic<std::uint64_t> LAYERS;
+// Multisample resolves done by passes and region copies.
+extern std::atomic<std::uint64_t> RESOLVES;
 }  // namespace perf
 
 // The backend's performance report since the one before.

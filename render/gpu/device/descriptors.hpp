@@ -85,6 +85,7 @@ public:
     pennon_webgpu::DeviceType device_type = pennon_webgpu::DeviceType::Other;
     bool fetch_supported = false;             // the device offers framebuffer fetch
     bool region_resolves = false;             // multisampled regions resolved by the hardware outside passes
+    bool transient_attachments = true;        // attachments may live only within their pass
     bool atlas_caches = false;                // filtered caches stay in the atlas pages they are blurred in
     bool backdrop_allowed = false;            // no family reason forbids backdrop draws
     std::optional<std::string> eight_x_off;   // why High may not multisample 8x

@@ -29,7 +29,8 @@ struct DrawnPart {
 };
 // A complex blend of a layer waiting, with the copy of what is under it, to ride in the next pass.
 struct PendingBlend {
-    pennon_webgpu::Texture backdrop, layer;
+    TargetTexture backdrop;
+    pennon_webgpu::Texture layer;
     BindGroup binds;
     PixelRect rect, within;
     std::uint8_t hint = 255;
@@ -61,21 +62,15 @@ public:
 
     pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands, const PixelRect& rect) override {
         const std::uint32_t w = rect.x_max - rect.x_min, h = rect.y_max - rect.y_min;
-        pennon_webgpu::Texture texture =
-            pool_.take(d_, {"blend layer",
-                            {w, h, 1},
-                            1,
-                            1,
-                            s_.format_,
-                            TextureRenderAttachment | TextureBinding | TextureCopySrc | fetch_usage(d_)});
-        if (!texture) return texture;
         // Its own picture, cleared to transparent, at its place in this one.
         Surface layer(w, h, s_.format_, s_.sample_count_, s_.quality_);
         layer.set_origin(s_.origin_.first + rect.x_min, s_.origin_.second + rect.y_min);
         layer.set_group_each_blend(s_.group_each_blend_);
         layer.set_shader_blends(s_.shader_blends_);
-        layer.draw_commands(d_, frame_, pool_, std::move(commands), texture, Color{0, 0, 0, 0});
-        return texture;
+        CommandTarget drawn =
+            layer.draw_commands(d_, frame_, pool_, std::move(commands), TargetStart{TargetStart::Clear{{0, 0, 0, 0}}});
+        // The recording gives the layer back to the pool once it is drawn.
+        return std::move(drawn).take_color_texture().release();
     }
     BindGroup bitmap_binds(const pennon_webgpu::Texture& texture, bool linear) override {
         BindGroupEntry entries[2];
@@ -160,11 +155,14 @@ void SurfaceBatch::give_back(DrawList& list) {
 }
 
 void SurfaceBatch::draw(std::vector<Chunk>& batch, bool last) {
-    // The first batch shows whether the picture is one pass of plain draws: the whole picture, one
-    // run of draw lists, no stencil.
-    bool plain = last && !batch.empty();
-    for (const Chunk& c : batch) plain = plain && c.kind == Chunk::Kind::Draw && !c.needs_stencil;
-    target_.allocate_samples(plain);
+    // The first batch shows whether the picture is one pass of plain draws: the whole picture in
+    // one run of draw lists.
+    bool plain = last, blends_or_stencil = false;
+    for (const Chunk& c : batch) {
+        plain = plain && c.kind == Chunk::Kind::Draw;
+        blends_or_stencil = blends_or_stencil || c.kind != Chunk::Kind::Draw || c.needs_stencil;
+    }
+    target_.allocate_samples(plain, blends_or_stencil);
     std::deque<Chunk*> todo;
     for (Chunk& c : batch) todo.push_back(&c);
     std::vector<Chunk*> run;
@@ -210,8 +208,7 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool last) {
 }
 
 bool SurfaceBatch::pend_blend(GroupedBlend& b, bool in_mask) {
-    const pennon_webgpu::Texture& under = target_.target();
-    if ((texture_descriptor(under).usage & TextureCopySrc) == 0) return false;
+    if (!target_.copyable()) return false;
     const PixelRect r{std::min(b.rect.x_min, target_.width()), std::min(b.rect.y_min, target_.height()),
                       std::min(b.rect.x_max, target_.width()), std::min(b.rect.y_max, target_.height())};
     if (r.empty()) {
@@ -219,18 +216,13 @@ bool SurfaceBatch::pend_blend(GroupedBlend& b, bool in_mask) {
         return true;
     }
     draw_pending_blends();
-    // What is under the blend includes the picture's clear.
-    target_.ensure_cleared(frame_.encoder);
-    const std::uint32_t w = r.x_max - r.x_min, h = r.y_max - r.y_min;
-    pennon_webgpu::Texture backdrop =
-        pool_.take(d_, {"blend backdrop", {w, h, 1}, 1, 1, s_.format_, TextureBinding | TextureCopyDst});
+    TargetTexture backdrop = target_.copy_to_blend_buffer(frame_.encoder, r);
     if (!backdrop) return false;
-    frame_.encoder.copy_texture_to_texture({under, 0, {r.x_min, r.y_min, 0}}, {backdrop, 0, {0, 0, 0}}, {w, h, 1});
     BindGroupEntry entries[3];
     entries[0].binding = 0;
     entries[0].texture = b.layer;
     entries[1].binding = 1;
-    entries[1].texture = backdrop;
+    entries[1].texture = backdrop.texture();
     entries[2].binding = 2;
     entries[2].sampler = state_.samplers[sampler_index(false, false)];
     PendingBlend p;
@@ -275,7 +267,7 @@ void SurfaceBatch::draw_pending_in(RenderPass& pass, bool with_stencil, const Dr
 
 void SurfaceBatch::draw_pending_blends() {
     if (pending_.empty()) return;
-    ColorAttachment color = target_.color_attachment(frame_.encoder);
+    ColorAttachment color = target_.attachments();
     RenderPassDescriptor desc{"Pending blends", {color}, std::nullopt};
     const bool with_stencil = pending_.front().with_stencil;
     if (with_stencil) {
@@ -295,7 +287,7 @@ void SurfaceBatch::draw_pending_blends() {
 
 void SurfaceBatch::drop_pending() {
     for (PendingBlend& p : pending_) {
-        pool_.give(std::move(p.backdrop));
+        p.backdrop = TargetTexture();
         pool_.give(std::move(p.layer));
     }
     pending_.clear();
@@ -308,8 +300,10 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
     // What is under the blends includes the picture's clear.
     target_.ensure_cleared(frame_.encoder);
     if (target_.snapshot_regions(frame_.encoder, regions)) {
+        // Each blend replaces whole pixels: drawn on the picture's colour texture, whose pixels then
+        // become a multisampled frame buffer's samples in the blends' regions.
         ColorAttachment onto;
-        onto.view = target_.target();
+        onto.view = target_.color_texture();
         onto.load = LoadOp::Load;
         perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
         RenderPass pass = frame_.encoder.begin_render_pass({"Complex blend", {onto}, std::nullopt});
@@ -322,7 +316,7 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
             first += 6;
         }
         pass.end();
-        target_.drew_on_target(regions);
+        target_.take_samples_from_color_texture(frame_.encoder, regions);
     }
     for (GroupedBlend& b : blends) pool_.give(std::move(b.layer));
     blends.clear();
@@ -374,12 +368,13 @@ void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
     target_.ensure_cleared(frame_.encoder);
     const PixelRect regions[] = {b.within.value_or(b.rect)};
     if (target_.snapshot_regions(frame_.encoder, regions)) {
-        ColorAttachment color = target_.color_attachment(frame_.encoder);
+        ColorAttachment color = target_.attachments();
         auto stencil = target_.stencil_attachment();
         if (stencil) {
             RenderPassDescriptor desc{"Complex blend in masks", {color}, std::nullopt};
             desc.depth_stencil = *stencil;
             perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
+            if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
             RenderPass pass = frame_.encoder.begin_render_pass(desc);
             pass.set_pipeline(complex_blend(d_, s_.format_, static_cast<ComplexBlend>(b.mode), s_.sample_count_, true));
             pass.set_bind_group(0, complex_binds(b.layer));
@@ -394,25 +389,31 @@ void SurfaceBatch::draw_masked_blend(GroupedBlend& b) {
 
 void SurfaceBatch::draw_shader_blend(Chunk& chunk) {
     GroupedBlend& b = chunk.blend;
+    target_.allocate_samples(false, true);
+    const pennon_webgpu::Texture& under = target_.color_texture();
+    const bool copies = under && (texture_descriptor(under).usage & TextureCopySrc) != 0;
+    // A texture handed in that cannot be copied from is drawn into a copy that can be read.
+    TargetTexture drawn_copy;
+    if (!copies)
+        drawn_copy = TargetTexture::pooled(pool_, pool_.take(d_, {"shader blend background",
+                                                                  {target_.width(), target_.height(), 1},
+                                                                  1,
+                                                                  1,
+                                                                  s_.format_,
+                                                                  TextureBinding | TextureRenderAttachment}));
+    const pennon_webgpu::Texture& background = copies ? target_.update_blend_buffer().texture() : drawn_copy.texture();
     target_.ensure_cleared(frame_.encoder);
-    pennon_webgpu::Texture background =
-        pool_.take(d_, {"shader blend background",
-                        {target_.width(), target_.height(), 1},
-                        1,
-                        1,
-                        s_.format_,
-                        TextureBinding | TextureCopyDst | TextureCopySrc | TextureRenderAttachment});
     if (background && s_.shader_blends_) {
         // What is under the layer: the whole picture so far.
-        if (texture_descriptor(target_.target()).usage & TextureCopySrc)
-            frame_.encoder.copy_texture_to_texture({target_.target(), 0, {0, 0, 0}}, {background, 0, {0, 0, 0}},
+        if (copies)
+            frame_.encoder.copy_texture_to_texture({under, 0, {0, 0, 0}}, {background, 0, {0, 0, 0}},
                                                    {target_.width(), target_.height(), 1});
-        else run_copy_pipeline(d_, frame_.encoder, target_.target(), background);
-        ColorAttachment color = target_.color_attachment(frame_.encoder);
+        else run_copy_pipeline(d_, frame_.encoder, under, background);
+        ColorAttachment color = target_.attachments();
+        if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
         s_.shader_blends_->run(d_, frame_.encoder, chunk.shader, background, b.layer, b.rect.x_min, b.rect.y_min, color,
                                s_.sample_count_);
     }
-    pool_.give(std::move(background));
     pool_.give(std::move(b.layer));
 }
 
@@ -447,11 +448,19 @@ void SurfaceBatch::draw_atlas_page(LayerAtlas& page) {
         }
     }
     {
-        CommandTarget target(d_, pool_, drawn, s_.sample_count_, Color{0, 0, 0, 0}, false);
+        CommandTarget target = CommandTarget::new_inner(
+            d_, pool_, 0, 0, texture_descriptor(drawn).size, s_.format_, s_.sample_count_,
+            TargetStart{TargetStart::ExistingCleared{drawn, {0, 0, 0, 0}}}, frame_.encoder, true);
+        bool stencil = false;
+        for (const Chunk* c : run) stencil = stencil || c->needs_stencil;
+        // The page is drawn in one pass of draw lists.
+        target.allocate_samples(true, stencil);
         draw_run(run, target, places);
     }
     if (part) {
-        CommandTarget whole(d_, pool_, page.texture, 1, Color{0, 0, 0, 0}, false);
+        CommandTarget whole = CommandTarget::new_inner(
+            d_, pool_, 0, 0, texture_descriptor(page.texture).size, s_.format_, 1,
+            TargetStart{TargetStart::ExistingCleared{page.texture, {0, 0, 0, 0}}}, frame_.encoder, false);
         whole.ensure_cleared(frame_.encoder);
         frame_.encoder.copy_texture_to_texture({drawn, 0, {0, 0, 0}}, {page.texture, 0, {0, 0, 0}},
                                                {part->first, part->second, 1});
@@ -477,7 +486,8 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
         for (Chunk* c : run)
             for (const DrawCommand& dc : c->list.commands)
                 fetch_pass = fetch_pass || dc.blend_way == static_cast<std::uint8_t>(BlendWay::Fetch);
-    ColorAttachment color = target.color_attachment(frame_.encoder);
+    ColorAttachment color = target.attachments();
+    if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
     std::optional<DepthStencilAttachment> stencil;
     if (stencil_needed) stencil = target.stencil_attachment();
     const bool with_stencil = stencil.has_value();
@@ -810,16 +820,23 @@ Surface::Surface(std::uint32_t width, std::uint32_t height, TextureFormat format
 
 Surface::~Surface() = default;
 
-void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool, pennon_render::CommandList commands,
-                            const pennon_webgpu::Texture& target, std::optional<Color> clear) {
+CommandTarget Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool,
+                                     pennon_render::CommandList commands, TargetStart start) {
     if (!pipelines_) pipelines_ = pipelines_for(d, sample_count_, format_);
     if (!globals_group_) globals_group_ = pool.get_globals(d, width_, height_).bind_group;
-    const bool multisampled = sample_count_ > 1;
-    // A single-sampled target keeps its pixels outside the rectangles: the
+    // A single-sampled texture keeps its pixels outside the rectangles: the
     // clear is painted inside each of them instead.
-    const bool paint_clear = scissors_ && clear && !multisampled;
-    CommandTarget command_target(d, pool, target, sample_count_, clear, paint_clear);
-    SurfaceBatch batch(*this, d, frame, pool, command_target);
+    std::optional<Color> paint_clear;
+    if (const auto* e = std::get_if<TargetStart::ExistingCleared>(&start.kind); e && scissors_ && sample_count_ == 1) {
+        paint_clear = e->color;
+        start = TargetStart{TargetStart::Existing{e->texture, e->color.a >= 1.0}};
+    }
+    const bool opaque = start.starts_opaque();
+    CommandTarget target = CommandTarget::new_inner(d, pool, origin_.first, origin_.second, {width_, height_, 1},
+                                                    format_, sample_count_, std::move(start), frame.encoder, true);
+    // Without memory for its texture the picture is not drawn.
+    if (!target.color_texture()) return target;
+    SurfaceBatch batch(*this, d, frame, pool, target);
 
     RecordingSetup setup;
     setup.width = width_;
@@ -827,13 +844,13 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     setup.origin_x = origin_.first;
     setup.origin_y = origin_.second;
     setup.quality = quality_;
-    setup.opaque_target = clear && clear->a >= 1.0;
-    setup.backdrops =
-        (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
+    setup.opaque_target = opaque;
+    const pennon_webgpu::Texture& drawn = target.color_texture();
+    setup.backdrops = target.copyable() || (texture_descriptor(drawn).usage & TextureBinding) != 0;
     setup.group_each_blend = group_each_blend_;
     setup.facts = blend_facts(d);
     // A target whose attachment cannot be read gets no fetch draws: their blends take layers.
-    setup.facts.fetch_usable = setup.facts.fetch_usable && command_target.fetches();
+    setup.facts.fetch_usable = setup.facts.fetch_usable && target.fetches();
     setup.shader_blends = shader_blends_ != nullptr;
     if (scissors_) {
         setup.hints = scissors_->hints;
@@ -841,9 +858,10 @@ void Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& poo
     }
     GpuCommandHandler handler(setup, frame.transforms, &batch,
                               [&](std::vector<Chunk>& chunks, bool last) { batch.draw(chunks, last); });
-    if (paint_clear) handler.clear_rect(*clear);
+    if (paint_clear) handler.clear_rect(*paint_clear);
     handler.run(std::move(commands));
-    command_target.ensure_cleared(frame.encoder);
+    target.ensure_cleared(frame.encoder);
+    return target;
 }
 
 }  // namespace pennon_render_gpu

@@ -4,6 +4,7 @@
 // picture's target (frame/target.hpp): runs of draw lists share a pass, blend
 // groups copy what is under their blends and lay the layers over it.
 #include "render/backend.hpp"
+#include "render/gpu/frame/target.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/texture_pool.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -25,11 +26,12 @@ public:
             pennon_render::StageQuality quality);
     ~Surface();
 
-    // Draws `commands` into `target` (single-sampled, the surface's size and
-    // format): cleared to `clear` first, or over its pixels when none.
-    void draw_commands(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
-                       pennon_render::CommandList commands, const pennon_webgpu::Texture& target,
-                       std::optional<pennon_webgpu::Color> clear);
+    // Draws `commands` into a target of the surface's size and format begun
+    // as `start` and hands it back, cleared and complete. Under scissors, a
+    // single-sampled texture cleared at the start keeps its pixels outside the
+    // rectangles: the clear is painted inside them instead.
+    CommandTarget draw_commands(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
+                                pennon_render::CommandList commands, TargetStart start);
 
     // Limits the next pictures to these rectangles (target pixels), each
     // top-level command drawn only in those its hint names (bit i: rectangle i

@@ -11,148 +11,283 @@ namespace pennon_render_gpu {
 
 using namespace pennon_webgpu;
 
-CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, const pennon_webgpu::Texture& target,
-                             std::uint32_t sample_count, std::optional<Color> clear, bool paint_clear)
-    : d_(d), pool_(pool), target_(target), sample_count_(sample_count) {
-    const auto& desc = texture_descriptor(target);
-    width_ = desc.size.width;
-    height_ = desc.size.height;
-    format_ = desc.format;
-    // A clear painted as a rectangle (inside redraw rectangles) leaves the pass loading.
-    if (!paint_clear) clear_ = clear;
-    else cleared_ = true;
-    // A multisampled picture over existing pixels starts from them.
-    frame_buffer_stale_ = !clear.has_value();
-    perf::LAYERS.fetch_add(1, std::memory_order_relaxed);
+namespace {
+constexpr const char* kNoFrameBuffer = "Samples must be allocated before the target is drawn to";
+// The usages of a single-sampled texture a picture is drawn into or resolved into.
+constexpr std::uint32_t kColorTextureUsage = TextureCopySrc | TextureCopyDst | TextureBinding | TextureRenderAttachment;
+}  // namespace
+
+TargetTexture TargetTexture::pooled(TexturePool& pool, pennon_webgpu::Texture texture) {
+    TargetTexture t;
+    t.texture_ = std::move(texture);
+    t.pool_ = &pool;
+    return t;
 }
 
-CommandTarget::~CommandTarget() {
-    snapshot_binds_ = nullptr;
-    fetch_binds_ = nullptr;
-    pool_.give(std::move(frame_buffer_));
-    pool_.give(std::move(stencil_));
-    pool_.give(std::move(snapshot_));
+TargetTexture TargetTexture::shared(pennon_webgpu::Texture texture) {
+    TargetTexture t;
+    t.texture_ = std::move(texture);
+    return t;
 }
 
-void CommandTarget::allocate_samples(bool only_plain_draws) {
-    if (samples_settled_) return;
-    samples_settled_ = true;
-    // Samples that must be kept or taken from existing pixels are not implicit.
-    implicit_ =
-        only_plain_draws && multisampled() && clear_ && !cleared_ && !frame_buffer_stale_ && stale_regions_.empty();
+TargetTexture::TargetTexture(TargetTexture&& other) noexcept : texture_(std::move(other.texture_)), pool_(other.pool_) {
+    other.texture_ = nullptr;
+    other.pool_ = nullptr;
 }
 
-ColorAttachment CommandTarget::color_attachment(CommandEncoder& encoder) {
-    ColorAttachment color;
-    if (multisampled()) {
-        samples_settled_ = true;
-        // An implicit frame buffer has one pass: a second would find its samples gone.
-        if (implicit_ && cleared_) pennon::panic("An implicitly multisampled target is drawn in one pass");
-        const std::uint32_t kept = implicit_ ? TextureTransientAttachment : TextureBinding;
-        if (!frame_buffer_)
-            frame_buffer_ = pool_.take(d_, {"frame buffer",
-                                            {width_, height_, 1},
-                                            1,
-                                            sample_count_,
-                                            format_,
-                                            TextureRenderAttachment | kept | fetch_usage(d_)});
-        // The samples are kept between passes, but where a pass drew on the resolved target they are taken from it.
-        if (frame_buffer_stale_) run_copy_pipeline(d_, encoder, target_, frame_buffer_);
-        else if (!stale_regions_.empty()) run_copy_pipeline(d_, encoder, target_, frame_buffer_, stale_regions_);
-        frame_buffer_stale_ = false;
-        stale_regions_.clear();
-        color.view = frame_buffer_;
-        color.resolve_target = target_;
-        color.store = !implicit_;
-    } else {
-        color.view = target_;
-        color.store = true;
+TargetTexture& TargetTexture::operator=(TargetTexture&& other) noexcept {
+    if (this != &other) {
+        if (pool_) pool_->give(std::move(texture_));
+        texture_ = std::move(other.texture_);
+        pool_ = other.pool_;
+        other.texture_ = nullptr;
+        other.pool_ = nullptr;
     }
-    color.load = !cleared_ && clear_ ? LoadOp::Clear : LoadOp::Load;
-    if (clear_) color.clear = *clear_;
-    cleared_ = true;
+    return *this;
+}
+
+TargetTexture::~TargetTexture() {
+    if (pool_) pool_->give(std::move(texture_));
+}
+
+pennon_webgpu::Texture TargetTexture::release() {
+    pool_ = nullptr;
+    pennon_webgpu::Texture out = std::move(texture_);
+    texture_ = nullptr;
+    return out;
+}
+
+bool TargetStart::starts_opaque() const {
+    if (const auto* c = std::get_if<Clear>(&kind)) return c->color.a >= 1.0;
+    if (const auto* e = std::get_if<ExistingCleared>(&kind)) return e->color.a >= 1.0;
+    if (const auto* e = std::get_if<Existing>(&kind)) return e->opaque;
+    return false;
+}
+
+std::optional<Color> TargetStart::clear_color() const {
+    if (const auto* c = std::get_if<Clear>(&kind)) return c->color;
+    if (const auto* e = std::get_if<ExistingCleared>(&kind)) return e->color;
+    return std::nullopt;
+}
+
+CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, TargetStart start)
+    : d_(&d), pool_(&pool), start_(std::move(start)) {}
+
+CommandTarget::~CommandTarget() = default;
+
+CommandTarget CommandTarget::new_inner(Descriptors& d, TexturePool& pool, std::uint32_t origin_x,
+                                       std::uint32_t origin_y, Extent3d size, TextureFormat format,
+                                       std::uint32_t sample_count, TargetStart start, CommandEncoder& encoder,
+                                       bool may_fetch) {
+    CommandTarget t(d, pool, std::move(start));
+    t.origin_x_ = origin_x;
+    t.origin_y_ = origin_y;
+    t.size_ = {size.width, size.height, 1};
+    t.format_ = format;
+    t.sample_count_ = sample_count;
+    t.may_fetch_ = may_fetch;
+    t.globals_ = &pool.get_globals(d, size.width, size.height);
+    const bool multisampled = sample_count > 1;
+    std::visit(
+        [&](auto& s) {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, TargetStart::Clear> || std::is_same_v<S, TargetStart::CopyOf>) {
+                // Drawn into, a single-sampled texture may be read by framebuffer fetch.
+                const std::uint32_t fetch = !multisampled && may_fetch ? fetch_usage(d) : 0;
+                TargetTexture own = TargetTexture::pooled(
+                    pool, pool.take(d, {"picture", t.size_, 1, 1, format, kColorTextureUsage | fetch}));
+                if (multisampled) t.resolve_buffer_ = std::move(own);
+                else t.frame_buffer_ = std::move(own);
+            } else {
+                TargetTexture given = TargetTexture::shared(s.texture);
+                if (multisampled) t.resolve_buffer_ = std::move(given);
+                else t.frame_buffer_ = std::move(given);
+            }
+        },
+        t.start_.kind);
+    perf::LAYERS.fetch_add(1, std::memory_order_relaxed);
+    // A start over pixels: the frame buffer starts from them. A multisampled target's samples
+    // are drawn from the texture (they are not kept anywhere else).
+    const pennon_webgpu::Texture* source = nullptr;
+    if (const auto* c = std::get_if<TargetStart::CopyOf>(&t.start_.kind)) source = &c->texture;
+    if (const auto* e = std::get_if<TargetStart::Existing>(&t.start_.kind); e && multisampled) source = &e->texture;
+    if (!source) return t;
+    const bool copy = std::holds_alternative<TargetStart::CopyOf>(t.start_.kind);
+    if (copy && t.resolve_buffer_ && t.resolve_buffer_->texture())
+        encoder.copy_texture_to_texture({*source, 0, {}}, {t.resolve_buffer_->texture(), 0, {}}, t.size_);
+    if (multisampled) {
+        t.allocate_samples(false, true);
+        if (t.frame_buffer_ && t.frame_buffer_->texture())
+            run_copy_pipeline(d, encoder, *source, t.frame_buffer_->texture());
+    } else if (t.frame_buffer_ && t.frame_buffer_->texture()) {
+        encoder.copy_texture_to_texture({*source, 0, {}}, {t.frame_buffer_->texture(), 0, {}}, t.size_);
+    }
+    return t;
+}
+
+std::uint32_t CommandTarget::frame_buffer_usage() const {
+    const std::uint32_t fetch = may_fetch_ ? fetch_usage(*d_) : 0;
+    if (implicit_ && d_->transient_attachments) return TextureRenderAttachment | TextureTransientAttachment | fetch;
+    if (d_->region_resolves) return TextureRenderAttachment | TextureCopySrc | fetch;
+    if (d_->backend == Api::Gl) return TextureRenderAttachment | fetch;
+    return TextureRenderAttachment | TextureBinding | fetch;
+}
+
+void CommandTarget::allocate_samples(bool only_plain_draws, bool blends_or_stencil) {
+    if (frame_buffer_) return;
+    // Implicit: the samples live only within the one pass that draws them.
+    bool may_be_implicit = true;
+    if (d_->backend == Api::Gl) {
+        if (d_->transient_attachments) may_be_implicit = d_->implicit_msaa();
+        else may_be_implicit = !blends_or_stencil && multisampled() && resolve_buffer_ && d_->implicit_msaa();
+    }
+    // Samples started from a texture's pixels are loaded, so they are kept.
+    const bool loads = std::holds_alternative<TargetStart::Existing>(start_.kind) ||
+                       std::holds_alternative<TargetStart::CopyOf>(start_.kind);
+    implicit_ = only_plain_draws && may_be_implicit && !loads;
+    frame_buffer_ = TargetTexture::pooled(
+        *pool_, pool_->take(*d_, {"frame buffer", size_, 1, sample_count_, format_, frame_buffer_usage()}));
+}
+
+ColorAttachment CommandTarget::attachments() {
+    if (!frame_buffer_) pennon::panic(kNoFrameBuffer);
+    ColorAttachment color;
+    if (first_use_pending_) {
+        first_use_pending_ = false;
+        if (auto clear = start_.clear_color()) {
+            color.load = LoadOp::Clear;
+            color.clear = *clear;
+        } else {
+            color.load = LoadOp::Load;
+        }
+    } else {
+        // An implicit frame buffer's samples are gone after its one pass.
+        if (implicit_) pennon::panic("An implicitly multisampled target is drawn in one pass");
+        color.load = LoadOp::Load;
+    }
+    color.view = frame_buffer_->texture();
+    color.store = !implicit_;
+    if (resolve_buffer_) color.resolve_target = resolve_buffer_->texture();
     return color;
 }
 
+void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
+    if (!first_use_pending_ || !start_.clear_color()) return;
+    // A multisampled picture with no batch yet clears through a frame buffer of one pass.
+    allocate_samples(true, false);
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
+    ColorAttachment color = attachments();
+    if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
+    RenderPass pass = encoder.begin_render_pass({"", {color}, std::nullopt});
+    pass.end();
+}
+
 std::optional<DepthStencilAttachment> CommandTarget::stencil_attachment() {
-    if (!stencil_)
-        stencil_ = pool_.take(d_, {"stencil",
-                                   {width_, height_, 1},
-                                   1,
-                                   sample_count_,
-                                   TextureFormat::Depth24PlusStencil8,
-                                   TextureRenderAttachment});
-    if (!stencil_) return std::nullopt;
-    DepthStencilAttachment a{stencil_, stencil_used_ ? LoadOp::Load : LoadOp::Clear, 0, true};
+    if (!stencil_) {
+        const std::uint32_t transient =
+            implicit_ && d_->transient_attachments ? std::uint32_t{TextureTransientAttachment} : 0u;
+        stencil_ = TargetTexture::pooled(
+            *pool_, pool_->take(*d_, {"stencil", size_, 1, sample_count_, TextureFormat::Depth24PlusStencil8,
+                                      TextureRenderAttachment | transient}));
+    }
+    if (!stencil_->texture()) return std::nullopt;
+    DepthStencilAttachment a;
+    a.view = stencil_->texture();
+    a.stencil_load = stencil_used_ ? LoadOp::Load : LoadOp::Clear;
+    a.store = !implicit_;
     stencil_used_ = true;
     return a;
 }
 
-void CommandTarget::drew_on_target(std::span<const PixelRect> regions) {
-    if (!multisampled()) return;
-    for (const PixelRect& r : regions) stale_regions_.push_back({r.x_min, r.y_min, r.x_max, r.y_max});
+const TargetTexture& CommandTarget::update_blend_buffer() {
+    if (!blend_buffer_)
+        blend_buffer_ = TargetTexture::pooled(
+            *pool_,
+            pool_->take(*d_, {"blend buffer", size_, 1, 1, format_, TextureCopySrc | TextureCopyDst | TextureBinding}));
+    return *blend_buffer_;
 }
 
-bool CommandTarget::snapshot_regions(CommandEncoder& encoder, std::span<const PixelRect> regions) {
-    if (!snapshot_)
-        snapshot_ = pool_.take(d_, {"backdrop",
-                                    {width_, height_, 1},
-                                    1,
-                                    1,
-                                    format_,
-                                    TextureRenderAttachment | TextureBinding | TextureCopyDst});
-    if (!snapshot_) return false;
-    if ((texture_descriptor(target_).usage & TextureCopySrc) == 0) {
-        run_copy_pipeline(d_, encoder, target_, snapshot_);
-        return true;
+const CommandTarget::Snapshot* CommandTarget::snapshot_backdrop() {
+    if (!snapshot_) {
+        Snapshot s;
+        s.texture = TargetTexture::pooled(
+            *pool_, pool_->take(*d_, {"backdrop", size_, 1, 1, format_,
+                                      TextureCopySrc | TextureCopyDst | TextureBinding | TextureRenderAttachment}));
+        if (s.texture) {
+            DrawingState& state = drawing_state(*d_);
+            BindGroupEntry entries[2];
+            entries[0].binding = 0;
+            entries[0].texture = s.texture.texture();
+            entries[1].binding = 1;
+            entries[1].sampler = state.samplers[sampler_index(false, false)];
+            s.bind_group = d_->device.create_bind_group(state.layouts.bitmap, entries);
+        }
+        snapshot_ = std::move(s);
     }
-    for (const PixelRect& r : regions) {
-        const std::uint32_t x0 = std::min(r.x_min, width_), y0 = std::min(r.y_min, height_);
-        const std::uint32_t x1 = std::min(r.x_max, width_), y1 = std::min(r.y_max, height_);
-        if (x1 <= x0 || y1 <= y0) continue;
-        perf::SNAPSHOT_PIXELS.fetch_add(std::uint64_t{x1 - x0} * (y1 - y0), std::memory_order_relaxed);
-        encoder.copy_texture_to_texture({target_, 0, {x0, y0, 0}}, {snapshot_, 0, {x0, y0, 0}}, {x1 - x0, y1 - y0, 1});
-    }
-    return true;
+    return snapshot_->texture ? &*snapshot_ : nullptr;
 }
 
-const BindGroup& CommandTarget::snapshot_binds() {
-    if (!snapshot_binds_ && snapshot_) {
-        DrawingState& s = drawing_state(d_);
-        BindGroupEntry entries[2];
-        entries[0].binding = 0;
-        entries[0].texture = snapshot_;
-        entries[1].binding = 1;
-        entries[1].sampler = s.samplers[sampler_index(false, false)];
-        snapshot_binds_ = d_.device.create_bind_group(s.layouts.bitmap, entries);
+const BindGroup& CommandTarget::resolve_bind_group() {
+    if (!resolve_bind_group_) {
+        if (!frame_buffer_) pennon::panic(kNoFrameBuffer);
+        BindGroupEntry entry;
+        entry.binding = 0;
+        entry.texture = frame_buffer_->texture();
+        resolve_bind_group_ = d_->device.create_bind_group(d_->spare_layout(), std::span(&entry, 1));
     }
-    return snapshot_binds_;
+    return resolve_bind_group_;
+}
+
+TargetTexture CommandTarget::take_color_texture() && {
+    TargetTexture out;
+    if (resolve_buffer_) out = std::move(*resolve_buffer_);
+    else if (frame_buffer_) out = std::move(*frame_buffer_);
+    else pennon::panic("A target without a resolve buffer has its frame buffer");
+    resolve_buffer_.reset();
+    frame_buffer_.reset();
+    resolve_bind_group_ = nullptr;
+    fetch_binds_ = nullptr;
+    blend_buffer_.reset();
+    snapshot_.reset();
+    stencil_.reset();
+    globals_ = nullptr;
+    return out;
+}
+
+const BindGroup& CommandTarget::snapshot_binds() const {
+    static const BindGroup kNone;
+    return snapshot_ ? snapshot_->bind_group : kNone;
+}
+
+const pennon_webgpu::Texture& CommandTarget::snapshot() const {
+    static const pennon_webgpu::Texture kNone;
+    return snapshot_ ? snapshot_->texture.texture() : kNone;
 }
 
 bool CommandTarget::fetches() const {
+    if (!may_fetch_) return false;
     // A multisampled target's frame buffer is made here, with the usage where fetch is usable.
-    if (multisampled()) return fetch_usage(d_) != 0;
-    return (texture_descriptor(target_).usage & TextureInputAttachment) != 0;
+    if (multisampled()) return fetch_usage(*d_) != 0;
+    return frame_buffer_ && frame_buffer_->texture() &&
+           (texture_descriptor(frame_buffer_->texture()).usage & TextureInputAttachment) != 0;
 }
 
 const BindGroup& CommandTarget::fetch_binds() {
-    const pennon_webgpu::Texture& attachment = multisampled() ? frame_buffer_ : target_;
-    if (!fetch_binds_ && attachment && (texture_descriptor(attachment).usage & TextureInputAttachment)) {
+    if (!fetch_binds_ && frame_buffer_ && frame_buffer_->texture() &&
+        (texture_descriptor(frame_buffer_->texture()).usage & TextureInputAttachment)) {
         BindGroupEntry entry;
         entry.binding = 0;
-        entry.texture = attachment;
-        fetch_binds_ = d_.device.create_bind_group(drawing_state(d_).layouts.input, std::span(&entry, 1));
+        entry.texture = frame_buffer_->texture();
+        fetch_binds_ = d_->device.create_bind_group(drawing_state(*d_).layouts.input, std::span(&entry, 1));
     }
     return fetch_binds_;
 }
 
-void CommandTarget::ensure_cleared(CommandEncoder& encoder) {
-    // A picture over its present pixels has nothing to clear.
-    if (cleared_ || !clear_) return;
-    ColorAttachment color = color_attachment(encoder);
-    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
-    RenderPass pass = encoder.begin_render_pass({"Clear", {color}, std::nullopt});
-    pass.end();
+const pennon_webgpu::Texture& CommandTarget::color_texture() const {
+    static const pennon_webgpu::Texture kNone;
+    if (resolve_buffer_) return resolve_buffer_->texture();
+    if (frame_buffer_) return frame_buffer_->texture();
+    return kNone;
 }
 
 }  // namespace pennon_render_gpu

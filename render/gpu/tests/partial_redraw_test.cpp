@@ -168,7 +168,8 @@ TEST(Scissors, OnlyTheRectanglesAreDrawnEachWithTheCommandsHintedForIt) {
     commands.draw_rect({0, 255, 0, 255}, rect_at(12, 12, 4, 4));   // none
     commands.draw_rect({0, 0, 255, 255}, rect_at(0, 0, 200, 12));  // the second only
     surface.set_scissors({{10, 10, 20, 20}, {40, 5, 50, 15}}, {3, 0, 2});
-    surface.draw_commands(d, b->active_frame(), b->frame_pool(), std::move(commands), texture, wgpu::Color{0, 0, 0, 1});
+    surface.draw_commands(d, b->active_frame(), b->frame_pool(), std::move(commands),
+                          TargetStart{TargetStart::ExistingCleared{texture, wgpu::Color{0, 0, 0, 1}}});
     auto pixels = read_texture(*b, texture);
     auto at = [&](std::uint32_t x, std::uint32_t y) {
         const std::uint8_t* p = pixels.data() + (std::size_t{y} * W + x) * 4;
