@@ -279,6 +279,7 @@ void SurfaceBatch::draw_pending_blends() {
         desc.depth_stencil = *stencil;
     }
     perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
+    if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = frame_.encoder.begin_render_pass(desc);
     for (const DrawnPart& part : parts_) draw_pending_in(pass, with_stencil, part);
     pass.end();
