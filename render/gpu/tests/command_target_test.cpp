@@ -2,7 +2,11 @@
 // nothing is drawn, the copy it starts from), implicit multisampling, the
 // usages of what it makes, region copies by every way against the pixels the
 // picture holds, and the colour texture it hands out.
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/frame/surface.hpp"
 #include "render/gpu/frame/target.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/reports.hpp"
@@ -408,6 +412,46 @@ TEST(CommandTarget, TheColourTextureIsTheResolveBufferElseTheFrameBufferAndGoesB
     }
     EXPECT_EQ(pool.idle_count(), idle + 2);
     d->queue.submit({encoder.finish()});
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// A picture drawn from an empty list: a cleared start still gets its one
+// clear pass, a start over pixels none, and a copy hands back its source's pixels.
+TEST(CommandTarget, ASurfaceDrawingNothingClearsOnlyAClearedStart) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto made = GpuRenderBackend<PictureTarget>::create(d, PictureTarget(kW, kH, wgpu::TextureFormat::Rgba8Unorm),
+                                                        testing::fake_env({}));
+    ASSERT_TRUE(made);
+    auto& backend = **made;
+    const auto source = target_test_pattern(*d);
+    auto encoder = d->device.create_command_encoder();
+    const auto source_pixels = target_test_read(*d, encoder, {&source})[0];
+    for (const std::uint32_t samples : {1u, 4u}) {
+        Surface surface(kW, kH, wgpu::TextureFormat::Rgba8Unorm, samples, pennon_render::StageQuality::High);
+        struct Case {
+            const char* name;
+            TargetStart start;
+            std::uint64_t passes;
+        };
+        const Case cases[] = {
+            {"Clear", target_test_clear({1, 0, 0, 1}), 1},
+            {"Existing", TargetStart{TargetStart::Existing{target_test_picture(*d), false}}, 0},
+            {"CopyOf", TargetStart{TargetStart::CopyOf{source}}, 0},
+        };
+        for (const Case& c : cases) {
+            const bool copy = std::holds_alternative<TargetStart::CopyOf>(c.start.kind);
+            const std::uint64_t passes = perf::RENDER_PASSES.load();
+            auto target = surface.draw_commands(*d, backend.active_frame(), backend.frame_pool(),
+                                                pennon_render::CommandList{}, c.start);
+            EXPECT_EQ(perf::RENDER_PASSES.load() - passes, c.passes) << c.name << " " << samples;
+            if (!copy) continue;
+            const TargetTexture colour = std::move(target).take_color_texture();
+            backend.active_frame().submit_direct(*d);
+            auto e = d->device.create_command_encoder();
+            EXPECT_EQ(target_test_read(*d, e, {&colour.texture()})[0], source_pixels) << samples;
+        }
+    }
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
