@@ -112,49 +112,88 @@ function(pennon_use_pch name)
   endif()
 endfunction()
 
-# Unity builds: a library's or test executable's sources are compiled eight to
-# a unit, so the headers they share are parsed and their templates instantiated
-# once per eight files instead of once per file (about half the compiler time
-# of a clean build). Files that cannot share a unit with their neighbours (two
-# helpers of one name in anonymous namespaces, a `using namespace` that makes
-# a neighbour's names ambiguous) are listed in cmake/unity_alone.txt and
-# compiled alone. The sanitizer presets build without it, which also checks
-# that every file includes what it uses.
-option(PENNON_UNITY "Compile each target's sources in batches (unity build)" ON)
+# Unity builds: a library's or test executable's sources are compiled up to
+# eight to a unit, so the headers they share are parsed and their templates
+# instantiated once per unit instead of once per file (about half the compiler
+# time of a clean build). The units are the groups of cmake/unity_groups.txt,
+# which scripts/unity-groups.py makes so that no two files of a group clash (a
+# helper of one name in anonymous namespaces, an unqualified call an earlier
+# file's internal helper would catch, a macro one file leaves defined). A
+# source it does not list yet (a new one) is compiled alone until the script
+# runs again; cmake/unity_alone.txt holds the files kept alone by hand. The
+# sanitizer presets build without it, which also checks that every file
+# includes what it uses.
+option(PENNON_UNITY "Compile each target's sources in groups (unity build)" ON)
 function(pennon_unity name)
   if(PENNON_UNITY)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set_property(GLOBAL APPEND PROPERTY PENNON_UNITY_TARGETS ${name})
   endif()
 endfunction()
 
-# pennon_unity_exclusions(): marks the files of cmake/unity_alone.txt to be
-# compiled alone, in every directory (a source's properties belong to the
-# directory of the target that compiles it).
-function(pennon_unity_exclusions)
+# pennon_unity_groups(): run once every target is made. Gives the sources their
+# groups from cmake/unity_groups.txt, except the files of cmake/unity_alone.txt
+# and sources with flags of their own (SKIP_UNITY_BUILD_INCLUSION), and writes
+# each target's groupable sources to unity_sources/ in the build tree for
+# scripts/unity-groups.py.
+function(pennon_unity_groups)
   if(NOT PENNON_UNITY)
     return()
   endif()
-  set(_list ${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt)
-  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_list})
-  file(STRINGS ${_list} _lines REGEX "^[^#]")
-  set(_files)
+  set(_alone_list ${PROJECT_SOURCE_DIR}/cmake/unity_alone.txt)
+  set(_groups_list ${PROJECT_SOURCE_DIR}/cmake/unity_groups.txt)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_alone_list} ${_groups_list})
+  file(STRINGS ${_alone_list} _alone REGEX "^[^#]")
+  list(TRANSFORM _alone STRIP)
+  file(STRINGS ${_groups_list} _lines REGEX "^[^#]")
   foreach(_line IN LISTS _lines)
-    string(STRIP "${_line}" _line)
-    if(_line)
-      list(APPEND _files ${PROJECT_SOURCE_DIR}/${_line})
-    endif()
+    string(REPLACE " " ";" _f "${_line}")
+    list(GET _f 0 _target)
+    list(GET _f 1 _path)
+    list(GET _f 2 _group)
+    set(_group_of_${_target}_${_path} ${_group})
   endforeach()
-  set(_dirs)
-  set(_pending ${PROJECT_SOURCE_DIR})
-  while(_pending)
-    list(POP_FRONT _pending _dir)
-    list(APPEND _dirs ${_dir})
-    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND _pending ${_subdirs})
-  endwhile()
-  if(_files)
-    set_source_files_properties(${_files} DIRECTORY ${_dirs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
+  get_property(_targets GLOBAL PROPERTY PENNON_UNITY_TARGETS)
+  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/unity_sources)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_sources ${_target} SOURCES)
+    get_target_property(_dir ${_target} SOURCE_DIR)
+    get_target_property(_bin ${_target} BINARY_DIR)
+    set(_listed)
+    foreach(_src IN LISTS _sources)
+      if(NOT _src MATCHES "\\.(cpp|cc|cxx)$")
+        continue()
+      endif()
+      if(IS_ABSOLUTE ${_src})
+        set(_full ${_src})
+      elseif(EXISTS ${_dir}/${_src})
+        set(_full ${_dir}/${_src})
+      else()
+        set(_full ${_bin}/${_src})
+      endif()
+      get_source_file_property(_skip ${_full} TARGET_DIRECTORY ${_target} SKIP_UNITY_BUILD_INCLUSION)
+      if(_skip)
+        continue()
+      endif()
+      string(FIND ${_full} "${CMAKE_BINARY_DIR}/" _in_build)
+      if(_in_build EQUAL 0)
+        file(RELATIVE_PATH _rel ${CMAKE_BINARY_DIR} ${_full})
+        set(_rel "build:${_rel}")
+      else()
+        file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${_full})
+      endif()
+      if(_rel IN_LIST _alone)
+        continue()
+      endif()
+      list(APPEND _listed "${_rel} ${_full}")
+      if(DEFINED _group_of_${_target}_${_rel})
+        set_source_files_properties(${_full} TARGET_DIRECTORY ${_target} PROPERTIES
+                                    UNITY_GROUP ${_group_of_${_target}_${_rel}})
+      endif()
+    endforeach()
+    list(JOIN _listed "\n" _text)
+    file(WRITE ${CMAKE_BINARY_DIR}/unity_sources/${_target}.txt "${_text}\n")
+  endforeach()
 endfunction()
 
 # pennon_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])

@@ -11,8 +11,8 @@ the earlier file's instead. This check reads the batches CMake generated in a
 build tree and fails where an earlier file's internal function is called
 unqualified (or defined again) by a later file of the same batch. It errs on
 the safe side: a call that reaches a member or a nearer namespace is reported
-too. Fix by renaming, or by listing
-the later file in cmake/unity_alone.txt.
+too. Fix by renaming, or by running
+scripts/unity-groups.py, which keeps such files in different groups.
 
 Run it after a build (some batches hold generated sources).
 Usage: scripts/check-unity.py BUILD_DIR [--list]   (--list prints the later
@@ -83,8 +83,9 @@ def strip(text):
     return ''.join(out)
 
 
-def declared_name(head):
-    """The name a namespace-scope declaration's head declares, if any."""
+def declared_name(head, every_kind=False):
+    """The name a namespace-scope declaration's head declares, if any (with
+    every_kind, names in capitals too)."""
     head = re.sub(r'\[\[[^\]]*\]\]', ' ', head).strip()
     while head.startswith('template'):
         depth, k = 0, len('template')
@@ -113,13 +114,15 @@ def declared_name(head):
     if not names or 'operator' in names:
         return None
     name = names[-1]
-    if name in KEYWORDS or name.isupper():
+    # Capitals opening a head with a parenthesis are a macro's call (TEST(...) and the like).
+    if name in KEYWORDS or (name.isupper() and (not every_kind or (p >= 0 and len(names) == 1))):
         return None
     return name
 
 
-def internal_names(text):
-    """Names the file gives internal linkage at namespace scope."""
+def internal_names(text, every_kind=False):
+    """Functions the file gives internal linkage at namespace scope; with
+    every_kind, its internal types, aliases and constants too."""
     names = set()
     stack = []  # per open brace: 'anon', 'ns' or 'other'
     head = []
@@ -137,7 +140,7 @@ def internal_names(text):
                 stack.append('ns')
             else:
                 if in_ns and h:
-                    note(names, h, stack)
+                    note(names, h, stack, every_kind)
                 stack.append('other')
             head = []
         elif c == '}':
@@ -146,7 +149,7 @@ def internal_names(text):
             head = []
         elif c == ';':
             if all(k != 'other' for k in stack):
-                note(names, ''.join(head).strip(), stack)
+                note(names, ''.join(head).strip(), stack, every_kind)
             head = []
         elif all(k != 'other' for k in stack):
             head.append(c)
@@ -154,7 +157,7 @@ def internal_names(text):
     return names
 
 
-def note(names, head, stack):
+def note(names, head, stack, every_kind=False):
     if not head:
         return
     anon = 'anon' in stack
@@ -164,8 +167,8 @@ def note(names, head, stack):
         and '(' not in head.split('=')[0])
     if not internal:
         return
-    name = declared_name(head)
-    if name and '(' in head.split('=')[0] and not re.match(r'(?:struct|class|union|enum|using)\b', head):
+    name = declared_name(head, every_kind)
+    if name and (every_kind or '(' in head.split('=')[0] and not re.match(r'(?:struct|class|union|enum|using)\b', head)):
         names.add(name)
 
 
@@ -179,6 +182,13 @@ def unqualified_uses(text):
         uses.add(m.group(1))
     lambdas = set(re.findall(r'([A-Za-z_]\w*)\s*=\s*\[', text))
     return uses - lambdas - KEYWORDS
+
+
+def defined_macros(raw):
+    """Macros a file defines and does not undefine again (they reach the later
+    files of its unit)."""
+    defined = set(re.findall(r'^\s*#\s*define\s+([A-Za-z_]\w*)', raw, re.M))
+    return defined - set(re.findall(r'^\s*#\s*undef\s+([A-Za-z_]\w*)', raw, re.M))
 
 
 def main():
@@ -231,8 +241,8 @@ def main():
         print(f"{os.path.relpath(src, ROOT)}: uses {', '.join(hit)} that "
               f"{', '.join(os.path.relpath(e, ROOT) for e in earlier)} gives internal linkage in the same unity batch")
     if clashes:
-        print(f"{len(later)} file(s) clash with an earlier file of their unity batch: rename, or list them in "
-              "cmake/unity_alone.txt", file=sys.stderr)
+        print(f"{len(later)} file(s) clash with an earlier file of their unity batch: rename, or regroup with "
+              "scripts/unity-groups.py", file=sys.stderr)
         return 1
     return 0
 

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Makes cmake/unity_groups.txt: which sources of each target share a unity
+unit (see pennon_unity in cmake/Pennon.cmake).
+
+Files of one unit are one translation unit, so two of them must not give the
+same name internal linkage, nor may one call unqualified a name another gives
+internal linkage (it could silently get the other file's helper), nor use a
+macro another leaves defined. Using-directives that make a neighbour's name
+ambiguous are not seen: cmake/unity_alone.txt keeps such files alone. Those pairs are kept in different groups; the
+rest are packed in source order, at most eight to a group. It uses the rules
+of scripts/check-unity.py, which checks the result after each build.
+
+Run it after configuring (it reads the targets' groupable sources from the
+build tree) and after a build when the targets have generated sources, then
+configure again:
+  scripts/unity-groups.py build/default && cmake --preset default
+"""
+import importlib.util
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+GROUP_SIZE = 8
+
+_spec = importlib.util.spec_from_file_location('check_unity', os.path.join(ROOT, 'scripts', 'check-unity.py'))
+check = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(check)
+
+
+class Source:
+    def __init__(self, path):
+        with open(path, errors='replace') as f:
+            raw = f.read()
+        text = check.strip(raw)
+        self.functions = check.internal_names(text)
+        self.internal = check.internal_names(text, every_kind=True) | self.functions
+        # A using-declaration at namespace scope reaches the later files too:
+        # two of one name that bring different things clash.
+        self.brought = dict((m.group(2), m.group(1)) for m in re.finditer(
+            r'^\s*using\s+(?!namespace\b)((?:::)?[\w:]*::(\w+))\s*;', text, re.M))
+        self.calls = check.unqualified_uses(text)
+        self.macros = check.defined_macros(raw)
+        self.words = set(check.TOKEN.findall(text))
+
+    def clashes(self, other):
+        if any(other.brought.get(name, full) != full for name, full in self.brought.items()):
+            return True
+        return bool(self.internal & other.internal or self.functions & other.calls or other.functions & self.calls
+                    or self.macros & other.words or other.macros & self.words
+                    or self.brought.keys() & other.internal or other.brought.keys() & self.internal
+                    or (self.brought.keys() - other.brought.keys()) & other.words
+                    or (other.brought.keys() - self.brought.keys()) & self.words)
+
+
+def groups_of(paths, info):
+    groups = []  # lists of paths
+    for path in paths:
+        mine = info[path]
+        for group in groups:
+            if len(group) < GROUP_SIZE and not any(mine.clashes(info[p]) for p in group):
+                group.append(path)
+                break
+        else:
+            groups.append([path])
+    return groups
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    lists = os.path.join(sys.argv[1], 'unity_sources')
+    if not os.path.isdir(lists):
+        print(f"{lists} is missing: configure with PENNON_UNITY on first", file=sys.stderr)
+        return 1
+    info = {}
+    lines = []
+    missing = 0
+    # A source's group is a property of its directory: one compiled by two
+    # targets is left alone.
+    seen = {}
+    for name in os.listdir(lists):
+        with open(os.path.join(lists, name)) as f:
+            for line in f:
+                if line.strip():
+                    full = line.split(' ', 1)[1].strip()
+                    seen[full] = seen.get(full, 0) + 1
+    for name in sorted(os.listdir(lists)):
+        target = name[:-len('.txt')]
+        entries = []
+        with open(os.path.join(lists, name)) as f:
+            for line in f:
+                if line.strip():
+                    rel, full = line.split(' ', 1)
+                    entries.append((rel, full.strip()))
+        present = []
+        for rel, full in entries:
+            if not os.path.exists(full):
+                missing += 1
+                continue
+            if seen[full] > 1:
+                continue
+            if full not in info:
+                info[full] = Source(full)
+            present.append((rel, full))
+        rel_of = dict((full, rel) for rel, full in present)
+        for number, group in enumerate(groups_of([full for _, full in present], info)):
+            if len(group) > 1:
+                lines.extend(f"{target} {rel_of[p]} {number}" for p in group)
+    with open(os.path.join(ROOT, 'cmake', 'unity_groups.txt'), 'w') as f:
+        f.write("# Made by scripts/unity-groups.py: target, source, unity group. Sources not\n"
+                "# listed are compiled alone.\n")
+        f.write('\n'.join(lines) + '\n')
+    if missing:
+        print(f"{missing} generated source(s) not made yet are compiled alone: build, then run this again",
+              file=sys.stderr)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
