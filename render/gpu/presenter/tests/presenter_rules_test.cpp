@@ -33,7 +33,7 @@ TEST(PresenterSizes, DrawnSizeScalesBelowOneAndStaysWithinOneAndTheTextureLimit)
              Case{{20000, 10}, 1.0f, {8192, 10}},  // the device's limit
              Case{{20000, 10}, 0.75f, {8192, 8}},
          }) {
-        SCOPED_TRACE(testing::Message() << c.viewport.first << "x" << c.viewport.second << " at " << c.scale);
+        SCOPED_TRACE(::testing::Message() << c.viewport.first << "x" << c.viewport.second << " at " << c.scale);
         EXPECT_EQ(presenter::drawn_size(c.viewport, c.scale, 8192), c.drawn);
     }
 }
