@@ -66,6 +66,16 @@ TEST(PictureProbe, CellsOfAShownPictureMatchTheCpuCellsWithinOne) {
     const auto flat = wait_for_cells(*probe, *d);
     EXPECT_TRUE(presenter::flat(flat));
     EXPECT_EQ(flat[0], (Cell{40, 90, 140}));
+    // A pattern at the same odd size: the GPU reads the texels the CPU reads.
+    for (std::uint32_t y = 0; y < 211; ++y)
+        for (std::uint32_t x = 0; x < 333; ++x) {
+            auto* px = &plain.bytes[(std::size_t{y} * 333 + x) * 4];
+            px[0] = static_cast<std::uint8_t>(x), px[1] = static_cast<std::uint8_t>(y * 3),
+            px[2] = static_cast<std::uint8_t>(x * y);
+        }
+    d->queue.write_texture({texture, 0, {}}, plain.bytes, {0, 333 * 4, 211}, {333, 211, 1});
+    probe->start(d->device, d->queue, texture);
+    EXPECT_LE(largest_difference(wait_for_cells(*probe, *d), picture_probe::cells_of(plain.bytes, 333, 211)), 1);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
