@@ -102,6 +102,32 @@ TEST(PresenterUploads, EachStrategyShowsTheCpuPicturesByteForByte) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+TEST(PresenterUploads, BeltBandsOfOddWidthsLandInPaddedRows) {
+    // 333 pixels make 1332-byte rows, padded to 1536 in the belt's chunks.
+    constexpr std::uint32_t w = 333, h = 100;
+    CpuPicture a{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    for (std::size_t i = 0; i < a.bytes.size(); ++i) a.bytes[i] = static_cast<std::uint8_t>(i * 13 + i / 1332);
+    CpuPicture b = a;
+    const PixelRect part{5, 10, 200, 30};
+    for (std::uint32_t y = part.y; y < part.y + part.height; ++y)
+        for (std::uint32_t x = part.x; x < part.x + part.width; ++x) b.bytes[(std::size_t{y} * w + x) * 4 + 1] ^= 0x5a;
+    auto d = open_descriptors();
+    ASSERT_TRUE(d);
+    for (const auto format : {wgpu::TextureFormat::Rgba8Unorm, wgpu::TextureFormat::Bgra8Unorm}) {
+        auto p = make_presenter(d, w, h, format);
+        p->decide_uploads_for(as_gl(d->info));
+        ASSERT_TRUE(p->belt);
+        PresenterWindow<PictureTarget> window(*p);
+        const PixelRect whole{0, 0, w, h};
+        window.upload(a.words(), w, h, std::span(&whole, 1));
+        const auto stats = window.upload(b.words(), w, h, std::span(&part, 1));
+        EXPECT_EQ(stats.bytes, std::uint64_t{200} * 30 * 4);
+        const auto shown = read_texture(*d, p->target_texture());
+        EXPECT_TRUE(format == wgpu::TextureFormat::Rgba8Unorm ? shown == b.bytes : shown == swapped_red_blue(b.bytes));
+    }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 // The process memory ceiling at a value for one test.
 struct CeilingFor {
     CeilingFor(std::uint64_t limit, std::uint64_t used)
