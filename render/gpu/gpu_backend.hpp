@@ -184,6 +184,9 @@ public:
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
     // Moves the backend onto a new device set and target, remaking what belonged to the old device.
     void use_device(std::shared_ptr<Descriptors> descriptors, T target);
+    // After a lost GPU was replaced: `use_device` keeping the pipeline settings
+    // learnt on the old device, the last frame forgotten so the next is drawn whole.
+    void replace_device(std::shared_ptr<Descriptors> descriptors, T target);
     // Starts making the device's pipelines ahead of time for the target's format
     // (again on each new device); the backend keeps the handle.
     void start_warm_up();

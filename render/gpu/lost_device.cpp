@@ -76,6 +76,13 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
 }
 
 template <class T>
+void GpuRenderBackend<T>::replace_device(std::shared_ptr<Descriptors> descriptors, T target) {
+    descriptors->keep_pipeline_settings_of(*descriptors_);
+    use_device(std::move(descriptors), std::move(target));
+    last_commands_.reset();
+}
+
+template <class T>
 void GpuRenderBackend<T>::start_warm_up() {
     warm_up_ = warm_up_pipelines(descriptors_, target_.format());
 }
@@ -83,5 +90,6 @@ void GpuRenderBackend<T>::start_warm_up() {
 template void GpuRenderBackend<PictureTarget>::replace_lost_device();
 template void GpuRenderBackend<PictureTarget>::start_warm_up();
 template void GpuRenderBackend<PictureTarget>::use_device(std::shared_ptr<Descriptors>, PictureTarget);
+template void GpuRenderBackend<PictureTarget>::replace_device(std::shared_ptr<Descriptors>, PictureTarget);
 
 }  // namespace pennon_render_gpu
