@@ -2,6 +2,7 @@
 // The framebuffer-fetch self-check's answers: how each target's image came out,
 // and the words its caller logs them in.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,10 @@ struct Count {
     bool failing() const { return kept_clear + wrong > 0; }
     bool operator==(const Count&) const = default;
 };
+
+// One target's image (256 x 96, 4 bytes a pixel, in the check's format): none
+// when no pixel was written.
+std::optional<Count> count_target(std::span<const std::uint8_t> image, std::uint32_t samples, bool bgra);
 
 struct Outcome {
     // What went wrong per failing target ("" when nothing did).

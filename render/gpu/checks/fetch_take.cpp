@@ -20,31 +20,37 @@ bool fetch_check_near(const std::uint8_t* px, const std::uint8_t (&want)[3]) {
 
 }  // namespace
 
-std::optional<std::vector<Count>> CheckObjects::take(std::span<const std::uint8_t> mapped) const {
+std::optional<Count> count_target(std::span<const std::uint8_t> block, std::uint32_t samples, bool bgra) {
+    if (block.size() < kTargetBytes) pennon::panic("A fetch self-check image is smaller than its target");
     const std::uint8_t green[3] = {static_cast<std::uint8_t>(bgra ? 90 : 40), 150,
                                    static_cast<std::uint8_t>(bgra ? 40 : 90)};
     const std::uint8_t clear[3] = {static_cast<std::uint8_t>(bgra ? 0 : 102), 0,
                                    static_cast<std::uint8_t>(bgra ? 102 : 0)};
+    Count count;
+    count.samples = samples;
+    bool written = false;
+    std::unordered_set<std::uint32_t> blocks;
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const std::uint8_t* px = block.data() + (y * kWidth + x) * 4;
+            written |= px[3] != 0;
+            if (fetch_check_near(px, green)) continue;
+            if (fetch_check_near(px, clear)) ++count.kept_clear;
+            else ++count.wrong;
+            blocks.insert((y / 2) * (kWidth / 4) + x / 4);
+        }
+    if (!written) return std::nullopt;
+    count.blocks = static_cast<std::uint32_t>(blocks.size());
+    return count;
+}
+
+std::optional<std::vector<Count>> CheckObjects::take(std::span<const std::uint8_t> mapped) const {
     std::vector<Count> counts;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if ((i + 1) * kTargetBytes > mapped.size()) pennon::panic("A fetch self-check target lies past its readback");
-        const std::uint8_t* block = mapped.data() + i * kTargetBytes;
-        Count count;
-        count.samples = targets[i].samples;
-        bool written = false;
-        std::unordered_set<std::uint32_t> blocks;
-        for (std::uint32_t y = 0; y < kHeight; ++y)
-            for (std::uint32_t x = 0; x < kWidth; ++x) {
-                const std::uint8_t* px = block + (y * kWidth + x) * 4;
-                written |= px[3] != 0;
-                if (fetch_check_near(px, green)) continue;
-                if (fetch_check_near(px, clear)) ++count.kept_clear;
-                else ++count.wrong;
-                blocks.insert((y / 2) * (kWidth / 4) + x / 4);
-            }
-        if (!written) return std::nullopt;
-        count.blocks = static_cast<std::uint32_t>(blocks.size());
-        counts.push_back(count);
+        auto count = count_target(mapped.subspan(i * kTargetBytes, kTargetBytes), targets[i].samples, bgra);
+        if (!count) return std::nullopt;
+        counts.push_back(*count);
     }
     return counts;
 }
