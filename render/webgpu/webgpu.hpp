@@ -589,6 +589,9 @@ public:
     void replace_next_result(DriverCall call, std::int32_t result) const;
     // Test hook: the device is lost with this message, as the driver would report it.
     void lose_for_test(std::string_view message) const;
+    // Test hook: fetch passes begun from now on misbehave, their fragments
+    // reading the attachment as it was when the pass began.
+    void stale_fetch_for_test(bool on) const;
 
 private:
     std::shared_ptr<DeviceImpl> impl_;

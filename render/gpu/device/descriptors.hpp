@@ -27,6 +27,10 @@ struct Shared;
 }
 
 struct DrawingState;
+struct PendingReadback;
+namespace advanced_check {
+struct CheckObjects;
+}
 class PipelineCacheFile;
 struct Unverified;
 struct BitmapSamplers;
@@ -98,6 +102,12 @@ public:
     std::atomic<bool> background_pipelines{false};
     // Blends drawn with the advanced blend equations.
     std::atomic<std::uint64_t> advanced_blends{0};
+    // Records and submits the advanced-blend self-check and asks for its
+    // readback (checks/advanced_start.cpp); its objects are made on the first
+    // start, only where the device has the advanced blend equations, and kept.
+    PendingReadback start_advanced_check();
+    std::once_flag advanced_check_once;
+    std::shared_ptr<advanced_check::CheckObjects> advanced_check_objects;
     // Compiles pipelines in the background while frames skip the draws that want them.
     PipelineCompiler pipeline_compiler;
 
