@@ -70,6 +70,20 @@ std::vector<BlurStep> AtlasFilter::blur_steps() const {
 
 namespace filters::atlas {
 
+std::optional<std::vector<AtlasFilter>> chain_for_cache(const Filters& f, std::span<const pennon_render::Filter> list,
+                                                        std::uint32_t w, std::uint32_t h, TextureFormat format,
+                                                        std::uint32_t sample_count) {
+    auto chain = AtlasFilter::chain(list, f.blur.compute != nullptr);
+    if (!chain) return std::nullopt;
+    const bool single = chain->size() == 1 && !std::holds_alternative<AtlasColorMatrix>(chain->front().step);
+    const std::uint32_t limit = single ? 1024 : 256;
+    if (w > limit || h > limit || format != TextureFormat::Rgba8Unorm || sample_count != 1) return std::nullopt;
+    if (std::max(w, h) > f.blur.full_size_blur_limit)
+        for (const auto& step : *chain)
+            if (const auto b = step.blur(); b && blur::reduction(f.blur.shrinks_big_blurs, *b, 1)) return std::nullopt;
+    return chain;
+}
+
 std::uint32_t step_growth(float size) { return static_cast<std::uint32_t>(std::ceil((size - 1.0f) / 2.0f)) + 1; }
 
 PixelRegion grow_for_step(PixelRegion r, const BlurStep& step, std::uint32_t w, std::uint32_t h) {

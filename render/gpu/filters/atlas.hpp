@@ -45,6 +45,15 @@ struct AtlasFilter {
 
 namespace filters::atlas {
 
+// The chain a cache of w x h pixels may use, by the size rules: one step that is
+// no colour matrix fits caches up to 1024 a side, longer chains 256; the texture is
+// single-sampled RGBA8; no blur of it may be one the filter set would make smaller
+// (atlas blurs are made at full size) once the cache is past `full_size_blur_limit`.
+std::optional<std::vector<AtlasFilter>> chain_for_cache(const Filters& filters,
+                                                        std::span<const pennon_render::Filter> list, std::uint32_t w,
+                                                        std::uint32_t h, pennon_webgpu::TextureFormat format,
+                                                        std::uint32_t sample_count);
+
 // One queued cache: its chain, its own texture (the drawn, unfiltered cache) and
 // the part of it the chain works on.
 struct Cache {
