@@ -237,6 +237,7 @@ TEST(AtlasChains, APageOfManyCachesMatchesTheirFiltersOneByOne) {
     auto error = d->device.pop_error_scope();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->has_value()) << (*error)->message;
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(AtlasChains, ResultsLandInTheTargetsOfTheirLastStage) {
@@ -317,6 +318,7 @@ void filter_atlas_matches(bool drawn) {
     EXPECT_FALSE(error->has_value()) << (*error)->message;
     auto empty = d->device.create_command_encoder();
     atlas.apply(*d, empty, pool, uploads);  // nothing queued: nothing done
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(FilterAtlas, CachesMatchTheirFiltersOneByOneWithComputedBlurs) { filter_atlas_matches(false); }

@@ -437,6 +437,7 @@ void compare_with_cpu(bool drawn) {
             << " cpu " << int{cpu[diff.at * 4]} << "," << int{cpu[diff.at * 4 + 1]} << "," << int{cpu[diff.at * 4 + 2]}
             << "," << int{cpu[diff.at * 4 + 3]};
     }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(GpuFilters, MatchTheCpuFiltersWithComputedBlurs) { compare_with_cpu(false); }
