@@ -186,6 +186,24 @@ TEST(FilterSet, BlurDecisionsFollowTheDeviceAndTheSwitch) {
     }
 }
 
+TEST(FilterSet, LavapipeComputesBlursUnlessTheSwitchAsksForDrawnOnes) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    const char* before = std::getenv("PENNON_DRAWN_BLURS");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    ::unsetenv("PENNON_DRAWN_BLURS");
+    auto computed = Filters::create(*d);
+    ::setenv("PENNON_DRAWN_BLURS", "1", 1);
+    auto drawn = Filters::create(*d);
+    if (kept) ::setenv("PENNON_DRAWN_BLURS", kept->c_str(), 1);
+    else ::unsetenv("PENNON_DRAWN_BLURS");
+    EXPECT_TRUE(computed->blur.compute);
+    EXPECT_EQ(computed->blur.full_size_blur_limit, 512u);
+    EXPECT_FALSE(drawn->blur.compute);
+    EXPECT_EQ(drawn->blur.full_size_blur_limit, 0u);
+    EXPECT_TRUE(drawn->blur.shrinks_big_blurs);
+}
+
 TEST(FilterSet, SourceVerticesPutTheTargetOnTheRegion) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
