@@ -263,8 +263,10 @@ TEST(AtlasChains, ResultsLandInTheTargetsOfTheirLastStage) {
         places.push_back({static_cast<std::uint32_t>(i) * 100, 0, static_cast<std::uint32_t>(i) * 100 + 100, 80});
     }
     // The page's own target 0 holds the unfiltered caches, drawn there by their atlas.
-    auto target0 = std::make_unique<FilterTarget>(*d, pool, 512, 128, wgpu::TextureFormat::Rgba8Unorm, 1,
-                                                  FilterTarget::kUsage | wgpu::TextureStorage, true);
+    auto page = pool.take(
+        *d,
+        {"page", {512, 128, 1}, 1, 1, wgpu::TextureFormat::Rgba8Unorm, FilterTarget::kUsage | wgpu::TextureStorage});
+    auto target0 = std::make_unique<FilterTarget>(*d, pool, page, true);
     auto encoder = d->device.create_command_encoder();
     for (std::size_t i = 0; i < caches.size(); ++i)
         encoder.copy_texture_to_texture({caches[i].texture, 0, {}}, {target0->texture(), 0, {places[i].x_min, 0, 0}},
