@@ -414,7 +414,7 @@ void FilterAtlas::apply_drawn(Descriptors& d, Filters& f, CommandEncoder& encode
         Buffer uniforms = filters::atlas::upload(d, uploads, BufferUniform, uniform_bytes);
         Buffer vertices = filters::atlas::upload(d, uploads, BufferVertex, vertex_bytes);
         FilterTarget& into = *t[j % 2];
-        ColorAttachment color = into.target().color_attachment(encoder);
+        ColorAttachment color = into.target().attachments();
         perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
         RenderPass pass = encoder.begin_render_pass({"Filter atlas blur", {color}, std::nullopt});
         pass.set_pipeline(f.blur.pipeline(d, 1));
@@ -477,7 +477,7 @@ void FilterAtlas::apply_drawn(Descriptors& d, Filters& f, CommandEncoder& encode
         }
         Buffer uniforms = filters::atlas::upload(d, uploads, BufferUniform, uniform_bytes);
         Buffer vertices = filters::atlas::upload(d, uploads, BufferVertex, vertex_bytes);
-        ColorAttachment color = glow_target->target().color_attachment(encoder);
+        ColorAttachment color = glow_target->target().attachments();
         perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
         RenderPass pass = encoder.begin_render_pass({"Filter atlas glow", {color}, std::nullopt});
         pass.set_pipeline(f.glow.pipeline(d, 1));

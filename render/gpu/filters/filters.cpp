@@ -20,6 +20,12 @@ using namespace pennon_webgpu;
 namespace {
 constexpr const char* kFiltersLog = "pennon_render_gpu::filters";
 constexpr std::uint32_t kQualcommVendor = 0x5143, kQualcommVendorToo = 1297040209;
+
+// A drawn output keeps what is drawn over its pixels; the others start transparent.
+TargetStart start_over(const pennon_webgpu::Texture& texture, bool drawn) {
+    if (drawn) return {TargetStart::Existing{texture, false}};
+    return {TargetStart::ExistingCleared{texture, Color{0, 0, 0, 0}}};
+}
 }  // namespace
 
 FilterTarget::FilterTarget(Descriptors& d, TexturePool& pool, std::uint32_t width, std::uint32_t height,
@@ -27,10 +33,9 @@ FilterTarget::FilterTarget(Descriptors& d, TexturePool& pool, std::uint32_t widt
     : pool_(pool), width_(width), height_(height) {
     texture_ = pool.take(d, {"filter", {width, height, 1}, 1, 1, format, usage});
     if (!texture_) pennon::panic("Item should exist until dropped");
-    std::optional<Color> clear;
-    if (!drawn) clear = Color{0, 0, 0, 0};
-    target_ = std::make_unique<CommandTarget>(d, pool, texture_, sample_count, clear, false);
-    target_->allocate_samples(false);
+    target_ = std::make_unique<CommandTarget>(
+        CommandTarget::over_texture(d, pool, start_over(texture_, drawn), sample_count));
+    target_->allocate_samples(false, false);
 }
 
 FilterTarget::FilterTarget(Descriptors& d, TexturePool& pool, pennon_webgpu::Texture taken, bool drawn)
@@ -39,10 +44,8 @@ FilterTarget::FilterTarget(Descriptors& d, TexturePool& pool, pennon_webgpu::Tex
     const auto& desc = texture_descriptor(texture_);
     width_ = desc.size.width;
     height_ = desc.size.height;
-    std::optional<Color> clear;
-    if (!drawn) clear = Color{0, 0, 0, 0};
-    target_ = std::make_unique<CommandTarget>(d, pool, texture_, 1, clear, false);
-    target_->allocate_samples(false);
+    target_ = std::make_unique<CommandTarget>(CommandTarget::over_texture(d, pool, start_over(texture_, drawn), 1));
+    target_->allocate_samples(false, false);
 }
 
 FilterTarget::~FilterTarget() {
@@ -186,7 +189,7 @@ std::unique_ptr<FilterTarget> output_for(Descriptors& d, TexturePool& pool, cons
 
 void draw_pass(Descriptors&, CommandEncoder& encoder, FilterTarget& target, const RenderPipeline& pipeline,
                const BindGroup& group, const Buffer& vertices, const char* label) {
-    ColorAttachment color = target.target().color_attachment(encoder);
+    ColorAttachment color = target.target().attachments();
     perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
     RenderPass pass = encoder.begin_render_pass({label, {color}, std::nullopt});
     pass.set_pipeline(pipeline);
