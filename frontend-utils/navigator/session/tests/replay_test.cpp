@@ -314,11 +314,12 @@ TEST(SessionReplay, MessagesPastTheSocketsShareWaitForRoomWithoutBlocking) {
     // Returns: the second message waits for room instead of the thread.
     r.ex.run_until_idle();
     std::vector<std::size_t> sizes;
+    std::string letters;
     auto take = [&] {
         while (auto a = act_rx.try_recv()) {
             if (auto* d = std::get_if<pennon_core::SocketReceived>(&*a)) {
                 sizes.push_back(d->bytes.size());
-                EXPECT_EQ(d->bytes.front(), sizes.size() == 1 ? 'a' : 'b');
+                letters += static_cast<char>(d->bytes.front());
                 flow->release(d->bytes.size());
             } else {
                 sizes.push_back(std::holds_alternative<pennon_core::SocketClosed>(*a) ? 0 : 1);
@@ -332,6 +333,7 @@ TEST(SessionReplay, MessagesPastTheSocketsShareWaitForRoomWithoutBlocking) {
     r.ex.run_until_idle();
     take();
     EXPECT_EQ(sizes, (std::vector<std::size_t>{1, big.size(), other.size(), 0}));
+    EXPECT_EQ(letters, "ab");
 }
 
 TEST(SessionReplay, ALogWithoutValidLinesMissesEverything) {

@@ -1,11 +1,12 @@
 // An ActionScript 2 movie in the headless harness, recorded as it loads a
 // game's things one after another against the navigator tests' server (XML,
-// an MP3, a child movie and a picture into clips) and talks to a loopback
-// game server over an XMLSocket; then replayed with every server gone. The
+// an MP3, a child movie and a picture into clips, a text file twice) and
+// talks to a loopback game server over an XMLSocket; then replayed with every
+// server gone, the host polling the player's loads on the same frames. The
 // replay gives the same traces and, with the recorded latency, the same
-// picture at every frame; without it, the same traces and end picture
-// sooner. Nothing is missing from the recording, and a load that was never
-// recorded is said once however often the movie asks.
+// picture at every frame; without it, the same traces and end picture.
+// Nothing is missing from the recording; from a copy without the text
+// file's answers, that load fails both times and is said once.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -79,7 +80,7 @@ Bytes movie_replay_child() {
 }
 
 // One load after another, as games start; then the game server's
-// conversation. "_root.again" asks twice for a file no run served.
+// conversation (PORT stands for its port), then a file asked for twice.
 constexpr const char* movie_replay_script = R"(
 createEmptyMovieClip("child", 5);
 createEmptyMovieClip("picture", 6);
@@ -111,18 +112,16 @@ function talk() {
   sock.onData = function (src) { trace("socket data " + src); };
   sock.onClose = function () {
     trace("socket closed");
-    if (_root.again == "yes") {
-      var late = new LoadVars();
-      late.onLoad = function (ok) { trace("late " + ok); };
-      late.load("late.txt");
-      var later = new LoadVars();
-      later.onLoad = function (ok) { trace("late again " + ok); trace("done"); };
-      later.load("late.txt");
-    } else {
-      trace("done");
-    }
+    var late = new LoadVars();
+    late.onLoad = function (ok) {
+      trace("late " + ok + " " + this.word);
+      var again = new LoadVars();
+      again.onLoad = function (ok) { trace("late again " + ok + " " + this.word); trace("done"); };
+      again.load("late.txt");
+    };
+    late.load("late.txt");
   };
-  sock.connect("127.0.0.1", Number(_root.port));
+  sock.connect("127.0.0.1", PORT);
 }
 x.load("data.xml");
 stop();
@@ -140,7 +139,10 @@ protected:
         char tmpl[] = "/tmp/session-movie-XXXXXX";
         dir_ = ::mkdtemp(tmpl);
         fs::create_directories(dir_ / "served");
-        auto block = avm1asm::assemble_block(avm1_twin::compile(movie_replay_script) + "\nEnd\n");
+        game_ = std::make_unique<tcp::testing::Listener>();
+        std::string script = movie_replay_script;
+        script.replace(script.find("PORT"), 4, std::to_string(game_->port()));
+        auto block = avm1asm::assemble_block(avm1_twin::compile(script) + "\nEnd\n");
         ASSERT_TRUE(block) << block.error().to_string();
         swfbuild::MovieBuilder host(8);
         host.stage(160, 120).frame_rate(10).background({250, 250, 250, 255});
@@ -149,6 +151,8 @@ protected:
         movie_replay_put(dir_ / "served" / "child.swf", movie_replay_child());
         const std::string xml = "<game level=\"4\"><player/></game>";
         movie_replay_put(dir_ / "served" / "data.xml", Bytes(xml.begin(), xml.end()));
+        const std::string late = "word=later";
+        movie_replay_put(dir_ / "served" / "late.txt", Bytes(late.begin(), late.end()));
         const std::string d = (dir_ / "served").string();
         ASSERT_EQ(std::system(("convert -size 40x30 xc:'#22aa44' '" + d + "/green.png'").c_str()), 0);
         ASSERT_EQ(std::system(("ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
@@ -161,13 +165,12 @@ protected:
 
     // Plays the movie until it traces "done" (and two frames more), or for
     // `frames` frames. `settle` waits between frames for the network's wakes.
-    MovieRun play(std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator, std::uint16_t port,
-                  bool again, std::optional<std::size_t> frames, const std::function<void()>& settle) {
+    MovieRun play(std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator,
+                  std::optional<std::size_t> frames, const std::function<void()>& settle) {
         pennon_loading::testing::HeadlessOptions o;
         o.movie = dir_ / "host.swf";
         o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
         o.navigator = std::move(navigator);
-        o.parameters = {{"port", std::to_string(port)}, {"again", again ? "yes" : "no"}};
         auto traces = std::make_shared<std::vector<std::string>>();
         o.trace = [traces](std::string_view line) { traces->emplace_back(line); };
         o.configure = [](pennon_core::PlayerBuilder& b) { b.with_audio(std::make_unique<MovieReplayAudio>()); };
@@ -184,37 +187,49 @@ protected:
             settle();
             run.frames.push_back(h.render());
             if (done()) ++after_done;
-            if (run.frames.size() > 600) break;  // ten minutes of the movie: it never finished
+            if (run.frames.size() > 300) break;  // half a minute of the movie: it never finished
         }
         run.traces = *traces;
         return run;
     }
 
     fs::path dir_;
+    std::unique_ptr<tcp::testing::Listener> game_;
 };
 
+// The recording's folder again with every answer for `path` left out.
+fs::path movie_replay_without(const fs::path& folder, const std::string& path) {
+    const fs::path copy = folder.string() + "-without";
+    fs::copy(folder, copy, fs::copy_options::recursive);
+    std::ifstream in(folder / "events.jsonl");
+    std::ofstream out(copy / "events.jsonl", std::ios::trunc);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(path) == std::string::npos) out << line << "\n";
+    return copy;
+}
+
 TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
-    const std::vector<std::string> want = {"xml true game 4",
-                                           "",  // the MP3's line, with ffprobe's duration, below
-                                           "child 30x30",
-                                           "picture 40x30",
-                                           "socket connected true",
-                                           "socket data welcome",
-                                           "socket data see you",
-                                           "socket closed",
-                                           "done"};
+    std::vector<std::string> expected = {"xml true game 4",
+                                         "",  // the MP3's line, with its decoded duration
+                                         "child 30x30",
+                                         "picture 40x30",
+                                         "socket connected true",
+                                         "socket data welcome",
+                                         "socket data see you",
+                                         "socket closed",
+                                         "late true later",
+                                         "late again true later",
+                                         "done"};
 
     MovieRun recorded;
-    std::uint16_t port = 0;
+    const std::uint16_t port = game_->port();
     fs::path folder;
     std::string base;
     {
         testing::TestServer server(dir_ / "served");
         base = server.http("/files/");
-        tcp::testing::Listener game;
-        port = game.port();
         std::thread peer([&] {
-            const int fd = game.accept();
+            const int fd = game_->accept();
             char buf[6];
             if (::recv(fd, buf, 6, MSG_WAITALL) == 6 && std::string(buf, 6) == std::string("hello\0", 6)) {
                 (void)::send(fd, "welcome\0", 8, 0);
@@ -230,19 +245,21 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
         s.socket_mode = pennon_desktop::SocketMode::Allow;
         s.socket_proxies =
             std::make_shared<pennon_socket_proxy::SocketProxies>(std::vector<pennon_socket_proxy::TableRow>{});
-        recorded =
-            play([&] { return std::make_unique<RecordingNavigator>(f.make(s), recorder); }, port, false, std::nullopt,
-                 [&] {
-                     // The network's answers between frames: up to a tenth of a second.
-                     f.ex.run_until([] { return false; }, std::chrono::milliseconds(100));
-                 });
+        int frame = 0;
+        recorded = play([&] { return std::make_unique<RecordingNavigator>(f.make(s), recorder); }, std::nullopt,
+                        [&] {
+                            // A slow host: the player's loads are polled after every third
+                            // frame only, a tenth of a second each, so answers take frames.
+                            if (++frame % 3 == 0) f.ex.run_until([] { return false; }, std::chrono::milliseconds(100));
+                        });
         peer.join();
+        game_.reset();
     }
-    ASSERT_EQ(recorded.traces.size(), want.size()) << ::testing::PrintToString(recorded.traces);
+    ASSERT_EQ(recorded.traces.size(), expected.size()) << ::testing::PrintToString(recorded.traces);
     ASSERT_TRUE(recorded.traces[1].starts_with("mp3 true ")) << recorded.traces[1];
-    auto expected = want;
     expected[1] = recorded.traces[1];
     EXPECT_EQ(recorded.traces, expected);
+    EXPECT_FALSE(recorded.frames.front() == recorded.frames.back()) << "the loads show";
 
     // The recording holds what the servers sent, byte for byte.
     auto recording = Recording::parse(folder);
@@ -264,14 +281,15 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
         if (const auto* d = std::get_if<SocketStep::Data>(&step.what)) carried += *recording->blob(d->blob);
     EXPECT_EQ(carried, std::string("welcome\0see you\0", 16));
 
-    // Each replaying player reads the folder for itself, with no server left.
+    // Each replaying player reads its folder for itself, with no server left.
+    const fs::path without_late = movie_replay_without(folder, "late.txt");
     struct Case {
         const char* latency;  // PENNON_REPLAY_LATENCY; null: unset
-        bool again;
+        fs::path folder;
         const char* what;
-    } cases[] = {{nullptr, false, "with the recorded latency"},
-                 {"0", false, "without latency"},
-                 {"0", true, "asking twice for what was never recorded"}};
+    } cases[] = {{nullptr, folder, "with the recorded latency"},
+                 {"0", folder, "without latency"},
+                 {"0", without_late, "without the file asked for twice"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.latency) ::setenv("PENNON_REPLAY_LATENCY", c.latency, 1);
@@ -284,17 +302,24 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
         const bool latency = c.latency == nullptr;
         const MovieRun replayed = play(
             [&]() -> std::unique_ptr<pennon_core::NavigatorBackend> {
-                auto read = Recording::parse(folder);
+                auto read = Recording::parse(c.folder);
                 EXPECT_TRUE(read);
                 return std::make_unique<ReplayNavigator>(f.make(s), ReplayState::start(std::move(*read)));
             },
-            port, c.again, latency ? std::optional(recorded.frames.size()) : std::nullopt,
-            [&] { f.ex.run_until_idle(); });
+            latency ? std::optional(recorded.frames.size()) : std::nullopt,
+            [&, frame = 0]() mutable {
+                // The same host: polled after every third frame.
+                if (++frame % 3 == 0) f.ex.run_until_idle();
+            });
+        const bool missing = c.folder == without_late;
         auto traces = expected;
-        if (c.again) traces.insert(traces.end() - 1, {"late false", "late again false"});
+        if (missing) {
+            traces[traces.size() - 3] = "late false undefined";
+            traces[traces.size() - 2] = "late again false undefined";
+        }
         EXPECT_EQ(replayed.traces, traces);
         const auto misses = logs.starting("Replay: not in the recording: ");
-        if (c.again)
+        if (missing)
             EXPECT_EQ(misses, std::vector<std::string>{"Replay: not in the recording: GET " + base + "late.txt"});
         else EXPECT_TRUE(misses.empty()) << misses.front();
         ASSERT_FALSE(replayed.frames.empty());
@@ -304,6 +329,7 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
             for (std::size_t i = 0; i < recorded.frames.size(); ++i)
                 ASSERT_TRUE(replayed.frames[i] == recorded.frames[i]) << "frame " << i + 1;
         } else {
+            // No waiting for answers: done as soon or sooner (socket messages keep their offsets).
             EXPECT_LE(replayed.frames.size(), recorded.frames.size());
             EXPECT_TRUE(replayed.frames.back() == recorded.frames.back());
         }
