@@ -70,7 +70,7 @@ int main() {
     const std::string big_url = server.http("/big?size=" + std::to_string(big));
     const long rss_before = current_rss_kib();
     std::vector<double> ours, curls;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         auto t = Clock::now();
         if (load_size(f, *nav, big_url) != big) return 1;
         ours.push_back(seconds_since(t));

@@ -2,6 +2,7 @@
 
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch/huge_pages.hpp"
+#include "frontend-utils/navigator/fetch/prefault.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::fetch {
@@ -74,12 +75,17 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
     const std::uint64_t target = std::min(announced, body_capacity_cap);
     auto room = grown_body({}, target, admits);
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
+    RoomPrefault prefault;
+    prefault.room(*room);
     d.response.collect_into(std::move(*room));
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
         if (!r) co_return std::unexpected(std::move(r.error()));
         using Kind = HttpResponse::Collected::Kind;
-        if (r->kind == Kind::Added) continue;
+        if (r->kind == Kind::Added) {
+            prefault.filled(d.received);
+            continue;
+        }
         auto [body, skip] = d.response.take_collected();
         if (r->kind == Kind::End) {
             if (tee) {
@@ -95,6 +101,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
             announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
         auto grown = grown_body(std::move(body), want, admits);
         if (!grown) co_return std::unexpected(no_memory_for(shown, want));
+        prefault.room(*grown);
         d.response.collect_into(std::move(*grown), skip);
     }
 }
