@@ -739,6 +739,28 @@ std::pair<std::vector<std::uint8_t>, std::uint64_t> HttpResponse::take_collected
     return {std::move(bytes), s.collect_skip};
 }
 
+void HttpResponse::move_collected(std::vector<std::uint8_t> bigger) {
+    TransferState& s = *state_;
+    const std::uint8_t* old = nullptr;
+    std::size_t copied = 0;
+    {
+        std::lock_guard lock(s.m);
+        if (!s.storage) return;
+        old = s.storage->data();
+        copied = s.storage->size();
+    }
+    // Stored bytes are never written again, and the storage is never
+    // reallocated while lent (a full one pauses the transfer instead).
+    bigger.insert(bigger.end(), old, old + copied);
+    std::unique_lock lock(s.m);
+    bigger.insert(bigger.end(), s.storage->begin() + static_cast<std::ptrdiff_t>(copied), s.storage->end());
+    s.storage = std::move(bigger);
+    s.collect_full = false;
+    const bool resume = std::exchange(s.paused, false);
+    lock.unlock();
+    if (resume) Driver::get().resume(state_);
+}
+
 std::uint64_t HttpResponse::collect_skip_left() const {
     std::lock_guard lock(state_->m);
     return state_->collect_skip;

@@ -138,6 +138,11 @@ public:
     // The storage back, with the bytes still to be skipped; the transfer
     // waits until collect_into() gives room again.
     std::pair<std::vector<std::uint8_t>, std::uint64_t> take_collected();
+    // Moves the collected bytes into `bigger` (more room, nothing in it),
+    // which becomes the storage, while the transfer goes on writing: the
+    // bytes stored so far are copied outside the lock. Nothing happens when
+    // the storage is taken out.
+    void move_collected(std::vector<std::uint8_t> bigger);
     // Bytes of the body still to be skipped (some left at its end: the body
     // was shorter than what the storage held).
     std::uint64_t collect_skip_left() const;

@@ -75,6 +75,8 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
     const std::uint64_t target = std::min(announced, body_capacity_cap);
     auto room = grown_body({}, target, admits);
     if (!room) co_return std::unexpected(no_memory_for(shown, target));
+    const std::uint64_t room_size = room->capacity();
+    bool grown_early = false;
     RoomPrefault prefault;
     prefault.room(*room);
     d.response.collect_into(std::move(*room));
@@ -84,6 +86,16 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
         using Kind = HttpResponse::Collected::Kind;
         if (r->kind == Kind::Added) {
             prefault.filled(d.received);
+            // Half the first room filled: bytes that really came justify the
+            // announced length, and the room grows while the transfer goes on
+            // writing into the old one (so it need not wait for the copy).
+            if (!grown_early && announced > room_size && d.received >= room_size / 2) {
+                grown_early = true;
+                auto grown = grown_body({}, announced, admits);
+                if (!grown) co_return std::unexpected(no_memory_for(shown, announced));
+                prefault.room(*grown);
+                d.response.move_collected(std::move(*grown));
+            }
             continue;
         }
         auto [body, skip] = d.response.take_collected();
