@@ -476,7 +476,8 @@ TEST_F(Stalls, AChangedOrShorterSecondBodyFails) {
 
 TEST_F(Stalls, ABodyReadWholeIsDownloadedAgainPastItsFirstRoom) {
     // body() collects into the body's own room; the stall comes once the room
-    // has grown past its first 16 MiB, so the second download skips into it.
+    // has grown from its first 16 MiB to the announced length, so the second
+    // download skips into the grown room.
     pennon::testing::LogLines logs{std::string(log_target)};
     auto nav = f.make(settings());
     static bool grown = false;
@@ -491,7 +492,8 @@ TEST_F(Stalls, ABodyReadWholeIsDownloadedAgainPastItsFirstRoom) {
     auto out = std::make_shared<std::optional<pennon_core::BodyResult>>();
     f.ex.spawn(testing::store_into((*r)->body(), out));
     ASSERT_TRUE(f.ex.run_until([&] { return grown; }, std::chrono::seconds(120)));
-    // The limit passes while the reader waits (between 16 MiB and the stall).
+    // The limit passes while the reader waits (somewhere before the stall
+    // after 20 MB, or at it).
     ASSERT_TRUE(stall_until_done(*out));
     ASSERT_TRUE(**out) << (*out)->error().display();
     const pennon_core::Body& body = ***out;
