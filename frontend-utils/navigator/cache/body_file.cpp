@@ -45,9 +45,10 @@ std::optional<pennon_core::Body> read_body_file(const std::filesystem::path& pat
     if (size == 0) return pennon_core::Body();
     // Populated now, on the blocking pool, so the player never waits for the
     // disk when it reads the bytes. The mapping holds the file's inode: a
-    // rename over it or an unlink leaves these bytes as they were. Only a file
-    // cut short in place (not something the cache does) would fault on the
-    // pages past its new end.
+    // rename over it or an unlink leaves these bytes as they were. A file cut
+    // short in place by someone else (the cache never does that) would raise
+    // SIGBUS when the pages past its new end are read, and one rewritten in
+    // place would change under the body.
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd(), 0);
     if (mapped == MAP_FAILED) return std::nullopt;
     std::shared_ptr<const KeptMapping> keeper;
