@@ -417,6 +417,13 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
     std::visit(
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
+            // What the draws' pipeline and bind group are made of; the rest
+            // (constants, scissor, clears, uploads) is read by each draw.
+            if constexpr (!std::is_same_v<C, c3d::Clear> && !std::is_same_v<C, c3d::UploadToIndexBuffer> &&
+                          !std::is_same_v<C, c3d::UploadToVertexBuffer> && !std::is_same_v<C, c3d::DrawTriangles> &&
+                          !std::is_same_v<C, c3d::SetProgramConstantsFromVector> &&
+                          !std::is_same_v<C, c3d::CopyBitmapToTexture> && !std::is_same_v<C, c3d::SetScissorRectangle>)
+                dirty_ = true;
             if constexpr (std::is_same_v<C, c3d::Clear>) {
                 pending_clear_ = PendingClear{c.red, c.green, c.blue, c.alpha, float(c.depth), c.stencil, c.mask};
                 buffers_cleared_ = true;
@@ -499,6 +506,7 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
 
 void GpuContext3D::present() {
     descriptors_->sync_submits();
+    dirty_ = true;
     std::swap(back_, front_);
     std::swap(back_bitmap_, front_bitmap_);
     set_render_to_back_buffer();
@@ -616,6 +624,9 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         offsets[i] = std::uint8_t(a.offset);
         strides[i] = a.buffer->data_32_per_vertex;
     }
+    // The pipeline and bind group of the last draw serve until a command
+    // changes what they were made from.
+    if (!dirty_) return submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s] && !textures_[s])
             return refuse(Refusal::MissingAttribute, fmt::format("sampler {} read without a texture", s));
@@ -713,7 +724,14 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         }
         group = device.create_bind_group(layout, entries);
     }
+    kept_pipeline_ = pipeline;
+    kept_group_ = group;
+    dirty_ = false;
+    submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
+}
 
+void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
+                               std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index) {
     if (pass_.color_attachments.size() != 1) pass_.color_attachments.resize(1);
     wgpu::ColorAttachment& colour = pass_.color_attachments[0];
     colour.view = current_.colour;
@@ -747,11 +765,11 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     }
     wgpu::OnePassDraw one;
     one.pass = &pass_;
-    one.pipeline = pipeline;
-    one.group = group;
-    for (std::size_t b = 0; b < distinct; ++b) one.vertex[b] = distinct_buffers[b]->buffer;
-    one.vertex_count = std::uint32_t(distinct);
-    one.index = index->buffer;
+    one.pipeline = kept_pipeline_;
+    one.group = kept_group_;
+    for (std::size_t b = 0; b < buffer_count; ++b) one.vertex[b] = buffers[b]->buffer;
+    one.vertex_count = std::uint32_t(buffer_count);
+    one.index = index;
     if (current_.depth_stencil) one.stencil_reference = stencil_reference_;
     if (scissor_) {
         const auto [w, h] = *current_size_;
@@ -762,8 +780,8 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
                             y1 = px(scissor_->y_max, h);
         one.scissor = std::array<std::uint32_t, 4>{x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
     }
-    one.index_count = std::uint32_t(count);
-    one.first_index = c.first_index;
+    one.index_count = count;
+    one.first_index = first_index;
     // The registers changed since the last draw go ahead of its pass, in its submission.
     std::array<wgpu::OnePassWrite, 2> writes;
     std::size_t write_count = 0;
@@ -777,7 +795,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     };
     changed(vertex_uniforms_, vertex_constants_.data(), vertex_dirty_);
     changed(fragment_uniforms_, fragment_constants_.data(), fragment_dirty_);
-    wgpu::submit_one_pass(device, std::span(writes.data(), write_count), one);
+    wgpu::submit_one_pass(descriptors_->device, std::span(writes.data(), write_count), one);
 }
 
 }  // namespace pennon_gpu_stage3d

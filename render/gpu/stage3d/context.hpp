@@ -133,6 +133,9 @@ private:
     void copy_bitmap(const pennon_render::c3d::CopyBitmapToTexture& c);
     void set_constants(const pennon_render::c3d::SetProgramConstantsFromVector& c);
     void draw(const pennon_render::c3d::DrawTriangles& c);
+    // The draw's pass with the kept pipeline and bind group, and the constants changed before it.
+    void submit_draw(const pennon_webgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
+                     std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index);
     struct Pipeline {
         pennon_webgpu::RenderPipeline pipeline;
         pennon_webgpu::BindGroupLayout layout;
@@ -163,6 +166,11 @@ private:
     // Registers changed since the last draw wrote them: [first, end) of each file.
     std::pair<std::size_t, std::size_t> vertex_dirty_{0, 128}, fragment_dirty_{0, 28};
     pennon_webgpu::RenderPassDescriptor pass_{"Context3D draw", {}};  // reused by every draw
+    // The last draw's pipeline and bind group; `dirty_` until they are made
+    // again after a command that changes what they are made of.
+    bool dirty_ = true;
+    pennon_webgpu::RenderPipeline kept_pipeline_;
+    pennon_webgpu::BindGroup kept_group_;
 
     std::shared_ptr<ShaderPairAgal> program_;
     std::array<Attribute, 8> attributes_;
