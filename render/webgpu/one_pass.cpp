@@ -103,7 +103,7 @@ SubmissionIndex submit_one_pass(const Device& device, std::span<const OnePassWri
         d.raise(ErrorKind::Validation, refused);
         return 0;
     }
-    {
+    if (!writes.empty()) {
         std::lock_guard guard(d.map_lock);
         for (const auto& w : writes)
             if (w.target->map_state != BufferImpl::MapState::Unmapped) {

@@ -587,7 +587,8 @@ const GpuContext3D::Pipeline* GpuContext3D::pipeline_for(const PipelineKey& key,
 
 void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     if (!current_.colour) return;
-    auto index = own<IndexBufferWrapper>(c.index_buffer);
+    // The command holds the buffer for the draw: no reference of our own is taken.
+    const auto* index = dynamic_cast<const IndexBufferWrapper*>(c.index_buffer.get());
     if (!index) return refuse(Refusal::ForeignHandle, "an index buffer that is not this context's");
     if (!program_) return refuse(Refusal::NoProgram, "a draw without a program");
     const std::uint64_t indices = wgpu::buffer_size(index->buffer) / 4;
