@@ -1,0 +1,139 @@
+// The bitmap caches of a frame: the cache pages turned over before the frame
+// is planned, then each cache entry drawn into its texture in drawing order
+// (small ones through the cache atlas), before the frame's own commands.
+#include "base/log.hpp"
+#include "base/panic.hpp"
+#include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/cache_atlas.hpp"
+#include "render/gpu/frame/copy_out.hpp"
+#include "render/gpu/frame/surface.hpp"
+#include "render/gpu/frame/target.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/picture_target.hpp"
+#include "render/gpu/reports.hpp"
+#include "render/gpu/shape_queue.hpp"
+#include "render/gpu/texture_pool.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace pennon_render_gpu {
+
+using namespace pennon_render;
+namespace wgpu = pennon_webgpu;
+
+namespace {
+constexpr const char* kCachePassTarget = "pennon_render_gpu::backend";
+
+Texture& cache_texture_of(const BitmapCacheEntry& entry) {
+    auto* texture = dynamic_cast<Texture*>(entry.handle.get());
+    if (!texture) pennon::panic("A bitmap cache of the GPU renderer is not one of its textures");
+    return *texture;
+}
+
+bool clear_is_transparent(const swf::Color& c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }
+}  // namespace
+
+template <class T>
+void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>& caches) {
+    for (const auto& entry : caches) ++cache_texture_of(entry).version;
+    auto& d = *descriptors_;
+    cache_pages_->keeping = d.atlas_caches;
+    if (caches.empty() && !cache_pages_->copy_all_out) return;
+    std::unordered_set<const void*> allowed;
+    if (cache_pages_->holds_pages())
+        for (const auto& entry : caches) allowed.insert(&cache_texture_of(entry));
+    const bool tight = ever_ran_out_ || shapes_->short_of_memory || d.out_of_memory.load();
+    cache_pages_->turn_over(d, allowed, texture_budget_, tight);
+}
+
+template <class T>
+void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry> caches) {
+    CacheAtlas atlas;
+    for (auto& entry : caches) draw_cache_entry(entry, atlas);
+    draw_atlases(atlas);
+    cache_pages_->note();
+    if (oom_count_->load() != 0) ++cache_generation_;
+}
+
+template <class T>
+void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& atlas) {
+    auto& d = *descriptors_;
+    auto& frame = *active_frame_;
+    Texture& texture = cache_texture_of(entry);
+    if (texture.needs_remaking()) {
+        texture.resident.reset();
+        return;
+    }
+    if (texture.stale) {
+        texture.stale = false;
+        const bool held = std::any_of(stale_cleared_.begin(), stale_cleared_.end(),
+                                      [&](const auto& weak) { return weak.lock().get() == &texture; });
+        if (!held) stale_cleared_.push_back(entry.handle);
+    }
+    // A cache drawn from another queued one, or into the texture of one, needs the atlas drawn first.
+    if (atlas.holds(texture.texture) || atlas.is_needed_by(entry.commands)) draw_atlases(atlas);
+    texture.resident.reset();
+    copy_out_caches(entry.commands, frame.encoder, cache_pages_->holds_pages());
+
+    const auto& desc = wgpu::texture_descriptor(texture.texture);
+    const std::uint32_t width = desc.size.width, height = desc.size.height;
+    const std::uint32_t samples = d.quality_sample_count(surface_.quality, wgpu::TextureFormat::Rgba8Unorm);
+    const bool transparent = clear_is_transparent(entry.clear);
+    const bool rgba_single = desc.format == wgpu::TextureFormat::Rgba8Unorm && desc.sample_count == 1;
+    const double a = entry.clear.a / 255.0;
+    const wgpu::Color clear{entry.clear.r / 255.0 * a, entry.clear.g / 255.0 * a, entry.clear.b / 255.0 * a, a};
+    Surface surface(width, height, wgpu::TextureFormat::Rgba8Unorm, samples, surface_.quality);
+    surface.set_group_each_blend(group_each_blend_);
+    surface.set_shader_blends(shader_blends_);
+
+    const auto scope = profiler_->begin_scope(frame.encoder, "Draw to CAB");
+    if (!entry.filters.empty()) {
+        draw_filtered_cache(entry, texture, surface, clear);
+    } else if (width <= cache_atlas::kMostCacheSide && height <= cache_atlas::kMostCacheSide && rgba_single &&
+               transparent) {
+        surface.draw_cache(d, frame, *offscreen_pool_, std::move(entry.commands), entry.handle, texture.texture, atlas);
+    } else {
+        surface.draw_commands(d, frame, *offscreen_pool_, std::move(entry.commands), texture.texture, clear);
+    }
+    profiler_->end_scope(frame.encoder, scope);
+
+    if (++frame.caches_since_submit >= 101) {
+        ++partial_submits_;
+        settle_stale_cleared(frame.submit_direct_checked(d), &atlas);
+    }
+    memory_wait();
+}
+
+template <class T>
+void GpuRenderBackend<T>::draw_atlases(CacheAtlas& atlas) {
+    if (atlas.empty()) return;
+    auto& frame = *active_frame_;
+    const auto scope = profiler_->begin_scope(frame.encoder, "Cache atlas");
+    atlas.draw(*descriptors_, frame, surface_.quality, *offscreen_pool_, *cache_pages_);
+    profiler_->end_scope(frame.encoder, scope);
+}
+
+template <class T>
+void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry& entry, Texture& texture, Surface& surface,
+                                              const wgpu::Color& clear) {
+    static std::once_flag said;
+    std::call_once(said, [] {
+        PENNON_INFO(kCachePassTarget, "Filters of bitmap caches are not applied by the GPU renderer yet");
+    });
+    surface.draw_commands(*descriptors_, *active_frame_, *offscreen_pool_, std::move(entry.commands), texture.texture,
+                          clear);
+}
+
+#define PENNON_GPU_CACHE_MEMBERS(T)                                                            \
+    template void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>&); \
+    template void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry>);             \
+    template void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry&, CacheAtlas&);       \
+    template void GpuRenderBackend<T>::draw_atlases(CacheAtlas&);                              \
+    template void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry&, Texture&, Surface&, const wgpu::Color&);
+PENNON_GPU_CACHE_MEMBERS(PictureTarget)
+
+}  // namespace pennon_render_gpu
