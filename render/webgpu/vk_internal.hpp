@@ -152,6 +152,15 @@ public:
     ~RenderPipelineImpl();
 };
 
+class ComputePipelineImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    ComputePipelineDescriptor desc;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    bool valid = false;
+    ~ComputePipelineImpl();
+};
+
 class QuerySetImpl {
 public:
     std::shared_ptr<DeviceImpl> device;
@@ -234,6 +243,11 @@ public:
     std::uint64_t vertex_size[16] = {};
     const BufferImpl* index_buffer = nullptr;
     std::uint64_t index_size = 0;
+    // The open compute pass (in_pass is set too); its commands go to the driver as recorded.
+    bool compute_pass = false;
+    const ComputePipelineImpl* compute_pipeline = nullptr;
+    const BindGroupImpl* compute_groups[8] = {};
+
     // Queries written in this encoder, per query set (they resolve; the others give 0).
     std::vector<std::pair<QuerySetImpl*, std::vector<bool>>> written;
 

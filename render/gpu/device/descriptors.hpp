@@ -27,6 +27,7 @@ struct Shared;
 }
 
 struct DrawingState;
+class Filters;
 class PipelineCacheFile;
 struct Unverified;
 struct BitmapSamplers;
@@ -76,6 +77,9 @@ public:
     // Layouts, shaders, samplers, quads and pipeline sets (pipelines.hpp), made on first use.
     std::once_flag drawing_once;
     std::shared_ptr<DrawingState> drawing;
+    // The filter set (filters/filters.hpp), made on first use by filters_of.
+    std::once_flag filters_once;
+    std::shared_ptr<Filters> filter_set;
 
     // The features left off on this device's GPU family (PENNON_UNVERIFIED "off": none).
     Unverified unverified() const;
