@@ -6,6 +6,7 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/filters/filters.hpp"
 #include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/frame/surface.hpp"
@@ -13,11 +14,16 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/reports.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/texture_pool.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <bit>
+#include <string>
 #include <unordered_set>
 
 namespace pennon_render_gpu {
@@ -26,8 +32,6 @@ using namespace pennon_render;
 namespace wgpu = pennon_webgpu;
 
 namespace {
-constexpr const char* kCachePassTarget = "pennon_render_gpu::backend";
-
 Texture& cache_texture_of(const BitmapCacheEntry& entry) {
     auto* texture = dynamic_cast<Texture*>(entry.handle.get());
     if (!texture) pennon::panic("A bitmap cache of the GPU renderer is not one of its textures");
@@ -35,6 +39,14 @@ Texture& cache_texture_of(const BitmapCacheEntry& entry) {
 }
 
 bool clear_is_transparent(const swf::Color& c) { return c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0; }
+
+// The profiler's name of a filter's kind.
+const char* filter_kind_name(const Filter& filter) {
+    static constexpr const char* kNames[] = {
+        "Bevel",       "Blur", "Color Matrix",   "Convolution",  "Displacement Map",
+        "Drop Shadow", "Glow", "Gradient Bevel", "Gradient Glow"};
+    return kNames[filter.value.index()];
+}
 }  // namespace
 
 template <class T>
@@ -120,12 +132,40 @@ void GpuRenderBackend<T>::draw_atlases(CacheAtlas& atlas) {
 template <class T>
 void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry& entry, Texture& texture, Surface& surface,
                                               const wgpu::Color& clear) {
-    static std::once_flag said;
-    std::call_once(said, [] {
-        PENNON_INFO(kCachePassTarget, "Filters of bitmap caches are not applied by the GPU renderer yet");
-    });
-    surface.draw_commands(*descriptors_, *active_frame_, *offscreen_pool_, std::move(entry.commands), texture.texture,
-                          clear);
+    auto& d = *descriptors_;
+    auto& frame = *active_frame_;
+    const auto filters_scope = profiler_->begin_scope(frame.encoder, "Filters");
+    surface.draw_commands(d, frame, *offscreen_pool_, std::move(entry.commands), texture.texture, clear);
+    const auto& desc = wgpu::texture_descriptor(texture.texture);
+    const std::uint32_t width = desc.size.width, height = desc.size.height;
+    Filters& filters = filters_of(d);
+    std::unique_ptr<FilterTarget> last;
+    for (const auto& filter : entry.filters) {
+        if (!filter) continue;
+        std::string name = filter_kind_name(*filter);
+        if (gpu_passes_) name = fmt::format("{} up to {}px", name, std::bit_ceil(std::max(width, height)));
+        const auto scope = profiler_->begin_scope(frame.encoder, name);
+        FilterSource source;
+        source.texture = last ? last->texture() : texture.texture;
+        source.size = {width, height};
+        source.target_size = source.size;
+        last = filters.apply(d, frame.encoder, *offscreen_pool_, frame.uploads, source, *filter);
+        profiler_->end_scope(frame.encoder, scope);
+    }
+    if (last) {
+        perf::CACHE_COPIES.fetch_add(1, std::memory_order_relaxed);
+        const auto& result = wgpu::texture_descriptor(last->texture());
+        if (result.sample_count == 1 && result.format == desc.format && result.size.width == width &&
+            result.size.height == height) {
+            frame.encoder.copy_texture_to_texture({last->texture(), 0, {0, 0, 0}}, {texture.texture, 0, {0, 0, 0}},
+                                                  {width, height, 1});
+        } else {
+            const auto scope = profiler_->begin_scope(frame.encoder, "Copy filtered to CAB");
+            run_copy_pipeline(d, frame.encoder, last->texture(), texture.texture);
+            profiler_->end_scope(frame.encoder, scope);
+        }
+    }
+    profiler_->end_scope(frame.encoder, filters_scope);
 }
 
 #define PENNON_GPU_CACHE_MEMBERS(T)                                                            \
