@@ -6,6 +6,7 @@
 #include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/memory_hints.hpp"
+#include "render/gpu/filters/filters.hpp"
 #include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
@@ -171,8 +172,11 @@ void GpuRenderBackend<T>::check_budget() {
 template <class T>
 void GpuRenderBackend<T>::end_atlas_frame() {
     filter_pool_->end_frame(*descriptors_);
-    // No cache pages are kept yet, so nothing is allowed above the cap.
-    constexpr std::uint64_t kCap = 60 * kMiB, allowance = 0;
+    // What the cache pages keep is allowed above the cap where the filter atlas has the pool to itself.
+    constexpr std::uint64_t kCap = 60 * kMiB;
+    const Filters& filters = filters_of(*descriptors_);
+    const std::uint64_t allowance =
+        filters.blur.compute && filters.blur.full_size_blur_limit != 0 ? cache_pages_->page_bytes()->load() : 0;
     if (descriptors_->backend != pennon_webgpu::Api::Gl) {
         const std::uint64_t gone = filter_pool_->release_idle_to(allowance, kCap);
         static std::once_flag said;
