@@ -245,13 +245,6 @@ void GpuRenderBackend<T>::set_quality(StageQuality quality) {
 }
 
 template <class T>
-std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std::pair<std::uint32_t, std::uint32_t>,
-                                                              std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
-                                                              std::pair<std::uint32_t, std::uint32_t>, const Filter&) {
-    return nullptr;
-}
-
-template <class T>
 void GpuRenderBackend<T>::end_frame_upkeep() {
     frame_pool_->set_window(target_.width(), target_.height());
     frame_pool_->end_frame(*descriptors_);

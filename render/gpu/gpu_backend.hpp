@@ -99,6 +99,7 @@ public:
                                                             BitmapHandle dest,
                                                             std::pair<std::uint32_t, std::uint32_t> dest_point,
                                                             const pennon_render::Filter& filter) override;
+    bool is_filter_supported(const pennon_render::Filter& filter) const override;
     void submit_frame(swf::Color clear, pennon_render::CommandList commands,
                       std::vector<pennon_render::BitmapCacheEntry> caches) override;
     std::expected<BitmapHandle, Error> create_empty_texture(std::uint32_t width, std::uint32_t height) override;

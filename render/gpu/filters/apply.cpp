@@ -5,6 +5,7 @@
 #include "render/gpu/filters/blur.hpp"
 #include "render/gpu/filters/filters.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -13,9 +14,24 @@ namespace pennon_render_gpu {
 using namespace pennon_webgpu;
 
 std::unique_ptr<FilterTarget> Filters::apply(Descriptors& d, CommandEncoder& encoder, TexturePool& pool,
-                                             UploadBuffers& uploads, const FilterSource& source,
+                                             UploadBuffers& uploads, const FilterSource& asked,
                                              pennon_render::Filter filter) {
     namespace t = swf::types;
+    // The region is cut to the texture: reads past it would be outside, and an
+    // empty one would need a target of no pixels.
+    FilterSource source = asked;
+    const auto& texture_size = texture_descriptor(source.texture).size;
+    for (int axis = 0; axis < 2; ++axis) {
+        const std::uint32_t limit = axis == 0 ? texture_size.width : texture_size.height;
+        const std::uint32_t from = std::min(source.point[axis], limit);
+        const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{source.point[axis]} + source.size[axis], limit);
+        source.point[axis] = from;
+        source.size[axis] = static_cast<std::uint32_t>(end - from);
+        source.target_size[axis] = asked.target_size[axis] == asked.size[axis]
+                                       ? source.size[axis]
+                                       : std::max(source.size[axis], std::min(source.target_size[axis], limit));
+    }
+    if (source.size[0] == 0 || source.size[1] == 0) return nullptr;
     std::unique_ptr<FilterTarget> out;
     auto& v = filter.value;
     if (auto* b = std::get_if<t::BlurFilter>(&v)) {

@@ -164,7 +164,8 @@ public:
     // Three filter vertices covering the target, positions equal to coordinates.
     pennon_webgpu::Buffer cover_triangle;
 
-    // Applies one filter to the source's region; the result's clear is recorded.
+    // Applies one filter to the source's region, cut to the source texture; the
+    // result's clear is recorded. None when the cut region is empty.
     std::unique_ptr<FilterTarget> apply(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,
                                         TexturePool& pool, UploadBuffers& uploads, const FilterSource& source,
                                         pennon_render::Filter filter);
