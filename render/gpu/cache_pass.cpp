@@ -6,6 +6,7 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/filters/atlas.hpp"
 #include "render/gpu/filters/filters.hpp"
 #include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/copy_out.hpp"
@@ -65,14 +66,15 @@ void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>& 
 template <class T>
 void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry> caches) {
     CacheAtlas atlas;
-    for (auto& entry : caches) draw_cache_entry(entry, atlas);
-    draw_atlases(atlas);
+    FilterAtlas filter_atlas;
+    for (auto& entry : caches) draw_cache_entry(entry, atlas, filter_atlas);
+    draw_atlases(atlas, filter_atlas);
     cache_pages_->note();
     if (oom_count_->load() != 0) ++cache_generation_;
 }
 
 template <class T>
-void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& atlas) {
+void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas) {
     auto& d = *descriptors_;
     auto& frame = *active_frame_;
     Texture& texture = cache_texture_of(entry);
@@ -86,8 +88,11 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
                                       [&](const auto& weak) { return weak.lock().get() == &texture; });
         if (!held) stale_cleared_.push_back(entry.handle);
     }
-    // A cache drawn from another queued one, or into the texture of one, needs the atlas drawn first.
-    if (atlas.holds(texture.texture) || atlas.is_needed_by(entry.commands)) draw_atlases(atlas);
+    // A cache drawn from another queued one, or into the texture of one, needs the atlases drawn first.
+    auto filter_atlas_holds = [&](const wgpu::Texture& t) { return filter_atlas.holds(t); };
+    if (atlas.holds(texture.texture) || atlas.is_needed_by(entry.commands) || filter_atlas.holds(texture.texture) ||
+        (!filter_atlas.caches.empty() && cache_atlas::draws_texture(entry.commands, filter_atlas_holds)))
+        draw_atlases(atlas, filter_atlas);
     texture.resident.reset();
     copy_out_caches(entry.commands, frame.encoder, cache_pages_->holds_pages());
 
@@ -102,16 +107,31 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
     surface.set_group_each_blend(group_each_blend_);
     surface.set_shader_blends(shader_blends_);
 
-    const auto scope = profiler_->begin_scope(frame.encoder, "Draw to CAB");
+    // The filters as a chain the atlases can run, where the size rules allow.
+    std::optional<std::vector<AtlasFilter>> chain;
     if (!entry.filters.empty()) {
+        std::vector<Filter> list;
+        for (const auto& f : entry.filters)
+            if (f) list.push_back(*f);
+        chain = filters::atlas::chain_for_cache(filters_of(d), list, width, height, desc.format, desc.sample_count);
+    }
+    // Without a region of its own the chain works on the whole cache.
+    const PixelRegion region{0, 0, width, height};
+    if (!chain && !entry.filters.empty()) {
         draw_filtered_cache(entry, texture, surface, clear);
     } else if (width <= cache_atlas::kMostCacheSide && height <= cache_atlas::kMostCacheSide && rgba_single &&
                transparent) {
-        surface.draw_cache(d, frame, *offscreen_pool_, std::move(entry.commands), entry.handle, texture.texture, atlas);
+        const auto scope = profiler_->begin_scope(frame.encoder, "Draw to CAB");
+        const bool queued = surface.draw_cache(d, frame, *offscreen_pool_, std::move(entry.commands), entry.handle,
+                                               texture.texture, atlas);
+        if (queued && chain) chain = atlas.filter_last(d, std::move(*chain), region);
+        profiler_->end_scope(frame.encoder, scope);
     } else {
+        const auto scope = profiler_->begin_scope(frame.encoder, "Draw to CAB");
         surface.draw_commands(d, frame, *offscreen_pool_, std::move(entry.commands), texture.texture, clear);
+        profiler_->end_scope(frame.encoder, scope);
     }
-    profiler_->end_scope(frame.encoder, scope);
+    if (chain) filter_atlas.caches.push_back({std::move(*chain), texture.texture, region});
 
     if (++frame.caches_since_submit >= 101) {
         ++partial_submits_;
@@ -121,12 +141,25 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
 }
 
 template <class T>
-void GpuRenderBackend<T>::draw_atlases(CacheAtlas& atlas) {
-    if (atlas.empty()) return;
+TexturePool* GpuRenderBackend<T>::own_filter_pool() {
+    const Filters& filters = filters_of(*descriptors_);
+    return filters.blur.compute && filters.blur.full_size_blur_limit != 0 ? filter_pool_.get() : nullptr;
+}
+
+template <class T>
+void GpuRenderBackend<T>::draw_atlases(CacheAtlas& atlas, FilterAtlas& filter_atlas) {
     auto& frame = *active_frame_;
-    const auto scope = profiler_->begin_scope(frame.encoder, "Cache atlas");
-    atlas.draw(*descriptors_, frame, surface_.quality, *offscreen_pool_, *cache_pages_);
-    profiler_->end_scope(frame.encoder, scope);
+    TexturePool* filter_pool = own_filter_pool();
+    if (!atlas.empty()) {
+        const auto scope = profiler_->begin_scope(frame.encoder, "Cache atlas");
+        atlas.draw(*descriptors_, frame, surface_.quality, *offscreen_pool_, filter_pool, *cache_pages_);
+        profiler_->end_scope(frame.encoder, scope);
+    }
+    if (!filter_atlas.caches.empty()) {
+        const auto scope = profiler_->begin_scope(frame.encoder, "Filter atlas");
+        filter_atlas.apply(*descriptors_, frame.encoder, filter_pool ? *filter_pool : *offscreen_pool_, frame.uploads);
+        profiler_->end_scope(frame.encoder, scope);
+    }
 }
 
 template <class T>
@@ -168,11 +201,12 @@ void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry& entry, Texture& 
     profiler_->end_scope(frame.encoder, filters_scope);
 }
 
-#define PENNON_GPU_CACHE_MEMBERS(T)                                                            \
-    template void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>&); \
-    template void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry>);             \
-    template void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry&, CacheAtlas&);       \
-    template void GpuRenderBackend<T>::draw_atlases(CacheAtlas&);                              \
+#define PENNON_GPU_CACHE_MEMBERS(T)                                                                    \
+    template void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>&);         \
+    template void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry>);                     \
+    template void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry&, CacheAtlas&, FilterAtlas&); \
+    template void GpuRenderBackend<T>::draw_atlases(CacheAtlas&, FilterAtlas&);                        \
+    template TexturePool* GpuRenderBackend<T>::own_filter_pool();                                      \
     template void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry&, Texture&, Surface&, const wgpu::Color&);
 PENNON_GPU_CACHE_MEMBERS(PictureTarget)
 

@@ -30,6 +30,7 @@ namespace pennon_render_gpu {
 class ActiveFrame;
 class CacheAtlas;
 class CachePages;
+class FilterAtlas;
 class Descriptors;
 class Texture;
 class Surface;
@@ -158,8 +159,8 @@ public:
     // after it, every entry drawn into its texture (small ones through a cache atlas), then the atlas.
     void turn_over_caches(const std::vector<pennon_render::BitmapCacheEntry>& caches);
     void draw_caches(std::vector<pennon_render::BitmapCacheEntry> caches);
-    // Draws what the cache atlas holds.
-    void draw_atlases(CacheAtlas& atlas);
+    // Draws what the cache atlas holds, then runs the filter atlas.
+    void draw_atlases(CacheAtlas& atlas, FilterAtlas& filter_atlas);
     CachePages& cache_pages() { return *cache_pages_; }
     // Submissions made within a frame's caches, one every 101 cache draws.
     std::uint64_t partial_submits() const { return partial_submits_; }
@@ -276,7 +277,9 @@ private:
     pennon_render::ShapeHandle register_shape_internal(const pennon_render::DistilledShape& shape,
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
-    void draw_cache_entry(pennon_render::BitmapCacheEntry& entry, CacheAtlas& atlas);
+    void draw_cache_entry(pennon_render::BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas);
+    // Where the filter atlas and the cache atlas's filtered pages take their textures from.
+    TexturePool* own_filter_pool();
     void draw_filtered_cache(pennon_render::BitmapCacheEntry& entry, Texture& texture, Surface& surface,
                              const pennon_webgpu::Color& clear);
     std::uint32_t max_side() const;

@@ -5,11 +5,13 @@
 // own texture, or stays in a page that becomes a shared cache page.
 #include "render/bitmap_handle.hpp"
 #include "render/command_list.hpp"
+#include "render/gpu/filters/atlas.hpp"
 #include "render/gpu/frame/commands.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@ class ActiveFrame;
 class CachePages;
 class Descriptors;
 class TexturePool;
+class UploadBuffers;
 
 namespace cache_atlas {
 
@@ -27,10 +30,13 @@ namespace cache_atlas {
 inline constexpr std::uint32_t kMostCacheSide = 512;
 inline constexpr std::uint32_t kPageSide = 1024;
 
-// One queued cache: its recorded draw chunks (plain draw lists), its own
+// One queued cache: its recorded draw chunks (plain draw lists), the filter
+// chain to run in the page and the part of the cache it works on, its own
 // texture and its bitmap handle.
 struct Cache {
     std::vector<Chunk> draws;
+    std::optional<std::vector<AtlasFilter>> filters;
+    pennon_render::PixelRegion region;
     pennon_webgpu::Texture texture;
     pennon_render::BitmapHandle handle;
     bool uses_stencil = false;
@@ -71,12 +77,18 @@ public:
     bool holds(const pennon_webgpu::Texture& texture) const;
     // Whether the commands draw the texture of a queued cache.
     bool is_needed_by(const pennon_render::CommandList& commands) const;
+    // Hands a cache's filter chain to the cache queued last, where blurs are computed (its chain then runs
+    // in the page); otherwise, or with nothing queued or an empty chain, the chain comes back.
+    std::optional<std::vector<AtlasFilter>> filter_last(Descriptors& descriptors, std::vector<AtlasFilter> chain,
+                                                        pennon_render::PixelRegion region);
     bool empty() const { return caches_.empty(); }
     std::size_t queued() const { return caches_.size(); }
 
-    // Draws every queued cache into pages and moves the results out (see the file's note).
+    // Draws every queued cache into pages and moves the results out (see the file's note). Pages of caches
+    // with chains come from `atlas_pool` when given; a page whose caches cover a quarter of it or more
+    // may stay as a shared cache page where filtered caches are kept in their pages.
     void draw(Descriptors& descriptors, ActiveFrame& frame, pennon_render::StageQuality quality, TexturePool& pool,
-              CachePages& pages);
+              TexturePool* atlas_pool, CachePages& pages);
 
 private:
     std::vector<cache_atlas::Cache> caches_;

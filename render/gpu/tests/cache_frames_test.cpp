@@ -6,6 +6,7 @@
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/filters/filters.hpp"
 #include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/gpu_backend.hpp"
@@ -288,57 +289,69 @@ std::shared_ptr<const Filter> shadow_of(double size, double distance) {
 // and one with an opaque clear colour) drawn directly with the filters one by
 // one, against the CPU renderer's filters.
 TEST(CacheFrames, FilteredCachesMatchTheCpuRenderer) {
-    auto gpu = make_gpu_backend();
-    ASSERT_TRUE(gpu);
-    auto cpu = SoftwareRenderBackend::with_thread(W, H);
-    auto build = [](RenderBackend& b) {
-        CacheFrame f;
-        const std::vector<std::vector<std::shared_ptr<const Filter>>> chains{
-            {blur_of(8, 2)},
-            {glow_of({255, 40, 0, 255}, 6, 1 | st::GlowFilterFlags::COMPOSITE_SOURCE)},
-            {shadow_of(4, 4)},
-            {blur_of(3, 1), glow_of({0, 255, 255, 255}, 4, 2 | st::GlowFilterFlags::COMPOSITE_SOURCE), shadow_of(5, 3)},
+    for (const bool drawn : {false, true}) {
+        SCOPED_TRACE(drawn ? "drawn blurs" : "computed blurs");
+        if (drawn) setenv("PENNON_DRAWN_BLURS", "1", 1);
+        else unsetenv("PENNON_DRAWN_BLURS");
+        auto gpu = make_gpu_backend();
+        ASSERT_TRUE(gpu);
+        const bool computed = filters_of(*gpu->descriptors()).blur.compute != nullptr;
+        EXPECT_EQ(computed, !drawn);
+        auto cpu = SoftwareRenderBackend::with_thread(W, H);
+        auto build = [](RenderBackend& b) {
+            CacheFrame f;
+            const std::vector<std::vector<std::shared_ptr<const Filter>>> chains{
+                {blur_of(8, 2)},
+                {glow_of({255, 40, 0, 255}, 6, 1 | st::GlowFilterFlags::COMPOSITE_SOURCE)},
+                {shadow_of(4, 4)},
+                {blur_of(3, 1), glow_of({0, 255, 255, 255}, 4, 2 | st::GlowFilterFlags::COMPOSITE_SOURCE),
+                 shadow_of(5, 3)},
+            };
+            double x = 0;
+            for (const auto& chain : chains) {
+                BitmapCacheEntry e;
+                e.handle = *b.create_empty_texture(100, 80);
+                rect(e.commands, {40, 90, 250, 255}, 25, 20, 50, 40);
+                rect(e.commands, {255, 255, 255, 160}, 35, 30, 10, 10);
+                e.filters = chain;
+                bitmap(f.commands, e.handle, at(x, 10), 100, 80);
+                x += 110;
+                f.entries.push_back(std::move(e));
+            }
+            BitmapCacheEntry wide;
+            wide.handle = *b.create_empty_texture(640, 100);
+            rect(wide.commands, {250, 200, 20, 255}, 30, 30, 580, 40);
+            wide.filters = {blur_of(10, 1)};
+            bitmap(f.commands, wide.handle, at(20, 120), 640, 100);
+            f.entries.push_back(std::move(wide));
+            BitmapCacheEntry opaque;
+            opaque.handle = *b.create_empty_texture(120, 120);
+            opaque.clear = {230, 230, 230, 255};
+            rect(opaque.commands, {200, 0, 60, 255}, 30, 30, 60, 60);
+            // Filters that reach the edge of an opaque texture (blurs, inner glows) read past it differently
+            // on the two renderers' filters; a shadow inside it does not.
+            opaque.filters = {shadow_of(2, 3)};
+            bitmap(f.commands, opaque.handle, at(40, 250), 120, 120);
+            f.entries.push_back(std::move(opaque));
+            return f;
         };
-        double x = 0;
-        for (const auto& chain : chains) {
-            BitmapCacheEntry e;
-            e.handle = *b.create_empty_texture(100, 80);
-            rect(e.commands, {40, 90, 250, 255}, 25, 20, 50, 40);
-            rect(e.commands, {255, 255, 255, 160}, 35, 30, 10, 10);
-            e.filters = chain;
-            bitmap(f.commands, e.handle, at(x, 10), 100, 80);
-            x += 110;
-            f.entries.push_back(std::move(e));
-        }
-        BitmapCacheEntry wide;
-        wide.handle = *b.create_empty_texture(640, 100);
-        rect(wide.commands, {250, 200, 20, 255}, 30, 30, 580, 40);
-        wide.filters = {blur_of(10, 1)};
-        bitmap(f.commands, wide.handle, at(20, 120), 640, 100);
-        f.entries.push_back(std::move(wide));
-        BitmapCacheEntry opaque;
-        opaque.handle = *b.create_empty_texture(120, 120);
-        opaque.clear = {230, 230, 230, 255};
-        rect(opaque.commands, {200, 0, 60, 255}, 30, 30, 60, 60);
-        // Filters that reach the edge of an opaque texture (blurs, inner glows) read past it differently
-        // on the two renderers' filters; a shadow inside it does not.
-        opaque.filters = {shadow_of(2, 3)};
-        bitmap(f.commands, opaque.handle, at(40, 250), 120, 120);
-        f.entries.push_back(std::move(opaque));
-        return f;
-    };
-    auto g = build(*gpu);
-    auto c = build(*cpu);
-    gpu->submit_frame({255, 255, 255, 255}, std::move(g.commands), std::move(g.entries));
-    cpu->submit_frame({255, 255, 255, 255}, std::move(c.commands), std::move(c.entries));
-    const auto gpx = read_gpu_target(*gpu), cpx = read_cpu_frame(*cpu);
-    const Difference d = largest_difference(gpx, cpx, W);
-    EXPECT_LE(d.largest, 3) << "at " << d.x << "," << d.y;
-    if (d.largest > 3) dump_pictures("filtered", gpx, cpx);
-    // The filters did something: the blurred cache's edge is soft.
-    const std::uint8_t* edge = &gpx[(std::size_t{10 + 20} * W + 25) * 4];
-    EXPECT_GT(edge[0], 40 + 10);
-    EXPECT_LT(edge[0], 250);
+        auto g = build(*gpu);
+        auto c = build(*cpu);
+        gpu->submit_frame({255, 255, 255, 255}, std::move(g.commands), std::move(g.entries));
+        cpu->submit_frame({255, 255, 255, 255}, std::move(c.commands), std::move(c.entries));
+        const auto gpx = read_gpu_target(*gpu), cpx = read_cpu_frame(*cpu);
+        const Difference d = largest_difference(gpx, cpx, W);
+        EXPECT_LE(d.largest, 3) << "at " << d.x << "," << d.y;
+        if (d.largest > 3) dump_pictures("filtered", gpx, cpx);
+        // The filters did something: the blurred cache's edge is soft.
+        const std::uint8_t* edge = &gpx[(std::size_t{10 + 20} * W + 25) * 4];
+        EXPECT_GT(edge[0], 40 + 10);
+        EXPECT_LT(edge[0], 250);
+        // Where blurs are computed the small caches' chains ran in their atlas page, which the frame drew from.
+        if (computed) EXPECT_GT(gpu->cache_pages().note(), 0u);
+        else EXPECT_EQ(gpu->cache_pages().note(), 0u);
+    }
+    unsetenv("PENNON_DRAWN_BLURS");
 }
 
 TEST(CacheFrames, TheHundredAndFirstCacheDrawSubmits) {
