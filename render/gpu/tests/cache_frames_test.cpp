@@ -36,7 +36,7 @@ namespace wgpu = pennon_webgpu;
 
 constexpr std::uint32_t W = 720, H = 400;
 
-std::vector<std::uint8_t> fixture_bytes(const char* name) {
+std::vector<std::uint8_t> cache_fixture(const char* name) {
     std::ifstream f(std::string(GPU_FIXTURES) + "/" + name, std::ios::binary);
     EXPECT_TRUE(f) << name;
     return {std::istreambuf_iterator<char>(f), {}};
@@ -81,7 +81,7 @@ std::vector<std::uint8_t> read_cpu_frame(SoftwareRenderBackend& b) {
 }
 
 // With PENNON_TEST_DUMP set, a failing comparison leaves both pictures there as raw RGBA.
-void dump_pictures(const char* name, const std::vector<std::uint8_t>& gpu, const std::vector<std::uint8_t>& cpu) {
+void dump_cache_pictures(const char* name, const std::vector<std::uint8_t>& gpu, const std::vector<std::uint8_t>& cpu) {
     const char* dir = std::getenv("PENNON_TEST_DUMP");
     if (!dir) return;
     for (auto [side, px] : {std::pair{"gpu", &gpu}, std::pair{"cpu", &cpu}}) {
@@ -94,7 +94,8 @@ struct Difference {
     int largest = 0;
     std::uint32_t x = 0, y = 0;
 };
-Difference largest_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, std::uint32_t w) {
+Difference cache_frame_difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                  std::uint32_t w) {
     Difference d;
     if (a.size() != b.size()) return {1000};
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -104,7 +105,7 @@ Difference largest_difference(const std::vector<std::uint8_t>& a, const std::vec
     return d;
 }
 
-Matrix at(double x, double y, double sx = 1, double sy = 1) {
+Matrix cache_at(double x, double y, double sx = 1, double sy = 1) {
     Matrix m;
     m.a = static_cast<float>(sx);
     m.d = static_cast<float>(sy);
@@ -112,18 +113,20 @@ Matrix at(double x, double y, double sx = 1, double sy = 1) {
     m.ty = swf::Twips{static_cast<std::int32_t>(std::lround(y * 20))};
     return m;
 }
-Transform placed_at(const Matrix& m) {
+Transform cache_placed_at(const Matrix& m) {
     Transform t;
     t.matrix = m;
     return t;
 }
-void rect(CommandList& l, swf::Color c, double x, double y, double w, double h) { l.draw_rect(c, at(x, y, w, h)); }
-void bitmap(CommandList& l, const BitmapHandle& b, const Matrix& m, std::uint32_t w, std::uint32_t h) {
-    l.render_bitmap(b, placed_at(m), false, PixelSnapping::Never, {0, 0, w, h});
+void cache_rect(CommandList& l, swf::Color c, double x, double y, double w, double h) {
+    l.draw_rect(c, cache_at(x, y, w, h));
+}
+void cache_bitmap(CommandList& l, const BitmapHandle& b, const Matrix& m, std::uint32_t w, std::uint32_t h) {
+    l.render_bitmap(b, cache_placed_at(m), false, PixelSnapping::Never, {0, 0, w, h});
 }
 
 // The frame's caches and commands, made on one backend.
-struct CacheFrame {
+struct CacheFrameParts {
     std::vector<BitmapCacheEntry> entries;
     CommandList commands;
 };
@@ -131,8 +134,8 @@ struct CacheFrame {
 // Small caches (the atlas), a 600-pixel one (drawn directly), one with an
 // opaque clear colour, one drawn from another cache, all drawn by the frame
 // at whole pixels, scaled by 2 and turned by 90 degrees.
-CacheFrame cache_frame(RenderBackend& b, const BitmapHandle& picture, int variant) {
-    CacheFrame f;
+CacheFrameParts cache_frame(RenderBackend& b, const BitmapHandle& picture, int variant) {
+    CacheFrameParts f;
     auto make = [&](std::uint32_t w, std::uint32_t h) {
         auto t = b.create_empty_texture(w, h);
         EXPECT_TRUE(t);
@@ -142,39 +145,39 @@ CacheFrame cache_frame(RenderBackend& b, const BitmapHandle& picture, int varian
     auto small = [&](std::uint32_t w, std::uint32_t h, int i) {
         BitmapCacheEntry e;
         e.handle = make(w, h);
-        rect(e.commands, {255, shade, std::uint8_t(30 * i), 255}, 2, 2, w - 4.0, h / 2);
-        rect(e.commands, {0, 0, 200, 128}, 4, h / 3, w / 2, h / 2);
-        bitmap(e.commands, picture, at(w / 4, 1), 61, 37);
+        cache_rect(e.commands, {255, shade, std::uint8_t(30 * i), 255}, 2, 2, w - 4.0, h / 2);
+        cache_rect(e.commands, {0, 0, 200, 128}, 4, h / 3, w / 2, h / 2);
+        cache_bitmap(e.commands, picture, cache_at(w / 4, 1), 61, 37);
         return e;
     };
     for (int i = 0; i < 5; ++i) f.entries.push_back(small(70 + 10 * i, 50 + 4 * i, i));
     BitmapCacheEntry wide;
     wide.handle = make(600, 60);
-    rect(wide.commands, {30, 200, shade, 255}, 0, 0, 600, 30);
-    bitmap(wide.commands, picture, at(500, 10, 1, 1), 61, 37);
+    cache_rect(wide.commands, {30, 200, shade, 255}, 0, 0, 600, 30);
+    cache_bitmap(wide.commands, picture, cache_at(500, 10, 1, 1), 61, 37);
     f.entries.push_back(std::move(wide));
     BitmapCacheEntry opaque;
     opaque.handle = make(90, 70);
     opaque.clear = {250, 220, 10, 255};
-    rect(opaque.commands, {10, 10, 10, 255}, 10, 10, 20, 20);
+    cache_rect(opaque.commands, {10, 10, 10, 255}, 10, 10, 20, 20);
     f.entries.push_back(std::move(opaque));
     // Drawn from the first small cache: the atlas is drawn before it.
     BitmapCacheEntry nested;
     nested.handle = make(120, 90);
-    bitmap(nested.commands, f.entries[0].handle, at(10, 10), 70, 50);
-    bitmap(nested.commands, f.entries[1].handle, at(30, 40), 80, 54);
+    cache_bitmap(nested.commands, f.entries[0].handle, cache_at(10, 10), 70, 50);
+    cache_bitmap(nested.commands, f.entries[1].handle, cache_at(30, 40), 80, 54);
     f.entries.push_back(std::move(nested));
 
-    rect(f.commands, {90, 90, 90, 255}, 0, 0, 40, 40);
+    cache_rect(f.commands, {90, 90, 90, 255}, 0, 0, 40, 40);
     double x = 0;
     for (int i = 0; i < 5; ++i) {
-        bitmap(f.commands, f.entries[i].handle, at(x, 0), 70 + 10 * i, 50 + 4 * i);
+        cache_bitmap(f.commands, f.entries[i].handle, cache_at(x, 0), 70 + 10 * i, 50 + 4 * i);
         x += 100;
     }
-    bitmap(f.commands, f.entries[5].handle, at(0, 330), 600, 60);
-    bitmap(f.commands, f.entries[6].handle, at(620, 300), 90, 70);
-    bitmap(f.commands, f.entries[7].handle, at(20, 100), 120, 90);
-    bitmap(f.commands, f.entries[2].handle, at(200, 100, 2, 2), 90, 58);
+    cache_bitmap(f.commands, f.entries[5].handle, cache_at(0, 330), 600, 60);
+    cache_bitmap(f.commands, f.entries[6].handle, cache_at(620, 300), 90, 70);
+    cache_bitmap(f.commands, f.entries[7].handle, cache_at(20, 100), 120, 90);
+    cache_bitmap(f.commands, f.entries[2].handle, cache_at(200, 100, 2, 2), 90, 58);
     Matrix turned;
     turned.a = 0;
     turned.b = 1;
@@ -182,18 +185,18 @@ CacheFrame cache_frame(RenderBackend& b, const BitmapHandle& picture, int varian
     turned.d = 0;
     turned.tx = swf::Twips{20 * 500};
     turned.ty = swf::Twips{20 * 100};
-    bitmap(f.commands, f.entries[3].handle, turned, 100, 62);
+    cache_bitmap(f.commands, f.entries[3].handle, turned, 100, 62);
     return f;
 }
 
-Bitmap plasma() { return Bitmap::make(61, 37, BitmapFormat::Rgba, fixture_bytes("update.rgba")); }
+Bitmap cache_plasma() { return Bitmap::make(61, 37, BitmapFormat::Rgba, cache_fixture("update.rgba")); }
 
 TEST(CacheFrames, CachesDrawnLikeTheCpuRendererDrawsThem) {
     auto gpu = make_gpu_backend();
     ASSERT_TRUE(gpu);
     auto cpu = SoftwareRenderBackend::with_thread(W, H);
-    auto gp = gpu->register_bitmap(plasma());
-    auto cp = cpu->register_bitmap(plasma());
+    auto gp = gpu->register_bitmap(cache_plasma());
+    auto cp = cpu->register_bitmap(cache_plasma());
     ASSERT_TRUE(gp && cp);
     const std::uint64_t copies = perf::CACHE_COPIES.load();
     for (int variant = 0; variant < 3; ++variant) {
@@ -204,9 +207,9 @@ TEST(CacheFrames, CachesDrawnLikeTheCpuRendererDrawsThem) {
         cpu->submit_frame({20, 30, 40, 255}, std::move(c.commands), std::move(c.entries));
         const auto gpx = read_gpu_target(*gpu);
         const auto cpx = read_cpu_frame(*cpu);
-        const Difference d = largest_difference(gpx, cpx, W);
+        const Difference d = cache_frame_difference(gpx, cpx, W);
         EXPECT_LE(d.largest, 2) << "at " << d.x << "," << d.y;
-        if (d.largest > 2) dump_pictures("caches", gpx, cpx);
+        if (d.largest > 2) dump_cache_pictures("caches", gpx, cpx);
         // The caches really are drawn: the first small one's red band shows.
         EXPECT_EQ(gpx[(4 * W + 4) * 4], 255);
     }
@@ -221,7 +224,7 @@ TEST(CacheFrames, ManySmallCachesShareAtlasPagesAndMatchTheCpuRenderer) {
     ASSERT_TRUE(gpu);
     auto cpu = SoftwareRenderBackend::with_thread(1024, 600);
     auto build = [](RenderBackend& b) {
-        CacheFrame f;
+        CacheFrameParts f;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes{{512, 512}, {513, 40}, {512, 300}};
         for (int i = 0; i < 60; ++i) sizes.push_back({20u + i * 7 % 90, 16u + i * 13 % 70});
         double x = 0, y = 0, row = 0;
@@ -229,24 +232,24 @@ TEST(CacheFrames, ManySmallCachesShareAtlasPagesAndMatchTheCpuRenderer) {
             auto [w, h] = sizes[i];
             BitmapCacheEntry e;
             e.handle = *b.create_empty_texture(w, h);
-            rect(e.commands, {std::uint8_t(i * 37), std::uint8_t(255 - i * 11), std::uint8_t(i * 5), 255}, 1, 1,
-                 w - 2.0, h - 2.0);
-            rect(e.commands, {255, 255, 255, 128}, 3, 3, w / 3, h / 3);
+            cache_rect(e.commands, {std::uint8_t(i * 37), std::uint8_t(255 - i * 11), std::uint8_t(i * 5), 255}, 1, 1,
+                       w - 2.0, h - 2.0);
+            cache_rect(e.commands, {255, 255, 255, 128}, 3, 3, w / 3, h / 3);
             if (i >= 3) {
                 if (x + w > 1024) {
                     x = 0;
                     y += row;
                     row = 0;
                 }
-                bitmap(f.commands, e.handle, at(x, 560 - y > 0 ? y : 0), w, h);
+                cache_bitmap(f.commands, e.handle, cache_at(x, 560 - y > 0 ? y : 0), w, h);
                 x += w;
                 row = std::max<double>(row, h);
             }
             f.entries.push_back(std::move(e));
         }
-        bitmap(f.commands, f.entries[0].handle, at(0, 100), 512, 512);
-        bitmap(f.commands, f.entries[1].handle, at(300, 400), 513, 40);
-        bitmap(f.commands, f.entries[2].handle, at(500, 200, 1, 2), 512, 300);
+        cache_bitmap(f.commands, f.entries[0].handle, cache_at(0, 100), 512, 512);
+        cache_bitmap(f.commands, f.entries[1].handle, cache_at(300, 400), 513, 40);
+        cache_bitmap(f.commands, f.entries[2].handle, cache_at(500, 200, 1, 2), 512, 300);
         return f;
     };
     auto g = build(*gpu);
@@ -254,19 +257,19 @@ TEST(CacheFrames, ManySmallCachesShareAtlasPagesAndMatchTheCpuRenderer) {
     gpu->submit_frame({0, 0, 0, 255}, std::move(g.commands), std::move(g.entries));
     cpu->submit_frame({0, 0, 0, 255}, std::move(c.commands), std::move(c.entries));
     const auto gpx = read_gpu_target(*gpu, 1024, 600), cpx = read_cpu_frame(*cpu);
-    const Difference d = largest_difference(gpx, cpx, 1024);
+    const Difference d = cache_frame_difference(gpx, cpx, 1024);
     EXPECT_LE(d.largest, 2) << "at " << d.x << "," << d.y;
-    if (d.largest > 2) dump_pictures("many", gpx, cpx);
+    if (d.largest > 2) dump_cache_pictures("many", gpx, cpx);
 }
 
 namespace st = swf::types;
-std::shared_ptr<const Filter> blur_of(double size, std::uint8_t passes) {
+std::shared_ptr<const Filter> cache_blur(double size, std::uint8_t passes) {
     st::BlurFilter b;
     b.blur_x = b.blur_y = swf::Fixed16::from_bits(static_cast<std::int32_t>(size * 65536));
     b.flags.bits = static_cast<std::uint8_t>(passes << 3);
     return std::make_shared<const Filter>(Filter{b});
 }
-std::shared_ptr<const Filter> glow_of(swf::Color color, double size, std::uint8_t flags) {
+std::shared_ptr<const Filter> cache_glow(swf::Color color, double size, std::uint8_t flags) {
     st::GlowFilter g;
     g.color = color;
     g.blur_x = g.blur_y = swf::Fixed16::from_bits(static_cast<std::int32_t>(size * 65536));
@@ -274,7 +277,7 @@ std::shared_ptr<const Filter> glow_of(swf::Color color, double size, std::uint8_
     g.flags.bits = flags;
     return std::make_shared<const Filter>(Filter{g});
 }
-std::shared_ptr<const Filter> shadow_of(double size, double distance) {
+std::shared_ptr<const Filter> cache_shadow(double size, double distance) {
     st::DropShadowFilter s;
     s.color = {0, 0, 0, 200};
     s.blur_x = s.blur_y = swf::Fixed16::from_bits(static_cast<std::int32_t>(size * 65536));
@@ -299,39 +302,39 @@ TEST(CacheFrames, FilteredCachesMatchTheCpuRenderer) {
         EXPECT_EQ(computed, !drawn);
         auto cpu = SoftwareRenderBackend::with_thread(W, H);
         auto build = [](RenderBackend& b) {
-            CacheFrame f;
+            CacheFrameParts f;
             const std::vector<std::vector<std::shared_ptr<const Filter>>> chains{
-                {blur_of(8, 2)},
-                {glow_of({255, 40, 0, 255}, 6, 1 | st::GlowFilterFlags::COMPOSITE_SOURCE)},
-                {shadow_of(4, 4)},
-                {blur_of(3, 1), glow_of({0, 255, 255, 255}, 4, 2 | st::GlowFilterFlags::COMPOSITE_SOURCE),
-                 shadow_of(5, 3)},
+                {cache_blur(8, 2)},
+                {cache_glow({255, 40, 0, 255}, 6, 1 | st::GlowFilterFlags::COMPOSITE_SOURCE)},
+                {cache_shadow(4, 4)},
+                {cache_blur(3, 1), cache_glow({0, 255, 255, 255}, 4, 2 | st::GlowFilterFlags::COMPOSITE_SOURCE),
+                 cache_shadow(5, 3)},
             };
             double x = 0;
             for (const auto& chain : chains) {
                 BitmapCacheEntry e;
                 e.handle = *b.create_empty_texture(100, 80);
-                rect(e.commands, {40, 90, 250, 255}, 25, 20, 50, 40);
-                rect(e.commands, {255, 255, 255, 160}, 35, 30, 10, 10);
+                cache_rect(e.commands, {40, 90, 250, 255}, 25, 20, 50, 40);
+                cache_rect(e.commands, {255, 255, 255, 160}, 35, 30, 10, 10);
                 e.filters = chain;
-                bitmap(f.commands, e.handle, at(x, 10), 100, 80);
+                cache_bitmap(f.commands, e.handle, cache_at(x, 10), 100, 80);
                 x += 110;
                 f.entries.push_back(std::move(e));
             }
             BitmapCacheEntry wide;
             wide.handle = *b.create_empty_texture(640, 100);
-            rect(wide.commands, {250, 200, 20, 255}, 30, 30, 580, 40);
-            wide.filters = {blur_of(10, 1)};
-            bitmap(f.commands, wide.handle, at(20, 120), 640, 100);
+            cache_rect(wide.commands, {250, 200, 20, 255}, 30, 30, 580, 40);
+            wide.filters = {cache_blur(10, 1)};
+            cache_bitmap(f.commands, wide.handle, cache_at(20, 120), 640, 100);
             f.entries.push_back(std::move(wide));
             BitmapCacheEntry opaque;
             opaque.handle = *b.create_empty_texture(120, 120);
             opaque.clear = {230, 230, 230, 255};
-            rect(opaque.commands, {200, 0, 60, 255}, 30, 30, 60, 60);
+            cache_rect(opaque.commands, {200, 0, 60, 255}, 30, 30, 60, 60);
             // Filters that reach the edge of an opaque texture (blurs, inner glows) read past it differently
             // on the two renderers' filters; a shadow inside it does not.
-            opaque.filters = {shadow_of(2, 3)};
-            bitmap(f.commands, opaque.handle, at(40, 250), 120, 120);
+            opaque.filters = {cache_shadow(2, 3)};
+            cache_bitmap(f.commands, opaque.handle, cache_at(40, 250), 120, 120);
             f.entries.push_back(std::move(opaque));
             return f;
         };
@@ -340,9 +343,9 @@ TEST(CacheFrames, FilteredCachesMatchTheCpuRenderer) {
         gpu->submit_frame({255, 255, 255, 255}, std::move(g.commands), std::move(g.entries));
         cpu->submit_frame({255, 255, 255, 255}, std::move(c.commands), std::move(c.entries));
         const auto gpx = read_gpu_target(*gpu), cpx = read_cpu_frame(*cpu);
-        const Difference d = largest_difference(gpx, cpx, W);
+        const Difference d = cache_frame_difference(gpx, cpx, W);
         EXPECT_LE(d.largest, 3) << "at " << d.x << "," << d.y;
-        if (d.largest > 3) dump_pictures("filtered", gpx, cpx);
+        if (d.largest > 3) dump_cache_pictures("filtered", gpx, cpx);
         // The filters did something: the blurred cache's edge is soft.
         const std::uint8_t* edge = &gpx[(std::size_t{10 + 20} * W + 25) * 4];
         EXPECT_GT(edge[0], 40 + 10);
@@ -362,7 +365,7 @@ TEST(CacheFrames, TheHundredAndFirstCacheDrawSubmits) {
         for (int i = 0; i < n; ++i) {
             BitmapCacheEntry e;
             e.handle = *gpu->create_empty_texture(8, 8);
-            rect(e.commands, {255, 0, 0, 255}, 0, 0, 8, 8);
+            cache_rect(e.commands, {255, 0, 0, 255}, 0, 0, 8, 8);
             entries.push_back(std::move(e));
         }
         return entries;
@@ -421,8 +424,8 @@ TEST(CacheFrames, PageHeldCachesAreSampledInPlaceOrCopiedOut) {
 
     const std::uint64_t copies = perf::CACHE_COPIES.load();
     CommandList frame;
-    bitmap(frame, *left, at(0, 0), 32, 32);          // pixel for pixel: from the page
-    bitmap(frame, *right, at(40, 0, 2, 2), 32, 32);  // scaled: copied out first
+    cache_bitmap(frame, *left, cache_at(0, 0), 32, 32);          // pixel for pixel: from the page
+    cache_bitmap(frame, *right, cache_at(40, 0, 2, 2), 32, 32);  // scaled: copied out first
     gpu->submit_frame({0, 0, 0, 255}, std::move(frame), {});
     const auto px = read_gpu_target(*gpu, w, h);
     auto at_px = [&](std::uint32_t x, std::uint32_t y) {
@@ -445,7 +448,7 @@ TEST(CacheFrames, PageHeldCachesAreSampledInPlaceOrCopiedOut) {
     m.c = -1;
     m.d = 0;
     m.tx = swf::Twips{20 * 100};
-    bitmap(turned, *left, m, 32, 32);
+    cache_bitmap(turned, *left, m, 32, 32);
     gpu->submit_frame({0, 0, 0, 255}, std::move(turned), {});
     const auto px2 = read_gpu_target(*gpu, w, h);
     EXPECT_EQ(std::vector(&px2[(5 * w + 90) * 4], &px2[(5 * w + 90) * 4 + 4]),
@@ -545,7 +548,7 @@ TEST(CacheCopyOut, PixelForPixelDraws) {
         double tz;
         bool stays;
     };
-    Matrix snapped_near_one = at(10.3, 4);
+    Matrix snapped_near_one = cache_at(10.3, 4);
     snapped_near_one.a = 1.0005f;
     Matrix turned;
     turned.a = 0;
@@ -553,15 +556,15 @@ TEST(CacheCopyOut, PixelForPixelDraws) {
     turned.c = -1;
     turned.d = 0;
     const Case cases[] = {
-        {"whole pixels", at(10, 4), PixelSnapping::Never, 0, true},
+        {"whole pixels", cache_at(10, 4), PixelSnapping::Never, 0, true},
         {"auto snapping makes it whole", snapped_near_one, PixelSnapping::Auto, 0, true},
         {"never snapped, off the grid", snapped_near_one, PixelSnapping::Never, 0, false},
-        {"scaled", at(0, 0, 2, 2), PixelSnapping::Never, 0, false},
+        {"scaled", cache_at(0, 0, 2, 2), PixelSnapping::Never, 0, false},
         {"turned", turned, PixelSnapping::Never, 0, false},
-        {"raised", at(0, 0), PixelSnapping::Never, 3, false},
+        {"raised", cache_at(0, 0), PixelSnapping::Never, 3, false},
     };
     for (const Case& c : cases) {
-        Transform t = placed_at(c.m);
+        Transform t = cache_placed_at(c.m);
         t.tz = c.tz;
         EXPECT_EQ(draws_pixel_for_pixel(t, c.snapping, {0, 0, 30, 20}), c.stays) << c.name;
     }
@@ -587,9 +590,9 @@ TEST(CacheCopyOut, FindsCachesInNestedListsOnly) {
     dynamic_cast<Texture&>(*in_blend).resident = Residency{page, 0, 0, 16, 16};
     dynamic_cast<Texture&>(*in_mask).resident = Residency{page, 16, 0, 32, 16};
     CommandList nested, maskee, mask, top;
-    bitmap(nested, in_blend, at(0, 0, 2, 2), 16, 16);
-    bitmap(mask, in_mask, at(0, 0, 3, 1), 16, 16);
-    bitmap(maskee, own, at(0, 0, 3, 1), 16, 16);
+    cache_bitmap(nested, in_blend, cache_at(0, 0, 2, 2), 16, 16);
+    cache_bitmap(mask, in_mask, cache_at(0, 0, 3, 1), 16, 16);
+    cache_bitmap(maskee, own, cache_at(0, 0, 3, 1), 16, 16);
     RenderBlendMode multiply;
     multiply.builtin = pennon_render::BlendMode::Multiply;
     top.blend(std::move(nested), multiply, swf::Rectangle<swf::Twips>{});
