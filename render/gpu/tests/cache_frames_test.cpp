@@ -376,10 +376,25 @@ TEST(CacheFrames, TheHundredAndFirstCacheDrawSubmits) {
     EXPECT_EQ(gpu->partial_submits(), 1u);
     gpu->submit_frame({0, 0, 0, 255}, {}, frame_of(250));
     EXPECT_EQ(gpu->partial_submits(), 3u);
-    // A cache whose texture needs remaking is not drawn and not counted.
+    // A cache whose texture needs remaking (its own device gone) is not drawn, not counted, and leaves its page.
+    auto& d = *gpu->descriptors();
     auto entries = frame_of(101);
-    gpu->descriptors()->lost->store(true);
-    EXPECT_TRUE(entries[0].handle->needs_remaking());
+    wgpu::Texture own = d.device.create_texture({"gone",
+                                                 {8, 8, 1},
+                                                 1,
+                                                 1,
+                                                 wgpu::TextureFormat::Rgba8Unorm,
+                                                 wgpu::TextureBinding | wgpu::TextureCopyDst | wgpu::TextureCopySrc});
+    auto gone = std::make_shared<Texture>(own, CountedMemory(), std::make_shared<std::atomic<bool>>(true),
+                                          std::pair<std::uint32_t, std::uint32_t>{8, 8}, Written::ByCaches, false);
+    auto page = std::make_shared<CachePage>(own, nullptr);
+    gone->resident = Residency{page, 0, 0, 8, 8};
+    ASSERT_TRUE(gone->needs_remaking());
+    entries[0].handle = gone;
+    gpu->submit_frame({0, 0, 0, 255}, {}, std::move(entries));
+    EXPECT_EQ(gpu->partial_submits(), 3u);
+    EXPECT_FALSE(gone->resident.has_value());
+    EXPECT_EQ(page.use_count(), 1);
 }
 
 // A page holding two caches side by side: a cache drawn pixel for pixel is
