@@ -33,6 +33,18 @@ FilterTarget::FilterTarget(Descriptors& d, TexturePool& pool, std::uint32_t widt
     target_->allocate_samples(false);
 }
 
+FilterTarget::FilterTarget(Descriptors& d, TexturePool& pool, pennon_webgpu::Texture taken, bool drawn)
+    : pool_(pool), texture_(std::move(taken)) {
+    if (!texture_) pennon::panic("Item should exist until dropped");
+    const auto& desc = texture_descriptor(texture_);
+    width_ = desc.size.width;
+    height_ = desc.size.height;
+    std::optional<Color> clear;
+    if (!drawn) clear = Color{0, 0, 0, 0};
+    target_ = std::make_unique<CommandTarget>(d, pool, texture_, 1, clear, false);
+    target_->allocate_samples(false);
+}
+
 FilterTarget::~FilterTarget() {
     target_.reset();
     pool_.give(std::move(texture_));

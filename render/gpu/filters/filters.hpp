@@ -30,6 +30,8 @@ public:
     // compute work, which no clear may erase).
     FilterTarget(Descriptors& descriptors, TexturePool& pool, std::uint32_t width, std::uint32_t height,
                  pennon_webgpu::TextureFormat format, std::uint32_t sample_count, std::uint32_t usage, bool drawn);
+    // Over a single-sampled texture taken from `pool` (such as an atlas page), given back to it when dropped.
+    FilterTarget(Descriptors& descriptors, TexturePool& pool, pennon_webgpu::Texture taken, bool drawn);
     ~FilterTarget();
     FilterTarget(const FilterTarget&) = delete;
     FilterTarget& operator=(const FilterTarget&) = delete;

@@ -16,49 +16,49 @@ namespace wgpu = pennon_webgpu;
 namespace t = swf::types;
 using filters::atlas::Cache;
 
-swf::Fixed16 px(double v) { return swf::Fixed16::from_bits(static_cast<std::int32_t>(std::lround(v * 65536))); }
+swf::Fixed16 atlas_px(double v) { return swf::Fixed16::from_bits(static_cast<std::int32_t>(std::lround(v * 65536))); }
 
-Filter blur(double x, double y, int passes) {
+Filter atlas_blur(double x, double y, int passes) {
     t::BlurFilter b;
-    b.blur_x = px(x);
-    b.blur_y = px(y);
+    b.blur_x = atlas_px(x);
+    b.blur_y = atlas_px(y);
     b.flags.bits = static_cast<std::uint8_t>(passes << 3);
     return Filter{b};
 }
-Filter glow(swf::Color c, double size, int passes, double strength, int flags) {
+Filter atlas_glow(swf::Color c, double size, int passes, double strength, int flags) {
     t::GlowFilter g;
     g.color = c;
-    g.blur_x = g.blur_y = px(size);
+    g.blur_x = g.blur_y = atlas_px(size);
     g.strength = swf::Fixed8::from_bits(static_cast<std::int16_t>(strength * 256));
     g.flags.bits = static_cast<std::uint8_t>(flags | passes);
     return Filter{g};
 }
-Filter shadow(double distance, double angle, double size, int flags) {
+Filter atlas_shadow(double distance, double angle, double size, int flags) {
     t::DropShadowFilter s;
     s.color = {10, 0, 60, 220};
-    s.blur_x = s.blur_y = px(size);
-    s.angle = px(angle);
-    s.distance = px(distance);
+    s.blur_x = s.blur_y = atlas_px(size);
+    s.angle = atlas_px(angle);
+    s.distance = atlas_px(distance);
     s.strength = swf::Fixed8::one();
     s.flags.bits = static_cast<std::uint8_t>(flags | 1);
     return Filter{s};
 }
-Filter matrix(float alpha_offset) {
+Filter atlas_matrix(float alpha_offset) {
     t::ColorMatrixFilter m;
     const float values[20] = {0.2f, 0.7f, 0.1f, 0, 5,  0.6f, 0.3f, 0.1f, 0, 0,
                               0,    0.2f, 0.9f, 0, 20, 0,    0,    0,    1, alpha_offset};
     std::copy(std::begin(values), std::end(values), m.matrix);
     return Filter{m};
 }
-Filter bevel() { return Filter{t::BevelFilter{}}; }
+Filter atlas_bevel() { return Filter{t::BevelFilter{}}; }
 
 TEST(AtlasChains, FilterListsBecomeChainsOnlyOfWhatAtlasesRun) {
-    const std::vector<Filter> two_blurs = {blur(4, 4, 1), blur(2, 2, 1)};
-    const std::vector<Filter> mixed = {blur(4, 4, 1), glow({255, 0, 0, 255}, 4, 1, 1, 0), matrix(0),
-                                       shadow(4, 0, 2, 0)};
-    const std::vector<Filter> with_bevel = {blur(4, 4, 1), bevel()};
-    const std::vector<Filter> one_matrix = {matrix(0)};
-    const std::vector<Filter> one_shadow = {shadow(4, 0, 3, 0)};
+    const std::vector<Filter> two_blurs = {atlas_blur(4, 4, 1), atlas_blur(2, 2, 1)};
+    const std::vector<Filter> mixed = {atlas_blur(4, 4, 1), atlas_glow({255, 0, 0, 255}, 4, 1, 1, 0), atlas_matrix(0),
+                                       atlas_shadow(4, 0, 2, 0)};
+    const std::vector<Filter> with_bevel = {atlas_blur(4, 4, 1), atlas_bevel()};
+    const std::vector<Filter> one_matrix = {atlas_matrix(0)};
+    const std::vector<Filter> one_shadow = {atlas_shadow(4, 0, 3, 0)};
     EXPECT_FALSE(AtlasFilter::chain({}, true));
     EXPECT_FALSE(AtlasFilter::chain(two_blurs, false));
     EXPECT_FALSE(AtlasFilter::chain(one_matrix, false));
@@ -82,10 +82,10 @@ TEST(AtlasChains, CachesUseChainsOnlyWithinTheSizeRules) {
     const auto& f = filters_of(*d);
     using filters::atlas::chain_for_cache;
     const auto rgba = wgpu::TextureFormat::Rgba8Unorm;
-    const std::vector<Filter> one = {blur(6, 6, 2)};
-    const std::vector<Filter> two = {blur(6, 6, 2), glow({255, 0, 0, 255}, 4, 1, 1, 0)};
-    const std::vector<Filter> big_blur = {blur(40, 40, 2)};
-    const std::vector<Filter> one_matrix = {matrix(0)};
+    const std::vector<Filter> one = {atlas_blur(6, 6, 2)};
+    const std::vector<Filter> two = {atlas_blur(6, 6, 2), atlas_glow({255, 0, 0, 255}, 4, 1, 1, 0)};
+    const std::vector<Filter> big_blur = {atlas_blur(40, 40, 2)};
+    const std::vector<Filter> one_matrix = {atlas_matrix(0)};
     EXPECT_TRUE(chain_for_cache(f, one, 1000, 600, rgba, 1));
     EXPECT_FALSE(chain_for_cache(f, two, 1000, 600, rgba, 1));
     EXPECT_TRUE(chain_for_cache(f, two, 256, 200, rgba, 1));
@@ -135,7 +135,8 @@ struct CacheSet {
     std::vector<wgpu::Texture> textures;
 };
 
-testing::Picture crop(const testing::Picture& p, std::uint32_t x, std::uint32_t y, std::uint32_t w, std::uint32_t h) {
+testing::Picture atlas_crop(const testing::Picture& p, std::uint32_t x, std::uint32_t y, std::uint32_t w,
+                            std::uint32_t h) {
     testing::Picture out{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4, 0)};
     for (std::uint32_t r = 0; r < h; ++r)
         for (std::uint32_t c = 0; c < w; ++c)
@@ -147,8 +148,8 @@ testing::Picture crop(const testing::Picture& p, std::uint32_t x, std::uint32_t 
 }
 
 // Each filter of the list applied in turn, each step's output the next one's source.
-std::vector<std::uint8_t> one_by_one(Descriptors& d, TexturePool& pool, UploadBuffers& uploads,
-                                     const wgpu::Texture& texture, const std::vector<Filter>& list) {
+std::vector<std::uint8_t> atlas_one_by_one(Descriptors& d, TexturePool& pool, UploadBuffers& uploads,
+                                           const wgpu::Texture& texture, const std::vector<Filter>& list) {
     auto& f = filters_of(d);
     auto encoder = d.device.create_command_encoder();
     const auto size = wgpu::texture_descriptor(texture).size;
@@ -163,20 +164,21 @@ std::vector<std::uint8_t> one_by_one(Descriptors& d, TexturePool& pool, UploadBu
     return testing::read_texture(d, std::move(encoder), source);
 }
 
-std::vector<std::vector<Filter>> chain_lists() {
+std::vector<std::vector<Filter>> atlas_chain_lists() {
     return {
-        {blur(4, 4, 1)},
-        {glow({255, 30, 200, 230}, 5, 2, 1.5, 0)},
-        {shadow(3, 0.6, 4, 0x20), matrix(0)},
-        {matrix(40), blur(3, 5, 2)},
-        {blur(1, 1, 2)},
-        {glow({0, 255, 0, 255}, 4, 0, 1, 0)},
-        {blur(2, 2, 1), glow({0, 0, 255, 200}, 6, 1, 2, 0x80), matrix(0)},
-        {blur(6, 2, 1), shadow(5, 2.0, 3, 0x40), matrix(10), glow({250, 250, 0, 255}, 3, 2, 1, 0x20)},
-        {glow({250, 100, 0, 255}, 7, 1, 1.2, 0x80 | 0x20), blur(3, 3, 1)},
-        {shadow(2, 3.9, 2, 0)},
-        {matrix(0), matrix(-20), blur(5, 5, 1)},
-        {blur(8, 8, 2), blur(2, 2, 1), blur(3, 1, 1), blur(1, 3, 1)},
+        {atlas_blur(4, 4, 1)},
+        {atlas_glow({255, 30, 200, 230}, 5, 2, 1.5, 0)},
+        {atlas_shadow(3, 0.6, 4, 0x20), atlas_matrix(0)},
+        {atlas_matrix(40), atlas_blur(3, 5, 2)},
+        {atlas_blur(1, 1, 2)},
+        {atlas_glow({0, 255, 0, 255}, 4, 0, 1, 0)},
+        {atlas_blur(2, 2, 1), atlas_glow({0, 0, 255, 200}, 6, 1, 2, 0x80), atlas_matrix(0)},
+        {atlas_blur(6, 2, 1), atlas_shadow(5, 2.0, 3, 0x40), atlas_matrix(10),
+         atlas_glow({250, 250, 0, 255}, 3, 2, 1, 0x20)},
+        {atlas_glow({250, 100, 0, 255}, 7, 1, 1.2, 0x80 | 0x20), atlas_blur(3, 3, 1)},
+        {atlas_shadow(2, 3.9, 2, 0)},
+        {atlas_matrix(0), atlas_matrix(-20), atlas_blur(5, 5, 1)},
+        {atlas_blur(8, 8, 2), atlas_blur(2, 2, 1), atlas_blur(3, 1, 1), atlas_blur(1, 3, 1)},
     };
 }
 
@@ -188,17 +190,17 @@ TEST(AtlasChains, APageOfManyCachesMatchesTheirFiltersOneByOne) {
     const auto shape = testing::filter_picture("filter_shape.rgba", 200, 160);
     TexturePool pool({});
     UploadBuffers uploads;
-    const auto lists = chain_lists();
+    const auto lists = atlas_chain_lists();
     std::vector<Cache> caches;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
     std::vector<std::vector<std::uint8_t>> expect;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const std::uint32_t w = 90 + static_cast<std::uint32_t>(i % 4) * 17,
                             h = 70 + static_cast<std::uint32_t>(i % 3) * 13;
-        const auto picture =
-            crop(shape, 60 - static_cast<std::uint32_t>(i % 4) * 8, 40 - static_cast<std::uint32_t>(i % 3) * 6, w, h);
+        const auto picture = atlas_crop(shape, 60 - static_cast<std::uint32_t>(i % 4) * 8,
+                                        40 - static_cast<std::uint32_t>(i % 3) * 6, w, h);
         auto texture = testing::texture_of(*d, picture);
-        expect.push_back(one_by_one(*d, pool, uploads, texture, lists[i]));
+        expect.push_back(atlas_one_by_one(*d, pool, uploads, texture, lists[i]));
         auto chain = AtlasFilter::chain(lists[i], true);
         ASSERT_TRUE(chain) << i;
         caches.push_back({*chain, texture, PixelRegion{1, 1, w - 1, h - 1}});
@@ -237,6 +239,7 @@ TEST(AtlasChains, APageOfManyCachesMatchesTheirFiltersOneByOne) {
     auto error = d->device.pop_error_scope();
     ASSERT_TRUE(error);
     EXPECT_FALSE(error->has_value()) << (*error)->message;
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(AtlasChains, ResultsLandInTheTargetsOfTheirLastStage) {
@@ -247,19 +250,23 @@ TEST(AtlasChains, ResultsLandInTheTargetsOfTheirLastStage) {
     TexturePool pool({});
     UploadBuffers uploads;
     const std::vector<std::vector<Filter>> lists = {
-        {blur(3, 3, 1), matrix(0), glow({255, 0, 0, 255}, 3, 1, 1, 0)}, {blur(4, 4, 1)}, {matrix(0), blur(2, 2, 1)}};
+        {atlas_blur(3, 3, 1), atlas_matrix(0), atlas_glow({255, 0, 0, 255}, 3, 1, 1, 0)},
+        {atlas_blur(4, 4, 1)},
+        {atlas_matrix(0), atlas_blur(2, 2, 1)}};
     std::vector<Cache> caches;
     std::vector<PixelRegion> places;
     std::vector<std::vector<std::uint8_t>> expect;
     for (std::size_t i = 0; i < lists.size(); ++i) {
-        auto texture = testing::texture_of(*d, crop(shape, 50, 40, 100, 80));
-        expect.push_back(one_by_one(*d, pool, uploads, texture, lists[i]));
+        auto texture = testing::texture_of(*d, atlas_crop(shape, 50, 40, 100, 80));
+        expect.push_back(atlas_one_by_one(*d, pool, uploads, texture, lists[i]));
         caches.push_back({*AtlasFilter::chain(lists[i], true), texture, {0, 0, 100, 80}});
         places.push_back({static_cast<std::uint32_t>(i) * 100, 0, static_cast<std::uint32_t>(i) * 100 + 100, 80});
     }
     // The page's own target 0 holds the unfiltered caches, drawn there by their atlas.
-    auto target0 = std::make_unique<FilterTarget>(*d, pool, 512, 128, wgpu::TextureFormat::Rgba8Unorm, 1,
-                                                  FilterTarget::kUsage | wgpu::TextureStorage, true);
+    auto page = pool.take(
+        *d,
+        {"page", {512, 128, 1}, 1, 1, wgpu::TextureFormat::Rgba8Unorm, FilterTarget::kUsage | wgpu::TextureStorage});
+    auto target0 = std::make_unique<FilterTarget>(*d, pool, page, true);
     auto encoder = d->device.create_command_encoder();
     for (std::size_t i = 0; i < caches.size(); ++i)
         encoder.copy_texture_to_texture({caches[i].texture, 0, {}}, {target0->texture(), 0, {places[i].x_min, 0, 0}},
@@ -282,20 +289,20 @@ void filter_atlas_matches(bool drawn) {
     const auto shape = testing::filter_picture("filter_shape.rgba", 200, 160);
     TexturePool pool({});
     UploadBuffers uploads;
-    std::vector<std::vector<Filter>> lists = {{blur(4, 4, 2)},
-                                              {glow({255, 30, 200, 230}, 5, 2, 1.5, 0)},
-                                              {shadow(3, 0.6, 4, 0x20)},
-                                              {shadow(4, 0, 3, 0x80)},
-                                              {blur(9, 1, 3)},
-                                              {glow({0, 255, 0, 255}, 4, 0, 1, 0)},
-                                              {blur(1, 1, 1)}};
-    if (!drawn) lists.push_back({blur(3, 3, 1), matrix(20), glow({0, 0, 255, 255}, 2, 1, 1, 0)});
+    std::vector<std::vector<Filter>> lists = {{atlas_blur(4, 4, 2)},
+                                              {atlas_glow({255, 30, 200, 230}, 5, 2, 1.5, 0)},
+                                              {atlas_shadow(3, 0.6, 4, 0x20)},
+                                              {atlas_shadow(4, 0, 3, 0x80)},
+                                              {atlas_blur(9, 1, 3)},
+                                              {atlas_glow({0, 255, 0, 255}, 4, 0, 1, 0)},
+                                              {atlas_blur(1, 1, 1)}};
+    if (!drawn) lists.push_back({atlas_blur(3, 3, 1), atlas_matrix(20), atlas_glow({0, 0, 255, 255}, 2, 1, 1, 0)});
     FilterAtlas atlas;
     std::vector<std::vector<std::uint8_t>> expect;
     for (std::size_t i = 0; i < lists.size(); ++i) {
         const std::uint32_t h = 60 + static_cast<std::uint32_t>(i % 3) * 10;
-        auto texture = testing::texture_of(*d, crop(shape, 55, 45, 96, h));
-        expect.push_back(one_by_one(*d, pool, uploads, texture, lists[i]));
+        auto texture = testing::texture_of(*d, atlas_crop(shape, 55, 45, 96, h));
+        expect.push_back(atlas_one_by_one(*d, pool, uploads, texture, lists[i]));
         auto chain = AtlasFilter::chain(lists[i], !drawn);
         ASSERT_TRUE(chain) << i;
         atlas.caches.push_back({*chain, texture, {0, 0, 96, h}});
@@ -317,6 +324,7 @@ void filter_atlas_matches(bool drawn) {
     EXPECT_FALSE(error->has_value()) << (*error)->message;
     auto empty = d->device.create_command_encoder();
     atlas.apply(*d, empty, pool, uploads);  // nothing queued: nothing done
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(FilterAtlas, CachesMatchTheirFiltersOneByOneWithComputedBlurs) { filter_atlas_matches(false); }

@@ -186,6 +186,24 @@ TEST(FilterSet, BlurDecisionsFollowTheDeviceAndTheSwitch) {
     }
 }
 
+TEST(FilterSet, LavapipeComputesBlursUnlessTheSwitchAsksForDrawnOnes) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    const char* before = std::getenv("PENNON_DRAWN_BLURS");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    ::unsetenv("PENNON_DRAWN_BLURS");
+    auto computed = Filters::create(*d);
+    ::setenv("PENNON_DRAWN_BLURS", "1", 1);
+    auto drawn = Filters::create(*d);
+    if (kept) ::setenv("PENNON_DRAWN_BLURS", kept->c_str(), 1);
+    else ::unsetenv("PENNON_DRAWN_BLURS");
+    EXPECT_TRUE(computed->blur.compute);
+    EXPECT_EQ(computed->blur.full_size_blur_limit, 512u);
+    EXPECT_FALSE(drawn->blur.compute);
+    EXPECT_EQ(drawn->blur.full_size_blur_limit, 0u);
+    EXPECT_TRUE(drawn->blur.shrinks_big_blurs);
+}
+
 TEST(FilterSet, SourceVerticesPutTheTargetOnTheRegion) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
@@ -437,10 +455,38 @@ void compare_with_cpu(bool drawn) {
             << " cpu " << int{cpu[diff.at * 4]} << "," << int{cpu[diff.at * 4 + 1]} << "," << int{cpu[diff.at * 4 + 2]}
             << "," << int{cpu[diff.at * 4 + 3]};
     }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
 TEST(GpuFilters, MatchTheCpuFiltersWithComputedBlurs) { compare_with_cpu(false); }
 TEST(GpuFilters, MatchTheCpuFiltersWithDrawnBlurs) { compare_with_cpu(true); }
+
+TEST(GpuFilters, BlursOfARegionAreReadWhereTheRegionLies) {
+    // A glow, drop shadow and bevel of part of a bitmap read their blur (a picture
+    // of the region's size) at the region's own place in it.
+    auto d = testing::filter_descriptors(false);
+    ASSERT_TRUE(d);
+    auto b = backend_on(d);
+    ASSERT_TRUE(b);
+    const auto shape = testing::filter_picture("filter_shape.rgba", 200, 160);
+    auto source = b->register_bitmap(Bitmap::make(200, 160, BitmapFormat::Rgba, shape.pixels));
+    ASSERT_TRUE(source);
+    testing::Picture part{130, 110, {}};
+    for (std::uint32_t y = 0; y < 110; ++y)
+        for (std::uint32_t x = 0; x < 130; ++x)
+            for (int c = 0; c < 4; ++c) part.pixels.push_back(shape.pixels[((y + 30) * 200 + x + 40) * 4 + c]);
+    const Filter filters[] = {glow(glow_of({255, 40, 200, 220}, 6, 2, 1.6, 0)), Filter{shadow_of(4, 0.7, 5, 1, 0)},
+                              Filter{bevel_of(0, 4)}, Filter{GradientGlow{gradient_of(0, 3)}}};
+    for (const auto& filter : filters) {
+        auto dest = b->create_empty_texture(130, 110);
+        ASSERT_TRUE(dest);
+        auto sync = b->apply_filter(*source, {40, 30}, {130, 110}, *dest, {0, 0}, filter);
+        ASSERT_TRUE(sync);
+        sync.reset();
+        const auto diff = testing::largest_difference(read_bitmap(*b, *dest, 130, 110), on_cpu(part, filter, nullptr));
+        EXPECT_LE(diff.largest, 2) << filter.value.index() << " at " << diff.at % 130 << "," << diff.at / 130;
+    }
+}
 
 TEST(GpuFilters, TransparentPixelsTakeNoColourThroughAMatrix) {
     auto d = testing::filter_descriptors(false);
