@@ -1,4 +1,5 @@
 #include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/partial_redraw.hpp"
 
 #include "base/log.hpp"
@@ -130,7 +131,7 @@ void log_blind_fixes_once(const pennon_webgpu::AdapterInfo& info) {
 
 template <class T>
 GpuRenderBackend<T>::GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, T target)
-    : descriptors_(std::move(descriptors)), target_(std::move(target)) {}
+    : descriptors_(std::move(descriptors)), target_(std::move(target)), cache_pages_(std::make_unique<CachePages>()) {}
 
 template <class T>
 GpuRenderBackend<T>::~GpuRenderBackend() = default;

@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/device_request.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
@@ -23,6 +24,8 @@ constexpr const char* kTarget = "pennon_render_gpu::backend";
 
 template <class T>
 void GpuRenderBackend<T>::replace_lost_device() {
+    // The pages' textures belong to the dead device.
+    cache_pages_->forget();
     const auto now = pennon_platform::now();
     // A clock that went backwards counts as not a second yet.
     const bool due =
@@ -51,6 +54,7 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
     oom_count_->store(0);
     descriptors->memory->ceiling.store(descriptors_->memory->ceiling.load());
     // The old device's work goes with it.
+    cache_pages_->forget();
     active_frame_.reset();
     descriptors_ = std::move(descriptors);
     auto& d = *descriptors_;

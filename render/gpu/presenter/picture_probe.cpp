@@ -55,7 +55,7 @@ std::unique_ptr<PictureProbe> PictureProbe::try_new(Descriptors& d) {
     return probe;
 }
 
-void PictureProbe::start(const Device& device, const Queue& queue, const Texture& picture) {
+void PictureProbe::start(const Device& device, const Queue& queue, const pennon_webgpu::Texture& picture) {
     auto cell = std::make_shared<std::atomic<std::uint8_t>>(0);
     // A buffer still mapped or being mapped for an earlier reading cannot take
     // another copy: this reading fails at once.

@@ -69,18 +69,18 @@ std::uint32_t Presenter<T>::max_side() const {
 }
 
 template <class T>
-Texture Presenter<T>::target_texture() {
+pennon_webgpu::Texture Presenter<T>::target_texture() {
     return target_.get_next_texture(*descriptors_);
 }
 
 template <class T>
-void Presenter<T>::show_picture(const Texture& picture) {
+void Presenter<T>::show_picture(const pennon_webgpu::Texture& picture) {
     if (descriptors_->lost->load()) {
         replace_lost_device();
         target_changed = true;
         return;
     }
-    Texture destination = frame ? std::move(*frame) : target_texture();
+    pennon_webgpu::Texture destination = frame ? std::move(*frame) : target_texture();
     frame.reset();
     const auto& from = texture_descriptor(picture);
     const auto& to = texture_descriptor(destination);
@@ -102,7 +102,7 @@ void Presenter<T>::show_picture(const Texture& picture) {
 }
 
 template <class T>
-void Presenter<T>::send(std::vector<CommandBuffer> buffers, std::optional<Texture> sent_frame) {
+void Presenter<T>::send(std::vector<CommandBuffer> buffers, std::optional<pennon_webgpu::Texture> sent_frame) {
     auto& d = *descriptors_;
     if (d.submit_thread && d.submit_thread->busy()) {
         auto held = std::make_shared<std::vector<CommandBuffer>>(std::move(buffers));
@@ -132,7 +132,7 @@ void Presenter<T>::decide_uploads_for(const AdapterInfo& info) {
         PENNON_INFO(kPresenterTarget, "{}", *said);
     }
     make_belt();
-    rebind_texture = uploads.rebind ? presenter::rebind_texture(descriptors_->device) : Texture{};
+    rebind_texture = uploads.rebind ? presenter::rebind_texture(descriptors_->device) : pennon_webgpu::Texture{};
     const bool gl = info.backend == Api::Gl;
     const bool mali = info.name.starts_with("Mali") || info.name.starts_with("Immortalis");
     upload_check = gl && mali ? UploadCheck::Armed : UploadCheck::None;

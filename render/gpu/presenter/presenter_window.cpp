@@ -44,7 +44,7 @@ std::string_view PresenterWindow<T>::format_name() const {
 }
 
 template <class T>
-const Texture& PresenterWindow<T>::texture() {
+const pennon_webgpu::Texture& PresenterWindow<T>::texture() {
     if (!texture_) texture_ = presenter_.target_texture();
     return texture_;
 }
