@@ -2,19 +2,23 @@
 
 namespace pennon_desktop {
 
-void EventQueue::post(PennonEvent e, std::uint64_t value) {
+void EventQueue::post(PennonEvent e, std::uint64_t value) { post(UserEvent{e, value}); }
+
+void EventQueue::post(UserEvent e) {
     {
         std::lock_guard lock(mutex_);
-        events_.push_back({e, value});
+        events_.push_back(std::move(e));
         if (waker_) waker_();
     }
     ready_.notify_one();
 }
 
-PennonEvent EventQueue::wait() {
+PennonEvent EventQueue::wait() { return wait_event().kind; }
+
+UserEvent EventQueue::wait_event() {
     std::unique_lock lock(mutex_);
     ready_.wait(lock, [&] { return !events_.empty(); });
-    PennonEvent e = events_.front().kind;
+    UserEvent e = std::move(events_.front());
     events_.pop_front();
     return e;
 }
@@ -28,7 +32,7 @@ std::optional<PennonEvent> EventQueue::try_take() {
 std::optional<UserEvent> EventQueue::try_take_event() {
     std::lock_guard lock(mutex_);
     if (events_.empty()) return std::nullopt;
-    UserEvent e = events_.front();
+    UserEvent e = std::move(events_.front());
     events_.pop_front();
     return e;
 }
@@ -38,10 +42,12 @@ void EventQueue::set_waker(std::function<void()> waker) {
     waker_ = std::move(waker);
 }
 
-bool EventLoopProxy::send_event(PennonEvent e, std::uint64_t value) const {
+bool EventLoopProxy::send_event(PennonEvent e, std::uint64_t value) const { return send_event(UserEvent{e, value}); }
+
+bool EventLoopProxy::send_event(UserEvent e) const {
     auto q = queue_.lock();
     if (!q) return false;
-    q->post(e, value);
+    q->post(std::move(e));
     return true;
 }
 

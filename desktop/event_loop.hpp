@@ -9,12 +9,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <variant>
+
+#include "core/input/player_event.hpp"
+#include "swf/container.hpp"
 
 namespace pennon_desktop {
 
-// PollTask: a main-thread task of a player was woken. The rest are asked by
-// a player's host providers (desktop/host) or the window's menus; OpenDialog
-// and RunPageScript announce a request whose data waits in the host's mailbox
+// PollTask: a main-thread task of a player was woken. MovieSized and
+// CompanionSized carry a player's movie header, Ime a player's notification
+// (desktop/player/player_notices.hpp). The rest are asked by a player's host
+// providers (desktop/host) or the window's menus; OpenDialog and
+// RunPageScript announce a request whose data waits in the host's mailbox
 // (desktop/host/host_events.hpp).
 enum class PennonEvent : std::uint8_t {
     TerminateRequested,
@@ -32,20 +38,28 @@ enum class PennonEvent : std::uint8_t {
     SetLowerResolution,
     SetSofterEdges,
     RunContextMenuItem,
+    MovieSized,
+    CompanionSized,
+    Ime,
 };
 
-// An event with its small payload (a switch's 0 or 1, or an index).
+// An event with its payload: a switch's 0 or 1 or an index in `value`, a
+// movie's header or a player's notification in `carried`.
 struct UserEvent {
     PennonEvent kind;
     std::uint64_t value = 0;
+    std::variant<std::monostate, swf::HeaderExt, pennon_core::PlayerNotification> carried{};
 };
 
 // Made shared (the process's run does), so that proxies can be had from it.
 class EventQueue : public std::enable_shared_from_this<EventQueue> {
 public:
     void post(PennonEvent e, std::uint64_t value = 0);
+    void post(UserEvent e);
     // Blocks until an event arrives.
     PennonEvent wait();
+    // The same with its payload.
+    UserEvent wait_event();
     // The next event, if one is queued; never blocks.
     std::optional<PennonEvent> try_take();
     // The same with its payload.
@@ -66,6 +80,7 @@ public:
     explicit EventLoopProxy(std::weak_ptr<EventQueue> queue) : queue_(std::move(queue)) {}
     // False when the loop is gone.
     bool send_event(PennonEvent e, std::uint64_t value = 0) const;
+    bool send_event(UserEvent e) const;
 
 private:
     std::weak_ptr<EventQueue> queue_;

@@ -3,7 +3,9 @@
 // GpuContext3D, beside the same passes and submissions recorded with bare
 // vkCmd* calls and vkQueueSubmit2 on the same pipelines, descriptor sets and
 // buffers, in one process. Only the CPU time is timed; the GPU's work is
-// waited for outside the timed part. Prints the medians and their ratio.
+// waited for outside the timed part. Prints the medians and their ratio, of
+// the time passed and of the main thread's CPU time (which a loaded machine's
+// other work leaves out).
 #include "render/agal_ir/build_module.hpp"
 #include "render/agal_ir/parse.hpp"
 #include "render/gpu/device/device_request.hpp"
@@ -17,12 +19,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 using namespace pennon_webgpu;
 using namespace agal_test;
 namespace c3d = pennon_render::c3d;
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Microseconds of CPU time the calling thread has used.
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// One frame's time passed and the CPU time used for it, in microseconds.
+struct Took {
+    double wall = 0, cpu = 0;
+};
+
+}  // namespace
 using R = agal_ir::RegisterType;
 using O = agal_ir::Opcode;
 
@@ -100,8 +119,9 @@ Setup make_setup() {
     return s;
 }
 
-double frame_through_context(Setup& s) {
+Took frame_through_context(Setup& s) {
     auto& cx = *s.cx;
+    const double cpu = thread_cpu_us();
     auto start = Clock::now();
     cx.process_command(c3d::Clear{0, 0, 0, 1, 1, 0, 1});
     for (std::uint32_t i = 0; i < kDraws; ++i) {
@@ -115,9 +135,9 @@ double frame_through_context(Setup& s) {
         cx.process_command(c3d::DrawTriangles{s.ib, 0, 2});
     }
     cx.present();
-    double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const Took took{std::chrono::duration<double, std::micro>(Clock::now() - start).count(), thread_cpu_us() - cpu};
     s.d->device.poll(true);
-    return us;
+    return took;
 }
 
 // The bare side: the same two pipelines, two descriptor sets and buffers,
@@ -191,11 +211,12 @@ Bare make_bare(Setup& s) {
     return b;
 }
 
-double frame_bare(Setup& s, Bare& b) {
+Took frame_bare(Setup& s, Bare& b) {
     auto& impl = *s.d->device.impl();
     VkDevice device = impl.device;
     std::array<float, 512> vertex_constants{};
     const std::array<float, 112> fragment_constants{1, 1, 1, 1};
+    const double cpu = thread_cpu_us();
     auto start = Clock::now();
     for (std::uint32_t i = 0; i < kDraws; ++i) {
         auto m = constants_of(i);
@@ -270,14 +291,14 @@ double frame_bare(Setup& s, Bare& b) {
         std::lock_guard guard(impl.queue_lock);
         vkQueueSubmit2(impl.queue, 1, &submit, VK_NULL_HANDLE);
     }
-    double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const Took took{std::chrono::duration<double, std::micro>(Clock::now() - start).count(), thread_cpu_us() - cpu};
     VkSemaphoreWaitInfo wait{VK_STRUCTURE_TYPE_SEMAPHORE_WAIT_INFO};
     wait.semaphoreCount = 1;
     wait.pSemaphores = &b.timeline;
     wait.pValues = &b.value;
     vkWaitSemaphores(device, &wait, UINT64_MAX);
     vkResetCommandPool(device, b.pool, 0);
-    return us;
+    return took;
 }
 
 double median(std::vector<double> v) {
@@ -291,20 +312,25 @@ int main() {
     ::setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
     Setup setup = make_setup();
     Bare bare = make_bare(setup);
-    std::vector<double> context_us, bare_us;
+    std::vector<double> context_us, bare_us, context_cpu, bare_cpu;
     for (std::uint32_t round = 0; round < kRounds + 3; ++round) {
         // Alternate, so that both see the same machine; the first rounds warm up.
-        double c = frame_through_context(setup);
-        double b = frame_bare(setup, bare);
+        const Took c = frame_through_context(setup);
+        const Took b = frame_bare(setup, bare);
         if (round < 3) continue;
-        context_us.push_back(c);
-        bare_us.push_back(b);
+        context_us.push_back(c.wall);
+        bare_us.push_back(b.wall);
+        context_cpu.push_back(c.cpu);
+        bare_cpu.push_back(b.cpu);
     }
-    double c = median(context_us), b = median(bare_us);
-    std::printf("A Stage3D frame of %u DrawTriangles with state changes (CPU time, median of %u)\n", kDraws, kRounds);
-    std::printf("  through GpuContext3D: %9.1f us\n", c);
-    std::printf("  bare Vulkan:          %9.1f us\n", b);
-    std::printf("  ratio context / bare: %9.2f (goal <= 1.5)\n", c / b);
+    const double c = median(context_us), b = median(bare_us);
+    const double cc = median(context_cpu), bc = median(bare_cpu);
+    std::printf("A Stage3D frame of %u DrawTriangles with state changes (medians of %u, GPU work excluded)\n", kDraws,
+                kRounds);
+    std::printf("                        time passed    main thread's CPU time\n");
+    std::printf("  through GpuContext3D: %9.1f us   %9.1f us\n", c, cc);
+    std::printf("  bare Vulkan:          %9.1f us   %9.1f us\n", b, bc);
+    std::printf("  ratio context / bare: %9.2f      %9.2f      (goal <= 1.5)\n", c / b, cc / bc);
     VkDevice device = setup.d->device.impl()->device;
     vkDestroySemaphore(device, bare.timeline, nullptr);
     vkDestroyCommandPool(device, bare.pool, nullptr);

@@ -41,13 +41,19 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Reads a whole body through the navigator; its size.
+// Reads a whole body through the navigator and touches a byte of each of its
+// pages (a body whose bytes were not really there yet would pay for them
+// here); its size.
 std::size_t load_size(testing::Fixture& f, ExternalNavigatorBackend& nav, const std::string& url) {
     auto r = testing::load(f, nav, pennon_core::Request::get(url));
     if (!r) {
         std::fprintf(stderr, "load failed: %s\n", r.error().c_str());
         std::exit(1);
     }
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < r->size(); i += 4096) sum += (*r)[i];
+    static volatile unsigned sink;
+    sink = sum;
     return r->size();
 }
 
@@ -64,7 +70,7 @@ int main() {
     const std::string big_url = server.http("/big?size=" + std::to_string(big));
     const long rss_before = current_rss_kib();
     std::vector<double> ours, curls;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 9; ++round) {
         auto t = Clock::now();
         if (load_size(f, *nav, big_url) != big) return 1;
         ours.push_back(seconds_since(t));

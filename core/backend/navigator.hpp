@@ -15,6 +15,7 @@
 
 #include "base/channel.hpp"
 #include "base/future.hpp"
+#include "core/backend/body.hpp"
 #include "core/backend/socket_action.hpp"
 #include "url/url.hpp"
 
@@ -89,7 +90,7 @@ struct ErrorResponse {
     LoadError error;
 };
 
-using BodyResult = std::expected<std::vector<std::uint8_t>, LoadError>;
+using BodyResult = std::expected<Body, LoadError>;
 // The next piece of a body; none once it is exhausted.
 using ChunkResult = std::expected<std::optional<std::vector<std::uint8_t>>, LoadError>;
 using LoadResult = std::expected<void, LoadError>;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/channel.hpp"
+#include "base/future.hpp"
 
 namespace pennon_core {
 
@@ -48,6 +49,10 @@ public:
     // Waits until `n` more bytes fit (a chunk larger than the limit goes
     // alone); false once the player has closed the socket.
     bool acquire(std::uint64_t n);
+    // The same without blocking, for a sender on the player's own thread:
+    // ready with true once the room is taken, false once closed; pending
+    // keeps the waker (one waiting sender) for the next release or the close.
+    pennon::Poll<bool> poll_acquire(std::uint64_t n, const pennon::Waker& waker);
     void release(std::uint64_t n);
     // The player is done with the socket: waiting senders give up.
     void close();
@@ -62,6 +67,7 @@ private:
     std::uint64_t limit_;
     int waiting_ = 0;
     bool closed_ = false;
+    pennon::Waker waker_;
 };
 
 // The action channel's sending end as a connection task holds it: received
@@ -73,6 +79,10 @@ public:
         : channel_(std::move(channel)), flow_(std::move(flow)) {}
     // Gives the action back when the player is gone or closed the socket.
     std::optional<SocketAction> send(SocketAction action);
+    // The same as a future that waits for room without blocking: a sender
+    // on the player's own thread (a replay) would otherwise stop the very
+    // tick that makes room. The sender must outlive the future.
+    pennon::Future<std::optional<SocketAction>> send_when_room(SocketAction action);
     const std::shared_ptr<SocketFlow>& flow() const { return flow_; }
 
 private:

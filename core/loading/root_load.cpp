@@ -65,7 +65,6 @@ pennon::Future<LoadResult> load_root_movie(std::shared_ptr<pennon_core::SharedPl
     }
     auto movie = SwfMovieData::from_data(*body, std::move(url), std::nullopt);
     body->clear();
-    body->shrink_to_fit();
     if (!movie) {
         LoadError error(LoadError::Kind::InvalidSwf, movie.error().to_string());
         tell_ui(*player, true, error);

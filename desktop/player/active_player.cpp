@@ -20,6 +20,8 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/navigator_interface.hpp"
 #include "desktop/openh264.hpp"
+#include "desktop/player/header_callback.hpp"
+#include "desktop/player/notification_forwarder.hpp"
 #include "desktop/player/session_choice.hpp"
 #include "frontend-utils/audio/device_backend.hpp"
 #include "frontend-utils/navigator/backend.hpp"
@@ -211,6 +213,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
         if (const auto& loaded = openh264::get({}); loaded) h264 = *loaded;
     builder.with_video(std::make_unique<pennon_video_external::ExternalVideoBackend>(std::move(h264)));
     if (args.local_connection_bus) builder.with_local_connection_bus(args.local_connection_bus);
+    builder.with_notification_sender(start_notification_forwarder(args.proxy));
     a->shared_ = builder.build();
 
     if (main) a->title_ = o.title ? *o.title : fmt::format("{} · The Fraymark Engine", content.name());
@@ -232,17 +235,8 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     if (o.softer_edges) p.renderer().set_softer_edges(true);
 
     a->root_ = std::make_shared<RootLoad>();
-    std::weak_ptr<RootLoad> seen = a->root_;
-    auto load = pennon_loading::load_root_movie(
-        a->shared_, pennon_core::Request::get(movie_url.href()), o.player.parameters, [seen](const swf::HeaderExt& h) {
-            auto root = seen.lock();
-            if (!root) return;
-            const auto& r = h.header.stage_size;
-            root->header_seen = true;
-            root->width = static_cast<double>(std::int64_t{r.x_max.value} - r.x_min.value) / 20.0;
-            root->height = static_cast<double>(std::int64_t{r.y_max.value} - r.y_min.value) / 20.0;
-            root->frame_rate = static_cast<std::uint16_t>(h.header.frame_rate.raw) / 256.0;
-        });
+    auto load = pennon_loading::load_root_movie(a->shared_, pennon_core::Request::get(movie_url.href()),
+                                                o.player.parameters, header_callback(args.proxy, args.role));
     p.navigator().spawn_future(watched(std::move(load), a->root_));
     default_fonts(p);
     return a;

@@ -59,11 +59,9 @@ struct Providers {
     std::function<std::unique_ptr<pennon_core::FsCommandProvider>(const ProviderContext&)> fs_commands;
 };
 
-// How the root movie's load went, for the window.
+// How the root movie's load went. Its size reaches the window through the
+// header callback's event (desktop/player/header_callback.hpp).
 struct RootLoad {
-    bool header_seen = false;
-    double width = 0, height = 0;  // movie pixels
-    double frame_rate = 0;
     bool done = false;
     // The load error's text when it failed.
     std::optional<std::string> error;

@@ -7,6 +7,7 @@
 #include "frontend-utils/navigator/session/recorder.hpp"
 #include "frontend-utils/navigator/session/recording_navigator.hpp"
 #include "frontend-utils/navigator/session/replay_navigator.hpp"
+#include "url/url.hpp"
 
 namespace pennon_player {
 namespace {
@@ -28,8 +29,8 @@ std::unique_ptr<pennon_core::NavigatorBackend> with_session_navigator(
         const std::filesystem::path folder(replay);
         auto recording = Recording::parse(folder);
         if (!recording) {
-            PENNON_ERROR(session_choice_target, "Couldn't load the recording {}: {}", folder.string(),
-                         recording.error().message());
+            PENNON_ERROR(session_choice_target, "Couldn't load the recording {}: {}",
+                         pennon_url::utf8_lossy(folder.native()), recording.error().message());
             return backend;
         }
         return std::make_unique<ReplayNavigator>(std::move(backend), ReplayState::start(std::move(*recording)));

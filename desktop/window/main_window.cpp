@@ -427,6 +427,16 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             if (host::process_mailbox()->take_page_script())
                 PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
             break;
+        case PennonEvent::MovieSized:
+            if (const auto* header = std::get_if<swf::HeaderExt>(&e.carried); header && config_.host.sized)
+                if (auto sized = config_.host.sized(*header)) movie_sized(std::move(sized));
+            break;
+        // No side pane in this window yet: a companion's size changes nothing.
+        case PennonEvent::CompanionSized: break;
+        case PennonEvent::Ime:
+            if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
+                input_->on_notification(*note, window_);
+            break;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "desktop/window/schedule.hpp"
 #include "desktop/window/screens.hpp"
 #include "desktop/window/sdl_presenter.hpp"
+#include "swf/container.hpp"
 #include "url/url.hpp"
 
 struct SDL_Window;
@@ -40,11 +41,14 @@ namespace pennon_window {
 
 // What the window asks of the application that builds its players.
 struct MovieHost {
-    // Starts the last movie again (its new player comes through
-    // `MainWindow::movie_sized`); false when no movie was started.
+    // Starts the last movie again (its new player comes with its
+    // MovieSized event); false when no movie was started.
     std::function<bool()> restart;
     // Lets go of every player.
     std::function<void()> close;
+    // The main player to show once its movie's header came (MovieSized);
+    // none when there is no main player now.
+    std::function<std::unique_ptr<CorePlayer>(const swf::HeaderExt&)> sized;
 };
 
 struct WindowConfig {

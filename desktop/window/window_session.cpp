@@ -8,6 +8,7 @@
 #include "desktop/host/host_events.hpp"
 #include "desktop/host/ui_backend.hpp"
 #include "desktop/player/controller.hpp"
+#include "desktop/player/header_callback.hpp"
 #include "desktop/player/host_providers.hpp"
 #include "desktop/player/startup_line.hpp"
 #include "desktop/window/main_window.hpp"
@@ -32,10 +33,35 @@ LaunchOptions launch_of(const pennon_desktop::GlobalPreferences& prefs) {
 
 constexpr RendererSetup view{1, 1, true};
 
-std::unique_ptr<CorePlayer> core_of(ActivePlayer& main) {
-    const RootLoad& root = main.root_load();
+std::unique_ptr<CorePlayer> core_of(ActivePlayer& main, const swf::HeaderExt& header) {
+    const MovieSize size = movie_size_of(header);
     return CorePlayer::from_shared(main.shared(), main.cpu_renderer(),
-                                   MovieInfo{root.width, root.height, root.frame_rate});
+                                   MovieInfo{size.width, size.height, size.frame_rate});
+}
+
+// Before the window exists nothing acts on the loop's events: the main
+// movie's size is taken from them, exit requests stay queued for the
+// window, questions are refused and the rest dropped (a woken task's event
+// only wakes; the task pool keeps the task).
+std::optional<swf::HeaderExt> take_movie_header(pennon_desktop::EventQueue& loop) {
+    namespace host = pennon_desktop::host;
+    using pennon_desktop::PennonEvent;
+    std::optional<swf::HeaderExt> header;
+    std::vector<pennon_desktop::UserEvent> kept;
+    while (auto e = loop.try_take_event()) {
+        switch (e->kind) {
+            case PennonEvent::MovieSized:
+                if (const auto* h = std::get_if<swf::HeaderExt>(&e->carried)) header = *h;
+                break;
+            case PennonEvent::TerminateRequested:
+            case PennonEvent::ExitRequested: kept.push_back(std::move(*e)); break;
+            case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
+            case PennonEvent::RunPageScript: (void)host::process_mailbox()->take_page_script(); break;
+            default: break;
+        }
+    }
+    for (auto& e : kept) loop.post(std::move(e));
+    return header;
 }
 
 }  // namespace
@@ -64,7 +90,8 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     while (!main.root_load().done && s->tasks_->run_scheduled(alive) > 0) {}
     const RootLoad& root = main.root_load();
     if (root.error) return std::unexpected(StartError{pennon::Error(*root.error), true});
-    if (!root.header_seen || !root.done)
+    const std::optional<swf::HeaderExt> header = take_movie_header(loop);
+    if (!header || !root.done)
         return std::unexpected(
             StartError{pennon::Error(fmt::format("The movie \"{}\" didn't load", url->href())), true});
     s->startup_.note(pennon_desktop::startup::Milestone::MovieLoaded, "movie loaded");
@@ -73,8 +100,8 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     config.url = *url;
     config.prefs = &prefs;
     config.user_events = &loop;
-    config.make_player = [&main]() -> std::expected<std::unique_ptr<CorePlayer>, pennon::Error> {
-        return core_of(main);
+    config.make_player = [&main, h = *header]() -> std::expected<std::unique_ptr<CorePlayer>, pennon::Error> {
+        return core_of(main, h);
     };
     config.fullscreen = s->launch_.fullscreen;
     config.width = prefs.cli().width;
@@ -84,6 +111,7 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     WindowSession* self = s.get();
     config.host.restart = [self] { return self->restart(); };
     config.host.close = [self] { self->controller_->close(); };
+    config.host.sized = [self](const swf::HeaderExt& h) { return self->main_sized(h); };
     auto window = MainWindow::open(config);
     if (!window) return std::unexpected(StartError{window.error()});
     s->window_ = std::move(*window);
@@ -100,19 +128,17 @@ bool WindowSession::restart() {
     return true;
 }
 
-void WindowSession::watch_movie() {
-    if (window_->fit_state() != FitState::Waiting) return;
+std::unique_ptr<CorePlayer> WindowSession::main_sized(const swf::HeaderExt& header) {
     ActivePlayer* main = controller_->current_player();
-    if (!main || !main->root_load().header_seen) return;
-    window_->movie_sized(core_of(*main));
+    if (!main) return nullptr;
     if (!main->title().empty()) SDL_SetWindowTitle(window_->window(), main->title().c_str());
+    return core_of(*main, header);
 }
 
 void WindowSession::turn(std::optional<Duration> max_wait) {
     window_->turn(max_wait);
     PlayerController& controller = *controller_;
     tasks_->run_scheduled([&controller](PlayerId id) { return controller.has_player(id); });
-    watch_movie();
     if (!first_frame_ && window_->has_player() && window_->player().pictures_drawn() > 0) {
         first_frame_ = true;
         startup_.note(pennon_desktop::startup::Milestone::FirstFrame, "first frame");

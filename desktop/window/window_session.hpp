@@ -14,6 +14,7 @@
 #include "desktop/player/launch_options.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/window/schedule.hpp"
+#include "swf/container.hpp"
 
 namespace pennon_desktop {
 class GlobalPreferences;
@@ -30,6 +31,7 @@ class TaskPool;
 namespace pennon_window {
 
 class MainWindow;
+class CorePlayer;
 
 // Why a session didn't start: the error, and whether it is the movie that
 // didn't load (rather than the window system or the player).
@@ -54,7 +56,8 @@ public:
 private:
     WindowSession(const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop);
     bool restart();
-    void watch_movie();
+    // The current main player for the window once its header told its size.
+    std::unique_ptr<CorePlayer> main_sized(const swf::HeaderExt& header);
 
     const pennon_desktop::GlobalPreferences& prefs_;
     pennon_desktop::EventQueue& loop_;

@@ -11,7 +11,7 @@ namespace pennon_navigator {
 namespace {
 
 using pennon_core::FetchResult;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = pennon_core::Body;
 using DiskMessage = std::optional<Bytes>;
 
 FetchResult flow_failure(std::string url, std::string text) {

@@ -17,7 +17,7 @@ pennon::Future<pennon_core::FetchResult> network_fetch(Clients clients, pennon_u
                                                        fetch::BodyAdmission admits = &fetch::admits_body);
 
 // The player's response made of a kept body.
-std::unique_ptr<fetch::Response> kept_response(const cache::Entry& entry, std::vector<std::uint8_t> body,
+std::unique_ptr<fetch::Response> kept_response(const cache::Entry& entry, pennon_core::Body body,
                                                const std::string& requested, pennon_platform::Instant lookup);
 
 }  // namespace pennon_navigator

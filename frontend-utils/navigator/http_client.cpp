@@ -55,6 +55,14 @@ struct TransferState {
     std::size_t pause_limit = pause_at;
     // Pieces the reader is done with, filled again instead of new ones.
     std::vector<std::vector<std::uint8_t>> spare;
+    // Collecting into the reader's storage (while it is lent to the
+    // transfer): bytes still to drop, bytes stored since the reader looked,
+    // and whether a write found no room.
+    bool collecting = false;
+    std::optional<std::vector<std::uint8_t>> storage;
+    std::uint64_t collect_skip = 0;
+    std::uint64_t collect_added = 0;
+    bool collect_full = false;
     // The reader found nothing and waits: the next body bytes wake it (and
     // only those, not every write after them).
     bool reader_waiting = false;
@@ -402,6 +410,7 @@ private:
         if (s.redirecting) return len;
         std::unique_lock lock(s.m);
         if (s.dropped) return 0;
+        if (s.collecting) return collect(s, lock, reinterpret_cast<const std::uint8_t*>(data), len);
         if (s.buffered >= s.pause_limit) {
             s.paused = true;
             return CURL_WRITEFUNC_PAUSE;
@@ -429,6 +438,26 @@ private:
         s.received += len;
         if (!std::exchange(s.reader_waiting, false)) return len;
         s.wake_locked(lock);
+        return len;
+    }
+
+    // A write while collecting: stored whole, or refused until there is room
+    // (libcurl hands the same bytes over again after the pause).
+    static std::size_t collect(TransferState& s, std::unique_lock<std::mutex>& lock, const std::uint8_t* p,
+                               std::size_t len) {
+        const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(s.collect_skip, len));
+        const std::size_t keep = len - drop;
+        if (!s.storage || s.storage->capacity() - s.storage->size() < keep) {
+            s.paused = true;
+            if (s.storage) s.collect_full = true;
+            if (std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        s.collect_skip -= drop;
+        s.storage->insert(s.storage->end(), p + drop, p + len);
+        s.collect_added += keep;
+        s.received += len;
+        if (keep != 0 && std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
         return len;
     }
 
@@ -657,6 +686,84 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (piece.capacity() == 0) return;
     std::lock_guard lock(state_->m);
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
+}
+
+void HttpResponse::collect_into(std::vector<std::uint8_t> storage, std::uint64_t skip) {
+    TransferState& s = *state_;
+    std::unique_lock lock(s.m);
+    s.collecting = true;
+    s.collect_full = false;
+    for (auto& piece : s.pieces) {
+        const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
+        skip -= drop;
+        storage.insert(storage.end(), piece.begin() + static_cast<std::ptrdiff_t>(drop), piece.end());
+        s.collect_added += piece.size() - drop;
+    }
+    s.pieces.clear();
+    s.spare.clear();
+    s.buffered = 0;
+    s.storage = std::move(storage);
+    s.collect_skip = skip;
+    const bool resume = std::exchange(s.paused, false);
+    lock.unlock();
+    if (resume) Driver::get().resume(state_);
+}
+
+pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::Waker& waker) {
+    TransferState& s = *state_;
+    std::lock_guard lock(s.m);
+    if (s.collect_added != 0) return Progress(Collected{Collected::Kind::Added, std::exchange(s.collect_added, 0)});
+    if (s.collect_full) {
+        s.collect_full = false;
+        return Progress(Collected{Collected::Kind::Full, 0});
+    }
+    if (s.finished) {
+        if (s.error) {
+            HttpError e = std::move(*s.error);
+            s.error.reset();
+            return Progress(std::unexpected(std::move(e)));
+        }
+        return Progress(Collected{Collected::Kind::End, 0});
+    }
+    if (!s.waker.will_wake(waker)) s.waker = waker;
+    s.reader_waiting = true;
+    return pennon::pending;
+}
+
+std::pair<std::vector<std::uint8_t>, std::uint64_t> HttpResponse::take_collected() {
+    TransferState& s = *state_;
+    std::lock_guard lock(s.m);
+    s.collect_full = false;
+    std::vector<std::uint8_t> bytes = s.storage ? std::move(*s.storage) : std::vector<std::uint8_t>();
+    s.storage.reset();
+    return {std::move(bytes), s.collect_skip};
+}
+
+void HttpResponse::move_collected(std::vector<std::uint8_t> bigger) {
+    TransferState& s = *state_;
+    const std::uint8_t* old = nullptr;
+    std::size_t copied = 0;
+    {
+        std::lock_guard lock(s.m);
+        if (!s.storage) return;
+        old = s.storage->data();
+        copied = s.storage->size();
+    }
+    // Stored bytes are never written again, and the storage is never
+    // reallocated while lent (a full one pauses the transfer instead).
+    bigger.insert(bigger.end(), old, old + copied);
+    std::unique_lock lock(s.m);
+    bigger.insert(bigger.end(), s.storage->begin() + static_cast<std::ptrdiff_t>(copied), s.storage->end());
+    s.storage = std::move(bigger);
+    s.collect_full = false;
+    const bool resume = std::exchange(s.paused, false);
+    lock.unlock();
+    if (resume) Driver::get().resume(state_);
+}
+
+std::uint64_t HttpResponse::collect_skip_left() const {
+    std::lock_guard lock(state_->m);
+    return state_->collect_skip;
 }
 
 void HttpResponse::allow_buffered(std::uint64_t bytes) {

@@ -119,6 +119,34 @@ public:
     // A piece whose bytes the reader has copied: its room takes later ones.
     void recycle(std::vector<std::uint8_t> piece);
 
+    // Collecting: the rest of the body goes straight into the reader's
+    // storage (pieces already queued first), its first `skip` bytes dropped,
+    // instead of into pieces; the transfer pauses while the storage is full
+    // or taken out. Pieces are not used again for this answer.
+    void collect_into(std::vector<std::uint8_t> storage, std::uint64_t skip = 0);
+    struct Collected {
+        enum class Kind : std::uint8_t { Added, Full, End } kind = Kind::Added;
+        std::uint64_t added = 0;  // Added: bytes stored since the last poll
+    };
+    using Progress = std::expected<Collected, HttpError>;
+    pennon::Poll<Progress> poll_collected(const pennon::Waker& waker);
+    struct CollectFuture {
+        HttpResponse* response;
+        pennon::Poll<Progress> poll(const pennon::Waker& w) { return response->poll_collected(w); }
+    };
+    CollectFuture collected() { return CollectFuture{this}; }
+    // The storage back, with the bytes still to be skipped; the transfer
+    // waits until collect_into() gives room again.
+    std::pair<std::vector<std::uint8_t>, std::uint64_t> take_collected();
+    // Moves the collected bytes into `bigger` (more room, nothing in it),
+    // which becomes the storage, while the transfer goes on writing: the
+    // bytes stored so far are copied outside the lock. Nothing happens when
+    // the storage is taken out.
+    void move_collected(std::vector<std::uint8_t> bigger);
+    // Bytes of the body still to be skipped (some left at its end: the body
+    // was shorter than what the storage held).
+    std::uint64_t collect_skip_left() const;
+
 private:
     std::shared_ptr<TransferState> state_;
 };

@@ -1,4 +1,5 @@
 #include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/partial_redraw.hpp"
 
 #include "base/log.hpp"
@@ -130,7 +131,7 @@ void log_blind_fixes_once(const pennon_webgpu::AdapterInfo& info) {
 
 template <class T>
 GpuRenderBackend<T>::GpuRenderBackend(std::shared_ptr<Descriptors> descriptors, T target)
-    : descriptors_(std::move(descriptors)), target_(std::move(target)) {}
+    : descriptors_(std::move(descriptors)), target_(std::move(target)), cache_pages_(std::make_unique<CachePages>()) {}
 
 template <class T>
 GpuRenderBackend<T>::~GpuRenderBackend() = default;
@@ -241,13 +242,6 @@ void GpuRenderBackend<T>::set_quality(StageQuality quality) {
     new_picture(kReasonQuality);
     surface_.quality = quality;
     surface_.sample_count = descriptors_->quality_sample_count(quality, target_.format());
-}
-
-template <class T>
-std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(BitmapHandle, std::pair<std::uint32_t, std::uint32_t>,
-                                                              std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
-                                                              std::pair<std::uint32_t, std::uint32_t>, const Filter&) {
-    return nullptr;
 }
 
 template <class T>

@@ -28,7 +28,11 @@
 namespace pennon_render_gpu {
 
 class ActiveFrame;
+class CacheAtlas;
+class CachePages;
+class FilterAtlas;
 class Descriptors;
+class Texture;
 class Surface;
 class ShaderBlendRunner;
 class GpuShaderServices;
@@ -96,6 +100,7 @@ public:
                                                             BitmapHandle dest,
                                                             std::pair<std::uint32_t, std::uint32_t> dest_point,
                                                             const pennon_render::Filter& filter) override;
+    bool is_filter_supported(const pennon_render::Filter& filter) const override;
     void submit_frame(swf::Color clear, pennon_render::CommandList commands,
                       std::vector<pennon_render::BitmapCacheEntry> caches) override;
     std::expected<BitmapHandle, Error> create_empty_texture(std::uint32_t width, std::uint32_t height) override;
@@ -150,6 +155,15 @@ public:
     // End-of-frame upkeep of the filter atlas's pool: trimmed to 60 MiB above what the cache pages keep.
     void end_atlas_frame();
     TexturePool& filter_pool() { return *filter_pool_; }
+    // The frame's cache step: before planning, the cache versions and the turn-over of the cache pages;
+    // after it, every entry drawn into its texture (small ones through a cache atlas), then the atlas.
+    void turn_over_caches(const std::vector<pennon_render::BitmapCacheEntry>& caches);
+    void draw_caches(std::vector<pennon_render::BitmapCacheEntry> caches);
+    // Draws what the cache atlas holds, then runs the filter atlas.
+    void draw_atlases(CacheAtlas& atlas, FilterAtlas& filter_atlas);
+    CachePages& cache_pages() { return *cache_pages_; }
+    // Submissions made within a frame's caches, one every 101 cache draws.
+    std::uint64_t partial_submits() const { return partial_submits_; }
     // Tessellates the shapes registered since the last drain and uploads them
     // (with those left out earlier for lack of GPU memory).
     void tessellate_pending_shapes();
@@ -175,8 +189,9 @@ public:
     void clear_spare(const pennon_webgpu::Texture& texture);
     // A texture drawn as a cache while stale, kept to be cleared again until its frame reached the GPU.
     void note_stale_cleared(const BitmapHandle& handle) { stale_cleared_.push_back(handle); }
-    // Settles the textures noted stale after the frame's hand-over (`submitted`: it went through).
-    void settle_stale_cleared(bool submitted);
+    // Settles the textures noted stale after the frame's hand-over (`submitted`: it went through); those
+    // the frame's cache atlas draws into are kept as they are.
+    void settle_stale_cleared(bool submitted, const CacheAtlas* atlas = nullptr);
     std::size_t stale_cleared_count() const { return stale_cleared_.size(); }
     // Every 48 frames (sooner when counted memory grows fast): moves the budget
     // by what the device shows and applies it when the limit changed.
@@ -184,6 +199,9 @@ public:
     std::shared_ptr<std::atomic<std::uint32_t>> oom_count() const { return oom_count_; }
     // Moves the backend onto a new device set and target, remaking what belonged to the old device.
     void use_device(std::shared_ptr<Descriptors> descriptors, T target);
+    // After a lost GPU was replaced: `use_device` keeping the pipeline settings
+    // learnt on the old device, the last frame forgotten so the next is drawn whole.
+    void replace_device(std::shared_ptr<Descriptors> descriptors, T target);
     // Starts making the device's pipelines ahead of time for the target's format
     // (again on each new device); the backend keeps the handle.
     void start_warm_up();
@@ -262,6 +280,11 @@ private:
     pennon_render::ShapeHandle register_shape_internal(const pennon_render::DistilledShape& shape,
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
+    void draw_cache_entry(pennon_render::BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas);
+    // Where the filter atlas and the cache atlas's filtered pages take their textures from.
+    TexturePool* own_filter_pool();
+    void draw_filtered_cache(pennon_render::BitmapCacheEntry& entry, Texture& texture, Surface& surface,
+                             const pennon_webgpu::Color& clear);
     std::uint32_t max_side() const;
     FramePlan plan_frame(swf::Color clear, pennon_render::CommandList& commands, const pennon_webgpu::Texture& texture);
     void draw_plan(FramePlan& plan, pennon_render::CommandList commands, const pennon_webgpu::Texture& texture,
@@ -315,6 +338,8 @@ private:
     std::optional<std::chrono::time_point<pennon_platform::MonotonicClock>> replace_tried_at_;
     std::uint64_t replace_requests_ = 0;
     std::uint32_t cache_generation_ = 0;
+    std::unique_ptr<CachePages> cache_pages_;
+    std::uint64_t partial_submits_ = 0;
     pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::None;
     std::unique_ptr<LastDrawn> last_drawn_;
     // The commands of the last frame drawn without a record, kept while the host asks whether frames repeat.

@@ -3,8 +3,11 @@
 // budget, and letting go of what is kept only for speed.
 #include "base/log.hpp"
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/memory_hints.hpp"
+#include "render/gpu/filters/filters.hpp"
+#include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
@@ -100,6 +103,7 @@ void GpuRenderBackend<T>::rebuild_texture_pools() {
 
 template <class T>
 void GpuRenderBackend<T>::release_unused_memory() {
+    cache_pages_->copy_all_out = true;
     spare_textures_->release();
     if (frame_twins_->bytes() != 0) {
         const double mb = static_cast<double>(frame_twins_->bytes()) / 1048576.0;
@@ -125,7 +129,7 @@ void GpuRenderBackend<T>::clear_spare(const pennon_webgpu::Texture& texture) {
 }
 
 template <class T>
-void GpuRenderBackend<T>::settle_stale_cleared(bool submitted) {
+void GpuRenderBackend<T>::settle_stale_cleared(bool submitted, const CacheAtlas* atlas) {
     auto entries = std::exchange(stale_cleared_, {});
     std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
     for (auto& weak : entries) {
@@ -133,6 +137,11 @@ void GpuRenderBackend<T>::settle_stale_cleared(bool submitted) {
         if (!handle) continue;
         auto* texture = dynamic_cast<Texture*>(handle.get());
         if (!texture || texture->needs_remaking()) continue;
+        // The atlas writes the whole texture when it draws.
+        if (atlas && atlas->holds(texture->texture)) {
+            kept.push_back(std::move(weak));
+            continue;
+        }
         // Once a hand-over went through, the clear reached the GPU with it.
         if (submitted) continue;
         clear_spare(texture->texture);
@@ -163,8 +172,11 @@ void GpuRenderBackend<T>::check_budget() {
 template <class T>
 void GpuRenderBackend<T>::end_atlas_frame() {
     filter_pool_->end_frame(*descriptors_);
-    // No cache pages are kept yet, so nothing is allowed above the cap.
-    constexpr std::uint64_t kCap = 60 * kMiB, allowance = 0;
+    // What the cache pages keep is allowed above the cap where the filter atlas has the pool to itself.
+    constexpr std::uint64_t kCap = 60 * kMiB;
+    const Filters& filters = filters_of(*descriptors_);
+    const std::uint64_t allowance =
+        filters.blur.compute && filters.blur.full_size_blur_limit != 0 ? cache_pages_->page_bytes()->load() : 0;
     if (descriptors_->backend != pennon_webgpu::Api::Gl) {
         const std::uint64_t gone = filter_pool_->release_idle_to(allowance, kCap);
         static std::once_flag said;
@@ -214,7 +226,7 @@ template void GpuRenderBackend<PictureTarget>::apply_budget();
 template void GpuRenderBackend<PictureTarget>::rebuild_texture_pools();
 template void GpuRenderBackend<PictureTarget>::release_unused_memory();
 template void GpuRenderBackend<PictureTarget>::clear_spare(const pennon_webgpu::Texture&);
-template void GpuRenderBackend<PictureTarget>::settle_stale_cleared(bool);
+template void GpuRenderBackend<PictureTarget>::settle_stale_cleared(bool, const CacheAtlas*);
 template void GpuRenderBackend<PictureTarget>::check_budget();
 template std::pair<bool, float> GpuRenderBackend<PictureTarget>::memory_saving() const;
 template void GpuRenderBackend<PictureTarget>::release_unused(bool);

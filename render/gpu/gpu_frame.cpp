@@ -3,8 +3,10 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/frame/blend_ways.hpp"
+#include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/gpu_texture.hpp"
@@ -165,14 +167,7 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     d.pipeline_compiler.begin_frame(d.background_pipelines.load());
     d.frame_counter.fetch_add(1);
     perf::CACHE_FRAMES.fetch_add(1, std::memory_order_relaxed);
-    caches = in_drawing_order(std::move(caches));
-    if (!caches.empty()) {
-        static std::once_flag said;
-        std::call_once(said, [] { PENNON_INFO(kTarget, "Bitmap caches are not drawn by the GPU renderer yet"); });
-        for (auto& entry : caches)
-            if (auto* t = dynamic_cast<Texture*>(entry.handle.get())) ++t->version;
-            else pennon::panic("A bitmap cache of the GPU renderer is not one of its textures");
-    }
+    turn_over_caches(caches);
     const auto& desc = wgpu::texture_descriptor(texture);
     if (!surface_drawing_ || surface_drawing_->width() != desc.size.width ||
         surface_drawing_->height() != desc.size.height || surface_drawing_->sample_count() != surface_.sample_count ||
@@ -188,6 +183,8 @@ void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, s
     FramePlan plan = plan_frame(clear, commands, texture);
     std::optional<RedrawCheck> check;
     profiler_->begin_frame();
+    draw_caches(in_drawing_order(std::move(caches)));
+    copy_out_caches(commands, active_frame_->encoder, cache_pages_->holds_pages());
     const auto frame_scope = profiler_->begin_scope(active_frame_->encoder, "Frame commands");
     draw_plan(plan, std::move(commands), texture, clear_color, check);
     profiler_->end_scope(active_frame_->encoder, frame_scope);

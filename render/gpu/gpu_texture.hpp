@@ -2,6 +2,7 @@
 // The GPU backend's bitmap handle: a texture with its counted memory, its
 // change count and the marks the texture operations keep.
 #include "render/bitmap_handle.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/memory_count.hpp"
 #include "render/gpu/spare_textures.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace pennon_render_gpu {
@@ -47,6 +49,8 @@ public:
     // Bind groups of the texture with each device sampler (pipelines.hpp's
     // sampler_index), made on first use.
     std::array<pennon_webgpu::BindGroup, 4> binds;
+    // The page and place its pixels live at while it shares a cache page; none: in its own texture.
+    std::optional<Residency> resident;
 
     bool is_lost() const override { return lost_ && lost_->load(); }
     bool needs_remaking() const override { return is_lost(); }

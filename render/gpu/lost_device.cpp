@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/device_request.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
@@ -23,6 +24,8 @@ constexpr const char* kTarget = "pennon_render_gpu::backend";
 
 template <class T>
 void GpuRenderBackend<T>::replace_lost_device() {
+    // The pages' textures belong to the dead device.
+    cache_pages_->forget();
     const auto now = pennon_platform::now();
     // A clock that went backwards counts as not a second yet.
     const bool due =
@@ -51,6 +54,7 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
     oom_count_->store(0);
     descriptors->memory->ceiling.store(descriptors_->memory->ceiling.load());
     // The old device's work goes with it.
+    cache_pages_->forget();
     active_frame_.reset();
     descriptors_ = std::move(descriptors);
     auto& d = *descriptors_;
@@ -76,6 +80,13 @@ void GpuRenderBackend<T>::use_device(std::shared_ptr<Descriptors> descriptors, T
 }
 
 template <class T>
+void GpuRenderBackend<T>::replace_device(std::shared_ptr<Descriptors> descriptors, T target) {
+    descriptors->keep_pipeline_settings_of(*descriptors_);
+    use_device(std::move(descriptors), std::move(target));
+    last_commands_.reset();
+}
+
+template <class T>
 void GpuRenderBackend<T>::start_warm_up() {
     warm_up_ = warm_up_pipelines(descriptors_, target_.format());
 }
@@ -83,5 +94,6 @@ void GpuRenderBackend<T>::start_warm_up() {
 template void GpuRenderBackend<PictureTarget>::replace_lost_device();
 template void GpuRenderBackend<PictureTarget>::start_warm_up();
 template void GpuRenderBackend<PictureTarget>::use_device(std::shared_ptr<Descriptors>, PictureTarget);
+template void GpuRenderBackend<PictureTarget>::replace_device(std::shared_ptr<Descriptors>, PictureTarget);
 
 }  // namespace pennon_render_gpu

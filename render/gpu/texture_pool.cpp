@@ -165,6 +165,15 @@ void TexturePool::give(pennon_webgpu::Texture texture) {
     pool.idle.push_back({std::move(texture), frame_});
 }
 
+bool TexturePool::take_out(const pennon_webgpu::Texture& texture) {
+    auto it = texture ? made_.find(texture.get()) : made_.end();
+    if (it == made_.end() || it->second.texture.lock() != texture) return false;
+    KeyPool& pool = pools_[it->second.key];
+    if (pool.out) --pool.out;
+    made_.erase(it);
+    return true;
+}
+
 void TexturePool::trim_idle(Descriptors& d, std::uint64_t m, std::uint64_t need, const TextureKey& asked,
                             std::optional<bool>& admitted) {
     namespace ceiling = pennon_memory::memory_ceiling;

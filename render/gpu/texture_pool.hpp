@@ -58,6 +58,9 @@ public:
     pennon_webgpu::Texture take(Descriptors& descriptors, const pennon_webgpu::TextureDescriptor& descriptor);
     // Gives a texture taken from this pool back.
     void give(pennon_webgpu::Texture texture);
+    // A texture taken from this pool that stays with its taker: no longer counted here, and a later
+    // `give` of it is ignored. False for a texture not made here.
+    bool take_out(const pennon_webgpu::Texture& texture);
     const Globals& get_globals(Descriptors& descriptors, std::uint32_t width, std::uint32_t height);
 
     // The window's drawing size: textures at least this large are window-sized.

@@ -702,6 +702,8 @@ BindGroupLayout Device::create_bind_group_layout(std::span<const BindGroupLayout
                 ? (e.has_dynamic_offset ? VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC : VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)
             : e.type == BindingType::SampledTexture  ? VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE
             : e.type == BindingType::InputAttachment ? VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT
+            : e.type == BindingType::StorageTexture  ? VK_DESCRIPTOR_TYPE_STORAGE_IMAGE
+            : e.type == BindingType::StorageBuffer   ? VK_DESCRIPTOR_TYPE_STORAGE_BUFFER
                                                      : VK_DESCRIPTOR_TYPE_SAMPLER;
         if (e.visibility & StageVertex) b.stageFlags |= VK_SHADER_STAGE_VERTEX_BIT;
         if (e.visibility & StageFragment) b.stageFlags |= VK_SHADER_STAGE_FRAGMENT_BIT;
@@ -812,6 +814,30 @@ BindGroup Device::create_bind_group(const BindGroupLayout& layout, std::span<con
                 w.descriptorType = VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT;
                 w.pImageInfo = &image_infos[i];
                 break;
+            case BindingType::StorageTexture:
+                // Written by texel: the compute pass keeps it in the general layout.
+                if (!entry.texture || !entry.texture->valid || !(entry.texture->desc.usage & TextureStorage) ||
+                    entry.texture->desc.format != TextureFormat::Rgba8Unorm)
+                    return refuse("Binding " + std::to_string(le.binding) + " needs an RGBA8 storage texture");
+                image_infos[i] = {VK_NULL_HANDLE, entry.texture->view, VK_IMAGE_LAYOUT_GENERAL};
+                w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_IMAGE;
+                w.pImageInfo = &image_infos[i];
+                break;
+            case BindingType::StorageBuffer: {
+                if (!entry.buffer || !entry.buffer->valid || !(entry.buffer->desc.usage & BufferStorage))
+                    return refuse("Binding " + std::to_string(le.binding) + " needs a storage buffer");
+                std::uint64_t size =
+                    entry.size ? entry.size : entry.buffer->desc.size - std::min(entry.offset, entry.buffer->desc.size);
+                if (entry.offset % limits.min_storage_buffer_offset_alignment || size == 0 || size % 4 ||
+                    entry.offset + size > entry.buffer->desc.size || size > limits.max_storage_buffer_binding_size ||
+                    size < le.min_binding_size)
+                    return refuse("Binding " + std::to_string(le.binding) + " has a buffer range out of bounds");
+                entry.size = size;
+                buffer_infos[i] = {entry.buffer->buffer, entry.offset, size};
+                w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+                w.pBufferInfo = &buffer_infos[i];
+                break;
+            }
             case BindingType::Sampler:
                 if (!entry.sampler || !entry.sampler->sampler)
                     return refuse("Binding " + std::to_string(le.binding) + " needs a sampler");

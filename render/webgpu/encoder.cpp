@@ -612,8 +612,12 @@ void EncoderImpl::end_pass() {
         }
         ++issued;
     }
-    if (pass.fetch) vkCmdEndRenderPass(cb);
-    else vkCmdEndRendering(cb);
+    if (pass.fetch) {
+        vkCmdEndRenderPass(cb);
+        end_stale_fetch_pass(*this, cb);
+    } else {
+        vkCmdEndRendering(cb);
+    }
     ++issued;
     if (stamps && stamps->end_of_pass_write_index) {
         vkCmdWriteTimestamp2(cb, VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, stamps->query_set->pool,

@@ -49,6 +49,7 @@ std::uint32_t FetchPassKey::packed() const {
     k |= (color_store ? 1u : 0u) << 16;
     k |= (stencil_store ? 1u : 0u) << 17;
     k |= (depth_load ? (*depth_load == LoadOp::Load ? 2u : 1u) : 0u) << 18;
+    k |= (stale ? 1u : 0u) << 20;
     return k;
 }
 
@@ -161,6 +162,7 @@ bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
         clear.depthStencil = {ds->depth_clear, ds->stencil_clear};
         clears.push_back(clear);
     }
+    if (e.device->stale_fetch.load()) return begin_stale_fetch_pass(e, cb, key);
     VkRenderPass pass = fetch_render_pass(*e.device, key);
     if (!pass) return false;
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};

@@ -7,6 +7,9 @@
 namespace pennon_webgpu {
 
 struct StagingBelt::State {
+    struct Chunk;
+    // The chunk with room for `size` bytes at a multiple of `align`, and the offset; none when none could be made.
+    std::pair<Chunk*, std::uint64_t> room(std::uint64_t size, std::uint64_t align);
     struct Chunk {
         Buffer buffer;
         std::uint64_t size = 0;
@@ -29,38 +32,53 @@ StagingBelt::StagingBelt(Device device, std::uint64_t chunk_size) : state_(std::
 
 StagingBelt::~StagingBelt() = default;
 
+std::pair<StagingBelt::State::Chunk*, std::uint64_t> StagingBelt::State::room(std::uint64_t size, std::uint64_t align) {
+    auto at_of = [&](const Chunk& c) { return (c.used + align - 1) / align * align; };
+    auto fits = [&](const Chunk& c) { return at_of(c) <= c.size && c.size - at_of(c) >= size; };
+    auto found_active = std::find_if(active.begin(), active.end(), fits);
+    if (found_active != active.end()) return {&*found_active, at_of(*found_active)};
+    std::optional<Chunk> chunk;
+    {
+        std::lock_guard guard(lock);
+        auto found = std::find_if(free.begin(), free.end(), [&](const Chunk& c) { return c.size >= size; });
+        if (found != free.end()) {
+            chunk = std::move(*found);
+            free.erase(found);
+        }
+    }
+    if (!chunk) {
+        Chunk made_chunk;
+        made_chunk.size = std::max(chunk_size, (size + 3) & ~std::uint64_t{3});
+        made_chunk.buffer =
+            device.create_buffer({"staging belt chunk", made_chunk.size, BufferMapWrite | BufferCopySrc, true});
+        if (buffer_mapped_range(made_chunk.buffer, 0, made_chunk.size).empty()) return {nullptr, 0};
+        ++made;
+        chunk = std::move(made_chunk);
+    }
+    chunk->used = 0;
+    active.push_back(std::move(*chunk));
+    return {&active.back(), 0};
+}
+
 std::span<std::uint8_t> StagingBelt::write_buffer(CommandEncoder& encoder, const Buffer& target, std::uint64_t offset,
                                                   std::uint64_t size) {
-    auto& s = *state_;
-    auto fits = [&](const State::Chunk& c) { return c.size - c.used >= size; };
-    auto active = std::find_if(s.active.begin(), s.active.end(), fits);
-    if (active == s.active.end()) {
-        std::optional<State::Chunk> chunk;
-        {
-            std::lock_guard guard(s.lock);
-            auto found = std::find_if(s.free.begin(), s.free.end(), fits);
-            if (found != s.free.end()) {
-                chunk = std::move(*found);
-                s.free.erase(found);
-            }
-        }
-        if (!chunk) {
-            State::Chunk made;
-            made.size = std::max(s.chunk_size, (size + 3) & ~std::uint64_t{3});
-            made.buffer =
-                s.device.create_buffer({"staging belt chunk", made.size, BufferMapWrite | BufferCopySrc, true});
-            if (buffer_mapped_range(made.buffer, 0, made.size).empty()) return {};
-            ++s.made;
-            chunk = std::move(made);
-        }
-        chunk->used = 0;
-        s.active.push_back(std::move(*chunk));
-        active = s.active.end() - 1;
-    }
-    std::uint64_t at = active->used;
-    auto bytes = buffer_mapped_range(active->buffer, at, size);
-    active->used = (at + size + 3) & ~std::uint64_t{3};
-    encoder.copy_buffer_to_buffer(active->buffer, at, target, offset, size);
+    auto [chunk, at] = state_->room(size, 4);
+    if (!chunk) return {};
+    auto bytes = buffer_mapped_range(chunk->buffer, at, size);
+    chunk->used = (at + size + 3) & ~std::uint64_t{3};
+    encoder.copy_buffer_to_buffer(chunk->buffer, at, target, offset, size);
+    return bytes;
+}
+
+std::span<std::uint8_t> StagingBelt::write_texture(CommandEncoder& encoder, const TexelCopyTexture& target,
+                                                   std::uint32_t bytes_per_row, std::uint32_t rows, Extent3d size) {
+    const std::uint64_t bytes_wanted = std::uint64_t{bytes_per_row} * rows;
+    // Texture copies start at whole rows of 256 bytes, which suits every texel size.
+    auto [chunk, at] = state_->room(bytes_wanted, 256);
+    if (!chunk) return {};
+    auto bytes = buffer_mapped_range(chunk->buffer, at, bytes_wanted);
+    chunk->used = at + bytes_wanted;
+    encoder.copy_buffer_to_texture({chunk->buffer, {at, bytes_per_row, rows}}, target, size);
     return bytes;
 }
 

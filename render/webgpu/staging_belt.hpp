@@ -22,6 +22,11 @@ public:
     // could be made (the out-of-memory error is in the device's scope).
     std::span<std::uint8_t> write_buffer(CommandEncoder& encoder, const Buffer& target, std::uint64_t offset,
                                          std::uint64_t size);
+    // Bytes to fill now (`rows` rows of `bytes_per_row`, a multiple of 256),
+    // copied into `target` by a copy of `size` recorded on `encoder`. Empty
+    // when no chunk could be made.
+    std::span<std::uint8_t> write_texture(CommandEncoder& encoder, const TexelCopyTexture& target,
+                                          std::uint32_t bytes_per_row, std::uint32_t rows, Extent3d size);
     void finish();
     void recall();
 

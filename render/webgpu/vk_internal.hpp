@@ -152,6 +152,15 @@ public:
     ~RenderPipelineImpl();
 };
 
+class ComputePipelineImpl {
+public:
+    std::shared_ptr<DeviceImpl> device;
+    ComputePipelineDescriptor desc;
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    bool valid = false;
+    ~ComputePipelineImpl();
+};
+
 class QuerySetImpl {
 public:
     std::shared_ptr<DeviceImpl> device;
@@ -234,6 +243,12 @@ public:
     std::uint64_t vertex_size[16] = {};
     const BufferImpl* index_buffer = nullptr;
     std::uint64_t index_size = 0;
+    std::shared_ptr<TextureImpl> stale_twin;  // the open stale fetch pass's (stale_fetch.cpp)
+    // The open compute pass (in_pass is set too); its commands go to the driver as recorded.
+    bool compute_pass = false;
+    const ComputePipelineImpl* compute_pipeline = nullptr;
+    const BindGroupImpl* compute_groups[8] = {};
+
     // Queries written in this encoder, per query set (they resolve; the others give 0).
     std::vector<std::pair<QuerySetImpl*, std::vector<bool>>> written;
 
@@ -339,6 +354,7 @@ public:
     std::function<void(std::string_view)> lost_handler;
 
     std::atomic<std::uint32_t> fail_allocations{0};
+    std::atomic<bool> stale_fetch{false};  // Device::stale_fetch_for_test
     // Results replacing the driver's next answer, by `DriverCall`; 0 replaces nothing.
     std::array<std::atomic<std::int32_t>, 2> replaced_results{};
     VkResult result_of(DriverCall call, VkResult driver) {
@@ -401,6 +417,7 @@ struct FetchPassKey {
     LoadOp color_load = LoadOp::Clear, stencil_load = LoadOp::Clear;
     bool color_store = true, stencil_store = true;
     std::optional<LoadOp> depth_load;
+    bool stale = false;  // the test switch's pass (stale_fetch.cpp)
     std::uint32_t packed() const;
 };
 // The device's render pass of this key, made on first use; none when the driver refuses.
@@ -413,6 +430,11 @@ VkPipeline pipeline_for_fetch_pass(const RenderPipelineImpl& pipeline);
 // Begins the render pass of an encoder's open fetch pass (the framebuffer kept
 // alive with the encoder's resources); false when the driver refused it.
 bool begin_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);
+// Under the device's stale-fetch test switch (stale_fetch.cpp): the pass of this
+// key drawn into a twin of its attachment while its fragments read the
+// attachment as it was when the pass began; the twin is copied back when it ends.
+bool begin_stale_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb, FetchPassKey key);
+void end_stale_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);
 
 VkFormat vk_format(TextureFormat format);
 VkCompareOp vk_compare(CompareFunction function);

@@ -203,6 +203,7 @@ class EncoderImpl;
 class InstanceImpl;
 class AdapterImpl;
 class QuerySetImpl;
+class ComputePipelineImpl;
 
 using Buffer = std::shared_ptr<BufferImpl>;
 using Texture = std::shared_ptr<TextureImpl>;
@@ -213,6 +214,7 @@ using PipelineLayout = std::shared_ptr<PipelineLayoutImpl>;
 using BindGroup = std::shared_ptr<BindGroupImpl>;
 using RenderPipeline = std::shared_ptr<RenderPipelineImpl>;
 using QuerySet = std::shared_ptr<QuerySetImpl>;
+using ComputePipeline = std::shared_ptr<ComputePipelineImpl>;
 
 using SubmissionIndex = std::uint64_t;
 
@@ -245,7 +247,17 @@ enum ShaderStage : std::uint32_t { StageVertex = 1, StageFragment = 2, StageComp
 // InputAttachment (FeatureFramebufferFetch, fragment stage only): the colour
 // attachment of the fetch pass the group is bound in, read at the fragment's own
 // pixel (GLSL subpassInput, input_attachment_index 0).
-enum class BindingType : std::uint8_t { UniformBuffer, SampledTexture, Sampler, InputAttachment };
+// StorageTexture: an RGBA8 unorm texture made with TextureStorage, written (only)
+// by compute shaders at whole texels. StorageBuffer: a buffer made with
+// BufferStorage, read (only) by shaders.
+enum class BindingType : std::uint8_t {
+    UniformBuffer,
+    SampledTexture,
+    Sampler,
+    InputAttachment,
+    StorageTexture,
+    StorageBuffer
+};
 struct BindGroupLayoutEntry {
     std::uint32_t binding = 0;
     std::uint32_t visibility = 0;
@@ -256,10 +268,10 @@ struct BindGroupLayoutEntry {
 };
 struct BindGroupEntry {
     std::uint32_t binding = 0;
-    Buffer buffer;  // uniform buffers
+    Buffer buffer;  // uniform and storage buffers
     std::uint64_t offset = 0;
     std::uint64_t size = 0;  // 0: the rest of the buffer
-    Texture texture;         // sampled textures (the whole texture)
+    Texture texture;         // sampled and storage textures (the whole texture)
     Sampler sampler;
     bool cube = false;  // sampled textures: the six layers viewed as a cube
 };
@@ -380,6 +392,14 @@ struct RenderPipelineDescriptor {
     bool fetch = false;
 };
 
+// A compute pipeline: one compute shader with entry point "main".
+struct ComputePipelineDescriptor {
+    std::string label;
+    PipelineLayout layout;
+    ShaderModule module;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> constants;
+};
+
 struct Color {
     double r = 0, g = 0, b = 0, a = 0;
 };
@@ -483,6 +503,22 @@ private:
     EncoderImpl* encoder_;
 };
 
+// Recorded between begin_compute_pass and end(). Each dispatch is its own
+// usage scope: it sees what the dispatches and passes before it wrote.
+class ComputePass {
+public:
+    void set_pipeline(const ComputePipeline& pipeline);
+    void set_bind_group(std::uint32_t index, const BindGroup& group);
+    // Each count at most maxComputeWorkgroupsPerDimension; a count of 0 does nothing.
+    void dispatch_workgroups(std::uint32_t x, std::uint32_t y = 1, std::uint32_t z = 1);
+    void end();
+
+private:
+    friend class CommandEncoder;
+    explicit ComputePass(EncoderImpl* encoder) : encoder_(encoder) {}
+    EncoderImpl* encoder_;
+};
+
 class CommandEncoder {
 public:
     CommandEncoder();
@@ -493,6 +529,7 @@ public:
     explicit operator bool() const { return impl_ != nullptr; }
 
     RenderPass begin_render_pass(const RenderPassDescriptor& descriptor);
+    ComputePass begin_compute_pass();
     void copy_buffer_to_buffer(const Buffer& source, std::uint64_t source_offset, const Buffer& destination,
                                std::uint64_t destination_offset, std::uint64_t size);
     void copy_buffer_to_texture(const TexelCopyBuffer& source, const TexelCopyTexture& destination, Extent3d size);
@@ -559,6 +596,7 @@ public:
     PipelineLayout create_pipeline_layout(std::span<const BindGroupLayout> layouts) const;
     BindGroup create_bind_group(const BindGroupLayout& layout, std::span<const BindGroupEntry> entries) const;
     RenderPipeline create_render_pipeline(const RenderPipelineDescriptor& descriptor) const;
+    ComputePipeline create_compute_pipeline(const ComputePipelineDescriptor& descriptor) const;
     QuerySet create_query_set(const QuerySetDescriptor& descriptor) const;
     CommandEncoder create_command_encoder(std::string_view label = {}) const;
 
@@ -589,6 +627,9 @@ public:
     void replace_next_result(DriverCall call, std::int32_t result) const;
     // Test hook: the device is lost with this message, as the driver would report it.
     void lose_for_test(std::string_view message) const;
+    // Test hook: fetch passes begun from now on misbehave, their fragments
+    // reading the attachment as it was when the pass began.
+    void stale_fetch_for_test(bool on) const;
 
 private:
     std::shared_ptr<DeviceImpl> impl_;
@@ -643,6 +684,8 @@ public:
     Features features() const;
     const Limits& limits() const;
     DownlevelCapabilities downlevel() const;
+    // Whether textures of the format may be storage textures on the adapter.
+    bool storage_texture_format(TextureFormat format) const;
     // The multisample counts the adapter supports for attachments of a format
     // and the layer draws with (1 and 4), each count its own bit.
     std::uint32_t sample_counts(TextureFormat format) const;

@@ -284,5 +284,45 @@ TEST(SocketFlowTest, ASenderWaitsForRoomAndGivesUpWhenClosed) {
     EXPECT_FALSE(sender.send(SocketClosed{{1, 1}}));
 }
 
+// Counts the wakes of the task it names.
+class CountedWakes final : public pennon::WakeSink {
+public:
+    void post(pennon::TaskId) override { ++wakes; }
+    std::atomic<int> wakes{0};
+};
+
+TEST(SocketFlowTest, ASenderOnThePlayersThreadWaitsAsAFutureAndIsWokenByRoom) {
+    auto [tx, rx] = pennon::channel<SocketAction>();
+    auto flow = std::make_shared<SocketFlow>(100);
+    SocketActionSender sender(tx, flow);
+    auto sink = std::make_shared<CountedWakes>();
+    const pennon::Waker waker(sink, 1);
+    auto first = sender.send_when_room(SocketReceived{{1, 1}, std::vector<std::uint8_t>(80)});
+    auto sent = first.poll(waker);
+    ASSERT_TRUE(sent.is_ready());
+    EXPECT_FALSE(sent.take());
+    // No room: pending, and the thread goes on.
+    auto second = sender.send_when_room(SocketReceived{{1, 1}, std::vector<std::uint8_t>(30)});
+    EXPECT_TRUE(second.poll(waker).is_pending());
+    EXPECT_EQ(sink->wakes.load(), 0);
+    flow->release(80);
+    EXPECT_EQ(sink->wakes.load(), 1);
+    sent = second.poll(waker);
+    ASSERT_TRUE(sent.is_ready());
+    EXPECT_FALSE(sent.take());
+    EXPECT_EQ(flow->held(), 30u);
+    ASSERT_TRUE(rx.try_recv());
+    ASSERT_TRUE(rx.try_recv());
+    // A close wakes a waiting sender, which gets its action back.
+    auto third = sender.send_when_room(SocketReceived{{1, 1}, std::vector<std::uint8_t>(90)});
+    EXPECT_TRUE(third.poll(waker).is_pending());
+    flow->close();
+    EXPECT_EQ(sink->wakes.load(), 2);
+    sent = third.poll(waker);
+    ASSERT_TRUE(sent.is_ready());
+    EXPECT_TRUE(sent.take());
+    EXPECT_FALSE(rx.try_recv());
+}
+
 }  // namespace
 }  // namespace pennon_core

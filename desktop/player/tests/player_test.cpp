@@ -14,6 +14,7 @@
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/content.hpp"
 #include "desktop/player/controller.hpp"
+#include "desktop/player/header_callback.hpp"
 #include "desktop/player/launch_options.hpp"
 #include "desktop/player/renderer.hpp"
 #include "platform/clock.hpp"
@@ -85,6 +86,17 @@ public:
     }
     ActivePlayer& operator*() { return *player_; }
     ActivePlayer* operator->() { return player_.get(); }
+    pennon_desktop::EventQueue& queue() { return *queue_; }
+    // The movie's size and rate as its header callback posted them, once.
+    std::optional<MovieSize> sized() {
+        std::optional<MovieSize> size;
+        while (auto e = queue_->try_take_event()) {
+            if (e->kind != pennon_desktop::PennonEvent::MovieSized) continue;
+            EXPECT_FALSE(size) << "a second MovieSized";
+            size = movie_size_of(std::get<swf::HeaderExt>(e->carried));
+        }
+        return size;
+    }
     // Frames run over `seconds` of ticks 1/60 s apart, on the fake clock.
     std::uint64_t frames_over(double seconds) {
         auto lock = player_->lock();
@@ -136,21 +148,42 @@ TEST_F(PlayerStart, AMovieAFolderBundleAndAPnbBundleLoadAndPlayAtTheirRate) {
         SCOPED_TRACE(c.path.string());
         Played p(file_url(c.path));
         ASSERT_FALSE(p->root_load().error) << *p->root_load().error;
-        EXPECT_TRUE(p->root_load().header_seen);
-        EXPECT_EQ(p->root_load().width, 200);
-        EXPECT_EQ(p->root_load().height, 100);
-        EXPECT_EQ(p->root_load().frame_rate, 30);
+        const auto size = p.sized();
+        ASSERT_TRUE(size);
+        EXPECT_EQ(size->width, 200);
+        EXPECT_EQ(size->height, 100);
+        EXPECT_EQ(size->frame_rate, 30);
         EXPECT_EQ(p->name(), c.name);
         EXPECT_EQ(p->title(), std::string(c.name) + " · The Fraymark Engine");
         EXPECT_NEAR(static_cast<double>(p.frames_over(2.0)), 60.0, 1.0);
     }
 }
 
+TEST_F(PlayerStart, ThePlayersInputMethodRequestsReachTheLoop) {
+    write(dir_ / "plain.swf", movie(30, 2));
+    Played p(file_url(dir_ / "plain.swf"));
+    {
+        auto lock = p->lock();
+        p->player().mutate_with_update_context([](pennon_core::UpdateContext& ctx) {
+            ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
+        });
+    }
+    // The size came first, from the load; the request after it.
+    for (auto e = p.queue().wait_event();; e = p.queue().wait_event()) {
+        if (e.kind != pennon_desktop::PennonEvent::Ime) continue;
+        EXPECT_TRUE(std::holds_alternative<pennon_core::player_notification::ImeNotReady>(
+            std::get<pennon_core::PlayerNotification>(e.carried)));
+        break;
+    }
+}
+
 TEST_F(PlayerStart, FfmpegsSwfMuxerMoviePlaysAtTheHeadersRate) {
     Played p(file_url(fs::path(PLAYER_FIXTURES) / "ffmpeg_8fps.swf"));
     ASSERT_FALSE(p->root_load().error) << *p->root_load().error;
-    EXPECT_EQ(p->root_load().frame_rate, 8);
-    EXPECT_EQ(p->root_load().width, 160);
+    const auto size = p.sized();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->frame_rate, 8);
+    EXPECT_EQ(size->width, 160);
     EXPECT_NEAR(static_cast<double>(p.frames_over(10.0)), 80.0, 1.0);
 }
 
@@ -306,8 +339,16 @@ TEST_F(PlayerStart, TheControllerBuildsTheMainMovieAndItsCompanions) {
     EXPECT_TRUE(chat.title().empty());
     EXPECT_EQ(chat.role(), Role::Tab);
     while (tasks->run_scheduled([&](PlayerId id) { return controller.has_player(id); }) > 0) {}
-    EXPECT_EQ(chat.root_load().frame_rate, 12);
-    EXPECT_EQ(main.root_load().frame_rate, 30);
+    ASSERT_TRUE(chat.root_load().done);
+    ASSERT_TRUE(main.root_load().done);
+    // Only the main movie tells the window its size; a companion in a tab says nothing.
+    std::vector<double> rates;
+    while (auto e = queue->try_take_event()) {
+        EXPECT_NE(e->kind, pennon_desktop::PennonEvent::CompanionSized);
+        if (e->kind == pennon_desktop::PennonEvent::MovieSized)
+            rates.push_back(movie_size_of(std::get<swf::HeaderExt>(e->carried)).frame_rate);
+    }
+    EXPECT_EQ(rates, std::vector<double>{30});
     // Both players joined the window's one LocalConnection bus.
     std::vector<std::pair<const pennon_core::BusState*, std::uint64_t>> members;
     for (const auto* p : {&main, &chat}) {

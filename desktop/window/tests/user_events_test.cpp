@@ -18,6 +18,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/host_events.hpp"
+#include "desktop/input/desktop_input.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/window_ops.hpp"
@@ -230,6 +231,25 @@ TEST_F(UserEvents, ARestartWhoseMovieIsGoneStopsWaitingAndSaysWhy) {
     EXPECT_EQ(w.schedule().pacing.movie_start.kind, StartKind::Requested);
     queue->post(PennonEvent::ExitRequested);
     EXPECT_TRUE(turn_until(*s, [&] { return s->exiting(); }));
+}
+
+TEST_F(UserEvents, APlayersInputMethodRequestsReachTheWindowsInputInTheirOrder) {
+    namespace pn = pennon_core::player_notification;
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    const pn::CursorArea first{12, 30, 2, 14}, then{40, 30, 2, 14};
+    const pennon_core::PlayerNotification notes[] = {pn::ImeReady{pn::ImePurpose::Standard, first},
+                                                     pn::ImeCursorAreaChanged{then}};
+    for (const auto& n : notes) {
+        pennon_desktop::UserEvent e{PennonEvent::Ime};
+        e.carried = n;
+        queue->post(std::move(e));
+    }
+    // The field's area as the last request gave it; X11 keeps composition off
+    // without the preference.
+    ASSERT_TRUE(turn_until(*s, [&] { return w.input().ime().area() == then; }));
+    EXPECT_FALSE(w.input().ime().allowed());
 }
 
 TEST_F(UserEvents, TheSwitchesReachTheRenderersAndAreSaved) {

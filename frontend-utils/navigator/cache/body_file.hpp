@@ -1,14 +1,16 @@
 #pragma once
-// A kept body file read whole: mapped and copied once into its vector (no
-// zero fill, no buffered stream), on huge pages when it is large.
-#include <cstdint>
+// A kept body file read whole as a read-only mapping that the body itself
+// keeps: no copy, no zero fill. The cache replaces a file by renaming another
+// over it and deletes by unlinking, so a mapped body keeps the bytes it was
+// given for as long as it lives.
 #include <filesystem>
 #include <optional>
-#include <vector>
+
+#include "core/backend/body.hpp"
 
 namespace pennon_navigator::cache {
 
-// None when the file can't be opened, mapped or read.
-std::optional<std::vector<std::uint8_t>> read_body_file(const std::filesystem::path& path);
+// None when the file can't be opened or mapped.
+std::optional<pennon_core::Body> read_body_file(const std::filesystem::path& path);
 
 }  // namespace pennon_navigator::cache

@@ -23,7 +23,7 @@ bool is_swf_entry(const Entry& e) {
            (e.content_type && e.content_type->find("shockwave-flash") != std::string::npos);
 }
 
-bool has_swf_signature(const std::vector<std::uint8_t>& b) {
+bool has_swf_signature(const pennon_core::Body& b) {
     if (b.size() < 8) return false;
     return (b[0] == 'F' || b[0] == 'C' || b[0] == 'Z') && b[1] == 'W' && b[2] == 'S';
 }
@@ -215,10 +215,10 @@ bool HttpCache::is_fresh(const Entry& e, std::uint64_t now) {
     return now < until;
 }
 
-std::optional<std::vector<std::uint8_t>> HttpCache::read(const Entry& entry) const {
+std::optional<pennon_core::Body> HttpCache::read(const Entry& entry) const {
     const auto start = pennon_platform::now();
     const std::uint64_t key = cache_key(entry.url);
-    std::optional<std::vector<std::uint8_t>> bytes = read_body_file(folder() / key_name(key));
+    std::optional<pennon_core::Body> bytes = read_body_file(folder() / key_name(key));
     const double t = std::max(0.0, seconds(pennon_platform::now() - start));
     Core& c = core();
     std::unique_lock lock(c.lock);

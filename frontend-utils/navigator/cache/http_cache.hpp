@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/backend/body.hpp"
 #include "frontend-utils/navigator/cache/headers.hpp"
 #include "frontend-utils/navigator/cache/state.hpp"
 #include "platform/clock.hpp"
@@ -110,7 +111,7 @@ public:
 
     // The kept body of `entry`, checked against the index; a bad copy is
     // dropped. Blocks: runs on the blocking pool.
-    std::optional<std::vector<std::uint8_t>> read(const Entry& entry) const;
+    std::optional<pennon_core::Body> read(const Entry& entry) const;
 
     const std::filesystem::path& folder() const;
     std::uint64_t budget() const;

@@ -40,9 +40,10 @@ bool same_content(const HttpResponse& first, const HttpResponse& again) {
     return true;
 }
 
-pennon::Future<ChunkResult> restart(Download& d, Retry retry, DownloadTee* tee) {
-    const std::string url_text = d.response.url().href();
-    const std::string shown(logged(url_text));
+// The first steps of a restart: the new answer on a new connection, accepted
+// when it announces the same content; it becomes the download's response.
+pennon::Future<std::expected<void, LoadError>> answer_again(Download& d, Retry retry, DownloadTee* tee,
+                                                            const std::string& shown) {
     const std::string host = d.response.url().host().value_or("");
     PENNON_WARN(log_target,
                 "Loading {} (host {}): the body stopped for {} after {} bytes ({}); downloading it again on a new "
@@ -63,13 +64,23 @@ pennon::Future<ChunkResult> restart(Download& d, Retry retry, DownloadTee* tee) 
     PENNON_WARN(log_target, "Loading {} again: answered after {} ({})", shown,
                 duration_text(pennon_platform::now() - start), answer->version());
     d.response = std::move(*answer);
+    co_return std::expected<void, LoadError>();
+}
+
+LoadError shorter_again(const std::string& shown) {
+    return fetch_error(fmt::format("{} was shorter when downloaded again", shown));
+}
+
+pennon::Future<ChunkResult> restart(Download& d, Retry retry, DownloadTee* tee) {
+    const std::string shown(logged(d.response.url().href()));
+    auto again = answer_again(d, std::move(retry), tee, shown);
+    if (auto accepted = co_await again; !accepted) co_return std::unexpected(std::move(accepted.error()));
     std::uint64_t skip = d.received;
     for (;;) {
         HttpResponse::Piece piece = co_await d.response.chunk();
         if (!piece) co_return std::unexpected(fetch_error(error_message(piece.error())));
         if (!*piece) {
-            if (skip > 0)
-                co_return std::unexpected(fetch_error(fmt::format("{} was shorter when downloaded again", shown)));
+            if (skip > 0) co_return std::unexpected(shorter_again(shown));
             co_return std::optional<std::vector<std::uint8_t>>();
         }
         auto& bytes = **piece;
@@ -81,6 +92,42 @@ pennon::Future<ChunkResult> restart(Download& d, Retry retry, DownloadTee* tee) 
         d.received += rest.size();
         co_return std::optional<std::vector<std::uint8_t>>(std::move(rest));
     }
+}
+
+// What collecting gave, as the reader sees it; stored bytes count as received.
+GatherResult collected_result(Download& d, HttpResponse::Progress p, const std::string& shown) {
+    if (!p) return std::unexpected(fetch_error(error_message(p.error())));
+    if (p->kind == HttpResponse::Collected::Kind::Added) d.received += p->added;
+    if (p->kind == HttpResponse::Collected::Kind::End && d.response.collect_skip_left() > 0)
+        return std::unexpected(shorter_again(shown));
+    return *p;
+}
+
+// The next progress, or none once the stall limit passed while waiting.
+struct ProgressOrStall {
+    HttpResponse& response;
+    std::optional<Sleep> timer;
+    pennon::Poll<std::optional<HttpResponse::Progress>> poll(const pennon::Waker& w) {
+        auto p = response.poll_collected(w);
+        if (p.is_ready()) return std::optional<HttpResponse::Progress>(p.take());
+        if (!timer) timer.emplace(pennon_platform::now() + stall_limit);
+        if (timer->poll(w).is_ready()) return std::optional<HttpResponse::Progress>();
+        return pennon::pending;
+    }
+};
+
+// A restart of a collected body: the storage (the bytes received) moves to
+// the new answer, which drops as many of its first bytes.
+pennon::Future<GatherResult> restart_collecting(Download& d, Retry retry, DownloadTee* tee) {
+    const std::string shown(logged(d.response.url().href()));
+    std::vector<std::uint8_t> storage = d.response.take_collected().first;
+    // Bytes stored since the reader last looked are the player's as well.
+    d.received = storage.size();
+    auto again = answer_again(d, std::move(retry), tee, shown);
+    if (auto accepted = co_await again; !accepted) co_return std::unexpected(std::move(accepted.error()));
+    d.response.collect_into(std::move(storage), d.received);
+    HttpResponse::Progress p = co_await d.response.collected();
+    co_return collected_result(d, std::move(p), shown);
 }
 
 }  // namespace
@@ -107,6 +154,28 @@ pennon::Future<ChunkResult> chunk(Download& d, DownloadTee* tee) {
                 "Last-Modified); waiting for it",
                 logged(d.response.url().href()), duration_text(stall_limit), d.received);
     co_return d.read_chunk(co_await d.response.chunk());
+}
+
+pennon::Future<GatherResult> gather(Download& d, DownloadTee* tee) {
+    std::optional<Retry> retry = std::exchange(d.retry, std::nullopt);
+    if (!retry) {
+        HttpResponse::Progress p = co_await d.response.collected();
+        co_return collected_result(d, std::move(p), std::string(logged(d.response.url().href())));
+    }
+    ProgressOrStall wait{d.response, std::nullopt};
+    std::optional<HttpResponse::Progress> progress = co_await wait;
+    if (progress) {
+        d.retry = std::move(retry);
+        co_return collected_result(d, std::move(*progress), std::string(logged(d.response.url().href())));
+    }
+    if (d.received == 0 || d.response.header("ETag") || d.response.header("Last-Modified"))
+        co_return co_await restart_collecting(d, std::move(*retry), tee);
+    PENNON_WARN(log_target,
+                "Loading {}: the body stopped for {} after {} bytes, and can't be downloaded again (no ETag or "
+                "Last-Modified); waiting for it",
+                logged(d.response.url().href()), duration_text(stall_limit), d.received);
+    HttpResponse::Progress p = co_await d.response.collected();
+    co_return collected_result(d, std::move(p), std::string(logged(d.response.url().href())));
 }
 
 }  // namespace pennon_navigator::fetch

@@ -29,4 +29,11 @@ struct DownloadTee;
 // outlive the future. A restart stops the tee's keeping and reporting.
 pennon::Future<pennon_core::ChunkResult> chunk(Download& download, DownloadTee* tee = nullptr);
 
+// The same for a body collected into the reader's storage (see
+// HttpResponse::collect_into): bytes stored, the storage full, or the end.
+// A restart carries the storage over to the new answer, which skips what it
+// already holds.
+using GatherResult = std::expected<HttpResponse::Collected, pennon_core::LoadError>;
+pennon::Future<GatherResult> gather(Download& download, DownloadTee* tee = nullptr);
+
 }  // namespace pennon_navigator::fetch

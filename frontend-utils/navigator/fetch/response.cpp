@@ -2,6 +2,7 @@
 
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch/huge_pages.hpp"
+#include "frontend-utils/navigator/fetch/prefault.hpp"
 #include "memory/alloc_admission.hpp"
 
 namespace pennon_navigator::fetch {
@@ -40,10 +41,81 @@ private:
     std::shared_ptr<DownloadSlot> slot_;
 };
 
-pennon::Future<BodyResult> whole(std::vector<std::uint8_t> bytes) { co_return std::move(bytes); }
+pennon::Future<BodyResult> whole(pennon_core::Body bytes) { co_return std::move(bytes); }
 pennon::Future<ChunkResult> piece(std::optional<std::vector<std::uint8_t>> bytes) { co_return std::move(bytes); }
 pennon::Future<ChunkResult> refused(std::string text) {
     co_return std::unexpected(LoadError(LoadError::Kind::FetchError, std::move(text)));
+}
+
+LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
+    return LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes));
+}
+
+// Room for `want` bytes holding the bytes of `from` (moved over), when the
+// admission agrees.
+std::optional<std::vector<std::uint8_t>> grown_body(std::vector<std::uint8_t> from, std::uint64_t want,
+                                                    BodyAdmission admits) {
+    if (!admits(want)) return std::nullopt;
+    try {
+        // The room is made first and the bytes copied into it, so that they
+        // land on the large buffer's huge pages.
+        std::vector<std::uint8_t> grown = reserved_bytes(static_cast<std::size_t>(want));
+        grown.insert(grown.end(), from.begin(), from.end());
+        return grown;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+// A body of announced length read whole: the transfer writes into the body's
+// own room (reserved up to the cap at first, then, once bytes outgrow it, to
+// the announced length), so its bytes are copied once on their way in.
+pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, BodyAdmission admits,
+                                        std::shared_ptr<DownloadTee> tee, std::string shown) {
+    const std::uint64_t target = std::min(announced, body_capacity_cap);
+    auto room = grown_body({}, target, admits);
+    if (!room) co_return std::unexpected(no_memory_for(shown, target));
+    const std::uint64_t room_size = room->capacity();
+    bool grown_early = false;
+    RoomPrefault prefault;
+    prefault.room(*room);
+    d.response.collect_into(std::move(*room));
+    for (;;) {
+        GatherResult r = co_await gather(d, tee.get());
+        if (!r) co_return std::unexpected(std::move(r.error()));
+        using Kind = HttpResponse::Collected::Kind;
+        if (r->kind == Kind::Added) {
+            prefault.filled(d.received);
+            // Half the first room filled: bytes that really came justify the
+            // announced length, and the room grows while the transfer goes on
+            // writing into the old one (so it need not wait for the copy).
+            if (!grown_early && announced > room_size && d.received >= room_size / 2) {
+                grown_early = true;
+                auto grown = grown_body({}, announced, admits);
+                if (!grown) co_return std::unexpected(no_memory_for(shown, announced));
+                prefault.room(*grown);
+                d.response.move_collected(std::move(*grown));
+            }
+            continue;
+        }
+        auto [body, skip] = d.response.take_collected();
+        if (r->kind == Kind::End) {
+            if (tee) {
+                tee->piece(body);
+                tee->end();
+            }
+            co_return std::move(body);
+        }
+        // Full: the announced length once bytes outgrew the first room; past
+        // it (a server sending more than it said) the body doubles.
+        const std::uint64_t needed = std::uint64_t{body.size()} + 1;
+        const std::uint64_t want =
+            announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
+        auto grown = grown_body(std::move(body), want, admits);
+        if (!grown) co_return std::unexpected(no_memory_for(shown, want));
+        prefault.room(*grown);
+        d.response.collect_into(std::move(*grown), skip);
+    }
 }
 
 pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdmission admits,
@@ -53,14 +125,14 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
     Download d = std::move(*slot->download);
     slot->download.reset();
     const std::string shown(logged(d.response.url().href()));
-    const std::uint64_t announced = d.response.content_length().value_or(0);
-    const std::uint64_t target = std::min(announced, body_capacity_cap);
+    if (auto length = d.response.content_length()) {
+        auto collecting = collect_body(std::move(d), *length, admits, std::move(tee), shown);
+        co_return co_await collecting;
+    }
+    // No announced length: the pieces are gathered here, the first piece's
+    // buffer becoming the body, which doubles when it is full.
     std::vector<std::uint8_t> body;
     bool first = true;
-    auto no_memory = [&](std::uint64_t bytes) {
-        return std::unexpected(
-            LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes)));
-    };
     for (;;) {
         // Bytes that will fit the body's admitted room need not wait for this
         // thread: the transfer runs on without pausing for them (up to
@@ -70,31 +142,17 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
         auto& bytes = **r;
-        std::uint64_t want = 0;
         if (first) {
-            // The first piece's buffer becomes the body, grown once to the announced length.
             body = std::move(bytes);
             first = false;
-            if (target > body.capacity()) want = target;
-        } else if (const std::uint64_t needed = std::uint64_t{body.size()} + bytes.size(); needed > body.capacity()) {
-            // Past the first reservation, bytes that really came justify the
-            // announced length at once; without one the body doubles.
-            want =
-                announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
+            continue;
         }
-        if (want != 0) {
-            if (!admits(want)) co_return no_memory(want);
-            try {
-                // The room is made first and the bytes copied into it, so
-                // that they land on the large buffer's huge pages.
-                std::vector<std::uint8_t> grown = reserved_bytes(static_cast<std::size_t>(want));
-                grown.insert(grown.end(), body.begin(), body.end());
-                body = std::move(grown);
-            } catch (const std::bad_alloc&) {
-                co_return no_memory(want);
-            }
+        if (const std::uint64_t needed = std::uint64_t{body.size()} + bytes.size(); needed > body.capacity()) {
+            const std::uint64_t want = std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
+            auto grown = grown_body(std::move(body), want, admits);
+            if (!grown) co_return std::unexpected(no_memory_for(shown, want));
+            body = std::move(*grown);
         }
-        if (bytes.empty()) continue;  // the first piece, now the body
         body.insert(body.end(), bytes.begin(), bytes.end());
         d.response.recycle(std::move(bytes));
     }
@@ -123,7 +181,7 @@ bool admits_body(std::uint64_t bytes) {
                                                           "a network body");
 }
 
-Response::Response(std::string url, std::vector<std::uint8_t> body, std::uint16_t status)
+Response::Response(std::string url, pennon_core::Body body, std::uint16_t status)
     : url_(std::move(url)), full_(std::move(body)), status_(status) {}
 
 Response::Response(std::string url, Download download, std::optional<std::string> text_encoding, std::uint16_t status,
@@ -138,7 +196,7 @@ Response::Response(std::string url, Download download, std::optional<std::string
     slot_->download.emplace(std::move(download));
 }
 
-std::unique_ptr<Response> Response::kept(std::string url, std::vector<std::uint8_t> body,
+std::unique_ptr<Response> Response::kept(std::string url, pennon_core::Body body,
                                          std::optional<std::string> text_encoding, bool redirected) {
     auto r = std::make_unique<Response>(std::move(url), std::move(body), 200);
     r->text_encoding_ = std::move(text_encoding);
@@ -153,7 +211,8 @@ pennon::Future<BodyResult> Response::body() {
 
 pennon::Future<ChunkResult> Response::next_chunk() {
     if (full_) {
-        std::vector<std::uint8_t> bytes = std::exchange(*full_, {});
+        // A kept file's view is copied here: pieces are vectors of their own.
+        std::vector<std::uint8_t> bytes = full_->take();
         if (bytes.empty()) return piece(std::nullopt);
         return piece(std::move(bytes));
     }

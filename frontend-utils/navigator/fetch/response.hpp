@@ -26,12 +26,12 @@ struct DownloadSlot {
 class Response final : public pennon_core::SuccessResponse {
 public:
     // A whole body.
-    Response(std::string url, std::vector<std::uint8_t> body, std::uint16_t status = 0);
+    Response(std::string url, pennon_core::Body body, std::uint16_t status = 0);
     // A body still arriving.
     Response(std::string url, Download download, std::optional<std::string> text_encoding, std::uint16_t status,
              bool redirected, BodyAdmission admits = &admits_body, std::shared_ptr<DownloadTee> tee = {});
     // A kept copy from the disk cache: status 200.
-    static std::unique_ptr<Response> kept(std::string url, std::vector<std::uint8_t> body,
+    static std::unique_ptr<Response> kept(std::string url, pennon_core::Body body,
                                           std::optional<std::string> text_encoding, bool redirected);
 
     std::string url() const override { return url_; }
@@ -45,7 +45,7 @@ public:
 
 private:
     std::string url_;
-    std::optional<std::vector<std::uint8_t>> full_;
+    std::optional<pennon_core::Body> full_;
     std::shared_ptr<DownloadSlot> slot_;
     std::optional<std::string> text_encoding_;
     std::uint16_t status_ = 0;

@@ -13,6 +13,7 @@
 
 #include "base/log.hpp"
 #include "frontend-utils/navigator/session/recording.hpp"
+#include "url/url.hpp"
 
 namespace pennon_navigator::session {
 namespace {
@@ -45,6 +46,22 @@ std::string write_file(const std::filesystem::path& path, const void* data, std:
     return error;
 }
 
+// Makes `path` and every missing folder above it, each the owner's alone
+// from the start; folders that exist are left as they are. The error's
+// text, or empty.
+std::string make_private_folders(const std::filesystem::path& path) {
+    std::filesystem::path at;
+    for (const auto& part : path) {
+        at /= part;
+        if (::mkdir(at.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        return errno_text(errno);
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno_text(errno);
+    if (!S_ISDIR(st.st_mode)) return errno_text(ENOTDIR);
+    return {};
+}
+
 }  // namespace
 
 std::string sha256_hex(const std::vector<std::uint8_t>& bytes) {
@@ -71,22 +88,18 @@ std::shared_ptr<Recorder> Recorder::start(const std::filesystem::path& base) {
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
         const auto folder = base / fmt::format("{}-{}", secs < 0 ? 0 : secs, ::getpid());
+        const std::string shown = pennon_url::utf8_lossy(folder.native());
         auto fail = [&](const std::string& why) {
-            PENNON_ERROR(recorder_target, "Couldn't start recording to {}: {}", folder.string(), why);
+            PENNON_ERROR(recorder_target, "Couldn't start recording to {}: {}", shown, why);
         };
-        std::error_code ec;
-        std::filesystem::create_directories(folder / "blobs", ec);
-        if (ec) return fail(ec.message());
-        // The owner's alone: the folder holds account data.
-        for (const auto& d : {folder, folder / "blobs"})
-            if (::chmod(d.c_str(), 0700) != 0) return fail(errno_text(errno));
+        // The owner's alone, parents made here included: the folder holds account data.
+        if (auto e = make_private_folders(folder / "blobs"); !e.empty()) return fail(e);
         if (auto e = write_file(folder / "README.txt", readme_text, std::strlen(readme_text)); !e.empty())
             return fail(e);
         const int fd = ::open((folder / "events.jsonl").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) return fail(errno_text(errno));
         recorder = std::make_shared<Recorder>(folder, fd);
-        PENNON_WARN(recorder_target, "Recording this session to {}: it will hold account data, keep it local",
-                    folder.string());
+        PENNON_WARN(recorder_target, "Recording this session to {}: it will hold account data, keep it local", shown);
     });
     return recorder;
 }

@@ -6,6 +6,7 @@
 
 #include "base/log.hpp"
 #include "frontend-utils/navigator/timers.hpp"
+#include "url/url.hpp"
 
 namespace pennon_navigator::session {
 namespace {
@@ -37,7 +38,7 @@ bool latency_from(const char* value) { return value == nullptr || std::strcmp(va
 
 std::shared_ptr<ReplayState> ReplayState::start(Recording recording) {
     PENNON_WARN(replay_target, "Replaying {} ({} fetches, {} sockets); the network is not used",
-                recording.folder.string(), recording.fetch_count(), recording.socket_count());
+                pennon_url::utf8_lossy(recording.folder.native()), recording.fetch_count(), recording.socket_count());
     auto state = std::make_shared<ReplayState>();
     state->latency = latency_from(std::getenv("PENNON_REPLAY_LATENCY"));
     state->recording = std::move(recording);

@@ -78,7 +78,8 @@ pennon::Future<pennon_core::LoadResult> replay_playback(std::shared_ptr<ReplaySt
             }
             bytes = std::move(*read);
         }
-        if (actions.send(replay_action(step, key, std::move(bytes)))) break;
+        // Waits for room in the socket's share as a future: the player drains on this thread.
+        if (co_await actions.send_when_room(replay_action(step, key, std::move(bytes)))) break;
     }
     co_return pennon_core::LoadResult();
 }

@@ -342,6 +342,43 @@ TEST_F(Cached, AKeptMovieWithoutItsSignatureIsDroppedAndLoadedAgain) {
     EXPECT_TRUE(kept(c, url)) << "the network's answer is kept again";
 }
 
+TEST_F(Cached, AKeptBodyKeepsItsBytesWhenItsFileIsReplacedOrDeleted) {
+    auto c = open();
+    auto nav = f.make(settings(c));
+    const std::string name = unique("mapped");
+    rule(name, "type=swf&etag=%22k%22&cc=max-age%3D3600&size=300000");
+    const std::string url = server_->http("/cache/" + name);
+    auto first = get(c, *nav, "/cache/" + name);
+    ASSERT_TRUE(first);
+    c.drain();
+    ASSERT_TRUE(kept(c, url));
+
+    auto held = testing::load(f, *nav, Request::get(url));
+    ASSERT_TRUE(held) << held.error();
+    EXPECT_TRUE(held->is_view()) << "the kept file itself, not a copy";
+    EXPECT_EQ(*held, *first);
+    EXPECT_EQ(asked("/cache/" + name, 1), 1u);
+
+    // The writer's way of replacing a body: another file renamed over it.
+    const fs::path body = c.folder() / cache::key_name(cache::cache_key(url));
+    const fs::path other = c.folder() / "replacement";
+    std::ofstream(other, std::ios::binary) << "FWS" << std::string(300000 - 3, 'r');
+    fs::rename(other, body);
+    auto replaced = testing::load(f, *nav, Request::get(url));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->size(), 300000u);
+    EXPECT_EQ((*replaced)[3], 'r') << "a later read sees the new file";
+    EXPECT_EQ(*held, *first) << "an earlier body keeps the old one";
+
+    // Eviction's way: the file unlinked.
+    fs::remove(body);
+    EXPECT_EQ(*held, *first);
+    EXPECT_EQ((*replaced)[3], 'r');
+    const std::vector<std::uint8_t> copied = std::move(*held);
+    EXPECT_EQ(copied, *first);
+    EXPECT_TRUE(held->empty()) << "taking the bytes lets the mapping go";
+}
+
 // Run by the tests above in a process of its own.
 TEST(CacheChild, Loads) {
     const char* dir = std::getenv("PENNON_CACHE_CHILD_DIR");

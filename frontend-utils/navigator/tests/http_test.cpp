@@ -270,7 +270,9 @@ bool repeats_each_mebibyte(const std::vector<std::uint8_t>& bytes) {
 
 TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     auto nav = f.make(settings());
-    constexpr std::size_t size = 24'000'000;  // well past what a transfer buffers before it pauses
+    // Past what a transfer buffers before it pauses, the whole body's first
+    // room (16 MiB) and the run-ahead of a body without a length (32 MiB).
+    constexpr std::size_t size = 40'000'000;
     const std::string url = server().http("/big?size=" + std::to_string(size));
     auto streamed = f.run(nav->fetch(Request::get(url)));
     ASSERT_TRUE(streamed);
@@ -423,6 +425,16 @@ protected:
         EXPECT_TRUE(f.ex.run_until([&] { return out->done; }, std::chrono::seconds(120)));
         return out;
     }
+    // Lets the stall limit pass again and again until a whole-body read ends.
+    bool stall_until_done(const std::optional<pennon_core::BodyResult>& out) {
+        return pennon_testlib::eventually([&] {
+            f.ex.run_until_idle();
+            if (out.has_value()) return true;
+            clock_.advance(std::chrono::seconds(15));
+            wake_due_timers();
+            return false;
+        });
+    }
     pennon_platform::ManualClock clock_;
 };
 
@@ -460,6 +472,53 @@ TEST_F(Stalls, AChangedOrShorterSecondBodyFails) {
     auto shorter = read_stalled("short=1&key=" + unique("short"));
     ASSERT_TRUE(shorter && shorter->error);
     EXPECT_NE(shorter->error->find("was shorter when downloaded again"), std::string::npos) << *shorter->error;
+}
+
+TEST_F(Stalls, ABodyReadWholeIsDownloadedAgainPastItsFirstRoom) {
+    // body() collects into the body's own room; the stall comes once the room
+    // has grown from its first 16 MiB to the announced length, so the second
+    // download skips into the grown room.
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto nav = f.make(settings());
+    static bool grown = false;
+    nav->set_admission([](std::uint64_t bytes) {
+        if (bytes == 40'000'000) grown = true;
+        return true;
+    });
+    const std::string key = unique("whole");
+    const std::string url = server().http("/stall/m.swf?size=40000000&after=20000000&key=" + key);
+    auto r = f.run(nav->fetch(Request::get(url)));
+    ASSERT_TRUE(r);
+    auto out = std::make_shared<std::optional<pennon_core::BodyResult>>();
+    f.ex.spawn(testing::store_into((*r)->body(), out));
+    ASSERT_TRUE(f.ex.run_until([&] { return grown; }, std::chrono::seconds(120)));
+    // The limit passes while the reader waits (somewhere before the stall
+    // after 20 MB, or at it).
+    ASSERT_TRUE(stall_until_done(*out));
+    ASSERT_TRUE(**out) << (*out)->error().display();
+    const pennon_core::Body& body = ***out;
+    EXPECT_EQ(body.size(), 40'000'000u);
+    // The same key's next answer is the whole body at once.
+    const std::string cmd = "curl -s '" + url + "' | sha256sum";
+    std::string curl_sum(64, '\0');
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_TRUE(p);
+    ASSERT_EQ(std::fread(curl_sum.data(), 1, curl_sum.size(), p), curl_sum.size());
+    pclose(p);
+    EXPECT_EQ(testing::sha256_hex(body), curl_sum);
+    pennon::log::flush();
+    EXPECT_TRUE(has(logs.lines(), "downloading it again on a new connection"));
+    const std::string asked = "/stall/m.swf?size=40000000&after=20000000&key=" + key;
+    EXPECT_TRUE(server().wait_requests(asked, 3));
+    EXPECT_EQ(server().requests(asked).size(), 3u) << "the first, the second download and curl's";
+
+    auto changed = f.run(nav->fetch(Request::get(server().http("/stall/m.swf?change=1&key=" + unique("changed")))));
+    ASSERT_TRUE(changed);
+    auto failed = std::make_shared<std::optional<pennon_core::BodyResult>>();
+    f.ex.spawn(testing::store_into((*changed)->body(), failed));
+    ASSERT_TRUE(stall_until_done(*failed));
+    ASSERT_FALSE(**failed);
+    EXPECT_NE((*failed)->error().display().find("changed while it was downloaded again"), std::string::npos);
 }
 
 TEST_F(Stalls, WithoutValidatorsTheBodyIsWaitedFor) {

@@ -126,8 +126,7 @@ std::unique_ptr<ExternalNavigatorBackend> Fixture::make(NavigatorSettings settin
 }
 
 namespace {
-pennon::Future<std::expected<std::vector<std::uint8_t>, std::string>> load_body(
-    pennon::Future<pennon_core::FetchResult> f) {
+pennon::Future<std::expected<pennon_core::Body, std::string>> load_body(pennon::Future<pennon_core::FetchResult> f) {
     auto r = co_await f;
     if (!r) co_return std::unexpected(r.error().error.display());
     auto body = co_await (*r)->body();
@@ -136,14 +135,14 @@ pennon::Future<std::expected<std::vector<std::uint8_t>, std::string>> load_body(
 }
 }  // namespace
 
-std::expected<std::vector<std::uint8_t>, std::string> load(Fixture& f, pennon_core::NavigatorBackend& nav,
-                                                           pennon_core::Request request) {
+std::expected<pennon_core::Body, std::string> load(Fixture& f, pennon_core::NavigatorBackend& nav,
+                                                   pennon_core::Request request) {
     return f.run(load_body(nav.fetch(std::move(request))));
 }
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text(std::span<const std::uint8_t> bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::string sha256_hex(const std::vector<std::uint8_t>& bytes) {
+std::string sha256_hex(std::span<const std::uint8_t> bytes) {
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_Digest(bytes.data(), bytes.size(), md, &n, EVP_sha256(), nullptr);

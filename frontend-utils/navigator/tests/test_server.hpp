@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,9 +104,9 @@ T Fixture::run(pennon::Future<T> future) {
 }
 
 // The whole body of a fetch, or the load error's display text.
-std::expected<std::vector<std::uint8_t>, std::string> load(Fixture& f, pennon_core::NavigatorBackend& nav,
-                                                           pennon_core::Request request);
-std::string text(const std::vector<std::uint8_t>& bytes);
-std::string sha256_hex(const std::vector<std::uint8_t>& bytes);
+std::expected<pennon_core::Body, std::string> load(Fixture& f, pennon_core::NavigatorBackend& nav,
+                                                   pennon_core::Request request);
+std::string text(std::span<const std::uint8_t> bytes);
+std::string sha256_hex(std::span<const std::uint8_t> bytes);
 
 }  // namespace pennon_navigator::testing

@@ -27,6 +27,11 @@ struct Shared;
 }
 
 struct DrawingState;
+struct PendingReadback;
+namespace advanced_check {
+struct CheckObjects;
+}
+class Filters;
 class PipelineCacheFile;
 struct Unverified;
 struct BitmapSamplers;
@@ -76,6 +81,9 @@ public:
     // Layouts, shaders, samplers, quads and pipeline sets (pipelines.hpp), made on first use.
     std::once_flag drawing_once;
     std::shared_ptr<DrawingState> drawing;
+    // The filter set (filters/filters.hpp), made on first use by filters_of.
+    std::once_flag filters_once;
+    std::shared_ptr<Filters> filter_set;
 
     // The features left off on this device's GPU family (PENNON_UNVERIFIED "off": none).
     Unverified unverified() const;
@@ -98,6 +106,12 @@ public:
     std::atomic<bool> background_pipelines{false};
     // Blends drawn with the advanced blend equations.
     std::atomic<std::uint64_t> advanced_blends{0};
+    // Records and submits the advanced-blend self-check and asks for its
+    // readback (checks/advanced_start.cpp); its objects are made on the first
+    // start, only where the device has the advanced blend equations, and kept.
+    PendingReadback start_advanced_check();
+    std::once_flag advanced_check_once;
+    std::shared_ptr<advanced_check::CheckObjects> advanced_check_objects;
     // Compiles pipelines in the background while frames skip the draws that want them.
     PipelineCompiler pipeline_compiler;
 

@@ -5,6 +5,7 @@
 #include "render/damage/blend_geometry.hpp"
 #include "render/gpu/drawables.hpp"
 #include "render/gpu/frame/atlas.hpp"
+#include "render/gpu/frame/copy_out.hpp"
 #include "render/gpu/frame_buffers.hpp"
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/mesh.hpp"
@@ -419,7 +420,8 @@ void GpuCommandHandler::pop_mask() {
 }
 
 void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform,
-                                      bool smoothing, pennon_render::PixelSnapping, pennon_render::PixelRegion region) {
+                                      bool smoothing, pennon_render::PixelSnapping snapping,
+                                      pennon_render::PixelRegion region) {
     auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
     if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
@@ -433,18 +435,38 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
     drawn.d = m.d * rh;
     const double tx = m.tx.value, ty = m.ty.value;
     const auto& extent = pennon_webgpu::texture_descriptor(texture->texture).size;
-    const float sw = static_cast<float>(texture->size.first ? texture->size.first : 1);
-    const float sh = static_cast<float>(texture->size.second ? texture->size.second : 1);
-    const float u0 = region.x_min / sw, v0 = region.y_min / sh, u1 = region.x_max / sw, v1 = region.y_max / sh;
+    const Residency* resident = texture->resident ? &*texture->resident : nullptr;
+    if (resident && !draws_pixel_for_pixel(transform, snapping, region)) {
+        static std::once_flag said;
+        std::call_once(said,
+                       [] { PENNON_WARN(kCommandsTarget, "A cache held in an atlas page is drawn turned or scaled"); });
+    }
+    // A page-held cache is sampled at its place on the page.
+    float sw = static_cast<float>(texture->size.first ? texture->size.first : 1);
+    float sh = static_cast<float>(texture->size.second ? texture->size.second : 1);
+    float px = 0, py = 0;
+    if (resident) {
+        sw = static_cast<float>(resident->page->size().first);
+        sh = static_cast<float>(resident->page->size().second);
+        px = static_cast<float>(resident->x0);
+        py = static_cast<float>(resident->y0);
+    }
+    const float u0 = (region.x_min + px) / sw, v0 = (region.y_min + py) / sh, u1 = (region.x_max + px) / sw,
+                v1 = (region.y_max + py) / sh;
     const bool resized = texture->size.first != extent.width || texture->size.second != extent.height;
     const bool linear = (smoothing && setup_.quality != StageQuality::Low) || resized;
     DrawCommand draw;
     draw.kind = DrawKind::Bitmap;
     Record record = standard_record(drawn.a, drawn.b, drawn.c, drawn.d, tx, ty, transform.tz);
     set_color_transform(record, transform.color_transform);
-    auto& binds = texture->binds[sampler_index(false, linear)];
-    if (!binds && layers_) binds = layers_->bitmap_binds(texture->texture, linear);
-    draw.binds = binds;
+    if (resident) {
+        draw.page = resident->page;
+        if (layers_) draw.binds = layers_->page_binds(*resident->page, linear);
+    } else {
+        auto& binds = texture->binds[sampler_index(false, linear)];
+        if (!binds && layers_) binds = layers_->bitmap_binds(texture->texture, linear);
+        draw.binds = binds;
+    }
     draw.smooth = linear;
     draw.blend_way = blend_way_;
     draw.blend_index = blend_index_;

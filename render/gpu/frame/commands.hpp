@@ -19,6 +19,7 @@
 
 namespace pennon_render_gpu {
 
+class CachePage;
 class DynamicTransforms;
 
 namespace mesh {
@@ -70,6 +71,8 @@ struct DrawCommand {
     // Layer draws: the layer; alpha masks: the maskee, then the mask. They go back to the pool once drawn.
     pennon_webgpu::Texture texture, second;
     pennon_webgpu::BindGroup binds;
+    // The cache page a page-held bitmap is sampled from, kept alive until drawn.
+    std::shared_ptr<const CachePage> page;
     std::uint8_t blend_way = 0, blend_index = 0;
     bool smooth = false, stage3d = false, covers_target = false, low_quality = false;
     // A shape with strokes that may paint translucently: each stroke covers each sample once.
@@ -159,6 +162,8 @@ public:
     // or none without memory.
     virtual pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands, const PixelRect& rect) = 0;
     virtual pennon_webgpu::BindGroup bitmap_binds(const pennon_webgpu::Texture& texture, bool linear) = 0;
+    // A cache page as a bitmap (clamped); none where pages cannot be sampled.
+    virtual pennon_webgpu::BindGroup page_binds(const CachePage&, bool /*linear*/) { return {}; }
     virtual pennon_webgpu::BindGroup mask_binds(const pennon_webgpu::Texture& maskee,
                                                 const pennon_webgpu::Texture& mask) = 0;
     // The texture pool's bound on layer bytes held by undrawn chunks.

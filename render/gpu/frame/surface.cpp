@@ -2,10 +2,12 @@
 
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/gpu_profiler.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/frame/atlas.hpp"
+#include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/commands.hpp"
 #include "render/gpu/frame/shader_blend.hpp"
 #include "render/gpu/frame/target.hpp"
@@ -80,6 +82,7 @@ public:
         entries[1].sampler = state_.samplers[sampler_index(false, linear)];
         return d_.device.create_bind_group(state_.layouts.bitmap, entries);
     }
+    BindGroup page_binds(const CachePage& page, bool linear) override { return page.bind_group(d_, linear); }
     BindGroup mask_binds(const pennon_webgpu::Texture& maskee, const pennon_webgpu::Texture& mask) override {
         BindGroupEntry entries[3];
         entries[0].binding = 0;
@@ -110,11 +113,15 @@ public:
     }
 
     void draw(std::vector<Chunk>& batch, bool last);
+    // The caches placed on a cache atlas page, in one pass on `page`; their lists are given back.
+    void draw_cache_page(CommandTarget& page, std::span<const Surface::PagePlace> places);
+    void give_back(DrawList& list);
 
 private:
     // Draws a run of draw chunks in one pass on `target`; with places, each list within its slot
     // of a layer atlas page (the lists are then the page's to give back).
-    void draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places = {});
+    void draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places = {},
+                  const char* atlas_label = "Layer atlas");
     void draw_shader_blend(Chunk& chunk);
     // Copies what is under the blend and keeps it pending; false where the target cannot be copied from.
     bool pend_blend(GroupedBlend& blend, bool in_mask);
@@ -132,7 +139,6 @@ private:
     // One quad per blend over its rectangle (positions in 0..1 of the target, the layer's coordinates),
     // in a buffer of this frame's uploads; bound to the pass.
     void bind_blend_quads(RenderPass& pass, std::span<const GroupedBlend> blends);
-    void give_back(DrawList& list);
 
     Surface& s_;
     Descriptors& d_;
@@ -469,7 +475,30 @@ void SurfaceBatch::draw_atlas_page(LayerAtlas& page) {
     }
 }
 
-void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places) {
+void SurfaceBatch::draw_cache_page(CommandTarget& page, std::span<const Surface::PagePlace> places) {
+    std::vector<Chunk*> run;
+    std::vector<ListPlace> lists;
+    bool stencil = false;
+    for (const Surface::PagePlace& place : places) {
+        const BindGroup globals =
+            pool_.get_globals(d_, place.rect.x_max - place.rect.x_min, place.rect.y_max - place.rect.y_min).bind_group;
+        for (Chunk& c : *place.chunks) {
+            run.push_back(&c);
+            lists.push_back({place.rect, globals});
+            stencil = stencil || c.needs_stencil;
+        }
+    }
+    page.allocate_samples(!stencil, stencil);
+    if (!run.empty()) draw_run(run, page, lists, "Cache atlas");
+    else page.ensure_cleared(frame_.encoder);
+    for (const Surface::PagePlace& place : places) {
+        for (Chunk& c : *place.chunks) give_back(c.list);
+        place.chunks->clear();
+    }
+}
+
+void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places,
+                            const char* atlas_label) {
     bool stencil_needed = false;
     for (Chunk* c : run) stencil_needed = stencil_needed || c->needs_stencil;
     std::vector<std::shared_ptr<ChunkBuffers>> buffers;
@@ -492,7 +521,7 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
     std::optional<DepthStencilAttachment> stencil;
     if (stencil_needed) stencil = target.stencil_attachment();
     const bool with_stencil = stencil.has_value();
-    RenderPassDescriptor desc{in_atlas       ? "Layer atlas"
+    RenderPassDescriptor desc{in_atlas       ? atlas_label
                               : with_stencil ? "Chunked draw calls (with stencil)"
                                              : "Chunked draw calls (Stencilless)",
                               {color},
@@ -820,6 +849,64 @@ Surface::Surface(std::uint32_t width, std::uint32_t height, TextureFormat format
       quality_(quality) {}
 
 Surface::~Surface() = default;
+
+bool Surface::draw_cache(Descriptors& d, ActiveFrame& frame, TexturePool& pool, pennon_render::CommandList commands,
+                         const pennon_render::BitmapHandle& handle, const pennon_webgpu::Texture& target,
+                         CacheAtlas& atlas) {
+    if (!pipelines_) pipelines_ = pipelines_for(d, sample_count_, format_);
+    if (!globals_group_) globals_group_ = pool.get_globals(d, width_, height_).bind_group;
+    const Color clear{0, 0, 0, 0};
+    CommandTarget command_target =
+        CommandTarget::new_inner(d, pool, 0, 0, {width_, height_, 1}, format_, sample_count_,
+                                 TargetStart{TargetStart::ExistingCleared{target, clear}}, frame.encoder, true);
+    SurfaceBatch batch(*this, d, frame, pool, command_target);
+    RecordingSetup setup;
+    setup.width = width_;
+    setup.height = height_;
+    setup.quality = quality_;
+    setup.backdrops =
+        (texture_descriptor(target).usage & TextureBinding) != 0 && texture_descriptor(target).sample_count == 1;
+    setup.group_each_blend = group_each_blend_;
+    setup.facts = blend_facts(d);
+    setup.facts.fetch_usable = setup.facts.fetch_usable && command_target.fetches();
+    setup.shader_blends = shader_blends_ != nullptr;
+    bool queued = false, drawn = false;
+    GpuCommandHandler* recorder = nullptr;
+    GpuCommandHandler handler(setup, frame.transforms, &batch, [&](std::vector<Chunk>& chunks, bool last) {
+        // Only a picture of plain draw lists in one batch can be drawn within a page's rectangle: blends
+        // read what is under them, layer atlas pages go back to the pool once the batch is drawn, and
+        // layers clipped to a reach are clipped in the target's own pixels.
+        bool plain = last && !drawn && recorder && recorder->atlases().empty();
+        for (const Chunk& c : chunks) {
+            plain = plain && c.kind == Chunk::Kind::Draw;
+            if (plain)
+                for (const DrawCommand& dc : c.list.commands) plain = plain && !dc.reach && dc.blend_way == 0;
+        }
+        if (plain) {
+            queued = atlas.queue(std::move(chunks), handle, target);
+            chunks.clear();
+            if (queued) return;
+        }
+        drawn = true;
+        batch.draw(chunks, last);
+    });
+    recorder = &handler;
+    handler.run(std::move(commands));
+    if (!queued) command_target.ensure_cleared(frame.encoder);
+    return queued;
+}
+
+void Surface::draw_cache_page(Descriptors& d, ActiveFrame& frame, TexturePool& pool, const pennon_webgpu::Texture& page,
+                              std::uint32_t sample_count, StageQuality quality, std::span<const PagePlace> places) {
+    const auto& size = texture_descriptor(page).size;
+    Surface surface(size.width, size.height, TextureFormat::Rgba8Unorm, sample_count, quality);
+    surface.pipelines_ = pipelines_for(d, sample_count, TextureFormat::Rgba8Unorm);
+    CommandTarget target = CommandTarget::new_inner(
+        d, pool, 0, 0, {size.width, size.height, 1}, TextureFormat::Rgba8Unorm, sample_count,
+        TargetStart{TargetStart::ExistingCleared{page, Color{0, 0, 0, 0}}}, frame.encoder, false);
+    SurfaceBatch batch(surface, d, frame, pool, target);
+    batch.draw_cache_page(target, places);
+}
 
 CommandTarget Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool,
                                      pennon_render::CommandList commands, TargetStart start) {

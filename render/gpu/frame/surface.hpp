@@ -4,6 +4,7 @@
 // picture's target (frame/target.hpp): runs of draw lists share a pass, blend
 // groups copy what is under their blends and lay the layers over it.
 #include "render/backend.hpp"
+#include "render/gpu/frame/commands.hpp"
 #include "render/gpu/frame/target.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
 #include "render/gpu/texture_pool.hpp"
@@ -12,11 +13,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pennon_render_gpu {
 
 class ActiveFrame;
+class CacheAtlas;
 class Descriptors;
 class ShaderBlendRunner;
 
@@ -32,6 +35,23 @@ public:
     // rectangles: the clear is painted inside them instead.
     CommandTarget draw_commands(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
                                 pennon_render::CommandList commands, TargetStart start);
+
+    // A cache of the surface's size (transparent, single-sampled rgba8): its commands are recorded and,
+    // when they make one batch of plain draw lists (no blends drawn apart, no layer atlas pages), queued
+    // in `atlas` with `handle` and true is returned; otherwise they are drawn into `target` from a
+    // transparent clear.
+    bool draw_cache(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
+                    pennon_render::CommandList commands, const pennon_render::BitmapHandle& handle,
+                    const pennon_webgpu::Texture& target, CacheAtlas& atlas);
+    // One page of a cache atlas in one pass ("Cache atlas"): each cache's lists drawn within its
+    // rectangle with the globals of its own size, then given back. `page` is the page's texture.
+    struct PagePlace {
+        PixelRect rect;
+        std::vector<Chunk>* chunks;
+    };
+    static void draw_cache_page(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
+                                const pennon_webgpu::Texture& page, std::uint32_t sample_count,
+                                pennon_render::StageQuality quality, std::span<const PagePlace> places);
 
     // Limits the next pictures to these rectangles (target pixels), each
     // top-level command drawn only in those its hint names (bit i: rectangle i

@@ -75,10 +75,9 @@ CommandTarget::CommandTarget(Descriptors& d, TexturePool& pool, TargetStart star
 
 CommandTarget::~CommandTarget() = default;
 
-CommandTarget CommandTarget::new_inner(Descriptors& d, TexturePool& pool, std::uint32_t origin_x,
-                                       std::uint32_t origin_y, Extent3d size, TextureFormat format,
-                                       std::uint32_t sample_count, TargetStart start, CommandEncoder& encoder,
-                                       bool may_fetch) {
+CommandTarget CommandTarget::made(Descriptors& d, TexturePool& pool, std::uint32_t origin_x, std::uint32_t origin_y,
+                                  Extent3d size, TextureFormat format, std::uint32_t sample_count, TargetStart start,
+                                  bool may_fetch) {
     CommandTarget t(d, pool, std::move(start));
     t.origin_x_ = origin_x;
     t.origin_y_ = origin_y;
@@ -106,11 +105,38 @@ CommandTarget CommandTarget::new_inner(Descriptors& d, TexturePool& pool, std::u
         },
         t.start_.kind);
     perf::LAYERS.fetch_add(1, std::memory_order_relaxed);
+    return t;
+}
+
+const pennon_webgpu::Texture* CommandTarget::start_source() const {
     // A start over pixels: the frame buffer starts from them. A multisampled target's samples
     // are drawn from the texture (they are not kept anywhere else).
     const pennon_webgpu::Texture* source = nullptr;
-    if (const auto* c = std::get_if<TargetStart::CopyOf>(&t.start_.kind)) source = &c->texture;
-    if (const auto* e = std::get_if<TargetStart::Existing>(&t.start_.kind); e && multisampled) source = &e->texture;
+    if (const auto* c = std::get_if<TargetStart::CopyOf>(&start_.kind)) source = &c->texture;
+    if (const auto* e = std::get_if<TargetStart::Existing>(&start_.kind); e && multisampled()) source = &e->texture;
+    return source;
+}
+
+CommandTarget CommandTarget::over_texture(Descriptors& d, TexturePool& pool, TargetStart start,
+                                          std::uint32_t sample_count) {
+    const pennon_webgpu::Texture* given = nullptr;
+    if (const auto* e = std::get_if<TargetStart::Existing>(&start.kind)) given = &e->texture;
+    if (const auto* e = std::get_if<TargetStart::ExistingCleared>(&start.kind)) given = &e->texture;
+    if (!given) pennon::panic("A target over a texture starts from that texture");
+    const auto& desc = texture_descriptor(*given);
+    CommandTarget t =
+        made(d, pool, 0, 0, {desc.size.width, desc.size.height, 1}, desc.format, sample_count, std::move(start), false);
+    if (t.start_source()) pennon::panic("A target over a texture whose samples need drawing takes an encoder");
+    return t;
+}
+
+CommandTarget CommandTarget::new_inner(Descriptors& d, TexturePool& pool, std::uint32_t origin_x,
+                                       std::uint32_t origin_y, Extent3d size, TextureFormat format,
+                                       std::uint32_t sample_count, TargetStart start, CommandEncoder& encoder,
+                                       bool may_fetch) {
+    CommandTarget t = made(d, pool, origin_x, origin_y, size, format, sample_count, std::move(start), may_fetch);
+    const bool multisampled = sample_count > 1;
+    const pennon_webgpu::Texture* source = t.start_source();
     if (!source) return t;
     const bool copy = std::holds_alternative<TargetStart::CopyOf>(t.start_.kind);
     if (copy && t.resolve_buffer_ && t.resolve_buffer_->texture())

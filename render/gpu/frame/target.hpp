@@ -81,6 +81,10 @@ public:
                                    std::uint32_t origin_y, pennon_webgpu::Extent3d size,
                                    pennon_webgpu::TextureFormat format, std::uint32_t sample_count, TargetStart start,
                                    pennon_webgpu::CommandEncoder& encoder, bool may_fetch);
+    // A target over a given texture (`Existing` or `ExistingCleared`) whose start draws nothing:
+    // single-sampled, or cleared by its first pass.
+    static CommandTarget over_texture(Descriptors& descriptors, TexturePool& pool, TargetStart start,
+                                      std::uint32_t sample_count);
     CommandTarget(CommandTarget&&) noexcept = default;
     CommandTarget& operator=(CommandTarget&&) = delete;
     CommandTarget(const CommandTarget&) = delete;
@@ -137,6 +141,11 @@ public:
 
 private:
     CommandTarget(Descriptors& descriptors, TexturePool& pool, TargetStart start);
+    static CommandTarget made(Descriptors& descriptors, TexturePool& pool, std::uint32_t origin_x,
+                              std::uint32_t origin_y, pennon_webgpu::Extent3d size, pennon_webgpu::TextureFormat format,
+                              std::uint32_t sample_count, TargetStart start, bool may_fetch);
+    // The texture a start's pixels are copied or drawn from; none for a start that clears.
+    const pennon_webgpu::Texture* start_source() const;
     std::uint32_t frame_buffer_usage() const;
     // The single-sampled texture region copies read (the resolve buffer, else the frame buffer).
     const pennon_webgpu::Texture& readable() const;

@@ -79,12 +79,14 @@ Quad make_quad(const Device& device) {
         filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {1, 0, 1, 0, 1}, {1, 1, 1, 1, 1}, {0, 1, 0, 1, 1}});
     q.cover_pos_uv = filled<PosUv>(device, BufferVertex, {{0, 0, 0, 0, 1}, {2, 0, 2, 0, 1}, {0, 2, 0, 2, 1}});
     q.cover_positions = filled<float>(device, BufferVertex, {0, 0, 2, 0, 0, 2});
+    q.cover_pos_plain_uv = filled<float>(device, BufferVertex, {0, 0, 0, 0, 2, 0, 2, 0, 0, 2, 0, 2});
     std::vector<PosColor> corners;
     for (auto [x, y] : {std::pair{0.f, 0.f}, {1.f, 0.f}, {1.f, 1.f}, {0.f, 1.f}})
         corners.push_back({x, y, {255, 255, 255, 255}, 0, 0, 0});
     q.square_pos_color = filled(device, BufferVertex, corners);
     q.square_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1, 2, 0, 2, 3});
     q.pair_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1});
+    q.outline_indices = filled<std::uint32_t>(device, BufferIndex, {0, 1, 2, 3, 0});
     // The unit square's outline as a stroke one pixel wide with mitred corners: an
     // outer and an inner vertex per corner, pushed out by the colour shader. Line
     // strips would leave part of the first corner's pixel uncovered.

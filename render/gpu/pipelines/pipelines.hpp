@@ -75,7 +75,11 @@ inline std::size_t sampler_index(bool repeat, bool linear) { return 2 * !repeat 
 // The device's shared vertex and index buffers for unit squares and covering triangles.
 struct Quad {
     pennon_webgpu::Buffer square_positions, square_pos_uv, cover_pos_uv, cover_positions, square_pos_color;
+    // The covering triangle as position and two texture coordinates (16 bytes a vertex), for full-target passes.
+    pennon_webgpu::Buffer cover_pos_plain_uv;
     pennon_webgpu::Buffer square_indices, pair_indices;
+    // The unit square's corners in order, closed, for line strips.
+    pennon_webgpu::Buffer outline_indices;
     // The unit square's outline as stroke vertices (8) and its triangles (24 indices).
     pennon_webgpu::Buffer outline_ring, outline_ring_indices;
 };

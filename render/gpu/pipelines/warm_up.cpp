@@ -5,6 +5,8 @@
 #include "render/gpu/device/gpu_jobs.hpp"
 #include "render/gpu/device/submit_thread.hpp"
 #include "render/gpu/device/unverified.hpp"
+#include "render/gpu/filters/blur_compute.hpp"
+#include "render/gpu/filters/filters.hpp"
 #include "render/gpu/frame/surface.hpp"
 #include "render/gpu/pipelines/pipeline_cache.hpp"
 #include "render/gpu/pipelines/pipelines.hpp"
@@ -179,6 +181,18 @@ WarmUpJobs warm_up_jobs(Descriptors& d, wgpu::TextureFormat format, bool all) {
         plain(p->bitmap_stroke.get());
     }
     for (const auto& p : medium_sets) five(*p);
+    // The filters' pipelines (filters draw single-sampled pictures); the displacement map's wait for a use.
+    Filters& filters = filters_of(d);
+    Descriptors* set = &d;
+    out.jobs.push_back([&filters, set] { filters.blur.pipeline(*set, 1); });
+    if (filters.blur.compute) {
+        out.jobs.push_back([&filters, set] { filters.blur.compute->pipeline(*set); });
+        out.jobs.push_back([&filters, set] { filters.blur.compute->composite_pipeline(*set); });
+    }
+    out.jobs.push_back([&filters, set] { filters.glow.pipeline(*set, 1); });
+    out.jobs.push_back([&filters, set] { filters.bevel.pipeline(*set, 1); });
+    out.jobs.push_back([&filters, set] { filters.gradient.pipeline(*set, 1); });
+    out.jobs.push_back([&filters, set] { filters.color_matrix.pipeline(*set, 1); });
     if (all)
         for (const auto& p : high_sets)
             for (auto blend : {TrivialBlend::Add, TrivialBlend::Subtract, TrivialBlend::Screen, TrivialBlend::Multiply})

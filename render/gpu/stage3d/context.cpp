@@ -6,6 +6,7 @@
 #include "render/agal_ir/parse.hpp"
 #include "render/gpu/device/admission.hpp"
 #include "render/gpu/runtime_glsl/compile.hpp"
+#include "render/webgpu/one_pass.hpp"
 
 #include <fmt/format.h>
 
@@ -107,7 +108,6 @@ GpuContext3D::GpuContext3D(std::shared_ptr<pennon_render_gpu::Descriptors> descr
     const std::uint32_t usage = wgpu::BufferUniform | wgpu::BufferCopyDst;
     vertex_uniforms_ = device.create_buffer({"Vertex shader uniforms", 2048, usage, false});
     fragment_uniforms_ = device.create_buffer({"Fragment shader uniforms", 448, usage, false});
-    upload_encoder_ = device.create_command_encoder("Context3D uploads");
 }
 
 std::optional<pennon_render::BitmapHandle> GpuContext3D::back_buffer_handle() const {
@@ -340,6 +340,10 @@ std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> GpuContext3D:
     program->vertex = std::move(*v);
     program->fragment = std::move(*f);
     program->samplers = *settings;
+    for (const auto& t : program->vertex.tokens)
+        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
+            if (s && s->register_type == agal_ir::RegisterType::Attribute && s->reg_num < 8)
+                program->attributes_read |= std::uint8_t(1u << s->reg_num);
     for (const auto& t : program->fragment.tokens) {
         const auto* s = std::get_if<agal_ir::SamplerField>(&t.source2);
         if (s && t.opcode == agal_ir::Opcode::Tex && s->reg_num < 8 && s->dimension == agal_ir::Dimension::Cube)
@@ -413,6 +417,13 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
     std::visit(
         [&](const auto& c) {
             using C = std::decay_t<decltype(c)>;
+            // What the draws' pipeline and bind group are made of; the rest
+            // (constants, scissor, clears, uploads) is read by each draw.
+            if constexpr (!std::is_same_v<C, c3d::Clear> && !std::is_same_v<C, c3d::UploadToIndexBuffer> &&
+                          !std::is_same_v<C, c3d::UploadToVertexBuffer> && !std::is_same_v<C, c3d::DrawTriangles> &&
+                          !std::is_same_v<C, c3d::SetProgramConstantsFromVector> &&
+                          !std::is_same_v<C, c3d::CopyBitmapToTexture> && !std::is_same_v<C, c3d::SetScissorRectangle>)
+                dirty_ = true;
             if constexpr (std::is_same_v<C, c3d::Clear>) {
                 pending_clear_ = PendingClear{c.red, c.green, c.blue, c.alpha, float(c.depth), c.stencil, c.mask};
                 buffers_cleared_ = true;
@@ -495,6 +506,7 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
 
 void GpuContext3D::present() {
     descriptors_->sync_submits();
+    dirty_ = true;
     std::swap(back_, front_);
     std::swap(back_bitmap_, front_bitmap_);
     set_render_to_back_buffer();
@@ -502,8 +514,8 @@ void GpuContext3D::present() {
     pending_clear_.reset();
 }
 
-wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const ShaderPairAgal& program) {
-    if (auto it = pipelines_.find(key); it != pipelines_.end()) return it->second.first;
+const GpuContext3D::Pipeline* GpuContext3D::pipeline_for(const PipelineKey& key, const ShaderPairAgal& program) {
+    if (auto it = pipelines_.find(key); it != pipelines_.end()) return &it->second;
     std::array<std::uint8_t, 8> codes;
     for (int i = 0; i < 8; ++i) codes[std::size_t(i)] = key.formats[std::size_t(i)];
     const auto formats = agal_ir::attribute_formats_from_bytes(codes);
@@ -533,11 +545,18 @@ wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const Sh
     desc.layout = device.create_pipeline_layout(std::span(&layout, 1));
     desc.vertex = device.create_shader_module(*vs);
     desc.fragment = device.create_shader_module(*fs);
+    // One layout per distinct vertex buffer, in order of first use; each read
+    // slot an attribute of its buffer's.
     for (std::uint32_t i = 0; i < 8; ++i) {
         if (!(vm->attributes_read >> i & 1)) continue;
-        const Attribute& a = attributes_[i];
-        desc.buffers.push_back(wgpu::VertexBufferLayout{std::uint64_t(a.buffer->data_32_per_vertex) * 4,
-                                                        {{vertex_format(a.format), std::uint64_t(a.offset) * 4, i}}});
+        const std::size_t buffer = key.buffer_of[i];
+        if (desc.buffers.size() <= buffer) desc.buffers.resize(buffer + 1);
+        desc.buffers[buffer].array_stride = std::uint64_t(key.strides[i]) * 4;
+        desc.buffers[buffer].attributes.push_back(
+            {vertex_format(key.formats[i] == 4 ? Context3DVertexBufferFormat::Bytes4
+                                               : Context3DVertexBufferFormat(int(Context3DVertexBufferFormat::Float1) +
+                                                                             key.formats[i])),
+             std::uint64_t(key.offsets[i]) * 4, i});
     }
     desc.color_format = key.format;
     desc.blend_factors = blend_factors(Context3DBlendFactor(key.blend >> 4), Context3DBlendFactor(key.blend & 15));
@@ -563,13 +582,13 @@ wgpu::RenderPipeline GpuContext3D::pipeline_for(const PipelineKey& key, const Sh
     }
     desc.sample_count = key.samples;
     auto pipeline = device.create_render_pipeline(desc);
-    pipelines_.emplace(key, std::pair{pipeline, layout});
-    return pipeline;
+    return &pipelines_.emplace(key, Pipeline{pipeline, layout}).first->second;
 }
 
 void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     if (!current_.colour) return;
-    auto index = own<IndexBufferWrapper>(c.index_buffer);
+    // The command holds the buffer for the draw: no reference of our own is taken.
+    const auto* index = dynamic_cast<const IndexBufferWrapper*>(c.index_buffer.get());
     if (!index) return refuse(Refusal::ForeignHandle, "an index buffer that is not this context's");
     if (!program_) return refuse(Refusal::NoProgram, "a draw without a program");
     const std::uint64_t indices = wgpu::buffer_size(index->buffer) / 4;
@@ -584,13 +603,12 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     for (std::uint64_t i = c.first_index; i < c.first_index + count; ++i)
         highest = std::max<std::uint32_t>(
             highest, std::uint32_t(index->data[2 * i]) | std::uint32_t(index->data[2 * i + 1]) << 8);
-    std::array<std::uint8_t, 8> formats;
+    std::array<std::uint8_t, 8> formats, buffer_of{}, offsets{}, strides{};
     formats.fill(255);
-    std::uint8_t reads = 0;
-    for (const auto& t : program_->vertex.tokens)
-        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
-            if (s && s->register_type == agal_ir::RegisterType::Attribute && s->reg_num < 8)
-                reads |= std::uint8_t(1u << s->reg_num);
+    // Slots reading one vertex buffer share its layout and its binding.
+    std::array<const VertexBufferWrapper*, 8> distinct_buffers{};
+    std::size_t distinct = 0;
+    const std::uint8_t reads = program_->attributes_read;
     for (std::uint32_t i = 0; i < 8; ++i) {
         if (!(reads >> i & 1)) continue;
         const Attribute& a = attributes_[i];
@@ -600,7 +618,16 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
             std::uint64_t(highest) * stride + std::uint64_t(a.offset) * 4 + attribute_bytes(a.format) > a.buffer->size)
             return refuse(Refusal::IndexRange, "a draw naming vertices past a vertex buffer's end: not drawn");
         formats[i] = attribute_code(a.format);
+        std::size_t buffer = 0;
+        while (buffer < distinct && distinct_buffers[buffer] != a.buffer.get()) ++buffer;
+        if (buffer == distinct) distinct_buffers[distinct++] = a.buffer.get();
+        buffer_of[i] = std::uint8_t(buffer);
+        offsets[i] = std::uint8_t(a.offset);
+        strides[i] = a.buffer->data_32_per_vertex;
     }
+    // The pipeline and bind group of the last draw serve until a command
+    // changes what they were made from.
+    if (!dirty_) return submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s] && !textures_[s])
             return refuse(Refusal::MissingAttribute, fmt::format("sampler {} read without a texture", s));
@@ -630,6 +657,9 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     const bool with_stencil = current_.depth_stencil != nullptr;
     PipelineKey key{program_->id,
                     formats,
+                    buffer_of,
+                    offsets,
+                    strides,
                     std::uint8_t(int(blend_source_) << 4 | int(blend_destination_)),
                     std::uint8_t(write_mask_),
                     std::uint8_t(cull),
@@ -639,21 +669,12 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
                     with_stencil ? stencil_write_mask_ : 0,
                     current_samples_,
                     current_format_};
-    auto pipeline = pipeline_for(key, *program_);
-    if (!pipeline) return;
-    const auto& layout = pipelines_.at(key).second;
+    const Pipeline* made = pipeline_for(key, *program_);
+    if (!made) return;
+    const auto& pipeline = made->pipeline;
+    const auto& layout = made->layout;
 
     const wgpu::Device& device = descriptors_->device;
-    // Only the registers changed since the last draw.
-    auto write_dirty = [&](const wgpu::Buffer& buffer, const float* file, std::pair<std::size_t, std::size_t>& dirty) {
-        if (dirty.first >= dirty.second) return;
-        descriptors_->queue.write_buffer(
-            buffer, dirty.first * 16,
-            {reinterpret_cast<const std::uint8_t*>(file + dirty.first * 4), (dirty.second - dirty.first) * 16});
-        dirty = {0, 0};
-    };
-    write_dirty(vertex_uniforms_, vertex_constants_.data(), vertex_dirty_);
-    write_dirty(fragment_uniforms_, fragment_constants_.data(), fragment_dirty_);
     std::array<const void*, 8> bound{};
     std::array<std::uint8_t, 8> settings{};
     for (std::size_t s = 0; s < 8; ++s)
@@ -704,14 +725,24 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         }
         group = device.create_bind_group(layout, entries);
     }
+    kept_pipeline_ = pipeline;
+    kept_group_ = group;
+    dirty_ = false;
+    submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
+}
 
-    wgpu::ColorAttachment colour;
+void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
+                               std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index) {
+    if (pass_.color_attachments.size() != 1) pass_.color_attachments.resize(1);
+    wgpu::ColorAttachment& colour = pass_.color_attachments[0];
     colour.view = current_.colour;
     colour.resolve_target = current_.resolve;
     // A cube face is the target's layer, or its resolve's when multisampled.
-    (current_.resolve ? colour.resolve_layer : colour.layer) = current_layer_;
+    colour.layer = current_.resolve ? 0 : current_layer_;
+    colour.resolve_layer = current_.resolve ? current_layer_ : 0;
     colour.load = wgpu::LoadOp::Load;
-    std::optional<wgpu::DepthStencilAttachment> depth;
+    pass_.depth_stencil.reset();
+    auto& depth = pass_.depth_stencil;
     if (current_.depth_stencil) {
         depth.emplace();
         depth->view = current_.depth_stencil;
@@ -733,15 +764,14 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         }
         pending_clear_.reset();
     }
-    wgpu::RenderPassDescriptor pass_desc{"Context3D draw", {colour}, depth};
-    auto pass = upload_encoder_.begin_render_pass(pass_desc);
-    pass.set_pipeline(pipeline);
-    pass.set_bind_group(0, group);
-    std::uint32_t slot = 0;
-    for (std::uint32_t i = 0; i < 8; ++i)
-        if (reads >> i & 1) pass.set_vertex_buffer(slot++, attributes_[i].buffer->buffer);
-    pass.set_index_buffer(index->buffer);
-    if (current_.depth_stencil) pass.set_stencil_reference(stencil_reference_);
+    wgpu::OnePassDraw one;
+    one.pass = &pass_;
+    one.pipeline = kept_pipeline_;
+    one.group = kept_group_;
+    for (std::size_t b = 0; b < buffer_count; ++b) one.vertex[b] = buffers[b]->buffer;
+    one.vertex_count = std::uint32_t(buffer_count);
+    one.index = index;
+    if (current_.depth_stencil) one.stencil_reference = stencil_reference_;
     if (scissor_) {
         const auto [w, h] = *current_size_;
         auto px = [](std::int32_t twips, std::uint32_t most) {
@@ -749,12 +779,24 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
         };
         const std::uint32_t x0 = px(scissor_->x_min, w), x1 = px(scissor_->x_max, w), y0 = px(scissor_->y_min, h),
                             y1 = px(scissor_->y_max, h);
-        pass.set_scissor_rect(x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0);
+        one.scissor = std::array<std::uint32_t, 4>{x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
     }
-    pass.draw_indexed(std::uint32_t(count), 1, c.first_index);
-    pass.end();
-    descriptors_->queue.submit({upload_encoder_.finish()});
-    upload_encoder_ = device.create_command_encoder("Context3D uploads");
+    one.index_count = count;
+    one.first_index = first_index;
+    // The registers changed since the last draw go ahead of its pass, in its submission.
+    std::array<wgpu::OnePassWrite, 2> writes;
+    std::size_t write_count = 0;
+    auto changed = [&](const wgpu::Buffer& buffer, const float* file, std::pair<std::size_t, std::size_t>& dirty) {
+        if (dirty.first >= dirty.second) return;
+        writes[write_count++] = {
+            buffer,
+            dirty.first * 16,
+            {reinterpret_cast<const std::uint8_t*>(file + dirty.first * 4), (dirty.second - dirty.first) * 16}};
+        dirty = {0, 0};
+    };
+    changed(vertex_uniforms_, vertex_constants_.data(), vertex_dirty_);
+    changed(fragment_uniforms_, fragment_constants_.data(), fragment_dirty_);
+    wgpu::submit_one_pass(descriptors_->device, std::span(writes.data(), write_count), one);
 }
 
 }  // namespace pennon_gpu_stage3d

@@ -110,6 +110,8 @@ private:
     struct PipelineKey {
         std::uint64_t program;  // ShaderPairAgal::id
         std::array<std::uint8_t, 8> formats;
+        // Each slot's vertex buffer (by order of first use), offset and stride in words.
+        std::array<std::uint8_t, 8> buffer_of, offsets, strides;
         std::uint8_t blend, write_mask, cull;  // blend: source factor << 4, destination factor
         std::uint8_t depth;                    // 0: no depth buffer, else 1 + compare, + 16 when written
         std::array<std::uint8_t, 8> stencil;   // front then back (compare, fail, depth fail, pass)
@@ -131,7 +133,15 @@ private:
     void copy_bitmap(const pennon_render::c3d::CopyBitmapToTexture& c);
     void set_constants(const pennon_render::c3d::SetProgramConstantsFromVector& c);
     void draw(const pennon_render::c3d::DrawTriangles& c);
-    pennon_webgpu::RenderPipeline pipeline_for(const PipelineKey& key, const ShaderPairAgal& program);
+    // The draw's pass with the kept pipeline and bind group, and the constants changed before it.
+    void submit_draw(const pennon_webgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
+                     std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index);
+    struct Pipeline {
+        pennon_webgpu::RenderPipeline pipeline;
+        pennon_webgpu::BindGroupLayout layout;
+    };
+    // The pipeline of this key, made on first need; none when the program does not translate.
+    const Pipeline* pipeline_for(const PipelineKey& key, const ShaderPairAgal& program);
     pennon_render_gpu::Texture* bitmap_texture(const pennon_render::BitmapHandle& b) const;
     pennon_render::BitmapHandle wrap_bitmap(pennon_webgpu::Texture texture);
 
@@ -155,7 +165,12 @@ private:
     std::array<float, 28 * 4> fragment_constants_{};
     // Registers changed since the last draw wrote them: [first, end) of each file.
     std::pair<std::size_t, std::size_t> vertex_dirty_{0, 128}, fragment_dirty_{0, 28};
-    pennon_webgpu::CommandEncoder upload_encoder_;
+    pennon_webgpu::RenderPassDescriptor pass_{"Context3D draw", {}};  // reused by every draw
+    // The last draw's pipeline and bind group; `dirty_` until they are made
+    // again after a command that changes what they are made of.
+    bool dirty_ = true;
+    pennon_webgpu::RenderPipeline kept_pipeline_;
+    pennon_webgpu::BindGroup kept_group_;
 
     std::shared_ptr<ShaderPairAgal> program_;
     std::array<Attribute, 8> attributes_;
@@ -174,7 +189,7 @@ private:
     std::array<std::uint8_t, 4> stencil_front_{0, 5, 5, 5}, stencil_back_{0, 5, 5, 5};
     std::uint32_t stencil_reference_ = 0, stencil_read_mask_ = 0xFFFFFFFF, stencil_write_mask_ = 0xFFFFFFFF;
 
-    std::map<PipelineKey, std::pair<pennon_webgpu::RenderPipeline, pennon_webgpu::BindGroupLayout>> pipelines_;
+    std::map<PipelineKey, Pipeline> pipelines_;
     // Samplers by (filter, wrapping); bind groups by layout and the textures bound.
     std::map<std::pair<int, int>, pennon_webgpu::Sampler> sampler_cache_;
     struct CachedGroup {

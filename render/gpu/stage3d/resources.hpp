@@ -52,7 +52,8 @@ public:
     std::uint64_t id;
     agal_ir::AgalProgram vertex, fragment;
     std::array<std::optional<SamplerSetting>, 8> samplers;
-    std::uint8_t cube_samplers = 0;  // bit n: sampler n is sampled as a cube
+    std::uint8_t cube_samplers = 0;    // bit n: sampler n is sampled as a cube
+    std::uint8_t attributes_read = 0;  // bit n: the vertex program reads attribute n
 };
 
 // The fragment program's settings per sampler register: the first texture

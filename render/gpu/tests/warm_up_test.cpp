@@ -1,6 +1,8 @@
 #include "render/gpu/pipelines/warm_up.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/gpu_jobs.hpp"
+#include "render/gpu/filters/blur_compute.hpp"
+#include "render/gpu/filters/filters.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/pipelines/pipeline_cache.hpp"
@@ -55,12 +57,14 @@ TEST(WarmUp, JobsOfTheFirstGroupComeFirst) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
     auto plain = warm_up_jobs(*d, wgpu::TextureFormat::Rgba8Unorm, false);
+    // The filters' five pipelines, and the two compute ones where blurs are computed.
+    const std::size_t filters = filters_of(*d).blur.compute ? 7 : 5;
     EXPECT_EQ(plain.first_count, 5u);
-    EXPECT_EQ(plain.jobs.size(), 7u);  // and the two stroke pipelines; Medium draws with High's samples
+    EXPECT_EQ(plain.jobs.size(), 7u + filters);  // and the two stroke pipelines; Medium draws with High's samples
     // All: the single-sampled set joins High, with the four other bitmap blends of each set.
     auto all = warm_up_jobs(*d, wgpu::TextureFormat::Rgba8Unorm, true);
     EXPECT_EQ(all.first_count, 10u);
-    EXPECT_EQ(all.jobs.size(), 10u + 4u + 8u);
+    EXPECT_EQ(all.jobs.size(), 10u + 4u + filters + 8u);
 }
 
 std::shared_ptr<Descriptors> open_with_cache(const fs::path& dir) {

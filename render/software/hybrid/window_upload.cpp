@@ -1,6 +1,7 @@
 #include "render/software/hybrid/window_upload.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,22 @@ namespace {
 constexpr std::string_view kTarget = "pennon_render_software::hybrid";
 constexpr std::uint32_t kBandRows = 64;
 constexpr std::uint64_t kWriteCap = std::uint64_t{4} << 20;
+
+// One row of RGBA words (red in the low byte) as the target's bytes.
+void window_convert_row(const std::uint32_t* src, std::uint8_t* dst, std::uint32_t w, TargetFormat format) {
+    if (format == TargetFormat::Rgba8 && std::endian::native == std::endian::little) {
+        std::memcpy(dst, src, std::size_t{w} * 4);
+        return;
+    }
+    for (std::uint32_t i = 0; i < w; ++i) {
+        const std::uint32_t p = src[i];
+        const bool rgba = format == TargetFormat::Rgba8;
+        dst[i * 4 + 0] = static_cast<std::uint8_t>(rgba ? p : p >> 16);
+        dst[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
+        dst[i * 4 + 2] = static_cast<std::uint8_t>(rgba ? p >> 16 : p);
+        dst[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
+    }
+}
 }  // namespace
 
 std::uint32_t rows_per_write(const UploadSettings& settings, std::uint32_t rect_width, std::uint32_t rect_height,
@@ -61,30 +78,30 @@ UploadStats upload_picture(WindowTarget& target, const UploadSettings& settings,
         const std::uint32_t rows = rows_per_write(settings, w, h, whole_picture);
         for (std::uint32_t y = y0; y < y0 + h; y += rows) {
             const std::uint32_t n = std::min(rows, y0 + h - y);
-            band.resize(std::size_t{w} * n * 4);
-            for (std::uint32_t row = 0; row < n; ++row) {
-                const std::uint32_t* src = pixels.data() + std::size_t{y + row} * width + x0;
-                std::uint8_t* dst = band.data() + std::size_t{row} * w * 4;
-                if (format == TargetFormat::Rgba8) {
-                    for (std::uint32_t i = 0; i < w; ++i) {
-                        const std::uint32_t p = src[i];
-                        dst[i * 4 + 0] = static_cast<std::uint8_t>(p);
-                        dst[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-                        dst[i * 4 + 2] = static_cast<std::uint8_t>(p >> 16);
-                        dst[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
-                    }
-                } else {
-                    for (std::uint32_t i = 0; i < w; ++i) {
-                        const std::uint32_t p = src[i];
-                        dst[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
-                        dst[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-                        dst[i * 4 + 2] = static_cast<std::uint8_t>(p);
-                        dst[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
-                    }
-                }
+            const std::size_t row_bytes = std::size_t{w} * 4;
+            auto staged = target.stage(x0, y, w, n);
+            std::uint8_t* out = staged.bytes.data();
+            std::size_t pitch = staged.pitch;
+            if (staged.bytes.empty() && format == TargetFormat::Rgba8 && std::endian::native == std::endian::little &&
+                w == width) {
+                // Whole rows of an RGBA target are the picture's own bytes, back to back.
+                const auto* first = reinterpret_cast<const std::uint8_t*>(pixels.data() + std::size_t{y} * width);
+                target.write(x0, y, w, n, {first, row_bytes * n});
+                stats.bytes += row_bytes * n;
+                stats.largest_band = std::max(stats.largest_band, n);
+                ++stats.writes;
+                continue;
             }
-            target.write(x0, y, w, n, band);
-            stats.bytes += band.size();
+            if (staged.bytes.empty()) {
+                band.resize(row_bytes * n);
+                out = band.data();
+                pitch = row_bytes;
+            }
+            for (std::uint32_t row = 0; row < n; ++row)
+                window_convert_row(pixels.data() + std::size_t{y + row} * width + x0, out + std::size_t{row} * pitch, w,
+                                   format);
+            if (staged.bytes.empty()) target.write(x0, y, w, n, band);
+            stats.bytes += row_bytes * n;
             stats.largest_band = std::max(stats.largest_band, n);
             ++stats.writes;
         }

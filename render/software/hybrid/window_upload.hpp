@@ -27,6 +27,15 @@ public:
     // format, rows back to back.
     virtual void write(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t rows,
                        std::span<const std::uint8_t> bytes) = 0;
+    // Room in the target's own staging (a staging belt) for the same rows,
+    // `pitch` bytes apart, filled in place of a write; empty: write() them.
+    struct Staged {
+        std::span<std::uint8_t> bytes;
+        std::size_t pitch = 0;
+    };
+    virtual Staged stage(std::uint32_t /*x*/, std::uint32_t /*y*/, std::uint32_t /*width*/, std::uint32_t /*rows*/) {
+        return {};
+    }
     // Everything written since the last submit goes to the window.
     virtual void submit() = 0;
 };

@@ -81,8 +81,12 @@ TEST(FetchPasses, EachReadSeesTheDrawsBeforeItInThePass) {
     Gpu gpu = open_fetch_gpu();
     ASSERT_TRUE(gpu.device);
     ASSERT_TRUE(gpu.device.features() & FeatureFramebufferFetch);
-    for (std::uint32_t samples : {1u, 4u}) {
-        SCOPED_TRACE(samples);
+    // Under the stale-fetch test switch every read sees the attachment as the
+    // pass began: each add starts again from the clear colour, in a clearing pass
+    // and in a loading one, and what was drawn is kept after the pass.
+    for (auto [samples, stale] : {std::pair{1u, false}, {4u, false}, {1u, true}, {4u, true}}) {
+        SCOPED_TRACE(::testing::Message() << samples << (stale ? " stale" : ""));
+        gpu.device.stale_fetch_for_test(stale);
         FetchPipelines p = make_fetch_pipelines(gpu.device, samples);
         const std::uint32_t attachment_usage = TextureRenderAttachment | TextureInputAttachment | TextureCopySrc;
         auto drawn = gpu.device.create_texture(
@@ -122,8 +126,20 @@ TEST(FetchPasses, EachReadSeesTheDrawsBeforeItInThePass) {
         pass.draw(6);  // (100, 0, 0)
         pass.set_pipeline(p.add);
         pass.set_vertex_buffer(0, add);
-        pass.draw(6);  // (140, 30, 20)
+        pass.draw(6);  // (140, 30, 20); stale: (50, 50, 50)
         pass.end();
+        if (stale) {
+            color.load = LoadOp::Load;
+            RenderPassDescriptor again{"fetch", {color}};
+            again.fetch = true;
+            auto second = encoder.begin_render_pass(again);
+            second.set_bind_group(0, under);
+            second.set_pipeline(p.add);
+            second.set_vertex_buffer(0, add);
+            second.draw(6);  // (90, 80, 70)
+            second.draw(6);  // (90, 80, 70)
+            second.end();
+        }
         encoder.copy_texture_to_buffer({samples > 1 ? resolved : drawn, 0, {}}, {readback, {0, kFetchRow, kFetchSide}},
                                        {kFetchSide, kFetchSide, 1});
         bool mapped = false;
@@ -135,7 +151,9 @@ TEST(FetchPasses, EachReadSeesTheDrawsBeforeItInThePass) {
         settle(gpu);
         ASSERT_TRUE(mapped);
         auto bytes = buffer_mapped_range(readback, 0, kFetchRow * kFetchSide);
-        const std::uint8_t want[4] = {140, 30, 20, 255};
+        const std::uint8_t want[4] = {static_cast<std::uint8_t>(stale ? 90 : 140),
+                                      static_cast<std::uint8_t>(stale ? 80 : 30),
+                                      static_cast<std::uint8_t>(stale ? 70 : 20), 255};
         std::uint32_t wrong = 0;
         for (std::uint32_t y = 0; y < kFetchSide; ++y)
             for (std::uint32_t x = 0; x < kFetchSide; ++x)
@@ -143,6 +161,7 @@ TEST(FetchPasses, EachReadSeesTheDrawsBeforeItInThePass) {
         EXPECT_EQ(wrong, 0u) << "first pixel " << int(bytes[0]) << "," << int(bytes[1]) << "," << int(bytes[2]);
         buffer_unmap(readback);
     }
+    gpu.device.stale_fetch_for_test(false);
     EXPECT_EQ(gpu.instance.validation_messages(), 0u);
 }
 

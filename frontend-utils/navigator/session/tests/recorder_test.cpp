@@ -10,6 +10,7 @@
 #include "base/executor.hpp"
 #include "frontend-utils/navigator/session/recording.hpp"
 #include "frontend-utils/navigator/session/recording_navigator.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_navigator::session {
 namespace {
@@ -98,16 +99,21 @@ T run(pennon::LocalExecutor& ex, pennon::Future<T> f) {
 }
 
 TEST(SessionRecorder, RecordsFetchesAndSocketsIntoAPrivateFolder) {
-    const auto base = std::filesystem::temp_directory_path() / ("recorder-test-" + std::to_string(::getpid()));
+    const auto top = std::filesystem::temp_directory_path() / ("recorder-test-" + std::to_string(::getpid()));
+    // Parents that don't exist yet are made, the owner's alone like the folder.
+    const auto base = top / "made" / "here";
     auto recorder = Recorder::start(base);
     ASSERT_TRUE(recorder);
-    EXPECT_EQ(Recorder::start(base / "elsewhere"), recorder);
+    EXPECT_EQ(Recorder::start(top / "elsewhere"), recorder);
+    EXPECT_FALSE(std::filesystem::exists(top / "elsewhere"));
     const auto folder = recorder->folder();
     EXPECT_EQ(folder.parent_path(), base);
     EXPECT_EQ(file_text(folder / "README.txt"), readme_text);
     struct stat st {};
-    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const auto& made : {top, top / "made", base, folder, folder / "blobs"}) {
+        ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
     ASSERT_EQ(::stat((folder / "events.jsonl").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -175,7 +181,28 @@ TEST(SessionRecorder, RecordsFetchesAndSocketsIntoAPrivateFolder) {
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
     EXPECT_EQ(blobs, 2u);
-    std::filesystem::remove_all(base);
+    std::filesystem::remove_all(top);
+}
+
+// The process's one start: a folder that can't be made is said once, and a
+// later start neither tries again nor says more. In a process of its own.
+TEST(SessionRecorderDeathTest, AFolderThatCannotBeMadeIsTriedOnceForTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto top = std::filesystem::temp_directory_path() / ("recorder-fail-" + std::to_string(::getpid()));
+    EXPECT_EXIT(
+        {
+            std::filesystem::create_directories(top);
+            std::ofstream(top / "plain") << "a file, not a folder";
+            pennon::testing::LogLines logs("pennon_frontend_utils::backends::navigator::session");
+            const bool none = !Recorder::start(top / "plain" / "sessions");
+            const bool still_none = !Recorder::start(top / "fine");
+            const auto said = logs.starting("Couldn't start recording to ");
+            const bool once = said.size() == 1 && said[0].ends_with(": Not a directory (os error 20)");
+            const bool untried = !std::filesystem::exists(top / "fine");
+            std::filesystem::remove_all(top);
+            std::exit(none && still_none && once && untried ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

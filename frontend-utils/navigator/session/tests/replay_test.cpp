@@ -294,6 +294,48 @@ TEST(SessionReplay, SocketsKeepTheirOffsetsAndPlayAgain) {
               std::vector<std::string>{"Replay: not in the recording: socket g.test:1"});
 }
 
+// Recorded messages that outgrow the socket's 8 MiB share before the player
+// takes any: the playback waits for room as a future, so the player's thread
+// (the one the playback runs on) goes on to drain them.
+TEST(SessionReplay, MessagesPastTheSocketsShareWaitForRoomWithoutBlocking) {
+    Folder f;
+    const std::string big(5u << 20, 'a'), other(5u << 20, 'b');
+    f.add(Socket{0, 0, "g.test", 7, 0});
+    f.add(SocketState{0, 0, "connected"});
+    f.add(SocketData{0, 0, f.blob(big), big.size()});
+    f.add(SocketData{0, 0, f.blob(other), other.size()});
+    f.add(SocketClose{0, 0});
+    Replay r(f.read());
+    auto [out_tx, out_rx] = pennon::channel<Bytes>();
+    auto [act_tx, act_rx] = pennon::channel<SocketAction>();
+    auto flow = std::make_shared<pennon_core::SocketFlow>();
+    r.nav->connect_socket("g.test", 7, 10s, {3, 1}, std::move(out_rx),
+                          pennon_core::SocketActionSender(std::move(act_tx), flow));
+    // Returns: the second message waits for room instead of the thread.
+    r.ex.run_until_idle();
+    std::vector<std::size_t> sizes;
+    std::string letters;
+    auto take = [&] {
+        while (auto a = act_rx.try_recv()) {
+            if (auto* d = std::get_if<pennon_core::SocketReceived>(&*a)) {
+                sizes.push_back(d->bytes.size());
+                letters += static_cast<char>(d->bytes.front());
+                flow->release(d->bytes.size());
+            } else {
+                sizes.push_back(std::holds_alternative<pennon_core::SocketClosed>(*a) ? 0 : 1);
+            }
+        }
+    };
+    take();
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, big.size()}));
+    EXPECT_EQ(flow->held(), 0u);
+    // The release woke the playback; the rest comes on the next run.
+    r.ex.run_until_idle();
+    take();
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{1, big.size(), other.size(), 0}));
+    EXPECT_EQ(letters, "ab");
+}
+
 TEST(SessionReplay, ALogWithoutValidLinesMissesEverything) {
     Folder f;
     f.log << "not json\n\n{\"kind\":\"nope\"}\n";

@@ -170,6 +170,89 @@ TEST_F(Stage3DContext, ClearDrawAndPresent) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+// Both attributes come from one buffer, bound once; a later draw reading the
+// colour at another offset of that buffer gets a pipeline of its own.
+TEST_F(Stage3DContext, AttributesOfOneBufferAtTheirOffsets) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    // Per vertex: the corner, then a red and a green colour.
+    auto vb = cx_->create_vertex_buffer(4, 10);
+    std::vector<float> v;
+    for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}})
+        v.insert(v.end(), {x, y, 1, 0, 0, 1, 0, 1, 0, 1});
+    run(c3d::UploadToVertexBuffer{vb, 0, 10, bytes_of(v.data(), v.size() * 4)});
+    auto ib = quad_indices();
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Mov, dest(R::Output, 0), src(R::Varying, 0));
+    run(c3d::SetShaders{program(f)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    for (const auto& [offset, want] : {std::pair{2u, Pixel{255, 0, 0, 255}}, {6u, Pixel{0, 255, 0, 255}}}) {
+        run(c3d::SetVertexBufferAt{1, vb, offset, pennon_render::Context3DVertexBufferFormat::Float4});
+        run(c3d::Clear{0, 0, 0, 0, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, want) << "colour at word " << offset;
+    }
+    EXPECT_EQ(cx_->pipeline_count(), 2u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Each draw is submitted with the uploads made before it: an upload between
+// two draws of one frame reaches the second only.
+TEST_F(Stage3DContext, UploadsBetweenDrawsReachTheLaterOnly) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = cx_->create_vertex_buffer(4, 6);
+    auto corners = [&](float r, float g, float b) {
+        std::vector<float> v;
+        for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}})
+            v.insert(v.end(), {x, y, r, g, b, 1});
+        run(c3d::UploadToVertexBuffer{vb, 0, 6, bytes_of(v.data(), v.size() * 4)});
+    };
+    auto ib = quad_indices();
+    Program f(agal_ir::ShaderType::Fragment);
+    f.op(O::Mov, dest(R::Output, 0), src(R::Varying, 0));
+    run(c3d::SetShaders{program(f)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    run(c3d::SetVertexBufferAt{1, vb, 2, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::Clear{0, 0, 0, 0, 1, 0, 1});
+    const int half = int(SIDE / 2) * 20, whole = int(SIDE) * 20;
+    corners(1, 0, 0);
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, half, 0, whole}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    corners(0, 0, 1);
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{half, whole, 0, whole}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x)
+            ASSERT_EQ(pixels[y * SIDE + x], (x < SIDE / 2 ? Pixel{255, 0, 0, 255} : Pixel{0, 0, 255, 255}))
+                << x << "," << y;
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// A multisampled back buffer with depth and stencil is drawn into and
+// resolved: the front bitmap shows the draw.
+TEST_F(Stage3DContext, MultisampledBackBufferIsResolved) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 4, true});
+    ASSERT_EQ(cx_->back_buffer_sample_count(), 4u);
+    auto vb = quad();
+    auto ib = quad_indices();
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0, 0, 1, 1);
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 7});
+    run(c3d::SetScissorRectangle{c3d::ScissorRect{0, int(SIDE / 2) * 20, 0, int(SIDE) * 20}});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    auto pixels = read(cx_->bitmap_handle());
+    ASSERT_EQ(pixels.size(), std::size_t(SIDE * SIDE));
+    for (std::uint32_t y = 0; y < SIDE; ++y)
+        for (std::uint32_t x = 0; x < SIDE; ++x)
+            ASSERT_EQ(pixels[y * SIDE + x], (x < SIDE / 2 ? Pixel{0, 0, 255, 255} : Pixel{255, 0, 0, 255}))
+                << x << "," << y;
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 TEST_F(Stage3DContext, TexturedDrawAndPremultipliedBlend) {
     run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
     auto vb = quad();

@@ -1,0 +1,108 @@
+#include "render/gpu/cache_pages.hpp"
+
+#include "base/panic.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/gpu_texture.hpp"
+#include "render/gpu/pipelines/pipelines.hpp"
+#include "render/gpu/reports.hpp"
+
+#include <algorithm>
+
+namespace pennon_render_gpu {
+
+namespace wgpu = pennon_webgpu;
+
+CachePage::CachePage(wgpu::Texture texture, std::shared_ptr<std::atomic<std::uint64_t>> page_bytes)
+    : texture_(std::move(texture)), page_bytes_(std::move(page_bytes)) {
+    const auto& size = wgpu::texture_descriptor(texture_).size;
+    size_ = {size.width, size.height};
+    bytes_ = std::uint64_t{size.width} * size.height * 4;
+    if (page_bytes_) page_bytes_->fetch_add(bytes_);
+}
+
+CachePage::~CachePage() {
+    if (page_bytes_) page_bytes_->fetch_sub(bytes_);
+}
+
+const wgpu::Texture& CachePage::texture() const {
+    if (!texture_) pennon::panic("Item should exist until dropped");
+    return texture_;
+}
+
+const wgpu::BindGroup& CachePage::bind_group(Descriptors& descriptors, bool linear) const {
+    std::call_once(binds_once_, [&] {
+        DrawingState& state = drawing_state(descriptors);
+        for (bool l : {true, false}) {
+            wgpu::BindGroupEntry entries[2];
+            entries[0].binding = 0;
+            entries[0].texture = texture();
+            entries[1].binding = 1;
+            entries[1].sampler = state.samplers[sampler_index(false, l)];
+            binds_[l ? 0 : 1] = descriptors.device.create_bind_group(state.layouts.bitmap, entries);
+        }
+    });
+    return binds_[linear ? 0 : 1];
+}
+
+void copy_out(Texture& texture, wgpu::CommandEncoder& encoder) {
+    std::optional<Residency> held = std::exchange(texture.resident, std::nullopt);
+    if (!held || texture.is_lost()) return;
+    perf::CACHE_COPIES.fetch_add(1, std::memory_order_relaxed);
+    encoder.copy_texture_to_texture({held->page->texture(), 0, {held->x0, held->y0, 0}},
+                                    {texture.texture, 0, {0, 0, 0}}, {held->x1 - held->x0, held->y1 - held->y0, 1});
+}
+
+std::uint64_t page_allowance(std::uint64_t budget) { return std::min<std::uint64_t>(budget >> 5, 32u << 20); }
+
+CachePages::CachePages() : page_bytes_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+
+void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>& allowed, std::uint64_t budget,
+                           bool tight) {
+    const bool copy_all = std::exchange(copy_all_out, false);
+    placed_this_frame_ = 0;
+    frame_allowance_ = page_allowance(budget);
+    tight_ = tight;
+    std::unordered_set<const void*> seen;
+    std::optional<wgpu::CommandEncoder> encoder;
+    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
+    for (auto& weak : resident_handles_) {
+        auto handle = weak.lock();
+        if (!handle || !seen.insert(handle.get()).second) continue;
+        auto* texture = dynamic_cast<Texture*>(handle.get());
+        if (!texture || !texture->resident) continue;
+        if (!copy_all && allowed.contains(texture)) {
+            kept.push_back(std::move(weak));
+            continue;
+        }
+        if (!encoder) encoder = d.device.create_command_encoder("Cache pages turn-over");
+        copy_out(*texture, *encoder);
+    }
+    resident_handles_ = std::move(kept);
+    if (encoder) d.queue.submit({encoder->finish()});
+}
+
+std::size_t CachePages::note() {
+    std::unordered_set<const void*> seen;
+    std::erase_if(resident_handles_, [&](const std::weak_ptr<pennon_render::BitmapHandleImpl>& weak) {
+        auto handle = weak.lock();
+        if (!handle || !seen.insert(handle.get()).second) return true;
+        auto* texture = dynamic_cast<Texture*>(handle.get());
+        return !texture || !texture->resident;
+    });
+    const std::uint64_t resident = resident_handles_.size(), retained = page_bytes_->load();
+    perf::RESIDENT_CACHES.fetch_add(resident - last_resident_, std::memory_order_relaxed);
+    perf::RETAINED_BYTES.fetch_add(retained - last_retained_, std::memory_order_relaxed);
+    last_resident_ = resident;
+    last_retained_ = retained;
+    return resident_handles_.size();
+}
+
+void CachePages::forget() {
+    for (auto& weak : resident_handles_)
+        if (auto handle = weak.lock())
+            if (auto* texture = dynamic_cast<Texture*>(handle.get())) texture->resident.reset();
+    resident_handles_.clear();
+    placed_this_frame_ = 0;
+}
+
+}  // namespace pennon_render_gpu
