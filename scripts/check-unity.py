@@ -16,7 +16,7 @@ scripts/unity-groups.py, which keeps such files in different groups.
 
 Run it after a build (some batches hold generated sources).
 Usage: scripts/check-unity.py BUILD_DIR [--list]   (--list prints the later
-files only, one a line, for the exclusion list)
+files only, one a line)
 """
 import os
 import re

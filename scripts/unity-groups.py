@@ -13,7 +13,10 @@ of scripts/check-unity.py, which checks the result after each build.
 Run it after configuring (it reads the targets' groupable sources from the
 build tree) and after a build when the targets have generated sources, then
 configure again:
-  scripts/unity-groups.py build/default && cmake --preset default
+  scripts/unity-groups.py build/default [--keep] && cmake --preset default
+With --keep, the groups the file holds stay as they are (units that build stay
+the same) and only the sources it does not list yet are packed, into groups of
+their own.
 """
 import importlib.util
 import os
@@ -66,11 +69,26 @@ def groups_of(paths, info):
     return groups
 
 
+def kept_groups(path):
+    """target -> {source: group} of the groups file as it stands."""
+    kept = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if line.strip() and not line.startswith('#'):
+                    target, rel, group = line.split()
+                    kept.setdefault(target, {})[rel] = int(group)
+    return kept
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = [a for a in sys.argv[1:] if a != '--keep']
+    if len(args) != 1:
         print(__doc__)
         return 2
-    lists = os.path.join(sys.argv[1], 'unity_sources')
+    groups_file = os.path.join(ROOT, 'cmake', 'unity_groups.txt')
+    kept = kept_groups(groups_file) if '--keep' in sys.argv else {}
+    lists = os.path.join(args[0], 'unity_sources')
     if not os.path.isdir(lists):
         print(f"{lists} is missing: configure with PENNON_UNITY on first", file=sys.stderr)
         return 1
@@ -105,10 +123,16 @@ def main():
                 info[full] = Source(full)
             present.append((rel, full))
         rel_of = dict((full, rel) for rel, full in present)
-        for number, group in enumerate(groups_of([full for _, full in present], info)):
+        mine = kept.get(target, {})
+        # Kept groups keep their generated sources too, made yet or not.
+        held = [(mine[rel], rel) for rel, _ in entries if rel in mine]
+        lines.extend(f"{target} {rel} {group}" for group, rel in sorted(held))
+        first = max((g for g, _ in held), default=-1) + 1
+        loose = [full for rel, full in present if rel not in mine]
+        for number, group in enumerate(groups_of(loose, info), start=first):
             if len(group) > 1:
                 lines.extend(f"{target} {rel_of[p]} {number}" for p in group)
-    with open(os.path.join(ROOT, 'cmake', 'unity_groups.txt'), 'w') as f:
+    with open(groups_file, 'w') as f:
         f.write("# Made by scripts/unity-groups.py: target, source, unity group. Sources not\n"
                 "# listed are compiled alone.\n")
         f.write('\n'.join(lines) + '\n')
