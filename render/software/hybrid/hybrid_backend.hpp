@@ -18,7 +18,7 @@
 #include "render/software/backend/engine.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
-#include "render/software/hybrid/window_upload.hpp"
+#include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
 

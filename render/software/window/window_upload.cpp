@@ -1,4 +1,4 @@
-#include "render/software/hybrid/window_upload.hpp"
+#include "render/software/window/window_upload.hpp"
 
 #include <algorithm>
 #include <bit>
