@@ -354,19 +354,7 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::resolve_sync_hand
 }
 
 void HybridRenderBackend::finish_frame_in_flight() { cpu_->wait(); }
-void HybridRenderBackend::set_resizing(bool resizing) { cpu_->set_resizing(resizing); }
 void HybridRenderBackend::set_loads_in_flight(std::uint32_t loads) { loads_in_flight_ = loads; }
-
-void HybridRenderBackend::set_partial_redraw(bool on) {
-    partial_redraw_ = on;
-    cpu_->set_partial_redraw(on);
-}
-
-void HybridRenderBackend::note_skipped_frame() {
-    skipped_frame_ = true;
-    cpu_->note_skipped_frame();
-    show_drawn();
-}
 
 void HybridRenderBackend::release_unused(bool movie_hidden) {
     cpu_->release_unused(movie_hidden);
@@ -381,13 +369,6 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
         release_gpu_now("unused for 60 s");
     }
 }
-bool HybridRenderBackend::is_filter_supported(const pennon_render::Filter& filter) const {
-    return cpu_->is_filter_supported(filter);
-}
-bool HybridRenderBackend::is_short_of_memory() const { return cpu_->is_short_of_memory(); }
-bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
-    return cpu_->draws_same_as_last(commands);
-}
 
 std::string HybridRenderBackend::route_summary() const {
     return fmt::format("{} frames on the CPU{}", router_.cpu_frames,
@@ -399,7 +380,6 @@ std::string HybridRenderBackend::debug_info() const {
 }
 
 std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report() { return cpu_->take_perf_report(); }
-pennon_render::RedrawStats HybridRenderBackend::take_redraw_stats() { return cpu_->take_redraw_stats(); }
 
 bool HybridRenderBackend::take_dropped_frame() {
     const bool gpu_dropped = gpu_.side && gpu_.side->renderer->take_dropped_frame();

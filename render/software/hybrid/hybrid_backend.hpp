@@ -162,7 +162,10 @@ public:
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
     bool is_short_of_memory() const override;
-    bool keeps_cache_texture(const pennon_render::BitmapHandle&) const override { return false; }
+    bool keeps_cache_texture(const pennon_render::BitmapHandle& handle) const override;
+    bool draws_meshes() const override;
+    bool scrolls_caches() const override;
+    std::optional<std::uint64_t> cache_texture_limit() const override;
     bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
     bool take_dropped_frame() override;
     std::string route_summary() const override;
