@@ -38,6 +38,8 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     }
     GpuSide& side = *gpu_.side;
     auto& d = *side.descriptors;
+    // This frame's count: the twins it uses are stamped with it.
+    ++side.frames_drawn;
 
     // 2. The frame's start.
     const auto start = pennon_platform::now();
@@ -105,7 +107,6 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     // 8. Drawn.
     d.gave(0);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
-    ++side.frames_drawn;
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
         SoftBitmap* b = as_soft_bitmap(entry.handle);
