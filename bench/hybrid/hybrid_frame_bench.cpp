@@ -172,7 +172,23 @@ void BM_HybridFrameToTwins(benchmark::State& state) {
         benchmark::DoNotOptimize(hy::to_gpu(*h->gpu_side(), commands));
     }
 }
-BENCHMARK(BM_HybridFrameToTwins)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(BM_HybridFrameToTwins)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// As information: a deep copy of the frame's command list, the allocation part
+// of the translation.
+void BM_FrameCopied(benchmark::State& state) {
+    auto h = make_hybrid(hy::Side::Cpu);
+    Scene s;
+    s.register_on(*h);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto commands = s.frame(n++);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pr::CommandList(commands));
+    }
+}
+BENCHMARK(BM_FrameCopied)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 
