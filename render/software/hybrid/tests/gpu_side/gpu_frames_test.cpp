@@ -194,6 +194,12 @@ TEST(HybridGpuSide, ALostDeviceSendsFramesToTheCpuAndCountsTheLoss) {
     ASSERT_EQ(cpu.size(), 64u * 64 * 4);
     EXPECT_EQ(cpu[0], 255);
 
+    // Asked of the GPU again before the device set is replaced: still the CPU.
+    hybrid.backend->set_side_for_test(hy::Side::Gpu);
+    hybrid.frame(bitmap_frame(bitmap));
+    EXPECT_FALSE(hybrid.backend->inspect().drew_on_gpu);
+    EXPECT_EQ(hybrid.backend->gpu_side(), nullptr);
+
     // A new device set: frames go to the GPU again, and a second loss soon
     // after keeps them on the CPU.
     auto d2 = open_integrated();
