@@ -203,10 +203,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     const bool too_big = gpu_.device && largest_frame_texture_ > gpu_.device->limits.max_texture_dimension_2d;
     largest_frame_texture_ = 0;
     // A lost window device draws nothing until the window's device set is replaced.
-    if (gpu_.device && gpu_.device->lost->load()) {
-        to_gpu = false;
-        router_.side = Side::Cpu;
-    }
+    if (gpu_.device && gpu_.device->lost->load()) to_gpu = false;
     if (to_gpu && !raster_off_ && !too_big) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
         if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
