@@ -72,7 +72,8 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(
     const auto dest_size = wgpu::texture_descriptor(into->texture).size;
     FilterSource region{
         from->texture, {point.first, point.second}, {size.first, size.second}, {size.first, size.second}};
-    auto output = filters_of(d).apply(d, frame.encoder, *offscreen_pool_, frame.uploads, region, filter);
+    auto output =
+        filters_of(d).apply(d, frame.encoder, *offscreen_pool_, frame.uploads, region, filter, shader_filters_.get());
     if (!output) return nullptr;
     const auto x = filter_copy_axis(static_cast<std::int32_t>(dest_point.first), output->width(), dest_size.width);
     const auto y = filter_copy_axis(static_cast<std::int32_t>(dest_point.second), output->height(), dest_size.height);
