@@ -109,6 +109,22 @@ struct CpuRecords {
     std::vector<CpuSample> sample_list() const { return {samples.begin(), samples.end()}; }
 };
 
+// A CPU frame as frame submission hands it to the router, for the CPU frame
+// timing to weigh: its time so far, what it drew and where it falls.
+struct CpuFrameNote {
+    float ms = 0;             // estimate, preparing and (with the raster thread) drawing
+    float prepare_ms = 0;     // preparing the GPU side apart from the CPU's time
+    bool in_between = false;  // an interpolated in-between frame
+    std::optional<Estimate> estimate;
+    bool jump = false;     // taken for a jump in work
+    bool in_load = false;  // a load stretch is open
+    // Set by the router: among the first frames back left out (or in a shed
+    // window), or among those put aside after them.
+    bool left_out = false;
+    bool first_back = false;
+    bool shed = false;
+};
+
 // The window after a memory shed, during which CPU frames are not weighed.
 struct ShedWindow {
     std::optional<Instant> end;

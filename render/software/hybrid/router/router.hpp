@@ -103,6 +103,10 @@ public:
     bool load_stretch_open() const { return stretch_.since.has_value(); }
     void end_load_stretch(Instant now, std::string_view why, bool loud);
     void set_budget(float ms);
+    // A CPU frame drawn: kept, with its place among the first frames back
+    // (counting those down), for the CPU frame timing to take.
+    void note_cpu_frame(CpuFrameNote note, Instant now);
+    std::optional<CpuFrameNote> take_cpu_frame() { return std::exchange(cpu_frame_, std::nullopt); }
     // The return rule in force, and its reason; logged when it changes.
     std::pair<ReturnMode, std::string> tell_return();
     static bool shed_lately(std::optional<Instant> at, Instant now);
@@ -306,6 +310,7 @@ private:
     std::uint32_t moves_ = 0;
     std::optional<Instant> last_shed_;
     ShedWindow shed_;
+    std::optional<CpuFrameNote> cpu_frame_;
 };
 
 // How the hybrid's log lines name their target.
