@@ -142,7 +142,7 @@ TEST(RouterDecisions, CpuSideRules) {
              s.router.switch_to(hy::Side::Gpu, s.now(), "a test");
              s.wait(11000);
              s.router.switch_to(hy::Side::Cpu, s.now(), "a test");
-             s.cpu_frames(4, 50, kFrame, 700);  // one window, all late
+             s.cpu_frames(7, 50, kFrame, 700);  // three left out, then one window, all late
              return s.decide();
          },
          std::nullopt, ""},
@@ -151,8 +151,8 @@ TEST(RouterDecisions, CpuSideRules) {
              s.router.switch_to(hy::Side::Gpu, s.now(), "a test");
              s.wait(11000);
              s.router.switch_to(hy::Side::Cpu, s.now(), "a test");
-             s.cpu_frames(4, 50, kFrame, 700);
-             s.wait(7300);
+             s.cpu_frames(7, 50, kFrame, 700);
+             s.wait(5200);
              return s.decide();
          },
          hy::Side::Gpu, "the CPU took 50 ms of a 40 ms frame (0.1 M pixels changed, 1.5x overdraw)"},

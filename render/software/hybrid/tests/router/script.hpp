@@ -35,9 +35,15 @@ struct Script {
     Instant now() const { return clock.now(); }
     void wait(double ms) { clock.advance(ms_span(ms)); }
 
-    // A CPU frame of that time, `gap` ms after the last.
+    // A CPU frame of that time, `gap` ms after the last. The first frames back
+    // from the GPU are left out, as the CPU frame timing leaves them.
     void cpu(float ms, Estimate e = kFrame, double gap = -1, bool quicker = false) {
         wait(gap < 0 ? ms : gap);
+        hy::CpuFrameNote note;
+        note.ms = ms;
+        note.estimate = e;
+        router.note_cpu_frame(note, now());
+        if (router.take_cpu_frame()->left_out) return;
         auto& records = router.cpu();
         records.weigh(ms, hy::work(e));
         records.samples.push(hy::CpuSample::of(e, ms));
