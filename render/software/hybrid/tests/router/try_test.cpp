@@ -115,3 +115,68 @@ TEST(RouterTry, AVerifiedTryComesBackAndTheNextWaitsLonger) {
 }
 
 }  // namespace
+
+namespace {
+
+// A try where the GPU is quicker but no frame is as heavy as those that sent
+// frames to it: after 60 s it is weighed on what it draws from there, and
+// judged like the quicker side.
+TEST(RouterTry, AQuickerTryIsRebasedAndJudged) {
+    pennon::testing::LogLines lines(std::string(hy::kRouterLogTarget));
+    Script s;
+    s.router.set_try_pending();
+    s.to_gpu(100, 5);
+    EXPECT_FALSE(s.gpu_until(61, 20, kFrame, 1000));
+    EXPECT_EQ(s.router.try_state(), hy::TryState::Judged);
+    const auto all = lines.lines();
+    for (const std::string line :
+         {"Router: the GPU's try is weighed on what it drew from here: 60 s on the GPU without 9 frames as heavy as "
+          "those that sent frames to it (KX-199)",
+          "Router: the GPU's one try took 20 ms a frame, the CPU 100: the faster side draws from here (KX-199)"}) {
+        EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line;
+    }
+}
+
+// GPU times taken while content loads are not weighed; slow ones for a second
+// end the stretch, loudly.
+TEST(RouterRecords, SlowFramesCutALoadStretchShort) {
+    pennon::testing::LogLines lines(std::string(hy::kRouterLogTarget));
+    Script s;
+    s.to_gpu(30, 5);
+    for (int i = 0; i < 6; ++i) s.gpu(20);  // three left out, three measured
+    s.router.open_load_stretch(s.now(), 2);
+    s.wait(250);
+    s.router.note_gpu_took(false, true, false, s.now(), 20, s.now());
+    EXPECT_EQ(s.router.gpu_frames_measured(), 3u);
+    for (int i = 0; i < 5; ++i) {
+        s.wait(250);
+        s.router.note_gpu_took(false, true, false, s.now(), 200, s.now());
+    }
+    EXPECT_FALSE(s.router.load_stretch_open());
+    EXPECT_EQ(s.router.gpu_frames_measured(), 3u);
+    EXPECT_EQ(lines.lines().back(),
+              "Router: 1 frames over 1.5 s weren't weighed on the GPU side, drawn as content loaded (2 loads in flight "
+              "at most): the GPU's frames took over 4 frames' time (200 ms of 40) for 1 s: weighed as they come, until "
+              "the loads finish (KX-131)");
+}
+
+TEST(RouterRecords, TheGpuIsKnownForAMinuteOnLikeWork) {
+    Script s;
+    s.cpu_frames(4, 30);
+    s.router.note_gpu(s.now(), 20);
+    EXPECT_EQ(s.router.gpu_known(s.now()), 20.0f);
+    s.wait(60000);
+    EXPECT_EQ(s.router.gpu_known(s.now()), 20.0f);
+    s.wait(1000);
+    EXPECT_FALSE(s.router.gpu_known(s.now()));  // 61 s old
+
+    // Measured on work more than twice as heavy as the CPU's recent work: not known for it.
+    Script heavy;
+    heavy.to_gpu(30, 5);
+    for (int i = 0; i < 5; ++i) heavy.gpu(20, Estimate{400000, 600000, 0, 0, 0});
+    heavy.router.switch_to(hy::Side::Cpu, heavy.now(), "a test");
+    heavy.cpu_frames(7, 30);
+    EXPECT_FALSE(heavy.router.gpu_known(heavy.now()));
+}
+
+}  // namespace
