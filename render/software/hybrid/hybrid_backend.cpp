@@ -14,6 +14,7 @@
 #include "platform/memory.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/router/load_watch.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -160,26 +161,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     frame_started_ = now;
 
     // B. Loads in flight and the frame interval.
-    Surroundings& around = router_.around();
-    around.loads_in_flight = loads_in_flight_;
-    if (!around.first_frame) around.first_frame = now;
-    if (loads_in_flight_ > 0) {
-        if (!loads_began_) loads_began_ = now;
-    } else {
-        loads_began_.reset();
-    }
-    around.loads_began = loads_began_;
-    const auto interval = around.previous_frame ? now - *around.previous_frame : pennon_platform::Duration{0};
-    around.previous_frame = now;
-    // No load stretch opens on the CPU: the allowance only fills.
-    if (!router_.load_stretch_open()) {
-        around.left_out = std::min<pennon_platform::Duration>(around.left_out + interval, seconds(5));
-    }
-    if (loads_in_flight_ == 0) {
-        router_.end_load_stretch(now, "the loads finished", false);
-    } else if (router_.side() == Side::Cpu) {
-        router_.end_load_stretch(now, "frames are on the CPU", false);
-    }
+    watch_loads(router_, now, loads_in_flight_);
+    loads_began_ = router_.around().loads_began;
 
     // C. Memory.
     const bool tight = memory_tight_for_frame();
@@ -245,7 +228,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     note.estimate = last_estimate_;
     note.in_load = router_.load_stretch_open();
     router_.note_cpu_frame(note, now);
-    ++around.cpu_frames;
+    ++router_.around().cpu_frames;
     if (!threaded || whole) show_drawn();
 
     // The decision after the frame, unless it was asked before drawing.
