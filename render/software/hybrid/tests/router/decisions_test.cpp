@@ -220,6 +220,18 @@ TEST(RouterDecisions, GpuSideRules) {
          hy::Side::Cpu,
          "the GPU's try froze the game for 3500 ms on one frame, over the 3 s limit and 4 times the CPU's 30, not "
          "getting ready (KX-222): no new try for 60 s"},
+        {"G5, G6: at a slower frame rate the CPU fits, and the GPU measured at it misses",
+         [](Script& s) {
+             s.to_gpu(50, 5);
+             for (int i = 0; i < 5; ++i) s.gpu(70, kFrame, 1000);
+             s.router.set_budget(66.7f);
+             return s.gpu_until(20, 70, kFrame, 1000);
+         },
+         hy::Side::Cpu,
+         "the GPU took 70 ms of a 66.7 ms frame, no quicker than the CPU's 50 ms, which missed the 40 ms frame they "
+         "left it at",
+         "Frames left the CPU at 50 ms a frame, missing a 40 ms frame: they come back to it, as it fits 66.7, if the "
+         "GPU, measured at this rate, is no quicker and misses it"},
         {"G6: a GPU tried again no quicker",
          [](Script& s) {
              s.router.note_gpu(s.now(), 28);  // about as slow as the CPU's 30
