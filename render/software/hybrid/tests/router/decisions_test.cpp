@@ -13,7 +13,7 @@ namespace {
 
 using namespace pennon_router_testing;
 
-struct Row {
+struct DecisionRow {
     const char* name;
     std::function<std::optional<hy::Decision>(Script&)> run;
     std::optional<hy::Side> side;  // none: no decision
@@ -22,10 +22,10 @@ struct Row {
     hy::RouterSettings settings = {};
 };
 
-constexpr Estimate kJump{2000000, 2000000, 0, 0, 0};   // 16 times the frames before
-constexpr Estimate kHeavier{400000, 600000, 0, 0, 0};  // 4 times kFrame's work
+constexpr Estimate kJumpFrame{2000000, 2000000, 0, 0, 0};   // 16 times the frames before
+constexpr Estimate kHeavierFrame{400000, 600000, 0, 0, 0};  // 4 times kFrame's work
 
-void run_rows(const std::vector<Row>& rows) {
+void run_decision_rows(const std::vector<DecisionRow>& rows) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         pennon::testing::LogLines lines(std::string(hy::kRouterLogTarget));
@@ -44,7 +44,7 @@ void run_rows(const std::vector<Row>& rows) {
 }
 
 TEST(RouterDecisions, CpuSideRules) {
-    const std::vector<Row> rows = {
+    const std::vector<DecisionRow> rows = {
         {"C1: the CPU proved slower than the GPU that sent frames to it",
          [](Script& s) {
              s.cpu_frames(4, 30);
@@ -71,7 +71,7 @@ TEST(RouterDecisions, CpuSideRules) {
         {"C2: a jump in work escapes on the model's prediction",
          [](Script& s) {
              s.cpu_frames(5, 10);
-             return s.decide(kJump);
+             return s.decide(kJumpFrame);
          },
          hy::Side::Gpu, "the CPU took 10 ms of a 40 ms frame (2 M pixels changed, 1x overdraw)"},
         {"C3: frames in time stay",
@@ -171,11 +171,11 @@ TEST(RouterDecisions, CpuSideRules) {
          },
          std::nullopt, "", "", hy::RouterSettings{hy::Route::Cpu, {}, hy::ReturnMode::Default, std::nullopt}},
     };
-    run_rows(rows);
+    run_decision_rows(rows);
 }
 
 TEST(RouterDecisions, GpuSideRules) {
-    const std::vector<Row> rows = {
+    const std::vector<DecisionRow> rows = {
         {"G1: the GPU can't draw",
          [](Script& s) {
              s.to_gpu();
@@ -271,13 +271,14 @@ TEST(RouterDecisions, GpuSideRules) {
         {"G10: hopeless GPU frames",
          [](Script& s) {
              s.to_gpu(30, 5);
+             s.wait(60000);  // the CPU's own figure is too old for G8 to measure by
              return s.gpu_until(14, 100, kFrame, 1250);
          },
          hy::Side::Cpu, "the GPU took 100 ms of a 40 ms frame, the CPU would take 30 ms"},
         {"G11: a verified try of the CPU on heavier frames",
          [](Script& s) {
              s.to_gpu(30, 5);
-             return s.gpu_until(14, 200, kHeavier, 1000);
+             return s.gpu_until(14, 200, kHeavierFrame, 1000);
          },
          hy::Side::Cpu,
          "verified try of the CPU (KX-147): the GPU took 200 ms of a 40 ms frame for 6 s, the CPU predicted at 120 ms, "
@@ -289,7 +290,7 @@ TEST(RouterDecisions, GpuSideRules) {
          },
          hy::Side::Cpu, "the CPU would take 15 ms of a 40 ms frame, the GPU 18 ms"},
     };
-    run_rows(rows);
+    run_decision_rows(rows);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using namespace pennon_router_testing;
 
-hy::CpuSample sample(std::uint64_t damage, std::uint64_t caches, double ms) {
+hy::CpuSample model_sample(std::uint64_t damage, std::uint64_t caches, double ms) {
     return hy::CpuSample{damage, 0, 0, caches, 0, ms};
 }
 
@@ -22,7 +22,8 @@ TEST(RouterModel, PredictIsTheLeastSquaresLineOfOneFeature) {
     const std::vector<double> x{10000, 20000, 30000, 40000, 50000};
     const std::vector<double> y{3.1, 3.9, 5.2, 5.8, 7.1};
     std::vector<hy::CpuSample> samples;
-    for (std::size_t i = 0; i < x.size(); ++i) samples.push_back(sample(static_cast<std::uint64_t>(x[i]), 0, y[i]));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        samples.push_back(model_sample(static_cast<std::uint64_t>(x[i]), 0, y[i]));
     // Closed form: slope = Sxy / Sxx, intercept = mean y - slope mean x.
     double mx = 0, my = 0;
     for (std::size_t i = 0; i < x.size(); ++i) mx += x[i] / 5, my += y[i] / 5;
@@ -47,7 +48,7 @@ TEST(RouterModel, PredictSolvesTheNormalEquationsOfTwoFeatures) {
     const double noise[] = {0.2, -0.1, 0.15, -0.2, 0.05, 0.1};
     for (std::size_t i = 0; i < d.size(); ++i) {
         y.push_back(1.5 + 0.0001 * d[i] + 0.0003 * c[i] + noise[i]);
-        samples.push_back(sample(static_cast<std::uint64_t>(d[i]), static_cast<std::uint64_t>(c[i]), y[i]));
+        samples.push_back(model_sample(static_cast<std::uint64_t>(d[i]), static_cast<std::uint64_t>(c[i]), y[i]));
     }
     const double n = static_cast<double>(d.size());
     double md = 0, mc = 0, my = 0;
@@ -74,7 +75,7 @@ TEST(RouterModel, PredictSolvesTheNormalEquationsOfTwoFeatures) {
 TEST(RouterModel, ANegativeInterceptScalesTheSlopeDown) {
     std::vector<hy::CpuSample> samples;
     for (double x : {20000.0, 30000.0, 40000.0, 50000.0, 60000.0}) {
-        samples.push_back(sample(static_cast<std::uint64_t>(x), 0, 0.0001 * x - 1));
+        samples.push_back(model_sample(static_cast<std::uint64_t>(x), 0, 0.0001 * x - 1));
     }
     const auto p = hy::predict(samples, Estimate{80000, 0, 0, 0, 0});
     ASSERT_TRUE(p);

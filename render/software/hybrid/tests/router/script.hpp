@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "render/software/hybrid/router/router.hpp"
@@ -48,6 +49,19 @@ struct Script {
         records.weigh(ms, hy::work(e));
         records.samples.push(hy::CpuSample::of(e, ms));
         records.lately.push({ms, e});
+        // The warm figure of the last (up to) 4 frames, once there are 3.
+        if (records.lately.size() >= 3) {
+            std::vector<float> times;
+            double work_sum = 0, boxes = 0, damage = 0;
+            for (const auto& [t, est] : records.lately) {
+                times.push_back(t);
+                work_sum += hy::work(est);
+                boxes += static_cast<double>(est.boxes);
+                damage += static_cast<double>(est.damage);
+            }
+            records.warm = hy::CpuWarm{damage != 0, damage != 0 ? boxes / damage : 0.0, now(),
+                                       work_sum / static_cast<double>(times.size()), *hy::median(times)};
+        }
         router.count(ms > router.budget_ms(), false, quicker, now());
     }
     void cpu_frames(int n, float ms, Estimate e = kFrame, double gap = -1, bool quicker = false) {
