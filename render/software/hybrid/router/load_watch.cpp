@@ -1,14 +1,15 @@
-#include "render/software/hybrid/router/load_watch.hpp"
-
+// Loads at the start of each frame and the load stretches they open.
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "render/software/hybrid/router/router.hpp"
 
 namespace pennon_render_software::hybrid {
 
-void watch_loads(Router& router, pennon_platform::Instant now, std::uint64_t loads) {
+void Router::watch_loads(Instant now, std::uint64_t loads) {
     using std::chrono::seconds;
-    Surroundings& a = router.around();
+    Router& router = *this;
+    Surroundings& a = around_;
     a.loads_in_flight = loads;
     if (!a.first_frame) a.first_frame = now;
     if (loads > 0) {
