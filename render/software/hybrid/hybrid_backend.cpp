@@ -14,6 +14,7 @@
 #include "platform/memory.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/router/before_drawing.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -196,16 +197,18 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !raster_off_);
     if (cpu_->take_panicked() && !gpu_ok_for()) to_gpu = true;
 
-    // J. The decision before drawing, on the CPU side without a pin. A move to
-    // the GPU needs its side made first.
+    // J. Before drawing: the triggers that prepare the GPU side ahead, and the
+    // decision. A move to the GPU needs its side made first.
     bool decided_before = false;
-    if (!to_gpu && !pinned && !router_.old().escape) {
-        decided_before = true;
-        const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-        if (decision && decision->side == Side::Gpu && make_gpu_side_or_say()) {
-            router_.switch_to(Side::Gpu, now, decision->reason);
-            to_gpu = true;
-        }
+    BeforeDrawingOutcome routed;
+    if (!to_gpu) {
+        BeforeDrawing before;
+        before.estimate = last_estimate_;
+        before.gpu_reason = gpu_ok_for();
+        before.prepare = [this](bool, bool) { return std::pair{make_gpu_side_or_say(), 0.0f}; };
+        routed = route_before_drawing(router_, before, now);
+        decided_before = routed.decided;
+        to_gpu = routed.to_gpu;
     }
 
     // K. A frame asked of the GPU needs the GPU side, which can't be made here.
@@ -224,7 +227,9 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // The frame's CPU time as the router weighs it; the drawing time of an
     // inline frame reaches it with the CPU frame timing instead.
     CpuFrameNote note;
-    note.ms = estimate_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
+    note.ms = estimate_ms + routed.cpu_prepare_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
+    note.prepare_ms = routed.apart_prepare_ms;
+    note.jump = routed.jump;
     note.estimate = last_estimate_;
     note.in_load = router_.load_stretch_open();
     router_.note_cpu_frame(note, now);
