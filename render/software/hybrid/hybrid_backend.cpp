@@ -239,9 +239,12 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // The decision after the frame, unless it was asked before drawing.
     if (!decided_before) {
         const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-        if (decision && decision->side != router_.side()) {
-            if (decision->side == Side::Cpu || make_gpu_side_or_say())
-                router_.switch_to(decision->side, now, decision->reason);
+        if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
+            router_.switch_to(Side::Cpu, now, decision->reason);
+            // A hopeless GPU side is let go of by the GPU side's release.
+            router_.mark_hopeless_after_leave();
+        } else if (decision && decision->side == Side::Gpu && router_.side() == Side::Cpu && make_gpu_side_or_say()) {
+            router_.switch_to(Side::Gpu, now, decision->reason);
         }
     }
     scene_changed_ = false;
