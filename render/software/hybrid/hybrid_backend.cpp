@@ -15,6 +15,7 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
+#include "render/software/hybrid/router/load_watch.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -161,9 +162,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     frame_started_ = now;
 
     // B. Loads in flight and the frame interval.
-    Surroundings& around = router_.around();
-    router_.watch_loads(now, loads_in_flight_);
-    loads_began_ = around.loads_began;
+    watch_loads(router_, now, loads_in_flight_);
+    loads_began_ = router_.around().loads_began;
 
     // C. Memory.
     const bool tight = memory_tight_for_frame();
@@ -233,7 +233,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     note.estimate = last_estimate_;
     note.in_load = router_.load_stretch_open();
     router_.note_cpu_frame(note, now);
-    ++around.cpu_frames;
+    ++router_.around().cpu_frames;
     if (!threaded || whole) show_drawn();
 
     // The decision after the frame, unless it was asked before drawing.

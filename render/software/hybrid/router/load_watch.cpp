@@ -1,15 +1,14 @@
-// Loads at the start of each frame and the load stretches they open.
+#include "render/software/hybrid/router/load_watch.hpp"
+
 #include <algorithm>
 
 #include "base/log.hpp"
-#include "render/software/hybrid/router/router.hpp"
 
 namespace pennon_render_software::hybrid {
 
-void Router::watch_loads(Instant now, std::uint64_t loads) {
+void watch_loads(Router& router, pennon_platform::Instant now, std::uint64_t loads) {
     using std::chrono::seconds;
-    Router& router = *this;
-    Surroundings& a = around_;
+    Surroundings& a = router.around();
     a.loads_in_flight = loads;
     if (!a.first_frame) a.first_frame = now;
     if (loads > 0) {

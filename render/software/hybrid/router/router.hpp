@@ -103,10 +103,6 @@ public:
     bool load_stretch_open() const { return stretch_.since.has_value(); }
     void end_load_stretch(Instant now, std::string_view why, bool loud);
     void set_budget(float ms);
-    // The start of each frame: the frame clock, the loads in flight and the
-    // load stretches during which frames drawn on the GPU side are not weighed
-    // (at most 5 s a stretch, half the time at most).
-    void watch_loads(Instant now, std::uint64_t loads);
     // A CPU frame drawn: kept, with its place among the first frames back
     // (counting those down), for the CPU frame timing to take.
     void note_cpu_frame(CpuFrameNote note, Instant now);

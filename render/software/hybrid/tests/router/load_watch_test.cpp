@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "render/software/hybrid/router/load_watch.hpp"
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -19,16 +20,16 @@ TEST(RouterLoads, AStretchLastsAsLongAsTheAllowance) {
     // 3 s of frames without loads: 3 s of allowance.
     for (int i = 0; i <= 30; ++i) {
         if (i > 0) s.wait(100);
-        s.router.watch_loads(s.now(), 0);
+        hy::watch_loads(s.router, s.now(), 0);
     }
     s.wait(100);
-    s.router.watch_loads(s.now(), 2);
+    hy::watch_loads(s.router, s.now(), 2);
     EXPECT_TRUE(s.router.load_stretch_open());
     // Each frame in the stretch uses its interval up: 3.1 s of them.
     for (int i = 0; i < 31; ++i) {
         EXPECT_TRUE(s.router.load_stretch_open()) << i;
         s.wait(100);
-        s.router.watch_loads(s.now(), 2);
+        hy::watch_loads(s.router, s.now(), 2);
     }
     EXPECT_FALSE(s.router.load_stretch_open());
     EXPECT_EQ(
@@ -40,7 +41,7 @@ TEST(RouterLoads, AStretchLastsAsLongAsTheAllowance) {
     // The loads clock runs now: no new stretch, and after a minute it is said, once.
     for (int i = 0; i < 700; ++i) {
         s.wait(100);
-        s.router.watch_loads(s.now(), 3);
+        hy::watch_loads(s.router, s.now(), 3);
         EXPECT_FALSE(s.router.load_stretch_open());
     }
     EXPECT_EQ(lines.starting("Router: loads have been in flight"),
@@ -49,12 +50,12 @@ TEST(RouterLoads, AStretchLastsAsLongAsTheAllowance) {
 
     // The loads finish: the clock stops, and the next loads open a stretch again.
     s.wait(100);
-    s.router.watch_loads(s.now(), 0);
+    hy::watch_loads(s.router, s.now(), 0);
     s.wait(100);
-    s.router.watch_loads(s.now(), 1);
+    hy::watch_loads(s.router, s.now(), 1);
     EXPECT_TRUE(s.router.load_stretch_open());
     s.wait(100);
-    s.router.watch_loads(s.now(), 0);
+    hy::watch_loads(s.router, s.now(), 0);
     EXPECT_FALSE(s.router.load_stretch_open());
     // Only the renderer's first stretch is told at the info level.
     EXPECT_EQ(lines.starting("Router: 1 frames").size(), 0u);
@@ -65,7 +66,7 @@ TEST(RouterLoads, NoStretchOnTheCpu) {
     Script s;
     for (int i = 0; i < 10; ++i) {
         s.wait(100);
-        s.router.watch_loads(s.now(), i < 5 ? 0 : 2);
+        hy::watch_loads(s.router, s.now(), i < 5 ? 0 : 2);
     }
     EXPECT_FALSE(s.router.load_stretch_open());
     EXPECT_EQ(s.router.around().loads_in_flight, 2u);
