@@ -12,6 +12,7 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
 #include "platform/memory.hpp"
+#include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -84,17 +85,23 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     self->cpu_ = SoftwareRenderBackend::with_thread(self->width_, self->height_);
     self->partial_redraw_ = on_unless_zero(env_text("PENNON_PARTIAL_REDRAW"));
 
+    RouterSettings settings;
+    settings.pin = parse_route(env_text("PENNON_ROUTE"));
+    settings.old = Old::from_env();
+    if (settings.old.any()) {
+        PENNON_INFO(kTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", settings.old.debug());
+    }
+    settings.return_mode = parse_return(env_text("PENNON_ROUTER_RETURN"));
+    // No device rule yet: the backend is made before any GPU device is known.
+    self->router_ = Router(pennon_platform::now(), settings);
     Router& router = self->router_;
-    router.route = parse_route(env_text("PENNON_ROUTE"));
-    router.old = Old::from_env();
-    if (router.old.any()) {
-        PENNON_INFO(kTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", router.old.debug());
+    router.around().viewport_pixels = std::uint64_t{self->width_} * self->height_;
+    router.around().raster_threads = std::max<std::uint64_t>(engine::raster_threads(), 1);
+    router.tell_return();
+    if (router.pin() != Route::Auto) {
+        PENNON_INFO(kTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.pin()));
     }
-    router.return_mode = parse_return(env_text("PENNON_ROUTER_RETURN"));
-    if (router.route != Route::Auto) {
-        PENNON_INFO(kTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.route));
-    }
-    if (router.route == Route::Cpu) self->raster_off_ = "PENNON_ROUTE=cpu";
+    if (router.pin() == Route::Cpu) self->raster_off_ = "PENNON_ROUTE=cpu";
 
     // The GPU's memory counts as the system's RAM: there is no GPU memory of
     // our own here.
@@ -153,16 +160,26 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     frame_started_ = now;
 
     // B. Loads in flight and the frame interval.
-    if (!router_.first_frame) router_.first_frame = now;
+    Surroundings& around = router_.around();
+    around.loads_in_flight = loads_in_flight_;
+    if (!around.first_frame) around.first_frame = now;
     if (loads_in_flight_ > 0) {
         if (!loads_began_) loads_began_ = now;
     } else {
         loads_began_.reset();
     }
-    const auto interval = router_.previous_frame ? now - *router_.previous_frame : pennon_platform::Duration{0};
-    router_.previous_frame = now;
+    around.loads_began = loads_began_;
+    const auto interval = around.previous_frame ? now - *around.previous_frame : pennon_platform::Duration{0};
+    around.previous_frame = now;
     // No load stretch opens on the CPU: the allowance only fills.
-    router_.left_out = std::min<pennon_platform::Duration>(router_.left_out + interval, seconds(5));
+    if (!router_.load_stretch_open()) {
+        around.left_out = std::min<pennon_platform::Duration>(around.left_out + interval, seconds(5));
+    }
+    if (loads_in_flight_ == 0) {
+        router_.end_load_stretch(now, "the loads finished", false);
+    } else if (router_.side() == Side::Cpu) {
+        router_.end_load_stretch(now, "frames are on the CPU", false);
+    }
 
     // C. Memory.
     const bool tight = memory_tight_for_frame();
@@ -180,26 +197,36 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
 
     // F. The work figures, on the CPU side without a pin.
     last_estimate_.reset();
-    if (router_.side == Side::Cpu && router_.route == Route::Auto) {
+    const bool pinned = router_.pin() != Route::Auto;
+    float estimate_ms = 0.0f;
+    if (router_.side() == Side::Cpu && !pinned) {
+        const Instant before = pennon_platform::now();
         last_estimate_ = cpu_->estimate(clear, commands, caches);
+        estimate_ms = ms_between(before, pennon_platform::now());
     }
 
     // H. The previous picture of the raster thread.
     const bool threaded = cpu_->on_raster_thread();
-    if (threaded && (router_.side == Side::Gpu || !whole)) show_drawn();
+    if (threaded && (router_.side() == Side::Gpu || !whole)) show_drawn();
 
     // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
-    bool to_gpu = router_.side == Side::Gpu || (router_.route == Route::Gpu && !raster_off_);
+    bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !raster_off_);
     if (cpu_->take_panicked() && !gpu_ok_for()) to_gpu = true;
 
-    // K. A frame asked of the GPU needs the GPU side, which can't be made here.
-    if (to_gpu && !raster_off_) {
-        if (auto why = make_gpu_side_now()) {
-            PENNON_WARN(kTarget, "Couldn't make the GPU side, drawing on the CPU: {}", *why);
-            raster_off_ = "the GPU side couldn't be made";
+    // J. The decision before drawing, on the CPU side without a pin. A move to
+    // the GPU needs its side made first.
+    bool decided_before = false;
+    if (!to_gpu && !pinned && !router_.old().escape) {
+        decided_before = true;
+        const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
+        if (decision && decision->side == Side::Gpu && make_gpu_side_or_say()) {
+            router_.switch_to(Side::Gpu, now, decision->reason);
+            to_gpu = true;
         }
     }
-    if (router_.side == Side::Gpu) router_.side = Side::Cpu;
+
+    // K. A frame asked of the GPU needs the GPU side, which can't be made here.
+    if (to_gpu && !raster_off_) make_gpu_side_or_say();
     largest_frame_texture_ = 0;
 
     // L. A CPU frame.
@@ -209,10 +236,37 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         return;
     }
     drew_on_gpu_ = false;
+    const Instant drawing = pennon_platform::now();
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
-    ++router_.cpu_frames;
+    // The frame's CPU time as the router weighs it; the drawing time of an
+    // inline frame reaches it with the CPU frame timing instead.
+    CpuFrameNote note;
+    note.ms = estimate_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
+    note.estimate = last_estimate_;
+    note.in_load = router_.load_stretch_open();
+    router_.note_cpu_frame(note, now);
+    ++around.cpu_frames;
     if (!threaded || whole) show_drawn();
+
+    // The decision after the frame, unless it was asked before drawing.
+    if (!decided_before) {
+        const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
+        if (decision && decision->side != router_.side()) {
+            if (decision->side == Side::Cpu || make_gpu_side_or_say())
+                router_.switch_to(decision->side, now, decision->reason);
+        }
+    }
     scene_changed_ = false;
+}
+
+bool HybridRenderBackend::make_gpu_side_or_say() {
+    if (raster_off_) return false;
+    if (auto why = make_gpu_side_now()) {
+        PENNON_WARN(kTarget, "Couldn't make the GPU side, drawing on the CPU: {}", *why);
+        raster_off_ = "the GPU side couldn't be made";
+        return false;
+    }
+    return true;
 }
 
 void HybridRenderBackend::show_drawn() {
@@ -245,10 +299,10 @@ void HybridRenderBackend::show_drawn() {
 }
 
 HybridRenderBackend::Inspect HybridRenderBackend::inspect() const {
-    return Inspect{router_.side,
-                   router_.route,
-                   router_.old,
-                   router_.return_mode,
+    return Inspect{router_.side(),
+                   router_.pin(),
+                   router_.old(),
+                   router_.return_mode(),
                    raster_off_,
                    drew_on_gpu_,
                    window_holds_frame_,
@@ -271,6 +325,7 @@ void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize si
     if (after.width != before.width || after.height != before.height) whole_frames_left_ = 3;
     width_ = after.width;
     height_ = after.height;
+    router_.around().viewport_pixels = std::uint64_t{width_} * height_;
 }
 
 pennon_render::ShapeHandle HybridRenderBackend::register_shape(const pennon_render::DistilledShape& shape,
@@ -377,12 +432,12 @@ bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& c
 }
 
 std::string HybridRenderBackend::route_summary() const {
-    return fmt::format("{} frames on the CPU{}", router_.cpu_frames,
+    return fmt::format("{} frames on the CPU{}", router_.around().cpu_frames,
                        raster_off_ ? fmt::format(" ({})", *raster_off_) : std::string());
 }
 
 std::string HybridRenderBackend::debug_info() const {
-    return fmt::format("Renderer: hybrid, frames on the {}\n{}", side_name(router_.side), cpu_->debug_info());
+    return fmt::format("Renderer: hybrid, frames on the {}\n{}", side_name(router_.side()), cpu_->debug_info());
 }
 
 std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report() { return cpu_->take_perf_report(); }

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop player's render backend. It owns the CPU renderer, which can draw
 // every frame, shows each finished CPU picture in the window (through a picture
-// hook or the window target), and keeps the router's side, pin and switches.
+// hook or the window target), and asks its router which side draws.
 // This build has no GPU side: a frame asked of the GPU tries to make one, that
 // fails, and the frame and all later ones are drawn on the CPU.
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "render/software/backend/engine.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
+#include "render/software/hybrid/router/router.hpp"
 #include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -26,18 +27,6 @@ namespace pennon_render_software::hybrid {
 // width, height and the changed rectangles.
 using PictureHook = std::function<void(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
                                        std::span<const engine::PixelRect> rects)>;
-
-// The router's state this build keeps: the side, the pin and the switches.
-struct Router {
-    Side side = Side::Cpu;
-    Route route = Route::Auto;
-    Old old;
-    ReturnMode return_mode = ReturnMode::Default;
-    std::optional<pennon_platform::Instant> first_frame;
-    std::optional<pennon_platform::Instant> previous_frame;
-    pennon_platform::Duration left_out{0};  // allowance for frames drawn during loads, at most 5 s
-    std::uint64_t cpu_frames = 0;
-};
 
 // The drawn rectangles cover the whole picture: it was drawn whole.
 bool drawn_whole(std::span<const engine::PixelRect> regions, std::uint32_t width, std::uint32_t height);
@@ -86,6 +75,7 @@ public:
         bool has_estimate;
     };
     Inspect inspect() const;
+    const Router& router() const { return router_; }
     // The show time not yet taken by the frame timing, ms.
     float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
 
@@ -156,6 +146,8 @@ private:
     std::optional<std::string> gpu_ok_for() const;
     // Makes the GPU side, or says why it can't be made.
     std::optional<std::string> make_gpu_side_now();
+    // Makes the GPU side; when it can't be, says so and keeps frames on the CPU.
+    bool make_gpu_side_or_say();
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
     bool memory_tight_for_frame() const;
 

@@ -28,8 +28,15 @@ using pennon_render_software::engine::PixelRect;
 using pennon_render_software::testing::EnvVar;
 
 // The hybrid's log lines while alive.
+// The hybrid's log lines while alive, but for the router's return policy,
+// which every construction tells (the router's tests check it).
 struct HybridLines : pennon::testing::LogLines {
     HybridLines() : pennon::testing::LogLines("pennon_render_software::hybrid") {}
+    std::vector<std::string> lines() {
+        auto all = pennon::testing::LogLines::lines();
+        std::erase_if(all, [](const std::string& l) { return l.starts_with("Router: the faster side draws"); });
+        return all;
+    }
 };
 
 TEST(HybridSwitches, ValuesAsTheSwitchesRead) {
