@@ -98,6 +98,13 @@ public:
     std::uint32_t window_frames() const { return window_frames_; }
     std::uint32_t window_fit() const { return window_fit_; }
     bool return_requested() const { return return_request_.has_value(); }
+    // Undoes a start rule of the device before: its reason, its pending try
+    // and the GPU taken as slower.
+    void clear_start_rule() {
+        slower_rule_.reset();
+        found_slower_.reset();
+        if (try_state_ == TryState::Pending) try_state_ = TryState::Idle;
+    }
     bool fits_policy() const;
     bool faster_policy() const { return !fits_policy(); }
 
