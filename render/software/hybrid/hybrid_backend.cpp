@@ -14,6 +14,7 @@
 #include "platform/memory.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/draw_scale/govern.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -208,6 +209,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // H. The previous picture of the raster thread.
     const bool threaded = cpu_->on_raster_thread();
     if (threaded && (router_.side() == Side::Gpu || !whole)) show_drawn();
+    note_cpu_time();
 
     // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
     bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !raster_off_);
@@ -245,8 +247,11 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     note.estimate = last_estimate_;
     note.in_load = router_.load_stretch_open();
     router_.note_cpu_frame(note, now);
+    // The main thread's share of the frame's time; an inline frame's drawing is its rasterizing.
+    cpu_timing_.add_main_ms(note.ms);
     ++around.cpu_frames;
     if (!threaded || whole) show_drawn();
+    if (!threaded) note_cpu_time();
 
     // The decision after the frame, unless it was asked before drawing.
     if (!decided_before) {
@@ -420,6 +425,17 @@ void HybridRenderBackend::note_skipped_frame() {
     skipped_frame_ = true;
     cpu_->note_skipped_frame();
     show_drawn();
+    note_cpu_time();
+}
+
+void HybridRenderBackend::note_cpu_time() {
+    cpu_timing_.add_show_ms(take_pending_show_ms());
+    CpuTimingCalls calls;
+    calls.gpu_ok = [this](bool) { return !gpu_ok_for().has_value(); };
+    calls.govern = [this](Instant at, bool refused, float ms) {
+        govern(governor_, changes_, router_, Side::Cpu, at, !refused, ms);
+    };
+    cpu_timing_.note(router_, cpu_->take_raster_ms(), cpu_->on_raster_thread(), calls);
 }
 
 void HybridRenderBackend::release_unused(bool movie_hidden) { cpu_->release_unused(movie_hidden); }
