@@ -15,6 +15,7 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/notes/device_notes.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -40,18 +41,6 @@ std::uint32_t scaled_side(std::uint32_t side, float scale) {
         return std::numeric_limits<std::uint32_t>::max();
     }
     return static_cast<std::uint32_t>(v);
-}
-
-// An earlier version left a note that the GPU was slower here; frames are
-// weighed live now, so it goes.
-void delete_slower_note(const std::filesystem::path& cache_folder) {
-    const auto note = cache_folder / "graphics" / "gpu-slower";
-    std::error_code ec;
-    if (std::filesystem::remove(note, ec)) {
-        PENNON_INFO(kTarget,
-                    "Router: deleted the note that the GPU was found slower here, from an earlier version (KX-130): "
-                    "frames are weighed live, every session");
-    }
 }
 
 }  // namespace
@@ -108,7 +97,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     // our own here.
     self->memory_is_ram_ = true;
     self->machine_memory_ = pennon_platform::physical_memory();
-    if (cache_folder) delete_slower_note(*cache_folder);
+    if (cache_folder) remember_gpu_verdicts(*cache_folder);
     return self;
 }
 
