@@ -1,7 +1,6 @@
 #include "render/software/hybrid/notes/gpu_note.hpp"
 
 #include <chrono>
-#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -21,15 +20,6 @@ std::vector<std::filesystem::path>& counted_paths() {
 }
 
 }  // namespace
-
-std::string GpuNote::key(const pennon_webgpu::AdapterInfo& info, std::uint64_t machine_memory) {
-    constexpr std::uint64_t half = std::uint64_t{1} << 29;
-    const std::uint64_t rounded = machine_memory > std::numeric_limits<std::uint64_t>::max() - half
-                                      ? std::numeric_limits<std::uint64_t>::max()
-                                      : machine_memory + half;
-    return note_text::clean_key(fmt::format("{} | {} | {} | {} | {} GB", pennon_webgpu::api_name(info.backend),
-                                            info.name, info.driver, info.driver_info, rounded >> 30));
-}
 
 std::optional<GpuNote> GpuNote::parse(std::string_view text) {
     using namespace note_text;
