@@ -16,6 +16,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
+#include "render/software/hybrid/router/load_watch.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -150,26 +151,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     frame_started_ = now;
 
     // B. Loads in flight and the frame interval.
-    Surroundings& around = router_.around();
-    around.loads_in_flight = loads_in_flight_;
-    if (!around.first_frame) around.first_frame = now;
-    if (loads_in_flight_ > 0) {
-        if (!loads_began_) loads_began_ = now;
-    } else {
-        loads_began_.reset();
-    }
-    around.loads_began = loads_began_;
-    const auto interval = around.previous_frame ? now - *around.previous_frame : pennon_platform::Duration{0};
-    around.previous_frame = now;
-    // No load stretch opens on the CPU: the allowance only fills.
-    if (!router_.load_stretch_open()) {
-        around.left_out = std::min<pennon_platform::Duration>(around.left_out + interval, seconds(5));
-    }
-    if (loads_in_flight_ == 0) {
-        router_.end_load_stretch(now, "the loads finished", false);
-    } else if (router_.side() == Side::Cpu) {
-        router_.end_load_stretch(now, "frames are on the CPU", false);
-    }
+    watch_loads(router_, now, loads_in_flight_);
+    loads_began_ = router_.around().loads_began;
 
     // C. Memory.
     const bool tight = memory_tight_for_frame();
@@ -238,7 +221,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     router_.note_cpu_frame(note, now);
     // The main thread's share of the frame's time; an inline frame's drawing is its rasterizing.
     cpu_timing_.add_main_ms(note.ms);
-    ++around.cpu_frames;
+    ++router_.around().cpu_frames;
     if (!threaded || whole) show_drawn();
     if (!threaded) note_cpu_time();
 

@@ -9,9 +9,9 @@ namespace pennon_render_software::hybrid {
 
 namespace {
 
-using Features = std::array<double, 4>;
+using ModelFeatures = std::array<double, 4>;
 
-Features model_features(const Estimate& e) {
+ModelFeatures model_features(const Estimate& e) {
     const std::uint64_t drawn = e.boxes > e.bitmaps ? e.boxes - e.bitmaps : 0;
     return {static_cast<double>(e.damage + drawn), static_cast<double>(e.bitmaps), static_cast<double>(e.caches),
             static_cast<double>(e.filters)};
@@ -19,8 +19,8 @@ Features model_features(const Estimate& e) {
 
 // Solves the centred normal equations of the features in `set`; none when the
 // system is singular (the caller drops the last feature and tries again).
-std::optional<std::vector<double>> model_solve(const std::vector<Features>& xs, const std::vector<double>& ys,
-                                               const Features& mx, double my, const std::vector<int>& set) {
+std::optional<std::vector<double>> model_solve(const std::vector<ModelFeatures>& xs, const std::vector<double>& ys,
+                                               const ModelFeatures& mx, double my, const std::vector<int>& set) {
     const std::size_t m = set.size();
     std::vector<std::vector<double>> a(m, std::vector<double>(m, 0.0));
     std::vector<double> c(m, 0.0);
@@ -63,14 +63,14 @@ std::optional<float> predict(std::span<const CpuSample> samples, const Estimate&
     const std::size_t n = samples.size();
     if (n < 5) return std::nullopt;
 
-    std::vector<Features> xs;
+    std::vector<ModelFeatures> xs;
     std::vector<double> ys;
-    Features mx{};
+    ModelFeatures mx{};
     double my = 0;
     double damage_sum = 0;
     std::vector<double> rates;
     for (const auto& s : samples) {
-        const Features x = model_features(s.estimate());
+        const ModelFeatures x = model_features(s.estimate());
         xs.push_back(x);
         ys.push_back(s.ms);
         for (int f = 0; f < 4; ++f) mx[f] += x[f];
@@ -85,7 +85,7 @@ std::optional<float> predict(std::span<const CpuSample> samples, const Estimate&
     std::sort(rates.begin(), rates.end());
     const double rate = rates[n / 2];
     const double k = (sum_x0 + sum_x1) / (damage_sum == 0 ? 1.0 : damage_sum);
-    Features b{rate, rate, std::max(k, 1.0) * rate, 2.0 * rate};
+    ModelFeatures b{rate, rate, std::max(k, 1.0) * rate, 2.0 * rate};
 
     std::vector<int> set;
     for (int f = 0; f < 4; ++f) {
@@ -118,7 +118,7 @@ std::optional<float> predict(std::span<const CpuSample> samples, const Estimate&
         for (auto& v : b) v *= factor;
         c0 = 0;
     }
-    const Features e = model_features(estimate);
+    const ModelFeatures e = model_features(estimate);
     return static_cast<float>(b[0] * e[0] + b[1] * e[1] + b[2] * e[2] + b[3] * e[3] + c0);
 }
 

@@ -149,11 +149,14 @@ void Router::switch_to(Side to, Instant now, std::string_view reason) {
                         "Trying the GPU again ({} of {} this session): the CPU's frames got far heavier than its were",
                         tries_again_, 2);
         }
-        // The CPU's figure for the comparison to come: its warm figure when it is like the recent frames.
+        // The CPU's figure for the comparison to come: its warm figure when it
+        // is like the recent frames, which then gives the work and overdraw.
         cpu_figure_ = median(floats_of(cpu_.times));
-        const auto recent_work = mean(doubles_of(cpu_.works));
-        std::optional<double> recent_overdraw;
-        {
+        cpu_work_before_.reset();
+        cpu_overdraw_before_.reset();
+        if (const auto& warm = cpu_.warm) {
+            const auto recent_work = mean(doubles_of(cpu_.works));
+            std::optional<double> recent_overdraw;
             double boxes = 0;
             double damage = 0;
             for (const auto& [ms, e] : cpu_.lately) {
@@ -161,17 +164,13 @@ void Router::switch_to(Side to, Instant now, std::string_view reason) {
                 damage += static_cast<double>(e.damage);
             }
             if (damage != 0) recent_overdraw = boxes / damage;
-        }
-        cpu_work_before_ = recent_work;
-        cpu_overdraw_before_ = recent_overdraw;
-        if (const auto& warm = cpu_.warm) {
             const bool work_like = !recent_work || alike(warm->work, *recent_work);
             const bool overdraw_like =
                 !warm->overdraw_known || !recent_overdraw || alike(warm->overdraw, *recent_overdraw);
             if (work_like && overdraw_like) {
                 cpu_figure_ = warm->ms;
                 cpu_work_before_ = warm->work;
-                cpu_overdraw_before_ = warm->overdraw_known ? std::optional<double>(warm->overdraw) : std::nullopt;
+                if (warm->overdraw_known) cpu_overdraw_before_ = warm->overdraw;
             }
         }
         left_budget_ms_ = budget_ms_;

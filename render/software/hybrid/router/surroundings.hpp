@@ -18,6 +18,10 @@ struct Surroundings {
     // Loads in flight and since when.
     std::uint64_t loads_in_flight = 0;
     std::optional<pennon_platform::Instant> loads_began;
+    // Runs from a stretch cut short for its allowance until no loads are left.
+    std::optional<pennon_platform::Instant> loads_clock;
+    bool said_loads_long = false;
+    bool said_loads_slower = false;
     // The drawn frame and the CPU renderer.
     std::uint64_t viewport_pixels = 1;
     std::uint64_t raster_threads = 1;
