@@ -48,6 +48,12 @@ public:
 std::unique_ptr<FetchRuns> device_fetch_runs(std::shared_ptr<pennon_render_gpu::Descriptors> descriptors,
                                              pennon_webgpu::TextureFormat frames_format, std::uint32_t samples);
 
+struct FetchVerdict;
+// A failed check turns fetch off on the device set (its pipelines are made
+// again without it); gives the reason the GPU side is then let go of with.
+std::optional<std::string_view> apply_fetch_verdict(pennon_render_gpu::Descriptors& descriptors,
+                                                    const FetchVerdict& verdict);
+
 struct FetchNames {
     std::string adapter_name;
     std::string driver_info;

@@ -72,4 +72,11 @@ std::unique_ptr<FetchRuns> device_fetch_runs(std::shared_ptr<pennon_render_gpu::
     return std::make_unique<DeviceFetchRuns>(std::move(descriptors), std::move(receiver));
 }
 
+std::optional<std::string_view> apply_fetch_verdict(pennon_render_gpu::Descriptors& descriptors,
+                                                    const FetchVerdict& verdict) {
+    if (verdict.kind != FetchVerdict::Kind::Failed) return std::nullopt;
+    descriptors.set_fetch_failed();
+    return FetchVerdict::kLetGo;
+}
+
 }  // namespace pennon_render_software::hybrid::self_check

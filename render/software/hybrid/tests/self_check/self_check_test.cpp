@@ -6,6 +6,7 @@
 
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
+#include "render/software/hybrid/self_check/advanced_device.hpp"
 #include "render/software/hybrid/self_check/advanced_poll.hpp"
 #include "render/software/hybrid/self_check/advanced_rules.hpp"
 #include "render/software/hybrid/self_check/fetch_check.hpp"
@@ -236,6 +237,11 @@ TEST(FetchSelfCheckVerdict, RunsOnTheLiveDevice) {
     ASSERT_TRUE(verdict);
     EXPECT_EQ(verdict->kind, sc::FetchVerdict::Kind::Passed) << verdict->reason;
     EXPECT_EQ(check.runs_done(), 2u);
+    EXPECT_EQ(sc::apply_fetch_verdict(*d, *verdict), std::nullopt);
+    EXPECT_FALSE(d->fetch_failed.load());
+    // A failed check turns fetch off on the device set.
+    EXPECT_EQ(sc::apply_fetch_verdict(*d, {sc::FetchVerdict::Kind::Failed, {}}), sc::FetchVerdict::kLetGo);
+    EXPECT_TRUE(d->fetch_failed.load());
 }
 
 TEST(AdvancedBlendCheck, AnswersFromTheReadBackAndTheNoteTheyWrite) {
@@ -269,6 +275,26 @@ TEST(AdvancedBlendCheck, AnswersFromTheReadBackAndTheNoteTheyWrite) {
     const auto note = hy::advanced_note::Note::read(advanced.note_path);
     EXPECT_EQ(note->step, hy::advanced_note::Step::Failed);
     EXPECT_EQ(note->why, "its self-check got no answer from the GPU 2 times");
+}
+
+TEST(AdvancedBlendCheck, OnADeviceWithoutTheEquationsItGetsNoAnswer) {
+    // Lavapipe's Vulkan has no advanced blend equations: the check's objects
+    // aren't made and its read-back fails at once, which counts as no answer.
+    auto d = pennon_render_gpu::testing::open_descriptors();
+    ASSERT_TRUE(d);
+    hy::testing::NoteFolder folder;
+    hy::Advanced advanced;
+    advanced.note = hy::advanced_note::Note("lavapipe");
+    advanced.note_path = folder.note("gpu-advanced-blends");
+    const Instant start{};
+    auto run = sc::start_advanced_check(d, advanced, start);
+    EXPECT_EQ(hy::advanced_note::Note::read(advanced.note_path)->step, hy::advanced_note::Step::Checking);
+    EXPECT_TRUE(hy::advanced_checked_here(advanced.note_path));
+    const auto answer = sc::poll_advanced_check(run, start);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->kind, hy::advanced_note::Answer::Kind::NoAnswer);
+    EXPECT_FALSE(sc::apply_advanced_answer(advanced, *answer, "llvmpipe", "Mesa"));
+    EXPECT_EQ(hy::advanced_note::Note::read(advanced.note_path)->timeouts, 1u);
 }
 
 TEST(UploadPictureCheck, CellsComparedWithTheCpusPicture) {
