@@ -16,6 +16,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
+#include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -187,16 +188,18 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !raster_off_);
     if (cpu_->take_panicked() && !gpu_ok_for()) to_gpu = true;
 
-    // J. The decision before drawing, on the CPU side without a pin. A move to
-    // the GPU needs its side made first.
+    // J. Before drawing: the triggers that prepare the GPU side ahead, and the
+    // decision. A move to the GPU needs its side made first.
     bool decided_before = false;
-    if (!to_gpu && !pinned && !router_.old().escape) {
-        decided_before = true;
-        const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-        if (decision && decision->side == Side::Gpu && make_gpu_side_or_say()) {
-            router_.switch_to(Side::Gpu, now, decision->reason);
-            to_gpu = true;
-        }
+    BeforeDrawingOutcome routed;
+    if (!to_gpu) {
+        BeforeDrawing before;
+        before.estimate = last_estimate_;
+        before.gpu_reason = gpu_ok_for();
+        before.prepare = [this](bool, bool) { return std::pair{make_gpu_side_or_say(), 0.0f}; };
+        routed = route_before_drawing(router_, before, now);
+        decided_before = routed.decided;
+        to_gpu = routed.to_gpu;
     }
 
     // K. A frame asked of the GPU needs the GPU side, which can't be made here.
@@ -215,7 +218,9 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // The frame's CPU time as the router weighs it; the drawing time of an
     // inline frame reaches it with the CPU frame timing instead.
     CpuFrameNote note;
-    note.ms = estimate_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
+    note.ms = estimate_ms + routed.cpu_prepare_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
+    note.prepare_ms = routed.apart_prepare_ms;
+    note.jump = routed.jump;
     note.estimate = last_estimate_;
     note.in_load = router_.load_stretch_open();
     router_.note_cpu_frame(note, now);
@@ -228,9 +233,12 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // The decision after the frame, unless it was asked before drawing.
     if (!decided_before) {
         const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-        if (decision && decision->side != router_.side()) {
-            if (decision->side == Side::Cpu || make_gpu_side_or_say())
-                router_.switch_to(decision->side, now, decision->reason);
+        if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
+            router_.switch_to(Side::Cpu, now, decision->reason);
+            // A hopeless GPU side is let go of by the GPU side's release.
+            router_.mark_hopeless_after_leave();
+        } else if (decision && decision->side == Side::Gpu && router_.side() == Side::Cpu && make_gpu_side_or_say()) {
+            router_.switch_to(Side::Gpu, now, decision->reason);
         }
     }
     scene_changed_ = false;

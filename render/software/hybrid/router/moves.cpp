@@ -274,4 +274,13 @@ void Router::switch_uncounted(Instant now) {
     forget_gpu_figures_ = forget;
 }
 
+bool Router::mark_hopeless_after_leave() {
+    if (old_.escape || !memory_tight_ || gpu_.frames_measured < 5 || !gpu_.figure ||
+        !(*gpu_.figure > 2.0f * budget_ms_)) {
+        return false;
+    }
+    around_.gpu_hopeless = true;
+    return true;
+}
+
 }  // namespace pennon_render_software::hybrid

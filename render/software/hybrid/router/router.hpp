@@ -174,6 +174,9 @@ public:
     // --- moves, windows and notes ---
     void switch_to(Side side, Instant now, std::string_view reason);
     void switch_uncounted(Instant now);
+    // After frames left the GPU: with memory tight and the GPU's figure over
+    // twice the budget on 5 or more frames, it is marked hopeless for them.
+    bool mark_hopeless_after_leave();
     void count(bool missed, bool fit, bool quicker, Instant now);
     void note_prior_freeze(bool getting_ready, float ms);
     void note_gpu(Instant now, float ms);

@@ -118,3 +118,19 @@ TEST(RouterDamping, NoNewTryWaitsDouble) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RouterMoves, AGpuOverTwiceTheBudgetWithMemoryTightIsMarkedHopeless) {
+    for (bool tight : {false, true}) {
+        Script s;
+        s.to_gpu(30, 5);
+        s.router.set_memory_tight(tight);
+        for (int i = 0; i < 8; ++i) s.gpu(90, kFrame, 1000);  // 5 measured, over 80 ms
+        s.router.switch_to(hy::Side::Cpu, s.now(), "a test");
+        EXPECT_EQ(s.router.mark_hopeless_after_leave(), tight);
+        EXPECT_EQ(s.router.around().gpu_hopeless, tight);
+    }
+}
+
+}  // namespace
