@@ -84,4 +84,15 @@ UploadVerdict judge_upload(std::span<const Cell> texture, std::span<const Cell> 
     return {Kind::ChangeUploads};
 }
 
+std::optional<UploadVerdict> poll_upload_check(pennon_render_gpu::PictureProbe& probe,
+                                               const pennon_webgpu::Device& device,
+                                               std::span<const std::uint8_t> cpu_rgba, std::uint32_t width,
+                                               std::uint32_t height, const UploadFacts& facts) {
+    auto reading = probe.take(device);
+    if (std::holds_alternative<pennon_render_gpu::PictureProbe::NotReady>(reading)) return std::nullopt;
+    const auto picture = pennon_render_gpu::picture_probe::cells_of(cpu_rgba, width, height);
+    if (auto* cells = std::get_if<std::vector<Cell>>(&reading)) return judge_upload(*cells, picture, facts);
+    return judge_upload({}, picture, facts);
+}
+
 }  // namespace pennon_render_software::hybrid::self_check

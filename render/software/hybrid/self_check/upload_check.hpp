@@ -6,7 +6,10 @@
 #include <span>
 #include <string>
 
+#include <optional>
+
 #include "render/gpu/presenter/picture_cells.hpp"
+#include "render/gpu/presenter/picture_probe.hpp"
 
 namespace pennon_render_software::hybrid::self_check {
 
@@ -36,5 +39,13 @@ struct UploadVerdict {
 
 // Judges and logs; `texture` empty means the read-back failed.
 UploadVerdict judge_upload(std::span<const Cell> texture, std::span<const Cell> picture, const UploadFacts& facts);
+
+// One look at the probe of the target's texture, without blocking: none while
+// its read-back is pending, else the verdict against the CPU's picture (RGBA
+// bytes of that size).
+std::optional<UploadVerdict> poll_upload_check(pennon_render_gpu::PictureProbe& probe,
+                                               const pennon_webgpu::Device& device,
+                                               std::span<const std::uint8_t> cpu_rgba, std::uint32_t width,
+                                               std::uint32_t height, const UploadFacts& facts);
 
 }  // namespace pennon_render_software::hybrid::self_check

@@ -336,6 +336,39 @@ TEST(UploadPictureCheck, CellsComparedWithTheCpusPicture) {
               1u);
 }
 
+TEST(UploadPictureCheck, ATextureOnTheLiveDeviceAgainstTheCpusPicture) {
+    namespace wgpu = pennon_webgpu;
+    constexpr std::uint32_t W = 320, H = 180;
+    std::vector<std::uint8_t> picture(W * H * 4);
+    for (std::uint32_t y = 0; y < H; ++y) {
+        for (std::uint32_t x = 0; x < W; ++x) {
+            auto* px = &picture[(std::size_t{y} * W + x) * 4];
+            px[0] = static_cast<std::uint8_t>(x), px[1] = static_cast<std::uint8_t>(y), px[2] = 90, px[3] = 255;
+        }
+    }
+    auto d = pennon_render_gpu::testing::open_descriptors();
+    ASSERT_TRUE(d);
+    auto probe = pennon_render_gpu::PictureProbe::try_new(*d);
+    ASSERT_TRUE(probe);
+    auto texture = d->device.create_texture(
+        {"picture", {W, H, 1}, 1, 1, wgpu::TextureFormat::Rgba8Unorm, wgpu::TextureBinding | wgpu::TextureCopyDst});
+    auto look = [&](const std::vector<std::uint8_t>& uploaded, const sc::UploadFacts& facts) {
+        d->queue.write_texture({texture, 0, {}}, uploaded, {0, W * 4, H}, {W, H, 1});
+        probe->start(d->device, d->queue, texture);
+        for (int i = 0; i < 1000; ++i) {
+            if (auto verdict = sc::poll_upload_check(*probe, d->device, picture, W, H, facts)) return verdict->kind;
+            pennon_render_gpu::waits::wait_on_gpu(*d, std::nullopt);
+        }
+        ADD_FAILURE() << "no reading";
+        return sc::UploadVerdict::Kind::NoReadback;
+    };
+    EXPECT_EQ(look(picture, {"whole rectangles"}), sc::UploadVerdict::Kind::AsDrawn);
+    // An upload that left the texture black.
+    std::vector<std::uint8_t> black(W * H * 4, 0);
+    for (std::size_t i = 3; i < black.size(); i += 4) black[i] = 255;
+    EXPECT_EQ(look(black, {"whole rectangles"}), sc::UploadVerdict::Kind::ChangeUploads);
+}
+
 TEST(StartSlowerByRule, IntelIntegratedOnDx12StartsOnTheCpu) {
     pennon_webgpu::AdapterInfo intel;
     intel.name = "Intel(R) UHD Graphics";
