@@ -14,6 +14,8 @@
 #include "platform/memory.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
 
@@ -41,18 +43,6 @@ std::uint32_t scaled_side(std::uint32_t side, float scale) {
         return std::numeric_limits<std::uint32_t>::max();
     }
     return static_cast<std::uint32_t>(v);
-}
-
-// An earlier version left a note that the GPU was slower here; frames are
-// weighed live now, so it goes.
-void delete_slower_note(const std::filesystem::path& cache_folder) {
-    const auto note = cache_folder / "graphics" / "gpu-slower";
-    std::error_code ec;
-    if (std::filesystem::remove(note, ec)) {
-        PENNON_INFO(kTarget,
-                    "Router: deleted the note that the GPU was found slower here, from an earlier version (KX-130): "
-                    "frames are weighed live, every session");
-    }
 }
 
 }  // namespace
@@ -109,7 +99,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     // our own here.
     self->memory_is_ram_ = true;
     self->machine_memory_ = pennon_platform::physical_memory();
-    if (cache_folder) delete_slower_note(*cache_folder);
+    if (cache_folder) remember_gpu_verdicts(*cache_folder);
     return self;
 }
 
@@ -192,6 +182,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // H. The previous picture of the raster thread.
     const bool threaded = cpu_->on_raster_thread();
     if (threaded && (router_.side() == Side::Gpu || !whole)) show_drawn();
+    note_cpu_time();
 
     // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
     bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !raster_off_);
@@ -233,8 +224,11 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     note.estimate = last_estimate_;
     note.in_load = router_.load_stretch_open();
     router_.note_cpu_frame(note, now);
+    // The main thread's share of the frame's time; an inline frame's drawing is its rasterizing.
+    cpu_timing_.add_main_ms(note.ms);
     ++router_.around().cpu_frames;
     if (!threaded || whole) show_drawn();
+    if (!threaded) note_cpu_time();
 
     // The decision after the frame, unless it was asked before drawing.
     if (!decided_before) {
@@ -411,6 +405,17 @@ void HybridRenderBackend::note_skipped_frame() {
     skipped_frame_ = true;
     cpu_->note_skipped_frame();
     show_drawn();
+    note_cpu_time();
+}
+
+void HybridRenderBackend::note_cpu_time() {
+    cpu_timing_.add_show_ms(take_pending_show_ms());
+    CpuTimingCalls calls;
+    calls.gpu_ok = [this](bool) { return !gpu_ok_for().has_value(); };
+    calls.govern = [this](Instant at, bool refused, float ms) {
+        govern(governor_, changes_, router_, Side::Cpu, at, !refused, ms);
+    };
+    cpu_timing_.note(router_, cpu_->take_raster_ms(), cpu_->on_raster_thread(), calls);
 }
 
 void HybridRenderBackend::release_unused(bool movie_hidden) { cpu_->release_unused(movie_hidden); }

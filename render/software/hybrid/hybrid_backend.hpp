@@ -17,6 +17,8 @@
 #include "render/backend.hpp"
 #include "render/software/backend/engine.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
+#include "render/software/hybrid/draw_scale/governor.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 #include "render/software/hybrid/router/router.hpp"
 #include "render/software/window/window_upload.hpp"
@@ -76,6 +78,8 @@ public:
     };
     Inspect inspect() const;
     const Router& router() const { return router_; }
+    // What the renderer last did that the GUI shows, and how many changes were published.
+    const ChangeBoard& changes() const { return changes_; }
     // The show time not yet taken by the frame timing, ms.
     float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
 
@@ -150,9 +154,14 @@ private:
     bool make_gpu_side_or_say();
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
     bool memory_tight_for_frame() const;
+    // Times the CPU frame that finished, if one did.
+    void note_cpu_time();
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;
+    CpuFrameTiming cpu_timing_;
+    Governor governor_;
+    ChangeBoard changes_;
     std::optional<pennon_render::CommandList> kept_commands_;
     PictureHook picture_hook_;
     WindowTarget* window_target_ = nullptr;

@@ -91,6 +91,20 @@ public:
     std::uint32_t& far_slower_frames() { return far_slower_frames_; }
     std::uint32_t& window_near() { return window_near_; }
     std::optional<float> found_slower() const { return found_slower_; }
+    // For the CPU frame timing and the draw-scale governor.
+    bool has_fits_rule() const { return fits_rule_.has_value(); }
+    bool made_with_rule() const { return made_with_rule_; }
+    const GpuRecords& gpu_records() const { return gpu_; }
+    std::uint32_t window_frames() const { return window_frames_; }
+    std::uint32_t window_fit() const { return window_fit_; }
+    bool return_requested() const { return return_request_.has_value(); }
+    // Undoes a start rule of the device before: its reason, its pending try
+    // and the GPU taken as slower.
+    void clear_start_rule() {
+        slower_rule_.reset();
+        found_slower_.reset();
+        if (try_state_ == TryState::Pending) try_state_ = TryState::Idle;
+    }
     bool fits_policy() const;
     bool faster_policy() const { return !fits_policy(); }
 
