@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = موافق
+dialog-cancel = إلغاء
+dialog-show-all-files = عرض كل الملفات

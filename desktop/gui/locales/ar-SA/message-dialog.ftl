@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = فشل تحميل الفيلم
+message-dialog-root-movie-load-error-description = تعذّر فتح هذا الفيلم أو تنزيله.

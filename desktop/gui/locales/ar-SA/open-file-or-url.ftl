@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = فتح ملف أو عنوان URL
+open-dialog-path = ملف أو عنوان URL
+open-dialog-add-parameter = إضافة
+open-dialog-remove-parameter = إزالة
+open-dialog-remove-parameters = إزالة الكل

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = تفضيلات Fraymark Engine
+preference-locked-by-cli = للقراءة فقط (مضبوط من سطر الأوامر)
+graphics-backend = واجهة الرسوميات
+graphics-backend-default = افتراضي
+graphics-power = تفضيل الطاقة
+graphics-power-low = منخفض (مثل المعالج الرسومي المدمج)
+graphics-power-high = مرتفع (مثل المعالج الرسومي المنفصل)
+max-render-rate = أقصى معدل للرسم
+max-render-rate-display = معدل تحديث الشاشة
+max-render-rate-fps = { $fps } إطارًا/ث
+language = اللغة
+audio-output-device = جهاز إخراج الصوت
+audio-output-device-default = افتراضي النظام
+enable-openh264 = تفعيل OpenH264
+show-license = عرض الترخيص
+openh264-license = ترخيص OpenH264
+log-filename-pattern = اسم ملف السجل
+log-filename-pattern-single-file = ملف واحد (pennon.log)
+log-filename-pattern-with-timestamp = مع طابع زمني
+storage-backend = موقع ملفات الحفظ
+storage-backend-disk = القرص
+storage-backend-memory = الذاكرة
+recent-limit = حد العناصر الأخيرة
+recent-clear = مسح
+theme = السمة
+theme-system = افتراضي النظام
+theme-light = فاتحة
+theme-dark = داكنة
+gamemode = GameMode
+gamemode-tooltip =
+    يطبّق GameMode مؤقتًا مجموعة من التحسينات على حاسوبك و/أو على Fraymark Engine.
+    لا يطلب Fraymark Engine تفعيل GameMode إلا أثناء تشغيل فيلم.
+gamemode-default = افتراضي
+gamemode-default-tooltip = سيُفعَّل GameMode فقط عندما يكون تفضيل الطاقة مضبوطًا على مرتفع.
+ime-enabled = طريقة الإدخال
+ime-enabled-default = افتراضي
+ime-enabled-experimental = (تجريبي)
+ime-enabled-tooltip = تتيح طريقة الإدخال كتابة أحرف غير موجودة على لوحة المفاتيح، مثل الأحرف الصينية أو اليابانية أو الكورية.
+device-font-renderer = عارض خطوط الجهاز
+device-font-renderer-tooltip = يختار الواجهة المستخدمة لرسم خطوط الجهاز.
+device-font-renderer-default = افتراضي
+device-font-renderer-embedded = مضمّن
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = التحكم في الصوت
+volume-controls-mute = كتم الصوت
+volume-controls-volume = مستوى الصوت

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = אישור
+dialog-cancel = ביטול
+dialog-show-all-files = הצגת כל הקבצים

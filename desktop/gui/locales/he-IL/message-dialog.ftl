@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = טעינת הסרט נכשלה
+message-dialog-root-movie-load-error-description = לא ניתן היה לפתוח או להוריד את הסרט הזה.

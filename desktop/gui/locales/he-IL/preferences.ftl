@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = העדפות Fraymark Engine
+preference-locked-by-cli = לקריאה בלבד (נקבע בשורת הפקודה)
+graphics-backend = מנוע גרפי
+graphics-backend-default = ברירת מחדל
+graphics-power = העדפת צריכת חשמל
+graphics-power-low = נמוכה (למשל מעבד גרפי משולב)
+graphics-power-high = גבוהה (למשל מעבד גרפי נפרד)
+max-render-rate = קצב ציור מרבי
+max-render-rate-display = קצב הרענון של המסך
+max-render-rate-fps = { $fps } FPS
+language = שפה
+audio-output-device = התקן פלט שמע
+audio-output-device-default = ברירת המחדל של המערכת
+enable-openh264 = הפעלת OpenH264
+show-license = הצגת הרישיון
+openh264-license = הרישיון של OpenH264
+log-filename-pattern = שם קובץ היומן
+log-filename-pattern-single-file = קובץ יחיד (pennon.log)
+log-filename-pattern-with-timestamp = עם חותמת זמן
+storage-backend = מיקום קובצי השמירה
+storage-backend-disk = דיסק
+storage-backend-memory = זיכרון
+recent-limit = מספר הפריטים האחרונים
+recent-clear = ניקוי
+theme = ערכת נושא
+theme-system = ברירת המחדל של המערכת
+theme-light = בהירה
+theme-dark = כהה
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode מחיל באופן זמני סדרת מיטובים על המחשב שלך ו/או על Fraymark Engine.
+    Fraymark Engine מבקש את GameMode רק בזמן שסרט מתנגן.
+gamemode-default = ברירת מחדל
+gamemode-default-tooltip = GameMode יופעל רק כשהעדפת צריכת החשמל מוגדרת לגבוהה.
+ime-enabled = שיטת קלט
+ime-enabled-default = ברירת מחדל
+ime-enabled-experimental = (ניסיוני)
+ime-enabled-tooltip = שיטת קלט מאפשרת להקליד תווים שאינם נמצאים במקלדת, למשל תווים סיניים, יפניים או קוריאניים.
+device-font-renderer = מצייר גופני ההתקן
+device-font-renderer-tooltip = בוחר את המנוע שמצייר את גופני ההתקן.
+device-font-renderer-default = ברירת מחדל
+device-font-renderer-embedded = מוטמע
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = בקרת עוצמת שמע
+volume-controls-mute = השתקה
+volume-controls-volume = עוצמת שמע

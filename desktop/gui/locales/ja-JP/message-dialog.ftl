@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = ムービーを読み込めませんでした
+message-dialog-root-movie-load-error-description = このムービーを開くことも、ダウンロードすることもできませんでした。

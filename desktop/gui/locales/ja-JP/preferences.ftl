@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Engine 環境設定
+preference-locked-by-cli = 読み取り専用 (コマンドラインで指定)
+graphics-backend = グラフィックバックエンド
+graphics-backend-default = デフォルト
+graphics-power = 電力設定
+graphics-power-low = 低 (内蔵 GPU など)
+graphics-power-high = 高 (専用 GPU など)
+max-render-rate = 最大描画レート
+max-render-rate-display = ディスプレイのリフレッシュレート
+max-render-rate-fps = { $fps } FPS
+language = 言語
+audio-output-device = オーディオ出力デバイス
+audio-output-device-default = システムのデフォルト
+enable-openh264 = OpenH264 を有効にする
+show-license = ライセンスを表示
+openh264-license = OpenH264 ライセンス
+log-filename-pattern = ログファイル名
+log-filename-pattern-single-file = 単一ファイル (pennon.log)
+log-filename-pattern-with-timestamp = タイムスタンプ付き
+storage-backend = セーブファイルの保存先
+storage-backend-disk = ディスク
+storage-backend-memory = メモリ
+recent-limit = 最近使った項目の上限
+recent-clear = クリア
+theme = テーマ
+theme-system = システムのデフォルト
+theme-light = ライト
+theme-dark = ダーク
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode は、お使いのコンピューターや Fraymark Engine に一時的に一連の最適化を適用します。
+    Fraymark Engine が GameMode を要求するのは、ムービーの再生中だけです。
+gamemode-default = デフォルト
+gamemode-default-tooltip = 電力設定が「高」のときにのみ GameMode が有効になります。
+ime-enabled = 入力方式
+ime-enabled-default = デフォルト
+ime-enabled-experimental = (試験的)
+ime-enabled-tooltip = 入力方式を使うと、中国語、日本語、韓国語の文字など、キーボードにない文字を入力できます。
+device-font-renderer = デバイスフォントのレンダラー
+device-font-renderer-tooltip = デバイスフォントの描画に使うバックエンドを選択します。
+device-font-renderer-default = デフォルト
+device-font-renderer-embedded = 埋め込み
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = 音量の調整
+volume-controls-mute = ミュート
+volume-controls-volume = 音量

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = 확인
+dialog-cancel = 취소
+dialog-show-all-files = 모든 파일 표시

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+path-or-url-field-open-file = 파일 열기
+path-or-url-field-open-directory = 폴더 열기

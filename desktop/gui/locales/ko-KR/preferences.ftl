@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Engine 환경설정
+preference-locked-by-cli = 읽기 전용 (명령줄에서 설정됨)
+graphics-backend = 그래픽 백엔드
+graphics-backend-default = 기본값
+graphics-power = 전원 설정
+graphics-power-low = 낮음 (예: 내장 GPU)
+graphics-power-high = 높음 (예: 외장 GPU)
+max-render-rate = 최대 렌더링 속도
+max-render-rate-display = 디스플레이 주사율
+max-render-rate-fps = { $fps } FPS
+language = 언어
+audio-output-device = 오디오 출력 장치
+audio-output-device-default = 시스템 기본값
+enable-openh264 = OpenH264 사용
+show-license = 라이선스 보기
+openh264-license = OpenH264 라이선스
+log-filename-pattern = 로그 파일 이름
+log-filename-pattern-single-file = 단일 파일 (pennon.log)
+log-filename-pattern-with-timestamp = 타임스탬프 포함
+storage-backend = 저장 파일 위치
+storage-backend-disk = 디스크
+storage-backend-memory = 메모리
+recent-limit = 최근 항목 한도
+recent-clear = 지우기
+theme = 테마
+theme-system = 시스템 기본값
+theme-light = 밝게
+theme-dark = 어둡게
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode는 컴퓨터 및/또는 Fraymark Engine에 일시적으로 여러 최적화를 적용합니다.
+    Fraymark Engine은 무비를 재생하는 동안에만 GameMode를 요청합니다.
+gamemode-default = 기본값
+gamemode-default-tooltip = 전원 설정이 '높음'일 때만 GameMode가 사용됩니다.
+ime-enabled = 입력기
+ime-enabled-default = 기본값
+ime-enabled-experimental = (실험적)
+ime-enabled-tooltip = 입력기를 사용하면 중국어, 일본어, 한국어 문자처럼 키보드에 없는 문자를 입력할 수 있습니다.
+device-font-renderer = 장치 글꼴 렌더러
+device-font-renderer-tooltip = 장치 글꼴을 그리는 데 사용할 백엔드를 선택합니다.
+device-font-renderer-default = 기본값
+device-font-renderer-embedded = 내장
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = 确定
+dialog-cancel = 取消
+dialog-show-all-files = 显示所有文件

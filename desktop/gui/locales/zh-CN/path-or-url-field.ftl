@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+path-or-url-field-open-file = 打开文件
+path-or-url-field-open-directory = 打开文件夹

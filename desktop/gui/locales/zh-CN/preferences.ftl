@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Engine 首选项
+preference-locked-by-cli = 只读（由命令行设置）
+graphics-backend = 图形后端
+graphics-backend-default = 默认
+graphics-power = 功耗偏好
+graphics-power-low = 低（如集成显卡）
+graphics-power-high = 高（如独立显卡）
+max-render-rate = 最大绘制速率
+max-render-rate-display = 显示器刷新率
+max-render-rate-fps = { $fps } FPS
+language = 语言
+audio-output-device = 音频输出设备
+audio-output-device-default = 系统默认
+enable-openh264 = 启用 OpenH264
+show-license = 显示许可证
+openh264-license = OpenH264 许可证
+log-filename-pattern = 日志文件名
+log-filename-pattern-single-file = 单个文件 (pennon.log)
+log-filename-pattern-with-timestamp = 带时间戳
+storage-backend = 存档位置
+storage-backend-disk = 磁盘
+storage-backend-memory = 内存
+recent-limit = 最近条目上限
+recent-clear = 清除
+theme = 主题
+theme-system = 系统默认
+theme-light = 浅色
+theme-dark = 深色
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode 会临时对你的电脑和/或 Fraymark Engine 应用一组优化。
+    Fraymark Engine 仅在播放影片时请求 GameMode。
+gamemode-default = 默认
+gamemode-default-tooltip = 仅当功耗偏好设为“高”时才启用 GameMode。
+ime-enabled = 输入法
+ime-enabled-default = 默认
+ime-enabled-experimental = （实验性）
+ime-enabled-tooltip = 输入法可以输入键盘上没有的字符，例如中文、日文或韩文字符。
+device-font-renderer = 设备字体渲染器
+device-font-renderer-tooltip = 选择用于绘制设备字体的后端。
+device-font-renderer-default = 默认
+device-font-renderer-embedded = 内嵌
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = 音量控制
+volume-controls-mute = 静音
+volume-controls-volume = 音量

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = 確定
+dialog-cancel = 取消
+dialog-show-all-files = 顯示所有檔案

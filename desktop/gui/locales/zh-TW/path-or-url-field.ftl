@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+path-or-url-field-open-file = 開啟檔案
+path-or-url-field-open-directory = 開啟資料夾

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Engine 偏好設定
+preference-locked-by-cli = 唯讀（由命令列設定）
+graphics-backend = 圖形後端
+graphics-backend-default = 預設
+graphics-power = 電源偏好
+graphics-power-low = 低（例如內建顯示晶片）
+graphics-power-high = 高（例如獨立顯示卡）
+max-render-rate = 最高繪製速率
+max-render-rate-display = 螢幕更新率
+max-render-rate-fps = { $fps } FPS
+language = 語言
+audio-output-device = 音訊輸出裝置
+audio-output-device-default = 系統預設
+enable-openh264 = 啟用 OpenH264
+show-license = 顯示授權
+openh264-license = OpenH264 授權
+log-filename-pattern = 記錄檔名稱
+log-filename-pattern-single-file = 單一檔案 (pennon.log)
+log-filename-pattern-with-timestamp = 附加時間戳記
+storage-backend = 存檔位置
+storage-backend-disk = 磁碟
+storage-backend-memory = 記憶體
+recent-limit = 最近項目上限
+recent-clear = 清除
+theme = 佈景主題
+theme-system = 系統預設
+theme-light = 淺色
+theme-dark = 深色
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode 會暫時為您的電腦和/或 Fraymark Engine 套用一組最佳化設定。
+    Fraymark Engine 只在播放影片時要求 GameMode。
+gamemode-default = 預設
+gamemode-default-tooltip = 只有在電源偏好設為「高」時才會啟用 GameMode。
+ime-enabled = 輸入法
+ime-enabled-default = 預設
+ime-enabled-experimental = （實驗性）
+ime-enabled-tooltip = 輸入法可讓您輸入鍵盤上沒有的字元，例如中文、日文或韓文字元。
+device-font-renderer = 裝置字型繪製器
+device-font-renderer-tooltip = 選擇用來繪製裝置字型的後端。
+device-font-renderer-default = 預設
+device-font-renderer-embedded = 內嵌
+device-font-renderer-freetype = FreeType

@@ -34,6 +34,7 @@ TEST(Text, LookupAndFallback) {
         {"de", "file-menu", "File"},
         {"de-DE", "file-menu", "Datei"},
         // A script or variant in the request does not keep it from its locale.
+        {"zh-Hant-TW", "file-menu", "檔案"},
         {"de-DE-1901", "file-menu", "Datei"},
         // A language outside the catalogue is served in English.
         {"xx-YY", "file-menu-open-file", "Open File..."},
@@ -47,7 +48,11 @@ TEST(Text, LookupAndFallback) {
         {"en-US", "report-dialog-needed", "(needed for Other)"},
         // Texts come out in visual order for the requested language.
         {"he-IL", "report-dialog-needed", "(needed for Other)"},
-        {"he-IL", "about-pennon-build-time", "Build Time"},
+        // Hebrew has no export group: the English text, ordered for a right-to-left paragraph.
+        {"he-IL", "export-bundle-dialog-exporting", "...Exporting"},
+        // Hebrew texts (written here in visual order).
+        {"he-IL", "file-menu-open-file", "...ץבוק תחיתפ"},
+        {"he-IL", "network-access-dialog-title", "תשרל השיג תשקב"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(text_lang(c.tag), c.id), c.expected) << c.tag << " " << c.id;
 }
