@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = Aceptar
+dialog-cancel = Cancelar
+dialog-show-all-files = Mostrar todos los archivos

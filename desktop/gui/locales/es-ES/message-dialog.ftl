@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = No se pudo cargar la película
+message-dialog-root-movie-load-error-description = No se pudo abrir ni descargar esta película.

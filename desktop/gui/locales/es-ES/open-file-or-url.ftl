@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = Abrir archivo o URL
+open-dialog-path = Archivo o URL
+open-dialog-add-parameter = Añadir
+open-dialog-remove-parameter = Quitar
+open-dialog-remove-parameters = Quitar todos

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Preferencias de Fraymark Engine
+preference-locked-by-cli = Solo lectura (definido en la línea de comandos)
+graphics-backend = Motor gráfico
+graphics-backend-default = Predeterminado
+graphics-power = Preferencia de energía
+graphics-power-low = Baja (p. ej., GPU integrada)
+graphics-power-high = Alta (p. ej., GPU dedicada)
+max-render-rate = Velocidad máxima de dibujo
+max-render-rate-display = Frecuencia de actualización de la pantalla
+max-render-rate-fps = { $fps } FPS
+language = Idioma
+audio-output-device = Dispositivo de salida de audio
+audio-output-device-default = Predeterminado del sistema
+enable-openh264 = Activar OpenH264
+show-license = Mostrar licencia
+openh264-license = Licencia de OpenH264
+log-filename-pattern = Nombre del archivo de registro
+log-filename-pattern-single-file = Un solo archivo (pennon.log)
+log-filename-pattern-with-timestamp = Con marca de tiempo
+storage-backend = Ubicación de las partidas guardadas
+storage-backend-disk = Disco
+storage-backend-memory = Memoria
+recent-limit = Límite de recientes
+recent-clear = Borrar
+theme = Tema
+theme-system = Predeterminado del sistema
+theme-light = Claro
+theme-dark = Oscuro
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode aplica temporalmente una serie de optimizaciones a tu equipo y/o a Fraymark Engine.
+    Fraymark Engine solo solicita GameMode mientras se reproduce una película.
+gamemode-default = Predeterminado
+gamemode-default-tooltip = GameMode solo se activará cuando la preferencia de energía sea Alta.
+ime-enabled = Método de entrada
+ime-enabled-default = Predeterminado
+ime-enabled-experimental = (experimental)
+ime-enabled-tooltip = Un método de entrada permite escribir caracteres que no están en el teclado, como los caracteres chinos, japoneses o coreanos.
+device-font-renderer = Renderizador de fuentes del dispositivo
+device-font-renderer-tooltip = Selecciona el motor que dibuja las fuentes del dispositivo.
+device-font-renderer-default = Predeterminado
+device-font-renderer-embedded = Integrado
+device-font-renderer-freetype = FreeType

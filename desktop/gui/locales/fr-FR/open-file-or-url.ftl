@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = Ouvrir un fichier ou une URL
+open-dialog-path = Fichier ou URL
+open-dialog-add-parameter = Ajouter
+open-dialog-remove-parameter = Supprimer
+open-dialog-remove-parameters = Tout supprimer

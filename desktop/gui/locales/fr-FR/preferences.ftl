@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Préférences de Fraymark Engine
+preference-locked-by-cli = Lecture seule (défini en ligne de commande)
+graphics-backend = Moteur graphique
+graphics-backend-default = Par défaut
+graphics-power = Préférence d’alimentation
+graphics-power-low = Basse (ex. GPU intégré)
+graphics-power-high = Haute (ex. GPU dédié)
+max-render-rate = Fréquence de rendu maximale
+max-render-rate-display = Fréquence de rafraîchissement de l’écran
+max-render-rate-fps = { $fps } IPS
+language = Langue
+audio-output-device = Périphérique de sortie audio
+audio-output-device-default = Valeur par défaut du système
+enable-openh264 = Activer OpenH264
+show-license = Afficher la licence
+openh264-license = Licence d’OpenH264
+log-filename-pattern = Nom du fichier journal
+log-filename-pattern-single-file = Fichier unique (pennon.log)
+log-filename-pattern-with-timestamp = Avec horodatage
+storage-backend = Emplacement des sauvegardes
+storage-backend-disk = Disque
+storage-backend-memory = Mémoire
+recent-limit = Nombre d’éléments récents
+recent-clear = Effacer
+theme = Thème
+theme-system = Valeur par défaut du système
+theme-light = Clair
+theme-dark = Sombre
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode applique temporairement une série d’optimisations à votre ordinateur et/ou à Fraymark Engine.
+    Fraymark Engine ne demande GameMode que pendant la lecture d’une animation.
+gamemode-default = Par défaut
+gamemode-default-tooltip = GameMode ne sera activé que si la préférence d’alimentation est réglée sur Haute.
+ime-enabled = Méthode de saisie
+ime-enabled-default = Par défaut
+ime-enabled-experimental = (expérimental)
+ime-enabled-tooltip = Une méthode de saisie permet d’entrer des caractères absents du clavier, comme les caractères chinois, japonais ou coréens.
+device-font-renderer = Rendu des polices de l’appareil
+device-font-renderer-tooltip = Choisit le moteur qui dessine les polices de l’appareil.
+device-font-renderer-default = Par défaut
+device-font-renderer-embedded = Intégré
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Réglage du volume
+volume-controls-mute = Couper le son
+volume-controls-volume = Volume

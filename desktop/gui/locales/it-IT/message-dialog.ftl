@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Caricamento del filmato non riuscito
+message-dialog-root-movie-load-error-description = Impossibile aprire o scaricare questo filmato.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Preferenze di Fraymark Engine
+preference-locked-by-cli = Sola lettura (impostato da riga di comando)
+graphics-backend = Backend grafico
+graphics-backend-default = Predefinito
+graphics-power = Preferenza di consumo
+graphics-power-low = Basso (es. GPU integrata)
+graphics-power-high = Alto (es. GPU dedicata)
+max-render-rate = Frequenza massima di disegno
+max-render-rate-display = Frequenza di aggiornamento dello schermo
+max-render-rate-fps = { $fps } FPS
+language = Lingua
+audio-output-device = Dispositivo di uscita audio
+audio-output-device-default = Predefinito di sistema
+enable-openh264 = Abilita OpenH264
+show-license = Mostra licenza
+openh264-license = Licenza di OpenH264
+log-filename-pattern = Nome del file di log
+log-filename-pattern-single-file = File unico (pennon.log)
+log-filename-pattern-with-timestamp = Con data e ora
+storage-backend = Posizione dei salvataggi
+storage-backend-disk = Disco
+storage-backend-memory = Memoria
+recent-limit = Limite dei recenti
+recent-clear = Cancella
+theme = Tema
+theme-system = Predefinito di sistema
+theme-light = Chiaro
+theme-dark = Scuro
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode applica temporaneamente una serie di ottimizzazioni al computer e/o a Fraymark Engine.
+    Fraymark Engine richiede GameMode solo durante la riproduzione di un filmato.
+gamemode-default = Predefinito
+gamemode-default-tooltip = GameMode verrà abilitato solo quando la preferenza di consumo è impostata su Alto.
+ime-enabled = Metodo di input
+ime-enabled-default = Predefinito
+ime-enabled-experimental = (sperimentale)
+ime-enabled-tooltip = Un metodo di input consente di inserire caratteri non presenti sulla tastiera, ad esempio caratteri cinesi, giapponesi o coreani.
+device-font-renderer = Rendering dei font del dispositivo
+device-font-renderer-tooltip = Seleziona il backend usato per disegnare i font del dispositivo.
+device-font-renderer-default = Predefinito
+device-font-renderer-embedded = Integrato
+device-font-renderer-freetype = FreeType

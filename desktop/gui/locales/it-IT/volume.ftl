@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Controllo del volume
+volume-controls-mute = Disattiva audio
+volume-controls-volume = Volume

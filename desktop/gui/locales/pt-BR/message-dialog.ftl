@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Falha ao carregar o filme
+message-dialog-root-movie-load-error-description = Não foi possível abrir ou baixar este filme.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Preferências do Fraymark Engine
+preference-locked-by-cli = Somente leitura (definido pela linha de comando)
+graphics-backend = Backend gráfico
+graphics-backend-default = Padrão
+graphics-power = Preferência de energia
+graphics-power-low = Baixa (ex.: GPU integrada)
+graphics-power-high = Alta (ex.: GPU dedicada)
+max-render-rate = Taxa máxima de desenho
+max-render-rate-display = Taxa de atualização da tela
+max-render-rate-fps = { $fps } FPS
+language = Idioma
+audio-output-device = Dispositivo de saída de áudio
+audio-output-device-default = Padrão do sistema
+enable-openh264 = Ativar OpenH264
+show-license = Mostrar licença
+openh264-license = Licença do OpenH264
+log-filename-pattern = Nome do arquivo de log
+log-filename-pattern-single-file = Arquivo único (pennon.log)
+log-filename-pattern-with-timestamp = Com data e hora
+storage-backend = Local dos jogos salvos
+storage-backend-disk = Disco
+storage-backend-memory = Memória
+recent-limit = Limite de recentes
+recent-clear = Limpar
+theme = Tema
+theme-system = Padrão do sistema
+theme-light = Claro
+theme-dark = Escuro
+gamemode = GameMode
+gamemode-tooltip =
+    O GameMode aplica temporariamente um conjunto de otimizações ao seu computador e/ou ao Fraymark Engine.
+    O Fraymark Engine só solicita o GameMode enquanto um filme está sendo reproduzido.
+gamemode-default = Padrão
+gamemode-default-tooltip = O GameMode só será ativado quando a preferência de energia estiver em Alta.
+ime-enabled = Método de entrada
+ime-enabled-default = Padrão
+ime-enabled-experimental = (experimental)
+ime-enabled-tooltip = Um método de entrada permite digitar caracteres que não estão no teclado, como caracteres chineses, japoneses ou coreanos.
+device-font-renderer = Renderizador de fontes do dispositivo
+device-font-renderer-tooltip = Seleciona o backend usado para desenhar as fontes do dispositivo.
+device-font-renderer-default = Padrão
+device-font-renderer-embedded = Embutido
+device-font-renderer-freetype = FreeType

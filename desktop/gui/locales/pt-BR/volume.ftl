@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Controle de volume
+volume-controls-mute = Silenciar
+volume-controls-volume = Volume
