@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Film se nepodařilo načíst
+message-dialog-root-movie-load-error-description = Tento film se nepodařilo otevřít ani stáhnout.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Předvolby Fraymark Engine
+preference-locked-by-cli = Jen pro čtení (nastaveno z příkazové řádky)
+graphics-backend = Grafické rozhraní
+graphics-backend-default = Výchozí
+graphics-power = Předvolba napájení
+graphics-power-low = Nízká (např. integrovaná GPU)
+graphics-power-high = Vysoká (např. samostatná GPU)
+max-render-rate = Maximální frekvence vykreslování
+max-render-rate-display = Obnovovací frekvence displeje
+max-render-rate-fps = { $fps } FPS
+language = Jazyk
+audio-output-device = Zvukové výstupní zařízení
+audio-output-device-default = Výchozí systémové
+enable-openh264 = Povolit OpenH264
+show-license = Zobrazit licenci
+openh264-license = Licence OpenH264
+log-filename-pattern = Název souboru protokolu
+log-filename-pattern-single-file = Jeden soubor (pennon.log)
+log-filename-pattern-with-timestamp = S časovým razítkem
+storage-backend = Umístění uložených her
+storage-backend-disk = Disk
+storage-backend-memory = Paměť
+recent-limit = Počet nedávných
+recent-clear = Vymazat
+theme = Motiv
+theme-system = Výchozí systémový
+theme-light = Světlý
+theme-dark = Tmavý
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode dočasně použije sadu optimalizací na váš počítač a/nebo na Fraymark Engine.
+    Fraymark Engine žádá o GameMode, jen když se přehrává film.
+gamemode-default = Výchozí
+gamemode-default-tooltip = GameMode se zapne, jen když je předvolba napájení nastavena na Vysokou.
+ime-enabled = Metoda zadávání
+ime-enabled-default = Výchozí
+ime-enabled-experimental = (experimentální)
+ime-enabled-tooltip = Metoda zadávání umožňuje psát znaky, které na klávesnici nejsou, například čínské, japonské nebo korejské znaky.
+device-font-renderer = Vykreslování písem zařízení
+device-font-renderer-tooltip = Vybírá způsob vykreslování písem zařízení.
+device-font-renderer-default = Výchozí
+device-font-renderer-embedded = Vestavěné
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Ovládání hlasitosti
+volume-controls-mute = Ztlumit
+volume-controls-volume = Hlasitost

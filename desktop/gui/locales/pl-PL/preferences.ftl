@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Ustawienia Fraymark Engine
+preference-locked-by-cli = Tylko do odczytu (ustawione w wierszu poleceń)
+graphics-backend = Silnik grafiki
+graphics-backend-default = Domyślny
+graphics-power = Preferencja zasilania
+graphics-power-low = Niska (np. zintegrowana karta)
+graphics-power-high = Wysoka (np. osobna karta graficzna)
+max-render-rate = Maksymalna częstotliwość rysowania
+max-render-rate-display = Częstotliwość odświeżania ekranu
+max-render-rate-fps = { $fps } kl./s
+language = Język
+audio-output-device = Urządzenie wyjściowe dźwięku
+audio-output-device-default = Domyślne systemowe
+enable-openh264 = Włącz OpenH264
+show-license = Pokaż licencję
+openh264-license = Licencja OpenH264
+log-filename-pattern = Nazwa pliku dziennika
+log-filename-pattern-single-file = Jeden plik (pennon.log)
+log-filename-pattern-with-timestamp = Ze znacznikiem czasu
+storage-backend = Miejsce zapisów gry
+storage-backend-disk = Dysk
+storage-backend-memory = Pamięć
+recent-limit = Limit ostatnich
+recent-clear = Wyczyść
+theme = Motyw
+theme-system = Domyślny systemowy
+theme-light = Jasny
+theme-dark = Ciemny
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode tymczasowo stosuje zestaw optymalizacji do Twojego komputera i/lub do Fraymark Engine.
+    Fraymark Engine prosi o GameMode tylko podczas odtwarzania filmu.
+gamemode-default = Domyślnie
+gamemode-default-tooltip = GameMode zostanie włączony tylko wtedy, gdy preferencja zasilania jest ustawiona na wysoką.
+ime-enabled = Metoda wprowadzania
+ime-enabled-default = Domyślnie
+ime-enabled-experimental = (eksperymentalne)
+ime-enabled-tooltip = Metoda wprowadzania pozwala wpisywać znaki, których nie ma na klawiaturze, na przykład znaki chińskie, japońskie lub koreańskie.
+device-font-renderer = Renderowanie czcionek urządzenia
+device-font-renderer-tooltip = Wybiera mechanizm rysujący czcionki urządzenia.
+device-font-renderer-default = Domyślny
+device-font-renderer-embedded = Wbudowany
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Regulacja głośności
+volume-controls-mute = Wycisz
+volume-controls-volume = Głośność

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = ОК
+dialog-cancel = Отмена
+dialog-show-all-files = Показать все файлы

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Не удалось загрузить ролик
+message-dialog-root-movie-load-error-description = Не удалось открыть или скачать этот ролик.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Настройки Fraymark Engine
+preference-locked-by-cli = Только чтение (задано в командной строке)
+graphics-backend = Графический интерфейс
+graphics-backend-default = По умолчанию
+graphics-power = Энергопотребление
+graphics-power-low = Низкое (например, встроенная видеокарта)
+graphics-power-high = Высокое (например, дискретная видеокарта)
+max-render-rate = Макс. частота отрисовки
+max-render-rate-display = Частота обновления экрана
+max-render-rate-fps = { $fps } кадр/с
+language = Язык
+audio-output-device = Устройство вывода звука
+audio-output-device-default = Системное по умолчанию
+enable-openh264 = Включить OpenH264
+show-license = Показать лицензию
+openh264-license = Лицензия OpenH264
+log-filename-pattern = Имя файла журнала
+log-filename-pattern-single-file = Один файл (pennon.log)
+log-filename-pattern-with-timestamp = С отметкой времени
+storage-backend = Место сохранений
+storage-backend-disk = Диск
+storage-backend-memory = Память
+recent-limit = Число недавних
+recent-clear = Очистить
+theme = Тема
+theme-system = Как в системе
+theme-light = Светлая
+theme-dark = Тёмная
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode временно применяет набор оптимизаций к вашему компьютеру и/или к Fraymark Engine.
+    Fraymark Engine запрашивает GameMode, только пока воспроизводится ролик.
+gamemode-default = По умолчанию
+gamemode-default-tooltip = GameMode включается, только если выбрано высокое энергопотребление.
+ime-enabled = Метод ввода
+ime-enabled-default = По умолчанию
+ime-enabled-experimental = (экспериментально)
+ime-enabled-tooltip = Метод ввода позволяет вводить символы, которых нет на клавиатуре, например китайские, японские или корейские.
+device-font-renderer = Отрисовка системных шрифтов
+device-font-renderer-tooltip = Выбирает механизм, которым рисуются системные шрифты.
+device-font-renderer-default = По умолчанию
+device-font-renderer-embedded = Встроенный
+device-font-renderer-freetype = FreeType

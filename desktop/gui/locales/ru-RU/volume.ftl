@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Громкость
+volume-controls-mute = Без звука
+volume-controls-volume = Громкость

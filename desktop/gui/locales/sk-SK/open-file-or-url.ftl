@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = Otvoriť súbor alebo URL
+open-dialog-path = Súbor alebo URL
+open-dialog-add-parameter = Pridať
+open-dialog-remove-parameter = Odstrániť
+open-dialog-remove-parameters = Odstrániť všetky

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Predvoľby Fraymark Engine
+preference-locked-by-cli = Len na čítanie (nastavené z príkazového riadka)
+graphics-backend = Grafické rozhranie
+graphics-backend-default = Predvolené
+graphics-power = Predvoľba napájania
+graphics-power-low = Nízka (napr. integrovaná GPU)
+graphics-power-high = Vysoká (napr. samostatná GPU)
+max-render-rate = Maximálna frekvencia vykresľovania
+max-render-rate-display = Obnovovacia frekvencia displeja
+max-render-rate-fps = { $fps } FPS
+language = Jazyk
+audio-output-device = Zvukové výstupné zariadenie
+audio-output-device-default = Predvolené systémové
+enable-openh264 = Povoliť OpenH264
+show-license = Zobraziť licenciu
+openh264-license = Licencia OpenH264
+log-filename-pattern = Názov súboru denníka
+log-filename-pattern-single-file = Jeden súbor (pennon.log)
+log-filename-pattern-with-timestamp = S časovou pečiatkou
+storage-backend = Umiestnenie uložených hier
+storage-backend-disk = Disk
+storage-backend-memory = Pamäť
+recent-limit = Počet nedávnych
+recent-clear = Vymazať
+theme = Motív
+theme-system = Predvolený systémový
+theme-light = Svetlý
+theme-dark = Tmavý
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode dočasne použije súbor optimalizácií na váš počítač a/alebo na Fraymark Engine.
+    Fraymark Engine žiada o GameMode, len keď sa prehráva film.
+gamemode-default = Predvolené
+gamemode-default-tooltip = GameMode sa zapne, len keď je predvoľba napájania nastavená na Vysokú.
+ime-enabled = Metóda vstupu
+ime-enabled-default = Predvolené
+ime-enabled-experimental = (experimentálne)
+ime-enabled-tooltip = Metóda vstupu umožňuje písať znaky, ktoré na klávesnici nie sú, napríklad čínske, japonské alebo kórejské znaky.
+device-font-renderer = Vykresľovanie písiem zariadenia
+device-font-renderer-tooltip = Vyberá spôsob vykresľovania písiem zariadenia.
+device-font-renderer-default = Predvolené
+device-font-renderer-embedded = Vstavané
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Ovládanie hlasitosti
+volume-controls-mute = Stlmiť
+volume-controls-volume = Hlasitosť

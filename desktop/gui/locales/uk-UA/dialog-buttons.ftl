@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = Гаразд
+dialog-cancel = Скасувати
+dialog-show-all-files = Показати всі файли

@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = Відкрити файл або URL
+open-dialog-path = Файл або URL
+open-dialog-add-parameter = Додати
+open-dialog-remove-parameter = Вилучити
+open-dialog-remove-parameters = Вилучити всі

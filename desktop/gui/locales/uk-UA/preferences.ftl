@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Налаштування Fraymark Engine
+preference-locked-by-cli = Лише читання (задано в командному рядку)
+graphics-backend = Графічний інтерфейс
+graphics-backend-default = Типово
+graphics-power = Енергоспоживання
+graphics-power-low = Низьке (напр., вбудована відеокарта)
+graphics-power-high = Високе (напр., дискретна відеокарта)
+max-render-rate = Макс. частота малювання
+max-render-rate-display = Частота оновлення екрана
+max-render-rate-fps = { $fps } кадр/с
+language = Мова
+audio-output-device = Пристрій виведення звуку
+audio-output-device-default = Типовий системний
+enable-openh264 = Увімкнути OpenH264
+show-license = Показати ліцензію
+openh264-license = Ліцензія OpenH264
+log-filename-pattern = Назва файлу журналу
+log-filename-pattern-single-file = Один файл (pennon.log)
+log-filename-pattern-with-timestamp = З позначкою часу
+storage-backend = Місце збережень
+storage-backend-disk = Диск
+storage-backend-memory = Пам’ять
+recent-limit = Кількість нещодавніх
+recent-clear = Очистити
+theme = Тема
+theme-system = Як у системі
+theme-light = Світла
+theme-dark = Темна
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode тимчасово застосовує набір оптимізацій до вашого комп’ютера та/або до Fraymark Engine.
+    Fraymark Engine запитує GameMode лише під час відтворення ролика.
+gamemode-default = Типово
+gamemode-default-tooltip = GameMode вмикається лише тоді, коли вибрано високе енергоспоживання.
+ime-enabled = Метод введення
+ime-enabled-default = Типово
+ime-enabled-experimental = (експериментально)
+ime-enabled-tooltip = Метод введення дає змогу вводити символи, яких немає на клавіатурі, наприклад китайські, японські чи корейські.
+device-font-renderer = Малювання системних шрифтів
+device-font-renderer-tooltip = Вибирає механізм, яким малюються системні шрифти.
+device-font-renderer-default = Типово
+device-font-renderer-embedded = Вбудований
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Гучність
+volume-controls-mute = Без звуку
+volume-controls-volume = Гучність
