@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Elokuvan lataus epäonnistui
+message-dialog-root-movie-load-error-description = Tätä elokuvaa ei voitu avata eikä ladata.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Enginen asetukset
+preference-locked-by-cli = Vain luku (asetettu komentoriviltä)
+graphics-backend = Grafiikkarajapinta
+graphics-backend-default = Oletus
+graphics-power = Virta-asetus
+graphics-power-low = Matala (esim. integroitu GPU)
+graphics-power-high = Korkea (esim. erillinen GPU)
+max-render-rate = Suurin piirtotaajuus
+max-render-rate-display = Näytön virkistystaajuus
+max-render-rate-fps = { $fps } FPS
+language = Kieli
+audio-output-device = Äänen ulostulolaite
+audio-output-device-default = Järjestelmän oletus
+enable-openh264 = Ota OpenH264 käyttöön
+show-license = Näytä lisenssi
+openh264-license = OpenH264-lisenssi
+log-filename-pattern = Lokitiedoston nimi
+log-filename-pattern-single-file = Yksi tiedosto (pennon.log)
+log-filename-pattern-with-timestamp = Aikaleiman kanssa
+storage-backend = Tallennusten sijainti
+storage-backend-disk = Levy
+storage-backend-memory = Muisti
+recent-limit = Viimeisimpien määrä
+recent-clear = Tyhjennä
+theme = Teema
+theme-system = Järjestelmän oletus
+theme-light = Vaalea
+theme-dark = Tumma
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode ottaa tilapäisesti käyttöön joukon optimointeja tietokoneellesi ja/tai Fraymark Enginelle.
+    Fraymark Engine pyytää GameModea vain elokuvan toiston aikana.
+gamemode-default = Oletus
+gamemode-default-tooltip = GameMode otetaan käyttöön vain, kun virta-asetus on Korkea.
+ime-enabled = Syöttötapa
+ime-enabled-default = Oletus
+ime-enabled-experimental = (kokeellinen)
+ime-enabled-tooltip = Syöttötavalla voi kirjoittaa merkkejä, joita näppäimistöllä ei ole, esimerkiksi kiinalaisia, japanilaisia tai korealaisia merkkejä.
+device-font-renderer = Laitefonttien piirtäjä
+device-font-renderer-tooltip = Valitsee, millä laitefontit piirretään.
+device-font-renderer-default = Oletus
+device-font-renderer-embedded = Sisäänrakennettu
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Äänenvoimakkuus
+volume-controls-mute = Mykistä
+volume-controls-volume = Voimakkuus

@@ -1,1 +1,4 @@
-# Not translated yet: these texts come from US English.
+network-access-dialog-title = Hálózati hozzáférési kérelem
+network-access-dialog-message = Az aktuális film a következő gazdagéphez próbál csatlakozni. Engedélyezi?
+network-access-dialog-port = ({ $port }. port)
+network-access-dialog-allow = Engedélyezés

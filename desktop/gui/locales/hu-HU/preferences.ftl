@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = A Fraymark Engine beállításai
+preference-locked-by-cli = Csak olvasható (parancssorból megadva)
+graphics-backend = Grafikus háttérrendszer
+graphics-backend-default = Alapértelmezett
+graphics-power = Energiaprofil
+graphics-power-low = Alacsony (pl. integrált GPU)
+graphics-power-high = Magas (pl. külön GPU)
+max-render-rate = Legnagyobb rajzolási gyakoriság
+max-render-rate-display = A kijelző frissítési gyakorisága
+max-render-rate-fps = { $fps } FPS
+language = Nyelv
+audio-output-device = Hangkimeneti eszköz
+audio-output-device-default = Rendszer alapértelmezése
+enable-openh264 = OpenH264 engedélyezése
+show-license = Licenc megjelenítése
+openh264-license = OpenH264-licenc
+log-filename-pattern = Naplófájl neve
+log-filename-pattern-single-file = Egyetlen fájl (pennon.log)
+log-filename-pattern-with-timestamp = Időbélyeggel
+storage-backend = Mentések helye
+storage-backend-disk = Lemez
+storage-backend-memory = Memória
+recent-limit = Legutóbbiak száma
+recent-clear = Törlés
+theme = Téma
+theme-system = Rendszer alapértelmezése
+theme-light = Világos
+theme-dark = Sötét
+gamemode = GameMode
+gamemode-tooltip =
+    A GameMode ideiglenesen optimalizálásokat alkalmaz a számítógépen és/vagy a Fraymark Engine-en.
+    A Fraymark Engine csak film lejátszása közben kéri a GameMode-ot.
+gamemode-default = Alapértelmezett
+gamemode-default-tooltip = A GameMode csak akkor kapcsol be, ha az energiaprofil Magasra van állítva.
+ime-enabled = Beviteli mód
+ime-enabled-default = Alapértelmezett
+ime-enabled-experimental = (kísérleti)
+ime-enabled-tooltip = A beviteli mód olyan karakterek bevitelét teszi lehetővé, amelyek nincsenek a billentyűzeten, például kínai, japán vagy koreai írásjegyekét.
+device-font-renderer = Eszközbetűk megjelenítője
+device-font-renderer-tooltip = Kiválasztja, mi rajzolja az eszközbetűket.
+device-font-renderer-default = Alapértelmezett
+device-font-renderer-embedded = Beépített
+device-font-renderer-freetype = FreeType

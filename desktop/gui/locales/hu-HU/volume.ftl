@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Hangerő-szabályzó
+volume-controls-mute = Némítás
+volume-controls-volume = Hangerő

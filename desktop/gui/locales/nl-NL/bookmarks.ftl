@@ -1,1 +1,6 @@
-# Not translated yet: these texts come from US English.
+bookmarks-dialog = Bladwijzers beheren
+bookmark-dialog-add = Bladwijzer toevoegen
+bookmarks-dialog-no-bookmarks = Er zijn nu geen bladwijzers
+bookmarks-dialog-not-selected = Niets te tonen
+bookmarks-dialog-name = Naam
+bookmarks-dialog-location = Locatie

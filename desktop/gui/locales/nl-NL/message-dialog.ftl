@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Film laden mislukt
+message-dialog-root-movie-load-error-description = Deze film kon niet worden geopend of gedownload.

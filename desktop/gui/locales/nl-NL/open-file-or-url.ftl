@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = Bestand of URL openen
+open-dialog-path = Bestand of URL
+open-dialog-add-parameter = Toevoegen
+open-dialog-remove-parameter = Verwijderen
+open-dialog-remove-parameters = Alles verwijderen

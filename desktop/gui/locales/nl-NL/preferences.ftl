@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Voorkeuren van Fraymark Engine
+preference-locked-by-cli = Alleen-lezen (ingesteld via de opdrachtregel)
+graphics-backend = Grafische backend
+graphics-backend-default = Standaard
+graphics-power = Energievoorkeur
+graphics-power-low = Laag (bijv. ingebouwde GPU)
+graphics-power-high = Hoog (bijv. losse GPU)
+max-render-rate = Maximale tekensnelheid
+max-render-rate-display = Verversingssnelheid van het scherm
+max-render-rate-fps = { $fps } FPS
+language = Taal
+audio-output-device = Audio-uitvoerapparaat
+audio-output-device-default = Systeemstandaard
+enable-openh264 = OpenH264 inschakelen
+show-license = Licentie tonen
+openh264-license = OpenH264-licentie
+log-filename-pattern = Naam van logbestand
+log-filename-pattern-single-file = Eén bestand (pennon.log)
+log-filename-pattern-with-timestamp = Met tijdstempel
+storage-backend = Locatie van opgeslagen spellen
+storage-backend-disk = Schijf
+storage-backend-memory = Geheugen
+recent-limit = Maximum recente items
+recent-clear = Wissen
+theme = Thema
+theme-system = Systeemstandaard
+theme-light = Licht
+theme-dark = Donker
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode past tijdelijk een reeks optimalisaties toe op je computer en/of op Fraymark Engine.
+    Fraymark Engine vraagt GameMode alleen aan terwijl er een film wordt afgespeeld.
+gamemode-default = Standaard
+gamemode-default-tooltip = GameMode wordt alleen ingeschakeld als de energievoorkeur op Hoog staat.
+ime-enabled = Invoermethode
+ime-enabled-default = Standaard
+ime-enabled-experimental = (experimenteel)
+ime-enabled-tooltip = Met een invoermethode kun je tekens invoeren die niet op het toetsenbord staan, zoals Chinese, Japanse of Koreaanse tekens.
+device-font-renderer = Weergave van apparaatlettertypen
+device-font-renderer-tooltip = Kiest de backend die apparaatlettertypen tekent.
+device-font-renderer-default = Standaard
+device-font-renderer-embedded = Ingebouwd
+device-font-renderer-freetype = FreeType

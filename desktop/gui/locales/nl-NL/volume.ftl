@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Volumeregeling
+volume-controls-mute = Dempen
+volume-controls-volume = Volume

@@ -1,1 +1,6 @@
-# Not translated yet: these texts come from US English.
+bookmarks-dialog = Gestionează marcajele
+bookmark-dialog-add = Adaugă marcaj
+bookmarks-dialog-no-bookmarks = Deocamdată nu există marcaje
+bookmarks-dialog-not-selected = Nimic de afișat
+bookmarks-dialog-name = Nume
+bookmarks-dialog-location = Locație

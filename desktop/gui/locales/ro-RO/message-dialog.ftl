@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Filmul nu s-a putut încărca
+message-dialog-root-movie-load-error-description = Acest film nu a putut fi deschis sau descărcat.

@@ -1,1 +1,4 @@
-# Not translated yet: these texts come from US English.
+network-access-dialog-title = Cerere de acces la rețea
+network-access-dialog-message = Filmul curent încearcă să se conecteze la gazda următoare. Permiți acest lucru?
+network-access-dialog-port = (portul { $port })
+network-access-dialog-allow = Permite

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Preferințe Fraymark Engine
+preference-locked-by-cli = Doar citire (setat din linia de comandă)
+graphics-backend = Motor grafic
+graphics-backend-default = Implicit
+graphics-power = Preferință de energie
+graphics-power-low = Scăzută (ex. GPU integrat)
+graphics-power-high = Ridicată (ex. GPU dedicat)
+max-render-rate = Rată maximă de desenare
+max-render-rate-display = Rata de reîmprospătare a ecranului
+max-render-rate-fps = { $fps } FPS
+language = Limbă
+audio-output-device = Dispozitiv de ieșire audio
+audio-output-device-default = Implicit sistem
+enable-openh264 = Activează OpenH264
+show-license = Afișează licența
+openh264-license = Licența OpenH264
+log-filename-pattern = Numele fișierului jurnal
+log-filename-pattern-single-file = Un singur fișier (pennon.log)
+log-filename-pattern-with-timestamp = Cu marcaj de timp
+storage-backend = Locul salvărilor
+storage-backend-disk = Disc
+storage-backend-memory = Memorie
+recent-limit = Limita recentelor
+recent-clear = Golește
+theme = Temă
+theme-system = Implicit sistem
+theme-light = Luminoasă
+theme-dark = Întunecată
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode aplică temporar un set de optimizări computerului tău și/sau Fraymark Engine.
+    Fraymark Engine cere GameMode doar în timp ce rulează un film.
+gamemode-default = Implicit
+gamemode-default-tooltip = GameMode va fi activat doar când preferința de energie este setată la Ridicată.
+ime-enabled = Metodă de introducere
+ime-enabled-default = Implicit
+ime-enabled-experimental = (experimental)
+ime-enabled-tooltip = O metodă de introducere permite scrierea caracterelor care nu sunt pe tastatură, de exemplu caractere chinezești, japoneze sau coreene.
+device-font-renderer = Randare fonturi dispozitiv
+device-font-renderer-tooltip = Alege motorul folosit pentru desenarea fonturilor dispozitivului.
+device-font-renderer-default = Implicit
+device-font-renderer-embedded = Încorporat
+device-font-renderer-freetype = FreeType

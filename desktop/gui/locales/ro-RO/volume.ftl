@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Controlul volumului
+volume-controls-mute = Fără sunet
+volume-controls-volume = Volum

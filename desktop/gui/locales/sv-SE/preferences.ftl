@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Inställningar för Fraymark Engine
+preference-locked-by-cli = Skrivskyddad (angiven på kommandoraden)
+graphics-backend = Grafikbakände
+graphics-backend-default = Standard
+graphics-power = Energiprofil
+graphics-power-low = Låg (t.ex. integrerad GPU)
+graphics-power-high = Hög (t.ex. separat GPU)
+max-render-rate = Högsta ritfrekvens
+max-render-rate-display = Skärmens uppdateringsfrekvens
+max-render-rate-fps = { $fps } FPS
+language = Språk
+audio-output-device = Ljudutgång
+audio-output-device-default = Systemets standard
+enable-openh264 = Aktivera OpenH264
+show-license = Visa licens
+openh264-license = OpenH264-licens
+log-filename-pattern = Loggfilens namn
+log-filename-pattern-single-file = En fil (pennon.log)
+log-filename-pattern-with-timestamp = Med tidsstämpel
+storage-backend = Plats för sparade spel
+storage-backend-disk = Disk
+storage-backend-memory = Minne
+recent-limit = Antal senaste
+recent-clear = Rensa
+theme = Tema
+theme-system = Systemets standard
+theme-light = Ljust
+theme-dark = Mörkt
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode tillämpar tillfälligt en uppsättning optimeringar på din dator och/eller på Fraymark Engine.
+    Fraymark Engine begär GameMode endast medan en film spelas.
+gamemode-default = Standard
+gamemode-default-tooltip = GameMode aktiveras bara när energiprofilen är inställd på Hög.
+ime-enabled = Inmatningsmetod
+ime-enabled-default = Standard
+ime-enabled-experimental = (experimentell)
+ime-enabled-tooltip = Med en inmatningsmetod kan du skriva tecken som inte finns på tangentbordet, till exempel kinesiska, japanska eller koreanska tecken.
+device-font-renderer = Rendering av enhetstypsnitt
+device-font-renderer-tooltip = Väljer bakänden som ritar enhetstypsnitt.
+device-font-renderer-default = Standard
+device-font-renderer-embedded = Inbyggd
+device-font-renderer-freetype = FreeType

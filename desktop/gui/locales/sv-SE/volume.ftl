@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Volymkontroll
+volume-controls-mute = Ljud av
+volume-controls-volume = Volym
