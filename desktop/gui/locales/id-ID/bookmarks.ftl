@@ -1,1 +1,6 @@
-# Not translated yet: these texts come from US English.
+bookmarks-dialog = Kelola Markah
+bookmark-dialog-add = Tambah Markah
+bookmarks-dialog-no-bookmarks = Belum ada markah saat ini
+bookmarks-dialog-not-selected = Tidak ada yang ditampilkan
+bookmarks-dialog-name = Nama
+bookmarks-dialog-location = Lokasi

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Film Gagal Dimuat
+message-dialog-root-movie-load-error-description = Gagal membuka atau mengunduh film ini.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Preferensi Fraymark Engine
+preference-locked-by-cli = Hanya-Baca (Diatur lewat CLI)
+graphics-backend = Backend Grafis
+graphics-backend-default = Bawaan
+graphics-power = Preferensi Daya
+graphics-power-low = Rendah (mis. iGPU)
+graphics-power-high = Tinggi (mis. GPU terpisah)
+max-render-rate = Laju Gambar Maksimum
+max-render-rate-display = Laju Segar Layar
+max-render-rate-fps = { $fps } FPS
+language = Bahasa
+audio-output-device = Perangkat Keluaran Audio
+audio-output-device-default = Bawaan Sistem
+enable-openh264 = Aktifkan OpenH264
+show-license = Tampilkan Lisensi
+openh264-license = Lisensi OpenH264
+log-filename-pattern = Nama Berkas Log
+log-filename-pattern-single-file = Satu Berkas (pennon.log)
+log-filename-pattern-with-timestamp = Dengan Cap Waktu
+storage-backend = Lokasi Berkas Simpanan
+storage-backend-disk = Disk
+storage-backend-memory = Memori
+recent-limit = Batas Terbaru
+recent-clear = Bersihkan
+theme = Tema
+theme-system = Bawaan Sistem
+theme-light = Terang
+theme-dark = Gelap
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode untuk sementara menerapkan serangkaian optimasi pada komputer Anda dan/atau Fraymark Engine.
+    Fraymark Engine meminta GameMode hanya saat sebuah film diputar.
+gamemode-default = Bawaan
+gamemode-default-tooltip = GameMode hanya diaktifkan bila preferensi daya diatur ke Tinggi.
+ime-enabled = Metode Input
+ime-enabled-default = Bawaan
+ime-enabled-experimental = (eksperimental)
+ime-enabled-tooltip = Metode input memungkinkan Anda mengetik karakter yang tidak ada di papan ketik, misalnya karakter Tionghoa, Jepang, atau Korea.
+device-font-renderer = Perender Fon Perangkat
+device-font-renderer-tooltip = Memilih backend yang dipakai untuk menggambar fon perangkat.
+device-font-renderer-default = Bawaan
+device-font-renderer-embedded = Tertanam
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Kontrol volume
+volume-controls-mute = Bisukan
+volume-controls-volume = Volume

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = Tamam
+dialog-cancel = İptal
+dialog-show-all-files = Tüm dosyaları göster

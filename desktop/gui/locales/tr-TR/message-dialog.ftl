@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Film yüklenemedi
+message-dialog-root-movie-load-error-description = Bu film açılamadı veya indirilemedi.

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Engine tercihleri
+preference-locked-by-cli = Salt okunur (komut satırından ayarlandı)
+graphics-backend = Grafik arka ucu
+graphics-backend-default = Varsayılan
+graphics-power = Güç tercihi
+graphics-power-low = Düşük (ör. tümleşik GPU)
+graphics-power-high = Yüksek (ör. harici GPU)
+max-render-rate = En yüksek çizim hızı
+max-render-rate-display = Ekran yenileme hızı
+max-render-rate-fps = { $fps } FPS
+language = Dil
+audio-output-device = Ses çıkış aygıtı
+audio-output-device-default = Sistem varsayılanı
+enable-openh264 = OpenH264'ü etkinleştir
+show-license = Lisansı göster
+openh264-license = OpenH264 lisansı
+log-filename-pattern = Günlük dosyası adı
+log-filename-pattern-single-file = Tek dosya (pennon.log)
+log-filename-pattern-with-timestamp = Zaman damgalı
+storage-backend = Kayıt dosyalarının konumu
+storage-backend-disk = Disk
+storage-backend-memory = Bellek
+recent-limit = Son kullanılan sınırı
+recent-clear = Temizle
+theme = Tema
+theme-system = Sistem varsayılanı
+theme-light = Açık
+theme-dark = Koyu
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode, bilgisayarınıza ve/veya Fraymark Engine'e geçici olarak bir dizi iyileştirme uygular.
+    Fraymark Engine, GameMode'u yalnızca bir film oynatılırken ister.
+gamemode-default = Varsayılan
+gamemode-default-tooltip = GameMode yalnızca güç tercihi Yüksek olarak ayarlandığında etkinleşir.
+ime-enabled = Giriş yöntemi
+ime-enabled-default = Varsayılan
+ime-enabled-experimental = (deneysel)
+ime-enabled-tooltip = Giriş yöntemi, klavyede bulunmayan karakterleri, örneğin Çince, Japonca veya Korece karakterleri girmenizi sağlar.
+device-font-renderer = Aygıt yazı tipi oluşturucu
+device-font-renderer-tooltip = Aygıt yazı tiplerini çizmek için kullanılan arka ucu seçer.
+device-font-renderer-default = Varsayılan
+device-font-renderer-embedded = Gömülü
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Ses denetimleri
+volume-controls-mute = Sesi kapat
+volume-controls-volume = Ses düzeyi

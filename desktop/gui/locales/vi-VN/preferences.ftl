@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Tùy chọn Fraymark Engine
+preference-locked-by-cli = Chỉ đọc (đặt bằng dòng lệnh)
+graphics-backend = Nền tảng đồ họa
+graphics-backend-default = Mặc định
+graphics-power = Ưu tiên điện năng
+graphics-power-low = Thấp (vd. GPU tích hợp)
+graphics-power-high = Cao (vd. GPU rời)
+max-render-rate = Tốc độ vẽ tối đa
+max-render-rate-display = Tần số quét màn hình
+max-render-rate-fps = { $fps } FPS
+language = Ngôn ngữ
+audio-output-device = Thiết bị phát âm thanh
+audio-output-device-default = Mặc định của hệ thống
+enable-openh264 = Bật OpenH264
+show-license = Xem giấy phép
+openh264-license = Giấy phép OpenH264
+log-filename-pattern = Tên tệp nhật ký
+log-filename-pattern-single-file = Một tệp (pennon.log)
+log-filename-pattern-with-timestamp = Kèm dấu thời gian
+storage-backend = Nơi lưu tệp lưu trò chơi
+storage-backend-disk = Ổ đĩa
+storage-backend-memory = Bộ nhớ
+recent-limit = Giới hạn mục gần đây
+recent-clear = Xóa
+theme = Giao diện
+theme-system = Mặc định của hệ thống
+theme-light = Sáng
+theme-dark = Tối
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode tạm thời áp dụng một loạt tối ưu hóa cho máy tính của bạn và/hoặc Fraymark Engine.
+    Fraymark Engine chỉ yêu cầu GameMode khi đang phát phim.
+gamemode-default = Mặc định
+gamemode-default-tooltip = GameMode chỉ được bật khi ưu tiên điện năng đặt ở mức Cao.
+ime-enabled = Bộ gõ
+ime-enabled-default = Mặc định
+ime-enabled-experimental = (thử nghiệm)
+ime-enabled-tooltip = Bộ gõ cho phép nhập các ký tự không có trên bàn phím, ví dụ chữ Trung, Nhật hoặc Hàn.
+device-font-renderer = Trình vẽ phông thiết bị
+device-font-renderer-tooltip = Chọn phần vẽ phông chữ thiết bị.
+device-font-renderer-default = Mặc định
+device-font-renderer-embedded = Tích hợp
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Điều chỉnh âm lượng
+volume-controls-mute = Tắt tiếng
+volume-controls-volume = Âm lượng
