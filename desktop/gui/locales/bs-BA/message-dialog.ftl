@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Film se nije učitao
+message-dialog-root-movie-load-error-description = Nije moguće otvoriti ni preuzeti ovaj film.

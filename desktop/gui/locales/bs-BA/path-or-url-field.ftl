@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+path-or-url-field-open-file = Otvori datoteku
+path-or-url-field-open-directory = Otvori folder

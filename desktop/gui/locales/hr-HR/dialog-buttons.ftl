@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = U redu
+dialog-cancel = Odustani
+dialog-show-all-files = Prikaži sve datoteke

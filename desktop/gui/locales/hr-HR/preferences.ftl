@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Postavke programa Fraymark Engine
+preference-locked-by-cli = Samo za čitanje (postavljeno u naredbenom retku)
+graphics-backend = Grafičko sučelje
+graphics-backend-default = Zadano
+graphics-power = Postavka napajanja
+graphics-power-low = Niska (npr. integrirani GPU)
+graphics-power-high = Visoka (npr. zasebni GPU)
+max-render-rate = Najveća brzina crtanja
+max-render-rate-display = Frekvencija osvježavanja zaslona
+max-render-rate-fps = { $fps } FPS
+language = Jezik
+audio-output-device = Izlazni audiouređaj
+audio-output-device-default = Zadano u sustavu
+enable-openh264 = Omogući OpenH264
+show-license = Prikaži licencu
+openh264-license = Licenca za OpenH264
+log-filename-pattern = Naziv datoteke zapisnika
+log-filename-pattern-single-file = Jedna datoteka (pennon.log)
+log-filename-pattern-with-timestamp = S vremenskom oznakom
+storage-backend = Mjesto spremljenih igara
+storage-backend-disk = Disk
+storage-backend-memory = Memorija
+recent-limit = Broj nedavnih
+recent-clear = Očisti
+theme = Tema
+theme-system = Zadano u sustavu
+theme-light = Svijetla
+theme-dark = Tamna
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode privremeno primjenjuje niz optimizacija na vaše računalo i/ili na Fraymark Engine.
+    Fraymark Engine traži GameMode samo dok se reproducira film.
+gamemode-default = Zadano
+gamemode-default-tooltip = GameMode će se uključiti samo kad je postavka napajanja postavljena na Visoku.
+ime-enabled = Način unosa
+ime-enabled-default = Zadano
+ime-enabled-experimental = (eksperimentalno)
+ime-enabled-tooltip = Način unosa omogućuje upisivanje znakova kojih nema na tipkovnici, primjerice kineskih, japanskih ili korejskih znakova.
+device-font-renderer = Iscrtavanje fontova uređaja
+device-font-renderer-tooltip = Odabire pozadinski sustav koji crta fontove uređaja.
+device-font-renderer-default = Zadano
+device-font-renderer-embedded = Ugrađeno
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Podešavanja programa Fraymark Engine
+preference-locked-by-cli = Samo za čitanje (postavljeno u komandnoj liniji)
+graphics-backend = Grafički pozadinski sistem
+graphics-backend-default = Podrazumevano
+graphics-power = Podešavanje napajanja
+graphics-power-low = Nisko (npr. integrisani GPU)
+graphics-power-high = Visoko (npr. zasebni GPU)
+max-render-rate = Najveća brzina crtanja
+max-render-rate-display = Frekvencija osvežavanja ekrana
+max-render-rate-fps = { $fps } FPS
+language = Jezik
+audio-output-device = Izlazni audio-uređaj
+audio-output-device-default = Podrazumevano u sistemu
+enable-openh264 = Omogući OpenH264
+show-license = Prikaži licencu
+openh264-license = Licenca za OpenH264
+log-filename-pattern = Naziv datoteke dnevnika
+log-filename-pattern-single-file = Jedna datoteka (pennon.log)
+log-filename-pattern-with-timestamp = Sa vremenskom oznakom
+storage-backend = Mesto sačuvanih igara
+storage-backend-disk = Disk
+storage-backend-memory = Memorija
+recent-limit = Broj skorašnjih
+recent-clear = Obriši
+theme = Tema
+theme-system = Podrazumevano u sistemu
+theme-light = Svetla
+theme-dark = Tamna
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode privremeno primenjuje niz optimizacija na vaš računar i/ili na Fraymark Engine.
+    Fraymark Engine traži GameMode samo dok se reprodukuje film.
+gamemode-default = Podrazumevano
+gamemode-default-tooltip = GameMode će se uključiti samo kad je podešavanje napajanja postavljeno na Visoko.
+ime-enabled = Metod unosa
+ime-enabled-default = Podrazumevano
+ime-enabled-experimental = (eksperimentalno)
+ime-enabled-tooltip = Metod unosa omogućava unošenje znakova kojih nema na tastaturi, na primer kineskih, japanskih ili korejskih znakova.
+device-font-renderer = Iscrtavanje fontova uređaja
+device-font-renderer-tooltip = Bira pozadinski sistem koji crta fontove uređaja.
+device-font-renderer-default = Podrazumevano
+device-font-renderer-embedded = Ugrađeno
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Kontrola jačine zvuka
+volume-controls-mute = Isključi zvuk
+volume-controls-volume = Jačina zvuka

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = У реду
+dialog-cancel = Откажи
+dialog-show-all-files = Прикажи све датотеке

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Подешавања програма Fraymark Engine
+preference-locked-by-cli = Само за читање (постављено у командној линији)
+graphics-backend = Графички позадински систем
+graphics-backend-default = Подразумевано
+graphics-power = Подешавање напајања
+graphics-power-low = Ниско (нпр. интегрисани GPU)
+graphics-power-high = Високо (нпр. засебни GPU)
+max-render-rate = Највећа брзина цртања
+max-render-rate-display = Фреквенција освежавања екрана
+max-render-rate-fps = { $fps } FPS
+language = Језик
+audio-output-device = Излазни аудио-уређај
+audio-output-device-default = Подразумевано у систему
+enable-openh264 = Омогући ОпенХ264
+show-license = Прикажи лиценцу
+openh264-license = Лиценца за ОпенХ264
+log-filename-pattern = Назив датотеке дневника
+log-filename-pattern-single-file = Једна датотека (пеннон.лог)
+log-filename-pattern-with-timestamp = Са временском ознаком
+storage-backend = Место сачуваних игара
+storage-backend-disk = Диск
+storage-backend-memory = Меморија
+recent-limit = Број скорашњих
+recent-clear = Обриши
+theme = Тема
+theme-system = Подразумевано у систему
+theme-light = Светла
+theme-dark = Тамна
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode привремено примењује низ оптимизација на ваш рачунар и/или на Fraymark Engine.
+    Fraymark Engine тражи GameMode само док се репродукује филм.
+gamemode-default = Подразумевано
+gamemode-default-tooltip = GameMode ће се укључити само кад је подешавање напајања постављено на Високо.
+ime-enabled = Метод уноса
+ime-enabled-default = Подразумевано
+ime-enabled-experimental = (експериментално)
+ime-enabled-tooltip = Метод уноса омогућава уношење знакова којих нема на тастатури, на пример кинеских, јапанских или корејских знакова.
+device-font-renderer = Исцртавање фонтова уређаја
+device-font-renderer-tooltip = Бира позадински систем који црта фонтове уређаја.
+device-font-renderer-default = Подразумевано
+device-font-renderer-embedded = Уграђено
+device-font-renderer-freetype = FreeType

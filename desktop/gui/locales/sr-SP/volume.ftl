@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Контрола јачине звука
+volume-controls-mute = Искључи звук
+volume-controls-volume = Јачина звука
