@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = D'acord
+dialog-cancel = Cancel·la
+dialog-show-all-files = Mostra tots els fitxers

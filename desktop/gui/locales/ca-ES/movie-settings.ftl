@@ -1,1 +1,25 @@
-# Not translated yet: these texts come from US English.
+network-settings = Configuració de xarxa
+player-settings = Configuració del reproductor
+movie-parameters = Paràmetres de la pel·lícula
+quality = Qualitat
+quality-low = Baixa
+quality-medium = Mitjana
+quality-high = Alta
+quality-best = Màxima
+quality-high8x8 = Alta (8x8)
+quality-high8x8linear = Alta (8x8) lineal
+quality-high16x16 = Alta (16x16)
+quality-high16x16linear = Alta (16x16) lineal
+letterbox = Bandes negres
+letterbox-fullscreen = Només a pantalla completa
+letterbox-on = Activades
+letterbox-off = Desactivades
+scale-mode = Mode d'escala
+scale-mode-noscale = Sense escalar (100%)
+scale-mode-showall = Ajusta
+scale-mode-exactfit = Estira
+scale-mode-noborder = Retalla
+scale-mode-force = Força
+player-version = Versió del reproductor
+player-runtime-flash = Flash Player
+player-runtime-air = Adobe AIR

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Control del volum
+volume-controls-mute = Silencia
+volume-controls-volume = Volum

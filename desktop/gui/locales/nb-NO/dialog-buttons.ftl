@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = OK
+dialog-cancel = Avbryt
+dialog-show-all-files = Vis alle filer

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Filmen kunne ikke lastes inn
+message-dialog-root-movie-load-error-description = Kunne ikke åpne eller laste ned denne filmen.

@@ -1,1 +1,5 @@
-# Not translated yet: these texts come from US English.
+open-dialog = Åpne fil eller URL
+open-dialog-path = Fil eller URL
+open-dialog-add-parameter = Legg til
+open-dialog-remove-parameter = Fjern
+open-dialog-remove-parameters = Fjern alle

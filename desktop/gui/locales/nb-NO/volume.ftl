@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Volumkontroll
+volume-controls-mute = Demp
+volume-controls-volume = Volum

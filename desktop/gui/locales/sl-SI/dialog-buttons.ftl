@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = V redu
+dialog-cancel = Prekliči
+dialog-show-all-files = Pokaži vse datoteke

@@ -1,1 +1,43 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Nastavitve programa Fraymark Engine
+preference-locked-by-cli = Samo za branje (nastavljeno v ukazni vrstici)
+graphics-backend = Grafični vmesnik
+graphics-backend-default = Privzeto
+graphics-power = Nastavitev porabe
+graphics-power-low = Nizka (npr. vgrajeni GPE)
+graphics-power-high = Visoka (npr. samostojni GPE)
+max-render-rate = Največja hitrost risanja
+max-render-rate-display = Osveževanje zaslona
+max-render-rate-fps = { $fps } FPS
+language = Jezik
+audio-output-device = Izhodna zvočna naprava
+audio-output-device-default = Privzeto v sistemu
+enable-openh264 = Omogoči OpenH264
+show-license = Pokaži licenco
+openh264-license = Licenca OpenH264
+log-filename-pattern = Ime dnevniške datoteke
+log-filename-pattern-single-file = Ena datoteka (pennon.log)
+log-filename-pattern-with-timestamp = S časovnim žigom
+storage-backend = Mesto shranjenih iger
+storage-backend-disk = Disk
+storage-backend-memory = Pomnilnik
+recent-limit = Število nedavnih
+recent-clear = Počisti
+theme = Tema
+theme-system = Privzeto v sistemu
+theme-light = Svetla
+theme-dark = Temna
+gamemode = GameMode
+gamemode-tooltip =
+    GameMode začasno uporabi vrsto optimizacij za vaš računalnik in/ali za Fraymark Engine.
+    Fraymark Engine zahteva GameMode le med predvajanjem filma.
+gamemode-default = Privzeto
+gamemode-default-tooltip = GameMode bo omogočen le, ko je nastavitev porabe Visoka.
+ime-enabled = Način vnosa
+ime-enabled-default = Privzeto
+ime-enabled-experimental = (preizkusno)
+ime-enabled-tooltip = Način vnosa omogoča vnašanje znakov, ki jih ni na tipkovnici, na primer kitajskih, japonskih ali korejskih znakov.
+device-font-renderer = Izrisovanje pisav naprave
+device-font-renderer-tooltip = Izbere zaledje, ki riše pisave naprave.
+device-font-renderer-default = Privzeto
+device-font-renderer-embedded = Vgrajeno
+device-font-renderer-freetype = FreeType

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Nadzor glasnosti
+volume-controls-mute = Utišaj
+volume-controls-volume = Glasnost

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+about-pennon = เกี่ยวกับ Fraymark Engine
+about-pennon-version = รุ่น
+about-pennon-licenses = สัญญาอนุญาต

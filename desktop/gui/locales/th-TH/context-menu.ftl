@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+context-menu-exit-fullscreen = ออกจากโหมดเต็มจอ
+context-menu-smooth-motion = การเคลื่อนไหวที่ลื่นไหล
+context-menu-report = รายงานปัญหา

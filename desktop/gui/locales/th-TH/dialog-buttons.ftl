@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = ตกลง
+dialog-cancel = ยกเลิก
+dialog-show-all-files = แสดงไฟล์ทั้งหมด

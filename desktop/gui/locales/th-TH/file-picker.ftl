@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+file-picker-title-open-file = เปิดไฟล์เดียว
+file-picker-title-open-directory = เปิดโฟลเดอร์
+file-picker-filter-all = ไฟล์ทั้งหมด

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+filesystem-access-dialog-title = ขอสิทธิ์เข้าถึงไฟล์
+filesystem-access-dialog-allow = อนุญาต

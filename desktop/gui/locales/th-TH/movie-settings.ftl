@@ -1,1 +1,4 @@
-# Not translated yet: these texts come from US English.
+quality = คุณภาพ
+quality-low = ต่ำ
+quality-medium = ปานกลาง
+quality-high = สูง

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+network-access-dialog-title = ขอสิทธิ์เข้าถึงเครือข่าย
+network-access-dialog-port = (พอร์ต { $port })
+network-access-dialog-allow = อนุญาต

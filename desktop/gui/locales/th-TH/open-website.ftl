@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+open-url-dialog-title = เปิดเว็บไซต์หรือไม่
+open-url-dialog-open = เปิด

@@ -1,1 +1,4 @@
-# Not translated yet: these texts come from US English.
+language = ภาษา
+theme = ธีม
+theme-light = สว่าง
+theme-dark = มืด

@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = ควบคุมระดับเสียง
+volume-controls-mute = ปิดเสียง
+volume-controls-volume = ระดับเสียง

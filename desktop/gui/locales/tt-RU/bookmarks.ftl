@@ -1,1 +1,6 @@
-# Not translated yet: these texts come from US English.
+bookmarks-dialog = Кыстыргычлар белән идарә итү
+bookmark-dialog-add = Кыстыргыч өстәү
+bookmarks-dialog-no-bookmarks = Хәзергә кыстыргычлар юк
+bookmarks-dialog-not-selected = Күрсәтергә бернәрсә дә юк
+bookmarks-dialog-name = Исем
+bookmarks-dialog-location = Урын

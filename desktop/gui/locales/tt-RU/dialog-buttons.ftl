@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+dialog-ok = Ярый
+dialog-cancel = Баш тарту
+dialog-show-all-files = Барлык файлларны күрсәтү

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+message-dialog-root-movie-load-error-title = Фильмны йөкләп булмады
+message-dialog-root-movie-load-error-description = Бу фильмны ачып яки йөкләп алып булмады.

@@ -1,1 +1,2 @@
-# Not translated yet: these texts come from US English.
+path-or-url-field-open-file = Файлны ачу
+path-or-url-field-open-directory = Папканы ачу

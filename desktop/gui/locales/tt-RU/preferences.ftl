@@ -1,1 +1,23 @@
-# Not translated yet: these texts come from US English.
+preferences-dialog = Fraymark Engine көйләүләре
+preference-locked-by-cli = Уку өчен генә (боерык юлында бирелгән)
+graphics-backend-default = Стандарт
+graphics-power-low = Түбән (мәсәлән, урнаштырылган GPU)
+graphics-power-high = Югары (мәсәлән, аерым GPU)
+max-render-rate-fps = { $fps } FPS
+language = Тел
+audio-output-device-default = Система буенча
+show-license = Лицензияне күрсәтү
+storage-backend-disk = Диск
+storage-backend-memory = Хәтер
+recent-clear = Чистарту
+theme = Тема
+theme-system = Система буенча
+theme-light = Якты
+theme-dark = Караңгы
+gamemode = GameMode
+gamemode-default = Стандарт
+ime-enabled = Кертү ысулы
+ime-enabled-default = Стандарт
+ime-enabled-experimental = (сынау өчен)
+device-font-renderer-default = Стандарт
+device-font-renderer-freetype = FreeType

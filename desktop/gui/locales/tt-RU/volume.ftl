@@ -1,1 +1,3 @@
-# Not translated yet: these texts come from US English.
+volume-controls = Тавыш көче
+volume-controls-mute = Тавышсыз
+volume-controls-volume = Тавыш көче
