@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/ubidi.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -92,12 +93,17 @@ bool right_to_left(const pennon_desktop::LanguageIdentifier& language) {
 
 std::string reorder_bidi(const pennon_desktop::LanguageIdentifier& language, std::string text) {
     if (text.empty()) return text;
+    bool rtl = right_to_left(language);
+    // ASCII holds no right-to-left or explicit directional character, so in a
+    // left-to-right paragraph nothing in it can resolve to an odd level.
+    if (!rtl && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return text;
     BidiDecoded d = bidi_decode(text);
     UErrorCode status = U_ZERO_ERROR;
     BidiHandle para(ubidi_open());
     BidiHandle line(ubidi_open());
     if (!para || !line) return text;
-    auto level = static_cast<UBiDiLevel>(right_to_left(language) ? 1 : 0);
+    auto level = static_cast<UBiDiLevel>(rtl ? 1 : 0);
     ubidi_setPara(para.get(), d.units.data(), static_cast<int32_t>(d.units.size()), level, nullptr, &status);
     const UBiDiLevel* levels = U_SUCCESS(status) ? ubidi_getLevels(para.get(), &status) : nullptr;
     if (U_FAILURE(status) || levels == nullptr) return text;

@@ -67,6 +67,10 @@ TEST(ReorderBidi, LeftToRightTextIsTheVeryTextGiven) {
     data = latin.data();
     std::string shown = reorder_bidi(bidi_lang("he-IL"), std::move(latin));
     EXPECT_EQ(shown.data(), data);
+    std::string accented = "Préférences du lecteur, assez longues pour vivre sur le tas : « Jeu »";
+    data = accented.data();
+    shown = reorder_bidi(bidi_lang("fr-FR"), std::move(accented));
+    EXPECT_EQ(shown.data(), data);
     EXPECT_EQ(reorder_bidi(bidi_lang("he-IL"), ""), "");
 }
 

@@ -45,6 +45,39 @@ TEST(Catalogue, EveryEmbeddedFileParses) {
     EXPECT_TRUE(ids["de-DE"].contains("movie-tabs-main"));
 }
 
+std::multiset<std::string> catalogue_placeables(const FtlPattern& p) {
+    std::multiset<std::string> out;
+    for (const auto& e : p.elements) {
+        if (const auto* placeable = std::get_if<FtlPlaceable>(&e)) {
+            if (const auto* v = std::get_if<FtlVariable>(placeable)) out.insert("$" + v->name);
+            else out.insert("\"" + std::get<FtlStringLiteral>(*placeable).value + "\"");
+        }
+    }
+    return out;
+}
+
+// A translation keeps its English text's placeables: the same arguments, and
+// the literal space of the suffixes.
+TEST(Catalogue, TranslationsKeepTheEnglishPlaceables) {
+    std::map<std::string, std::multiset<std::string>> english;
+    for (const auto& f : embedded_ftl_files()) {
+        if (f.tag != "en-US") continue;
+        auto parsed = parse_ftl(f.text);
+        for (const auto& m : parsed->messages) english[m.id] = catalogue_placeables(*m.value);
+    }
+    std::size_t checked = 0;
+    for (const auto& f : embedded_ftl_files()) {
+        if (f.tag == "en-US") continue;
+        auto parsed = parse_ftl(f.text);
+        for (const auto& m : parsed->messages) {
+            ASSERT_TRUE(m.value) << f.tag << " " << m.id;
+            EXPECT_EQ(catalogue_placeables(*m.value), english[m.id]) << f.tag << " " << m.id;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
+}
+
 TEST(Catalogue, EveryEnglishTextFormatsWithoutArgumentsButTwo) {
     const MessageBundle* en = texts().bundle(texts().fallback);
     ASSERT_NE(en, nullptr);
