@@ -4,6 +4,7 @@
 #include <unicode/ubidi.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -98,6 +99,8 @@ std::string reorder_bidi(const pennon_desktop::LanguageIdentifier& language, std
     // left-to-right paragraph nothing in it can resolve to an odd level.
     if (!rtl && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return text;
+    // ICU counts in 32-bit signed units.
+    if (text.size() > static_cast<std::size_t>(INT32_MAX / 2)) return text;
     BidiDecoded d = bidi_decode(text);
     UErrorCode status = U_ZERO_ERROR;
     BidiHandle para(ubidi_open());
