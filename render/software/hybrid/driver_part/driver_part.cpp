@@ -15,6 +15,7 @@ constinit std::atomic<bool> kSideSeenFlag{false};
 
 bool side_seen() noexcept { return kSideSeenFlag.load(); }
 void set_side_seen() noexcept { kSideSeenFlag.store(true); }
+void testing::reset_side_seen() noexcept { kSideSeenFlag.store(false); }
 
 }  // namespace pennon_render_software::hybrid::driver_part
 

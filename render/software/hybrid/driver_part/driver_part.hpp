@@ -22,6 +22,10 @@ inline constexpr std::uint64_t kFloorPrice = 503'316'480;  // 480 MiB
 bool side_seen() noexcept;
 void set_side_seen() noexcept;
 
+namespace testing {
+void reset_side_seen() noexcept;
+}
+
 }  // namespace pennon_render_software::hybrid::driver_part
 
 namespace pennon_render_software::hybrid {
