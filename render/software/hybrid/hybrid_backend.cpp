@@ -100,6 +100,8 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     // our own here.
     self->memory_is_ram_ = true;
     self->machine_memory_ = pennon_platform::physical_memory();
+    self->memory_ =
+        std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
     if (cache_folder) delete_slower_note(*cache_folder);
     return self;
 }
@@ -108,9 +110,19 @@ HybridRenderBackend::~HybridRenderBackend() {
     if (cpu_) cpu_->wait();
 }
 
-std::optional<std::string> HybridRenderBackend::gpu_ok_for() const {
+BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) const {
+    BackendMemory::Frame f;
+    f.now = now;
+    f.raster_off = raster_off_;
+    f.frames_on_cpu = router_.side == Side::Cpu;
+    f.width = width_;
+    f.height = height_;
+    return f;
+}
+
+std::optional<std::string> HybridRenderBackend::gpu_ok_for() {
     if (raster_off_) return raster_off_;
-    return std::string(kNoGpu);
+    return memory_->gpu_ok_for(memory_frame(frame_started_), false);
 }
 
 std::optional<std::string> HybridRenderBackend::make_gpu_side_now() { return std::string(kNoGpu); }
@@ -165,6 +177,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     router_.left_out = std::min<pennon_platform::Duration>(router_.left_out + interval, seconds(5));
 
     // C. Memory.
+    memory_->check_os_memory(memory_frame(now));
+    os_memory_ = memory_->os().os_memory();
     const bool tight = memory_tight_for_frame();
     give_back_cpu_pixels(now, tight);
 
@@ -206,12 +220,16 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (frame_unmade_) {
         frame_unmade_ = false;
         caches_lost_ = true;
+        memory_->after_frame(memory_frame(now));
         return;
     }
     drew_on_gpu_ = false;
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
     ++router_.cpu_frames;
     if (!threaded || whole) show_drawn();
+
+    // N. End of the frame.
+    memory_->after_frame(memory_frame(now));
     scene_changed_ = false;
 }
 
@@ -294,7 +312,9 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_empty_texture(
     std::uint32_t width, std::uint32_t height) {
-    return cpu_->create_empty_texture(width, height);
+    auto made = cpu_->create_empty_texture(width, height);
+    if (made) memory_->note_cache(*made);
+    return made;
 }
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_texture_for_draw(
@@ -363,6 +383,8 @@ void HybridRenderBackend::set_partial_redraw(bool on) {
 
 void HybridRenderBackend::note_skipped_frame() {
     skipped_frame_ = true;
+    memory_->skipped_frame(memory_frame(pennon_platform::now()));
+    os_memory_ = memory_->os().os_memory();
     cpu_->note_skipped_frame();
     show_drawn();
 }

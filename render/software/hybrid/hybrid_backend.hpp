@@ -18,6 +18,7 @@
 #include "render/software/backend/engine.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
+#include "render/software/hybrid/memory/backend_memory.hpp"
 #include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -153,7 +154,9 @@ public:
 private:
     HybridRenderBackend() = default;
     // Why the GPU may not draw now, none when it may.
-    std::optional<std::string> gpu_ok_for() const;
+    std::optional<std::string> gpu_ok_for();
+    // What the memory policy weighs of this frame.
+    BackendMemory::Frame memory_frame(pennon_platform::Instant now) const;
     // Makes the GPU side, or says why it can't be made.
     std::optional<std::string> make_gpu_side_now();
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
@@ -161,6 +164,7 @@ private:
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;
+    std::unique_ptr<BackendMemory> memory_;
     std::optional<pennon_render::CommandList> kept_commands_;
     PictureHook picture_hook_;
     WindowTarget* window_target_ = nullptr;

@@ -1,0 +1,84 @@
+#include "render/software/hybrid/memory/backend_memory.hpp"
+
+#include "memory/alloc_admission.hpp"
+#include "render/software/hybrid/memory/os_budget.hpp"
+#include "render/software/hybrid/memory/refusal.hpp"
+
+namespace pennon_render_software::hybrid {
+
+BackendMemory::BackendMemory(bool memory_is_ram, std::optional<std::uint64_t> machine_memory, SystemReaders readers)
+    : system_(std::move(readers)) {
+    install_memory_hooks();
+    policy_.memory_is_ram = memory_is_ram;
+    // The GPU's memory is the machine's RAM: its size is the RAM's.
+    if (memory_is_ram) policy_.gpu.size = machine_memory ? machine_memory : system_.machine_memory();
+    strips_.hold_strips_short(false);
+}
+
+MemoryFigures BackendMemory::figures(pennon_platform::Instant now) {
+    MemoryFigures f = MemoryFigures::read();
+    if (system_.status(now) == MemoryStatus::Critical) f.physically_short = true;
+    return f;
+}
+
+OsReach BackendMemory::os_reach(const Frame& frame) const {
+    OsReach r;
+    r.now = frame.now;
+    r.side_exists = frame.side_exists;
+    r.frames_on_cpu = frame.frames_on_cpu;
+    r.raster_off = frame.raster_off.has_value();
+    const auto& checks = os_budget_checks::checks();
+    r.budget_checks = checks.on;
+    r.budget_override = checks.budget;
+    return r;
+}
+
+std::optional<std::string> BackendMemory::gpu_ok_for(const Frame& frame, bool gpu_only_lately) {
+    const MemoryFigures f = figures(frame.now);
+    RefusalFacts facts;
+    facts.now = frame.now;
+    facts.raster_off = frame.raster_off;
+    facts.frames_on_cpu = frame.frames_on_cpu;
+    facts.os_memory = os_.os_memory();
+    facts.full_from_ceiling = os_.full_from_ceiling();
+    facts.ceiling.side_exists = frame.side_exists;
+    facts.ceiling.width = frame.width;
+    facts.ceiling.height = frame.height;
+    facts.ceiling.self_check_running = frame.self_check_running;
+    facts.ceiling.cache_bytes = [this, publishes = f.publishes] { return caches_.cache_bytes(publishes); };
+    return policy_.gpu_ok_for(f, facts, gpu_only_lately);
+}
+
+void BackendMemory::check_os_memory(const Frame& frame) {
+    OsReach r = os_reach(frame);
+    r.file_backed = [this, now = frame.now] { return system_.file_backed(now); };
+    os_.check_os_memory(policy_, strips_, figures(frame.now), r);
+}
+
+void BackendMemory::after_frame(const Frame& frame) {
+    const MemoryFigures f = figures(frame.now);
+    os_.shed_for_os_memory(f, os_reach(frame));
+    ShedReach reach;
+    reach.side_exists = frame.side_exists;
+    reach.our_gpu_count = [this] { return policy_.gpu.ours; };
+    sheds_.shed_after_frame(policy_, reach, frame.now);
+    sheds_.refuse_kept(f, os_.os_memory(), false);
+}
+
+void BackendMemory::skipped_frame(const Frame& frame) {
+    check_os_memory(frame);
+    os_.shed_for_os_memory(figures(frame.now), os_reach(frame));
+}
+
+void BackendMemory::join_starts(const Frame& frame, bool join_open) {
+    ShortFacts facts;
+    facts.os_memory = os_.os_memory();
+    facts.side_exists = frame.side_exists;
+    sheds_.join_starts(policy_, figures(frame.now), facts, false, join_open, frame.now);
+}
+
+void BackendMemory::note_cache(const pennon_render::BitmapHandle& handle) {
+    caches_.note_cache(handle, pennon_memory::alloc_admission::publishes());
+}
+
+}  // namespace pennon_render_software::hybrid

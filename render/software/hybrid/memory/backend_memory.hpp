@@ -1,0 +1,68 @@
+#pragma once
+// The memory policy of one hybrid backend as the backend drives it: the
+// policy's state, its sheds, its hold on kept strips, the per-frame check and
+// the cache bitmaps it made, with the process figures read at each step.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/clock.hpp"
+#include "render/bitmap_handle.hpp"
+#include "render/software/hybrid/memory/cache_list.hpp"
+#include "render/software/hybrid/memory/os_memory_check.hpp"
+#include "render/software/hybrid/memory/sheds.hpp"
+#include "render/software/hybrid/memory/strip_hold.hpp"
+#include "render/software/hybrid/memory/system_memory.hpp"
+
+namespace pennon_render_software::hybrid {
+
+class BackendMemory {
+public:
+    // Installs the memory admission's shed hook and the refusal ledger, and
+    // applies the hold on kept strips.
+    BackendMemory(bool memory_is_ram, std::optional<std::uint64_t> machine_memory, SystemReaders readers);
+    BackendMemory(const BackendMemory&) = delete;
+    BackendMemory& operator=(const BackendMemory&) = delete;
+
+    // The process figures, with the machine's memory-status level standing in
+    // for physical shortness where the ceiling's figure doesn't say so.
+    MemoryFigures figures(pennon_platform::Instant now);
+
+    // What the frame path needs of the side beside the policy's own state.
+    struct Frame {
+        pennon_platform::Instant now;
+        std::optional<std::string> raster_off;
+        bool frames_on_cpu = true;
+        bool side_exists = false;
+        std::uint32_t width = 1, height = 1;
+        bool self_check_running = false;
+    };
+    std::optional<std::string> gpu_ok_for(const Frame& frame, bool gpu_only_lately);
+    // Before drawing: the per-frame memory check.
+    void check_os_memory(const Frame& frame);
+    // After the frame: the sheds.
+    void after_frame(const Frame& frame);
+    // A frame the player skipped: the check and its shed.
+    void skipped_frame(const Frame& frame);
+    // A room join starts.
+    void join_starts(const Frame& frame, bool join_open);
+    // A cache bitmap made through the backend.
+    void note_cache(const pennon_render::BitmapHandle& handle);
+
+    MemoryPolicy& policy() { return policy_; }
+    OsMemoryCheck& os() { return os_; }
+    StripHold& strips() { return strips_; }
+    const CacheList& caches() const { return caches_; }
+
+private:
+    OsReach os_reach(const Frame& frame) const;
+
+    MemoryPolicy policy_;
+    Sheds sheds_;
+    StripHold strips_;
+    OsMemoryCheck os_;
+    CacheList caches_;
+    SystemMemory system_;
+};
+
+}  // namespace pennon_render_software::hybrid
