@@ -44,6 +44,21 @@ std::uint8_t start_step(std::optional<std::string_view> note_key, std::optional<
     return 1;
 }
 
+std::optional<std::uint8_t> start_self_check(const StartFacts& f) {
+    std::string lower(f.adapter_name);
+    for (char& ch : lower) {
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    }
+    if (!f.machine_memory_known || !f.gl || lower.find("powervr") == std::string::npos ||
+        lower.find("bxm") == std::string::npos || f.trial_keeps_cpu || f.route_cpu) {
+        return std::nullopt;
+    }
+    const std::uint8_t step = start_step(f.note_key, f.note_step, f.step_key);
+    PENNON_INFO(kCheckTarget, "Self-check (KX-84) on {}, {}: step {}", f.adapter_name, f.driver_info,
+                caution(step).text);
+    return step;
+}
+
 void Check::restart() {
     probe_pending = false;
     probe_wait = 0;

@@ -111,6 +111,23 @@ private:
 std::uint8_t start_step(std::optional<std::string_view> note_key, std::optional<std::uint8_t> note_step,
                         std::string_view step_key);
 
+// Whether the check runs on this device: the machine's memory known, GL, a
+// PowerVR BXM by name, the trial guard not keeping frames on the CPU and no
+// pin to the CPU.
+struct StartFacts {
+    bool machine_memory_known = false;
+    bool gl = false;
+    std::string_view adapter_name;
+    std::string_view driver_info;
+    bool trial_keeps_cpu = false;
+    bool route_cpu = false;
+    std::optional<std::string_view> note_key;  // the "gpu-step" note's `gpu` and `step`, when it reads
+    std::optional<std::uint8_t> note_step;
+    std::string_view step_key;
+};
+// The step the check starts at (and its line), none when it doesn't run.
+std::optional<std::uint8_t> start_self_check(const StartFacts& facts);
+
 // What stepping down reaches of the backend, each optional.
 struct StepDownReach {
     std::function<std::expected<void, std::string>(std::uint8_t)> write_note;  // the "gpu-step" note at a step

@@ -1,5 +1,6 @@
 #include "render/software/hybrid/memory/backend_memory.hpp"
 
+#include "base/log.hpp"
 #include "memory/alloc_admission.hpp"
 #include "render/software/hybrid/memory/os_budget.hpp"
 #include "render/software/hybrid/memory/refusal.hpp"
@@ -75,6 +76,17 @@ void BackendMemory::join_starts(const Frame& frame, bool join_open) {
     facts.os_memory = os_.os_memory();
     facts.side_exists = frame.side_exists;
     sheds_.join_starts(policy_, figures(frame.now), facts, false, join_open, frame.now);
+}
+
+std::size_t BackendMemory::lose_caches_past_gpu_limit(bool raster_off, std::uint32_t limit) {
+    if (raster_off) return 0;
+    const std::size_t lost = caches_.lose_past(limit);
+    if (lost != 0) {
+        PENNON_INFO("pennon_render_software::hybrid",
+                    "Caches: {} made while frames stayed on the CPU are past the GPU's {} px: drawn again, refused",
+                    lost, limit);
+    }
+    return lost;
 }
 
 void BackendMemory::note_cache(const pennon_render::BitmapHandle& handle) {

@@ -48,6 +48,9 @@ public:
     void join_starts(const Frame& frame, bool join_open);
     // A cache bitmap made through the backend.
     void note_cache(const pennon_render::BitmapHandle& handle);
+    // Caches made while frames stayed on the CPU that the GPU can't hold are
+    // drawn again; nothing while frames must stay on the CPU.
+    std::size_t lose_caches_past_gpu_limit(bool raster_off, std::uint32_t limit);
 
     MemoryPolicy& policy() { return policy_; }
     OsMemoryCheck& os() { return os_; }

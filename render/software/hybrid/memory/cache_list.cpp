@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 #include "render/software/bitmaps/soft_bitmap.hpp"
 
@@ -12,6 +13,18 @@ void mark_cache_lost(SoftBitmap& bitmap) {
     // Taken under the bitmap's own lock; freed here on the drawing thread.
     auto twin = bitmap.take_gpu();
     twin.reset();
+}
+
+std::size_t lose_all(std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>>& caches) {
+    std::size_t lost = 0;
+    for (const auto& weak : std::exchange(caches, {})) {
+        auto held = weak.lock();
+        if (auto* soft = held ? dynamic_cast<SoftBitmap*>(held.get()) : nullptr) {
+            mark_cache_lost(*soft);
+            ++lost;
+        }
+    }
+    return lost;
 }
 
 void CacheList::note_cache(const pennon_render::BitmapHandle& handle, std::uint64_t publication) {

@@ -39,4 +39,8 @@ private:
 // its GPU copy.
 void mark_cache_lost(SoftBitmap& bitmap);
 
+// Empties a list of cache bitmaps whose CPU pixels were let go for the GPU
+// side, marking every live one lost; answers how many were.
+std::size_t lose_all(std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>>& caches);
+
 }  // namespace pennon_render_software::hybrid

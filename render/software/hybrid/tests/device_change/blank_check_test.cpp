@@ -152,3 +152,27 @@ TEST_F(CheckFixture, AProbeWithoutAnAnswerIsGivenUpAndAMoveStartsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlankCheck, RunsOnlyOnAPowerVrBxmUnderGl) {
+    pennon::testing::LogLines lines("pennon_render_software::hybrid");
+    sc::StartFacts f{true, true, "PowerVR B-Series BXM-8-256", "1.15", false, false, "key", 2, "key"};
+    EXPECT_EQ(sc::start_self_check(f), 2);
+    EXPECT_EQ(lines.lines(), (std::vector<std::string>{"Self-check (KX-84) on PowerVR B-Series BXM-8-256, 1.15: step 2 "
+                                                       "of 3: 4x, fetch off, masks writing color"}));
+    auto other = f;
+    other.gl = false;
+    EXPECT_EQ(sc::start_self_check(other), std::nullopt);
+    other = f;
+    other.adapter_name = "PowerVR Rogue GE8320";
+    EXPECT_EQ(sc::start_self_check(other), std::nullopt);
+    other = f;
+    other.route_cpu = true;
+    EXPECT_EQ(sc::start_self_check(other), std::nullopt);
+    other = f;
+    other.note_step = 3;
+    EXPECT_EQ(sc::start_self_check(other), 3);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "platform/clock.hpp"
 #include "render/software/backend/scratch.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/memory/backend_memory.hpp"
 #include "render/software/hybrid/memory/cache_list.hpp"
 #include "render/software/hybrid/memory/counts.hpp"
 #include "render/software/hybrid/memory/sheds.hpp"
@@ -223,6 +224,27 @@ TEST(CacheList, LargeCacheBitmapsMadeBeforeTheLastPublicationCount) {
     EXPECT_EQ(list.lose_past(300), 2u);  // the 512-pixel cache and the runtime bitmap
     EXPECT_TRUE(sw::soft_bitmap(*later).is_lost());
     EXPECT_FALSE(sw::soft_bitmap(*big).is_lost());
+
+    // The caches whose CPU pixels went for the GPU side are lost together.
+    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> let_go{*big, *small, std::weak_ptr<Dummy>()};
+    EXPECT_EQ(hy::lose_all(let_go), 2u);
+    EXPECT_TRUE(let_go.empty());
+    EXPECT_TRUE(sw::soft_bitmap(*small).is_lost());
+}
+
+TEST(CacheList, TheBackendSaysWhichCachesPassTheGpusLimit) {
+    pennon::testing::LogLines lines("pennon_render_software::hybrid");
+    hy::BackendMemory memory(true, 8 * kGiB, {});
+    auto wide = sw::create_empty_texture(9000, 4);
+    ASSERT_TRUE(wide);
+    memory.note_cache(*wide);
+    EXPECT_EQ(memory.lose_caches_past_gpu_limit(true, 8192), 0u);  // frames must stay on the CPU
+    EXPECT_EQ(memory.lose_caches_past_gpu_limit(false, 8192), 1u);
+    EXPECT_EQ(lines
+                  .starting("Caches: 1 made while frames stayed on the CPU are past the GPU's 8192 px: drawn again, "
+                            "refused")
+                  .size(),
+              1u);
 }
 
 }  // namespace
