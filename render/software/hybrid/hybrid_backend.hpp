@@ -2,8 +2,8 @@
 // The desktop player's render backend. It owns the CPU renderer, which can draw
 // every frame, shows each finished CPU picture in the window (through a picture
 // hook or the window target), and keeps the router's side, pin and switches.
-// This build has no GPU side: a frame asked of the GPU tries to make one, that
-// fails, and the frame and all later ones are drawn on the CPU.
+// Given the window's device set, it makes a GPU side when frames are to go to
+// the GPU (gpu_side/, frame_path/, twins/, ops/).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +17,7 @@
 #include "render/backend.hpp"
 #include "render/software/backend/engine.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 #include "render/software/hybrid/memory/backend_memory.hpp"
 #include "render/software/window/window_upload.hpp"
@@ -90,7 +91,27 @@ public:
     // The show time not yet taken by the frame timing, ms.
     float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
 
+    // --- the GPU side ---
+    // The window's device set and its presenter: the GPU side is made on it.
+    void attach_device(std::shared_ptr<pennon_render_gpu::Descriptors> device);
+    // A device set reported its device lost: the side is let go, the loss counted.
+    void let_go_of_lost_device();
+    // Lets go of the side with a reason.
+    void release_gpu_now(std::string_view reason);
+    // The side lent to an operation, or why there is none.
+    std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> gpu_for(std::string_view what);
+    // Reads a GPU drawing into a bitmap back into its CPU pixels.
+    std::expected<void, pennon_render::Error> take_from_gpu(const pennon_render::BitmapHandle& handle,
+                                                            std::unique_ptr<pennon_render::SyncHandle> sync);
+    GpuSide* gpu_side() { return gpu_.side ? &*gpu_.side : nullptr; }
+    WindowPresenter* presenter() { return gpu_.presenter.get(); }
+    const GpuSideState& gpu_state() const { return gpu_; }
+    // Until the router moves frames: puts them on a side (tests and the harness).
+    void set_side_for_test(Side side) { router_.side = side; }
+
     // --- RenderBackend ---
+    pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& shape,
+                                                         pennon_render::BitmapSource& bitmaps, float scale) override;
     void submit_frame(swf::Color clear, pennon_render::CommandList commands,
                       std::vector<pennon_render::BitmapCacheEntry> caches) override;
     pennon_render::ViewportSize viewport_dimensions() const override;
@@ -142,9 +163,12 @@ public:
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
     bool is_short_of_memory() const override;
-    bool keeps_cache_texture(const pennon_render::BitmapHandle&) const override { return false; }
+    bool keeps_cache_texture(const pennon_render::BitmapHandle& handle) const override;
+    bool draws_meshes() const override;
+    bool scrolls_caches() const override;
+    std::optional<std::uint64_t> cache_texture_limit() const override;
     bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
-    bool take_dropped_frame() override { return std::exchange(caches_lost_, false); }
+    bool take_dropped_frame() override;
     std::string route_summary() const override;
     std::string debug_info() const override;
     std::string_view name() const override { return "hybrid"; }
@@ -161,6 +185,24 @@ private:
     std::optional<std::string> make_gpu_side_now();
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
     bool memory_tight_for_frame() const;
+    // The GPU side's steps (gpu_side/, frame_path/).
+    std::pair<bool, float> prepare_gpu(const pennon_render::CommandList& commands,
+                                       const std::vector<pennon_render::BitmapCacheEntry>& caches, bool urgent,
+                                       bool keep);
+    // Draws the frame on the GPU side; false gives it to the CPU.
+    bool draw_gpu_frame(swf::Color clear, pennon_render::CommandList& commands,
+                        std::vector<pennon_render::BitmapCacheEntry>& caches);
+    void gpu_frame_unmade();
+    void count_loss();
+    void note_gpu_count();
+    void warm_up_pipelines();
+    void work_warm_up();
+    std::pair<bool, std::uint64_t> stop_warm_up();
+    GpuSideState gpu_;
+    pennon_render::StageQuality quality_ = pennon_render::StageQuality::High;
+    // Shaders the CPU side compiled (they do nothing there).
+    std::vector<std::weak_ptr<const pennon_pixel_bender::PixelBenderShaderImpl>> cpu_shaders_;
+    bool compiled_on_cpu(const pennon_pixel_bender::PixelBenderShaderHandle& shader) const;
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "memory/alloc_admission.hpp"
+#include "memory/memory_ceiling.hpp"
 #include "render/software/hybrid/memory/os_budget.hpp"
 #include "render/software/hybrid/memory/refusal.hpp"
 
@@ -22,24 +23,43 @@ MemoryFigures BackendMemory::figures(pennon_platform::Instant now) {
     return f;
 }
 
-OsReach BackendMemory::os_reach(const Frame& frame) const {
+OsReach BackendMemory::os_reach(const Frame& frame) {
     OsReach r;
     r.now = frame.now;
     r.side_exists = frame.side_exists;
     r.frames_on_cpu = frame.frames_on_cpu;
     r.raster_off = frame.raster_off.has_value();
+    r.device_report = frame.device_report;
+    if (frame.release_gpu_now) {
+        r.release_gpu_now = [this, release = frame.release_gpu_now](std::string_view why) {
+            side_left_ = release(why);
+        };
+        r.side_exists_now = [this] { return side_left_; };
+    }
     const auto& checks = os_budget_checks::checks();
     r.budget_checks = checks.on;
     r.budget_override = checks.budget;
     return r;
 }
 
+void BackendMemory::count_side(std::uint64_t our_gpu_count, bool exists) {
+    policy_.gpu.ours = our_gpu_count;
+    pennon_memory::memory_ceiling::set_gpu_ours(our_gpu_count);
+    os_.count_side(exists);
+}
+
 std::optional<std::string> BackendMemory::gpu_ok_for(const Frame& frame, bool gpu_only_lately) {
+    policy_.gpu.ours = frame.our_gpu_count;
     const MemoryFigures f = figures(frame.now);
     RefusalFacts facts;
     facts.now = frame.now;
     facts.raster_off = frame.raster_off;
     facts.frames_on_cpu = frame.frames_on_cpu;
+    facts.device_lost = frame.device_lost;
+    facts.refused_lately = frame.refused_lately;
+    facts.memory_refusals = frame.memory_refusals;
+    facts.ran_out_at = frame.ran_out_at;
+    facts.picture_fits = frame.picture_fits;
     facts.os_memory = os_.os_memory();
     facts.full_from_ceiling = os_.full_from_ceiling();
     facts.ceiling.side_exists = frame.side_exists;
@@ -51,6 +71,8 @@ std::optional<std::string> BackendMemory::gpu_ok_for(const Frame& frame, bool gp
 }
 
 void BackendMemory::check_os_memory(const Frame& frame) {
+    policy_.gpu.ours = frame.our_gpu_count;
+    side_left_ = frame.side_exists;
     OsReach r = os_reach(frame);
     r.file_backed = [this, now = frame.now] { return system_.file_backed(now); };
     os_.check_os_memory(policy_, strips_, figures(frame.now), r);
@@ -64,6 +86,15 @@ void BackendMemory::after_frame(const Frame& frame) {
     reach.our_gpu_count = [this] { return policy_.gpu.ours; };
     sheds_.shed_after_frame(policy_, reach, frame.now);
     sheds_.refuse_kept(f, os_.os_memory(), false);
+}
+
+void BackendMemory::side_made(pennon_platform::Instant now) {
+    driver_part::set_side_seen();
+    if (policy_.memory_is_ram && policy_.family.kind == MemoryFamily::Learned && !policy_.driver.has_recent()) {
+        policy_.first_try.start(now);
+    } else {
+        policy_.first_try = {};
+    }
 }
 
 void BackendMemory::skipped_frame(const Frame& frame) {

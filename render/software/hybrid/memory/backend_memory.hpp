@@ -3,8 +3,10 @@
 // policy's state, its sheds, its hold on kept strips, the per-frame check and
 // the cache bitmaps it made, with the process figures read at each step.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.hpp"
 #include "render/bitmap_handle.hpp"
@@ -36,6 +38,16 @@ public:
         bool side_exists = false;
         std::uint32_t width = 1, height = 1;
         bool self_check_running = false;
+        // The window's device, when there is one.
+        bool device_lost = false;
+        bool refused_lately = false;
+        std::uint32_t memory_refusals = 0;
+        std::optional<pennon_platform::Instant> ran_out_at;
+        std::function<std::optional<pennon_render_gpu::MemoryReport>()> device_report;
+        std::uint64_t our_gpu_count = 0;
+        std::function<bool()> picture_fits;  // the GPU admission takes the side's picture
+        // The GPU side let go of with a reason; answers whether a side is left.
+        std::function<bool(std::string_view)> release_gpu_now;
     };
     std::optional<std::string> gpu_ok_for(const Frame& frame, bool gpu_only_lately);
     // Before drawing: the per-frame memory check.
@@ -46,6 +58,12 @@ public:
     void skipped_frame(const Frame& frame);
     // A room join starts.
     void join_starts(const Frame& frame, bool join_open);
+    // After a call that may make or drop the GPU side: our GPU count goes to
+    // the ceiling and the process count of GPU sides follows.
+    void count_side(std::uint64_t our_gpu_count, bool exists);
+    // A GPU side was made: the process saw one, and on RAM with the driver's
+    // part learned and none learned lately its first try starts.
+    void side_made(pennon_platform::Instant now);
     // A cache bitmap made through the backend.
     void note_cache(const pennon_render::BitmapHandle& handle);
     // Caches made while frames stayed on the CPU that the GPU can't hold are
@@ -58,7 +76,7 @@ public:
     const CacheList& caches() const { return caches_; }
 
 private:
-    OsReach os_reach(const Frame& frame) const;
+    OsReach os_reach(const Frame& frame);
 
     MemoryPolicy policy_;
     Sheds sheds_;
@@ -66,6 +84,7 @@ private:
     OsMemoryCheck os_;
     CacheList caches_;
     SystemMemory system_;
+    bool side_left_ = false;
 };
 
 }  // namespace pennon_render_software::hybrid

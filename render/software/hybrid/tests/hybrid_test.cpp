@@ -201,14 +201,14 @@ TEST(HybridFrames, RoutePinsAnswerOnTheCpu) {
         const auto state = backend->inspect();
         EXPECT_EQ(state.side, hy::Side::Cpu);
         EXPECT_FALSE(state.drew_on_gpu);
-        EXPECT_EQ(state.raster_off, std::optional<std::string>("the GPU side couldn't be made"));
+        // Without the window's device set there is no GPU to pin frames to.
+        EXPECT_FALSE(state.raster_off.has_value());
         EXPECT_EQ(shown.rects.size(), 2u);  // both frames drawn and shown on the CPU
         EXPECT_EQ(lines.lines(),
                   (std::vector<std::string>{
                       "PENNON_ROUTER_OLD: the router's old ways for Old { timing: true, escape: true, return_: true, "
                       "prior: true }",
-                      "PENNON_ROUTE: frames go to the Gpu",
-                      "Couldn't make the GPU side, drawing on the CPU: this build has no GPU renderer"}));
+                      "PENNON_ROUTE: frames go to the Gpu"}));
     }
 }
 
