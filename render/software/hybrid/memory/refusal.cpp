@@ -41,7 +41,7 @@ pennon_memory::refusal::LedgerFigures ledger() {
     pennon_memory::refusal::LedgerFigures f;
     f.kept_paths = strata::KEPT_PATH_BYTES.load(std::memory_order_relaxed);
     f.gradient_ramps = strata::KEPT_RAMP_BYTES.load(std::memory_order_relaxed);
-    f.shape_strips = strip_cache::stats().bytes;
+    f.shape_strips = strip_cache::bytes();
     f.tinted_copies = tints::BYTES.load(std::memory_order_relaxed);
     return f;
 }
@@ -74,7 +74,7 @@ namespace pennon_render_software::hybrid {
 std::uint64_t admission_shed() {
     refusal::kOsShedCount.fetch_add(1);
     const std::uint64_t shapes = pennon_render::shape_cache::held();
-    const std::uint64_t strips = strip_cache::stats().bytes;
+    const std::uint64_t strips = strip_cache::bytes();
     const std::uint64_t tints_held = tints::BYTES.load(std::memory_order_relaxed);
     refusal::let_go(false);
     pennon_render::shape_cache::release();
