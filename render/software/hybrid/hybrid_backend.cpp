@@ -199,6 +199,9 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         };
         memory_->check_os_memory(frame);
     }
+    if (router_.side == Side::Cpu && gpu_.device) {
+        memory_->see_gpu_out_of_memory(gpu_.device->ran_out_at(), gpu_.memory_refusals, now);
+    }
     os_memory_ = memory_->os().os_memory();
     const bool tight = memory_tight_for_frame();
     give_back_cpu_pixels(now, tight);

@@ -11,6 +11,7 @@
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/services/gpu_shader_services.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/memory/device_memory.hpp"
 #include "render/software/hybrid/twins/to_gpu.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
 
@@ -33,6 +34,7 @@ WindowPresenter::MakeTarget picture_maker() {
 
 void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descriptors> device) {
     if (gpu_.side) release_gpu_now("the window's device set was replaced");
+    const auto old_backend = gpu_.device ? std::optional(gpu_.device->backend) : std::nullopt;
     gpu_.device = std::move(device);
     gpu_.presenter.reset();
     if (!gpu_.device) return;
@@ -40,6 +42,8 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
         gpu_.device, pennon_render_gpu::PictureTarget(width_, height_, wgpu::TextureFormat::Rgba8Unorm),
         picture_maker());
     gpu_.presenter->decide_uploads();
+    // A replaced device set: what was learned of the old one goes.
+    if (old_backend) memory_->device_changed(*gpu_.device, *old_backend != gpu_.device->backend, raster_off_);
     const auto& info = gpu_.device->info;
     if (!raster_off_) {
         if (auto rule = pennon_render_gpu::unverified::gpu_raster_off(info)) {
@@ -50,7 +54,8 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
                 PENNON_WARN(kMakeTarget, "PENNON_ROUTE=gpu, but frames stay on the CPU: {}", *rule);
         }
     }
-    memory_is_ram_ = info.device_type != wgpu::DeviceType::DiscreteGpu;
+    memory_is_ram_ = gpu_memory_is_ram(*gpu_.device);
+    memory_->policy().memory_is_ram = memory_is_ram_;
     warm_up_pipelines();
 }
 

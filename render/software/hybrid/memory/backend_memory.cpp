@@ -3,6 +3,10 @@
 #include "base/log.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/software/hybrid/device_change/device_change.hpp"
+#include "render/software/hybrid/device_change/out_of_memory.hpp"
+#include "render/software/hybrid/memory/device_memory.hpp"
 #include "render/software/hybrid/memory/os_budget.hpp"
 #include "render/software/hybrid/memory/refusal.hpp"
 
@@ -118,6 +122,30 @@ std::size_t BackendMemory::lose_caches_past_gpu_limit(bool raster_off, std::uint
                     lost, limit);
     }
     return lost;
+}
+
+void BackendMemory::device_changed(pennon_render_gpu::Descriptors& device, bool backend_changed,
+                                   std::optional<std::string>& raster_off) {
+    DeviceChange change;
+    change.adapter = &device.info;
+    change.backend_changed = backend_changed;
+    change.memory_is_ram = gpu_memory_is_ram(device);
+    change.raster_off = &raster_off;
+    change.pending_hang = &pending_hang_;
+    change.self_check = &self_check_;
+    change.notes = hang_notes_;
+    change.set_draw_caution = [&device](const std::array<bool, 3>& f) { device.set_draw_caution(f[0], f[1], f[2]); };
+    const std::uint32_t limit = device.limits.max_texture_dimension_2d;
+    change.lose_caches_past_gpu_limit = [this, &raster_off, limit] {
+        lose_caches_past_gpu_limit(raster_off.has_value(), limit);
+    };
+    change_device(change, policy_, os_);
+    if (policy_.memory_is_ram && !policy_.gpu.size) policy_.gpu.size = system_.machine_memory();
+}
+
+void BackendMemory::see_gpu_out_of_memory(std::optional<pennon_platform::Instant> ran_out_at,
+                                          std::uint32_t memory_refusals, pennon_platform::Instant frame_started) {
+    hybrid::see_gpu_out_of_memory({ran_out_at, memory_refusals, std::nullopt, frame_started}, ran_out_seen_);
 }
 
 void BackendMemory::note_cache(const pennon_render::BitmapHandle& handle) {

@@ -10,11 +10,17 @@
 
 #include "platform/clock.hpp"
 #include "render/bitmap_handle.hpp"
+#include "render/software/hybrid/device_change/blank_check.hpp"
+#include "render/software/hybrid/device_change/pending_hang.hpp"
 #include "render/software/hybrid/memory/cache_list.hpp"
 #include "render/software/hybrid/memory/os_memory_check.hpp"
 #include "render/software/hybrid/memory/sheds.hpp"
 #include "render/software/hybrid/memory/strip_hold.hpp"
 #include "render/software/hybrid/memory/system_memory.hpp"
+
+namespace pennon_render_gpu {
+class Descriptors;
+}
 
 namespace pennon_render_software::hybrid {
 
@@ -70,6 +76,19 @@ public:
     // drawn again; nothing while frames must stay on the CPU.
     std::size_t lose_caches_past_gpu_limit(bool raster_off, std::uint32_t limit);
 
+    // The window's device set was replaced: what was learned of the old one
+    // goes, a pending hang is judged, the self-check starts over and caches
+    // past the new device's limit are lost. The device rules are the caller's.
+    void device_changed(pennon_render_gpu::Descriptors& device, bool backend_changed,
+                        std::optional<std::string>& raster_off);
+    // While frames are on the CPU: a new out-of-memory time of the device.
+    void see_gpu_out_of_memory(std::optional<pennon_platform::Instant> ran_out_at, std::uint32_t memory_refusals,
+                               pennon_platform::Instant frame_started);
+
+    std::optional<PendingHang>& pending_hang() { return pending_hang_; }
+    std::optional<self_check::Check>& self_check() { return self_check_; }
+    HangNotes& hang_notes() { return hang_notes_; }
+
     MemoryPolicy& policy() { return policy_; }
     OsMemoryCheck& os() { return os_; }
     StripHold& strips() { return strips_; }
@@ -85,6 +104,10 @@ private:
     CacheList caches_;
     SystemMemory system_;
     bool side_left_ = false;
+    std::optional<PendingHang> pending_hang_;
+    std::optional<self_check::Check> self_check_;
+    HangNotes hang_notes_;
+    std::optional<pennon_platform::Instant> ran_out_seen_;
 };
 
 }  // namespace pennon_render_software::hybrid
