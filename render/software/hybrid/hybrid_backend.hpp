@@ -106,6 +106,8 @@ public:
     GpuSide* gpu_side() { return gpu_.side ? &*gpu_.side : nullptr; }
     WindowPresenter* presenter() { return gpu_.presenter.get(); }
     const GpuSideState& gpu_state() const { return gpu_; }
+    // The memory policy's state (reports and tests).
+    BackendMemory& memory() { return *memory_; }
     // Until the router moves frames: puts them on a side (tests and the harness).
     void set_side_for_test(Side side) { router_.side = side; }
 
