@@ -13,6 +13,7 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/twins/to_gpu.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <benchmark/benchmark.h>
@@ -153,6 +154,41 @@ void BM_HybridOnTheGpu(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HybridOnTheGpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+
+// As information: the part of the hybrid's GPU frame that puts the frame in
+// the GPU side's form (every shape and bitmap looked up in its twin).
+void BM_HybridFrameToTwins(benchmark::State& state) {
+    auto d = integrated_device();
+    auto h = make_hybrid(hy::Side::Gpu);
+    Scene s;
+    s.register_on(*h);
+    std::uint64_t n = 0;
+    h->submit_frame({255, 255, 255, 255}, s.frame(n++), {});
+    gpu::waits::wait_on_gpu(*d, std::nullopt);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto commands = s.frame(n++);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(hy::to_gpu(*h->gpu_side(), commands));
+    }
+}
+BENCHMARK(BM_HybridFrameToTwins)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// As information: a deep copy of the frame's command list, the allocation part
+// of the translation.
+void BM_FrameCopied(benchmark::State& state) {
+    auto h = make_hybrid(hy::Side::Cpu);
+    Scene s;
+    s.register_on(*h);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto commands = s.frame(n++);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(pr::CommandList(commands));
+    }
+}
+BENCHMARK(BM_FrameCopied)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
 

@@ -242,7 +242,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     largest_frame_texture_ = 0;
     if (to_gpu && !raster_off_ && !too_big) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
-        if (draw_gpu_frame(clear, commands, caches)) {
+        if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
             drew_on_gpu_ = true;
             scene_changed_ = false;
             return;

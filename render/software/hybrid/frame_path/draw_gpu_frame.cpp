@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kPathTarget = "pennon_render_software::hybrid";
 
+pennon_webgpu::Texture wgpu_texture_none() { return pennon_webgpu::Texture{}; }
+
 float path_ms_since(pennon_platform::Instant from) {
     const auto now = pennon_platform::now();
     if (now < from) return 0.0f;
@@ -38,6 +40,8 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     }
     GpuSide& side = *gpu_.side;
     auto& d = *side.descriptors;
+    // This frame's count: the twins it uses are stamped with it.
+    ++side.frames_drawn;
 
     // 2. The frame's start.
     const auto start = pennon_platform::now();
@@ -76,18 +80,33 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         }
     }
 
-    // 6. The side draws into its own picture, shown by copying: its bytes must
-    // pass the admission unless content only the GPU draws was seen.
-    const auto& target = side.renderer->target();
-    if (!target.current()) {
-        const std::uint64_t bytes = std::uint64_t{target.width()} * target.height() * 4;
-        const std::uint64_t extra = gpu_.refused_lately ? std::uint64_t{64} << 20 : 0;
-        if (!pennon_render_gpu::ceiling_admits_band(d, bytes, false, extra)) {
-            pennon_render_gpu::admission::say_once(pennon_render_gpu::admission::kGpuSidePicture,
-                                                   "wouldn't fit under the memory ceiling",
-                                                   "the frame is drawn on the CPU");
-            gpu_frame_unmade();
-            return false;
+    // 6. The window picture: drawn into straight when it has the side's size
+    // (a partial redraw builds on what it shows), else the side draws into its
+    // own picture, shown by copying, whose bytes must pass the admission.
+    WindowPresenter* presenter = gpu_.presenter.get();
+    auto& target = side.renderer->target_mut();
+    const bool direct = presenter != nullptr && presenter->target().width() == target.width() &&
+                        presenter->target().height() == target.height();
+    if (direct != side.into_window) {
+        // Another picture than the last frame's: the next frame is drawn whole.
+        side.renderer->set_partial_redraw(!partial_redraw_);
+        side.renderer->set_partial_redraw(partial_redraw_);
+        side.into_window = direct;
+    }
+    if (direct) {
+        target.draw_into(presenter->target_texture());
+    } else {
+        target.draw_into(wgpu_texture_none());
+        if (!target.current()) {
+            const std::uint64_t bytes = std::uint64_t{target.width()} * target.height() * 4;
+            const std::uint64_t extra = gpu_.refused_lately ? std::uint64_t{64} << 20 : 0;
+            if (!pennon_render_gpu::ceiling_admits_band(d, bytes, false, extra)) {
+                pennon_render_gpu::admission::say_once(pennon_render_gpu::admission::kGpuSidePicture,
+                                                       "wouldn't fit under the memory ceiling",
+                                                       "the frame is drawn on the CPU");
+                gpu_frame_unmade();
+                return false;
+            }
         }
     }
 
@@ -105,7 +124,6 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     // 8. Drawn.
     d.gave(0);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
-    ++side.frames_drawn;
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
         SoftBitmap* b = as_soft_bitmap(entry.handle);
@@ -116,8 +134,13 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         }
     }
 
-    // 11. Shown through the presenter.
-    if (gpu_.presenter && target.current()) gpu_.presenter->show_picture(target.current());
+    // 11. Shown through the presenter: the window picture drawn into is sent as
+    // it is, the side's own picture copied.
+    if (direct) {
+        presenter->send({}, target.current());
+    } else if (presenter && target.current()) {
+        presenter->show_picture(target.current());
+    }
     window_holds_frame_ = true;
 
     // 14. Timed by the completion callback.

@@ -59,6 +59,8 @@ struct GpuSide {
     bool held_for_ops = false;
     bool trial_pending = false;
     bool drew = false;
+    // The side draws straight into the window picture.
+    bool into_window = false;
     std::deque<std::pair<pennon_platform::Instant, std::uint64_t>> frame_history;
 
     // Getting-ready counts of the frame path, restarted with each stay.

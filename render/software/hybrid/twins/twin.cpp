@@ -59,16 +59,25 @@ void put_twin(SoftBitmap& bitmap, std::unique_ptr<Twin> twin) { bitmap.set_gpu(s
 bool twin_bitmap_missing(const pennon_render::BitmapHandle& handle, std::uint64_t side_id) {
     SoftBitmap* bitmap = as_soft_bitmap(handle);
     if (bitmap == nullptr) return false;
-    auto twin = take_twin(*bitmap);
-    const bool missing = !twin || twin->side != side_id;
-    if (twin) put_twin(*bitmap, std::move(twin));
-    return missing;
+    return bitmap->with_gpu([&](pennon_render_software::Twin* any) {
+        auto* mine = dynamic_cast<Twin*>(any);
+        return mine == nullptr || mine->side != side_id;
+    });
 }
 
 std::optional<pennon_render::BitmapHandle> twin_bitmap(GpuSide& side, const pennon_render::BitmapHandle& handle) {
     SoftBitmap* bitmap = as_soft_bitmap(handle);
     if (bitmap == nullptr) return std::nullopt;
     const std::uint64_t version = bitmap->version.load();
+    // A current twin: one lock and two comparisons.
+    std::optional<pennon_render::BitmapHandle> current;
+    bitmap->with_gpu([&](pennon_render_software::Twin* any) {
+        auto* mine = dynamic_cast<Twin*>(any);
+        if (mine == nullptr || mine->side != side.side_id || mine->version != version) return;
+        mine->last_frame = side.frames_drawn;
+        current = mine->copy.bitmap();
+    });
+    if (current) return current;
     const std::uint32_t w = bitmap->width(), h = bitmap->height();
 
     auto old = take_twin(*bitmap);

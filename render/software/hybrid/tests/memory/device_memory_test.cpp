@@ -4,35 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.hpp"
-#include "render/gpu/device/described_as.hpp"
-#include "render/gpu/device/descriptors.hpp"
-#include "render/gpu/device/device_request.hpp"
-#include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/memory/device_memory.hpp"
+#include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "render/software/strip/strip_cache.hpp"
 #include "render/software/tests/env_var.hpp"
 #include "testlib/logs/log_lines.hpp"
-#include "testlib/vulkan/software_driver.hpp"
 
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
 namespace gpu = pennon_render_gpu;
-namespace wgpu = pennon_webgpu;
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
-
-std::shared_ptr<gpu::Descriptors> integrated_device_set() {
-    pennon_testlib::use_software_driver();
-    wgpu::InstanceDescriptor desc;
-    desc.backends = wgpu::api_bit(wgpu::Api::Vulkan);
-    auto instance = wgpu::Instance::create(desc);
-    auto made =
-        gpu::request_adapter_and_device_on(desc.backends, instance, nullptr, wgpu::PowerPreference::None, false);
-    if (!made) return nullptr;
-    gpu::Descriptors::Options options;
-    options.described_as = gpu::as_integrated(made->device.adapter_info());
-    return gpu::Descriptors::create(instance, made->adapter, made->device, made->queue, options);
-}
 
 pennon_render::CommandList rect_frame(std::uint8_t shade) {
     pennon_render::CommandList list;
@@ -45,8 +27,8 @@ pennon_render::CommandList rect_frame(std::uint8_t shade) {
 
 TEST(HybridDeviceMemory, TheBudgetsLevelFromTheDevicesReportAndAReplacedDevice) {
     pennon_render_software::testing::EnvVar inline_drawing("PENNON_RASTER_THREAD", "0");
-    auto first = integrated_device_set();
-    auto second = integrated_device_set();
+    auto first = hy::testing::open_integrated();
+    auto second = hy::testing::open_integrated();
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(hy::gpu_memory_is_ram(*first));  // not Metal
     first->memory_report = [] { return std::optional(gpu::MemoryReport{1000 * MiB, 900 * MiB, 0, true}); };
