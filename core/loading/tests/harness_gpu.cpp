@@ -1,5 +1,6 @@
 #include "core/loading/tests/harness_gpu.hpp"
 
+#include "render/gpu/device/described_as.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/device_request.hpp"
 #include "render/gpu/env.hpp"
@@ -7,6 +8,7 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/services/gpu_shader_services.hpp"
+#include "render/software/hybrid/hybrid_backend.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <cstring>
@@ -17,7 +19,7 @@ namespace {
 using Backend = pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>;
 namespace wgpu = pennon_webgpu;
 
-std::shared_ptr<pennon_render_gpu::Descriptors> open_device() {
+std::shared_ptr<pennon_render_gpu::Descriptors> open_device(bool as_integrated = false) {
     pennon_testlib::use_software_driver();
     wgpu::InstanceDescriptor desc;
     desc.backends = wgpu::api_bit(wgpu::Api::Vulkan);
@@ -25,17 +27,16 @@ std::shared_ptr<pennon_render_gpu::Descriptors> open_device() {
     auto made = pennon_render_gpu::request_adapter_and_device_on(desc.backends, instance, nullptr,
                                                                  wgpu::PowerPreference::None, false);
     if (!made) return nullptr;
-    auto d = pennon_render_gpu::Descriptors::create(instance, made->adapter, made->device, made->queue, {});
+    pennon_render_gpu::Descriptors::Options options;
+    if (as_integrated) options.described_as = pennon_render_gpu::as_integrated(made->device.adapter_info());
+    auto d = pennon_render_gpu::Descriptors::create(instance, made->adapter, made->device, made->queue, options);
     // The software driver can take seconds per submission on a busy machine.
     if (d) d->wait_limit = std::chrono::seconds(120);
     return d;
 }
 
-// The picture the last frame drew, r, g, b, a per pixel.
-std::vector<std::uint8_t> read_picture(pennon_render::RenderBackend& any) {
-    auto& backend = dynamic_cast<Backend&>(any);
-    auto& d = *backend.descriptors();
-    const wgpu::Texture& texture = backend.target().current();
+// A texture's pixels, r, g, b, a per pixel.
+std::vector<std::uint8_t> read_texture(pennon_render_gpu::Descriptors& d, const wgpu::Texture& texture) {
     std::vector<std::uint8_t> out;
     if (!texture) return out;
     const auto size = wgpu::texture_descriptor(texture).size;
@@ -58,6 +59,26 @@ std::vector<std::uint8_t> read_picture(pennon_render::RenderBackend& any) {
         });
     return out;
 }
+
+// The picture the last frame drew.
+std::vector<std::uint8_t> read_picture(pennon_render::RenderBackend& any) {
+    auto& backend = dynamic_cast<Backend&>(any);
+    return read_texture(*backend.descriptors(), backend.target().current());
+}
+
+// The hybrid's last picture: the presenter's on a GPU frame, else the CPU renderer's.
+std::vector<std::uint8_t> read_hybrid_picture(pennon_render::RenderBackend& any) {
+    auto& hybrid = dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend&>(any);
+    hybrid.finish_frame_in_flight();
+    if (hybrid.inspect().drew_on_gpu && hybrid.presenter()) {
+        return read_texture(*hybrid.presenter()->descriptors(), hybrid.presenter()->target().current());
+    }
+    const auto& frame = hybrid.cpu().framebuffer();
+    std::lock_guard lock(frame->lock);
+    std::vector<std::uint8_t> out(frame->pixels.size() * 4);
+    std::memcpy(out.data(), frame->pixels.data(), out.size());
+    return out;
+}
 }  // namespace
 
 bool use_gpu_renderer(HeadlessOptions& options) {
@@ -71,6 +92,19 @@ bool use_gpu_renderer(HeadlessOptions& options) {
         return std::move(*made);
     };
     options.read_pixels = read_picture;
+    return true;
+}
+
+bool use_hybrid_renderer(HeadlessOptions& options, bool as_integrated) {
+    auto d = open_device(as_integrated);
+    if (!d) return false;
+    options.renderer = [d](std::uint32_t w, std::uint32_t h) -> std::unique_ptr<pennon_render::RenderBackend> {
+        auto hybrid = pennon_render_software::hybrid::HybridRenderBackend::with_raster_thread_bench(w, h, std::nullopt);
+        hybrid->set_leave_window(true);
+        hybrid->attach_device(d);
+        return hybrid;
+    };
+    options.read_pixels = read_hybrid_picture;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
-//                [--renderer cpu|gpu]
+//                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated]
 // pennon_harness --trace MOVIE FRAMES
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
@@ -11,7 +11,10 @@
 // written, and the log goes to stderr so that stdout holds the trace lines
 // alone. A movie that can't be loaded gives its load error on stderr and exit
 // status 1. --renderer gpu draws the pictures with the GPU renderer (on Mesa's
-// software Vulkan driver) instead of the CPU one.
+// software Vulkan driver) instead of the CPU one; --renderer hybrid draws them
+// with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
+// --gpu-as-integrated describes the device to it as an integrated GPU, so that
+// frames may go to its GPU side (a software adapter keeps them on the CPU).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,10 +83,14 @@ int main(int argc, char** argv) {
     long smooth = 0;
     // "--renderer NAME" (or "--renderer=NAME") anywhere after the arguments.
     std::string renderer = "cpu";
+    bool as_integrated = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         int taken = 0;
-        if (a == "--renderer" && i + 1 < argc) {
+        if (a == "--gpu-as-integrated") {
+            as_integrated = true;
+            taken = 1;
+        } else if (a == "--renderer" && i + 1 < argc) {
             renderer = argv[i + 1];
             taken = 2;
         } else if (a.starts_with("--renderer=")) {
@@ -95,8 +102,8 @@ int main(int argc, char** argv) {
         argc -= taken;
         --i;
     }
-    if (renderer != "cpu" && renderer != "gpu") {
-        std::fprintf(stderr, "unknown renderer: %s (cpu or gpu)\n", renderer.c_str());
+    if (renderer != "cpu" && renderer != "gpu" && renderer != "hybrid") {
+        std::fprintf(stderr, "unknown renderer: %s (cpu, gpu or hybrid)\n", renderer.c_str());
         return 2;
     }
     for (; argc > 4 && std::string_view(argv[argc - 1]).starts_with("--"); --argc) {
@@ -132,6 +139,10 @@ int main(int argc, char** argv) {
     with_machines(options, trace_out);
     if (renderer == "gpu" && !pennon_loading::testing::use_gpu_renderer(options)) {
         std::fprintf(stderr, "no GPU device for the GPU renderer\n");
+        return 1;
+    }
+    if (renderer == "hybrid" && !pennon_loading::testing::use_hybrid_renderer(options, as_integrated)) {
+        std::fprintf(stderr, "no GPU device for the hybrid renderer\n");
         return 1;
     }
     const long frames = std::strtol(argv[2], nullptr, 10);

@@ -28,7 +28,7 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
     d->device = std::move(device);
     d->queue = std::move(queue);
     d->limits = d->device.limits();
-    d->info = d->device.adapter_info();
+    d->info = options.described_as ? *options.described_as : d->device.adapter_info();
     d->backend = d->info.backend;
     d->options_ = options;
     d->settle_family_decisions();
@@ -174,6 +174,8 @@ void Ring::note(pennon_platform::Instant from, pennon_platform::Instant to) {
     start[slot].store(s);
     end[slot].store(f == 0 ? 1 : f);
 }
+
+pennon_platform::Instant records_epoch() { return epoch(); }
 
 Ring& waits_record() {
     static Ring ring;

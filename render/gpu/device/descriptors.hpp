@@ -47,6 +47,9 @@ public:
         // The pipeline cache file the device was seeded from (empty: none) and the bytes read from it.
         std::string pipeline_cache_path;
         std::uint64_t pipeline_cache_read = 0;
+        // Test option: the adapter as described here instead of by the driver
+        // (an integrated GPU over a software driver; see described_as.hpp).
+        std::optional<pennon_webgpu::AdapterInfo> described_as;
     };
 
     static std::shared_ptr<Descriptors> create(pennon_webgpu::Instance instance, pennon_webgpu::Adapter adapter,
@@ -211,6 +214,8 @@ struct Ring {
     void note(pennon_platform::Instant from, pennon_platform::Instant to);
 };
 Ring& waits_record();
+// The instant the records count their nanoseconds from.
+pennon_platform::Instant records_epoch();
 // The submit thread's polls while callbacks are pending.
 Ring& looks();
 

@@ -183,6 +183,12 @@ public:
     std::unique_ptr<Twin> take_gpu();
     void set_gpu(std::unique_ptr<Twin> twin);
     bool has_gpu() const;
+    // Runs `f` with the GPU copy (null when none) under its lock.
+    template <class F>
+    decltype(auto) with_gpu(F&& f) {
+        std::lock_guard g(gpu_mutex_);
+        return f(gpu_.get());
+    }
 
     // --- size and state ---
     std::uint32_t width() const noexcept { return static_cast<std::uint32_t>(dims.load() >> 32); }

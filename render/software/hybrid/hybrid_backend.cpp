@@ -12,6 +12,8 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
 #include "platform/memory.hpp"
+#include "render/gpu/device/admission.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
@@ -29,7 +31,7 @@ using std::chrono::seconds;
 constexpr std::string_view kTarget = "pennon_render_software::hybrid";
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
-constexpr std::string_view kNoGpu = "this build has no GPU renderer";
+constexpr std::string_view kNoGpu = "no GPU device for the window";
 
 float ms_between(Instant from, Instant to) {
     if (to < from) return 0.0f;
@@ -99,6 +101,8 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     // our own here.
     self->memory_is_ram_ = true;
     self->machine_memory_ = pennon_platform::physical_memory();
+    self->memory_ =
+        std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
     if (cache_folder) remember_gpu_verdicts(*cache_folder);
     return self;
 }
@@ -107,12 +111,34 @@ HybridRenderBackend::~HybridRenderBackend() {
     if (cpu_) cpu_->wait();
 }
 
-std::optional<std::string> HybridRenderBackend::gpu_ok_for() const {
-    if (raster_off_) return raster_off_;
-    return std::string(kNoGpu);
+BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) const {
+    BackendMemory::Frame f;
+    f.now = now;
+    f.raster_off = raster_off_;
+    f.frames_on_cpu = router_.side() == Side::Cpu;
+    f.width = width_;
+    f.height = height_;
+    f.side_exists = gpu_.side.has_value();
+    f.refused_lately = gpu_.refused_lately;
+    f.memory_refusals = gpu_.memory_refusals;
+    if (const auto* d = gpu_.device.get()) {
+        f.device_lost = d->lost->load();
+        f.ran_out_at = d->ran_out_at();
+        f.device_report = d->memory_report;
+        f.our_gpu_count = d->memory->in_use();
+        const auto [w, h] = drawn_size(width_, height_, draw_scale_);
+        f.picture_fits = [d, bytes = std::uint64_t{w} * h * 4] {
+            return pennon_render_gpu::ceiling_admits_band(*d, bytes, false, std::uint64_t{64} << 20);
+        };
+    }
+    return f;
 }
 
-std::optional<std::string> HybridRenderBackend::make_gpu_side_now() { return std::string(kNoGpu); }
+std::optional<std::string> HybridRenderBackend::gpu_ok_for() {
+    if (raster_off_) return raster_off_;
+    if (!gpu_.device) return std::string(kNoGpu);
+    return memory_->gpu_ok_for(memory_frame(frame_started_), false);
+}
 
 bool HybridRenderBackend::memory_tight_for_frame() const {
     if (pennon_memory::memory_ceiling::level() != 0 || os_memory_ != OsMemory::Fine) return true;
@@ -156,6 +182,18 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     loads_began_ = router_.around().loads_began;
 
     // C. Memory.
+    {
+        auto frame = memory_frame(now);
+        frame.release_gpu_now = [this](std::string_view why) {
+            release_gpu_now(why);
+            return gpu_.side.has_value();
+        };
+        memory_->check_os_memory(frame);
+    }
+    if (router_.side() == Side::Cpu && gpu_.device) {
+        memory_->see_gpu_out_of_memory(gpu_.device->ran_out_at(), gpu_.memory_refusals, now);
+    }
+    os_memory_ = memory_->os().os_memory();
     const bool tight = memory_tight_for_frame();
     give_back_cpu_pixels(now, tight);
 
@@ -184,9 +222,16 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (threaded && (router_.side() == Side::Gpu || !whole)) show_drawn();
     note_cpu_time();
 
+    // A lost device is let go of first: frames go to the CPU at once.
+    let_go_of_lost_device();
+    work_warm_up();
+    gpu_.handed_over->drain(now);
+
     // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
-    bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !raster_off_);
-    if (cpu_->take_panicked() && !gpu_ok_for()) to_gpu = true;
+    const bool panicked = cpu_->take_panicked();
+    // A pin to the GPU holds while the GPU may draw (there is a device and room).
+    bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !gpu_ok_for());
+    if (panicked && !gpu_ok_for()) to_gpu = true;
 
     // J. Before drawing: the triggers that prepare the GPU side ahead, and the
     // decision. A move to the GPU needs its side made first.
@@ -196,25 +241,54 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         BeforeDrawing before;
         before.estimate = last_estimate_;
         before.gpu_reason = gpu_ok_for();
-        before.prepare = [this](bool, bool) { return std::pair{make_gpu_side_or_say(), 0.0f}; };
+        before.prepare = [this, &commands, &caches](bool urgent, bool keep) {
+            return prepare_gpu(commands, caches, urgent, keep);
+        };
         routed = route_before_drawing(router_, before, now);
         decided_before = routed.decided;
         to_gpu = routed.to_gpu;
     }
 
-    // K. A frame asked of the GPU needs the GPU side, which can't be made here.
-    if (to_gpu && !raster_off_) make_gpu_side_or_say();
+    // K. A frame asked of the GPU draws there unless its frame textures pass
+    // the device's limit.
+    const bool too_big = gpu_.device && largest_frame_texture_ > gpu_.device->limits.max_texture_dimension_2d;
     largest_frame_texture_ = 0;
+    if (to_gpu && !raster_off_ && !too_big) {
+        if (!gpu_.side) prepare_gpu(commands, caches, true, false);
+        if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
+            if (router_.side() == Side::Cpu) {
+                if (panicked) router_.switch_uncounted(now);
+                else if (router_.pin() == Route::Gpu) router_.switch_to(Side::Gpu, now, "PENNON_ROUTE=gpu");
+            }
+            drew_on_gpu_ = true;
+            scene_changed_ = false;
+            // The decision after the frame, unless it was asked before drawing.
+            if (!decided_before) {
+                const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
+                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
+                    router_.switch_to(Side::Cpu, now, decision->reason);
+                    router_.mark_hopeless_after_leave();
+                }
+            }
+            return;
+        }
+    }
+    if (router_.side() == Side::Gpu && (raster_off_ || !gpu_.side))
+        router_.switch_to(Side::Cpu, now, raster_off_ ? *raster_off_ : std::string("the GPU side couldn't draw"));
+    // The window shows a GPU picture: the CPU side draws its next frame whole.
+    if (drew_on_gpu_) cpu_->forget_last_drawn();
 
     // L. A CPU frame.
     if (frame_unmade_) {
         frame_unmade_ = false;
         caches_lost_ = true;
+        memory_->after_frame(memory_frame(now));
         return;
     }
     drew_on_gpu_ = false;
     const Instant drawing = pennon_platform::now();
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
+    gpu_.last_cpu_ms = ms_between(drawing, pennon_platform::now());
     // The frame's CPU time as the router weighs it; the drawing time of an
     // inline frame reaches it with the CPU frame timing instead.
     CpuFrameNote note;
@@ -241,6 +315,9 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
             router_.switch_to(Side::Gpu, now, decision->reason);
         }
     }
+
+    // N. End of the frame.
+    memory_->after_frame(memory_frame(now));
     scene_changed_ = false;
 }
 
@@ -311,18 +388,17 @@ void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize si
     width_ = after.width;
     height_ = after.height;
     router_.around().viewport_pixels = std::uint64_t{width_} * height_;
-}
-
-pennon_render::ShapeHandle HybridRenderBackend::register_shape(const pennon_render::DistilledShape& shape,
-                                                               pennon_render::BitmapSource& bitmaps) {
-    return cpu_->register_shape(shape, bitmaps);
-}
-
-std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::render_offscreen(pennon_render::BitmapHandle target,
-                                                                                 pennon_render::CommandList commands,
-                                                                                 pennon_render::StageQuality quality,
-                                                                                 pennon_render::PixelRegion region) {
-    return cpu_->render_offscreen(std::move(target), std::move(commands), quality, region);
+    if (after.width != before.width || after.height != before.height) {
+        if (gpu_.side) gpu_.side->forget_frames();
+        if (gpu_.presenter) {
+            gpu_.presenter->set_viewport(width_, height_);
+            gpu_.presenter->target_mut().resize(width_, height_);
+        }
+    }
+    if (gpu_.side) {
+        const auto [w, h] = drawn_size(width_, height_, draw_scale_);
+        gpu_.side->renderer->set_viewport_dimensions({w, h, after.scale_factor});
+    }
 }
 
 std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
@@ -334,7 +410,9 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_empty_texture(
     std::uint32_t width, std::uint32_t height) {
-    return cpu_->create_empty_texture(width, height);
+    auto made = cpu_->create_empty_texture(width, height);
+    if (made) memory_->note_cache(*made);
+    return made;
 }
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_texture_for_draw(
@@ -363,28 +441,16 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::update_texture(co
     return cpu_->update_texture(handle, std::move(bitmap), region);
 }
 
-std::expected<std::unique_ptr<pennon_render::Context3D>, pennon_render::Error> HybridRenderBackend::create_context3d(
-    pennon_render::Stage3DProfile profile) {
-    return cpu_->create_context3d(profile);
+void HybridRenderBackend::set_quality(pennon_render::StageQuality quality) {
+    quality_ = quality;
+    cpu_->set_quality(quality);
+    if (gpu_.side) gpu_.side->renderer->set_quality(quality);
 }
-
-void HybridRenderBackend::set_quality(pennon_render::StageQuality quality) { cpu_->set_quality(quality); }
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_frame_texture(
     std::uint32_t width, std::uint32_t height) {
     largest_frame_texture_ = std::max({largest_frame_texture_, width, height});
     return cpu_->create_frame_texture(width, height);
-}
-
-std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error>
-HybridRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBenderShader shader) {
-    return cpu_->compile_pixelbender_shader(std::move(shader));
-}
-
-std::expected<pennon_render::PixelBenderRunResult, pennon_render::Error> HybridRenderBackend::run_pixelbender_shader(
-    const pennon_pixel_bender::PixelBenderShaderHandle& shader,
-    std::span<const pennon_render::PixelBenderShaderArgument> args, const pennon_render::PixelBenderOutput& output) {
-    return cpu_->run_pixelbender_shader(shader, args, output);
 }
 
 std::expected<void, pennon_render::Error> HybridRenderBackend::resolve_sync_handle(
@@ -393,20 +459,7 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::resolve_sync_hand
 }
 
 void HybridRenderBackend::finish_frame_in_flight() { cpu_->wait(); }
-void HybridRenderBackend::set_resizing(bool resizing) { cpu_->set_resizing(resizing); }
 void HybridRenderBackend::set_loads_in_flight(std::uint32_t loads) { loads_in_flight_ = loads; }
-
-void HybridRenderBackend::set_partial_redraw(bool on) {
-    partial_redraw_ = on;
-    cpu_->set_partial_redraw(on);
-}
-
-void HybridRenderBackend::note_skipped_frame() {
-    skipped_frame_ = true;
-    cpu_->note_skipped_frame();
-    show_drawn();
-    note_cpu_time();
-}
 
 void HybridRenderBackend::note_cpu_time() {
     cpu_timing_.add_show_ms(take_pending_show_ms());
@@ -418,13 +471,18 @@ void HybridRenderBackend::note_cpu_time() {
     cpu_timing_.note(router_, cpu_->take_raster_ms(), cpu_->on_raster_thread(), calls);
 }
 
-void HybridRenderBackend::release_unused(bool movie_hidden) { cpu_->release_unused(movie_hidden); }
-bool HybridRenderBackend::is_filter_supported(const pennon_render::Filter& filter) const {
-    return cpu_->is_filter_supported(filter);
-}
-bool HybridRenderBackend::is_short_of_memory() const { return cpu_->is_short_of_memory(); }
-bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
-    return cpu_->draws_same_as_last(commands);
+void HybridRenderBackend::release_unused(bool movie_hidden) {
+    cpu_->release_unused(movie_hidden);
+    if (!gpu_.side) return;
+    if (movie_hidden) {
+        release_gpu_now("the movie isn't shown");
+        return;
+    }
+    const Instant now = pennon_platform::now();
+    const Instant last = gpu_.side->last_gpu_frame.value_or(gpu_.side->last_used);
+    if (now >= last && now - last >= seconds(60) && now - gpu_.side->last_used >= seconds(60)) {
+        release_gpu_now("unused for 60 s");
+    }
 }
 
 std::string HybridRenderBackend::route_summary() const {
@@ -437,6 +495,10 @@ std::string HybridRenderBackend::debug_info() const {
 }
 
 std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report() { return cpu_->take_perf_report(); }
-pennon_render::RedrawStats HybridRenderBackend::take_redraw_stats() { return cpu_->take_redraw_stats(); }
+
+bool HybridRenderBackend::take_dropped_frame() {
+    const bool gpu_dropped = gpu_.side && gpu_.side->renderer->take_dropped_frame();
+    return std::exchange(caches_lost_, false) || gpu_dropped;
+}
 
 }  // namespace pennon_render_software::hybrid

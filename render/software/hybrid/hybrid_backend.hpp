@@ -1,9 +1,9 @@
 #pragma once
 // The desktop player's render backend. It owns the CPU renderer, which can draw
 // every frame, shows each finished CPU picture in the window (through a picture
-// hook or the window target), and asks its router which side draws.
-// This build has no GPU side: a frame asked of the GPU tries to make one, that
-// fails, and the frame and all later ones are drawn on the CPU.
+// hook or the window target), and asks its router which side draws. Given the
+// window's device set, it makes a GPU side when frames are to go to the GPU
+// (gpu_side/, frame_path/, twins/, ops/).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,7 +19,9 @@
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
 #include "render/software/hybrid/draw_scale/governor.hpp"
+#include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
+#include "render/software/hybrid/memory/backend_memory.hpp"
 #include "render/software/hybrid/router/router.hpp"
 #include "render/software/window/window_upload.hpp"
 
@@ -83,7 +85,31 @@ public:
     // The show time not yet taken by the frame timing, ms.
     float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
 
+    // --- the GPU side ---
+    // The window's device set and its presenter: the GPU side is made on it.
+    void attach_device(std::shared_ptr<pennon_render_gpu::Descriptors> device);
+    // A device set reported its device lost: the side is let go, the loss counted.
+    void let_go_of_lost_device();
+    // Lets go of the side with a reason.
+    void release_gpu_now(std::string_view reason);
+    // The side lent to an operation, or why there is none.
+    std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> gpu_for(std::string_view what);
+    // Reads a GPU drawing into a bitmap back into its CPU pixels.
+    std::expected<void, pennon_render::Error> take_from_gpu(const pennon_render::BitmapHandle& handle,
+                                                            std::unique_ptr<pennon_render::SyncHandle> sync);
+    GpuSide* gpu_side() { return gpu_.side ? &*gpu_.side : nullptr; }
+    WindowPresenter* presenter() { return gpu_.presenter.get(); }
+    const GpuSideState& gpu_state() const { return gpu_; }
+    // The memory policy's state (reports and tests).
+    BackendMemory& memory() { return *memory_; }
+    // Moves frames to a side at once, as the router would (tests).
+    void set_side_for_test(Side side) {
+        if (router_.side() != side) router_.switch_to(side, pennon_platform::now(), "a test put them there");
+    }
+
     // --- RenderBackend ---
+    pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& shape,
+                                                         pennon_render::BitmapSource& bitmaps, float scale) override;
     void submit_frame(swf::Color clear, pennon_render::CommandList commands,
                       std::vector<pennon_render::BitmapCacheEntry> caches) override;
     pennon_render::ViewportSize viewport_dimensions() const override;
@@ -135,9 +161,12 @@ public:
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
     bool is_short_of_memory() const override;
-    bool keeps_cache_texture(const pennon_render::BitmapHandle&) const override { return false; }
+    bool keeps_cache_texture(const pennon_render::BitmapHandle& handle) const override;
+    bool draws_meshes() const override;
+    bool scrolls_caches() const override;
+    std::optional<std::uint64_t> cache_texture_limit() const override;
     bool draws_same_as_last(const pennon_render::CommandList& commands) const override;
-    bool take_dropped_frame() override { return std::exchange(caches_lost_, false); }
+    bool take_dropped_frame() override;
     std::string route_summary() const override;
     std::string debug_info() const override;
     std::string_view name() const override { return "hybrid"; }
@@ -147,7 +176,9 @@ public:
 private:
     HybridRenderBackend() = default;
     // Why the GPU may not draw now, none when it may.
-    std::optional<std::string> gpu_ok_for() const;
+    std::optional<std::string> gpu_ok_for();
+    // What the memory policy weighs of this frame.
+    BackendMemory::Frame memory_frame(pennon_platform::Instant now) const;
     // Makes the GPU side, or says why it can't be made.
     std::optional<std::string> make_gpu_side_now();
     // Makes the GPU side; when it can't be, says so and keeps frames on the CPU.
@@ -156,12 +187,31 @@ private:
     bool memory_tight_for_frame() const;
     // Times the CPU frame that finished, if one did.
     void note_cpu_time();
+    // The GPU side's steps (gpu_side/, frame_path/).
+    std::pair<bool, float> prepare_gpu(const pennon_render::CommandList& commands,
+                                       const std::vector<pennon_render::BitmapCacheEntry>& caches, bool urgent,
+                                       bool keep);
+    // Draws the frame on the GPU side; false gives it to the CPU.
+    bool draw_gpu_frame(swf::Color clear, pennon_render::CommandList& commands,
+                        std::vector<pennon_render::BitmapCacheEntry>& caches);
+    void gpu_frame_unmade();
+    void count_loss();
+    void note_gpu_count();
+    void warm_up_pipelines();
+    void work_warm_up();
+    std::pair<bool, std::uint64_t> stop_warm_up();
+    GpuSideState gpu_;
+    pennon_render::StageQuality quality_ = pennon_render::StageQuality::High;
+    // Shaders the CPU side compiled (they do nothing there).
+    std::vector<std::weak_ptr<const pennon_pixel_bender::PixelBenderShaderImpl>> cpu_shaders_;
+    bool compiled_on_cpu(const pennon_pixel_bender::PixelBenderShaderHandle& shader) const;
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;
     CpuFrameTiming cpu_timing_;
     Governor governor_;
     ChangeBoard changes_;
+    std::unique_ptr<BackendMemory> memory_;
     std::optional<pennon_render::CommandList> kept_commands_;
     PictureHook picture_hook_;
     WindowTarget* window_target_ = nullptr;

@@ -208,14 +208,14 @@ TEST(HybridFrames, RoutePinsAnswerOnTheCpu) {
         const auto state = backend->inspect();
         EXPECT_EQ(state.side, hy::Side::Cpu);
         EXPECT_FALSE(state.drew_on_gpu);
-        EXPECT_EQ(state.raster_off, std::optional<std::string>("the GPU side couldn't be made"));
+        // Without the window's device set there is no GPU to pin frames to.
+        EXPECT_FALSE(state.raster_off.has_value());
         EXPECT_EQ(shown.rects.size(), 2u);  // both frames drawn and shown on the CPU
         EXPECT_EQ(lines.lines(),
                   (std::vector<std::string>{
                       "PENNON_ROUTER_OLD: the router's old ways for Old { timing: true, escape: true, return_: true, "
                       "prior: true }",
-                      "PENNON_ROUTE: frames go to the Gpu",
-                      "Couldn't make the GPU side, drawing on the CPU: this build has no GPU renderer"}));
+                      "PENNON_ROUTE: frames go to the Gpu"}));
     }
 }
 
@@ -241,12 +241,14 @@ TEST(HybridFrames, CpuPixelsFarBelowTheirPeakAreGivenBack) {
         pennon_render_software::BITMAP_BYTES.store(200 * MiB);
         clock.advance(std::chrono::milliseconds(100));
         backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(2), {});
-        EXPECT_TRUE(lines.lines().empty());  // the figure just moved
+        // The memory check's own lines at the level's rise aren't this test's.
+        const std::string give_back = "The CPU side's pixels";
+        EXPECT_TRUE(lines.starting(give_back).empty());  // the figure just moved
         clock.advance(std::chrono::milliseconds(2100));
         backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(3), {});
         const std::vector<std::string> said{
             "The CPU side's pixels take 100 MB less than lately: giving the memory back"};
-        EXPECT_EQ(lines.lines(), c.given ? said : std::vector<std::string>{}) << (c.peak >> 20);
+        EXPECT_EQ(lines.starting(give_back), c.given ? said : std::vector<std::string>{}) << (c.peak >> 20);
         EXPECT_EQ(backend->inspect().cpu_pixels_peak, c.given ? 200 * MiB : c.peak);
     }
     pennon_memory::memory_ceiling::set_level(0);

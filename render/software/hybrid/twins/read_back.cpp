@@ -1,0 +1,40 @@
+// A picture the GPU side drew into a bitmap's twin, read back into the
+// bitmap's CPU pixels; the twin then counts as current.
+#include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/twins/twin.hpp"
+
+namespace pennon_render_software::hybrid {
+
+std::expected<void, pennon_render::Error> HybridRenderBackend::take_from_gpu(
+    const pennon_render::BitmapHandle& handle, std::unique_ptr<pennon_render::SyncHandle> sync) {
+    using pennon_render::Error;
+    using pennon_render::ErrorKind;
+    if (!gpu_.side) return std::unexpected(Error::of(ErrorKind::Unimplemented, "reading back without the GPU"));
+    SoftBitmap& bitmap = soft_bitmap(handle);
+    const std::uint32_t w = bitmap.width(), h = bitmap.height();
+    const std::size_t want = std::size_t{w} * h * 4;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(want);
+    auto read = gpu_.side->renderer->resolve_sync_handle(
+        std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t stride) {
+            const std::size_t row = std::size_t{w} * 4;
+            const std::size_t step = std::max<std::size_t>(stride, 1);
+            for (std::size_t at = 0; at < rows.size(); at += step) {
+                const std::size_t n = std::min({row, step, rows.size() - at});
+                bytes.insert(bytes.end(), rows.begin() + at, rows.begin() + at + n);
+            }
+        });
+    if (!read) return std::unexpected(read.error());
+    if (bytes.size() != want) return std::unexpected(Error::of(ErrorKind::Unimplemented, "a texture of another size"));
+    auto updated = cpu_->update_texture(
+        handle, pennon_render::Bitmap::make(w, h, pennon_render::BitmapFormat::Rgba, std::move(bytes)),
+        pennon_render::PixelRegion::for_whole_size(w, h));
+    if (!updated) return updated;
+    if (auto twin = take_twin(bitmap)) {
+        twin->version = bitmap.version.load();
+        put_twin(bitmap, std::move(twin));
+    }
+    return {};
+}
+
+}  // namespace pennon_render_software::hybrid

@@ -1,0 +1,94 @@
+#include "render/software/hybrid/twins/shape_twin.hpp"
+
+#include <bit>
+#include <mutex>
+
+#include "render/software/hybrid/twins/twin.hpp"
+#include "render/software/path/shape_data.hpp"
+
+namespace pennon_render_software::hybrid {
+
+namespace {
+
+ShapeData* cpu_shape_of(const pennon_render::ShapeHandle& handle) { return dynamic_cast<ShapeData*>(handle.get()); }
+
+void note_bitmap_id(std::vector<ShapeBitmap>& out, const swf::types::FillStyle& style,
+                    pennon_render::BitmapSource& source, pennon_render::RenderBackend* backend) {
+    const auto* fill = std::get_if<swf::types::BitmapFill>(&style.value);
+    if (fill == nullptr) return;
+    for (const auto& b : out)
+        if (b.id == fill->id) return;
+    auto size = source.bitmap_size(fill->id);
+    if (!size || backend == nullptr) return;
+    auto handle = source.bitmap_handle(fill->id, *backend);
+    if (!handle) return;
+    out.push_back({*handle, fill->id, *size});
+}
+
+}  // namespace
+
+std::optional<pennon_render::BitmapExtent> TwinSource::bitmap_size(std::uint16_t id) {
+    for (const auto& b : bitmaps_)
+        if (b.id == id) return b.size;
+    return std::nullopt;
+}
+
+std::optional<pennon_render::BitmapHandle> TwinSource::bitmap_handle(std::uint16_t id, pennon_render::RenderBackend&) {
+    for (const auto& b : bitmaps_)
+        if (b.id == id) return twin_bitmap(side_, b.handle);
+    return std::nullopt;
+}
+
+void keep_shape_source(const pennon_render::ShapeHandle& cpu_shape, const pennon_render::DistilledShape& shape,
+                       pennon_render::BitmapSource& bitmaps, pennon_render::RenderBackend& backend, float scale) {
+    ShapeData* data = cpu_shape_of(cpu_shape);
+    if (data == nullptr) return;
+    auto record = std::make_shared<ShapeTwin>();
+    record->owned = pennon_render::CachedShape::make({}, shape);
+    record->scale = scale;
+    for (const auto& path : shape.paths) {
+        if (path.fill_style) note_bitmap_id(record->bitmaps, *path.fill_style, bitmaps, &backend);
+        if (path.line_style) note_bitmap_id(record->bitmaps, path.line_style->fill_style, bitmaps, &backend);
+    }
+    std::shared_ptr<void> old;
+    {
+        std::lock_guard g(data->twin.lock);
+        old = std::exchange(data->twin.value, std::move(record));
+    }
+}
+
+std::optional<pennon_render::ShapeHandle> twin_shape(GpuSide& side, const pennon_render::ShapeHandle& handle) {
+    ShapeData* data = cpu_shape_of(handle);
+    if (data == nullptr) return std::nullopt;
+    std::lock_guard g(data->twin.lock);
+    auto* record = static_cast<ShapeTwin*>(data->twin.value.get());
+    if (record == nullptr || !record->owned) return std::nullopt;
+    record->last_frame = side.frames_drawn;
+    for (const auto& b : record->bitmaps) twin_bitmap(side, b.handle);
+    if (record->twin && record->twin->first == side.side_id) return record->twin->second.shape();
+
+    TwinSource source(record->bitmaps, side);
+    const auto& distilled = record->owned->distilled();
+    pennon_render::ShapeHandle made = record->scale == 1.0f
+                                          ? side.renderer->register_shape(distilled, source)
+                                          : side.renderer->register_shape_with_scale(distilled, source, record->scale);
+    if (!made) return std::nullopt;
+    auto& list = side.twins.shapes;
+    if (list.size() > 255 && std::has_single_bit(list.size())) {
+        std::erase_if(list, [](const auto& w) { return w.expired(); });
+    }
+    list.push_back(handle);
+    record->twin.reset();
+    record->twin.emplace(side.side_id, GpuCopy(made, side.twins.queue));
+    return made;
+}
+
+bool twin_shape_missing(const pennon_render::ShapeHandle& handle, std::uint64_t side_id) {
+    ShapeData* data = cpu_shape_of(handle);
+    if (data == nullptr) return false;
+    std::lock_guard g(data->twin.lock);
+    const auto* record = static_cast<const ShapeTwin*>(data->twin.value.get());
+    return record != nullptr && record->owned && (!record->twin || record->twin->first != side_id);
+}
+
+}  // namespace pennon_render_software::hybrid

@@ -1,0 +1,150 @@
+#include "render/software/hybrid/twins/to_gpu.hpp"
+
+#include <atomic>
+
+#include "base/log.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/software/hybrid/twins/shape_twin.hpp"
+#include "render/software/hybrid/twins/twin.hpp"
+
+namespace pennon_render_software::hybrid {
+
+namespace {
+
+namespace cmd = pennon_render::cmd;
+using pennon_render::CommandList;
+
+constexpr std::string_view kToGpuTarget = "pennon_render_software::hybrid";
+std::atomic<bool> TOLD_DISPLACEMENT{false};
+
+std::unique_ptr<CommandList> nested_to_gpu(GpuSide& side, const std::unique_ptr<CommandList>& list) {
+    return std::make_unique<CommandList>(list ? to_gpu(side, *list) : CommandList{});
+}
+
+}  // namespace
+
+CommandList to_gpu(GpuSide& side, const CommandList& commands) {
+    CommandList out;
+    auto& dst = out.commands();
+    dst.reserve(commands.commands().size());
+    for (const auto& c : commands.commands()) {
+        if (const auto* b = std::get_if<cmd::RenderBitmap>(&c)) {
+            if (as_soft_bitmap(b->bitmap) == nullptr) {
+                dst.push_back(pennon_render::clone_command(c));
+            } else if (auto twin = twin_bitmap(side, b->bitmap)) {
+                cmd::RenderBitmap copy = *b;
+                copy.bitmap = *twin;
+                dst.emplace_back(std::move(copy));
+            }
+        } else if (const auto* s = std::get_if<cmd::RenderShape>(&c)) {
+            if (auto twin = twin_shape(side, s->shape)) dst.emplace_back(cmd::RenderShape{*twin, s->transform});
+        } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
+            dst.emplace_back(cmd::RenderAlphaMask{nested_to_gpu(side, m->maskee), nested_to_gpu(side, m->mask)});
+        } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
+            dst.emplace_back(cmd::Blend{nested_to_gpu(side, bl->commands), bl->mode, bl->bounds});
+        } else {
+            dst.push_back(pennon_render::clone_command(c));
+        }
+    }
+    return out;
+}
+
+bool prepare(GpuSide& side, const CommandList& commands, pennon_platform::Instant deadline) {
+    for (const auto& c : commands.commands()) {
+        if (const auto* b = std::get_if<cmd::RenderBitmap>(&c)) {
+            if (twin_bitmap_missing(b->bitmap, side.side_id)) {
+                if (pennon_platform::now() >= deadline) return false;
+                twin_bitmap(side, b->bitmap);
+            }
+        } else if (const auto* s = std::get_if<cmd::RenderShape>(&c)) {
+            if (twin_shape_missing(s->shape, side.side_id)) {
+                if (pennon_platform::now() >= deadline) return false;
+                if (twin_shape(side, s->shape)) side.renderer->tessellate_pending_shapes();
+            }
+        } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
+            if (m->maskee && !prepare(side, *m->maskee, deadline)) return false;
+            if (m->mask && !prepare(side, *m->mask, deadline)) return false;
+        } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
+            if (bl->commands && !prepare(side, *bl->commands, deadline)) return false;
+        }
+    }
+    return true;
+}
+
+bool draws_gpu_textures(const CommandList& commands) {
+    for (const auto& c : commands.commands()) {
+        if (std::holds_alternative<cmd::RenderStage3D>(c)) return true;
+        if (const auto* b = std::get_if<cmd::RenderBitmap>(&c)) {
+            if (b->bitmap && as_soft_bitmap(b->bitmap) == nullptr) return true;
+        } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
+            if ((m->maskee && draws_gpu_textures(*m->maskee)) || (m->mask && draws_gpu_textures(*m->mask))) return true;
+        } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
+            if (bl->commands && draws_gpu_textures(*bl->commands)) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<pennon_render::Filter> filter_to_gpu(GpuSide& side, const pennon_render::Filter& filter) {
+    const auto* d = std::get_if<pennon_render::DisplacementMapFilter>(&filter.value);
+    if (d == nullptr) return filter;
+    pennon_render::Filter out = filter;
+    auto& map = std::get<pennon_render::DisplacementMapFilter>(out.value);
+    if (d->map_bitmap && as_soft_bitmap(d->map_bitmap) != nullptr) {
+        auto twin = twin_bitmap(side, d->map_bitmap);
+        if (!twin) return std::nullopt;
+        map.map_bitmap = *twin;
+    }
+    if (!TOLD_DISPLACEMENT.exchange(true)) {
+        const auto& info = side.descriptors->info;
+        PENNON_INFO(kToGpuTarget, "Displacement maps are drawn on the GPU side ({} {}, first this run; KX-159)",
+                    info.name, pennon_webgpu::api_name(info.backend));
+    }
+    return out;
+}
+
+std::optional<std::vector<pennon_render::PixelBenderShaderArgument>> args_to_gpu(
+    GpuSide& side, std::span<const pennon_render::PixelBenderShaderArgument> args) {
+    std::vector<pennon_render::PixelBenderShaderArgument> out;
+    out.reserve(args.size());
+    for (const auto& a : args) {
+        const auto* image = std::get_if<pennon_render::ImageInput>(&a);
+        const pennon_render::BitmapHandle* bitmap =
+            image && image->texture ? std::get_if<pennon_render::BitmapHandle>(&*image->texture) : nullptr;
+        if (bitmap == nullptr || as_soft_bitmap(*bitmap) == nullptr) {
+            out.push_back(a);
+            continue;
+        }
+        auto twin = twin_bitmap(side, *bitmap);
+        if (!twin) return std::nullopt;
+        pennon_render::ImageInput copy{image->index, image->channels, image->name,
+                                       pennon_render::ImageInputTexture{*twin}};
+        out.emplace_back(std::move(copy));
+    }
+    return out;
+}
+
+namespace gpu_only {
+
+std::optional<std::string_view> list(
+    const CommandList& commands,
+    const std::function<bool(const pennon_pixel_bender::PixelBenderShaderHandle&)>& cpu_shader) {
+    for (const auto& c : commands.commands()) {
+        if (std::holds_alternative<cmd::RenderStage3D>(c)) return "Stage3D";
+        if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
+            if (m->maskee)
+                if (auto f = list(*m->maskee, cpu_shader)) return f;
+            if (m->mask)
+                if (auto f = list(*m->mask, cpu_shader)) return f;
+        } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
+            if (bl->mode.is_shader() && !cpu_shader(bl->mode.shader)) return "a Pixel Bender blend";
+            if (bl->commands)
+                if (auto f = list(*bl->commands, cpu_shader)) return f;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace gpu_only
+
+}  // namespace pennon_render_software::hybrid
