@@ -173,7 +173,13 @@ enum class TextureFormat : std::uint8_t {
     Rg32Float,
     Rgba32Float,
     Bc3RgbaUnorm,  // needs FeatureTextureCompressionBc; 4x4 blocks of 16 bytes
+    // sRGB-encoded: written linear, stored encoded. Window surfaces offer them.
+    Rgba8UnormSrgb,
+    Bgra8UnormSrgb,
 };
+constexpr bool is_srgb(TextureFormat format) {
+    return format == TextureFormat::Rgba8UnormSrgb || format == TextureFormat::Bgra8UnormSrgb;
+}
 // Bytes of one texel, or of one block for a block-compressed format.
 std::uint32_t bytes_per_texel(TextureFormat format);
 // Texels along one side of a block: 4 for block-compressed formats, else 1.
