@@ -343,7 +343,7 @@ TextureImpl::~TextureImpl() {
     if (view) vkDestroyImageView(device->device, view, nullptr);
     if (cube_view) vkDestroyImageView(device->device, cube_view, nullptr);
     for (VkImageView v : layer_views) vkDestroyImageView(device->device, v, nullptr);
-    if (image) vkDestroyImage(device->device, image, nullptr);
+    if (image && !borrowed_image) vkDestroyImage(device->device, image, nullptr);
     device->memory->free(memory);
 }
 SamplerImpl::~SamplerImpl() {
