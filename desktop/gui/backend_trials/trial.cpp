@@ -1,6 +1,8 @@
 // The process-wide list of running trials and their files.
 #include "desktop/gui/backend_trials/trial.hpp"
 
+#include "desktop/crash.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -78,6 +80,9 @@ bool register_trial_file(const std::filesystem::path& path) {
         std::filesystem::remove(path, ignored);
         return false;
     }
+    // The crash path ends what runs from the first trial on.
+    static std::once_flag hooked;
+    std::call_once(hooked, [] { pennon_desktop::set_end_running_trials(end_running_trials); });
     std::lock_guard guard(running_lock());
     running_list().push_back(RunningTrial{path, fd});
     return true;

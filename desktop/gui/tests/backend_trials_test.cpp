@@ -1,5 +1,6 @@
 // Marks, their ageing and the trial files, on a fake clock in a fresh folder.
 #include "desktop/gui/backend_trials/backend_trials.hpp"
+#include "desktop/crash.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -233,6 +234,25 @@ TEST_F(TrialsFixture, AProcessKilledDuringItsTrialIsCountedAtTheNextStart) {
     EXPECT_EQ(logs.starting("Trying vulkan ended the program before (1 time), so it's tried last for 1 run").size(),
               1u);
     EXPECT_EQ(next.marks("crashed").size(), 1u);
+}
+
+TEST_F(TrialsFixture, AFatalErrorTheProgramReportsLeavesNoTrialFile) {
+    auto trials = start();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("PENNON_CRASH_DIALOG", "0", 1);
+        auto trial = trials.start_trial("vulkan");
+        pennon_desktop::show_error("the test's fatal error");
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 70);
+    EXPECT_FALSE(std::filesystem::exists(graphics() / ("trial-" + std::to_string(child) + "-vulkan")));
+    pennon::testing::LogLines logs("pennon_gui::backend_trials");
+    start();
+    EXPECT_TRUE(logs.starting("Trying vulkan").empty());
 }
 
 TEST_F(TrialsFixture, FinishAsDrewRemembersAndClearsTheApisMarks) {

@@ -2,6 +2,7 @@
 // and the first-error slot of a try.
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
+#include "render/webgpu/tests/gpu_fixture.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,25 @@ TEST(ErrorSlot, KeepsTheFirstError) {
     EXPECT_EQ(slot.take(), "Out of Memory");
     slot.clear();
     EXPECT_EQ(slot.take(), std::nullopt);
+}
+
+TEST(TryHandlers, CatchTheDevicesErrorsOutsideScopes) {
+    auto gpu = pennon_webgpu::testing::open_gpu();
+    if (!gpu.device) GTEST_SKIP() << "no software Vulkan driver";
+    auto slot = std::make_shared<ErrorSlot>();
+    install_try_handlers(gpu.device, slot);
+    // A buffer that may be mapped for reading and used as a vertex buffer is refused.
+    gpu.device.create_buffer({"", 64, BufferMapRead | BufferVertex});
+    const auto first = slot->take();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->empty());
+    gpu.device.lose_for_test("the test let it go");
+    EXPECT_EQ(slot->take(), first);  // the first error stays
+    slot->clear();
+    auto other = pennon_webgpu::testing::open_gpu();
+    install_try_handlers(other.device, slot);
+    other.device.lose_for_test("the test let it go");
+    EXPECT_EQ(slot->take(), "the device was lost: the test let it go");
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ TEST(GraphicsSetupOnAWindow, UsingVulkanOnLlvmpipe) {
     testlib::TempFolder temp{"setup-x"};
     setenv("XDG_DATA_HOME", (temp.path / "data").c_str(), 1);
     std::filesystem::create_directories(temp.path / "data" / "pennon" / "reports" / "sessions");
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0;
+    ASSERT_TRUE(video) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("set-up test", 0, 0, 256, 160, 0);
     ASSERT_NE(window, nullptr);
     auto handle = window_handle(window);
@@ -73,7 +74,6 @@ TEST(GraphicsSetupOnAWindow, UsingVulkanOnLlvmpipe) {
         slot.current.reset();
     }
     SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
+#include "render/gpu/device/device_request.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
@@ -20,15 +21,16 @@ struct Window : ::testing::Test {
     void SetUp() override {
         pennon_testlib::use_software_driver();
         setenv("PENNON_WEBGPU_VALIDATION", "1", 1);
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        // SDL stays up for the whole run, as in the program.
+        static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0;
+        ASSERT_TRUE(video) << SDL_GetError();
         window = SDL_CreateWindow("graphics test", 0, 0, 320, 200, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         handle = window_handle(window);
-        ASSERT_TRUE(handle);
+        ASSERT_TRUE(handle) << SDL_GetError();
     }
     void TearDown() override {
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 };
 
@@ -98,6 +100,49 @@ TEST_F(Window, ThePresentModeOfTheEnvironmentIsTakenWhereOffered) {
     if (mode == PresentMode::Mailbox)
         EXPECT_EQ(logs.starting("Presenting with Mailbox, as PENNON_PRESENT_MODE says").size(), 1u);
     else EXPECT_EQ(logs.starting("PENNON_PRESENT_MODE: Mailbox isn't supported here").size(), 1u);
+}
+
+TEST_F(Window, ASurfaceTakenOverByANewDeviceLetsGoOfTheOldOne) {
+    auto instance = pennon_render_gpu::create_gpu_instance(api_bit(Api::Vulkan), {}, &*handle);
+    auto surface = Surface::create(instance, *handle);
+    ASSERT_TRUE(surface) << surface.error();
+    auto first = pennon_render_gpu::request_adapter_and_device_on(api_bit(Api::Vulkan), instance, surface->compatible(),
+                                                                  PowerPreference::HighPerformance, false);
+    auto second = pennon_render_gpu::request_adapter_and_device_on(
+        api_bit(Api::Vulkan), instance, surface->compatible(), PowerPreference::HighPerformance, false);
+    ASSERT_TRUE(first && second);
+    const auto format = preferred_surface_format(surface->capabilities(first->adapter));
+    ASSERT_TRUE(format);
+    ASSERT_TRUE(show_first_picture(first->device, first->queue, *surface, *format, PresentMode::Fifo, 320, 200));
+    pennon::testing::LogLines logs("pennon_webgpu::surface");
+    ASSERT_TRUE(show_first_picture(second->device, second->queue, *surface, *format, PresentMode::Fifo, 320, 200));
+    const auto lines =
+        logs.starting("Surface configured with a new device: the previous one's work and swapchain let go of in ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(" ms (its wait: done)"), std::string::npos) << lines[0];
+    // The same device again says nothing.
+    ASSERT_TRUE(show_first_picture(second->device, second->queue, *surface, *format, PresentMode::Fifo, 320, 200));
+    EXPECT_EQ(logs.starting("Surface configured with a new device").size(), 1u);
+    second->device.poll(true);
+}
+
+TEST_F(Window, ASurfaceRefusesAModeItLacks) {
+    auto instance = pennon_render_gpu::create_gpu_instance(api_bit(Api::Vulkan), {}, &*handle);
+    auto surface = Surface::create(instance, *handle);
+    ASSERT_TRUE(surface);
+    auto made = pennon_render_gpu::request_adapter_and_device_on(api_bit(Api::Vulkan), instance, surface->compatible(),
+                                                                 PowerPreference::HighPerformance, false);
+    ASSERT_TRUE(made);
+    const auto caps = surface->capabilities(made->adapter);
+    for (auto mode : {PresentMode::Immediate, PresentMode::Mailbox, PresentMode::FifoRelaxed}) {
+        const bool offered =
+            std::find(caps.present_modes.begin(), caps.present_modes.end(), mode) != caps.present_modes.end();
+        auto configured = configure_surface(made->device, *surface, *preferred_surface_format(caps), mode, 320, 200);
+        EXPECT_EQ(configured.has_value(), offered) << present_mode_name(mode);
+    }
+    // Without a surface extension on the instance there is no surface at all.
+    auto plain = pennon_render_gpu::create_gpu_instance(api_bit(Api::Vulkan), {}, nullptr);
+    EXPECT_FALSE(Surface::create(plain, *handle));
 }
 
 }  // namespace
