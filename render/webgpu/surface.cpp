@@ -111,14 +111,18 @@ public:
     std::optional<std::uint32_t> current;  // the acquired image, until presented
     bool outdated = false;
 
-    void release_swapchain(VkSwapchainKHR keep_old = VK_NULL_HANDLE);
+    void release_swapchain();
     ~SurfaceImpl();
 };
 
-void SurfaceImpl::release_swapchain(VkSwapchainKHR) {
+void SurfaceImpl::release_swapchain() {
     if (!device) return;
     VkDevice vk = device->device;
-    vkDeviceWaitIdle(vk);
+    {
+        // Waiting for the device uses its queue: under the queue's lock.
+        std::lock_guard queue(device->queue_lock);
+        vkDeviceWaitIdle(vk);
+    }
     for (auto& image : images) {
         if (image.texture) {
             if (image.texture->view) vkDestroyImageView(vk, image.texture->view, nullptr);
@@ -343,7 +347,11 @@ void Surface::configure(const Device& device, const SurfaceConfiguration& asked)
     std::lock_guard guard(s.lock);
     if (s.device && s.device != d) {
         const auto started = std::chrono::steady_clock::now();
-        const VkResult waited = vkDeviceWaitIdle(s.device->device);
+        VkResult waited;
+        {
+            std::lock_guard queue(s.device->queue_lock);
+            waited = vkDeviceWaitIdle(s.device->device);
+        }
         s.release_swapchain();
         s.device.reset();
         const auto ms =
