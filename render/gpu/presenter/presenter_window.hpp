@@ -4,7 +4,7 @@
 // one and by the queue otherwise, submitted with the presenter's `send`.
 #include "render/gpu/presenter/presenter.hpp"
 #include "render/gpu/presenter/show_times.hpp"
-#include "render/software/hybrid/window_upload.hpp"
+#include "render/software/window/window_upload.hpp"
 
 #include <optional>
 #include <span>

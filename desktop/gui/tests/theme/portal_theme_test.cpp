@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "desktop/gui/tests/theme/fake_portal.hpp"
+#include "desktop/gui/theme/portal_color_scheme.hpp"
+#include "desktop/gui/theme/portal_window.hpp"
+#include "desktop/gui/theme/theme_controller.hpp"
+#include "testlib/logs/log_lines.hpp"
+
+namespace pennon_gui {
+namespace {
+
+using testing::FakePortal;
+using testing::PrivateBus;
+
+TEST(PortalColorScheme, ValuesMapToLooks) {
+    EXPECT_EQ(theme_from_color_scheme(0), Theme::Light);
+    EXPECT_EQ(theme_from_color_scheme(1), Theme::Dark);
+    EXPECT_EQ(theme_from_color_scheme(2), Theme::Light);
+    EXPECT_EQ(theme_from_color_scheme(3), std::nullopt);
+}
+
+class PortalTheme : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (bus.address().empty()) GTEST_SKIP() << "dbus-daemon could not be started";
+    }
+    PrivateBus bus;
+};
+
+TEST_F(PortalTheme, TheSystemsAnswerComesFromThePortal) {
+    FakePortal portal;
+    ASSERT_TRUE(portal.start(bus.address()));
+    struct Case {
+        const char* what;
+        FakePortal::Reply reply;
+        std::optional<Theme> want;
+    };
+    const Case cases[] = {
+        {"dark, in two variants", [](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 1); }, Theme::Dark},
+        {"light, in two variants", [](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 2); }, Theme::Light},
+        {"dark, in one variant", [](DBusMessageIter& it) { testing::reply_once_wrapped(it, 1); }, Theme::Dark},
+        {"no preference", [](DBusMessageIter& it) { testing::reply_once_wrapped(it, 0); }, Theme::Light},
+        {"an unknown value", [](DBusMessageIter& it) { testing::reply_once_wrapped(it, 9); }, std::nullopt},
+        {"a text", [](DBusMessageIter& it) { testing::reply_string(it, "dark"); }, std::nullopt},
+        {"an empty reply", [](DBusMessageIter&) {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        portal.set_reply(c.reply);
+        EXPECT_EQ(read_portal_theme(bus.address()), c.want);
+    }
+    EXPECT_EQ(portal.last_read(), "org.freedesktop.appearance color-scheme");
+}
+
+TEST_F(PortalTheme, NoPortalOrNoBusIsUnsupported) {
+    pennon::testing::LogLines logs("pennon_desktop::gui::theme");
+    // The bus answers at once that no one owns the portal's name.
+    EXPECT_EQ(read_portal_theme(bus.address()), std::nullopt);
+    EXPECT_EQ(read_portal_theme("unix:path=/nonexistent/pennon-test-bus"), std::nullopt);
+    auto window = std::make_shared<PortalThemeWindow>(nullptr, bus.address());
+    ThemeController controller(window);
+    controller.set_theme_preference(ThemePreference::System);
+    EXPECT_EQ(controller.theme(), std::nullopt);
+    EXPECT_EQ(logs.starting("Unable to read system theme: "),
+              std::vector<std::string>{"Unable to read system theme: Unsupported operation"});
+}
+
+TEST_F(PortalTheme, SavedSystemTakesThePortalsLookAndRedraws) {
+    FakePortal portal;
+    ASSERT_TRUE(portal.start(bus.address()));
+    portal.set_reply([](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 1); });
+    int redraws = 0;
+    auto window = std::make_shared<PortalThemeWindow>([&] { ++redraws; }, bus.address());
+    ThemeController controller(window);
+    controller.set_theme_preference(ThemePreference::System);
+    EXPECT_EQ(controller.theme(), Theme::Dark);
+    EXPECT_EQ(redraws, 1);
+}
+
+}  // namespace
+}  // namespace pennon_gui
