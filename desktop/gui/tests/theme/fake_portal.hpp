@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,7 +33,10 @@ public:
 private:
     pid_t pid_ = -1;
     std::string address_;
+    std::string config_;
 };
+
+void reply_once_wrapped(DBusMessageIter& it, dbus_uint32_t value);
 
 class FakePortal {
 public:
@@ -43,6 +49,8 @@ public:
         std::lock_guard lock(mutex_);
         reply_ = std::move(r);
     }
+    // Sends SettingChanged for the colour scheme, its value in one variant.
+    void emit_color_scheme(dbus_uint32_t value);
     // The (namespace, key) of the last Read.
     std::string last_read() {
         std::lock_guard lock(mutex_);
@@ -60,13 +68,28 @@ private:
 };
 
 inline PrivateBus::PrivateBus() {
+    // A bus of its own with no services to start: a name no one owns is
+    // answered at once, whatever the machine has installed.
+    char path[] = "/tmp/pennon-test-bus-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return;
+    config_ = path;
+    // The standard session bus without its service folders.
+    std::ifstream standard("/usr/share/dbus-1/session.conf");
+    std::string text((std::istreambuf_iterator<char>(standard)), std::istreambuf_iterator<char>());
+    for (std::size_t at; (at = text.find("<standard_session_servicedirs />")) != std::string::npos;)
+        text.erase(at, std::strlen("<standard_session_servicedirs />"));
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written) return;
+    const std::string config_arg = "--config-file=" + config_;
     int out[2];
     if (::pipe(out) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    const char* argv[] = {"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1", nullptr};
+    const char* argv[] = {"dbus-daemon", config_arg.c_str(), "--nofork", "--nopidfile", "--print-address=1", nullptr};
     if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
@@ -77,6 +100,7 @@ inline PrivateBus::PrivateBus() {
 }
 
 inline PrivateBus::~PrivateBus() {
+    if (!config_.empty()) ::unlink(config_.c_str());
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
@@ -84,6 +108,7 @@ inline PrivateBus::~PrivateBus() {
 }
 
 inline bool FakePortal::start(const std::string& bus_address) {
+    dbus_threads_init_default();
     DBusError error;
     dbus_error_init(&error);
     connection_ = dbus_connection_open_private(bus_address.c_str(), &error);
@@ -107,6 +132,21 @@ inline FakePortal::~FakePortal() {
         dbus_connection_close(connection_);
         dbus_connection_unref(connection_);
     }
+}
+
+inline void FakePortal::emit_color_scheme(dbus_uint32_t value) {
+    DBusMessage* m =
+        dbus_message_new_signal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged");
+    DBusMessageIter it;
+    dbus_message_iter_init_append(m, &it);
+    const char* ns = "org.freedesktop.appearance";
+    const char* key = "color-scheme";
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &ns);
+    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &key);
+    reply_once_wrapped(it, value);
+    dbus_connection_send(connection_, m, nullptr);
+    dbus_connection_flush(connection_);
+    dbus_message_unref(m);
 }
 
 inline void FakePortal::serve() {

@@ -5,9 +5,11 @@
 
 #include "desktop/gui/tests/theme/fake_portal.hpp"
 #include "desktop/gui/theme/portal_color_scheme.hpp"
+#include "desktop/gui/theme/portal_theme_monitor.hpp"
 #include "desktop/gui/theme/portal_window.hpp"
 #include "desktop/gui/theme/theme_controller.hpp"
 #include "testlib/logs/log_lines.hpp"
+#include "testlib/wait/eventually.hpp"
 
 namespace pennon_gui {
 namespace {
@@ -78,6 +80,41 @@ TEST_F(PortalTheme, SavedSystemTakesThePortalsLookAndRedraws) {
     controller.set_theme_preference(ThemePreference::System);
     EXPECT_EQ(controller.theme(), Theme::Dark);
     EXPECT_EQ(redraws, 1);
+}
+
+// The portal's signal stands for the window's theme events: under System the
+// GUI follows it, under Light it doesn't.
+TEST_F(PortalTheme, SystemChangesWhileRunningSwitchTheGui) {
+    FakePortal portal;
+    ASSERT_TRUE(portal.start(bus.address()));
+    portal.set_reply([](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 2); });
+    std::atomic<int> redraws{0};
+    auto window = std::make_shared<PortalThemeWindow>([&] { ++redraws; }, bus.address());
+    ThemeController controller(window);
+    controller.set_theme_preference(ThemePreference::System);
+    ASSERT_EQ(controller.theme(), Theme::Light);
+    std::atomic<int> reports{0};
+    PortalThemeMonitor monitor(
+        [&](Theme t) {
+            controller.system_theme_changed(t);
+            ++reports;
+        },
+        bus.address());
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return monitor.listening(); }));
+    portal.emit_color_scheme(1);
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return reports == 1; }));
+    EXPECT_EQ(controller.theme(), Theme::Dark);
+    EXPECT_EQ(redraws, 2);
+    controller.set_theme_preference(ThemePreference::Light);
+    portal.emit_color_scheme(1);
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return reports == 2; }));
+    EXPECT_EQ(controller.theme(), Theme::Light);
+}
+
+TEST(PortalThemeMonitor, WithoutABusItEnds) {
+    PortalThemeMonitor monitor([](Theme) {}, "unix:path=/nonexistent/pennon-test-bus");
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return monitor.ended(); }));
+    EXPECT_FALSE(monitor.listening());
 }
 
 }  // namespace
