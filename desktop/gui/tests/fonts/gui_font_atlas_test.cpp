@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <memory>
 #include <string>
 
 #include "desktop/gui/fonts/build_gui_fonts.hpp"
+#include "desktop/gui/fonts/language_texts.hpp"
+#include "desktop/gui/locale/text.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 namespace pennon_gui {
@@ -109,6 +112,31 @@ TEST_F(AtlasTest, AFrameMeetingAnUnbakedCharacterRebuildsOnce) {
     EXPECT_FALSE(frame("\U0001F600"));
     EXPECT_EQ(atlas.version(), 3u);
     ImGui::DestroyContext(context);
+}
+
+// At start the atlas has every character of the language's catalogue texts,
+// as the lookup gives them for drawing, and nothing of other languages.
+TEST_F(AtlasTest, TheLanguagesCatalogueIsBakedAtStart) {
+    const auto ja = *pennon_desktop::LanguageIdentifier::parse("ja-JP");
+    want_language_texts(atlas, ja);
+    ASSERT_TRUE(atlas.prepare(imgui_atlas));
+    for (const char* id :
+         {"movie-tabs-main", "about-pennon-fork", "bookmarks-dialog", "preferences-dialog", "language-name"}) {
+        const std::string shown = locale::text(ja, id);
+        ASSERT_NE(shown, id);
+        const char* p = shown.data();
+        const char* end = p + shown.size();
+        while (p < end) {
+            unsigned int c = 0;
+            p += ImTextCharFromUtf8(&c, p, end);
+            EXPECT_TRUE(atlas.baked(c)) << id << " U+" << std::hex << c;
+            if (c >= 0x3000) {
+                EXPECT_TRUE(has_glyph(imgui_atlas, c)) << id << " U+" << std::hex << c;
+            }
+        }
+    }
+    EXPECT_FALSE(atlas.baked(U'한'));
+    EXPECT_LT(imgui_atlas.Fonts[0]->Glyphs.Size, 3000);
 }
 
 TEST(GuiFontAtlas, AnUnreadableFontIsLeftOut) {
