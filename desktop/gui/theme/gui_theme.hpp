@@ -25,7 +25,7 @@ public:
 
 private:
     ThemeController controller_;
-    ThemePreferenceWatcher watcher_;
+    std::unique_ptr<ThemePreferenceWatcher> watcher_;
     std::unique_ptr<PortalThemeMonitor> monitor_;
 };
 

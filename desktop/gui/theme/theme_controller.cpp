@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "base/log.hpp"
+#include "desktop/gui/theme/theme_watcher.hpp"
 
 namespace pennon_gui {
 namespace {
@@ -14,6 +15,11 @@ constexpr const char* kThemeTarget = "pennon_desktop::gui::theme";
 ThemeController::ThemeController(std::weak_ptr<ThemeWindow> window) : shared_(std::make_shared<Shared>()) {
     shared_->data.window = std::move(window);
     shared_->data.gui = std::make_shared<GuiThemeSlot>();
+}
+
+std::unique_ptr<ThemePreferenceWatcher> ThemeController::start_theme_preference_watcher(
+    pennon_desktop::ThemeSender& sender) const {
+    return std::make_unique<ThemePreferenceWatcher>(*this, sender);
 }
 
 std::expected<Theme, UnsupportedOperationError> ThemeController::get_system_theme() const {

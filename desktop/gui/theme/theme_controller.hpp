@@ -14,7 +14,13 @@
 
 struct ImGuiStyle;
 
+namespace pennon_desktop {
+class ThemeSender;
+}
+
 namespace pennon_gui {
+
+class ThemePreferenceWatcher;
 
 using pennon_desktop::ThemePreference;
 
@@ -38,6 +44,9 @@ public:
     // Preference System, nothing applied yet.
     explicit ThemeController(std::weak_ptr<ThemeWindow> window);
 
+    // Subscribes to the preferences' theme channel and starts the watcher,
+    // which applies each choice sent on it; the watcher ends when dropped.
+    std::unique_ptr<ThemePreferenceWatcher> start_theme_preference_watcher(pennon_desktop::ThemeSender& sender) const;
     // Applies a choice; never waits on the main thread. A System choice whose
     // system theme can't be read changes nothing.
     void set_theme_preference(ThemePreference preference);

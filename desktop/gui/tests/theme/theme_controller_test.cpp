@@ -134,10 +134,10 @@ TEST(ThemeWatcher, ChoicesSentFasterThanTheWatcherRunsEndOnTheLast) {
     ThemeController controller(window);
     controller.set_theme_preference(Light);
     pennon_desktop::ThemeSender sender;
-    ThemePreferenceWatcher watcher(controller, sender);
+    auto watcher = controller.start_theme_preference_watcher(sender);
     const std::vector<ThemePreference> sent{Dark, Light, Dark, System, Light, System};
     for (auto p : sent) sender.send(p);
-    ASSERT_TRUE(pennon_testlib::eventually([&] { return watcher.applied() == sent.size(); }));
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return watcher->applied() == sent.size(); }));
     EXPECT_EQ(controller.preference(), System);
     EXPECT_EQ(controller.theme(), D);
     // Applied on the main thread's next frame.
@@ -150,7 +150,7 @@ TEST(ThemeWatcher, ASenderOutlivingTheWatcherDropsItsValues) {
     auto window = std::make_shared<FakeThemeWindow>();
     ThemeController controller(window);
     pennon_desktop::ThemeSender sender;
-    { ThemePreferenceWatcher watcher(controller, sender); }
+    { auto watcher = controller.start_theme_preference_watcher(sender); }
     sender.send(Dark);
     EXPECT_EQ(controller.theme(), std::nullopt);
 }
