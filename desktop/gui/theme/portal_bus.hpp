@@ -18,6 +18,11 @@ struct PortalConnectionClose {
 };
 using PortalConnection = std::unique_ptr<DBusConnection, PortalConnectionClose>;
 
+// The session bus's address: DBUS_SESSION_BUS_ADDRESS, else the user bus's
+// socket in XDG_RUNTIME_DIR; nothing otherwise, so that no bus daemon is
+// ever started on our behalf (libdbus would autolaunch one on X11).
+std::optional<std::string> session_bus_address();
+
 // A private connection to the bus at `address` (the session bus when empty),
 // so that closing it touches no one else's and a lost bus never ends the
 // process (libdbus's default for shared ones); null with `error` set.

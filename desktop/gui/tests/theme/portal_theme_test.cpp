@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "desktop/gui/tests/theme/fake_portal.hpp"
+#include "desktop/gui/theme/portal_bus.hpp"
 #include "desktop/gui/theme/portal_color_scheme.hpp"
 #include "desktop/gui/theme/portal_theme_monitor.hpp"
 #include "desktop/gui/theme/portal_window.hpp"
@@ -109,6 +114,45 @@ TEST_F(PortalTheme, SystemChangesWhileRunningSwitchTheGui) {
     portal.emit_color_scheme(1);
     ASSERT_TRUE(pennon_testlib::eventually([&] { return reports == 2; }));
     EXPECT_EQ(controller.theme(), Theme::Light);
+}
+
+// The environment as one test wants it, put back afterwards.
+class SessionEnvironment {
+public:
+    SessionEnvironment(const char* bus, const char* runtime) {
+        for (auto [name, value] : {std::pair{"DBUS_SESSION_BUS_ADDRESS", bus}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
+            const char* old = std::getenv(name);
+            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            if (value) ::setenv(name, value, 1);
+            else ::unsetenv(name);
+        }
+    }
+    ~SessionEnvironment() {
+        for (auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(PortalTheme, TheSessionBusIsTheEnvironmentsOrNone) {
+    FakePortal portal;
+    ASSERT_TRUE(portal.start(bus.address()));
+    portal.set_reply([](DBusMessageIter& it) { testing::reply_twice_wrapped(it, 1); });
+    {
+        SessionEnvironment env(bus.address().c_str(), nullptr);
+        EXPECT_EQ(session_bus_address(), bus.address());
+        EXPECT_EQ(read_portal_theme(), Theme::Dark);
+    }
+    {
+        // No bus named and no user bus socket: nothing is started to find one.
+        SessionEnvironment env(nullptr, "/nonexistent");
+        EXPECT_EQ(session_bus_address(), std::nullopt);
+        EXPECT_EQ(read_portal_theme(), std::nullopt);
+    }
 }
 
 TEST(PortalThemeMonitor, WithoutABusItEnds) {
