@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,20 @@ protected:
     GuiFontDatabase db;
 };
 
-// The machine has the Noto CJK collection (one file, a face per variant) and
-// none of the generic CJK, Hebrew, Arabic or Thai families: each language
-// orders the four variants its own way.
+// The machine has the Noto CJK collection (one file, a face per variant);
+// each language orders the four variants its own way. The other groups give
+// whatever the machine has of them, in their fixed places.
 TEST_F(MachineFonts, TheLanguagesCjkGroupComesFirst) {
+    auto found = [&](std::vector<std::string> names) -> std::optional<std::string> {
+        auto i = db.query(FontQuery::named(std::move(names)));
+        if (!i) return std::nullopt;
+        return db.face(*i).postscript_name;
+    };
     const std::string sans = db.face(*db.query(FontQuery::sans_serif())).postscript_name;
+    const auto cjk = found({"Noto Sans CJK", "Source Han Sans", "WenQuanYi Zen Hei", "Arial Unicode MS"});
+    const std::vector<std::optional<std::string>> scripts{found({"Noto Sans Hebrew", "Tahoma"}),
+                                                          found({"Noto Sans Arabic", "Tahoma"}),
+                                                          found({"Noto Sans Thai", "Tahoma"})};
     struct Case {
         const char* tag;
         std::vector<std::string> cjk;
@@ -71,9 +81,16 @@ TEST_F(MachineFonts, TheLanguagesCjkGroupComesFirst) {
         pennon::testing::LogLines logs(kTarget);
         auto d = build_gui_fonts(db, language(c.tag));
         std::vector<std::string> want{kToolkitFontName, sans};
+        std::size_t missing = 0;
+        if (cjk) want.push_back(*cjk);
+        else ++missing;
         want.insert(want.end(), c.cjk.begin(), c.cjk.end());
+        for (const auto& s : scripts) {
+            if (s) want.push_back(*s);
+            else ++missing;
+        }
         EXPECT_EQ(proportional(d), want);
-        EXPECT_EQ(logs.starting("Failed to register ").size(), 4u);
+        EXPECT_EQ(logs.starting("Failed to register ").size(), missing);
         // One collection file: each variant is registered with its face's index.
         std::vector<std::uint32_t> indices;
         for (const char* n :
