@@ -90,7 +90,10 @@ bool GuiFontAtlas::prepare(ImFontAtlas& atlas) {
     bool first = true;
     auto family = definitions_.families.find(FontFamily::proportional());
     if (family != definitions_.families.end()) {
+        std::set<std::string> added;
         for (const auto& name : family->second) {
+            // A font standing for several groups is baked once.
+            if (!added.insert(name).second) continue;
             auto data = definitions_.font_data.find(name);
             if (data == definitions_.font_data.end()) continue;
             ImFontConfig config;
@@ -102,7 +105,8 @@ bool GuiFontAtlas::prepare(ImFontAtlas& atlas) {
             } else {
                 auto bytes = data->second.bytes->bytes();
                 if (!bakeable_face(bytes, data->second.index)) {
-                    PENNON_WARN(kAtlasTarget, "The GUI can't draw with the font {}: it can't be read", name);
+                    if (refused_.insert(name).second)
+                        PENNON_WARN(kAtlasTarget, "The GUI can't draw with the font {}: it can't be read", name);
                     continue;
                 }
                 config.FontNo = static_cast<int>(data->second.index);

@@ -6,6 +6,7 @@
 // which tells the GUI renderer to upload the atlas texture again.
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,7 +50,8 @@ private:
     std::set<char32_t> wanted_;
     std::set<char32_t> built_;
     std::set<char32_t> waiting_;
-    std::vector<ImWchar> ranges_;  // lives as long as the atlas's font configs
+    std::set<std::string> refused_;  // warned about once
+    std::vector<ImWchar> ranges_;    // lives as long as the atlas's font configs
     std::uint64_t version_ = 0;
     bool stale_ = true;
 };

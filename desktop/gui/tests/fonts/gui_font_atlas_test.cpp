@@ -151,8 +151,27 @@ TEST(GuiFontAtlas, AnUnreadableFontIsLeftOut) {
     ASSERT_TRUE(atlas.prepare(imgui_atlas));
     EXPECT_TRUE(imgui_atlas.IsBuilt());
     EXPECT_EQ(imgui_atlas.ConfigData.Size, 1);
+    // Every build leaves it out; the warning comes once.
+    atlas.set_definitions(definitions);
+    ASSERT_TRUE(atlas.prepare(imgui_atlas));
+    EXPECT_EQ(imgui_atlas.ConfigData.Size, 1);
     EXPECT_EQ(logs.starting("The GUI can't draw with the font Broken"),
               std::vector<std::string>{"The GUI can't draw with the font Broken: it can't be read"});
+}
+
+TEST(GuiFontAtlas, AFontStandingForSeveralGroupsIsBakedOnce) {
+    auto definitions = default_gui_font_definitions();
+    auto dejavu = mmap_system_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    ASSERT_TRUE(dejavu.has_value());
+    definitions.font_data["Tahoma"] = GuiFontData{*dejavu, 0};
+    auto& names = definitions.families[FontFamily::proportional()];
+    names.insert(names.end(), {"Tahoma", "Tahoma", "Tahoma"});
+    GuiFontAtlas atlas(definitions);
+    atlas.want_text("שלום");
+    ImFontAtlas imgui_atlas;
+    ASSERT_TRUE(atlas.prepare(imgui_atlas));
+    EXPECT_EQ(imgui_atlas.ConfigData.Size, 2);
+    EXPECT_NE(imgui_atlas.Fonts[0]->FindGlyphNoFallback(static_cast<ImWchar>(U'ש')), nullptr);
 }
 
 TEST(GuiFontAtlas, NewDefinitionsBuildAgain) {
