@@ -11,6 +11,8 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #include <imstb_truetype.h>
 #pragma GCC diagnostic pop
+#undef STB_TRUETYPE_IMPLEMENTATION
+#undef STBTT_STATIC
 
 namespace pennon_gui {
 
