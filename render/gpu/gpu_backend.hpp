@@ -124,7 +124,8 @@ public:
 
     // BackendPolicy
     void set_resizing(bool resizing) override;
-    bool is_offscreen_supported() const override { return false; }
+    // Bitmap caches and filtered clips are drawn into offscreen textures.
+    bool is_offscreen_supported() const override { return true; }
     std::string debug_info() const override;
     std::string_view name() const override { return "webgpu"; }
     std::uint64_t texture_changes() const override { return picture_generation_; }
