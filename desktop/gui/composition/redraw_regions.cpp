@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace pennon_desktop::gui::redraw_regions {
+namespace pennon_gui::redraw_regions {
 
 bool shown_from(std::optional<std::string_view> value) { return value && *value == "1"; }
 
@@ -59,4 +59,4 @@ void show(ImGuiContext* context, const std::vector<Entry>& entries) {
             painter->AddRect({o.rect.left, o.rect.top}, {o.rect.right, o.rect.bottom}, o.colour, 0.0f, 0, o.stroke);
 }
 
-}  // namespace pennon_desktop::gui::redraw_regions
+}  // namespace pennon_gui::redraw_regions

@@ -10,7 +10,7 @@
 
 struct ImGuiContext;
 
-namespace pennon_desktop::gui::redraw_regions {
+namespace pennon_gui::redraw_regions {
 
 // The switch, read once from the environment.
 bool shown();
@@ -47,4 +47,4 @@ std::vector<Outline> outlines(const Entry& entry);
 // Draws the entries' outlines on a foreground layer of their own.
 void show(ImGuiContext* context, const std::vector<Entry>& entries);
 
-}  // namespace pennon_desktop::gui::redraw_regions
+}  // namespace pennon_gui::redraw_regions

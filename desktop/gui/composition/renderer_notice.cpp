@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace pennon_desktop::gui::renderer_notice {
+namespace pennon_gui::renderer_notice {
 
 using namespace std::chrono_literals;
 
@@ -21,7 +21,7 @@ void Notice::raise(pennon_platform::Instant now) {
 void Notice::see_change(std::uint32_t generation, std::string_view describe, pennon_platform::Instant now) {
     if (generation > last_renderer_change) {
         raise(now);
-        PENNON_INFO("pennon_desktop::gui::composition", "Notice: Adjusting renderer ({})", describe);
+        PENNON_INFO("pennon_gui::composition", "Notice: Adjusting renderer ({})", describe);
     }
     last_renderer_change = generation;
 }
@@ -69,4 +69,4 @@ void show(ImGuiContext* context, float area_right, float area_top, float opacity
     ImGui::PopStyleVar(4);
 }
 
-}  // namespace pennon_desktop::gui::renderer_notice
+}  // namespace pennon_gui::renderer_notice

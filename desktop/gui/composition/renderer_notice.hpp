@@ -11,7 +11,7 @@
 
 struct ImGuiContext;
 
-namespace pennon_desktop::gui::renderer_notice {
+namespace pennon_gui::renderer_notice {
 
 struct Notice {
     std::optional<pennon_platform::Instant> notice_raised_at, notice_settled_at;
@@ -32,4 +32,4 @@ struct Notice {
 // left, top, right, bottom) at the opacity, and asks for another frame.
 void show(ImGuiContext* context, float area_right, float area_top, float opacity);
 
-}  // namespace pennon_desktop::gui::renderer_notice
+}  // namespace pennon_gui::renderer_notice

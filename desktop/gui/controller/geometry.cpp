@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 namespace {
 // Halves away from zero, as std::round.
@@ -69,10 +69,4 @@ ImeArea ime_cursor_area(const std::optional<Placement>& placement, std::uint32_t
             geometry_u32(area_width / s.x_scale), geometry_u32(area_height / s.y_scale)};
 }
 
-float movie_quad_edge(std::uint32_t band_logical, double scale_factor, std::uint32_t surface_height) {
-    if (band_logical == 0 || surface_height == 0) return 1.0f;
-    const double band_px = geometry_whole(band_logical * scale_factor);
-    return static_cast<float>(1.0 - 2.0 * band_px / surface_height);
-}
-
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

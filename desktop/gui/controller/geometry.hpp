@@ -1,12 +1,11 @@
 #pragma once
 // The window's geometry around the movie: the band above it (the movie tabs),
-// window positions in movie coordinates and back for the IME, and the movie
-// quad's top edge in clip space.
+// window positions in movie coordinates and back for the IME.
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 // Where a movie sits: its column's edges as fractions of the surface width,
 // and the movie's own size in pixels.
@@ -41,7 +40,4 @@ struct ImeArea {
 ImeArea ime_cursor_area(const std::optional<Placement>& placement, std::uint32_t width, std::uint32_t height,
                         double top, double x, double y, double area_width, double area_height);
 
-// The movie quad's top edge in clip space (1 is the surface's top).
-float movie_quad_edge(std::uint32_t band_logical, double scale_factor, std::uint32_t surface_height);
-
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

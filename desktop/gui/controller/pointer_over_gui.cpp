@@ -3,7 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 PointerAnswer pointer_moved(const PointerMove& move, bool was_over_gui) {
     if (move.height_offset > move.y || move.gui_uses_pointer || move.layer_under) return {true, move.glue_repaint};
@@ -26,4 +26,4 @@ bool gui_uses_pointer(ImGuiContext* context) {
     return context != nullptr && context->ActiveId != 0 && context->ActiveIdMouseButton >= 0;
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -3,7 +3,7 @@
 // or a GUI layer, or when it has just left one (to clear the GUI's hover look).
 struct ImGuiContext;
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 struct PointerMove {
     double x = 0, y = 0;            // physical pixels
@@ -25,4 +25,4 @@ bool gui_layer_at(ImGuiContext* context, float x, float y);
 // Whether the GUI is using the pointer (a drag of one of its widgets).
 bool gui_uses_pointer(ImGuiContext* context);
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

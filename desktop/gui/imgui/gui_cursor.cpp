@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 GuiCursor cursor_from_toolkit(int toolkit_cursor) {
     switch (toolkit_cursor) {
@@ -54,4 +54,4 @@ void show_cursor(GuiCursor cursor) {
     SDL_ShowCursor(SDL_ENABLE);
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -4,7 +4,7 @@
 
 struct SDL_Window;
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 enum class GuiCursor : std::uint8_t {
     Hidden,
@@ -26,4 +26,4 @@ GuiCursor cursor_from_toolkit(int toolkit_cursor);
 // Shows the cursor over the window (the system cursors are made once).
 void show_cursor(GuiCursor cursor);
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

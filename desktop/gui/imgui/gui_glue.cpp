@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 FrameRequests* frame_requests() {
     if (ImGui::GetCurrentContext() == nullptr) return nullptr;
@@ -220,4 +220,4 @@ void GuiGlue::handle_platform_output(SDL_Window*) {
     ImGui::SetCurrentContext(previous);
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -12,7 +12,7 @@
 struct ImGuiContext;
 struct SDL_Window;
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 class GuiGlue {
 public:
@@ -55,4 +55,4 @@ private:
     bool text_input_ = false;
 };
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 namespace {
 constexpr std::uint16_t kGuiInputModifierMask = KMOD_CTRL | KMOD_SHIFT | KMOD_ALT | KMOD_GUI;
@@ -30,4 +30,4 @@ std::uint32_t take_key_presses(GuiInput& input, SDL_Keycode key, std::uint16_t m
     return static_cast<std::uint32_t>(before - input.events.size());
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 struct GuiInput {
     std::vector<SDL_Event> events;
@@ -26,4 +26,4 @@ bool is_key_press(const SDL_Event& event, SDL_Keycode key, std::uint16_t modifie
 // Takes every press of the key with the modifiers out of the input; gives how many there were.
 std::uint32_t take_key_presses(GuiInput& input, SDL_Keycode key, std::uint16_t modifiers);
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 using namespace pennon_webgpu;
 
@@ -183,4 +183,4 @@ void GuiRenderer::render(RenderPass& pass, const ImDrawData& draw_data) const {
     }
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -10,7 +10,7 @@
 struct ImDrawData;
 struct ImFontAtlas;
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 class GuiRenderer {
 public:
@@ -60,4 +60,4 @@ private:
     mutable std::uint32_t unknown_texture_draws_ = 0;
 };
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 namespace loading {
 
@@ -55,4 +55,4 @@ void show_loading_screen(ImGuiContext* context, double height_offset) {
                          visible ? s.stroke : 0.0f);
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

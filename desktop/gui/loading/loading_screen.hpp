@@ -6,7 +6,7 @@
 
 struct ImGuiContext;
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 namespace loading {
 
@@ -34,4 +34,4 @@ Spinner spinner_at(Point content_min, Point content_max, double height_offset, f
 // Draws the spinner on the context's foreground layer and asks for another frame.
 void show_loading_screen(ImGuiContext* context, double height_offset);
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

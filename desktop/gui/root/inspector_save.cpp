@@ -15,10 +15,10 @@
 #include <random>
 #include <thread>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 namespace {
-constexpr const char* kInspectorSaveTarget = "pennon_desktop::gui::root";
+constexpr const char* kInspectorSaveTarget = "pennon_gui::root";
 
 // Wakes a thread that blocks until a one-shot answer is in.
 class InspectorSaveWake final : public pennon::WakeSink {
@@ -40,14 +40,14 @@ private:
     bool woken_ = false;
 };
 
-host::DialogAnswer inspector_save_wait(pennon::Receiver<host::DialogAnswer> answer) {
+pennon_desktop::host::DialogAnswer inspector_save_wait(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer) {
     auto sink = std::make_shared<InspectorSaveWake>();
     const pennon::Waker waker(sink, 1);
     for (;;) {
         auto polled = answer.poll(waker);
         if (polled.is_ready()) {
             auto value = polled.take();
-            return value ? std::move(*value) : host::DialogAnswer{};
+            return value ? std::move(*value) : pennon_desktop::host::DialogAnswer{};
         }
         sink->wait();
     }
@@ -55,7 +55,7 @@ host::DialogAnswer inspector_save_wait(pennon::Receiver<host::DialogAnswer> answ
 
 }  // namespace
 
-void run_inspector_save(pennon::Receiver<host::DialogAnswer> answer, std::string name,
+void run_inspector_save(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer, std::string name,
                         std::vector<std::uint8_t> bytes) {
     const auto chosen = inspector_save_wait(std::move(answer));
     if (!chosen || chosen->empty()) return;
@@ -108,16 +108,16 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& p
     return {};
 }
 
-std::uint32_t start_inspector_saves(host::FilePickerData& picker, std::vector<ItemToSave> items) {
+std::uint32_t start_inspector_saves(pennon_desktop::host::FilePickerData& picker, std::vector<ItemToSave> items) {
     std::uint32_t started = 0;
     for (auto& item : items) {
         if (!picker.shower) continue;
         bool expected = false;
         if (!picker.opening.compare_exchange_strong(expected, true)) continue;
-        host::DialogSpec spec;
-        spec.kind = host::DialogSpec::Kind::Save;
+        pennon_desktop::host::DialogSpec spec;
+        spec.kind = pennon_desktop::host::DialogSpec::Kind::Save;
         spec.file_name = suggested_file_name(item.name);
-        auto [sender, receiver] = pennon::oneshot<host::DialogAnswer>();
+        auto [sender, receiver] = pennon::oneshot<pennon_desktop::host::DialogAnswer>();
         picker.shower->show(std::move(spec), std::move(sender));
         picker.opening.store(false);
         // The task owns the item and waits for the user off the main thread.
@@ -127,4 +127,4 @@ std::uint32_t start_inspector_saves(host::FilePickerData& picker, std::vector<It
     return started;
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 struct ItemToSave {
     std::string name;
@@ -33,11 +33,12 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& p
 // The save task: waits for the panel's answer, then writes the bytes to the
 // chosen file; a cancelled panel saves nothing and logs nothing. A failed
 // write logs "Couldn't save {} to {}: {}".
-void run_inspector_save(pennon::Receiver<host::DialogAnswer> answer, std::string name, std::vector<std::uint8_t> bytes);
+void run_inspector_save(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer, std::string name,
+                        std::vector<std::uint8_t> bytes);
 
 // Starts a save panel for each item in order and hands each answer to a save
 // task. An item is dropped, silently, while the picker is busy starting another dialog.
 // Gives how many panels were started.
-std::uint32_t start_inspector_saves(host::FilePickerData& picker, std::vector<ItemToSave> items);
+std::uint32_t start_inspector_saves(pennon_desktop::host::FilePickerData& picker, std::vector<ItemToSave> items);
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

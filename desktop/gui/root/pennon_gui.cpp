@@ -3,17 +3,25 @@
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/loading/loading_screen.hpp"
+#include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/root/shortcuts.hpp"
 
 #include <imgui.h>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
-PennonGui::PennonGui(EventLoopProxy proxy, std::shared_ptr<const GlobalPreferences> preferences, TextLookup text)
-    : proxy_(std::move(proxy)), preferences_(std::move(preferences)), text_(std::move(text)) {}
+using pennon_desktop::LanguageIdentifier;
+using pennon_desktop::PennonEvent;
+
+PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
+                     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, TextLookup text)
+    : proxy_(std::move(proxy)), preferences_(std::move(preferences)), text_(std::move(text)) {
+    if (!text_)
+        text_ = [](const LanguageIdentifier& language, std::string_view id) { return locale::text(language, id); };
+}
 
 void PennonGui::take_shortcuts(GuiInput& input, pennon_core::Player* main_player) {
-    const auto presses = gui::take_shortcuts(input);
+    const auto presses = pennon_gui::take_shortcuts(input);
     // A post after the loop has ended is dropped.
     if (presses.quit > 0) (void)proxy_.send_event(PennonEvent::ExitRequested);
     if (presses.full_screen > 0 && main_player != nullptr) main_player->set_fullscreen(!main_player->is_fullscreen());
@@ -45,7 +53,7 @@ void PennonGui::show_movie_tabs(float top, float width) {
     if (ImGui::Begin("##pennon_movie_tabs", nullptr, flags)) {
         const ImGuiStyle& style = ImGui::GetStyle();
         const float line = ImGui::GetTextLineHeight() + 2 * style.FramePadding.y;
-        const std::string main_label = text_ ? text_(language_, "movie-tabs-main") : "movie-tabs-main";
+        const std::string main_label = text_(language_, "movie-tabs-main");
         for (std::size_t i = 0; i < movie_tab_names.size(); ++i) {
             const std::string& label = movie_tab_names[i] ? *movie_tab_names[i] : main_label;
             if (i > 0) ImGui::SameLine();
@@ -72,4 +80,4 @@ void PennonGui::on_player_destroyed() {
     selected_movie_tab = 0;
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -23,17 +23,18 @@ namespace pennon_desktop {
 class GlobalPreferences;
 }
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 // A GUI text by message id in a language, in visual order.
-using TextLookup = std::function<std::string(const LanguageIdentifier& language, std::string_view id)>;
+using TextLookup = std::function<std::string(const pennon_desktop::LanguageIdentifier& language, std::string_view id)>;
 
 class PennonGui {
 public:
     static constexpr float kTabBarHeight = 24.0f;
 
-    // No preferences: the GUI's language is US English.
-    PennonGui(EventLoopProxy proxy, std::shared_ptr<const GlobalPreferences> preferences, TextLookup text);
+    // No preferences: the GUI's language is US English. No lookup: the message catalogue's.
+    PennonGui(pennon_desktop::EventLoopProxy proxy,
+              std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, TextLookup text = {});
 
     // Before the toolkit sees the frame's input: Ctrl+Q presses post one exit
     // request, F11 presses toggle the main player's full screen once; both
@@ -51,15 +52,15 @@ public:
     std::vector<std::optional<std::string>> movie_tab_names;
     std::size_t selected_movie_tab = 0;
 
-    const LanguageIdentifier& frame_language() const { return language_; }
+    const pennon_desktop::LanguageIdentifier& frame_language() const { return language_; }
 
 private:
     void show_movie_tabs(float top, float width);
 
-    EventLoopProxy proxy_;
-    std::shared_ptr<const GlobalPreferences> preferences_;
+    pennon_desktop::EventLoopProxy proxy_;
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences_;
     TextLookup text_;
-    LanguageIdentifier language_;
+    pennon_desktop::LanguageIdentifier language_;
 };
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

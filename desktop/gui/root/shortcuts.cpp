@@ -1,6 +1,6 @@
 #include "desktop/gui/root/shortcuts.hpp"
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 ShortcutPresses take_shortcuts(GuiInput& input) {
     ShortcutPresses presses;
@@ -9,4 +9,4 @@ ShortcutPresses take_shortcuts(GuiInput& input) {
     return presses;
 }
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

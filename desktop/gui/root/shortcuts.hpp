@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 
 struct ShortcutPresses {
     std::uint32_t quit = 0;
@@ -14,4 +14,4 @@ struct ShortcutPresses {
 
 ShortcutPresses take_shortcuts(GuiInput& input);
 
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -12,8 +12,14 @@
 
 #include <chrono>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 namespace {
+
+using pennon_desktop::EventLoopProxy;
+using pennon_desktop::EventQueue;
+using pennon_desktop::LanguageIdentifier;
+using pennon_desktop::PennonEvent;
+using pennon_desktop::UserEvent;
 
 using namespace std::chrono_literals;
 using renderer_notice::Notice;
@@ -45,7 +51,7 @@ TEST(RendererNotice, StaysAtLeastOneAndAHalfSecondsThenFadesForPointThree) {
 }
 
 TEST(RendererNotice, OnlyANewerGenerationRaisesAndLogs) {
-    pennon::testing::LogLines log("pennon_desktop::gui::composition");
+    pennon::testing::LogLines log("pennon_gui::composition");
     const auto t0 = pennon_platform::now();
     Notice n;
     n.see_change(3, "tiles to the CPU", t0);
@@ -135,4 +141,4 @@ TEST(PointerRedraws, TheTabBarIsAGuiLayerAndTheMovieBelowItIsNot) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -1,5 +1,4 @@
-// The band above the movie, window positions in movie coordinates and back,
-// and the movie quad's top edge.
+// The band above the movie, and window positions in movie coordinates and back.
 #include "desktop/gui/controller/geometry.hpp"
 
 #include <gtest/gtest.h>
@@ -7,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 namespace {
 
 TEST(GuiGeometry, BandIsTheTabBarAloneWithTheMenuBarHidden) {
@@ -65,12 +64,5 @@ TEST(GuiGeometry, ImeAreaIsTheInverseMappingRoundedAndSaturated) {
     EXPECT_EQ(ime_cursor_area(std::nullopt, 800, 600, 0, 2.5, -2.5, 0, 0).y, -3);
 }
 
-TEST(GuiGeometry, QuadEdgeLeavesTheBandInClipSpace) {
-    EXPECT_FLOAT_EQ(movie_quad_edge(0, 2.0, 600), 1.0f);
-    EXPECT_FLOAT_EQ(movie_quad_edge(24, 2.0, 0), 1.0f);
-    EXPECT_FLOAT_EQ(movie_quad_edge(24, 1.0, 600), 1.0f - 48.0f / 600.0f);
-    EXPECT_FLOAT_EQ(movie_quad_edge(24, 2.0, 600), 1.0f - 96.0f / 600.0f);
-}
-
 }  // namespace
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace pennon_desktop::gui::testing {
+namespace pennon_gui::testing {
 
 struct Gpu {
     pennon_webgpu::Instance instance;
@@ -61,4 +61,4 @@ inline std::vector<std::uint8_t> read_texture(const Gpu& gpu, const pennon_webgp
     return out;
 }
 
-}  // namespace pennon_desktop::gui::testing
+}  // namespace pennon_gui::testing

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace pennon_desktop::gui::testing {
+namespace pennon_gui::testing {
 
 inline SDL_Event key_down(SDL_Keycode key, std::uint16_t mod = KMOD_NONE) {
     SDL_Event e{};
@@ -60,4 +60,4 @@ struct GuiFrames {
     }
 };
 
-}  // namespace pennon_desktop::gui::testing
+}  // namespace pennon_gui::testing

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -19,6 +19,7 @@ struct Context {
         ImGui::SetCurrentContext(context);
         ImGui::GetIO().DisplaySize = ImVec2(kW, kH);
         ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+        ImGui::GetIO().IniFilename = nullptr;
     }
     ~Context() { ImGui::DestroyContext(context); }
 };
@@ -125,4 +126,4 @@ TEST(GuiRenderer, TextFromTheFontAtlasLeavesInkWhereItIsDrawn) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -10,15 +10,16 @@
 
 #include <mutex>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 namespace {
 
 // Answers each panel at once with a path of the given folder named as suggested.
-struct AnsweringShower final : host::DialogShower {
+struct AnsweringShower final : pennon_desktop::host::DialogShower {
     std::filesystem::path folder;
     std::mutex mutex;
-    std::vector<host::DialogSpec> shown;
-    void show(host::DialogSpec spec, pennon::Sender<host::DialogAnswer> answer) override {
+    std::vector<pennon_desktop::host::DialogSpec> shown;
+    void show(pennon_desktop::host::DialogSpec spec,
+              pennon::Sender<pennon_desktop::host::DialogAnswer> answer) override {
         const auto path = folder / spec.file_name;
         {
             std::lock_guard lock(mutex);
@@ -66,10 +67,10 @@ TEST(InspectorSave, ReplacingWritesTheWholeFileAndAFailureLeavesWhatWasThere) {
 }
 
 TEST(InspectorSave, AFailedWriteIsLoggedWithTheQuotedPath) {
-    pennon::testing::LogLines log("pennon_desktop::gui::root");
+    pennon::testing::LogLines log("pennon_gui::root");
     testlib::TempFolder folder("gui-save");
     const auto missing = folder.path / "missing" / "x.bin";
-    auto [tx, rx] = pennon::oneshot<host::DialogAnswer>();
+    auto [tx, rx] = pennon::oneshot<pennon_desktop::host::DialogAnswer>();
     std::move(tx).send(std::vector<std::filesystem::path>{missing});
     run_inspector_save(std::move(rx), "x.bin", bytes_of("x"));
     const auto lines = log.starting("Couldn't save x.bin to \"" + missing.string() + "\": ");
@@ -77,10 +78,10 @@ TEST(InspectorSave, AFailedWriteIsLoggedWithTheQuotedPath) {
 }
 
 TEST(InspectorSave, ACancelledPanelSavesNothingAndLogsNothing) {
-    pennon::testing::LogLines log("pennon_desktop::gui::root");
+    pennon::testing::LogLines log("pennon_gui::root");
     testlib::TempFolder folder("gui-save");
     for (int dropped = 0; dropped < 2; ++dropped) {
-        auto [tx, rx] = pennon::oneshot<host::DialogAnswer>();
+        auto [tx, rx] = pennon::oneshot<pennon_desktop::host::DialogAnswer>();
         if (dropped) {
             auto gone = std::move(tx);  // the sender goes away unanswered
         } else {
@@ -96,7 +97,7 @@ TEST(InspectorSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
     testlib::TempFolder folder("gui-save");
     auto shower = std::make_shared<AnsweringShower>();
     shower->folder = folder.path;
-    host::FilePickerData picker;
+    pennon_desktop::host::FilePickerData picker;
     picker.shower = shower;
     std::vector<ItemToSave> items{{"one/a.txt", bytes_of("A")}, {"two.txt", bytes_of("B")}};
     EXPECT_EQ(start_inspector_saves(picker, std::move(items)), 2u);
@@ -109,7 +110,7 @@ TEST(InspectorSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
         ASSERT_EQ(shower->shown.size(), 2u);
         EXPECT_EQ(shower->shown[0].file_name, "onea.txt");
         EXPECT_EQ(shower->shown[1].file_name, "two.txt");
-        EXPECT_EQ(shower->shown[0].kind, host::DialogSpec::Kind::Save);
+        EXPECT_EQ(shower->shown[0].kind, pennon_desktop::host::DialogSpec::Kind::Save);
         EXPECT_TRUE(shower->shown[0].filters.empty());
     }
     EXPECT_FALSE(picker.opening.load());
@@ -122,4 +123,4 @@ TEST(InspectorSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui

@@ -3,12 +3,19 @@
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
+#include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/tests/gui_frames.hpp"
 
 #include <gtest/gtest.h>
 
-namespace pennon_desktop::gui {
+namespace pennon_gui {
 namespace {
+
+using pennon_desktop::EventLoopProxy;
+using pennon_desktop::EventQueue;
+using pennon_desktop::LanguageIdentifier;
+using pennon_desktop::PennonEvent;
+using pennon_desktop::UserEvent;
 
 using testing::GuiFrames;
 using testing::key_down;
@@ -16,8 +23,7 @@ using testing::mouse;
 
 struct Root {
     std::shared_ptr<EventQueue> queue = std::make_shared<EventQueue>();
-    PennonGui gui{EventLoopProxy(queue), nullptr,
-                  [](const LanguageIdentifier& l, std::string_view id) { return l.text() + ":" + std::string(id); }};
+    PennonGui gui{EventLoopProxy(queue), nullptr};
     std::vector<UserEvent> posted() {
         std::vector<UserEvent> out;
         while (auto e = queue->try_take_event()) out.push_back(std::move(*e));
@@ -131,7 +137,10 @@ TEST(PennonGui, ClickingATabPostsItsIndexAndOutsideNamesAreNeitherFormatsNorIds)
     frames.frame({}, run);
     // The third tab's place: after the first two and their spacing.
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float main_w = ImGui::CalcTextSize("en-US:movie-tabs-main").x + 2 * style.FramePadding.x;
+    // The main movie's tab is named by the catalogue's US English text.
+    const std::string main_label = locale::text(LanguageIdentifier{}, "movie-tabs-main");
+    EXPECT_EQ(main_label, "Game");
+    const float main_w = ImGui::CalcTextSize(main_label.c_str()).x + 2 * style.FramePadding.x;
     const float named_w = ImGui::CalcTextSize("%s%n##x").x + 2 * style.FramePadding.x;
     const int x = static_cast<int>(4 + main_w + style.ItemSpacing.x + named_w + style.ItemSpacing.x + named_w / 2);
     frames.glue->on_event(mouse(SDL_MOUSEMOTION, x, 12));
@@ -165,4 +174,4 @@ TEST(PennonGui, QuitPressesAreStillTakenWhenTheLoopHasEnded) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::gui
+}  // namespace pennon_gui
