@@ -4,6 +4,7 @@
 #include "core/player/player.hpp"
 #include "desktop/gui/composition/redraw_regions.hpp"
 #include "desktop/gui/composition/renderer_notice.hpp"
+#include "desktop/gui/composition/trial_verdict.hpp"
 #include "desktop/gui/composition/write_probe.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/imgui/gui_cursor.hpp"
@@ -11,6 +12,7 @@
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
+#include <SDL2/SDL_video.h>
 #include <imgui.h>
 
 #include <chrono>
@@ -35,6 +37,22 @@ std::pair<float, float> composition_share(const MovieFrame* frame) {
 
 bool composition_differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
 }  // namespace
+
+void GuiController::note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out) {
+    if (auto line = gpu_wait_log_.note(now, wait, timed_out)) log_gpu_waits(*line);
+}
+
+void GuiController::log_gpu_waits(const GpuWaitLog::Line& line) {
+    const char* api = "Vulkan";
+    switch (descriptors_->backend) {
+        case Api::Metal: api = "Metal"; break;
+        case Api::Gl: api = "Gl"; break;
+        case Api::Dx12: api = "Dx12"; break;
+        default: break;
+    }
+    const bool focused = window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    PENNON_WARN(kCompositionTarget, "{}", gpu_wait_line(line, api, focused));
+}
 
 bool GuiController::skip_frame() {
     if (skipped_frames_ < std::numeric_limits<std::uint32_t>::max()) ++skipped_frames_;
@@ -185,17 +203,7 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     present_wait += pennon_platform::now() - present_start;
 
     notice_.settle(pennon_platform::now());
-    if (main_player != nullptr && pending_trial_) {
-        const auto at = pennon_platform::now();
-        if (!pending_trial_->first_frame_at) pending_trial_->first_frame_at = at;
-        if (at - *pending_trial_->first_frame_at >= 5s) {
-            auto record = std::move(*pending_trial_);
-            pending_trial_.reset();
-            const bool drew = record.api_name != "software";
-            record.backend_trials.finish_as(std::move(record.trial), record.api_name, drew,
-                                            drew && !record.in_place_of_held);
-        }
-    }
+    give_trial_verdict(pending_trial_, main_player != nullptr, pennon_platform::now());
     return true;
 }
 

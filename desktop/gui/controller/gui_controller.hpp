@@ -5,6 +5,7 @@
 // redraw ends in `render` (composition/).
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/backend_trials/backend_trials.hpp"
+#include "desktop/gui/composition/gpu_wait_log.hpp"
 #include "desktop/gui/composition/renderer_notice.hpp"
 #include "desktop/gui/controller/geometry.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
@@ -90,6 +91,9 @@ public:
     // One picture: the movies below the band and the GUI over them in one
     // pass, presented. False when the frame was skipped.
     bool render(const MovieFrame* main, const MovieFrame* beside, bool loading);
+    // After the main window's own waits on the GPU.
+    void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);
+    void log_gpu_waits(const GpuWaitLog::Line& line);
 
     PennonGui& gui() { return *gui_; }
     const std::shared_ptr<pennon_render_gpu::Descriptors>& descriptors() const { return descriptors_; }
@@ -156,6 +160,7 @@ private:
     bool suboptimal_logged_ = false;
     renderer_notice::Notice notice_;
     std::optional<PendingTrial> pending_trial_;
+    GpuWaitLog gpu_wait_log_;
 };
 
 }  // namespace pennon_gui
