@@ -109,6 +109,7 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     auto input = gui_glue_->take_input(size_[0], size_[1], ppp);
     gui_->take_shortcuts(input, main_player);
     gui_glue_->begin_frame(input);
+    prepare_frame();
     ImGui::NewFrame();
     const bool show_menu = !is_fullscreen && !menu_bar_hidden_;
     const double top = height_offset();

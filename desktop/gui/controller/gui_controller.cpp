@@ -3,8 +3,13 @@
 #include "base/log.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/pointer_over_gui.hpp"
+#include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
+#include "desktop/gui/graphics/graphics_setup.hpp"
+#include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/theme/gui_theme.hpp"
+#include "desktop/gui/theme/portal_window.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
 #include <SDL2/SDL.h>
@@ -22,8 +27,28 @@ namespace {
 constexpr const char* kControllerTarget = "pennon_gui::controller";
 }
 
+std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
+    SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
+    const pennon_frontend::SystemFonts* system_fonts) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const auto handle = window_handle(window);
+    if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
+    auto setup = set_up_graphics(*handle, *preferences, static_cast<std::uint32_t>(std::max(w, 0)),
+                                 static_cast<std::uint32_t>(std::max(h, 0)));
+    if (!setup) return std::unexpected(std::move(setup.error()));
+    Graphics graphics{
+        TryDrew{std::move(setup->descriptors), std::move(setup->surface), setup->present_mode, setup->surface_format},
+        PendingTrial{std::move(setup->backend_trials), std::move(setup->trial), setup->first_frame_at,
+                     std::move(setup->api_name), setup->in_place_of_held}};
+    return std::make_unique<GuiController>(window, std::move(proxy), std::move(preferences), std::move(graphics),
+                                           system_fonts);
+}
+
 GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
-                             std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics)
+                             std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
+                             const pennon_frontend::SystemFonts* system_fonts)
     : created_at(pennon_platform::now()),
       window_(window),
       preferences_(std::move(preferences)),
@@ -41,12 +66,22 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     auto& d = *descriptors_;
     ImGuiContext* previous = ImGui::GetCurrentContext();
     gui_context_ = ImGui::CreateContext();
+    // The saved theme before the first frame; the system's look from the desktop portal.
+    if (preferences_) {
+        theme_window_ = std::make_shared<PortalThemeWindow>([this] {
+            if (request_redraw) request_redraw();
+        });
+        theme_controller_ = std::make_unique<GuiTheme>(theme_window_, *preferences_);
+    }
     gui_glue_ = std::make_unique<GuiGlue>(gui_context_, d.device.limits().max_texture_dimension_2d);
     // The menu bar is hidden and there are no tabs yet: no band.
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, size_[1], scale_factor());
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    if (system_fonts != nullptr)
+        gui_fonts_ = std::make_unique<GuiFonts>(
+            *system_fonts, preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{});
     ImGui::SetCurrentContext(gui_context_);
-    gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
+    if (!gui_fonts_) gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);
     write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
     if (preferences_) d.set_softer_edges(preferences_->softer_edges());
@@ -66,9 +101,21 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
 }
 
 GuiController::~GuiController() {
+    theme_controller_.reset();
     gui_renderer_.reset();
     gui_glue_.reset();
     if (gui_context_ != nullptr) ImGui::DestroyContext(gui_context_);
+}
+
+void GuiController::prepare_frame() {
+    ImGui::SetCurrentContext(gui_context_);
+    if (theme_controller_) theme_controller_->apply_to(ImGui::GetStyle());
+    if (!gui_fonts_) return;
+    for (const auto& name : gui_->movie_tab_names)
+        if (name) gui_fonts_->note_text(*name);
+    const auto language = preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{};
+    if (gui_fonts_->prepare(*ImGui::GetIO().Fonts, language))
+        gui_renderer_->update_font_texture(descriptors_->device, descriptors_->queue, *ImGui::GetIO().Fonts);
 }
 
 double GuiController::scale_factor() const {

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <expected>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -36,11 +37,17 @@ class Descriptors;
 namespace pennon_desktop {
 class GlobalPreferences;
 }
+namespace pennon_frontend {
+class SystemFonts;
+}
 
 namespace pennon_gui {
 
 class MovieView;
 class MovieViewRenderer;
+class GuiFonts;
+class GuiTheme;
+class PortalThemeWindow;
 
 // The running backend trial as set-up hands it over; given its verdict after
 // five seconds of movie frames.
@@ -71,8 +78,18 @@ public:
         std::optional<PendingTrial> pending_trial;
     };
 
+    // Graphics set-up on the window, then the controller; the set-up's error
+    // ("No graphics backend of {} could draw to the window") when none drew.
+    static std::expected<std::unique_ptr<GuiController>, std::string> new_(
+        SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+        std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
+        const pennon_frontend::SystemFonts* system_fonts);
+
+    // Without preferences: no theme watch and no cache folder. Without a font
+    // database: the toolkit's own font.
     GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
-                  std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics);
+                  std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
+                  const pennon_frontend::SystemFonts* system_fonts = nullptr);
     ~GuiController();
     GuiController(const GuiController&) = delete;
     GuiController& operator=(const GuiController&) = delete;
@@ -161,6 +178,11 @@ private:
     renderer_notice::Notice notice_;
     std::optional<PendingTrial> pending_trial_;
     GpuWaitLog gpu_wait_log_;
+    std::shared_ptr<PortalThemeWindow> theme_window_;
+    std::unique_ptr<GuiTheme> theme_controller_;
+    std::unique_ptr<GuiFonts> gui_fonts_;
+    // Before the toolkit's frame: the theme's style and the fonts the frame's language needs.
+    void prepare_frame();
 };
 
 }  // namespace pennon_gui
