@@ -4,13 +4,16 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/pointer_over_gui.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
+#include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/gui/theme/gui_theme.hpp"
 #include "desktop/gui/theme/portal_window.hpp"
+#include "platform/memory.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/sample_counts.hpp"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
@@ -94,10 +97,39 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
             std::filesystem::remove_all(old, ignored);
         }).detach();
     }
+    // Multisampling fits the machine's memory and its largest display.
+    pennon_render_gpu::FrontendRecord record;
+    record.system_memory = pennon_platform::physical_memory();
+    record.screen = largest_display();
+    d.fit_multisampling(record);
+
     const char* background = std::getenv("PENNON_BACKGROUND_PIPELINES");
     d.background_pipelines.store(background == nullptr || std::string_view(background) != "0");
 
     gui_ = std::make_unique<PennonGui>(std::move(proxy), preferences_);
+
+    // The APIs held back for this driver are held in the replacement ladder too.
+    std::vector<Api> held;
+    if (pending_trial_) held = held_backends(pending_trial_->backend_trials.driver_held());
+    replacements = Replacements::for_this_system(std::move(held));
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display() {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> best;
+    std::uint64_t best_area = 0;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        const auto w = static_cast<std::uint32_t>(mode.w), h = static_cast<std::uint32_t>(mode.h);
+        const std::uint64_t area = std::uint64_t{w} * h;
+        // A later display wins a tie.
+        if (area >= best_area) {
+            best_area = area;
+            best = std::pair{w, h};
+        }
+    }
+    return best;
 }
 
 GuiController::~GuiController() {

@@ -11,6 +11,7 @@
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
+#include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
@@ -68,6 +69,9 @@ struct MovieFrame {
     // The hybrid renderer's latest change of course: its generation and text.
     std::optional<std::pair<std::uint32_t, std::string>> renderer_change;
 };
+
+// The largest display by area (a later one winning a tie), in pixels; none without one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display();
 
 class GuiController {
 public:
@@ -130,6 +134,9 @@ public:
 
     // Asks the window for a redraw; set by the window's owner.
     std::function<void()> request_redraw;
+
+    // GPU-loss recovery's ladder, with the APIs held back at start.
+    Replacements replacements = Replacements::for_this_system({});
 
     std::optional<Placement> main_placement, beside_placement;
     std::array<double, 4> clear_color{0, 0, 0, 1};
