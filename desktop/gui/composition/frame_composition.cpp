@@ -2,6 +2,7 @@
 // below the band and the GUI over them in one pass, then presented.
 #include "base/log.hpp"
 #include "core/player/player.hpp"
+#include "desktop/gui/composition/movie_cursor.hpp"
 #include "desktop/gui/composition/redraw_regions.hpp"
 #include "desktop/gui/composition/renderer_notice.hpp"
 #include "desktop/gui/composition/trial_verdict.hpp"
@@ -36,6 +37,7 @@ std::pair<float, float> composition_share(const MovieFrame* frame) {
 }
 
 bool composition_differs(float a, float b) { return std::isnan(a) || std::isnan(b) || a != b; }
+
 }  // namespace
 
 void GuiController::note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out) {
@@ -143,9 +145,13 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     repaint_delay =
         gui_glue_->requests().repaint ? pennon_platform::Duration::zero() : pennon_platform::Duration::max();
 
-    // The cursor: the GUI's, or the busy one while the window waits for its movie.
+    // The cursor: unless the GUI wants the pointer, the movie's, or the busy
+    // one while the window waits for its movie.
     GuiCursor cursor = cursor_from_toolkit(ImGui::GetMouseCursor());
-    if (!ImGui::GetIO().WantCaptureMouse && main_player == nullptr && loading) cursor = GuiCursor::Progress;
+    if (!ImGui::GetIO().WantCaptureMouse) {
+        if (main_player != nullptr) cursor = movie_cursor(main_player->ui()).value_or(cursor);
+        else if (loading) cursor = GuiCursor::Progress;
+    }
     ImGui::Render();
     const ImDrawData& draw_data = *ImGui::GetDrawData();
     gui_glue_->handle_platform_output(window_);
