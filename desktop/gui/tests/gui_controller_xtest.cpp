@@ -4,12 +4,16 @@
 // share changes.
 #include <gtest/gtest.h>
 
+#include "core/loading/tests/headless.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "platform/clock.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
@@ -177,6 +181,60 @@ TEST_F(ControllerWindow, PointerMovesOverTheMovieRequestNoRedraw) {
     tab.type = SDL_KEYDOWN;
     tab.key.keysym.sym = SDLK_TAB;
     EXPECT_FALSE(controller->handle_event(tab));
+}
+
+TEST(ControllerTrial, FiveSecondsOfMovieFramesFinishTheSetUpsTrialAsWorked) {
+    pennon_testlib::use_software_driver();
+    testlib::TempFolder temp{"controller-trial"};
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("trial test", 0, 0, 256, 160, 0);
+    ASSERT_NE(window, nullptr);
+    auto handle = window_handle(window);
+    ASSERT_TRUE(handle);
+    SetupInputs inputs;
+    inputs.cache_folder = temp.path / "cache";
+    inputs.version = "8.1.0 (abc123)";
+    auto setup = set_up_graphics_with(inputs, [&](ApiSet apis, PowerPreference power, bool allow_cpu) {
+        return try_graphics(apis, *handle, power, allow_cpu, 256, 160);
+    });
+    ASSERT_TRUE(setup) << setup.error();
+    ASSERT_TRUE(setup->trial);
+    const auto trial_file = setup->trial->path();
+    const auto worked = setup->backend_trials.folder() / "worked";
+    auto queue = std::make_shared<pennon_desktop::EventQueue>();
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = std::filesystem::path(PENNON_GUI_SOURCE_DIR) / "demo" / "demo.swf";
+    auto player = pennon_loading::testing::Headless::open(options);
+    ASSERT_TRUE(player) << player.error();
+    {
+        pennon_platform::ManualClock clock;
+        GuiController controller(
+            window, pennon_desktop::EventLoopProxy(queue), nullptr,
+            GuiController::Graphics{
+                TryDrew{setup->descriptors, setup->surface, setup->present_mode, setup->surface_format},
+                PendingTrial{std::move(setup->backend_trials), std::move(setup->trial), std::nullopt, setup->api_name,
+                             setup->in_place_of_held}});
+        auto view = MovieView::new_(controller.movie_view_renderer(), setup->descriptors->device, 256, 160);
+        MovieFrame main{&(*player)->player(), &view, 256, 160, {}};
+        // Frames before the movie don't start the count.
+        ASSERT_TRUE(controller.render(nullptr, nullptr, true));
+        clock.advance(std::chrono::seconds(10));
+        ASSERT_TRUE(controller.render(&main, nullptr, false));
+        clock.advance(std::chrono::milliseconds(4900));
+        ASSERT_TRUE(controller.render(&main, nullptr, false));
+        EXPECT_TRUE(controller.pending_trial());
+        EXPECT_TRUE(std::filesystem::exists(trial_file));
+        clock.advance(std::chrono::milliseconds(100));
+        ASSERT_TRUE(controller.render(&main, nullptr, false));
+        EXPECT_FALSE(controller.pending_trial());
+        EXPECT_FALSE(std::filesystem::exists(trial_file));
+        EXPECT_EQ(testlib::read_file(worked).rfind("vulkan 1 ", 0), 0u) << testlib::read_file(worked);
+        setup->descriptors->device.poll(true);
+    }
+    setup->descriptors.reset();
+    setup->surface.reset();
+    SDL_DestroyWindow(window);
+    SDL_Quit();
 }
 
 }  // namespace
