@@ -17,6 +17,8 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -134,8 +136,17 @@ void show_crash(std::string_view text) {
     ::_exit(exit_status::crash);
 }
 
+namespace {
+std::atomic<void (*)()> end_trials_hook{nullptr};
+void end_trials_now() {
+    if (auto end = end_trials_hook.load()) end();
+}
+}  // namespace
+
+void set_end_running_trials(void (*end)()) { end_trials_hook.store(end); }
+
 void show_error(std::string_view text) {
-    // No graphics-backend trials run in this build, so there are none to end.
+    end_trials_now();
     show_crash(text);
 }
 
@@ -151,6 +162,7 @@ void install_panic_hook() {
             std::fprintf(stderr, "failed printing to stderr\n");
         }
         pennon::log::write("pennon_desktop::panic", pennon::log::Level::Error, described);
+        end_trials_now();
         show_crash(fmt::format("{} has crashed.\n\n{}", product_title, payload));
     });
 }

@@ -34,7 +34,13 @@ void set_wait_for_writes(std::function<void(std::chrono::milliseconds)> wait);
 // error, naming the log), flushes the logs, waits for the writer and ends the
 // process with status 70.
 [[noreturn]] void show_crash(std::string_view text);
+// Ends the running backend trials (the hook below), then shows the crash.
 [[noreturn]] void show_error(std::string_view text);
+
+// What ends the running backend trials of the GUI shell, set once they exist;
+// `show_error` and the panic hook call it first, so that only a process that
+// dies without reporting leaves a trial file behind.
+void set_end_running_trials(void (*end)());
 
 // The dialog's text for a crash text.
 std::string crash_dialog_text(std::string_view text, const std::optional<std::filesystem::path>& log);

@@ -41,6 +41,8 @@ enum class PennonEvent : std::uint8_t {
     MovieSized,
     CompanionSized,
     Ime,
+    // The GUI's movie tab bar: the tab's index in `value`.
+    SelectMovieTab,
 };
 
 // An event with its payload: a switch's 0 or 1 or an index in `value`, a

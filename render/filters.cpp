@@ -136,6 +136,19 @@ void Filter::scale(float x, float y) {
         value);
 }
 
+bool operator==(const ShaderFilter& a, const ShaderFilter& b) {
+    if (a.bottom_extension != b.bottom_extension || a.left_extension != b.left_extension ||
+        a.right_extension != b.right_extension || a.top_extension != b.top_extension || a.shader != b.shader ||
+        a.shader_args.size() != b.shader_args.size())
+        return false;
+    if (a.shader_object != b.shader_object &&
+        (!a.shader_object || !b.shader_object || !a.shader_object->equals(*b.shader_object)))
+        return false;
+    for (std::size_t i = 0; i < a.shader_args.size(); ++i)
+        if (!same_argument(a.shader_args[i], b.shader_args[i])) return false;
+    return true;
+}
+
 bool Filter::impotent() const {
     if (const auto* b = std::get_if<sw::BlurFilter>(&value))
         return b->flags.num_passes() == 0 || (b->blur_x.get() <= 65536 && b->blur_y.get() <= 65536);

@@ -2,9 +2,13 @@
 // The filter model: the filters a display object carries, the area their output
 // covers, how their pixel sizes follow a drawing scale, and when they do nothing.
 #include <cstdint>
+#include <memory>
 #include <variant>
+#include <vector>
 
 #include "render/bitmap_handle.hpp"
+#include "render/pixel_bender/shader.hpp"
+#include "render/pixel_bender_args.hpp"
 #include "swf/types/filter.hpp"
 #include "swf/value_types.hpp"
 
@@ -33,12 +37,33 @@ struct GradientGlow {
     friend bool operator==(const GradientGlow&, const GradientGlow&) = default;
 };
 
+// The script's object a shader filter came from; the script side keeps it alive
+// while render values hold it.
+class ShaderObject {
+public:
+    virtual ~ShaderObject() = default;
+    // The same kind of object wrapping the same script object.
+    virtual bool equals(const ShaderObject& other) const = 0;
+};
+
+// A Pixel Bender kernel run over the filtered picture. Copies share the script
+// object's holder.
+struct ShaderFilter {
+    std::int32_t bottom_extension = 0, left_extension = 0, right_extension = 0, top_extension = 0;
+    std::shared_ptr<const ShaderObject> shader_object;
+    pennon_pixel_bender::PixelBenderShaderHandle shader;
+    std::vector<PixelBenderShaderArgument> shader_args;
+    // Equal extensions, equal script objects, the same shader handle and
+    // pairwise equal arguments.
+    friend bool operator==(const ShaderFilter& a, const ShaderFilter& b);
+};
+
 // Variant order: bevel, blur, colour matrix, convolution, displacement map, drop
-// shadow, glow, gradient bevel, gradient glow. Shader filters are not carried yet.
+// shadow, glow, gradient bevel, gradient glow, shader.
 struct Filter {
     using Variant = std::variant<swf::types::BevelFilter, swf::types::BlurFilter, swf::types::ColorMatrixFilter,
                                  swf::types::ConvolutionFilter, DisplacementMapFilter, swf::types::DropShadowFilter,
-                                 swf::types::GlowFilter, GradientBevel, GradientGlow>;
+                                 swf::types::GlowFilter, GradientBevel, GradientGlow, ShaderFilter>;
     Variant value;
     friend bool operator==(const Filter&, const Filter&) = default;
 

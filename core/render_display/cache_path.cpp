@@ -60,7 +60,8 @@ bool is_empty(const Rect& r) {
 
 bool unbounded(const pennon_render::Filter& f) {
     return std::holds_alternative<swf::types::ConvolutionFilter>(f.value) ||
-           std::holds_alternative<pennon_render::DisplacementMapFilter>(f.value);
+           std::holds_alternative<pennon_render::DisplacementMapFilter>(f.value) ||
+           std::holds_alternative<pennon_render::ShaderFilter>(f.value);
 }
 
 Turn turn_of(const Matrix& m) { return Turn{m.a, m.b, m.c, m.d}; }

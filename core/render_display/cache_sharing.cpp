@@ -57,7 +57,9 @@ std::optional<CacheKey> CacheKey::make(const pennon_render::CommandList& command
     const auto drawing = renderer.cache_drawing();
     if (!drawing) return std::nullopt;
     for (const auto& f : filters)
-        if (std::holds_alternative<pennon_render::DisplacementMapFilter>(f.value)) return std::nullopt;
+        if (std::holds_alternative<pennon_render::DisplacementMapFilter>(f.value) ||
+            std::holds_alternative<pennon_render::ShaderFilter>(f.value))
+            return std::nullopt;
     CacheKey k;
     k.commands = &commands;
     k.filters = filters;

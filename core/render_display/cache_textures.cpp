@@ -64,6 +64,7 @@ std::string describe(const pennon_render::Filter& f) {
             else if constexpr (std::is_same_v<T, swf::types::GlowFilter>)
                 return fmt::format("glow {}x{} q{}", v.blur_x.to_f64(), v.blur_y.to_f64(), v.flags.num_passes());
             else if constexpr (std::is_same_v<T, pennon_render::GradientBevel>) return "gradient bevel";
+            else if constexpr (std::is_same_v<T, pennon_render::ShaderFilter>) return "shader";
             else return "gradient glow";
         },
         f.value);

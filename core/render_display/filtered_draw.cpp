@@ -34,7 +34,8 @@ Rect twips_rect(double x0, double y0, double x1, double y1) {
 
 bool unbounded(const pennon_render::Filter& f) {
     return std::holds_alternative<swf::types::ConvolutionFilter>(f.value) ||
-           std::holds_alternative<pennon_render::DisplacementMapFilter>(f.value);
+           std::holds_alternative<pennon_render::DisplacementMapFilter>(f.value) ||
+           std::holds_alternative<pennon_render::ShaderFilter>(f.value);
 }
 
 // Sides within the limits of the SWF version (after clipping when `clipped`).

@@ -2,6 +2,7 @@
 // bitmap's texture and copied into another at a point.
 #include "base/panic.hpp"
 #include "render/gpu/active_frame.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/filters.hpp"
 #include "render/gpu/gpu_backend.hpp"
@@ -64,10 +65,15 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(
         clear_spare(t->texture);
         t->stale = false;
     }
+    // A source on a shared cache page is read from a texture of its own; the
+    // destination's own texture takes the result, so it leaves any page.
+    copy_out(*from, frame.encoder);
+    into->resident.reset();
     const auto dest_size = wgpu::texture_descriptor(into->texture).size;
     FilterSource region{
         from->texture, {point.first, point.second}, {size.first, size.second}, {size.first, size.second}};
-    auto output = filters_of(d).apply(d, frame.encoder, *offscreen_pool_, frame.uploads, region, filter);
+    auto output =
+        filters_of(d).apply(d, frame.encoder, *offscreen_pool_, frame.uploads, region, filter, shader_filters_.get());
     if (!output) return nullptr;
     const auto x = filter_copy_axis(static_cast<std::int32_t>(dest_point.first), output->width(), dest_size.width);
     const auto y = filter_copy_axis(static_cast<std::int32_t>(dest_point.second), output->height(), dest_size.height);

@@ -44,8 +44,9 @@ bool clear_is_transparent(const swf::Color& c) { return c.r == 0 && c.g == 0 && 
 // The profiler's name of a filter's kind.
 const char* filter_kind_name(const Filter& filter) {
     static constexpr const char* kNames[] = {
-        "Bevel",       "Blur", "Color Matrix",   "Convolution",  "Displacement Map",
-        "Drop Shadow", "Glow", "Gradient Bevel", "Gradient Glow"};
+        "Bevel",       "Blur", "Color Matrix",   "Convolution",   "Displacement Map",
+        "Drop Shadow", "Glow", "Gradient Bevel", "Gradient Glow", "Shader"};
+    static_assert(std::size(kNames) == std::variant_size_v<Filter::Variant>);
     return kNames[filter.value.index()];
 }
 }  // namespace
@@ -184,7 +185,7 @@ void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry& entry, Texture& 
         source.texture = last ? last->texture() : texture.texture;
         source.size = {width, height};
         source.target_size = source.size;
-        last = filters.apply(d, frame.encoder, *offscreen_pool_, frame.uploads, source, *filter);
+        last = filters.apply(d, frame.encoder, *offscreen_pool_, frame.uploads, source, *filter, shader_filters_.get());
         profiler_->end_scope(frame.encoder, scope);
     }
     if (last) {

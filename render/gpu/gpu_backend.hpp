@@ -35,6 +35,7 @@ class Descriptors;
 class Texture;
 class Surface;
 class ShaderBlendRunner;
+class ShaderFilterRunner;
 class GpuShaderServices;
 class TexturePool;
 struct ShapeQueue;
@@ -124,7 +125,8 @@ public:
 
     // BackendPolicy
     void set_resizing(bool resizing) override;
-    bool is_offscreen_supported() const override { return false; }
+    // Bitmap caches and filtered clips are drawn into offscreen textures.
+    bool is_offscreen_supported() const override { return true; }
     std::string debug_info() const override;
     std::string_view name() const override { return "webgpu"; }
     std::uint64_t texture_changes() const override { return picture_generation_; }
@@ -264,6 +266,7 @@ public:
     void set_group_each_blend(bool on) { group_each_blend_ = on; }
     // Who runs Pixel Bender blend shaders on the GPU; none: shader blends are laid over as Normal.
     void set_shader_blend_runner(std::shared_ptr<ShaderBlendRunner> runner) { shader_blends_ = std::move(runner); }
+    void set_shader_filter_runner(std::shared_ptr<ShaderFilterRunner> runner) { shader_filters_ = std::move(runner); }
     // Who makes Stage3D contexts and compiles and runs Pixel Bender kernels;
     // none: those operations answer Unimplemented.
     void set_shader_services(std::shared_ptr<GpuShaderServices> services) { shader_services_ = std::move(services); }
@@ -306,6 +309,7 @@ private:
     bool resizing_ = false;
     bool group_each_blend_ = false;
     std::shared_ptr<ShaderBlendRunner> shader_blends_;
+    std::shared_ptr<ShaderFilterRunner> shader_filters_;
     std::shared_ptr<GpuShaderServices> shader_services_;
     bool target_fitted_ = true;
     bool partial_redraw_ = false;

@@ -89,5 +89,57 @@ TEST(Filter, FromSwfKeepsKindAndValues) {
     EXPECT_EQ(std::get<GradientGlow>(h.value).f.blur_x, fx(7));
 }
 
+// The script object a shader filter holds: equal when it names the same number.
+struct NumberedObject final : ShaderObject {
+    explicit NumberedObject(int n) : n(n) {}
+    bool equals(const ShaderObject& other) const override {
+        const auto* o = dynamic_cast<const NumberedObject*>(&other);
+        return o && o->n == n;
+    }
+    int n;
+};
+
+TEST(Filter, ShaderFiltersEqualByObjectHandleExtensionsAndArguments) {
+    const auto kernel =
+        std::make_shared<const pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
+    const auto other_kernel =
+        std::make_shared<const pennon_pixel_bender::ParsedShader>(pennon_pixel_bender::PixelBenderShader{});
+    ShaderFilter base;
+    base.shader_object = std::make_shared<NumberedObject>(1);
+    base.shader = kernel;
+    base.shader_args = {ImageInput{0, 4, "src", std::nullopt}};
+    struct Case {
+        const char* what;
+        ShaderFilter filter;
+        bool equal;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a copy", base, true});
+    auto same_object = base;
+    same_object.shader_object = std::make_shared<NumberedObject>(1);
+    cases.push_back({"another holder of the same object", same_object, true});
+    auto other_object = base;
+    other_object.shader_object = std::make_shared<NumberedObject>(2);
+    cases.push_back({"another object", other_object, false});
+    auto other_handle = base;
+    other_handle.shader = other_kernel;
+    cases.push_back({"equal arguments, another kernel", other_handle, false});
+    auto wider = base;
+    wider.left_extension = 4;
+    cases.push_back({"an extension", wider, false});
+    auto more_args = base;
+    more_args.shader_args.push_back(ValueInput{0, {}});
+    cases.push_back({"one argument more", more_args, false});
+    auto other_arg = base;
+    other_arg.shader_args = {ImageInput{0, 3, "src", std::nullopt}};
+    cases.push_back({"an argument of other channels", other_arg, false});
+    for (const auto& c : cases) EXPECT_EQ(Filter{c.filter} == Filter{base}, c.equal) << c.what;
+
+    // Shader filters cover their source and are never impotent.
+    const Filter f{base};
+    EXPECT_EQ(f.calculate_dest_rect(rect(0, 200, 0, 100)), rect(0, 200, 0, 100));
+    EXPECT_FALSE(f.impotent());
+}
+
 }  // namespace
 }  // namespace pennon_render

@@ -84,6 +84,8 @@ VkFormat vk_format(TextureFormat format) {
         case TextureFormat::Rg32Float: return VK_FORMAT_R32G32_SFLOAT;
         case TextureFormat::Rgba32Float: return VK_FORMAT_R32G32B32A32_SFLOAT;
         case TextureFormat::Bc3RgbaUnorm: return VK_FORMAT_BC3_UNORM_BLOCK;
+        case TextureFormat::Rgba8UnormSrgb: return VK_FORMAT_R8G8B8A8_SRGB;
+        case TextureFormat::Bgra8UnormSrgb: return VK_FORMAT_B8G8R8A8_SRGB;
     }
     return VK_FORMAT_UNDEFINED;
 }
@@ -93,7 +95,9 @@ bool is_depth(TextureFormat format) { return format == TextureFormat::Depth24Plu
 std::uint32_t bytes_per_texel(TextureFormat format) {
     switch (format) {
         case TextureFormat::Rgba8Unorm:
-        case TextureFormat::Bgra8Unorm: return 4;
+        case TextureFormat::Bgra8Unorm:
+        case TextureFormat::Rgba8UnormSrgb:
+        case TextureFormat::Bgra8UnormSrgb: return 4;
         case TextureFormat::R8Unorm: return 1;
         case TextureFormat::Rgba16Float: return 8;
         case TextureFormat::Depth24PlusStencil8: return 8;
@@ -339,7 +343,7 @@ TextureImpl::~TextureImpl() {
     if (view) vkDestroyImageView(device->device, view, nullptr);
     if (cube_view) vkDestroyImageView(device->device, cube_view, nullptr);
     for (VkImageView v : layer_views) vkDestroyImageView(device->device, v, nullptr);
-    if (image) vkDestroyImage(device->device, image, nullptr);
+    if (image && !borrowed_image) vkDestroyImage(device->device, image, nullptr);
     device->memory->free(memory);
 }
 SamplerImpl::~SamplerImpl() {

@@ -31,6 +31,15 @@ bool has_layer(const char* name) {
     return std::any_of(layers.begin(), layers.end(), [&](auto& l) { return std::strcmp(l.layerName, name) == 0; });
 }
 
+bool has_instance_extension(const char* name) {
+    std::uint32_t count = 0;
+    if (vkEnumerateInstanceExtensionProperties(nullptr, &count, nullptr) != VK_SUCCESS) return false;
+    std::vector<VkExtensionProperties> extensions(count);
+    vkEnumerateInstanceExtensionProperties(nullptr, &count, extensions.data());
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](auto& e) { return std::strcmp(e.extensionName, name) == 0; });
+}
+
 bool has_device_extension(VkPhysicalDevice physical, const char* name) {
     std::uint32_t count = 0;
     if (vkEnumerateDeviceExtensionProperties(physical, nullptr, &count, nullptr) != VK_SUCCESS) return false;
@@ -251,6 +260,12 @@ Instance Instance::create(const InstanceDescriptor& descriptor) {
         extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
         extensions.push_back(VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME);
     }
+    if (descriptor.window_surfaces && has_instance_extension(VK_KHR_SURFACE_EXTENSION_NAME) &&
+        has_instance_extension("VK_KHR_xlib_surface")) {
+        extensions.push_back(VK_KHR_SURFACE_EXTENSION_NAME);
+        extensions.push_back("VK_KHR_xlib_surface");
+        impl->xlib_surfaces = true;
+    }
     std::vector<VkValidationFeatureEnableEXT> enables;
     if (descriptor.flags.validation) enables.push_back(VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT);
     if (descriptor.flags.gpu_based_validation) enables.push_back(VK_VALIDATION_FEATURE_ENABLE_GPU_ASSISTED_EXT);
@@ -303,6 +318,7 @@ Adapter Instance::request_adapter(const RequestAdapterOptions& options) const {
         auto adapter = describe(impl_, physical);
         if (!adapter) continue;
         if (options.force_fallback_adapter && adapter->info.device_type != DeviceType::Cpu) continue;
+        if (options.compatible_surface && !can_present(*adapter, options.compatible_surface)) continue;
         int rank = preference_rank(adapter->info.device_type, options.power_preference);
         if (!best || rank < best_rank) {
             best = adapter;
@@ -360,6 +376,9 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
     }
     if (descriptor.required_features & FeatureAdvancedBlend)
         extensions.push_back(VK_EXT_BLEND_OPERATION_ADVANCED_EXTENSION_NAME);
+    const bool swapchains =
+        impl_->instance->xlib_surfaces && has_device_extension(impl_->physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    if (swapchains) extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
     VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO, &features};
     info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
     info.ppEnabledExtensionNames = extensions.data();
@@ -374,6 +393,7 @@ std::expected<std::pair<Device, Queue>, std::string> Adapter::request_device(con
         return std::unexpected("The device could not be created (Vulkan error " + std::to_string(r) + ")");
     }
     vkGetDeviceQueue(device->device, impl_->queue_family, 0, &device->queue);
+    device->swapchains = swapchains;
     VkSemaphoreTypeCreateInfo type{VK_STRUCTURE_TYPE_SEMAPHORE_TYPE_CREATE_INFO};
     type.semaphoreType = VK_SEMAPHORE_TYPE_TIMELINE;
     VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO, &type};

@@ -90,6 +90,7 @@ public:
     VkFormat format = VK_FORMAT_UNDEFINED;
     std::uint64_t id = 0;
     bool valid = false;
+    bool borrowed_image = false;  // a swap chain's: the swap chain destroys it
     ~TextureImpl() override;
 };
 
@@ -278,6 +279,7 @@ struct ErrorScope {
 class InstanceImpl {
 public:
     InstanceDescriptor desc;
+    bool xlib_surfaces = false;  // VK_KHR_surface and VK_KHR_xlib_surface are enabled
     VkInstance instance = VK_NULL_HANDLE;
     VkDebugUtilsMessengerEXT messenger = VK_NULL_HANDLE;
     std::atomic<std::uint64_t> messages{0};
@@ -311,6 +313,7 @@ public:
     std::unique_ptr<MemoryBlocks> memory;
     VkPhysicalDeviceMemoryProperties memory_properties{};
     std::atomic<bool> lost{false};
+    bool swapchains = false;  // VK_KHR_swapchain is enabled
     std::atomic<std::uint64_t> live_pipelines{0};
     std::atomic<std::uint64_t> issued{0};
     std::atomic<std::uint64_t> next_texture_id{1};
@@ -437,6 +440,8 @@ bool begin_stale_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb, FetchPassK
 void end_stale_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);
 
 VkFormat vk_format(TextureFormat format);
+// Whether the adapter's queue family can present to the surface (surface.cpp).
+bool can_present(const AdapterImpl& adapter, const void* surface);
 VkCompareOp vk_compare(CompareFunction function);
 VkStencilOp vk_stencil_op(StencilOperation op);
 std::uint64_t vertex_format_size(VertexFormat format);

@@ -173,7 +173,13 @@ enum class TextureFormat : std::uint8_t {
     Rg32Float,
     Rgba32Float,
     Bc3RgbaUnorm,  // needs FeatureTextureCompressionBc; 4x4 blocks of 16 bytes
+    // sRGB-encoded: written linear, stored encoded. Window surfaces offer them.
+    Rgba8UnormSrgb,
+    Bgra8UnormSrgb,
 };
+constexpr bool is_srgb(TextureFormat format) {
+    return format == TextureFormat::Rgba8UnormSrgb || format == TextureFormat::Bgra8UnormSrgb;
+}
 // Bytes of one texel, or of one block for a block-compressed format.
 std::uint32_t bytes_per_texel(TextureFormat format);
 // Texels along one side of a block: 4 for block-compressed formats, else 1.
@@ -679,6 +685,7 @@ public:
     Adapter() = default;
     explicit Adapter(std::shared_ptr<AdapterImpl> impl) : impl_(std::move(impl)) {}
     explicit operator bool() const { return impl_ != nullptr; }
+    const std::shared_ptr<AdapterImpl>& impl() const { return impl_; }
 
     const AdapterInfo& info() const;
     Features features() const;
@@ -699,6 +706,8 @@ struct InstanceDescriptor {
     ApiSet backends = 0;
     InstanceFlags flags;
     BackendOptions options;
+    // Window surfaces may be made on the instance (and its devices present to them).
+    bool window_surfaces = false;
 };
 
 class Instance {
@@ -706,6 +715,7 @@ public:
     Instance() = default;
     explicit Instance(std::shared_ptr<InstanceImpl> impl) : impl_(std::move(impl)) {}
     explicit operator bool() const { return impl_ != nullptr; }
+    const std::shared_ptr<InstanceImpl>& impl() const { return impl_; }
 
     // Never fails: without a usable API the instance simply finds no adapter.
     static Instance create(const InstanceDescriptor& descriptor);
@@ -716,6 +726,81 @@ public:
 
 private:
     std::shared_ptr<InstanceImpl> impl_;
+};
+
+// Window surfaces (surface.cpp): a swap chain of textures presented to a
+// window, on an instance made with `window_surfaces`.
+enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync, Fifo, FifoRelaxed, Immediate, Mailbox };
+std::string_view present_mode_name(PresentMode mode);  // "Fifo" and the like
+enum class ColorSpace : std::uint8_t {
+    Auto,
+    Srgb,
+    ExtendedSrgbLinear,
+    DisplayP3,
+    Bt2100Pq,
+    Bt2100Hlg,
+    ExtendedSrgb,
+    ExtendedDisplayP3
+};
+std::string_view color_space_name(ColorSpace space);
+// Sets of colour spaces, a bit each: Srgb 1, ExtendedSrgbLinear 2, DisplayP3 4,
+// Bt2100Pq 8, Bt2100Hlg 16, ExtendedSrgb 32, ExtendedDisplayP3 64.
+constexpr std::uint32_t color_space_bit(ColorSpace space) {
+    return space == ColorSpace::Auto ? 0 : 1u << (static_cast<unsigned>(space) - 1);
+}
+enum class CompositeAlphaMode : std::uint8_t { Auto, Opaque, PreMultiplied, PostMultiplied, Inherit };
+std::string_view alpha_mode_name(CompositeAlphaMode mode);
+
+struct SurfaceCapabilities {
+    std::vector<TextureFormat> formats;  // the formats the layer can name, in the driver's order
+    std::vector<std::pair<TextureFormat, std::uint32_t>> format_color_spaces;  // each with its set
+    std::vector<PresentMode> present_modes;
+    std::vector<CompositeAlphaMode> alpha_modes;
+    std::uint32_t usages = 0;  // texture usages the surface's textures may have
+};
+struct SurfaceConfiguration {
+    std::uint32_t usage = TextureRenderAttachment;
+    TextureFormat format = TextureFormat::Bgra8Unorm;
+    ColorSpace color_space = ColorSpace::Auto;
+    std::uint32_t width = 0, height = 0;
+    PresentMode present_mode = PresentMode::Fifo;
+    std::uint32_t desired_maximum_frame_latency = 2;
+    CompositeAlphaMode alpha_mode = CompositeAlphaMode::Auto;
+    std::vector<TextureFormat> view_formats;
+};
+enum class SurfaceStatus : std::uint8_t { Good, Suboptimal, Timeout, Occluded, Outdated, Lost, Invalid };
+std::string_view surface_status_name(SurfaceStatus status);  // "Outdated" and the like
+struct SurfaceTexture {
+    Texture texture;  // none unless Good or Suboptimal
+    SurfaceStatus status = SurfaceStatus::Invalid;
+};
+// An X11 window: its display (an Xlib Display*) and window id.
+struct WindowHandle {
+    void* xlib_display = nullptr;
+    unsigned long xlib_window = 0;
+};
+
+class SurfaceImpl;
+class Surface {
+public:
+    Surface() = default;
+    explicit Surface(std::shared_ptr<SurfaceImpl> impl) : impl_(std::move(impl)) {}
+    explicit operator bool() const { return impl_ != nullptr; }
+
+    static std::expected<Surface, std::string> create(const Instance& instance, const WindowHandle& window);
+    SurfaceCapabilities capabilities(const Adapter& adapter) const;
+    // Errors are raised in the device's current error scope. A configuration
+    // with another device than the last one first lets go of the last one's
+    // swap chain, once its work is done.
+    void configure(const Device& device, const SurfaceConfiguration& configuration) const;
+    // The next texture to draw into; present() shows it.
+    SurfaceTexture get_current_texture() const;
+    void present() const;
+    // For RequestAdapterOptions::compatible_surface: adapters that can present to it.
+    const void* compatible() const { return impl_.get(); }
+
+private:
+    std::shared_ptr<SurfaceImpl> impl_;
 };
 
 }  // namespace pennon_webgpu

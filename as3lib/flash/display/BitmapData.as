@@ -4,6 +4,7 @@ import flash.geom.Point;
 import flash.geom.Matrix;
 import flash.geom.ColorTransform;
 import flash.utils.ByteArray;
+import flash.filters.ShaderFilter;
 import __pennon__.stub_method;
 public class BitmapData implements IBitmapDrawable {
     public function BitmapData(width:int, height:int, transparent:Boolean = true, fillColor:uint = 4294967295) {
@@ -63,6 +64,8 @@ public class BitmapData implements IBitmapDrawable {
 
     // The area a filter's output covers: the source rectangle itself.
     public function generateFilterRect(sourceRect:Rectangle, filter:Object):Rectangle {
+        // A kernel's output covers the whole bitmap.
+        if (filter is ShaderFilter) return this.rect.clone();
         stub_method("flash.display.BitmapData", "generateFilterRect");
         return new Rectangle(sourceRect.x, sourceRect.y, sourceRect.width, sourceRect.height);
     }

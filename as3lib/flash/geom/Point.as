@@ -14,6 +14,14 @@ public class Point {
     public native function normalize(thickness:Number):void;
     public native function offset(dx:Number, dy:Number):void;
     public native function toString():String;
+    public function setTo(xa:Number, ya:Number):void {
+        x = xa;
+        y = ya;
+    }
+    public function copyFrom(sourcePoint:Point):void {
+        x = sourcePoint.x;
+        y = sourcePoint.y;
+    }
     public static native function distance(pt1:Point, pt2:Point):Number;
     public static native function interpolate(pt1:Point, pt2:Point, f:Number):Point;
     public static native function polar(len:Number, angle:Number):Point;

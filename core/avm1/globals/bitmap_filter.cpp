@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/panic.hpp"
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/context.hpp"
 #include "core/avm1/display_access.hpp"
@@ -279,6 +280,8 @@ std::optional<pennon_render::Filter> avm1_to_filter(Object object, pennon_render
 }
 
 Value filter_to_avm1(Activation& a, uint8_t swf_version, const pennon_render::Filter& filter) {
+    // Shader filters come from AS3 objects only: AVM1 has no class for them.
+    if (std::holds_alternative<pennon_render::ShaderFilter>(filter.value)) return Value::undefined();
     auto& mc = a.gc();
     const auto [payload, class_name] = std::visit(
         [&](const auto& f) -> std::pair<NativeObject, const char*> {
@@ -344,6 +347,8 @@ Value filter_to_avm1(Activation& a, uint8_t swf_version, const pennon_render::Fi
                 ColorMatrixFilterData d;
                 for (size_t i = 0; i < 20; ++i) d.matrix[i] = f.matrix[i];
                 return {record_payload(mc, K::ColorMatrixFilter, d), "ColorMatrixFilter"};
+            } else if constexpr (std::is_same_v<T, pennon_render::ShaderFilter>) {
+                pennon::panic("a shader filter reached AVM1");
             } else {
                 DisplacementMapFilterData d;  // the map bitmap is let go
                 d.color = f.color;

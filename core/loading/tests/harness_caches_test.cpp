@@ -1,11 +1,8 @@
 // pennon_harness --renderer gpu against --renderer cpu on a movie the
 // SWF-building library writes with cacheAsBitmap clips: plain, with an opaque
 // background and one too large for the cache atlas, moving each frame; every
-// pixel agrees within 2 per channel. The display layer makes cache textures
-// only for renderers that draw offscreen, which the plain GPU backend does not
-// claim, so there it draws the clips directly; filtered clips are left out, as
-// the GPU backend would get no cache to filter (the GPU tests' own cache
-// entries cover caches and their filters).
+// pixel agrees within 2 per channel. Then clips with filters (blur, glow,
+// drop shadow), drawn on the GPU through its cache and filter passes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,7 +106,7 @@ struct CachesDifference {
     int largest = 0;
 };
 
-CachesDifference compare_caches_frame(const fs::path& gpu_png, const fs::path& cpu_png) {
+CachesDifference compare_caches_frame(const fs::path& gpu_png, const fs::path& cpu_png, int tolerance) {
     std::uint32_t gw = 0, gh = 0, cw = 0, ch = 0;
     auto g = read_png(gpu_png, gw, gh);
     auto c = read_png(cpu_png, cw, ch);
@@ -124,31 +121,67 @@ CachesDifference compare_caches_frame(const fs::path& gpu_png, const fs::path& c
         for (int k = 0; k < 4; ++k) largest = std::max(largest, std::abs(int{(*g)[p * 4 + k]} - int{(*c)[p * 4 + k]}));
         ++out.pixels;
         out.largest = std::max(out.largest, largest);
-        if (largest > 2) ++out.over;
+        if (largest > tolerance) ++out.over;
     }
     return out;
 }
 
-TEST(HarnessCaches, CachedClipsAgree) {
+// Three clips with a filter each, moving each frame.
+Bytes filtered_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(640, 200).frame_rate(10).background({250, 250, 250, 255});
+    caches_rect_shape(m, 1, {40, 90, 200, 255}, 1200, 900);
+    caches_rect_shape(m, 2, {250, 220, 40, 255}, 400, 300);
+    caches_clip(m, 10, 1, 2);
+    const std::vector<Bytes> filters{swfbuild::blur_filter(6, 6, 2),
+                                     swfbuild::glow_filter({255, 40, 120, 255}, 8, 8, 1.5, 0x20 | 1),
+                                     swfbuild::drop_shadow_filter({0, 0, 0, 180}, 5, 5, 0.785, 6, 1, 0x20 | 1)};
+    for (int f = 0; f < 4; ++f) {
+        for (std::size_t i = 0; i < filters.size(); ++i) {
+            swfbuild::Place p;
+            p.version = 3;
+            p.depth = static_cast<std::uint16_t>(10 + i);
+            p.matrix =
+                swfbuild::Matrix::translate(400 + static_cast<std::int32_t>(i) * 1900 + f * 40, 600 + (f % 2) * 20);
+            if (f == 0) {
+                p.id = 10;
+                p.filters = {filters[i]};
+            } else {
+                p.move = true;
+            }
+            m.place(p);
+        }
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// The harness's frames of `movie` on both renderers, each frame compared.
+void caches_agree(const Bytes& movie, int tolerance) {
     CachesTempDir t;
     {
-        std::ofstream out(t.dir / "caches.swf", std::ios::binary);
-        const Bytes b = caches_movie();
-        out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream out(t.dir / "movie.swf", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
     }
     constexpr int kFrames = 4;
-    ASSERT_EQ(run_caches_harness(t.dir / "caches.swf", t.dir / "gpu", kFrames, "gpu"), 0);
-    ASSERT_EQ(run_caches_harness(t.dir / "caches.swf", t.dir / "cpu", kFrames, "cpu"), 0);
+    ASSERT_EQ(run_caches_harness(t.dir / "movie.swf", t.dir / "gpu", kFrames, "gpu"), 0);
+    ASSERT_EQ(run_caches_harness(t.dir / "movie.swf", t.dir / "cpu", kFrames, "cpu"), 0);
     for (int f = 1; f <= kFrames; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%04d.png", f);
-        const CachesDifference d = compare_caches_frame(t.dir / "gpu" / name, t.dir / "cpu" / name);
-        std::printf("%s: largest difference %d, %zu of %zu pixels over 2\n", name, d.largest, d.over, d.pixels);
+        const CachesDifference d = compare_caches_frame(t.dir / "gpu" / name, t.dir / "cpu" / name, tolerance);
+        std::printf("%s: largest difference %d, %zu of %zu pixels over %d\n", name, d.largest, d.over, d.pixels,
+                    tolerance);
         EXPECT_EQ(d.pixels, std::size_t{640} * 200) << name;
         EXPECT_EQ(d.over, 0u) << name;
     }
     if (const char* keep = std::getenv("PENNON_TEST_DUMP"))
         fs::copy(t.dir, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
+
+TEST(HarnessCaches, CachedClipsAgree) { caches_agree(caches_movie(), 2); }
+
+TEST(HarnessCaches, FilteredClipsAgree) { caches_agree(filtered_movie(), 2); }
 
 }  // namespace

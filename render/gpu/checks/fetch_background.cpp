@@ -20,7 +20,7 @@ bool make_in_background(std::shared_ptr<Descriptors> descriptors, pennon_webgpu:
         // The job token is held for the thread's whole run, so that shutdown waits for it.
         std::thread([d = std::move(descriptors), frames, samples, sender = std::move(sender),
                      job = GpuJob::start()]() mutable {
-            (void)pennon_platform::set_current_thread_name("fetch-check");
+            (void)pennon_platform::set_current_thread_name("pennon-fetch-check");
             auto made = make_objects(*d, frames, samples);
             std::optional<CheckObjects> objects;
             if (made) {

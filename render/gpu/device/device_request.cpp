@@ -46,13 +46,14 @@ GlDebugFns gl_debug_fns(const EnvLookup& env) {
     return GlDebugFns::Off;
 }
 
-Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, const void*) {
+Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, const void* window) {
     EnvLookup env = process_env();
     InstanceDescriptor desc;
     desc.backends = backends;
     desc.flags = instance_flags(env);
     desc.options = backend_options;
     desc.options.gl_debug_fns = gl_debug_fns(env);
+    desc.window_surfaces = window != nullptr;
     if (backends & api_bit(Api::Gl)) {
         const char* setting = desc.options.gl_debug_fns == GlDebugFns::Auto ? "auto"
                               : desc.options.gl_debug_fns == GlDebugFns::On ? "forced on"

@@ -15,7 +15,7 @@ using namespace pennon_webgpu;
 
 std::unique_ptr<FilterTarget> Filters::apply(Descriptors& d, CommandEncoder& encoder, TexturePool& pool,
                                              UploadBuffers& uploads, const FilterSource& asked,
-                                             pennon_render::Filter filter) {
+                                             pennon_render::Filter filter, ShaderFilterRunner* shaders) {
     namespace t = swf::types;
     // The region is cut to the texture: reads past it would be outside, and an
     // empty one would need a target of no pixels.
@@ -58,6 +58,8 @@ std::unique_ptr<FilterTarget> Filters::apply(Descriptors& d, CommandEncoder& enc
             out = filters::apply_gradient(*this, d, pool, encoder, uploads, source, gg->f, false);
     } else if (auto* bv = std::get_if<t::BevelFilter>(&v)) {
         out = filters::apply_bevel(*this, d, pool, encoder, uploads, source, *bv);
+    } else if (auto* sf = std::get_if<pennon_render::ShaderFilter>(&v)) {
+        if (shaders && sf->shader) out = filters::apply_shader(*this, d, pool, encoder, uploads, source, *sf, *shaders);
     }
     if (!out) out = filters::copy_through(*this, d, pool, encoder, uploads, source);
     out->ensure_cleared(encoder);

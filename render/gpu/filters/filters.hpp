@@ -19,6 +19,8 @@
 
 namespace pennon_render_gpu {
 
+class ShaderFilterRunner;
+
 class Descriptors;
 class TexturePool;
 class UploadBuffers;
@@ -168,9 +170,11 @@ public:
 
     // Applies one filter to the source's region, cut to the source texture; the
     // result's clear is recorded. None when the cut region is empty.
+    // Shader filters need `shaders` (the kernels' runner); without it they
+    // are copied through.
     std::unique_ptr<FilterTarget> apply(Descriptors& descriptors, pennon_webgpu::CommandEncoder& encoder,
                                         TexturePool& pool, UploadBuffers& uploads, const FilterSource& source,
-                                        pennon_render::Filter filter);
+                                        pennon_render::Filter filter, ShaderFilterRunner* shaders = nullptr);
 };
 
 // The device's filter set, made on first use.
@@ -222,6 +226,10 @@ std::unique_ptr<FilterTarget> apply_glow(Filters& filters, Descriptors& descript
 std::unique_ptr<FilterTarget> apply_bevel(Filters& filters, Descriptors& descriptors, TexturePool& pool,
                                           pennon_webgpu::CommandEncoder& encoder, UploadBuffers& uploads,
                                           const FilterSource& source, const swf::types::BevelFilter& filter);
+std::unique_ptr<FilterTarget> apply_shader(Filters& filters, Descriptors& descriptors, TexturePool& pool,
+                                           pennon_webgpu::CommandEncoder& encoder, UploadBuffers& uploads,
+                                           const FilterSource& source, const pennon_render::ShaderFilter& filter,
+                                           ShaderFilterRunner& runner);
 std::unique_ptr<FilterTarget> apply_gradient(Filters& filters, Descriptors& descriptors, TexturePool& pool,
                                              pennon_webgpu::CommandEncoder& encoder, UploadBuffers& uploads,
                                              const FilterSource& source, const swf::types::GradientFilter& filter,

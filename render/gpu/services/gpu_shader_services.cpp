@@ -104,6 +104,33 @@ public:
     }
 };
 
+class FilterRunner final : public pennon_render_gpu::ShaderFilterRunner {
+public:
+    bool run(Descriptors& descriptors, wgpu::CommandEncoder& encoder, const pennon_render::ShaderFilter& filter,
+             const wgpu::Texture& source, const wgpu::Texture& target_texture, const wgpu::ColorAttachment& target,
+             wgpu::TextureFormat format, std::uint32_t sample_count) override {
+        // The first image input reads the filtered picture.
+        std::vector<pennon_render::PixelBenderShaderArgument> args = filter.shader_args;
+        for (auto& arg : args)
+            if (auto* image = std::get_if<pennon_render::ImageInput>(&arg)) {
+                image->texture = gpb::raw_texture_input(source);
+                break;
+            }
+        gpb::RunTarget run_target;
+        run_target.texture = target_texture;
+        run_target.attachment = target;
+        run_target.sample_count = sample_count;
+        run_target.format = format;
+        bool ok = false;
+        descriptors.check_memory([&] {
+            auto ran = gpb::run_pixelbender_shader_impl(descriptors, filter.shader, true, args, encoder, run_target);
+            if (!ran) PENNON_WARN(kServicesTarget, "A shader filter didn't run: {}", ran.error().message);
+            ok = ran.has_value();
+        });
+        return ok;
+    }
+};
+
 }  // namespace
 
 std::shared_ptr<pennon_render_gpu::GpuShaderServices> make_shader_services() {
@@ -117,6 +144,7 @@ std::shared_ptr<pennon_render_gpu::ShaderBlendRunner> make_shader_blend_runner()
 void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>& backend) {
     backend.set_shader_services(make_shader_services());
     backend.set_shader_blend_runner(make_shader_blend_runner());
+    backend.set_shader_filter_runner(std::make_shared<FilterRunner>());
 }
 
 }  // namespace pennon_render_gpu_services

@@ -1,6 +1,7 @@
 #pragma once
 // The shader services of the GPU backend: Stage3D contexts, Pixel Bender
 // kernels and shader blends, on the device the backend draws with.
+#include "render/gpu/filters/shader_filter.hpp"
 #include "render/gpu/frame/shader_blend.hpp"
 #include "render/gpu/shader_services.hpp"
 
@@ -17,7 +18,8 @@ namespace pennon_render_gpu_services {
 std::shared_ptr<pennon_render_gpu::GpuShaderServices> make_shader_services();
 std::shared_ptr<pennon_render_gpu::ShaderBlendRunner> make_shader_blend_runner();
 
-// Hands both to a backend: its Stage3D, Pixel Bender and shader blends work.
+// Hands them to a backend: its Stage3D, Pixel Bender, shader blends and shader
+// filters work.
 void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>& backend);
 
 }  // namespace pennon_render_gpu_services

@@ -475,6 +475,48 @@ TEST(CacheFrames, PageHeldCachesAreSampledInPlaceOrCopiedOut) {
     EXPECT_EQ(gpu->cache_pages().page_bytes()->load(), 0u);
 }
 
+// A filter on a bitmap that lives on a shared page reads the page's pixels
+// (the bitmap is copied out first) and leaves both bitmaps off their pages.
+TEST(CacheFrames, AFilterOnAPageHeldBitmapReadsItsPagePixels) {
+    auto gpu = make_gpu_backend(64, 64);
+    ASSERT_TRUE(gpu);
+    auto& d = *gpu->descriptors();
+    wgpu::Texture page_texture = d.device.create_texture(
+        {"page",
+         {64, 32, 1},
+         1,
+         1,
+         wgpu::TextureFormat::Rgba8Unorm,
+         wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst | wgpu::TextureRenderAttachment});
+    std::vector<std::uint8_t> red(64 * 32 * 4);
+    for (std::size_t i = 0; i < red.size(); i += 4) red[i] = red[i + 3] = 255;
+    d.queue.write_texture({page_texture, 0, {0, 0, 0}}, red, {0, 64 * 4, std::nullopt}, {64, 32, 1});
+    auto page = std::make_shared<CachePage>(page_texture, gpu->cache_pages().page_bytes());
+    std::vector<std::uint8_t> green(32 * 32 * 4);
+    for (std::size_t i = 0; i < green.size(); i += 4) green[i + 1] = green[i + 3] = 255;
+    auto source = gpu->register_bitmap(Bitmap::make(32, 32, BitmapFormat::Rgba, green));
+    auto dest = gpu->register_bitmap(Bitmap::make(32, 32, BitmapFormat::Rgba, green));
+    ASSERT_TRUE(source && dest);
+    auto& st = dynamic_cast<Texture&>(**source);
+    auto& dt = dynamic_cast<Texture&>(**dest);
+    st.resident = Residency{page, 0, 0, 32, 32};
+    dt.resident = Residency{page, 32, 0, 64, 32};
+
+    swf::types::ColorMatrixFilter identity;
+    for (int i = 0; i < 20; ++i) identity.matrix[i] = i % 6 == 0 ? 1.0f : 0.0f;
+    auto sync = gpu->apply_filter(*source, {0, 0}, {32, 32}, *dest, {0, 0}, Filter{identity});
+    ASSERT_TRUE(sync);
+    EXPECT_FALSE(st.resident.has_value());
+    EXPECT_FALSE(dt.resident.has_value());
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(gpu->resolve_sync_handle(std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t row) {
+        for (std::uint32_t y = 0; y < 32; ++y)
+            out.insert(out.end(), rows.begin() + std::size_t{y} * row, rows.begin() + std::size_t{y} * row + 32 * 4);
+    }));
+    ASSERT_EQ(out.size(), red.size() / 2);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), red.begin())) << int(out[0]) << "," << int(out[1]);
+}
+
 // The turn-over copies out what may not stay, once per texture, and the
 // copy-all mark (set when unused memory is let go of) copies everything.
 TEST(CacheFrames, TurnOverCopiesOutWhatMayNotStay) {

@@ -8,6 +8,7 @@
 #include "memory/memory_tokens.hpp"
 #include "memory/refusal_window.hpp"
 #include "memory/reserve_alloc.hpp"
+#include "render/filters.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/path/shape_data.hpp"
@@ -393,9 +394,9 @@ std::string SoftwareRenderBackend::debug_info() const {
 
 bool SoftwareRenderBackend::is_short_of_memory() const { return pennon_memory::alloc_admission::failed_lately(); }
 
-bool SoftwareRenderBackend::is_filter_supported(const pennon_render::Filter&) const {
-    // Every filter of the model; shader filters never reach it.
-    return true;
+bool SoftwareRenderBackend::is_filter_supported(const pennon_render::Filter& filter) const {
+    // Every filter but the Pixel Bender one.
+    return !std::holds_alternative<pennon_render::ShaderFilter>(filter.value);
 }
 
 std::optional<pennon_render::PerfReport> SoftwareRenderBackend::take_perf_report() {

@@ -99,6 +99,8 @@ public:
     }
     // Draws on a raster thread (else each frame is drawn inside submit_frame).
     bool on_raster_thread() const { return worker_.has_value(); }
+    // The rasterizing time of the frame last taken in, once.
+    std::optional<float> take_raster_ms() { return std::exchange(last_raster_ms_, std::nullopt); }
 
     // --- viewport and settings ---
     pennon_render::ViewportSize viewport_dimensions() const override;

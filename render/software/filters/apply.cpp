@@ -134,6 +134,10 @@ AppliedFilters apply_drawn_at(const BitmapView& bitmap, std::span<const pennon_r
             gradient_effect_at(bitmap, gradient_of(f->f), true, level);
         } else if (auto* f = std::get_if<pennon_render::GradientGlow>(&v)) {
             gradient_effect_at(bitmap, gradient_of(f->f), false, level);
+        } else if (std::holds_alternative<pennon_render::ShaderFilter>(v)) {
+            // Pixel Bender kernels run on the GPU only: the picture is left as it is.
+            out.unsupported.push_back("Shader");
+            out.drawn = before;
         }
         timer.finish(kind, pixels);
     }

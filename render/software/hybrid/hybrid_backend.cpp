@@ -12,8 +12,14 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
 #include "platform/memory.hpp"
+#include "render/gpu/device/admission.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
+#include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/notes/device_notes.hpp"
+#include "render/software/hybrid/router/before_drawing.hpp"
+#include "render/software/hybrid/router/load_watch.hpp"
 
 namespace pennon_render_software::hybrid {
 
@@ -39,18 +45,6 @@ std::uint32_t scaled_side(std::uint32_t side, float scale) {
         return std::numeric_limits<std::uint32_t>::max();
     }
     return static_cast<std::uint32_t>(v);
-}
-
-// An earlier version left a note that the GPU was slower here; frames are
-// weighed live now, so it goes.
-void delete_slower_note(const std::filesystem::path& cache_folder) {
-    const auto note = cache_folder / "graphics" / "gpu-slower";
-    std::error_code ec;
-    if (std::filesystem::remove(note, ec)) {
-        PENNON_INFO(kTarget,
-                    "Router: deleted the note that the GPU was found slower here, from an earlier version (KX-130): "
-                    "frames are weighed live, every session");
-    }
 }
 
 }  // namespace
@@ -85,23 +79,31 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     self->cpu_ = SoftwareRenderBackend::with_thread(self->width_, self->height_);
     self->partial_redraw_ = on_unless_zero(env_text("PENNON_PARTIAL_REDRAW"));
 
+    RouterSettings settings;
+    settings.pin = parse_route(env_text("PENNON_ROUTE"));
+    settings.old = Old::from_env();
+    if (settings.old.any()) {
+        PENNON_INFO(kTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", settings.old.debug());
+    }
+    settings.return_mode = parse_return(env_text("PENNON_ROUTER_RETURN"));
+    // No device rule yet: the backend is made before any GPU device is known.
+    self->router_ = Router(pennon_platform::now(), settings);
     Router& router = self->router_;
-    router.route = parse_route(env_text("PENNON_ROUTE"));
-    router.old = Old::from_env();
-    if (router.old.any()) {
-        PENNON_INFO(kTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", router.old.debug());
+    router.around().viewport_pixels = std::uint64_t{self->width_} * self->height_;
+    router.around().raster_threads = std::max<std::uint64_t>(engine::raster_threads(), 1);
+    router.tell_return();
+    if (router.pin() != Route::Auto) {
+        PENNON_INFO(kTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.pin()));
     }
-    router.return_mode = parse_return(env_text("PENNON_ROUTER_RETURN"));
-    if (router.route != Route::Auto) {
-        PENNON_INFO(kTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.route));
-    }
-    if (router.route == Route::Cpu) self->raster_off_ = "PENNON_ROUTE=cpu";
+    if (router.pin() == Route::Cpu) self->raster_off_ = "PENNON_ROUTE=cpu";
 
     // The GPU's memory counts as the system's RAM: there is no GPU memory of
     // our own here.
     self->memory_is_ram_ = true;
     self->machine_memory_ = pennon_platform::physical_memory();
-    if (cache_folder) delete_slower_note(*cache_folder);
+    self->memory_ =
+        std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
+    if (cache_folder) remember_gpu_verdicts(*cache_folder);
     return self;
 }
 
@@ -109,10 +111,33 @@ HybridRenderBackend::~HybridRenderBackend() {
     if (cpu_) cpu_->wait();
 }
 
-std::optional<std::string> HybridRenderBackend::gpu_ok_for() const {
+BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) const {
+    BackendMemory::Frame f;
+    f.now = now;
+    f.raster_off = raster_off_;
+    f.frames_on_cpu = router_.side() == Side::Cpu;
+    f.width = width_;
+    f.height = height_;
+    f.side_exists = gpu_.side.has_value();
+    f.refused_lately = gpu_.refused_lately;
+    f.memory_refusals = gpu_.memory_refusals;
+    if (const auto* d = gpu_.device.get()) {
+        f.device_lost = d->lost->load();
+        f.ran_out_at = d->ran_out_at();
+        f.device_report = d->memory_report;
+        f.our_gpu_count = d->memory->in_use();
+        const auto [w, h] = drawn_size(width_, height_, draw_scale_);
+        f.picture_fits = [d, bytes = std::uint64_t{w} * h * 4] {
+            return pennon_render_gpu::ceiling_admits_band(*d, bytes, false, std::uint64_t{64} << 20);
+        };
+    }
+    return f;
+}
+
+std::optional<std::string> HybridRenderBackend::gpu_ok_for() {
     if (raster_off_) return raster_off_;
     if (!gpu_.device) return std::string(kNoGpu);
-    return std::nullopt;
+    return memory_->gpu_ok_for(memory_frame(frame_started_), false);
 }
 
 bool HybridRenderBackend::memory_tight_for_frame() const {
@@ -153,18 +178,22 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     frame_started_ = now;
 
     // B. Loads in flight and the frame interval.
-    if (!router_.first_frame) router_.first_frame = now;
-    if (loads_in_flight_ > 0) {
-        if (!loads_began_) loads_began_ = now;
-    } else {
-        loads_began_.reset();
-    }
-    const auto interval = router_.previous_frame ? now - *router_.previous_frame : pennon_platform::Duration{0};
-    router_.previous_frame = now;
-    // No load stretch opens on the CPU: the allowance only fills.
-    router_.left_out = std::min<pennon_platform::Duration>(router_.left_out + interval, seconds(5));
+    watch_loads(router_, now, loads_in_flight_);
+    loads_began_ = router_.around().loads_began;
 
     // C. Memory.
+    {
+        auto frame = memory_frame(now);
+        frame.release_gpu_now = [this](std::string_view why) {
+            release_gpu_now(why);
+            return gpu_.side.has_value();
+        };
+        memory_->check_os_memory(frame);
+    }
+    if (router_.side() == Side::Cpu && gpu_.device) {
+        memory_->see_gpu_out_of_memory(gpu_.device->ran_out_at(), gpu_.memory_refusals, now);
+    }
+    os_memory_ = memory_->os().os_memory();
     const bool tight = memory_tight_for_frame();
     give_back_cpu_pixels(now, tight);
 
@@ -180,13 +209,18 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
 
     // F. The work figures, on the CPU side without a pin.
     last_estimate_.reset();
-    if (router_.side == Side::Cpu && router_.route == Route::Auto) {
+    const bool pinned = router_.pin() != Route::Auto;
+    float estimate_ms = 0.0f;
+    if (router_.side() == Side::Cpu && !pinned) {
+        const Instant before = pennon_platform::now();
         last_estimate_ = cpu_->estimate(clear, commands, caches);
+        estimate_ms = ms_between(before, pennon_platform::now());
     }
 
     // H. The previous picture of the raster thread.
     const bool threaded = cpu_->on_raster_thread();
-    if (threaded && (router_.side == Side::Gpu || !whole)) show_drawn();
+    if (threaded && (router_.side() == Side::Gpu || !whole)) show_drawn();
+    note_cpu_time();
 
     // A lost device is let go of first: frames go to the CPU at once.
     let_go_of_lost_device();
@@ -194,9 +228,26 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     gpu_.handed_over->drain(now);
 
     // I. Rasterizing panicked: such frames are asked of the GPU when it may draw.
-    if (router_.route == Route::Gpu && router_.side == Side::Cpu && !gpu_ok_for()) router_.side = Side::Gpu;
-    bool to_gpu = router_.side == Side::Gpu;
-    if (cpu_->take_panicked() && !gpu_ok_for()) to_gpu = true;
+    const bool panicked = cpu_->take_panicked();
+    // A pin to the GPU holds while the GPU may draw (there is a device and room).
+    bool to_gpu = router_.side() == Side::Gpu || (router_.pin() == Route::Gpu && !gpu_ok_for());
+    if (panicked && !gpu_ok_for()) to_gpu = true;
+
+    // J. Before drawing: the triggers that prepare the GPU side ahead, and the
+    // decision. A move to the GPU needs its side made first.
+    bool decided_before = false;
+    BeforeDrawingOutcome routed;
+    if (!to_gpu) {
+        BeforeDrawing before;
+        before.estimate = last_estimate_;
+        before.gpu_reason = gpu_ok_for();
+        before.prepare = [this, &commands, &caches](bool urgent, bool keep) {
+            return prepare_gpu(commands, caches, urgent, keep);
+        };
+        routed = route_before_drawing(router_, before, now);
+        decided_before = routed.decided;
+        to_gpu = routed.to_gpu;
+    }
 
     // K. A frame asked of the GPU draws there unless its frame textures pass
     // the device's limit.
@@ -207,12 +258,25 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (to_gpu && !raster_off_ && !too_big) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
         if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
+            if (router_.side() == Side::Cpu) {
+                if (panicked) router_.switch_uncounted(now);
+                else if (router_.pin() == Route::Gpu) router_.switch_to(Side::Gpu, now, "PENNON_ROUTE=gpu");
+            }
             drew_on_gpu_ = true;
             scene_changed_ = false;
+            // The decision after the frame, unless it was asked before drawing.
+            if (!decided_before) {
+                const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
+                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
+                    router_.switch_to(Side::Cpu, now, decision->reason);
+                    router_.mark_hopeless_after_leave();
+                }
+            }
             return;
         }
     }
-    if (router_.side == Side::Gpu && (raster_off_ || !gpu_.side)) router_.side = Side::Cpu;
+    if (router_.side() == Side::Gpu && (raster_off_ || !gpu_.side))
+        router_.switch_to(Side::Cpu, now, raster_off_ ? *raster_off_ : std::string("the GPU side couldn't draw"));
     // The window shows a GPU picture: the CPU side draws its next frame whole.
     if (drew_on_gpu_) cpu_->forget_last_drawn();
 
@@ -220,15 +284,53 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (frame_unmade_) {
         frame_unmade_ = false;
         caches_lost_ = true;
+        memory_->after_frame(memory_frame(now));
         return;
     }
     drew_on_gpu_ = false;
-    const Instant cpu_start = pennon_platform::now();
+    const Instant drawing = pennon_platform::now();
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
-    gpu_.last_cpu_ms = ms_between(cpu_start, pennon_platform::now());
-    ++router_.cpu_frames;
+    gpu_.last_cpu_ms = ms_between(drawing, pennon_platform::now());
+    // The frame's CPU time as the router weighs it; the drawing time of an
+    // inline frame reaches it with the CPU frame timing instead.
+    CpuFrameNote note;
+    note.ms = estimate_ms + routed.cpu_prepare_ms + (threaded ? ms_between(drawing, pennon_platform::now()) : 0.0f);
+    note.prepare_ms = routed.apart_prepare_ms;
+    note.jump = routed.jump;
+    note.estimate = last_estimate_;
+    note.in_load = router_.load_stretch_open();
+    router_.note_cpu_frame(note, now);
+    // The main thread's share of the frame's time; an inline frame's drawing is its rasterizing.
+    cpu_timing_.add_main_ms(note.ms);
+    ++router_.around().cpu_frames;
     if (!threaded || whole) show_drawn();
+    if (!threaded) note_cpu_time();
+
+    // The decision after the frame, unless it was asked before drawing.
+    if (!decided_before) {
+        const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
+        if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
+            router_.switch_to(Side::Cpu, now, decision->reason);
+            // A hopeless GPU side is let go of by the GPU side's release.
+            router_.mark_hopeless_after_leave();
+        } else if (decision && decision->side == Side::Gpu && router_.side() == Side::Cpu && make_gpu_side_or_say()) {
+            router_.switch_to(Side::Gpu, now, decision->reason);
+        }
+    }
+
+    // N. End of the frame.
+    memory_->after_frame(memory_frame(now));
     scene_changed_ = false;
+}
+
+bool HybridRenderBackend::make_gpu_side_or_say() {
+    if (raster_off_) return false;
+    if (auto why = make_gpu_side_now()) {
+        PENNON_WARN(kTarget, "Couldn't make the GPU side, drawing on the CPU: {}", *why);
+        raster_off_ = "the GPU side couldn't be made";
+        return false;
+    }
+    return true;
 }
 
 void HybridRenderBackend::show_drawn() {
@@ -261,10 +363,10 @@ void HybridRenderBackend::show_drawn() {
 }
 
 HybridRenderBackend::Inspect HybridRenderBackend::inspect() const {
-    return Inspect{router_.side,
-                   router_.route,
-                   router_.old,
-                   router_.return_mode,
+    return Inspect{router_.side(),
+                   router_.pin(),
+                   router_.old(),
+                   router_.return_mode(),
                    raster_off_,
                    drew_on_gpu_,
                    window_holds_frame_,
@@ -287,6 +389,7 @@ void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize si
     if (after.width != before.width || after.height != before.height) whole_frames_left_ = 3;
     width_ = after.width;
     height_ = after.height;
+    router_.around().viewport_pixels = std::uint64_t{width_} * height_;
     if (after.width != before.width || after.height != before.height) {
         if (gpu_.side) gpu_.side->forget_frames();
         if (gpu_.presenter) {
@@ -309,7 +412,9 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_empty_texture(
     std::uint32_t width, std::uint32_t height) {
-    return cpu_->create_empty_texture(width, height);
+    auto made = cpu_->create_empty_texture(width, height);
+    if (made) memory_->note_cache(*made);
+    return made;
 }
 
 std::expected<pennon_render::BitmapHandle, pennon_render::Error> HybridRenderBackend::create_texture_for_draw(
@@ -358,6 +463,16 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::resolve_sync_hand
 void HybridRenderBackend::finish_frame_in_flight() { cpu_->wait(); }
 void HybridRenderBackend::set_loads_in_flight(std::uint32_t loads) { loads_in_flight_ = loads; }
 
+void HybridRenderBackend::note_cpu_time() {
+    cpu_timing_.add_show_ms(take_pending_show_ms());
+    CpuTimingCalls calls;
+    calls.gpu_ok = [this](bool) { return !gpu_ok_for().has_value(); };
+    calls.govern = [this](Instant at, bool refused, float ms) {
+        govern(governor_, changes_, router_, Side::Cpu, at, !refused, ms);
+    };
+    cpu_timing_.note(router_, cpu_->take_raster_ms(), cpu_->on_raster_thread(), calls);
+}
+
 void HybridRenderBackend::release_unused(bool movie_hidden) {
     cpu_->release_unused(movie_hidden);
     if (!gpu_.side) return;
@@ -373,12 +488,12 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
 }
 
 std::string HybridRenderBackend::route_summary() const {
-    return fmt::format("{} frames on the CPU{}", router_.cpu_frames,
+    return fmt::format("{} frames on the CPU{}", router_.around().cpu_frames,
                        raster_off_ ? fmt::format(" ({})", *raster_off_) : std::string());
 }
 
 std::string HybridRenderBackend::debug_info() const {
-    return fmt::format("Renderer: hybrid, frames on the {}\n{}", side_name(router_.side), cpu_->debug_info());
+    return fmt::format("Renderer: hybrid, frames on the {}\n{}", side_name(router_.side()), cpu_->debug_info());
 }
 
 std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report() { return cpu_->take_perf_report(); }

@@ -1,9 +1,9 @@
 #pragma once
 // The desktop player's render backend. It owns the CPU renderer, which can draw
 // every frame, shows each finished CPU picture in the window (through a picture
-// hook or the window target), and keeps the router's side, pin and switches.
-// Given the window's device set, it makes a GPU side when frames are to go to
-// the GPU (gpu_side/, frame_path/, twins/, ops/).
+// hook or the window target), and asks its router which side draws. Given the
+// window's device set, it makes a GPU side when frames are to go to the GPU
+// (gpu_side/, frame_path/, twins/, ops/).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,8 +17,12 @@
 #include "render/backend.hpp"
 #include "render/software/backend/engine.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
+#include "render/software/hybrid/draw_scale/governor.hpp"
 #include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
+#include "render/software/hybrid/memory/backend_memory.hpp"
+#include "render/software/hybrid/router/router.hpp"
 #include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -27,18 +31,6 @@ namespace pennon_render_software::hybrid {
 // width, height and the changed rectangles.
 using PictureHook = std::function<void(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
                                        std::span<const engine::PixelRect> rects)>;
-
-// The router's state this build keeps: the side, the pin and the switches.
-struct Router {
-    Side side = Side::Cpu;
-    Route route = Route::Auto;
-    Old old;
-    ReturnMode return_mode = ReturnMode::Default;
-    std::optional<pennon_platform::Instant> first_frame;
-    std::optional<pennon_platform::Instant> previous_frame;
-    pennon_platform::Duration left_out{0};  // allowance for frames drawn during loads, at most 5 s
-    std::uint64_t cpu_frames = 0;
-};
 
 // The drawn rectangles cover the whole picture: it was drawn whole.
 bool drawn_whole(std::span<const engine::PixelRect> regions, std::uint32_t width, std::uint32_t height);
@@ -87,6 +79,9 @@ public:
         bool has_estimate;
     };
     Inspect inspect() const;
+    const Router& router() const { return router_; }
+    // What the renderer last did that the GUI shows, and how many changes were published.
+    const ChangeBoard& changes() const { return changes_; }
     // The show time not yet taken by the frame timing, ms.
     float take_pending_show_ms() { return std::exchange(pending_show_ms_, 0.0f); }
 
@@ -105,8 +100,12 @@ public:
     GpuSide* gpu_side() { return gpu_.side ? &*gpu_.side : nullptr; }
     WindowPresenter* presenter() { return gpu_.presenter.get(); }
     const GpuSideState& gpu_state() const { return gpu_; }
-    // Until the router moves frames: puts them on a side (tests and the harness).
-    void set_side_for_test(Side side) { router_.side = side; }
+    // The memory policy's state (reports and tests).
+    BackendMemory& memory() { return *memory_; }
+    // Moves frames to a side at once, as the router would (tests).
+    void set_side_for_test(Side side) {
+        if (router_.side() != side) router_.switch_to(side, pennon_platform::now(), "a test put them there");
+    }
 
     // --- RenderBackend ---
     pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& shape,
@@ -177,11 +176,17 @@ public:
 private:
     HybridRenderBackend() = default;
     // Why the GPU may not draw now, none when it may.
-    std::optional<std::string> gpu_ok_for() const;
+    std::optional<std::string> gpu_ok_for();
+    // What the memory policy weighs of this frame.
+    BackendMemory::Frame memory_frame(pennon_platform::Instant now) const;
     // Makes the GPU side, or says why it can't be made.
     std::optional<std::string> make_gpu_side_now();
+    // Makes the GPU side; when it can't be, says so and keeps frames on the CPU.
+    bool make_gpu_side_or_say();
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
     bool memory_tight_for_frame() const;
+    // Times the CPU frame that finished, if one did.
+    void note_cpu_time();
     // The GPU side's steps (gpu_side/, frame_path/).
     std::pair<bool, float> prepare_gpu(const pennon_render::CommandList& commands,
                                        const std::vector<pennon_render::BitmapCacheEntry>& caches, bool urgent,
@@ -203,6 +208,10 @@ private:
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;
+    CpuFrameTiming cpu_timing_;
+    Governor governor_;
+    ChangeBoard changes_;
+    std::unique_ptr<BackendMemory> memory_;
     std::optional<pennon_render::CommandList> kept_commands_;
     PictureHook picture_hook_;
     WindowTarget* window_target_ = nullptr;

@@ -490,6 +490,11 @@ std::shared_ptr<WholeCounts> current_sink() { return SINK; }
 
 // ---- statistics ------------------------------------------------------------------
 
+std::uint64_t bytes() {
+    const Cache* c = find_cache();
+    return c ? c->bytes.load() : 0;
+}
+
 Stats stats() {
     Stats st;
     Cache* c = find_cache();

@@ -129,6 +129,9 @@ private:
 };
 std::shared_ptr<WholeCounts> current_sink();
 
+// Bytes the cache holds, without a lock; 0 when it was never made.
+std::uint64_t bytes();
+
 // A read of the cache's state, for the memory report and tests.
 struct Stats {
     std::uint64_t bytes = 0, block_bytes = 0, cap = 0;

@@ -25,6 +25,7 @@
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/render_display/bitmap_draw.hpp"
+#include "core/scripting/stub.hpp"
 
 namespace pennon_avm2_flash {
 
@@ -64,6 +65,13 @@ Result<swf::ColorTransform> bdd_color_transform(Context& cx, avm2::Object c) {
 
 // A rectangle in twips on whole pixels, as display objects take them.
 api::Rect bdd_twips_rect(avm2::Object r) { return api::rect_from_script(object_to_pixel_rect(r)); }
+
+// The whole of a bitmap in twips.
+api::Rect bdd_whole_twips(const pb::BitmapData& b) {
+    return api::Rect{
+        swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(std::min<std::uint32_t>(b->width(), 107374182) * 20)},
+        swf::Twips{0}, swf::Twips{static_cast<std::int32_t>(std::min<std::uint32_t>(b->height(), 107374182) * 20)}};
+}
 
 // A twips rectangle as whole pixels: the start floored, the size rounded up,
 // each saturated to the signed 32-bit range (applyFilter also raises them to
@@ -158,6 +166,14 @@ Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {
     api::Rect rect = bdd_twips_rect(*rect_obj);
     BDD_TRY(filter_obj, p.get_object(3, "filter"));
     BDD_TRY(filter, bdd_filter_of(cx, *filter_obj));
+    if (std::holds_alternative<pennon_render::ShaderFilter>(filter->value)) {
+        // A kernel filters the whole source, whatever the rectangle says.
+        const api::Rect whole = bdd_whole_twips(*source);
+        if (!(rect == whole))
+            update_context(cx).stubs.encounter(pennon_core::Stub::avm2_method(
+                "flash.display.BitmapData", "applyFilter", "ShaderFilter with non-standard sourceRect"));
+        rect = whole;
+    }
     BDD_TRY(point_obj, p.get_object(2, "destPoint"));
     BDD_TRY(point, get_point_x_y(cx, *point_obj));
     pb::IntRect src = bdd_pixels_of_twips(rect, true);

@@ -29,6 +29,9 @@ struct FilterAvm2Ext {
 avm2::Result<swf::types::DropShadowFilter> avm2_to_drop_shadow_filter(avm2::Context& cx, avm2::Object o);
 avm2::Result<swf::types::GlowFilter> avm2_to_glow_filter(avm2::Context& cx, avm2::Object o);
 avm2::Result<swf::types::GradientFilter> avm2_to_gradient_filter(avm2::Context& cx, avm2::Object o);
+// The four extensions, the Shader held by a root of the player, and its
+// kernel with the arguments its ShaderData gives now.
+avm2::Result<pennon_render::ShaderFilter> avm2_to_shader_filter(avm2::Context& cx, avm2::Object o);
 avm2::Result<avm2::Value> gradient_filter_to_avm2(avm2::Context& cx, const swf::types::GradientFilter& f,
                                                   avm2::SystemClass cls);
 

@@ -4,12 +4,15 @@
 #include <limits>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/flash/display/shader_args.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/filters/map_bitmap.hpp"
+#include "core/avm2/flash/filters/shader_object.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/avm2/script_object.hpp"
+#include "core/player/update_context.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -331,6 +334,28 @@ Result<st::GradientFilter> avm2_to_gradient_filter(Context& cx, Object o) {
     return r.done(std::move(f));
 }
 
+Result<pennon_render::ShaderFilter> avm2_to_shader_filter(Context& cx, Object o) {
+    pennon_render::ShaderFilter f;
+    SlotReader r{cx, o, {}};
+    f.bottom_extension = r.i32(0);
+    f.left_extension = r.i32(1);
+    f.right_extension = r.i32(2);
+    f.top_extension = r.i32(3);
+    if (r.failed) return avm2::fail(std::move(*r.failed));
+    // The shader is the last slot, after the four extensions.
+    const Value shader = fx_slot(o, 4);
+    if (!shader.is_object())
+        return avm2::fail(
+            avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("shader")}));
+    auto wrapper = ObjectWrapper::stash(update_context(cx), shader.as_object());
+    auto args = get_shader_args(cx, shader.as_object());
+    if (!args) return avm2::fail(std::move(args.error()));
+    f.shader_object = std::move(wrapper);
+    f.shader = std::move(args->shader);
+    f.shader_args = std::move(args->arguments);
+    return f;
+}
+
 Result<pennon_render::Filter> FilterAvm2Ext::from_avm2_object(Context& cx, Object o) {
     using pennon_render::Filter;
     auto wrap = [](auto r) -> Result<Filter> {
@@ -354,14 +379,7 @@ Result<pennon_render::Filter> FilterAvm2Ext::from_avm2_object(Context& cx, Objec
         if (!g) return avm2::fail(std::move(g.error()));
         return Filter{pennon_render::GradientGlow{std::move(*g)}};
     }
-    if (fx_is(cx, o, SystemClass::flash_filters_ShaderFilter)) {
-        // The shader is the last slot, after the four extensions.
-        if (!fx_slot(o, 4).is_object())
-            return avm2::fail(
-                avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("shader")}));
-        // Render filters carry no shader runs here.
-        return avm2::fail(avm2::Error::host("ShaderFilter: shader filters are not drawn by this player"));
-    }
+    if (fx_is(cx, o, SystemClass::flash_filters_ShaderFilter)) return wrap(avm2_to_shader_filter(cx, o));
     return avm2::fail(
         avm2::Error::make(avm2::ErrorClass::ArgumentError, 2005,
                           {pennon_wstr::WStr::from_latin1("0"), pennon_wstr::WStr::from_latin1("Filter")}));

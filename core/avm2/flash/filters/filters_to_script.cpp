@@ -2,8 +2,12 @@
 // constructors so they are what a script's `new` makes.
 #include <vector>
 
+#include "base/panic.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
+#include "core/avm2/flash/filters/shader_object.hpp"
+#include "core/avm2/flash/player_machine.hpp"
+#include "core/player/update_context.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -164,6 +168,13 @@ Result<Value> FilterAvm2Ext::as_avm2_object(const pennon_render::Filter& f, Cont
         }
         Result<Value> operator()(const pennon_render::GradientGlow& v) {
             return gradient_filter_to_avm2(cx, v.f, SystemClass::flash_filters_GradientGlowFilter);
+        }
+        // The filter's own Shader; the extensions are the constructor's.
+        Result<Value> operator()(const pennon_render::ShaderFilter& v) {
+            const auto* wrapper = dynamic_cast<const ObjectWrapper*>(v.shader_object.get());
+            if (!wrapper) pennon::panic("a shader filter of this player holds no script shader");
+            const Value args[] = {Value::object(wrapper->fetch(update_context(cx)))};
+            return construct_system(cx, SystemClass::flash_filters_ShaderFilter, args);
         }
     };
     return std::visit(Visit{cx}, f.value);

@@ -1,8 +1,11 @@
 // The GPU backend's shader operations with its services installed, on Mesa's
 // software driver: Stage3D contexts, Pixel Bender jobs into bitmaps and into
-// bytes, and blend shaders run over the picture under a layer.
+// bytes, blend shaders run over the picture under a layer, and shader filters
+// on bitmaps and on caches.
+#include "render/filters.hpp"
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
+#include "render/gpu/readback.hpp"
 #include "render/gpu/services/gpu_shader_services.hpp"
 #include "render/gpu/stage3d/context.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
@@ -219,6 +222,77 @@ TEST(GpuShaderServices, BlendShadersSeeThePictureUnderTheLayerAndTheLayerInPlace
     CommandList normal = backdrop();
     normal.blend(layer_contents(), RenderBlendMode{BlendMode::Normal, nullptr}, whole);
     EXPECT_LE(largest_difference(draw(*gpu, shaded(*over)), draw(*cpu, std::move(normal))), 2);
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
+// out = sample(the first texture, outCoord).bgra: red and blue swapped.
+Kernel swapping_kernel() {
+    Kernel k;
+    k.param(2, Float4, freg(0), RGBA, "dst").param(1, Float2, freg(1), RG, "_OutCoord").texture(0, 4, "src");
+    k.sample(false, freg(2), RGBA, freg(1), swz(0, 1), 0).op(0x1d, freg(0), RGBA, freg(2), swz(2, 1, 0, 3));
+    return k;
+}
+
+std::vector<std::uint8_t> swapped(std::vector<std::uint8_t> pixels) {
+    for (std::size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    return pixels;
+}
+
+// A shader filter runs its kernel over the filtered picture, both on a bitmap
+// (from a region of it) and on a cache; without the services it changes nothing.
+TEST(GpuShaderServices, ShaderFiltersRunTheirKernelOverThePicture) {
+    std::shared_ptr<rg::Descriptors> d;
+    auto gpu = make_backend(d, true);
+    ASSERT_TRUE(gpu);
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    const auto expected = draw(*cpu, backdrop());
+    auto shader = gpu->compile_pixelbender_shader(parsed(swapping_kernel()));
+    ASSERT_TRUE(shader.has_value());
+    ShaderFilter sf;
+    sf.shader = *shader;
+    sf.shader_args = {ImageInput{0, 4, "src", std::nullopt}};
+    const Filter filter{sf};
+    EXPECT_TRUE(gpu->is_filter_supported(filter));
+    EXPECT_FALSE(cpu->is_filter_supported(filter));
+
+    // On a bitmap: the right half of the picture, placed at the destination's origin.
+    auto source = gpu->create_empty_texture(W, H);
+    ASSERT_TRUE(source);
+    (void)read(*gpu, gpu->render_offscreen(*source, backdrop(), StageQuality::Low, {0, 0, W, H}), W, H);
+    auto dest = gpu->create_empty_texture(W / 2, H);
+    ASSERT_TRUE(dest);
+    const auto filtered =
+        read(*gpu, gpu->apply_filter(*source, {W / 2, 0}, {W / 2, H}, *dest, {0, 0}, filter), W / 2, H);
+    std::vector<std::uint8_t> right;
+    for (std::uint32_t y = 0; y < H; ++y)
+        right.insert(right.end(), expected.begin() + (y * W + W / 2) * 4, expected.begin() + (y * W + W) * 4);
+    EXPECT_LE(largest_difference(filtered, swapped(right)), 1);
+
+    // On a cache drawn in a frame.
+    auto cache = gpu->create_empty_texture(W, H);
+    ASSERT_TRUE(cache);
+    std::vector<BitmapCacheEntry> caches;
+    caches.push_back({*cache, backdrop(), {0, 0, 0, 0}, {std::make_shared<const Filter>(filter)}});
+    gpu->submit_frame({0, 0, 0, 255}, CommandList{}, std::move(caches));
+    EXPECT_LE(largest_difference(read(*gpu,
+                                      gpu->make_queue_sync_handle(rg::TextureTarget{}, std::nullopt, *cache,
+                                                                  PixelRegion::for_whole_size(W, H)),
+                                      W, H),
+                                 swapped(expected)),
+              1);
+
+    // Without the services the kernel doesn't run: the picture is copied through.
+    std::shared_ptr<rg::Descriptors> bare_d;
+    auto bare = make_backend(bare_d, false);
+    ASSERT_TRUE(bare);
+    auto bare_source = bare->create_empty_texture(W, H);
+    auto bare_dest = bare->create_empty_texture(W, H);
+    ASSERT_TRUE(bare_source && bare_dest);
+    (void)read(*bare, bare->render_offscreen(*bare_source, backdrop(), StageQuality::Low, {0, 0, W, H}), W, H);
+    EXPECT_LE(
+        largest_difference(
+            read(*bare, bare->apply_filter(*bare_source, {0, 0}, {W, H}, *bare_dest, {0, 0}, filter), W, H), expected),
+        1);
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 

@@ -48,7 +48,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     const std::uint64_t uploaded_before = pennon_render_gpu::perf::UPLOADED.load();
 
     // 4. Earlier frames' times.
-    if (!router_.old.timing && !side.gpu_frames.empty()) {
+    if (!router_.old().timing && !side.gpu_frames.empty()) {
         d.device.poll(false);
         const auto waits = recent_waits();
         for (const auto& t : harvest(side.gpu_frames, start, waits)) {

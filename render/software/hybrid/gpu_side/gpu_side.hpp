@@ -25,8 +25,6 @@ namespace pennon_render_software::hybrid {
 
 using GpuBackend = pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>;
 
-// Live GPU sides of the process (never below 0).
-inline constinit std::atomic<std::uint32_t> LIVE_GPU_SIDES{0};
 // Process-wide source of side identities (the first side gets 0).
 inline constinit std::atomic<std::uint64_t> GPU_SIDES{0};
 

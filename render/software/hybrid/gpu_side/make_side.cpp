@@ -11,6 +11,7 @@
 #include "render/gpu/device/unverified.hpp"
 #include "render/gpu/services/gpu_shader_services.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/memory/device_memory.hpp"
 #include "render/software/hybrid/twins/to_gpu.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
 
@@ -33,6 +34,7 @@ WindowPresenter::MakeTarget picture_maker() {
 
 void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descriptors> device) {
     if (gpu_.side) release_gpu_now("the window's device set was replaced");
+    const auto old_backend = gpu_.device ? std::optional(gpu_.device->backend) : std::nullopt;
     gpu_.device = std::move(device);
     gpu_.presenter.reset();
     if (!gpu_.device) return;
@@ -40,39 +42,33 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
         gpu_.device, pennon_render_gpu::PictureTarget(width_, height_, wgpu::TextureFormat::Rgba8Unorm),
         picture_maker());
     gpu_.presenter->decide_uploads();
+    // A replaced device set: what was learned of the old one goes.
+    if (old_backend) memory_->device_changed(*gpu_.device, *old_backend != gpu_.device->backend, raster_off_);
     const auto& info = gpu_.device->info;
     if (!raster_off_) {
         if (auto rule = pennon_render_gpu::unverified::gpu_raster_off(info)) {
             raster_off_ = std::string(*rule);
             PENNON_INFO(kMakeTarget, "Frames stay on the CPU on {} ({}): {}", wgpu::api_name(info.backend), info.name,
                         *rule);
-            if (router_.route == Route::Gpu)
+            if (router_.pin() == Route::Gpu)
                 PENNON_WARN(kMakeTarget, "PENNON_ROUTE=gpu, but frames stay on the CPU: {}", *rule);
         }
     }
-    memory_is_ram_ = info.device_type != wgpu::DeviceType::DiscreteGpu;
+    memory_is_ram_ = gpu_memory_is_ram(*gpu_.device);
+    memory_->policy().memory_is_ram = memory_is_ram_;
     warm_up_pipelines();
 }
 
 void HybridRenderBackend::note_gpu_count() {
-    if (gpu_.device) pennon_memory::memory_ceiling::set_gpu_ours(device_count(*gpu_.device));
-    const bool live = gpu_.side.has_value();
-    if (live != gpu_.counted_gpu_side) {
-        if (live) {
-            LIVE_GPU_SIDES.fetch_add(1);
-        } else {
-            std::uint32_t n = LIVE_GPU_SIDES.load();
-            while (n != 0 && !LIVE_GPU_SIDES.compare_exchange_weak(n, n - 1)) {}
-        }
-        gpu_.counted_gpu_side = live;
-    }
+    memory_->count_side(gpu_.device ? device_count(*gpu_.device) : 0, gpu_.side.has_value());
+    gpu_.counted_gpu_side = memory_->os().counted_gpu_side();
 }
 
 std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     if (!gpu_.device) return std::string("no GPU device for the window");
     if (gpu_.side && gpu_.side->descriptors != gpu_.device) {
         gpu_.side.reset();
-        if (router_.side == Side::Gpu) caches_lost_ = true;
+        if (router_.side() == Side::Gpu) caches_lost_ = true;
     }
     if (gpu_.side) return std::nullopt;
     const auto now = pennon_platform::now();
@@ -105,6 +101,7 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     side.last_used = now;
     side.last_prepared = now;
     gpu_.side = std::move(side);
+    memory_->side_made(now);
     return std::nullopt;
 }
 
@@ -234,8 +231,8 @@ void HybridRenderBackend::release_gpu_now(std::string_view reason) {
     side.retired.clear();
     side.renderer.reset();
     gpu_.handed_over->drain(pennon_platform::now());
-    if (router_.side == Side::Gpu) {
-        router_.side = Side::Cpu;
+    if (router_.side() == Side::Gpu) {
+        router_.switch_to(Side::Cpu, pennon_platform::now(), reason);
         cpu_->forget_last_drawn();
     }
     std::uint64_t pipeline_sets = 0;
@@ -280,7 +277,7 @@ void HybridRenderBackend::let_go_of_lost_device() {
     (void)oom_counts;
     bool counts = false;
     if (gpu_.side) {
-        counts = router_.side == Side::Gpu || now < gpu_.side->last_used ||
+        counts = router_.side() == Side::Gpu || now < gpu_.side->last_used ||
                  now - gpu_.side->last_used < std::chrono::seconds(10);
     }
     const auto& loss = examined->loss();
@@ -308,7 +305,7 @@ void HybridRenderBackend::let_go_of_lost_device() {
         device->device.poll(false);
         if (counts && !raster_off_) count_loss();
     }
-    if (router_.side == Side::Gpu) router_.side = Side::Cpu;
+    if (router_.side() == Side::Gpu) router_.switch_to(Side::Cpu, pennon_platform::now(), "the GPU side was let go of");
 }
 
 void HybridRenderBackend::gpu_frame_unmade() {
@@ -320,7 +317,7 @@ void HybridRenderBackend::gpu_frame_unmade() {
         gpu_.side->shed_unused_since(gpu_.side->frames_drawn, now);
         gpu_.side->trial_pending = true;
     }
-    if (router_.side == Side::Gpu) router_.side = Side::Cpu;
+    if (router_.side() == Side::Gpu) router_.switch_to(Side::Cpu, pennon_platform::now(), "the GPU side was let go of");
     cpu_->forget_last_drawn();
 }
 

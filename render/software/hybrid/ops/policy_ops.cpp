@@ -1,5 +1,6 @@
 // The policy operations of the hybrid renderer that the GPU side takes part
 // in: the CPU renderer answers, and the GPU side adds its own when it exists.
+#include "render/filters.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/unverified.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
@@ -20,6 +21,8 @@ void HybridRenderBackend::set_partial_redraw(bool on) {
 
 void HybridRenderBackend::note_skipped_frame() {
     skipped_frame_ = true;
+    memory_->skipped_frame(memory_frame(pennon_platform::now()));
+    os_memory_ = memory_->os().os_memory();
     work_warm_up();
     if (drew_on_gpu_ && gpu_.side) {
         gpu_.side->renderer->note_skipped_frame();
@@ -27,11 +30,14 @@ void HybridRenderBackend::note_skipped_frame() {
     }
     cpu_->note_skipped_frame();
     show_drawn();
+    note_cpu_time();
 }
 
-bool HybridRenderBackend::is_filter_supported(const pennon_render::Filter&) const {
-    // Shader filters are not among the filters here; every other one is drawn
-    // by the side that draws the frame.
+bool HybridRenderBackend::is_filter_supported(const pennon_render::Filter& filter) const {
+    // A kernel the CPU side compiled does nothing there; every other filter is
+    // drawn by the side that draws the frame.
+    if (const auto* shader = std::get_if<pennon_render::ShaderFilter>(&filter.value))
+        return !compiled_on_cpu(shader->shader);
     return true;
 }
 
@@ -40,9 +46,9 @@ bool HybridRenderBackend::is_short_of_memory() const {
 }
 
 bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
-    if ((router_.side == Side::Gpu) != drew_on_gpu_ || redraw_whole_ || whole_frames_left_ != 0) return false;
+    if ((router_.side() == Side::Gpu) != drew_on_gpu_ || redraw_whole_ || whole_frames_left_ != 0) return false;
     if (gpu_.device && gpu_.device->lost->load()) return false;
-    if (router_.side == Side::Gpu) {
+    if (router_.side() == Side::Gpu) {
         if (!gpu_.side || !kept_commands_) return false;
         return *kept_commands_ == commands;
     }
@@ -71,7 +77,7 @@ bool HybridRenderBackend::keeps_cache_texture(const pennon_render::BitmapHandle&
     return bitmap != nullptr && bitmap->has_gpu();
 }
 
-bool HybridRenderBackend::draws_meshes() const { return !raster_off_ && router_.side == Side::Gpu; }
+bool HybridRenderBackend::draws_meshes() const { return !raster_off_ && router_.side() == Side::Gpu; }
 
 bool HybridRenderBackend::scrolls_caches() const {
     if (!gpu_.side) return true;

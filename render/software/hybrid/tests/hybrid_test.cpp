@@ -28,8 +28,15 @@ using pennon_render_software::engine::PixelRect;
 using pennon_render_software::testing::EnvVar;
 
 // The hybrid's log lines while alive.
+// The hybrid's log lines while alive, but for the router's return policy,
+// which every construction tells (the router's tests check it).
 struct HybridLines : pennon::testing::LogLines {
     HybridLines() : pennon::testing::LogLines("pennon_render_software::hybrid") {}
+    std::vector<std::string> lines() {
+        auto all = pennon::testing::LogLines::lines();
+        std::erase_if(all, [](const std::string& l) { return l.starts_with("Router: the faster side draws"); });
+        return all;
+    }
 };
 
 TEST(HybridSwitches, ValuesAsTheSwitchesRead) {
@@ -234,12 +241,14 @@ TEST(HybridFrames, CpuPixelsFarBelowTheirPeakAreGivenBack) {
         pennon_render_software::BITMAP_BYTES.store(200 * MiB);
         clock.advance(std::chrono::milliseconds(100));
         backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(2), {});
-        EXPECT_TRUE(lines.lines().empty());  // the figure just moved
+        // The memory check's own lines at the level's rise aren't this test's.
+        const std::string give_back = "The CPU side's pixels";
+        EXPECT_TRUE(lines.starting(give_back).empty());  // the figure just moved
         clock.advance(std::chrono::milliseconds(2100));
         backend->submit_frame(swf::Color{0, 0, 0, 255}, frame_with_rect(3), {});
         const std::vector<std::string> said{
             "The CPU side's pixels take 100 MB less than lately: giving the memory back"};
-        EXPECT_EQ(lines.lines(), c.given ? said : std::vector<std::string>{}) << (c.peak >> 20);
+        EXPECT_EQ(lines.starting(give_back), c.given ? said : std::vector<std::string>{}) << (c.peak >> 20);
         EXPECT_EQ(backend->inspect().cpu_pixels_peak, c.given ? 200 * MiB : c.peak);
     }
     pennon_memory::memory_ceiling::set_level(0);

@@ -34,6 +34,7 @@ haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-head
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main ErrorEvents -swf "$out/ErrorEvents.swf"
 # Matrix3D members came with Flash Player 11.
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom3D -swf "$out/Geom3D.swf"
+haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2D -swf "$out/Geom2D.swf"
 # Workers came with Flash Player 11.4.
 haxe -cp "$here" -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main Utils -swf "$out/Utils.swf"
 # Glyphs drawn on white at a known place, for their boxes.

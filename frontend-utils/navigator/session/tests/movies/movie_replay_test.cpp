@@ -2,9 +2,10 @@
 // game's things one after another against the navigator tests' server (XML,
 // an MP3, a child movie and a picture into clips, a text file twice) and
 // talks to a loopback game server over an XMLSocket; then replayed with every
-// server gone, the host polling the player's loads on the same frames. The
-// replay gives the same traces and the same end picture, with the recorded
-// latency or without it (then in as many frames or fewer).
+// server gone. Time moves a frame's length per frame on a manual clock, so an
+// answer's recorded delay is a whole number of frames: the replay with the
+// recorded latency shows the same traces and the same picture at every frame;
+// without latency it ends as soon or sooner, on the same picture.
 // Nothing is missing from the recording; from a copy without the text
 // file's answers, that load fails both times and is said once.
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 #include "frontend-utils/navigator/tcp/tests/loopback.hpp"
 #include "frontend-utils/navigator/tests/test_server.hpp"
 #include "frontend-utils/navigator/timers.hpp"
+#include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
@@ -164,7 +166,8 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Plays the movie until it traces "done" (and two frames more), or for
-    // `frames` frames. `settle` waits between frames for the network's wakes.
+    // `frames` frames, a tenth of a second a frame on a manual clock. `settle`
+    // runs the network's work after each frame.
     MovieRun play(std::function<std::unique_ptr<pennon_core::NavigatorBackend>()> navigator,
                   std::optional<std::size_t> frames, const std::function<void()>& settle) {
         pennon_loading::testing::HeadlessOptions o;
@@ -181,7 +184,9 @@ protected:
         MovieRun run;
         std::size_t after_done = 0;
         auto done = [&] { return !traces->empty() && traces->back() == "done"; };
+        pennon_platform::ManualClock clock;
         while (frames ? run.frames.size() < *frames : after_done < 2) {
+            clock.advance(std::chrono::milliseconds(100));
             h.step();
             wake_due_timers();
             settle();
@@ -248,9 +253,10 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
         int frame = 0;
         recorded = play([&] { return std::make_unique<RecordingNavigator>(f.make(s), recorder); }, std::nullopt,
                         [&] {
-                            // A slow host: the player's loads are polled after every third
-                            // frame only, a tenth of a second each, so answers take frames.
+                            // A slow network: answers reach the player after whole frames,
+                            // as a tenth of a second of real time passes every third frame.
                             if (++frame % 3 == 0) f.ex.run_until([] { return false; }, std::chrono::milliseconds(100));
+                            else f.ex.run_until_idle();
                         });
         peer.join();
         game_.reset();
@@ -306,11 +312,7 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
                 EXPECT_TRUE(read);
                 return std::make_unique<ReplayNavigator>(f.make(s), ReplayState::start(std::move(*read)));
             },
-            std::nullopt,
-            [&, frame = 0]() mutable {
-                // The same host: polled after every third frame.
-                if (++frame % 3 == 0) f.ex.run_until_idle();
-            });
+            std::nullopt, [&] { f.ex.run_until_idle(); });
         const bool missing = c.folder == without_late;
         auto traces = expected;
         if (missing) {
@@ -323,10 +325,13 @@ TEST_F(MovieReplay, AReplayWithoutTheServersShowsWhatTheRecordingShowed) {
             EXPECT_EQ(misses, std::vector<std::string>{"Replay: not in the recording: GET " + base + "late.txt"});
         else EXPECT_TRUE(misses.empty()) << misses.front();
         ASSERT_FALSE(replayed.frames.empty());
-        // The recorded delays run on the machine's clock, so on a busy machine an answer can
-        // land some frames later than it did while recording: the pictures are compared once
-        // the movie is done. Without the delays it is done as soon or sooner.
-        if (!latency) EXPECT_LE(replayed.frames.size(), recorded.frames.size());
+        if (latency && !missing) {
+            ASSERT_EQ(replayed.frames.size(), recorded.frames.size());
+            for (std::size_t i = 0; i < recorded.frames.size(); ++i)
+                EXPECT_TRUE(replayed.frames[i] == recorded.frames[i]) << "frame " << i;
+        } else {
+            EXPECT_LE(replayed.frames.size(), recorded.frames.size());
+        }
         EXPECT_TRUE(replayed.frames.back() == recorded.frames.back());
         EXPECT_TRUE(f.ui->asked.empty());
     }

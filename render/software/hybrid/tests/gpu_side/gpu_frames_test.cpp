@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "memory/gpu_sides.hpp"
 #include "render/gpu/tests/parity_cases.hpp"
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
@@ -179,14 +180,14 @@ TEST(HybridGpuSide, ALostDeviceSendsFramesToTheCpuAndCountsTheLoss) {
     hybrid.backend->set_side_for_test(hy::Side::Gpu);
     hybrid.frame(bitmap_frame(bitmap));
     ASSERT_TRUE(hybrid.backend->inspect().drew_on_gpu);
-    const std::uint32_t sides = hy::LIVE_GPU_SIDES.load();
+    const std::uint32_t sides = pennon_memory::memory_ceiling::gpu_sides();
     EXPECT_GE(sides, 1u);
 
     d->device.lose_for_test("a test loss");
     const auto cpu = hybrid.frame(bitmap_frame(bitmap));
     EXPECT_FALSE(hybrid.backend->inspect().drew_on_gpu);  // at once
     EXPECT_EQ(hybrid.backend->gpu_side(), nullptr);
-    EXPECT_EQ(hy::LIVE_GPU_SIDES.load(), sides - 1);
+    EXPECT_EQ(pennon_memory::memory_ceiling::gpu_sides(), sides - 1);
     EXPECT_EQ(hybrid.backend->gpu_state().losses.losses(), 1u);
     EXPECT_TRUE(hybrid.backend->gpu_state().pending_give_back.has_value());
     EXPECT_FALSE(hybrid.backend->inspect().raster_off.has_value());  // the first loss is borne

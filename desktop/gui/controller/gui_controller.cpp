@@ -1,0 +1,257 @@
+#include "desktop/gui/controller/gui_controller.hpp"
+
+#include "base/log.hpp"
+#include "desktop/global_preferences.hpp"
+#include "desktop/gui/controller/pointer_over_gui.hpp"
+#include "desktop/gui/fonts/gui_fonts.hpp"
+#include "desktop/gui/graphics/api_names.hpp"
+#include "desktop/gui/graphics/first_picture.hpp"
+#include "desktop/gui/graphics/graphics_setup.hpp"
+#include "desktop/gui/graphics/window_handle.hpp"
+#include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/theme/gui_theme.hpp"
+#include "desktop/gui/theme/portal_window.hpp"
+#include "platform/memory.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/sample_counts.hpp"
+
+#include <SDL2/SDL.h>
+#include <imgui.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace pennon_gui {
+
+using namespace pennon_webgpu;
+
+namespace {
+constexpr const char* kControllerTarget = "pennon_gui::controller";
+}
+
+std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
+    SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
+    const pennon_frontend::SystemFonts* system_fonts) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const auto handle = window_handle(window);
+    if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
+    auto setup = set_up_graphics(*handle, *preferences, static_cast<std::uint32_t>(std::max(w, 0)),
+                                 static_cast<std::uint32_t>(std::max(h, 0)));
+    if (!setup) return std::unexpected(std::move(setup.error()));
+    Graphics graphics{
+        TryDrew{std::move(setup->descriptors), std::move(setup->surface), setup->present_mode, setup->surface_format},
+        PendingTrial{std::move(setup->backend_trials), std::move(setup->trial), setup->first_frame_at,
+                     std::move(setup->api_name), setup->in_place_of_held}};
+    return std::make_unique<GuiController>(window, std::move(proxy), std::move(preferences), std::move(graphics),
+                                           system_fonts);
+}
+
+GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+                             std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
+                             const pennon_frontend::SystemFonts* system_fonts)
+    : created_at(pennon_platform::now()),
+      window_(window),
+      preferences_(std::move(preferences)),
+      descriptors_(std::move(graphics.drew.descriptors)),
+      surface_(std::move(graphics.drew.surface)),
+      surface_format_(graphics.drew.surface_format),
+      asked_present_mode_(graphics.drew.present_mode),
+      present_mode_(graphics.drew.present_mode),
+      pending_trial_(std::move(graphics.pending_trial)) {
+    int w = 0, h = 0;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &w, &h);
+    size_ = {static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0))};
+    surface_unconfigured_ = size_[0] == 0 || size_[1] == 0;
+
+    auto& d = *descriptors_;
+    ImGuiContext* previous = ImGui::GetCurrentContext();
+    gui_context_ = ImGui::CreateContext();
+    // The saved theme before the first frame; the system's look from the desktop portal.
+    if (preferences_) {
+        theme_window_ = std::make_shared<PortalThemeWindow>([this] {
+            if (request_redraw) request_redraw();
+        });
+        theme_controller_ = std::make_unique<GuiTheme>(theme_window_, *preferences_);
+    }
+    gui_glue_ = std::make_unique<GuiGlue>(gui_context_, d.device.limits().max_texture_dimension_2d);
+    // The menu bar is hidden and there are no tabs yet: no band.
+    movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, size_[1], scale_factor());
+    gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    if (system_fonts != nullptr)
+        gui_fonts_ = std::make_unique<GuiFonts>(
+            *system_fonts, preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{});
+    ImGui::SetCurrentContext(gui_context_);
+    if (!gui_fonts_) gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
+    ImGui::SetCurrentContext(previous);
+    write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
+    if (preferences_) d.set_softer_edges(preferences_->softer_edges());
+
+    // An old cache of textures goes, in the background, whatever happens to it.
+    if (preferences_ && preferences_->cli().cache_directory.is_absolute()) {
+        auto old = preferences_->cli().cache_directory / "textures";
+        std::thread([old = std::move(old)] {
+            std::error_code ignored;
+            std::filesystem::remove_all(old, ignored);
+        }).detach();
+    }
+    // Multisampling fits the machine's memory and its largest display.
+    pennon_render_gpu::FrontendRecord record;
+    record.system_memory = pennon_platform::physical_memory();
+    record.screen = largest_display();
+    d.fit_multisampling(record);
+
+    const char* background = std::getenv("PENNON_BACKGROUND_PIPELINES");
+    d.background_pipelines.store(background == nullptr || std::string_view(background) != "0");
+
+    gui_ = std::make_unique<PennonGui>(std::move(proxy), preferences_);
+
+    // The APIs held back for this driver are held in the replacement ladder too.
+    std::vector<Api> held;
+    if (pending_trial_) held = held_backends(pending_trial_->backend_trials.driver_held());
+    replacements = Replacements::for_this_system(std::move(held));
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display() {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> best;
+    std::uint64_t best_area = 0;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        const auto w = static_cast<std::uint32_t>(mode.w), h = static_cast<std::uint32_t>(mode.h);
+        const std::uint64_t area = std::uint64_t{w} * h;
+        // A later display wins a tie.
+        if (area >= best_area) {
+            best_area = area;
+            best = std::pair{w, h};
+        }
+    }
+    return best;
+}
+
+GuiController::~GuiController() {
+    theme_controller_.reset();
+    gui_renderer_.reset();
+    gui_glue_.reset();
+    if (gui_context_ != nullptr) ImGui::DestroyContext(gui_context_);
+}
+
+void GuiController::prepare_frame() {
+    ImGui::SetCurrentContext(gui_context_);
+    if (theme_controller_) theme_controller_->apply_to(ImGui::GetStyle());
+    if (!gui_fonts_) return;
+    for (const auto& name : gui_->movie_tab_names)
+        if (name) gui_fonts_->note_text(*name);
+    const auto language = preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{};
+    if (gui_fonts_->prepare(*ImGui::GetIO().Fonts, language))
+        gui_renderer_->update_font_texture(descriptors_->device, descriptors_->queue, *ImGui::GetIO().Fonts);
+}
+
+double GuiController::scale_factor() const {
+    // X11 windows are measured in physical pixels.
+    return 1.0;
+}
+
+bool GuiController::window_fullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+BandState GuiController::band() const { return {is_fullscreen, menu_bar_hidden_, !gui_->movie_tab_names.empty()}; }
+
+double GuiController::height_offset() const { return pennon_gui::height_offset(band(), scale_factor()); }
+
+std::pair<double, double> GuiController::window_to_movie_position(int movie, double x, double y) const {
+    return pennon_gui::window_to_movie_position(movie == 0 ? main_placement : beside_placement, size_[0], size_[1],
+                                                height_offset(), x, y);
+}
+
+bool GuiController::handle_event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT &&
+        (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)) {
+        resize(static_cast<std::uint32_t>(std::max(event.window.data1, 0)),
+               static_cast<std::uint32_t>(std::max(event.window.data2, 0)));
+        return gui_glue_->on_event(event).consumed;
+    }
+    // Tab always goes to the movie.
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.sym == SDLK_TAB) return false;
+    const auto answer = gui_glue_->on_event(event);
+    if (event.type == SDL_MOUSEMOTION) {
+        const double x = event.motion.x, y = event.motion.y;
+        const float points = static_cast<float>(scale_factor());
+        PointerMove move{x,
+                         y,
+                         height_offset(),
+                         gui_uses_pointer(gui_context_),
+                         gui_layer_at(gui_context_, static_cast<float>(x) / points, static_cast<float>(y) / points),
+                         answer.repaint};
+        const auto moved = pointer_moved(move, pointer_over_gui_);
+        pointer_over_gui_ = moved.over_gui;
+        if (moved.redraw && request_redraw) request_redraw();
+        return answer.consumed;
+    }
+    if (answer.repaint && request_redraw) request_redraw();
+    return answer.consumed;
+}
+
+void GuiController::resize(std::uint32_t width, std::uint32_t height) {
+    descriptors_->sync_submits();
+    const bool fullscreen = window_fullscreen();
+    if (fullscreen != is_fullscreen) {
+        is_fullscreen = fullscreen;
+        fullscreen_change = FullscreenChange{size_, 0};
+    }
+    // A minimised window keeps its surface.
+    if (width == 0 || height == 0) return;
+    size_ = {width, height};
+    reconfigure_surface();
+    if (fullscreen_change) ++fullscreen_change->configurations;
+}
+
+void GuiController::reconfigure_surface() {
+    auto& d = *descriptors_;
+    d.sync_submits();
+    auto configured = configure_surface(d.device, *surface_, surface_format_, asked_present_mode_, size_[0], size_[1]);
+    if (configured) {
+        present_mode_ = asked_present_mode_;
+        surface_unconfigured_ = false;
+    } else if (asked_present_mode_ != PresentMode::Fifo) {
+        if (asked_present_mode_ == present_mode_)
+            PENNON_WARN(kControllerTarget, "Couldn't configure the surface, trying FIFO: {}", configured.error());
+        configured = configure_surface(d.device, *surface_, surface_format_, PresentMode::Fifo, size_[0], size_[1]);
+        if (configured) {
+            present_mode_ = PresentMode::Fifo;
+            surface_unconfigured_ = false;
+        }
+    }
+    if (!configured) {
+        if (!surface_unconfigured_)
+            PENNON_WARN(kControllerTarget, "Couldn't configure the surface: {}", configured.error());
+        surface_unconfigured_ = true;
+    }
+    update_movie_view_resolution();
+}
+
+void GuiController::update_movie_view_resolution() {
+    const auto vertices =
+        movie_vertices(logical_band(band()), size_[1], scale_factor(), {texture_shares_[0], texture_shares_[1]},
+                       {texture_shares_[2], texture_shares_[3]});
+    movie_view_renderer_->write_vertices(descriptors_->queue, vertices);
+    ++movie_quad_writes_;
+}
+
+void GuiController::set_ime_allowed(bool allowed) {
+    if (allowed) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+void GuiController::set_ime_cursor_area(double x, double y, double width, double height) {
+    const auto area = ime_cursor_area(main_placement, size_[0], size_[1], height_offset(), x, y, width, height);
+    SDL_Rect rect{area.x, area.y, static_cast<int>(std::min<std::uint32_t>(area.width, INT32_MAX)),
+                  static_cast<int>(std::min<std::uint32_t>(area.height, INT32_MAX))};
+    SDL_SetTextInputRect(&rect);
+}
+
+}  // namespace pennon_gui

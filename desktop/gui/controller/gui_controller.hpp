@@ -1,0 +1,195 @@
+#pragma once
+// The drawing side of the main window: its surface and device set, the GUI
+// context with its glue and renderer, the GUI root, and the renderer of the
+// players' movie views. Window events reach it before the players; each
+// redraw ends in `render` (composition/).
+#include "desktop/event_loop.hpp"
+#include "desktop/gui/backend_trials/backend_trials.hpp"
+#include "desktop/gui/composition/gpu_wait_log.hpp"
+#include "desktop/gui/composition/renderer_notice.hpp"
+#include "desktop/gui/controller/geometry.hpp"
+#include "desktop/gui/graphics/try_graphics.hpp"
+#include "desktop/gui/imgui/gui_glue.hpp"
+#include "desktop/gui/imgui/gui_renderer.hpp"
+#include "desktop/gui/ladder/replacements.hpp"
+#include "desktop/gui/movie/movie_vertices.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
+#include "platform/clock.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+struct ImGuiContext;
+
+namespace pennon_render_gpu {
+class Descriptors;
+}
+namespace pennon_desktop {
+class GlobalPreferences;
+}
+namespace pennon_frontend {
+class SystemFonts;
+}
+
+namespace pennon_gui {
+
+class MovieView;
+class MovieViewRenderer;
+class GuiFonts;
+class GuiTheme;
+class PortalThemeWindow;
+
+// The running backend trial as set-up hands it over; given its verdict after
+// five seconds of movie frames.
+struct PendingTrial {
+    BackendTrials backend_trials;
+    std::optional<Trial> trial;
+    std::optional<pennon_platform::Instant> first_frame_at;
+    std::string api_name;
+    bool in_place_of_held = false;
+};
+
+// A movie for one frame: its player (locked by the caller), the view its
+// renderer drew into and the size it drew.
+struct MovieFrame {
+    pennon_core::Player* player = nullptr;
+    const MovieView* view = nullptr;
+    std::uint32_t drawn_width = 0, drawn_height = 0;
+    // The hybrid renderer's latest change of course: its generation and text.
+    std::optional<std::pair<std::uint32_t, std::string>> renderer_change;
+};
+
+// The largest display by area (a later one winning a tie), in pixels; none without one.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display();
+
+class GuiController {
+public:
+    // What graphics set-up hands over: the opened API's device set, the
+    // window surface, its present mode and format, and the running trial.
+    struct Graphics {
+        TryDrew drew;
+        std::optional<PendingTrial> pending_trial;
+    };
+
+    // Graphics set-up on the window, then the controller; the set-up's error
+    // ("No graphics backend of {} could draw to the window") when none drew.
+    static std::expected<std::unique_ptr<GuiController>, std::string> new_(
+        SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+        std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
+        const pennon_frontend::SystemFonts* system_fonts);
+
+    // Without preferences: no theme watch and no cache folder. Without a font
+    // database: the toolkit's own font.
+    GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+                  std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
+                  const pennon_frontend::SystemFonts* system_fonts = nullptr);
+    ~GuiController();
+    GuiController(const GuiController&) = delete;
+    GuiController& operator=(const GuiController&) = delete;
+
+    // Whether the GUI took the event (the players then don't see it).
+    bool handle_event(const SDL_Event& event);
+    void resize(std::uint32_t width, std::uint32_t height);
+    double height_offset() const;
+    // `movie` 0 is the main movie, 1 the beside one.
+    std::pair<double, double> window_to_movie_position(int movie, double x, double y) const;
+    void update_movie_view_resolution();
+    void reconfigure_surface();
+    void set_ime_allowed(bool allowed);
+    void set_ime_cursor_area(double x, double y, double width, double height);
+
+    // One picture: the movies below the band and the GUI over them in one
+    // pass, presented. False when the frame was skipped.
+    bool render(const MovieFrame* main, const MovieFrame* beside, bool loading);
+    // After the main window's own waits on the GPU.
+    void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);
+    void log_gpu_waits(const GpuWaitLog::Line& line);
+
+    PennonGui& gui() { return *gui_; }
+    const std::shared_ptr<pennon_render_gpu::Descriptors>& descriptors() const { return descriptors_; }
+    const std::shared_ptr<MovieViewRenderer>& movie_view_renderer() const { return movie_view_renderer_; }
+    std::array<std::uint32_t, 2> size() const { return size_; }
+    bool surface_unconfigured() const { return surface_unconfigured_; }
+    pennon_webgpu::PresentMode present_mode() const { return present_mode_; }
+    std::uint32_t skipped_frames() const { return skipped_frames_; }
+    std::uint64_t frames_rendered() const { return frames_rendered_; }
+    std::uint64_t frames_done() const { return frames_done_->load(); }
+    bool pointer_over_gui() const { return pointer_over_gui_; }
+    const std::optional<PendingTrial>& pending_trial() const { return pending_trial_; }
+    const renderer_notice::Notice& notice() const { return notice_; }
+    renderer_notice::Notice& notice() { return notice_; }
+    const std::array<float, 4>& texture_shares() const { return texture_shares_; }
+    std::uint32_t movie_quad_writes() const { return movie_quad_writes_; }
+
+    // Asks the window for a redraw; set by the window's owner.
+    std::function<void()> request_redraw;
+
+    // GPU-loss recovery's ladder, with the APIs held back at start.
+    Replacements replacements = Replacements::for_this_system({});
+
+    std::optional<Placement> main_placement, beside_placement;
+    std::array<double, 4> clear_color{0, 0, 0, 1};
+    pennon_platform::Duration present_wait{}, screen_wait{};
+    pennon_platform::Duration repaint_delay{};
+    bool is_fullscreen = false;
+    struct FullscreenChange {
+        std::array<std::uint32_t, 2> previous_size{};
+        std::uint32_t configurations = 0;
+    };
+    std::optional<FullscreenChange> fullscreen_change;
+    // The submissions of the window's passes, oldest first.
+    std::shared_ptr<std::mutex> gui_submissions_lock = std::make_shared<std::mutex>();
+    std::shared_ptr<std::deque<pennon_webgpu::SubmissionIndex>> gui_submissions =
+        std::make_shared<std::deque<pennon_webgpu::SubmissionIndex>>();
+    const pennon_platform::Instant created_at;
+
+private:
+    BandState band() const;
+    double scale_factor() const;
+    bool window_fullscreen() const;
+    bool skip_frame();
+
+    SDL_Window* window_;
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences_;
+    std::shared_ptr<pennon_render_gpu::Descriptors> descriptors_;
+    std::shared_ptr<pennon_webgpu::Surface> surface_;
+    pennon_webgpu::TextureFormat surface_format_;
+    std::array<std::uint32_t, 2> size_{};
+    pennon_webgpu::PresentMode asked_present_mode_, present_mode_;
+    bool surface_unconfigured_ = false;
+    ImGuiContext* gui_context_ = nullptr;
+    std::unique_ptr<GuiGlue> gui_glue_;
+    std::unique_ptr<GuiRenderer> gui_renderer_;
+    std::unique_ptr<PennonGui> gui_;
+    bool pointer_over_gui_ = false;
+    const bool menu_bar_hidden_ = true;
+    std::shared_ptr<MovieViewRenderer> movie_view_renderer_;
+    std::array<float, 4> texture_shares_{1, 1, 1, 1};
+    std::uint32_t movie_quad_writes_ = 0;
+    pennon_webgpu::Buffer write_probe_;
+    std::uint64_t frames_rendered_ = 0;
+    std::shared_ptr<std::atomic<std::uint64_t>> frames_done_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::uint32_t skipped_frames_ = 0;
+    bool suboptimal_logged_ = false;
+    renderer_notice::Notice notice_;
+    std::optional<PendingTrial> pending_trial_;
+    GpuWaitLog gpu_wait_log_;
+    std::shared_ptr<PortalThemeWindow> theme_window_;
+    std::unique_ptr<GuiTheme> theme_controller_;
+    std::unique_ptr<GuiFonts> gui_fonts_;
+    // Before the toolkit's frame: the theme's style and the fonts the frame's language needs.
+    void prepare_frame();
+};
+
+}  // namespace pennon_gui

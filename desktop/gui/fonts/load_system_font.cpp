@@ -1,0 +1,20 @@
+#include "desktop/gui/fonts/load_system_font.hpp"
+
+namespace pennon_gui {
+
+std::expected<LoadedSystemFont, std::string> load_system_font(const GuiFontDatabase& db, const FontQuery& query) {
+    auto i = db.query(query);
+    if (!i) return std::unexpected(std::string("no unicode fonts found!"));
+    const auto& face = db.face(*i);
+    auto bytes = mmap_system_font(face.file);
+    if (!bytes) return std::unexpected(bytes.error());
+    LoadedSystemFont font;
+    font.name = !face.postscript_name.empty() ? face.postscript_name
+                : !face.families.empty()      ? face.families.front()
+                                              : face.file;
+    font.bytes = std::move(*bytes);
+    font.index = face.index;
+    return font;
+}
+
+}  // namespace pennon_gui

@@ -1,0 +1,6 @@
+msg =
+    .title = Attr
+    .other = { $n } more
+
+# c
+## group

@@ -1,0 +1,11 @@
+about-pennon = حول Fraymark Engine
+about-pennon-version = الإصدار
+about-pennon-channel = القناة
+about-pennon-build-time = وقت البناء
+about-pennon-build-features = ميزات البناء
+about-pennon-commit-ref = مرجع الإيداع
+about-pennon-commit-time = وقت الإيداع
+about-pennon-licenses = التراخيص
+about-pennon-copyright = حقوق النشر © 2026 Orvex Games. جميع الحقوق محفوظة.
+about-pennon-trademark = إن Fraymark Engine واسم Fraymark علامتان تجاريتان لشركة Orvex Games.
+about-pennon-fork = بُني Fraymark Engine على Pennon، وهو مشغّل مفتوح المصدر، وتُتاح أجزاؤه بموجب التراخيص المذكورة في قسم «التراخيص».

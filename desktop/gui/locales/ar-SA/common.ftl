@@ -1,0 +1,7 @@
+language-name = العربية
+start = بدء
+save = حفظ
+cancel = إلغاء
+remove = إزالة
+enable = تفعيل
+disable = تعطيل

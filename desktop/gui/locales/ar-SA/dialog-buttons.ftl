@@ -1,0 +1,3 @@
+dialog-ok = موافق
+dialog-cancel = إلغاء
+dialog-show-all-files = عرض كل الملفات

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = تصدير حزمة Fraymark Engine
+export-bundle-dialog-bundle-name = اسم الحزمة:
+export-bundle-dialog-files-description = اختر الملفات المراد تضمينها في الحزمة:
+export-bundle-dialog-files-select-all = تحديد الكل
+export-bundle-dialog-export = تصدير
+export-bundle-dialog-exporting = جارٍ التصدير...
+export-bundle-dialog-exporting-failed = فشل التصدير.
+export-bundle-dialog-error-user-canceled = ألغاه المستخدم.
+export-bundle-dialog-error-failed-to-show-picker = تعذّر عرض أداة اختيار الملفات.
+export-bundle-dialog-error-io-error = حدث خطأ أثناء كتابة الحزمة.
+export-bundle-dialog-info-title = ما هي حزمة Fraymark Engine؟
+export-bundle-dialog-info-description = حزمة Fraymark Engine هي حزمة شاملة تضم كل ما يلزم لتشغيل ملف SWF، من الموارد المطلوبة إلى الإعدادات. مع الحزمة يعمل ملف SWF مباشرةً، دون ملفات ناقصة ودون إعداد يدوي.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = فتح ملف واحد
+file-picker-title-open-directory = فتح مجلد
+file-picker-filter-supported = كل الملفات المدعومة
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = حزمة Fraymark Engine ‏(*.pnb)
+file-picker-filter-all = كل الملفات
+file-picker-select-root-movie-title = اختيار الفيلم الرئيسي
+file-picker-select-root-movie-message = اختر الفيلم الرئيسي من المجلد المفتوح.
+file-picker-select-root-movie-select = اختيار

@@ -1,0 +1,7 @@
+language-name = Bosanski
+start = Pokreni
+save = Sačuvaj
+cancel = Otkaži
+remove = Ukloni
+enable = Omogući
+disable = Onemogući

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Izvoz paketa Fraymark Engine
+export-bundle-dialog-bundle-name = Naziv paketa:
+export-bundle-dialog-files-description = Izaberite datoteke za paket:
+export-bundle-dialog-files-select-all = Izaberi sve
+export-bundle-dialog-export = Izvezi
+export-bundle-dialog-exporting = Izvoz je u toku...
+export-bundle-dialog-exporting-failed = Izvoz nije uspio.
+export-bundle-dialog-error-user-canceled = Korisnik je otkazao.
+export-bundle-dialog-error-failed-to-show-picker = Nije moguće prikazati izbor datoteka.
+export-bundle-dialog-error-io-error = Greška pri pisanju paketa.
+export-bundle-dialog-info-title = Što je paket Fraymark Engine?
+export-bundle-dialog-info-description = Paket Fraymark Engine univerzalni je paket koji sadrži sve potrebno za pokretanje SWF datoteke – sve potrebne resurse i postavke. S paketom vaš SWF radi odmah: nema datoteka koje nedostaju ni ručnog podešavanja.

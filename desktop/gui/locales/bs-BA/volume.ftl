@@ -1,0 +1,3 @@
+volume-controls = Upravljanje glasnoćom
+volume-controls-mute = Utišaj
+volume-controls-volume = Glasnoća

@@ -1,0 +1,11 @@
+about-pennon = Quant a Fraymark Engine
+about-pennon-version = Versió
+about-pennon-channel = Canal
+about-pennon-build-time = Data de compilació
+about-pennon-build-features = Funcions de la compilació
+about-pennon-commit-ref = Referència del commit
+about-pennon-commit-time = Data del commit
+about-pennon-licenses = Llicències
+about-pennon-copyright = Copyright © 2026 Orvex Games. Tots els drets reservats.
+about-pennon-trademark = Fraymark Engine i el nom Fraymark són marques comercials d'Orvex Games.
+about-pennon-fork = Fraymark Engine es basa en Pennon, un reproductor de codi obert, i els seus components s'ofereixen amb les llicències que figuren a «Llicències».

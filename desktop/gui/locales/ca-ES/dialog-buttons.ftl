@@ -1,0 +1,3 @@
+dialog-ok = D'acord
+dialog-cancel = Cancel·la
+dialog-show-all-files = Mostra tots els fitxers

@@ -1,0 +1,3 @@
+volume-controls = Control del volum
+volume-controls-mute = Silencia
+volume-controls-volume = Volum

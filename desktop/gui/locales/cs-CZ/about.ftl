@@ -1,0 +1,11 @@
+about-pennon = O aplikaci Fraymark Engine
+about-pennon-version = Verze
+about-pennon-channel = Kanál
+about-pennon-build-time = Čas sestavení
+about-pennon-build-features = Funkce sestavení
+about-pennon-commit-ref = Odkaz na commit
+about-pennon-commit-time = Čas commitu
+about-pennon-licenses = Licence
+about-pennon-copyright = Copyright © 2026 Orvex Games. Všechna práva vyhrazena.
+about-pennon-trademark = Fraymark Engine a název Fraymark jsou ochranné známky společnosti Orvex Games.
+about-pennon-fork = Fraymark Engine vychází z Pennon, přehrávače s otevřeným zdrojovým kódem; jeho části jsou k dispozici pod licencemi uvedenými v části „Licence“.

@@ -1,0 +1,7 @@
+language-name = Čeština
+start = Spustit
+save = Uložit
+cancel = Zrušit
+remove = Odebrat
+enable = Povolit
+disable = Zakázat

@@ -1,0 +1,3 @@
+dialog-ok = OK
+dialog-cancel = Zrušit
+dialog-show-all-files = Zobrazit všechny soubory

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportovat balíček Fraymark Engine
+export-bundle-dialog-bundle-name = Název balíčku:
+export-bundle-dialog-files-description = Vyberte soubory do balíčku:
+export-bundle-dialog-files-select-all = Vybrat vše
+export-bundle-dialog-export = Exportovat
+export-bundle-dialog-exporting = Exportuje se...
+export-bundle-dialog-exporting-failed = Export se nezdařil.
+export-bundle-dialog-error-user-canceled = Zrušeno uživatelem.
+export-bundle-dialog-error-failed-to-show-picker = Nepodařilo se zobrazit výběr souborů.
+export-bundle-dialog-error-io-error = Chyba při zápisu balíčku.
+export-bundle-dialog-info-title = Co je balíček Fraymark Engine?
+export-bundle-dialog-info-description = Balíček Fraymark Engine je univerzální balík, který obsahuje vše potřebné ke spuštění souboru SWF – všechny nutné zdroje i nastavení. S balíčkem váš SWF funguje hned: žádné chybějící soubory, žádné ruční nastavování.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Otevřít soubor
+file-picker-title-open-directory = Otevřít složku
+file-picker-filter-supported = Všechny podporované soubory
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Balíček Fraymark Engine (*.pnb)
+file-picker-filter-all = Všechny soubory
+file-picker-select-root-movie-title = Vybrat hlavní film
+file-picker-select-root-movie-message = Vyberte hlavní film z otevřené složky.
+file-picker-select-root-movie-select = Vybrat

@@ -1,0 +1,3 @@
+volume-controls = Ovládání hlasitosti
+volume-controls-mute = Ztlumit
+volume-controls-volume = Hlasitost

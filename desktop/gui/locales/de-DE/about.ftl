@@ -1,0 +1,11 @@
+about-pennon = Über die Fraymark Engine
+about-pennon-version = Version
+about-pennon-channel = Kanal
+about-pennon-build-time = Erstellungszeit
+about-pennon-build-features = Build-Funktionen
+about-pennon-commit-ref = Commit-Referenz
+about-pennon-commit-time = Commit-Zeit
+about-pennon-licenses = Lizenzen
+about-pennon-copyright = Copyright © 2026 Orvex Games. Alle Rechte vorbehalten.
+about-pennon-trademark = Die Fraymark Engine und der Name Fraymark sind Marken von Orvex Games.
+about-pennon-fork = Die Fraymark Engine baut auf Pennon auf, einem quelloffenen Player; ihre Bestandteile stehen unter den Lizenzen, die unter „Lizenzen“ aufgeführt sind.

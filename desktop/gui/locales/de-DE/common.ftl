@@ -1,0 +1,7 @@
+language-name = Deutsch
+start = Starten
+save = Speichern
+cancel = Abbrechen
+remove = Entfernen
+enable = Aktivieren
+disable = Deaktivieren

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Fraymark-Engine-Paket exportieren
+export-bundle-dialog-bundle-name = Paketname:
+export-bundle-dialog-files-description = Dateien für das Paket auswählen:
+export-bundle-dialog-files-select-all = Alle auswählen
+export-bundle-dialog-export = Exportieren
+export-bundle-dialog-exporting = Wird exportiert …
+export-bundle-dialog-exporting-failed = Export fehlgeschlagen.
+export-bundle-dialog-error-user-canceled = Vom Benutzer abgebrochen.
+export-bundle-dialog-error-failed-to-show-picker = Die Dateiauswahl konnte nicht angezeigt werden.
+export-bundle-dialog-error-io-error = Fehler beim Schreiben des Pakets.
+export-bundle-dialog-info-title = Was ist ein Fraymark-Engine-Paket?
+export-bundle-dialog-info-description = Ein Fraymark-Engine-Paket enthält alles, was zum Ausführen einer SWF-Datei nötig ist – alle benötigten Dateien und Einstellungen. Mit einem Paket läuft deine SWF sofort: keine fehlenden Dateien, keine Einrichtung, einfach öffnen und loslegen.

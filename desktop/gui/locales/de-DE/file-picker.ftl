@@ -1,0 +1,10 @@
+file-picker-title-open-file = Eine Datei öffnen
+file-picker-title-open-directory = Einen Ordner öffnen
+file-picker-filter-supported = Alle unterstützten Dateien
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark-Engine-Paket (*.pnb)
+file-picker-filter-all = Alle Dateien
+file-picker-select-root-movie-title = Hauptfilm auswählen
+file-picker-select-root-movie-message = Wähle den Hauptfilm aus dem geöffneten Ordner.
+file-picker-select-root-movie-select = Auswählen

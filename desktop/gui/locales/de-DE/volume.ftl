@@ -1,0 +1,3 @@
+volume-controls = Lautstärkeregler
+volume-controls-mute = Stumm
+volume-controls-volume = Lautstärke

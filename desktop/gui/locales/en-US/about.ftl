@@ -1,0 +1,11 @@
+about-pennon = About The Fraymark Engine
+about-pennon-version = Version
+about-pennon-channel = Channel
+about-pennon-build-time = Build Time
+about-pennon-build-features = Build Features
+about-pennon-commit-ref = Commit Ref
+about-pennon-commit-time = Commit Time
+about-pennon-licenses = Licenses
+about-pennon-copyright = Copyright © 2026 Orvex Games. All rights reserved.
+about-pennon-trademark = The Fraymark Engine and the Fraymark name are trademarks of Orvex Games.
+about-pennon-fork = The Fraymark Engine is built on Pennon, an open-source player, and its parts are offered under the licences listed under Licenses.

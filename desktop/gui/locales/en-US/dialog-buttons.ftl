@@ -1,0 +1,3 @@
+dialog-ok = OK
+dialog-cancel = Cancel
+dialog-show-all-files = Show All Files

@@ -1,0 +1,3 @@
+volume-controls = Volume controls
+volume-controls-mute = Mute
+volume-controls-volume = Volume

@@ -1,0 +1,1 @@
+# Not translated yet: these texts come from US English.

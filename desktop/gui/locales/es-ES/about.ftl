@@ -1,0 +1,11 @@
+about-pennon = Acerca de Fraymark Engine
+about-pennon-version = Versión
+about-pennon-channel = Canal
+about-pennon-build-time = Fecha de compilación
+about-pennon-build-features = Funciones de compilación
+about-pennon-commit-ref = Referencia del commit
+about-pennon-commit-time = Fecha del commit
+about-pennon-licenses = Licencias
+about-pennon-copyright = Copyright © 2026 Orvex Games. Todos los derechos reservados.
+about-pennon-trademark = Fraymark Engine y el nombre Fraymark son marcas comerciales de Orvex Games.
+about-pennon-fork = Fraymark Engine se basa en Pennon, un reproductor de código abierto, y sus componentes se ofrecen con las licencias que figuran en «Licencias».

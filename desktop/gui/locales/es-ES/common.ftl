@@ -1,0 +1,7 @@
+language-name = Español
+start = Iniciar
+save = Guardar
+cancel = Cancelar
+remove = Quitar
+enable = Activar
+disable = Desactivar

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportar paquete de Fraymark Engine
+export-bundle-dialog-bundle-name = Nombre del paquete:
+export-bundle-dialog-files-description = Selecciona los archivos del paquete:
+export-bundle-dialog-files-select-all = Seleccionar todo
+export-bundle-dialog-export = Exportar
+export-bundle-dialog-exporting = Exportando...
+export-bundle-dialog-exporting-failed = Error al exportar.
+export-bundle-dialog-error-user-canceled = Cancelado por el usuario.
+export-bundle-dialog-error-failed-to-show-picker = No se pudo mostrar el selector de archivos.
+export-bundle-dialog-error-io-error = Error al escribir el paquete.
+export-bundle-dialog-info-title = ¿Qué es un paquete de Fraymark Engine?
+export-bundle-dialog-info-description = Un paquete de Fraymark Engine es un paquete universal que incluye todo lo necesario para ejecutar un archivo SWF: todos los recursos y la configuración. Con un paquete, tu SWF funciona a la primera: sin archivos que falten ni configuración manual.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Abrir un archivo
+file-picker-title-open-directory = Abrir una carpeta
+file-picker-filter-supported = Todos los archivos compatibles
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Paquete de Fraymark Engine (*.pnb)
+file-picker-filter-all = Todos los archivos
+file-picker-select-root-movie-title = Seleccionar película principal
+file-picker-select-root-movie-message = Selecciona la película principal de la carpeta abierta.
+file-picker-select-root-movie-select = Seleccionar

@@ -1,0 +1,3 @@
+volume-controls = Control de volumen
+volume-controls-mute = Silenciar
+volume-controls-volume = Volumen

@@ -1,0 +1,11 @@
+about-pennon = Tietoja: Fraymark Engine
+about-pennon-version = Versio
+about-pennon-channel = Kanava
+about-pennon-build-time = Koontiaika
+about-pennon-build-features = Koonnin ominaisuudet
+about-pennon-commit-ref = Commit-viite
+about-pennon-commit-time = Commit-aika
+about-pennon-licenses = Lisenssit
+about-pennon-copyright = Copyright © 2026 Orvex Games. Kaikki oikeudet pidätetään.
+about-pennon-trademark = Fraymark Engine ja nimi Fraymark ovat Orvex Gamesin tavaramerkkejä.
+about-pennon-fork = Fraymark Engine perustuu avoimen lähdekoodin Pennon-soittimeen, ja sen osat ovat saatavilla kohdassa ”Lisenssit” luetelluilla lisensseillä.

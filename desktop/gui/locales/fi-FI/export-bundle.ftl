@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Vie Fraymark Engine -paketti
+export-bundle-dialog-bundle-name = Paketin nimi:
+export-bundle-dialog-files-description = Valitse paketin tiedostot:
+export-bundle-dialog-files-select-all = Valitse kaikki
+export-bundle-dialog-export = Vie
+export-bundle-dialog-exporting = Viedään...
+export-bundle-dialog-exporting-failed = Vienti epäonnistui.
+export-bundle-dialog-error-user-canceled = Käyttäjä peruutti.
+export-bundle-dialog-error-failed-to-show-picker = Tiedostonvalitsinta ei voitu näyttää.
+export-bundle-dialog-error-io-error = Virhe paketin kirjoittamisessa.
+export-bundle-dialog-info-title = Mikä on Fraymark Engine -paketti?
+export-bundle-dialog-info-description = Fraymark Engine -paketti on yleispaketti, jossa on kaikki SWF-tiedoston ajamiseen tarvittava: kaikki resurssit ja asetukset. Paketin kanssa SWF toimii heti: ei puuttuvia tiedostoja eikä käsin tehtäviä asetuksia.

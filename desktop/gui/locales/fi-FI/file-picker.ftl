@@ -1,0 +1,10 @@
+file-picker-title-open-file = Avaa yksi tiedosto
+file-picker-title-open-directory = Avaa kansio
+file-picker-filter-supported = Kaikki tuetut tiedostot
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine -paketti (*.pnb)
+file-picker-filter-all = Kaikki tiedostot
+file-picker-select-root-movie-title = Valitse pääelokuva
+file-picker-select-root-movie-message = Valitse pääelokuva avatusta kansiosta.
+file-picker-select-root-movie-select = Valitse

@@ -1,0 +1,3 @@
+volume-controls = Äänenvoimakkuus
+volume-controls-mute = Mykistä
+volume-controls-volume = Voimakkuus

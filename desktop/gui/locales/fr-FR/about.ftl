@@ -1,0 +1,11 @@
+about-pennon = À propos de Fraymark Engine
+about-pennon-version = Version
+about-pennon-channel = Canal
+about-pennon-build-time = Date de compilation
+about-pennon-build-features = Fonctionnalités de compilation
+about-pennon-commit-ref = Référence du commit
+about-pennon-commit-time = Date du commit
+about-pennon-licenses = Licences
+about-pennon-copyright = Copyright © 2026 Orvex Games. Tous droits réservés.
+about-pennon-trademark = Fraymark Engine et le nom Fraymark sont des marques d’Orvex Games.
+about-pennon-fork = Fraymark Engine repose sur Pennon, un lecteur libre ; ses composants sont proposés sous les licences indiquées dans « Licences ».

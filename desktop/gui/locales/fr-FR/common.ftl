@@ -1,0 +1,7 @@
+language-name = Français (France)
+start = Démarrer
+save = Enregistrer
+cancel = Annuler
+remove = Supprimer
+enable = Activer
+disable = Désactiver

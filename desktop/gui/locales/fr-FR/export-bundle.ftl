@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exporter un paquet Fraymark Engine
+export-bundle-dialog-bundle-name = Nom du paquet :
+export-bundle-dialog-files-description = Fichiers à inclure dans le paquet :
+export-bundle-dialog-files-select-all = Tout sélectionner
+export-bundle-dialog-export = Exporter
+export-bundle-dialog-exporting = Exportation…
+export-bundle-dialog-exporting-failed = L’exportation a échoué.
+export-bundle-dialog-error-user-canceled = Annulé par l’utilisateur.
+export-bundle-dialog-error-failed-to-show-picker = Impossible d’afficher le sélecteur de fichiers.
+export-bundle-dialog-error-io-error = Erreur lors de l’écriture du paquet.
+export-bundle-dialog-info-title = Qu’est-ce qu’un paquet Fraymark Engine ?
+export-bundle-dialog-info-description = Un paquet Fraymark Engine contient tout ce qu’il faut pour lancer un fichier SWF : toutes les ressources et la configuration nécessaires. Avec un paquet, votre SWF fonctionne immédiatement : aucun fichier manquant, aucun réglage à faire.

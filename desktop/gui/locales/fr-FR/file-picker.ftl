@@ -1,0 +1,10 @@
+file-picker-title-open-file = Ouvrir un fichier
+file-picker-title-open-directory = Ouvrir un dossier
+file-picker-filter-supported = Tous les fichiers pris en charge
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Paquet Fraymark Engine (*.pnb)
+file-picker-filter-all = Tous les fichiers
+file-picker-select-root-movie-title = Choisir l’animation principale
+file-picker-select-root-movie-message = Choisissez l’animation principale du dossier ouvert.
+file-picker-select-root-movie-select = Choisir

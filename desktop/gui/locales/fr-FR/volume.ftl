@@ -1,0 +1,3 @@
+volume-controls = Réglage du volume
+volume-controls-mute = Couper le son
+volume-controls-volume = Volume

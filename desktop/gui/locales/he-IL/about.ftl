@@ -1,0 +1,11 @@
+about-pennon = אודות Fraymark Engine
+about-pennon-version = גרסה
+about-pennon-channel = ערוץ
+about-pennon-build-time = זמן בנייה
+about-pennon-build-features = תכונות הבנייה
+about-pennon-commit-ref = הפניית Commit
+about-pennon-commit-time = זמן Commit
+about-pennon-licenses = רישיונות
+about-pennon-copyright = כל הזכויות שמורות © 2026 Orvex Games.
+about-pennon-trademark = Fraymark Engine והשם Fraymark הם סימנים מסחריים של Orvex Games.
+about-pennon-fork = Fraymark Engine מבוסס על Pennon, נגן בקוד פתוח, וחלקיו מוצעים תחת הרישיונות המפורטים בסעיף „רישיונות”.

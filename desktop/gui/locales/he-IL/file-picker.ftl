@@ -1,0 +1,10 @@
+file-picker-title-open-file = פתיחת קובץ יחיד
+file-picker-title-open-directory = פתיחת תיקייה
+file-picker-filter-supported = כל הקבצים הנתמכים
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = חבילת Fraymark Engine ‏(*.pnb)
+file-picker-filter-all = כל הקבצים
+file-picker-select-root-movie-title = בחירת סרט ראשי
+file-picker-select-root-movie-message = יש לבחור את הסרט הראשי מתוך התיקייה שנפתחה.
+file-picker-select-root-movie-select = בחירה

@@ -1,0 +1,3 @@
+volume-controls = בקרת עוצמת שמע
+volume-controls-mute = השתקה
+volume-controls-volume = עוצמת שמע

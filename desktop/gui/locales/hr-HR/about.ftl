@@ -1,0 +1,11 @@
+about-pennon = O programu Fraymark Engine
+about-pennon-version = Verzija
+about-pennon-channel = Kanal
+about-pennon-build-time = Vrijeme izrade
+about-pennon-build-features = Značajke izrade
+about-pennon-commit-ref = Referenca commita
+about-pennon-commit-time = Vrijeme commita
+about-pennon-licenses = Licence
+about-pennon-copyright = Copyright © 2026 Orvex Games. Sva prava pridržana.
+about-pennon-trademark = Fraymark Engine i naziv Fraymark zaštitni su znakovi tvrtke Orvex Games.
+about-pennon-fork = Fraymark Engine izgrađen je na Pennonu, playeru otvorenog koda, a njegovi se dijelovi nude pod licencama navedenima u odjeljku „Licence”.

@@ -1,0 +1,7 @@
+language-name = Hrvatski
+start = Pokreni
+save = Spremi
+cancel = Odustani
+remove = Ukloni
+enable = Omogući
+disable = Onemogući

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Otvori jednu datoteku
+file-picker-title-open-directory = Otvori mapu
+file-picker-filter-supported = Sve podržane datoteke
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Paket Fraymark Engine (*.pnb)
+file-picker-filter-all = Sve datoteke
+file-picker-select-root-movie-title = Odaberi glavni film
+file-picker-select-root-movie-message = Odaberite glavni film iz otvorene mape.
+file-picker-select-root-movie-select = Odaberi

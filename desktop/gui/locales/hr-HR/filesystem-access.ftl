@@ -1,0 +1,5 @@
+filesystem-access-dialog-title = Zahtjev za pristup datotekama
+filesystem-access-dialog-message = Trenutačni film pokušava pročitati sljedeću datoteku. Želite li to dopustiti?
+filesystem-access-dialog-allow-remember-message = Ne pitaj ponovno za datoteke iz sljedeće mape do kraja ove sesije:
+filesystem-access-dialog-allow-remember = Dopusti i zapamti
+filesystem-access-dialog-allow = Dopusti

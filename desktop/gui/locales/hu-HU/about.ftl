@@ -1,0 +1,11 @@
+about-pennon = A Fraymark Engine névjegye
+about-pennon-version = Verzió
+about-pennon-channel = Csatorna
+about-pennon-build-time = Fordítás ideje
+about-pennon-build-features = Fordítási funkciók
+about-pennon-commit-ref = Commit-hivatkozás
+about-pennon-commit-time = Commit ideje
+about-pennon-licenses = Licencek
+about-pennon-copyright = Copyright © 2026 Orvex Games. Minden jog fenntartva.
+about-pennon-trademark = A Fraymark Engine és a Fraymark név az Orvex Games védjegye.
+about-pennon-fork = A Fraymark Engine a nyílt forráskódú Pennon lejátszóra épül; részei a „Licencek” alatt felsorolt licencek szerint érhetők el.

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Fraymark Engine-csomag exportálása
+export-bundle-dialog-bundle-name = Csomag neve:
+export-bundle-dialog-files-description = Válassza ki a csomag fájljait:
+export-bundle-dialog-files-select-all = Összes kijelölése
+export-bundle-dialog-export = Exportálás
+export-bundle-dialog-exporting = Exportálás...
+export-bundle-dialog-exporting-failed = Az exportálás sikertelen.
+export-bundle-dialog-error-user-canceled = A felhasználó megszakította.
+export-bundle-dialog-error-failed-to-show-picker = Nem sikerült megjeleníteni a fájlválasztót.
+export-bundle-dialog-error-io-error = Hiba a csomag írásakor.
+export-bundle-dialog-info-title = Mi az a Fraymark Engine-csomag?
+export-bundle-dialog-info-description = A Fraymark Engine-csomag egy univerzális csomag, amely mindent tartalmaz egy SWF-fájl futtatásához: minden szükséges erőforrást és beállítást. Csomaggal az SWF azonnal működik: nincs hiányzó fájl, nincs kézi beállítás.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Egy fájl megnyitása
+file-picker-title-open-directory = Mappa megnyitása
+file-picker-filter-supported = Minden támogatott fájl
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine-csomag (*.pnb)
+file-picker-filter-all = Minden fájl
+file-picker-select-root-movie-title = Fő film kiválasztása
+file-picker-select-root-movie-message = Válassza ki a fő filmet a megnyitott mappából.
+file-picker-select-root-movie-select = Kiválasztás

@@ -1,0 +1,2 @@
+path-or-url-field-open-file = Fájl megnyitása
+path-or-url-field-open-directory = Mappa megnyitása

@@ -1,0 +1,3 @@
+volume-controls = Hangerő-szabályzó
+volume-controls-mute = Némítás
+volume-controls-volume = Hangerő

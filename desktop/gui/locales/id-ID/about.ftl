@@ -1,0 +1,11 @@
+about-pennon = Tentang Fraymark Engine
+about-pennon-version = Versi
+about-pennon-channel = Kanal
+about-pennon-build-time = Waktu Build
+about-pennon-build-features = Fitur Build
+about-pennon-commit-ref = Referensi Commit
+about-pennon-commit-time = Waktu Commit
+about-pennon-licenses = Lisensi
+about-pennon-copyright = Hak cipta © 2026 Orvex Games. Semua hak dilindungi.
+about-pennon-trademark = Fraymark Engine dan nama Fraymark adalah merek dagang Orvex Games.
+about-pennon-fork = Fraymark Engine dibangun di atas Pennon, pemutar sumber terbuka, dan komponennya tersedia dengan lisensi yang tercantum di bagian "Lisensi".

@@ -1,0 +1,3 @@
+dialog-ok = OK
+dialog-cancel = Batal
+dialog-show-all-files = Tampilkan Semua Berkas

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Ekspor Paket Fraymark Engine
+export-bundle-dialog-bundle-name = Nama paket:
+export-bundle-dialog-files-description = Pilih berkas untuk dipaketkan:
+export-bundle-dialog-files-select-all = Pilih Semua
+export-bundle-dialog-export = Ekspor
+export-bundle-dialog-exporting = Mengekspor...
+export-bundle-dialog-exporting-failed = Ekspor gagal.
+export-bundle-dialog-error-user-canceled = Dibatalkan oleh pengguna.
+export-bundle-dialog-error-failed-to-show-picker = Gagal menampilkan pemilih berkas.
+export-bundle-dialog-error-io-error = Galat saat menulis paket.
+export-bundle-dialog-info-title = Apa itu Paket Fraymark Engine?
+export-bundle-dialog-info-description = Paket Fraymark Engine adalah paket universal yang berisi semua yang diperlukan untuk menjalankan berkas SWF: semua aset dan konfigurasi yang dibutuhkan. Dengan paket, SWF Anda langsung berjalan: tanpa berkas yang hilang, tanpa pengaturan manual.

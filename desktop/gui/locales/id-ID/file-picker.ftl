@@ -1,0 +1,10 @@
+file-picker-title-open-file = Buka satu berkas
+file-picker-title-open-directory = Buka folder
+file-picker-filter-supported = Semua Berkas yang Didukung
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Paket Fraymark Engine (*.pnb)
+file-picker-filter-all = Semua Berkas
+file-picker-select-root-movie-title = Pilih Film Utama
+file-picker-select-root-movie-message = Pilih film utama dari folder yang dibuka.
+file-picker-select-root-movie-select = Pilih

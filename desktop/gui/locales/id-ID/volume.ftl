@@ -1,0 +1,3 @@
+volume-controls = Kontrol volume
+volume-controls-mute = Bisukan
+volume-controls-volume = Volume

@@ -1,0 +1,11 @@
+about-pennon = Informazioni su Fraymark Engine
+about-pennon-version = Versione
+about-pennon-channel = Canale
+about-pennon-build-time = Data di compilazione
+about-pennon-build-features = Funzionalità di compilazione
+about-pennon-commit-ref = Riferimento del commit
+about-pennon-commit-time = Data del commit
+about-pennon-licenses = Licenze
+about-pennon-copyright = Copyright © 2026 Orvex Games. Tutti i diritti riservati.
+about-pennon-trademark = Fraymark Engine e il nome Fraymark sono marchi di Orvex Games.
+about-pennon-fork = Fraymark Engine si basa su Pennon, un lettore open source, e i suoi componenti sono distribuiti con le licenze elencate in «Licenze».

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Esporta pacchetto Fraymark Engine
+export-bundle-dialog-bundle-name = Nome del pacchetto:
+export-bundle-dialog-files-description = Seleziona i file da includere:
+export-bundle-dialog-files-select-all = Seleziona tutto
+export-bundle-dialog-export = Esporta
+export-bundle-dialog-exporting = Esportazione in corso...
+export-bundle-dialog-exporting-failed = Esportazione non riuscita.
+export-bundle-dialog-error-user-canceled = Annullato dall'utente.
+export-bundle-dialog-error-failed-to-show-picker = Impossibile mostrare la selezione dei file.
+export-bundle-dialog-error-io-error = Errore durante la scrittura del pacchetto.
+export-bundle-dialog-info-title = Che cos'è un pacchetto Fraymark Engine?
+export-bundle-dialog-info-description = Un pacchetto Fraymark Engine è un pacchetto universale che contiene tutto il necessario per eseguire un file SWF: tutte le risorse e la configurazione richieste. Con un pacchetto il tuo SWF funziona subito: nessun file mancante, nessuna configurazione manuale.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Apri un file
+file-picker-title-open-directory = Apri una cartella
+file-picker-filter-supported = Tutti i file supportati
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Pacchetto Fraymark Engine (*.pnb)
+file-picker-filter-all = Tutti i file
+file-picker-select-root-movie-title = Seleziona il filmato principale
+file-picker-select-root-movie-message = Seleziona il filmato principale dalla cartella aperta.
+file-picker-select-root-movie-select = Seleziona

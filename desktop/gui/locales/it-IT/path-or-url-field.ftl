@@ -1,0 +1,2 @@
+path-or-url-field-open-file = Apri file
+path-or-url-field-open-directory = Apri cartella

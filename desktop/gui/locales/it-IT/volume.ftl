@@ -1,0 +1,3 @@
+volume-controls = Controllo del volume
+volume-controls-mute = Disattiva audio
+volume-controls-volume = Volume

@@ -1,0 +1,11 @@
+about-pennon = Fraymark Engine について
+about-pennon-version = バージョン
+about-pennon-channel = チャンネル
+about-pennon-build-time = ビルド日時
+about-pennon-build-features = ビルド機能
+about-pennon-commit-ref = コミット参照
+about-pennon-commit-time = コミット日時
+about-pennon-licenses = ライセンス
+about-pennon-copyright = Copyright © 2026 Orvex Games. All rights reserved.
+about-pennon-trademark = Fraymark Engine および Fraymark の名称は Orvex Games の商標です。
+about-pennon-fork = Fraymark Engine はオープンソースのプレーヤー Pennon をもとに作られており、各部分は「ライセンス」に記載されたライセンスのもとで提供されています。

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Fraymark Engine バンドルのエクスポート
+export-bundle-dialog-bundle-name = バンドル名:
+export-bundle-dialog-files-description = バンドルに含めるファイルを選択:
+export-bundle-dialog-files-select-all = すべて選択
+export-bundle-dialog-export = エクスポート
+export-bundle-dialog-exporting = エクスポート中...
+export-bundle-dialog-exporting-failed = エクスポートに失敗しました。
+export-bundle-dialog-error-user-canceled = ユーザーによってキャンセルされました。
+export-bundle-dialog-error-failed-to-show-picker = ファイル選択画面を表示できませんでした。
+export-bundle-dialog-error-io-error = バンドルの書き込み中にエラーが発生しました。
+export-bundle-dialog-info-title = Fraymark Engine バンドルとは？
+export-bundle-dialog-info-description = Fraymark Engine バンドルは、SWF ファイルの実行に必要なすべてのアセットと設定をまとめた汎用パッケージです。バンドルなら SWF はすぐに動きます。ファイルの不足も手動の設定もありません。

@@ -1,0 +1,10 @@
+file-picker-title-open-file = ファイルを開く
+file-picker-title-open-directory = フォルダーを開く
+file-picker-filter-supported = すべての対応ファイル
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine バンドル (*.pnb)
+file-picker-filter-all = すべてのファイル
+file-picker-select-root-movie-title = ルートムービーの選択
+file-picker-select-root-movie-message = 開いたフォルダーからルートムービーを選択してください。
+file-picker-select-root-movie-select = 選択

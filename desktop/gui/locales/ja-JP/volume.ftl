@@ -1,0 +1,3 @@
+volume-controls = 音量の調整
+volume-controls-mute = ミュート
+volume-controls-volume = 音量

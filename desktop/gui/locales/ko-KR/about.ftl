@@ -1,0 +1,11 @@
+about-pennon = Fraymark Engine 정보
+about-pennon-version = 버전
+about-pennon-channel = 채널
+about-pennon-build-time = 빌드 시간
+about-pennon-build-features = 빌드 기능
+about-pennon-commit-ref = 커밋 참조
+about-pennon-commit-time = 커밋 시간
+about-pennon-licenses = 라이선스
+about-pennon-copyright = Copyright © 2026 Orvex Games. All rights reserved.
+about-pennon-trademark = Fraymark Engine 및 Fraymark 이름은 Orvex Games의 상표입니다.
+about-pennon-fork = Fraymark Engine은 오픈 소스 플레이어인 Pennon을 바탕으로 만들어졌으며, 각 구성 요소는 '라이선스'에 나열된 라이선스에 따라 제공됩니다.

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Fraymark Engine 번들 내보내기
+export-bundle-dialog-bundle-name = 번들 이름:
+export-bundle-dialog-files-description = 번들에 넣을 파일 선택:
+export-bundle-dialog-files-select-all = 모두 선택
+export-bundle-dialog-export = 내보내기
+export-bundle-dialog-exporting = 내보내는 중...
+export-bundle-dialog-exporting-failed = 내보내지 못했습니다.
+export-bundle-dialog-error-user-canceled = 사용자가 취소했습니다.
+export-bundle-dialog-error-failed-to-show-picker = 파일 선택기를 표시하지 못했습니다.
+export-bundle-dialog-error-io-error = 번들을 쓰는 중 오류가 발생했습니다.
+export-bundle-dialog-info-title = Fraymark Engine 번들이란?
+export-bundle-dialog-info-description = Fraymark Engine 번들은 SWF 파일을 실행하는 데 필요한 모든 애셋과 설정을 담은 범용 패키지입니다. 번들이 있으면 SWF가 바로 실행됩니다. 빠진 파일도, 수동 설정도 필요 없습니다.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = 파일 하나 열기
+file-picker-title-open-directory = 폴더 열기
+file-picker-filter-supported = 지원되는 모든 파일
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine 번들 (*.pnb)
+file-picker-filter-all = 모든 파일
+file-picker-select-root-movie-title = 루트 무비 선택
+file-picker-select-root-movie-message = 열린 폴더에서 루트 무비를 선택하세요.
+file-picker-select-root-movie-select = 선택

@@ -1,0 +1,11 @@
+about-pennon = Om Fraymark Engine
+about-pennon-version = Versjon
+about-pennon-channel = Kanal
+about-pennon-build-time = Byggetidspunkt
+about-pennon-build-features = Byggefunksjoner
+about-pennon-commit-ref = Commit-referanse
+about-pennon-commit-time = Commit-tidspunkt
+about-pennon-licenses = Lisenser
+about-pennon-copyright = Copyright © 2026 Orvex Games. Med enerett.
+about-pennon-trademark = Fraymark Engine og navnet Fraymark er varemerker som tilhører Orvex Games.
+about-pennon-fork = Fraymark Engine bygger på Pennon, en spiller med åpen kildekode, og delene tilbys under lisensene som er oppført under «Lisenser».

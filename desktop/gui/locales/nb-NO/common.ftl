@@ -1,0 +1,7 @@
+language-name = Norsk bokmål (Norge)
+start = Start
+save = Lagre
+cancel = Avbryt
+remove = Fjern
+enable = Slå på
+disable = Slå av

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Åpne én fil
+file-picker-title-open-directory = Åpne en mappe
+file-picker-filter-supported = Alle støttede filer
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine-pakke (*.pnb)
+file-picker-filter-all = Alle filer
+file-picker-select-root-movie-title = Velg hovedfilm
+file-picker-select-root-movie-message = Velg hovedfilmen fra den åpnede mappen.
+file-picker-select-root-movie-select = Velg

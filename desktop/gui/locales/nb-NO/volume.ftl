@@ -1,0 +1,3 @@
+volume-controls = Volumkontroll
+volume-controls-mute = Demp
+volume-controls-volume = Volum

@@ -1,0 +1,11 @@
+about-pennon = Over Fraymark Engine
+about-pennon-version = Versie
+about-pennon-channel = Kanaal
+about-pennon-build-time = Bouwtijd
+about-pennon-build-features = Bouwfuncties
+about-pennon-commit-ref = Commitverwijzing
+about-pennon-commit-time = Committijd
+about-pennon-licenses = Licenties
+about-pennon-copyright = Copyright © 2026 Orvex Games. Alle rechten voorbehouden.
+about-pennon-trademark = Fraymark Engine en de naam Fraymark zijn handelsmerken van Orvex Games.
+about-pennon-fork = Fraymark Engine is gebouwd op Pennon, een opensourcespeler; de onderdelen worden aangeboden onder de licenties die bij ‘Licenties’ staan.

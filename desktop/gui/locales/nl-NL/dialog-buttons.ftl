@@ -1,0 +1,3 @@
+dialog-ok = OK
+dialog-cancel = Annuleren
+dialog-show-all-files = Alle bestanden tonen

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Fraymark Engine-bundel exporteren
+export-bundle-dialog-bundle-name = Bundelnaam:
+export-bundle-dialog-files-description = Kies de bestanden voor de bundel:
+export-bundle-dialog-files-select-all = Alles selecteren
+export-bundle-dialog-export = Exporteren
+export-bundle-dialog-exporting = Bezig met exporteren...
+export-bundle-dialog-exporting-failed = Exporteren mislukt.
+export-bundle-dialog-error-user-canceled = Geannuleerd door gebruiker.
+export-bundle-dialog-error-failed-to-show-picker = Kan de bestandskiezer niet tonen.
+export-bundle-dialog-error-io-error = Fout bij het schrijven van de bundel.
+export-bundle-dialog-info-title = Wat is een Fraymark Engine-bundel?
+export-bundle-dialog-info-description = Een Fraymark Engine-bundel is een universeel pakket met alles wat nodig is om een SWF-bestand te draaien: alle benodigde bestanden en instellingen. Met een bundel werkt je SWF meteen: geen ontbrekende bestanden, niets handmatig instellen.

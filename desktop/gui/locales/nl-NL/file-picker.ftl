@@ -1,0 +1,10 @@
+file-picker-title-open-file = Eén bestand openen
+file-picker-title-open-directory = Een map openen
+file-picker-filter-supported = Alle ondersteunde bestanden
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine-bundel (*.pnb)
+file-picker-filter-all = Alle bestanden
+file-picker-select-root-movie-title = Hoofdfilm kiezen
+file-picker-select-root-movie-message = Kies de hoofdfilm uit de geopende map.
+file-picker-select-root-movie-select = Kiezen

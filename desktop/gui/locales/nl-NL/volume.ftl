@@ -1,0 +1,3 @@
+volume-controls = Volumeregeling
+volume-controls-mute = Dempen
+volume-controls-volume = Volume

@@ -1,0 +1,11 @@
+about-pennon = O programie Fraymark Engine
+about-pennon-version = Wersja
+about-pennon-channel = Kanał
+about-pennon-build-time = Data kompilacji
+about-pennon-build-features = Funkcje kompilacji
+about-pennon-commit-ref = Odwołanie do commita
+about-pennon-commit-time = Data commita
+about-pennon-licenses = Licencje
+about-pennon-copyright = Copyright © 2026 Orvex Games. Wszelkie prawa zastrzeżone.
+about-pennon-trademark = Fraymark Engine i nazwa Fraymark są znakami towarowymi Orvex Games.
+about-pennon-fork = Fraymark Engine powstał na bazie Pennon, odtwarzacza o otwartym kodzie źródłowym; jego części są udostępniane na licencjach wymienionych w sekcji „Licencje”.

@@ -1,0 +1,7 @@
+language-name = Polski (Polska)
+start = Uruchom
+save = Zapisz
+cancel = Anuluj
+remove = Usuń
+enable = Włącz
+disable = Wyłącz

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Eksportuj pakiet Fraymark Engine
+export-bundle-dialog-bundle-name = Nazwa pakietu:
+export-bundle-dialog-files-description = Wybierz pliki do pakietu:
+export-bundle-dialog-files-select-all = Zaznacz wszystko
+export-bundle-dialog-export = Eksportuj
+export-bundle-dialog-exporting = Eksportowanie...
+export-bundle-dialog-exporting-failed = Eksport się nie powiódł.
+export-bundle-dialog-error-user-canceled = Anulowane przez użytkownika.
+export-bundle-dialog-error-failed-to-show-picker = Nie udało się wyświetlić okna wyboru plików.
+export-bundle-dialog-error-io-error = Błąd zapisu pakietu.
+export-bundle-dialog-info-title = Czym jest pakiet Fraymark Engine?
+export-bundle-dialog-info-description = Pakiet Fraymark Engine to uniwersalna paczka zawierająca wszystko, czego potrzeba do uruchomienia pliku SWF — wszystkie wymagane zasoby i ustawienia. Z pakietem Twój SWF działa od razu: bez brakujących plików i ręcznej konfiguracji.

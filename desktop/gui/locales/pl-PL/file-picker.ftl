@@ -1,0 +1,10 @@
+file-picker-title-open-file = Otwórz plik
+file-picker-title-open-directory = Otwórz folder
+file-picker-filter-supported = Wszystkie obsługiwane pliki
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Pakiet Fraymark Engine (*.pnb)
+file-picker-filter-all = Wszystkie pliki
+file-picker-select-root-movie-title = Wybierz główny film
+file-picker-select-root-movie-message = Wybierz główny film z otwartego folderu.
+file-picker-select-root-movie-select = Wybierz

@@ -1,0 +1,3 @@
+volume-controls = Regulacja głośności
+volume-controls-mute = Wycisz
+volume-controls-volume = Głośność

@@ -1,0 +1,11 @@
+about-pennon = Sobre o Fraymark Engine
+about-pennon-version = Versão
+about-pennon-channel = Canal
+about-pennon-build-time = Data da compilação
+about-pennon-build-features = Recursos da compilação
+about-pennon-commit-ref = Referência do commit
+about-pennon-commit-time = Data do commit
+about-pennon-licenses = Licenças
+about-pennon-copyright = Copyright © 2026 Orvex Games. Todos os direitos reservados.
+about-pennon-trademark = Fraymark Engine e o nome Fraymark são marcas comerciais da Orvex Games.
+about-pennon-fork = O Fraymark Engine é baseado no Pennon, um reprodutor de código aberto, e seus componentes são oferecidos sob as licenças listadas em "Licenças".

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportar pacote do Fraymark Engine
+export-bundle-dialog-bundle-name = Nome do pacote:
+export-bundle-dialog-files-description = Selecione os arquivos do pacote:
+export-bundle-dialog-files-select-all = Selecionar tudo
+export-bundle-dialog-export = Exportar
+export-bundle-dialog-exporting = Exportando...
+export-bundle-dialog-exporting-failed = Falha ao exportar.
+export-bundle-dialog-error-user-canceled = Cancelado pelo usuário.
+export-bundle-dialog-error-failed-to-show-picker = Não foi possível mostrar o seletor de arquivos.
+export-bundle-dialog-error-io-error = Erro ao gravar o pacote.
+export-bundle-dialog-info-title = O que é um pacote do Fraymark Engine?
+export-bundle-dialog-info-description = Um pacote do Fraymark Engine é um pacote universal que inclui tudo o que é preciso para executar um arquivo SWF: todos os recursos e configurações necessários. Com um pacote, seu SWF funciona de primeira: sem arquivos faltando e sem configuração manual.

@@ -1,0 +1,3 @@
+volume-controls = Controle de volume
+volume-controls-mute = Silenciar
+volume-controls-volume = Volume

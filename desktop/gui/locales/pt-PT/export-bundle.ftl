@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportar pacote do Fraymark Engine
+export-bundle-dialog-bundle-name = Nome do pacote:
+export-bundle-dialog-files-description = Selecione os ficheiros do pacote:
+export-bundle-dialog-files-select-all = Selecionar tudo
+export-bundle-dialog-export = Exportar
+export-bundle-dialog-exporting = A exportar...
+export-bundle-dialog-exporting-failed = Falha ao exportar.
+export-bundle-dialog-error-user-canceled = Cancelado pelo utilizador.
+export-bundle-dialog-error-failed-to-show-picker = Não foi possível mostrar o seletor de ficheiros.
+export-bundle-dialog-error-io-error = Erro ao gravar o pacote.
+export-bundle-dialog-info-title = O que é um pacote do Fraymark Engine?
+export-bundle-dialog-info-description = Um pacote do Fraymark Engine é um pacote universal que inclui tudo o que é necessário para executar um ficheiro SWF: todos os recursos e configurações necessários. Com um pacote, o seu SWF funciona à primeira: sem ficheiros em falta e sem configuração manual.

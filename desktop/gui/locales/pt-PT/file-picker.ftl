@@ -1,0 +1,10 @@
+file-picker-title-open-file = Abrir um ficheiro
+file-picker-title-open-directory = Abrir uma pasta
+file-picker-filter-supported = Todos os ficheiros compatíveis
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Pacote do Fraymark Engine (*.pnb)
+file-picker-filter-all = Todos os ficheiros
+file-picker-select-root-movie-title = Selecionar filme principal
+file-picker-select-root-movie-message = Selecione o filme principal da pasta aberta.
+file-picker-select-root-movie-select = Selecionar

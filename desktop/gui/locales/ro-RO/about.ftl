@@ -1,0 +1,11 @@
+about-pennon = Despre Fraymark Engine
+about-pennon-version = Versiune
+about-pennon-channel = Canal
+about-pennon-build-time = Data compilării
+about-pennon-build-features = Funcții de compilare
+about-pennon-commit-ref = Referință commit
+about-pennon-commit-time = Data commitului
+about-pennon-licenses = Licențe
+about-pennon-copyright = Copyright © 2026 Orvex Games. Toate drepturile rezervate.
+about-pennon-trademark = Fraymark Engine și numele Fraymark sunt mărci comerciale ale Orvex Games.
+about-pennon-fork = Fraymark Engine are la bază Pennon, un player open source, iar componentele sale sunt oferite sub licențele enumerate la „Licențe”.

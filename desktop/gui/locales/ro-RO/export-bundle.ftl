@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportă pachetul Fraymark Engine
+export-bundle-dialog-bundle-name = Numele pachetului:
+export-bundle-dialog-files-description = Selectează fișierele pentru pachet:
+export-bundle-dialog-files-select-all = Selectează tot
+export-bundle-dialog-export = Exportă
+export-bundle-dialog-exporting = Se exportă...
+export-bundle-dialog-exporting-failed = Exportul a eșuat.
+export-bundle-dialog-error-user-canceled = Anulat de utilizator.
+export-bundle-dialog-error-failed-to-show-picker = Selectorul de fișiere nu a putut fi afișat.
+export-bundle-dialog-error-io-error = Eroare la scrierea pachetului.
+export-bundle-dialog-info-title = Ce este un pachet Fraymark Engine?
+export-bundle-dialog-info-description = Un pachet Fraymark Engine este un pachet universal care include tot ce trebuie pentru a rula un fișier SWF: toate resursele și setările necesare. Cu un pachet, SWF-ul tău merge imediat: fără fișiere lipsă, fără configurare manuală.

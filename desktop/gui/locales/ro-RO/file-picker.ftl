@@ -1,0 +1,10 @@
+file-picker-title-open-file = Deschide un fișier
+file-picker-title-open-directory = Deschide un dosar
+file-picker-filter-supported = Toate fișierele acceptate
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Pachet Fraymark Engine (*.pnb)
+file-picker-filter-all = Toate fișierele
+file-picker-select-root-movie-title = Selectează filmul principal
+file-picker-select-root-movie-message = Selectează filmul principal din dosarul deschis.
+file-picker-select-root-movie-select = Selectează

@@ -1,0 +1,11 @@
+about-pennon = О Fraymark Engine
+about-pennon-version = Версия
+about-pennon-channel = Канал
+about-pennon-build-time = Время сборки
+about-pennon-build-features = Возможности сборки
+about-pennon-commit-ref = Ссылка на коммит
+about-pennon-commit-time = Время коммита
+about-pennon-licenses = Лицензии
+about-pennon-copyright = © 2026 Orvex Games. Все права защищены.
+about-pennon-trademark = Fraymark Engine и название Fraymark являются товарными знаками Orvex Games.
+about-pennon-fork = Fraymark Engine основан на Pennon — проигрывателе с открытым исходным кодом; его компоненты распространяются по лицензиям, перечисленным в разделе «Лицензии».

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Экспорт пакета Fraymark Engine
+export-bundle-dialog-bundle-name = Имя пакета:
+export-bundle-dialog-files-description = Выберите файлы для пакета:
+export-bundle-dialog-files-select-all = Выбрать все
+export-bundle-dialog-export = Экспортировать
+export-bundle-dialog-exporting = Экспорт...
+export-bundle-dialog-exporting-failed = Не удалось экспортировать.
+export-bundle-dialog-error-user-canceled = Отменено пользователем.
+export-bundle-dialog-error-failed-to-show-picker = Не удалось открыть окно выбора файлов.
+export-bundle-dialog-error-io-error = Ошибка записи пакета.
+export-bundle-dialog-info-title = Что такое пакет Fraymark Engine?
+export-bundle-dialog-info-description = Пакет Fraymark Engine — это универсальный архив, в котором есть всё необходимое для запуска SWF-файла: все нужные ресурсы и настройки. С пакетом ваш SWF работает сразу: никаких недостающих файлов и ручной настройки.

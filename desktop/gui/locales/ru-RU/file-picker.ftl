@@ -1,0 +1,10 @@
+file-picker-title-open-file = Открыть файл
+file-picker-title-open-directory = Открыть папку
+file-picker-filter-supported = Все поддерживаемые файлы
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Пакет Fraymark Engine (*.pnb)
+file-picker-filter-all = Все файлы
+file-picker-select-root-movie-title = Выбор главного ролика
+file-picker-select-root-movie-message = Выберите главный ролик в открытой папке.
+file-picker-select-root-movie-select = Выбрать

@@ -1,0 +1,3 @@
+volume-controls = Громкость
+volume-controls-mute = Без звука
+volume-controls-volume = Громкость

@@ -1,0 +1,11 @@
+about-pennon = O aplikácii Fraymark Engine
+about-pennon-version = Verzia
+about-pennon-channel = Kanál
+about-pennon-build-time = Čas zostavenia
+about-pennon-build-features = Funkcie zostavenia
+about-pennon-commit-ref = Odkaz na commit
+about-pennon-commit-time = Čas commitu
+about-pennon-licenses = Licencie
+about-pennon-copyright = Copyright © 2026 Orvex Games. Všetky práva vyhradené.
+about-pennon-trademark = Fraymark Engine a názov Fraymark sú ochranné známky spoločnosti Orvex Games.
+about-pennon-fork = Fraymark Engine vychádza z Pennon, prehrávača s otvoreným zdrojovým kódom; jeho časti sú dostupné pod licenciami uvedenými v časti „Licencie“.

@@ -1,0 +1,3 @@
+dialog-ok = OK
+dialog-cancel = Zrušiť
+dialog-show-all-files = Zobraziť všetky súbory

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportovať balík Fraymark Engine
+export-bundle-dialog-bundle-name = Názov balíka:
+export-bundle-dialog-files-description = Vyberte súbory do balíka:
+export-bundle-dialog-files-select-all = Vybrať všetko
+export-bundle-dialog-export = Exportovať
+export-bundle-dialog-exporting = Exportuje sa...
+export-bundle-dialog-exporting-failed = Export zlyhal.
+export-bundle-dialog-error-user-canceled = Zrušené používateľom.
+export-bundle-dialog-error-failed-to-show-picker = Nepodarilo sa zobraziť výber súborov.
+export-bundle-dialog-error-io-error = Chyba pri zápise balíka.
+export-bundle-dialog-info-title = Čo je balík Fraymark Engine?
+export-bundle-dialog-info-description = Balík Fraymark Engine je univerzálny balík, ktorý obsahuje všetko potrebné na spustenie súboru SWF – všetky potrebné zdroje aj nastavenia. S balíkom váš SWF funguje hneď: žiadne chýbajúce súbory, žiadne ručné nastavovanie.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Otvoriť súbor
+file-picker-title-open-directory = Otvoriť priečinok
+file-picker-filter-supported = Všetky podporované súbory
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Balík Fraymark Engine (*.pnb)
+file-picker-filter-all = Všetky súbory
+file-picker-select-root-movie-title = Vybrať hlavný film
+file-picker-select-root-movie-message = Vyberte hlavný film z otvoreného priečinka.
+file-picker-select-root-movie-select = Vybrať

@@ -1,0 +1,3 @@
+volume-controls = Ovládanie hlasitosti
+volume-controls-mute = Stlmiť
+volume-controls-volume = Hlasitosť

@@ -1,0 +1,11 @@
+about-pennon = O programu Fraymark Engine
+about-pennon-version = Različica
+about-pennon-channel = Kanal
+about-pennon-build-time = Čas gradnje
+about-pennon-build-features = Zmožnosti gradnje
+about-pennon-commit-ref = Sklic na commit
+about-pennon-commit-time = Čas commita
+about-pennon-licenses = Licence
+about-pennon-copyright = Copyright © 2026 Orvex Games. Vse pravice pridržane.
+about-pennon-trademark = Fraymark Engine in ime Fraymark sta blagovni znamki podjetja Orvex Games.
+about-pennon-fork = Fraymark Engine temelji na Pennonu, predvajalniku odprte kode, njegovi deli pa so na voljo pod licencami, navedenimi v razdelku »Licence«.

@@ -1,0 +1,3 @@
+dialog-ok = V redu
+dialog-cancel = Prekliči
+dialog-show-all-files = Pokaži vse datoteke

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Izvozi paket Fraymark Engine
+export-bundle-dialog-bundle-name = Ime paketa:
+export-bundle-dialog-files-description = Izberite datoteke za paket:
+export-bundle-dialog-files-select-all = Izberi vse
+export-bundle-dialog-export = Izvozi
+export-bundle-dialog-exporting = Izvažanje ...
+export-bundle-dialog-exporting-failed = Izvoz ni uspel.
+export-bundle-dialog-error-user-canceled = Preklical uporabnik.
+export-bundle-dialog-error-failed-to-show-picker = Izbirnika datotek ni bilo mogoče prikazati.
+export-bundle-dialog-error-io-error = Napaka pri pisanju paketa.
+export-bundle-dialog-info-title = Kaj je paket Fraymark Engine?
+export-bundle-dialog-info-description = Paket Fraymark Engine je univerzalni paket z vsem, kar je potrebno za zagon datoteke SWF – vsemi potrebnimi viri in nastavitvami. S paketom vaš SWF deluje takoj: brez manjkajočih datotek in ročnega nastavljanja.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Odpri eno datoteko
+file-picker-title-open-directory = Odpri mapo
+file-picker-filter-supported = Vse podprte datoteke
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Paket Fraymark Engine (*.pnb)
+file-picker-filter-all = Vse datoteke
+file-picker-select-root-movie-title = Izberi glavni film
+file-picker-select-root-movie-message = Izberite glavni film iz odprte mape.
+file-picker-select-root-movie-select = Izberi

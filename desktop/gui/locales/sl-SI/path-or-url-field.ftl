@@ -1,0 +1,2 @@
+path-or-url-field-open-file = Odpri datoteko
+path-or-url-field-open-directory = Odpri mapo

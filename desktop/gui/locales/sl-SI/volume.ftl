@@ -1,0 +1,3 @@
+volume-controls = Nadzor glasnosti
+volume-controls-mute = Utišaj
+volume-controls-volume = Glasnost

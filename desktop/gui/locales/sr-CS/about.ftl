@@ -1,0 +1,11 @@
+about-pennon = O programu Fraymark Engine
+about-pennon-version = Verzija
+about-pennon-channel = Kanal
+about-pennon-build-time = Vreme izgradnje
+about-pennon-build-features = Mogućnosti izgradnje
+about-pennon-commit-ref = Referenca komita
+about-pennon-commit-time = Vreme komita
+about-pennon-licenses = Licence
+about-pennon-copyright = Copyright © 2026 Orvex Games. Sva prava zadržana.
+about-pennon-trademark = Fraymark Engine i naziv Fraymark su žigovi kompanije Orvex Games.
+about-pennon-fork = Fraymark Engine je napravljen na osnovu Pennon, plejera otvorenog koda, a njegovi delovi se nude pod licencama navedenim u odeljku „Licence”.

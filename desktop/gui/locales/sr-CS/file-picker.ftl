@@ -1,0 +1,10 @@
+file-picker-title-open-file = Otvori jednu datoteku
+file-picker-title-open-directory = Otvori fasciklu
+file-picker-filter-supported = Sve podržane datoteke
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Paket Fraymark Engine (*.pnb)
+file-picker-filter-all = Sve datoteke
+file-picker-select-root-movie-title = Izaberi glavni film
+file-picker-select-root-movie-message = Izaberite glavni film iz otvorene fascikle.
+file-picker-select-root-movie-select = Izaberi

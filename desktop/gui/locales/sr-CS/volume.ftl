@@ -1,0 +1,3 @@
+volume-controls = Kontrola jačine zvuka
+volume-controls-mute = Isključi zvuk
+volume-controls-volume = Jačina zvuka

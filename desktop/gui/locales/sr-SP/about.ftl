@@ -1,0 +1,11 @@
+about-pennon = О програму Fraymark Engine
+about-pennon-version = Верзија
+about-pennon-channel = Канал
+about-pennon-build-time = Време изградње
+about-pennon-build-features = Могућности изградње
+about-pennon-commit-ref = Референца комита
+about-pennon-commit-time = Време комита
+about-pennon-licenses = Лиценце
+about-pennon-copyright = Copyright © 2026 Orvex Games. Сва права задржана.
+about-pennon-trademark = Fraymark Engine и назив Fraymark су жигови компаније Orvex Games.
+about-pennon-fork = Fraymark Engine је направљен на основу Pennon, плејера отвореног кода, а његови делови се нуде под лиценцама наведеним у одељку „Лиценце”.

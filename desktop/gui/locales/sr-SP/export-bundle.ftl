@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Извоз пакета Fraymark Engine
+export-bundle-dialog-bundle-name = Назив пакета:
+export-bundle-dialog-files-description = Изаберите датотеке за пакет:
+export-bundle-dialog-files-select-all = Изабери све
+export-bundle-dialog-export = Извези
+export-bundle-dialog-exporting = Извоз је у току...
+export-bundle-dialog-exporting-failed = Извоз није успео.
+export-bundle-dialog-error-user-canceled = Корисник је отказао.
+export-bundle-dialog-error-failed-to-show-picker = Није могуће приказати избор датотека.
+export-bundle-dialog-error-io-error = Грешка при уписивању пакета.
+export-bundle-dialog-info-title = Шта је пакет Fraymark Engine?
+export-bundle-dialog-info-description = Пакет Fraymark Engine је универзални пакет који садржи све што је потребно за покретање SWF датотеке – све потребне ресурсе и подешавања. Са пакетом ваш SWF ради одмах: нема датотека које недостају ни ручног подешавања.

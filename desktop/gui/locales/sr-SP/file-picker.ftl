@@ -1,0 +1,10 @@
+file-picker-title-open-file = Отвори једну датотеку
+file-picker-title-open-directory = Отвори фасциклу
+file-picker-filter-supported = Све подржане датотеке
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Пакет Fraymark Engine (*.pnb)
+file-picker-filter-all = Све датотеке
+file-picker-select-root-movie-title = Изабери главни филм
+file-picker-select-root-movie-message = Изаберите главни филм из отворене фасцикле.
+file-picker-select-root-movie-select = Изабери

@@ -1,0 +1,11 @@
+about-pennon = Om Fraymark Engine
+about-pennon-version = Version
+about-pennon-channel = Kanal
+about-pennon-build-time = Byggtid
+about-pennon-build-features = Byggfunktioner
+about-pennon-commit-ref = Commit-referens
+about-pennon-commit-time = Commit-tid
+about-pennon-licenses = Licenser
+about-pennon-copyright = Copyright © 2026 Orvex Games. Med ensamrätt.
+about-pennon-trademark = Fraymark Engine och namnet Fraymark är varumärken som tillhör Orvex Games.
+about-pennon-fork = Fraymark Engine bygger på Pennon, en spelare med öppen källkod, och dess delar erbjuds under licenserna som listas under ”Licenser”.

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Exportera Fraymark Engine-paket
+export-bundle-dialog-bundle-name = Paketnamn:
+export-bundle-dialog-files-description = Välj filer till paketet:
+export-bundle-dialog-files-select-all = Markera alla
+export-bundle-dialog-export = Exportera
+export-bundle-dialog-exporting = Exporterar...
+export-bundle-dialog-exporting-failed = Exporten misslyckades.
+export-bundle-dialog-error-user-canceled = Avbröts av användaren.
+export-bundle-dialog-error-failed-to-show-picker = Det gick inte att visa filväljaren.
+export-bundle-dialog-error-io-error = Fel när paketet skrevs.
+export-bundle-dialog-info-title = Vad är ett Fraymark Engine-paket?
+export-bundle-dialog-info-description = Ett Fraymark Engine-paket är ett universellt paket med allt som behövs för att köra en SWF-fil – alla resurser och inställningar som krävs. Med ett paket fungerar din SWF direkt: inga saknade filer och ingen manuell inställning.

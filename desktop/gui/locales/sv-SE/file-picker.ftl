@@ -1,0 +1,10 @@
+file-picker-title-open-file = Öppna en fil
+file-picker-title-open-directory = Öppna en mapp
+file-picker-filter-supported = Alla filer som stöds
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine-paket (*.pnb)
+file-picker-filter-all = Alla filer
+file-picker-select-root-movie-title = Välj huvudfilm
+file-picker-select-root-movie-message = Välj huvudfilmen i den öppnade mappen.
+file-picker-select-root-movie-select = Välj

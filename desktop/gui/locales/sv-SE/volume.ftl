@@ -1,0 +1,3 @@
+volume-controls = Volymkontroll
+volume-controls-mute = Ljud av
+volume-controls-volume = Volym

@@ -1,0 +1,3 @@
+about-pennon = เกี่ยวกับ Fraymark Engine
+about-pennon-version = รุ่น
+about-pennon-licenses = สัญญาอนุญาต

@@ -1,0 +1,13 @@
+file-menu = ไฟล์
+file-menu-open-file = เปิดไฟล์...
+file-menu-open-directory = เปิดโฟลเดอร์...
+file-menu-close = ปิด
+file-menu-reload = โหลดใหม่
+file-menu-exit = ออก
+controls-menu = การควบคุม
+help-menu = ช่วยเหลือ
+help-menu-about = เกี่ยวกับ Fraymark Engine
+bookmarks-menu = บุ๊กมาร์ก
+view-menu = มุมมอง
+view-menu-fullscreen = เต็มจอ
+movie-tabs-main = เกม

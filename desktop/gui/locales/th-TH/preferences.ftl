@@ -1,0 +1,4 @@
+language = ภาษา
+theme = ธีม
+theme-light = สว่าง
+theme-dark = มืด

@@ -1,0 +1,3 @@
+volume-controls = ควบคุมระดับเสียง
+volume-controls-mute = ปิดเสียง
+volume-controls-volume = ระดับเสียง

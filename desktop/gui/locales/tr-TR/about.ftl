@@ -1,0 +1,11 @@
+about-pennon = Fraymark Engine hakkında
+about-pennon-version = Sürüm
+about-pennon-channel = Kanal
+about-pennon-build-time = Derleme zamanı
+about-pennon-build-features = Derleme özellikleri
+about-pennon-commit-ref = Commit başvurusu
+about-pennon-commit-time = Commit zamanı
+about-pennon-licenses = Lisanslar
+about-pennon-copyright = Telif hakkı © 2026 Orvex Games. Tüm hakları saklıdır.
+about-pennon-trademark = Fraymark Engine ve Fraymark adı, Orvex Games'in ticari markalarıdır.
+about-pennon-fork = Fraymark Engine, açık kaynaklı bir oynatıcı olan Pennon üzerine kuruludur; bileşenleri "Lisanslar" bölümünde listelenen lisanslarla sunulur.

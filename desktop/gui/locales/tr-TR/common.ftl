@@ -1,0 +1,7 @@
+language-name = Türkçe
+start = Başlat
+save = Kaydet
+cancel = İptal
+remove = Kaldır
+enable = Etkinleştir
+disable = Devre dışı bırak

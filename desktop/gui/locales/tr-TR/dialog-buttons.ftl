@@ -1,0 +1,3 @@
+dialog-ok = Tamam
+dialog-cancel = İptal
+dialog-show-all-files = Tüm dosyaları göster

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Fraymark Engine paketini dışa aktar
+export-bundle-dialog-bundle-name = Paket adı:
+export-bundle-dialog-files-description = Pakete eklenecek dosyaları seçin:
+export-bundle-dialog-files-select-all = Tümünü seç
+export-bundle-dialog-export = Dışa aktar
+export-bundle-dialog-exporting = Dışa aktarılıyor...
+export-bundle-dialog-exporting-failed = Dışa aktarma başarısız oldu.
+export-bundle-dialog-error-user-canceled = Kullanıcı tarafından iptal edildi.
+export-bundle-dialog-error-failed-to-show-picker = Dosya seçici gösterilemedi.
+export-bundle-dialog-error-io-error = Paket yazılırken hata oluştu.
+export-bundle-dialog-info-title = Fraymark Engine paketi nedir?
+export-bundle-dialog-info-description = Fraymark Engine paketi, bir SWF dosyasını çalıştırmak için gereken her şeyi, yani tüm kaynakları ve ayarları içeren evrensel bir pakettir. Paketle SWF'niz hemen çalışır: eksik dosya yok, elle kurulum yok.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Tek bir dosya aç
+file-picker-title-open-directory = Klasör aç
+file-picker-filter-supported = Desteklenen tüm dosyalar
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine paketi (*.pnb)
+file-picker-filter-all = Tüm dosyalar
+file-picker-select-root-movie-title = Ana filmi seç
+file-picker-select-root-movie-message = Açılan klasörden ana filmi seçin.
+file-picker-select-root-movie-select = Seç

@@ -1,0 +1,3 @@
+volume-controls = Ses denetimleri
+volume-controls-mute = Sesi kapat
+volume-controls-volume = Ses düzeyi

@@ -1,0 +1,11 @@
+about-pennon = Fraymark Engine турында
+about-pennon-version = Версия
+about-pennon-channel = Канал
+about-pennon-build-time = Җыю вакыты
+about-pennon-build-features = Җыю мөмкинлекләре
+about-pennon-commit-ref = Коммитка сылтама
+about-pennon-commit-time = Коммит вакыты
+about-pennon-licenses = Лицензияләр
+about-pennon-copyright = © 2026 Orvex Games. Барлык хокуклар сакланган.
+about-pennon-trademark = Fraymark Engine һәм Fraymark исеме — Orvex Games компаниясенең сәүдә билгеләре.
+about-pennon-fork = Fraymark Engine ачык чыганаклы Pennon уйнаткычы нигезендә төзелгән; аның өлешләре «Лицензияләр» бүлегендә күрсәтелгән лицензияләр буенча тәкъдим ителә.

@@ -1,0 +1,7 @@
+language-name = Татар
+start = Башларга
+save = Саклау
+cancel = Баш тарту
+remove = Бетерү
+enable = Кабызу
+disable = Сүндерү

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Бер файлны ачу
+file-picker-title-open-directory = Папканы ачу
+file-picker-filter-supported = Барлык хупланган файллар
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine пакеты (*.pnb)
+file-picker-filter-all = Барлык файллар
+file-picker-select-root-movie-title = Төп фильмны сайлау
+file-picker-select-root-movie-message = Ачылган папкадан төп фильмны сайлагыз.
+file-picker-select-root-movie-select = Сайлау

@@ -1,0 +1,3 @@
+volume-controls = Тавыш көче
+volume-controls-mute = Тавышсыз
+volume-controls-volume = Тавыш көче

@@ -1,0 +1,11 @@
+about-pennon = Про Fraymark Engine
+about-pennon-version = Версія
+about-pennon-channel = Канал
+about-pennon-build-time = Час збирання
+about-pennon-build-features = Можливості збірки
+about-pennon-commit-ref = Посилання на коміт
+about-pennon-commit-time = Час коміту
+about-pennon-licenses = Ліцензії
+about-pennon-copyright = © 2026 Orvex Games. Усі права захищено.
+about-pennon-trademark = Fraymark Engine і назва Fraymark є торговельними марками Orvex Games.
+about-pennon-fork = Fraymark Engine побудовано на Pennon — програвачі з відкритим кодом; його складники поширюються за ліцензіями, переліченими в розділі «Ліцензії».

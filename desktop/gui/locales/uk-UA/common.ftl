@@ -1,0 +1,7 @@
+language-name = Українська
+start = Запустити
+save = Зберегти
+cancel = Скасувати
+remove = Вилучити
+enable = Увімкнути
+disable = Вимкнути

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Експорт пакета Fraymark Engine
+export-bundle-dialog-bundle-name = Назва пакета:
+export-bundle-dialog-files-description = Виберіть файли для пакета:
+export-bundle-dialog-files-select-all = Вибрати всі
+export-bundle-dialog-export = Експортувати
+export-bundle-dialog-exporting = Експорт...
+export-bundle-dialog-exporting-failed = Не вдалося експортувати.
+export-bundle-dialog-error-user-canceled = Скасовано користувачем.
+export-bundle-dialog-error-failed-to-show-picker = Не вдалося відкрити вікно вибору файлів.
+export-bundle-dialog-error-io-error = Помилка запису пакета.
+export-bundle-dialog-info-title = Що таке пакет Fraymark Engine?
+export-bundle-dialog-info-description = Пакет Fraymark Engine — це універсальний архів, у якому є все потрібне для запуску SWF-файлу: усі необхідні ресурси й налаштування. З пакетом ваш SWF працює одразу: жодних відсутніх файлів і ручного налаштування.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Відкрити файл
+file-picker-title-open-directory = Відкрити теку
+file-picker-filter-supported = Усі підтримувані файли
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Пакет Fraymark Engine (*.pnb)
+file-picker-filter-all = Усі файли
+file-picker-select-root-movie-title = Вибір головного ролика
+file-picker-select-root-movie-message = Виберіть головний ролик у відкритій теці.
+file-picker-select-root-movie-select = Вибрати

@@ -1,0 +1,2 @@
+path-or-url-field-open-file = Відкрити файл
+path-or-url-field-open-directory = Відкрити теку

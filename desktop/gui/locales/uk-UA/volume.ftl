@@ -1,0 +1,3 @@
+volume-controls = Гучність
+volume-controls-mute = Без звуку
+volume-controls-volume = Гучність

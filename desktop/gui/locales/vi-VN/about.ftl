@@ -1,0 +1,11 @@
+about-pennon = Giới thiệu Fraymark Engine
+about-pennon-version = Phiên bản
+about-pennon-channel = Kênh
+about-pennon-build-time = Thời gian dựng
+about-pennon-build-features = Tính năng bản dựng
+about-pennon-commit-ref = Tham chiếu commit
+about-pennon-commit-time = Thời gian commit
+about-pennon-licenses = Giấy phép
+about-pennon-copyright = Bản quyền © 2026 Orvex Games. Bảo lưu mọi quyền.
+about-pennon-trademark = Fraymark Engine và tên Fraymark là thương hiệu của Orvex Games.
+about-pennon-fork = Fraymark Engine được xây dựng trên Pennon, một trình phát mã nguồn mở; các thành phần của nó được cung cấp theo các giấy phép liệt kê trong mục “Giấy phép”.

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = Xuất gói Fraymark Engine
+export-bundle-dialog-bundle-name = Tên gói:
+export-bundle-dialog-files-description = Chọn các tệp để đóng gói:
+export-bundle-dialog-files-select-all = Chọn tất cả
+export-bundle-dialog-export = Xuất
+export-bundle-dialog-exporting = Đang xuất...
+export-bundle-dialog-exporting-failed = Xuất không thành công.
+export-bundle-dialog-error-user-canceled = Người dùng đã hủy.
+export-bundle-dialog-error-failed-to-show-picker = Không thể hiện hộp chọn tệp.
+export-bundle-dialog-error-io-error = Lỗi khi ghi gói.
+export-bundle-dialog-info-title = Gói Fraymark Engine là gì?
+export-bundle-dialog-info-description = Gói Fraymark Engine là một gói đa năng chứa mọi thứ cần để chạy một tệp SWF: mọi tài nguyên và cấu hình cần thiết. Với một gói, tệp SWF của bạn chạy ngay: không thiếu tệp, không phải cài đặt thủ công.

@@ -1,0 +1,10 @@
+file-picker-title-open-file = Mở một tệp
+file-picker-title-open-directory = Mở một thư mục
+file-picker-filter-supported = Mọi tệp được hỗ trợ
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Gói Fraymark Engine (*.pnb)
+file-picker-filter-all = Mọi tệp
+file-picker-select-root-movie-title = Chọn phim gốc
+file-picker-select-root-movie-message = Chọn phim gốc trong thư mục đã mở.
+file-picker-select-root-movie-select = Chọn

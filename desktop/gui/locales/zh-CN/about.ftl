@@ -1,0 +1,11 @@
+about-pennon = 关于 Fraymark Engine
+about-pennon-version = 版本
+about-pennon-channel = 渠道
+about-pennon-build-time = 构建时间
+about-pennon-build-features = 构建特性
+about-pennon-commit-ref = 提交引用
+about-pennon-commit-time = 提交时间
+about-pennon-licenses = 许可证
+about-pennon-copyright = 版权所有 © 2026 Orvex Games。保留所有权利。
+about-pennon-trademark = Fraymark Engine 和 Fraymark 名称是 Orvex Games 的商标。
+about-pennon-fork = Fraymark Engine 基于开源播放器 Pennon 构建，其各组成部分按“许可证”中列出的许可提供。

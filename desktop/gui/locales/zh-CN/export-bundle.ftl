@@ -1,0 +1,12 @@
+export-bundle-dialog-title = 导出 Fraymark Engine 包
+export-bundle-dialog-bundle-name = 包名称：
+export-bundle-dialog-files-description = 选择要打包的文件：
+export-bundle-dialog-files-select-all = 全选
+export-bundle-dialog-export = 导出
+export-bundle-dialog-exporting = 正在导出...
+export-bundle-dialog-exporting-failed = 导出失败。
+export-bundle-dialog-error-user-canceled = 已被用户取消。
+export-bundle-dialog-error-failed-to-show-picker = 无法显示文件选择器。
+export-bundle-dialog-error-io-error = 写入包时出错。
+export-bundle-dialog-info-title = 什么是 Fraymark Engine 包？
+export-bundle-dialog-info-description = Fraymark Engine 包是一种通用的封装，包含运行 SWF 文件所需的一切：所有必需的资源和配置。有了包，你的 SWF 开箱即用，不缺文件，也无需手动设置。

@@ -1,0 +1,10 @@
+file-picker-title-open-file = 打开单个文件
+file-picker-title-open-directory = 打开文件夹
+file-picker-filter-supported = 所有支持的文件
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine 包 (*.pnb)
+file-picker-filter-all = 所有文件
+file-picker-select-root-movie-title = 选择主影片
+file-picker-select-root-movie-message = 请从打开的文件夹中选择主影片。
+file-picker-select-root-movie-select = 选择

@@ -1,0 +1,11 @@
+about-pennon = 關於 Fraymark Engine
+about-pennon-version = 版本
+about-pennon-channel = 通道
+about-pennon-build-time = 建置時間
+about-pennon-build-features = 建置功能
+about-pennon-commit-ref = 提交參照
+about-pennon-commit-time = 提交時間
+about-pennon-licenses = 授權條款
+about-pennon-copyright = Copyright © 2026 Orvex Games。保留所有權利。
+about-pennon-trademark = Fraymark Engine 與 Fraymark 名稱為 Orvex Games 的商標。
+about-pennon-fork = Fraymark Engine 以開放原始碼播放器 Pennon 為基礎打造，其各部分依「授權條款」中列出的授權提供。

@@ -1,0 +1,12 @@
+export-bundle-dialog-title = 匯出 Fraymark Engine 套件
+export-bundle-dialog-bundle-name = 套件名稱：
+export-bundle-dialog-files-description = 選擇要打包的檔案：
+export-bundle-dialog-files-select-all = 全選
+export-bundle-dialog-export = 匯出
+export-bundle-dialog-exporting = 正在匯出...
+export-bundle-dialog-exporting-failed = 匯出失敗。
+export-bundle-dialog-error-user-canceled = 已由使用者取消。
+export-bundle-dialog-error-failed-to-show-picker = 無法顯示檔案選擇器。
+export-bundle-dialog-error-io-error = 寫入套件時發生錯誤。
+export-bundle-dialog-info-title = 什麼是 Fraymark Engine 套件？
+export-bundle-dialog-info-description = Fraymark Engine 套件是一種通用封裝，包含執行 SWF 檔案所需的一切：所有必要的資源與設定。有了套件，您的 SWF 開箱即用，不會缺少檔案，也不需手動設定。

@@ -1,0 +1,10 @@
+file-picker-title-open-file = 開啟單一檔案
+file-picker-title-open-directory = 開啟資料夾
+file-picker-filter-supported = 所有支援的檔案
+file-picker-filter-swf = SWF (*.swf)
+file-picker-filter-spl = FutureSplash Animator (*.spl)
+file-picker-filter-pnb = Fraymark Engine 套件 (*.pnb)
+file-picker-filter-all = 所有檔案
+file-picker-select-root-movie-title = 選擇主影片
+file-picker-select-root-movie-message = 請從開啟的資料夾中選擇主影片。
+file-picker-select-root-movie-select = 選擇

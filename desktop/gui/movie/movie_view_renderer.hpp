@@ -1,0 +1,50 @@
+#pragma once
+// What draws movie views into a window: one pipeline for the surface's
+// format, the sampler and bind group layout every view shares, and the
+// vertex buffer of the main and beside movie triangles. Made once per device.
+#include "desktop/gui/movie/movie_vertices.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <memory>
+
+namespace pennon_gui {
+
+class MovieView;
+
+enum class MovieSlot : std::uint8_t { Main, Beside };
+
+class MovieViewRenderer {
+public:
+    static std::shared_ptr<MovieViewRenderer> new_(const pennon_webgpu::Device& device,
+                                                   pennon_webgpu::TextureFormat surface_format, std::uint32_t top_band,
+                                                   std::uint32_t surface_height, double scale_factor);
+
+    // The same with the fragment stage named rather than chosen by the format:
+    // the sRGB variant drawn into a linear target shows what it outputs.
+    static std::shared_ptr<MovieViewRenderer> with_fragment(const pennon_webgpu::Device& device,
+                                                            pennon_webgpu::TextureFormat color_format,
+                                                            bool srgb_fragment, std::uint32_t top_band,
+                                                            std::uint32_t surface_height, double scale_factor);
+
+    const pennon_webgpu::BindGroupLayout& bind_group_layout() const { return bind_group_layout_; }
+    const pennon_webgpu::Sampler& sampler() const { return sampler_; }
+    const pennon_webgpu::RenderPipeline& pipeline() const { return pipeline_; }
+    const pennon_webgpu::Buffer& vertex_buffer() const { return vertex_buffer_; }
+    pennon_webgpu::TextureFormat surface_format() const { return surface_format_; }
+
+    // All six vertices rewritten at offset 0 through the queue.
+    void write_vertices(const pennon_webgpu::Queue& queue, const MovieVertices& vertices) const;
+    // Inside the window's pass: the movie's column as viewport, then its triangle.
+    void draw(pennon_webgpu::RenderPass& pass, const MovieView& view, MovieSlot slot, std::uint32_t x, std::uint32_t y,
+              std::uint32_t width, std::uint32_t height) const;
+
+private:
+    MovieViewRenderer() = default;
+    pennon_webgpu::BindGroupLayout bind_group_layout_;
+    pennon_webgpu::RenderPipeline pipeline_;
+    pennon_webgpu::Sampler sampler_;
+    pennon_webgpu::Buffer vertex_buffer_;
+    pennon_webgpu::TextureFormat surface_format_ = pennon_webgpu::TextureFormat::Rgba8Unorm;
+};
+
+}  // namespace pennon_gui

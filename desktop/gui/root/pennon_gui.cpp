@@ -1,0 +1,83 @@
+#include "desktop/gui/root/pennon_gui.hpp"
+
+#include "core/player/player.hpp"
+#include "desktop/global_preferences.hpp"
+#include "desktop/gui/loading/loading_screen.hpp"
+#include "desktop/gui/locale/text.hpp"
+#include "desktop/gui/root/shortcuts.hpp"
+
+#include <imgui.h>
+
+namespace pennon_gui {
+
+using pennon_desktop::LanguageIdentifier;
+using pennon_desktop::PennonEvent;
+
+PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
+                     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, TextLookup text)
+    : proxy_(std::move(proxy)), preferences_(std::move(preferences)), text_(std::move(text)) {
+    if (!text_)
+        text_ = [](const LanguageIdentifier& language, std::string_view id) { return locale::text(language, id); };
+}
+
+void PennonGui::take_shortcuts(GuiInput& input, pennon_core::Player* main_player) {
+    const auto presses = pennon_gui::take_shortcuts(input);
+    // A post after the loop has ended is dropped.
+    if (presses.quit > 0) (void)proxy_.send_event(PennonEvent::ExitRequested);
+    if (presses.full_screen > 0 && main_player != nullptr) main_player->set_fullscreen(!main_player->is_fullscreen());
+}
+
+void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Player* main_player,
+                       pennon_core::Player* beside_player, double height_offset, bool loading) {
+    ImGui::SetCurrentContext(context);
+    language_ = preferences_ ? preferences_->language() : LanguageIdentifier{};
+    // The in-window menu bar is never shown in this program (the controller
+    // keeps it hidden), so no room is kept for it.
+    (void)show_menu;
+    if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
+    if (loading) show_loading_screen(context, height_offset);
+    (void)main_player;
+    (void)beside_player;
+}
+
+void PennonGui::show_movie_tabs(float top, float width) {
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::SetNextWindowPos(ImVec2(0, top));
+    ImGui::SetNextWindowSize(ImVec2(width, kTabBarHeight));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(4, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    if (ImGui::Begin("##pennon_movie_tabs", nullptr, flags)) {
+        const ImGuiStyle& style = ImGui::GetStyle();
+        const float line = ImGui::GetTextLineHeight() + 2 * style.FramePadding.y;
+        const std::string main_label = text_(language_, "movie-tabs-main");
+        for (std::size_t i = 0; i < movie_tab_names.size(); ++i) {
+            const std::string& label = movie_tab_names[i] ? *movie_tab_names[i] : main_label;
+            if (i > 0) ImGui::SameLine();
+            ImGui::SetCursorPosY((kTabBarHeight - line) * 0.5f);
+            // The tab's id is its index; its name is drawn as plain text.
+            ImGui::PushID(static_cast<int>(i));
+            const ImVec2 text_size = ImGui::CalcTextSize(label.data(), label.data() + label.size());
+            const ImVec2 size(text_size.x + 2 * style.FramePadding.x, line);
+            if (ImGui::Selectable("##tab", i == selected_movie_tab, ImGuiSelectableFlags_None, size))
+                (void)proxy_.send_event(PennonEvent::SelectMovieTab, i);
+            const ImVec2 at = ImGui::GetItemRectMin();
+            ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
+                                                ImGui::GetColorU32(ImGuiCol_Text), label.data(),
+                                                label.data() + label.size());
+            ImGui::PopID();
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(4);
+}
+
+void PennonGui::on_player_destroyed() {
+    movie_tab_names.clear();
+    selected_movie_tab = 0;
+}
+
+}  // namespace pennon_gui

@@ -1,0 +1,66 @@
+#pragma once
+// The root of what a player window draws with the GUI toolkit: it takes the
+// window's shortcuts out of each frame's input, draws the movie tab bar and
+// the loading spinner, and posts the requests that need the application.
+#include "desktop/event_loop.hpp"
+#include "desktop/gui/imgui/gui_input.hpp"
+#include "desktop/preferences.hpp"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImGuiContext;
+
+namespace pennon_core {
+class Player;
+}
+namespace pennon_desktop {
+class GlobalPreferences;
+}
+
+namespace pennon_gui {
+
+// A GUI text by message id in a language, in visual order.
+using TextLookup = std::function<std::string(const pennon_desktop::LanguageIdentifier& language, std::string_view id)>;
+
+class PennonGui {
+public:
+    static constexpr float kTabBarHeight = 24.0f;
+
+    // No preferences: the GUI's language is US English. No lookup: the message catalogue's.
+    PennonGui(pennon_desktop::EventLoopProxy proxy,
+              std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, TextLookup text = {});
+
+    // Before the toolkit sees the frame's input: Ctrl+Q presses post one exit
+    // request, F11 presses toggle the main player's full screen once; both
+    // are taken out of the input, with or without a player.
+    void take_shortcuts(GuiInput& input, pennon_core::Player* main_player);
+
+    // One GUI frame's content, inside the toolkit's frame.
+    void update(ImGuiContext* context, bool show_menu, pennon_core::Player* main_player,
+                pennon_core::Player* beside_player, double height_offset, bool loading);
+
+    // The players were replaced or closed: the tabs go.
+    void on_player_destroyed();
+
+    // One entry per player run as a tab; none is the main movie.
+    std::vector<std::optional<std::string>> movie_tab_names;
+    std::size_t selected_movie_tab = 0;
+
+    const pennon_desktop::LanguageIdentifier& frame_language() const { return language_; }
+
+private:
+    void show_movie_tabs(float top, float width);
+
+    pennon_desktop::EventLoopProxy proxy_;
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences_;
+    TextLookup text_;
+    pennon_desktop::LanguageIdentifier language_;
+};
+
+}  // namespace pennon_gui

@@ -1,0 +1,550 @@
+// Window surfaces: an X11 window's Vulkan surface and its swap chain. The
+// swap chain's images are textures of the layer (their layouts tracked like
+// any other); each acquisition is waited for on the CPU, so the frame's
+// submissions need no semaphore, and presenting brings the image to the
+// present layout in a submission of its own that the present waits on.
+#include "base/log.hpp"
+#include "render/webgpu/vk_internal.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace pennon_webgpu {
+
+namespace {
+
+constexpr const char* kSurfaceTarget = "pennon_webgpu::surface";
+
+// VkXlibSurfaceCreateInfoKHR without Xlib's header (whose macros would reach
+// the other sources of a unity batch).
+struct XlibSurfaceInfo {
+    VkStructureType sType;
+    const void* pNext;
+    VkFlags flags;
+    void* dpy;
+    unsigned long window;
+};
+using CreateXlibSurface = VkResult(VKAPI_PTR*)(VkInstance, const XlibSurfaceInfo*, const VkAllocationCallbacks*,
+                                               VkSurfaceKHR*);
+
+std::optional<TextureFormat> surface_texture_format(VkFormat format) {
+    switch (format) {
+        case VK_FORMAT_R8G8B8A8_UNORM: return TextureFormat::Rgba8Unorm;
+        case VK_FORMAT_B8G8R8A8_UNORM: return TextureFormat::Bgra8Unorm;
+        case VK_FORMAT_R8G8B8A8_SRGB: return TextureFormat::Rgba8UnormSrgb;
+        case VK_FORMAT_B8G8R8A8_SRGB: return TextureFormat::Bgra8UnormSrgb;
+        case VK_FORMAT_R16G16B16A16_SFLOAT: return TextureFormat::Rgba16Float;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<ColorSpace> surface_color_space(VkColorSpaceKHR space) {
+    switch (space) {
+        case VK_COLOR_SPACE_SRGB_NONLINEAR_KHR: return ColorSpace::Srgb;
+        case VK_COLOR_SPACE_EXTENDED_SRGB_LINEAR_EXT: return ColorSpace::ExtendedSrgbLinear;
+        case VK_COLOR_SPACE_DISPLAY_P3_NONLINEAR_EXT: return ColorSpace::DisplayP3;
+        case VK_COLOR_SPACE_HDR10_ST2084_EXT: return ColorSpace::Bt2100Pq;
+        case VK_COLOR_SPACE_HDR10_HLG_EXT: return ColorSpace::Bt2100Hlg;
+        case VK_COLOR_SPACE_EXTENDED_SRGB_NONLINEAR_EXT: return ColorSpace::ExtendedSrgb;
+        default: return std::nullopt;
+    }
+}
+
+VkColorSpaceKHR vk_color_space(ColorSpace space) {
+    switch (space) {
+        case ColorSpace::ExtendedSrgbLinear: return VK_COLOR_SPACE_EXTENDED_SRGB_LINEAR_EXT;
+        case ColorSpace::DisplayP3: return VK_COLOR_SPACE_DISPLAY_P3_NONLINEAR_EXT;
+        case ColorSpace::Bt2100Pq: return VK_COLOR_SPACE_HDR10_ST2084_EXT;
+        case ColorSpace::Bt2100Hlg: return VK_COLOR_SPACE_HDR10_HLG_EXT;
+        case ColorSpace::ExtendedSrgb: return VK_COLOR_SPACE_EXTENDED_SRGB_NONLINEAR_EXT;
+        default: return VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+    }
+}
+
+std::optional<PresentMode> surface_present_mode(VkPresentModeKHR mode) {
+    switch (mode) {
+        case VK_PRESENT_MODE_FIFO_KHR: return PresentMode::Fifo;
+        case VK_PRESENT_MODE_FIFO_RELAXED_KHR: return PresentMode::FifoRelaxed;
+        case VK_PRESENT_MODE_IMMEDIATE_KHR: return PresentMode::Immediate;
+        case VK_PRESENT_MODE_MAILBOX_KHR: return PresentMode::Mailbox;
+        default: return std::nullopt;
+    }
+}
+
+VkPresentModeKHR vk_present_mode(PresentMode mode) {
+    switch (mode) {
+        case PresentMode::FifoRelaxed: return VK_PRESENT_MODE_FIFO_RELAXED_KHR;
+        case PresentMode::Immediate: return VK_PRESENT_MODE_IMMEDIATE_KHR;
+        case PresentMode::Mailbox: return VK_PRESENT_MODE_MAILBOX_KHR;
+        default: return VK_PRESENT_MODE_FIFO_KHR;
+    }
+}
+
+VkCompositeAlphaFlagBitsKHR vk_alpha(CompositeAlphaMode mode) {
+    switch (mode) {
+        case CompositeAlphaMode::PreMultiplied: return VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR;
+        case CompositeAlphaMode::PostMultiplied: return VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR;
+        case CompositeAlphaMode::Inherit: return VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR;
+        default: return VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    }
+}
+
+}  // namespace
+
+// One swap chain image: the layer's texture over it and the semaphore its present waits on.
+struct SwapImage {
+    std::shared_ptr<TextureImpl> texture;
+    VkSemaphore presentable = VK_NULL_HANDLE;
+};
+
+class SurfaceImpl {
+public:
+    std::shared_ptr<InstanceImpl> instance;
+    VkSurfaceKHR surface = VK_NULL_HANDLE;
+
+    std::mutex lock;
+    std::shared_ptr<DeviceImpl> device;  // of the swap chain
+    VkSwapchainKHR swapchain = VK_NULL_HANDLE;
+    VkFence acquired = VK_NULL_HANDLE;
+    std::vector<SwapImage> images;
+    SurfaceConfiguration config;
+    std::optional<std::uint32_t> current;  // the acquired image, until presented
+    bool outdated = false;
+
+    void release_swapchain();
+    ~SurfaceImpl();
+};
+
+void SurfaceImpl::release_swapchain() {
+    if (!device) return;
+    VkDevice vk = device->device;
+    {
+        // Waiting for the device uses its queue: under the queue's lock.
+        std::lock_guard queue(device->queue_lock);
+        vkDeviceWaitIdle(vk);
+    }
+    for (auto& image : images) {
+        if (image.texture) {
+            if (image.texture->view) vkDestroyImageView(vk, image.texture->view, nullptr);
+            image.texture->view = VK_NULL_HANDLE;
+            image.texture->image = VK_NULL_HANDLE;
+            image.texture->valid = false;
+        }
+        if (image.presentable) vkDestroySemaphore(vk, image.presentable, nullptr);
+    }
+    images.clear();
+    current.reset();
+    if (swapchain) vkDestroySwapchainKHR(vk, swapchain, nullptr);
+    swapchain = VK_NULL_HANDLE;
+    if (acquired) vkDestroyFence(vk, acquired, nullptr);
+    acquired = VK_NULL_HANDLE;
+}
+
+SurfaceImpl::~SurfaceImpl() {
+    release_swapchain();
+    device.reset();
+    if (surface) vkDestroySurfaceKHR(instance->instance, surface, nullptr);
+}
+
+bool can_present(const AdapterImpl& adapter, const void* surface) {
+    const auto* s = static_cast<const SurfaceImpl*>(surface);
+    if (!s->surface || !adapter.instance->xlib_surfaces) return false;
+    VkBool32 supported = VK_FALSE;
+    if (vkGetPhysicalDeviceSurfaceSupportKHR(adapter.physical, adapter.queue_family, s->surface, &supported) !=
+        VK_SUCCESS)
+        return false;
+    return supported == VK_TRUE;
+}
+
+std::string_view present_mode_name(PresentMode mode) {
+    switch (mode) {
+        case PresentMode::AutoVsync: return "AutoVsync";
+        case PresentMode::AutoNoVsync: return "AutoNoVsync";
+        case PresentMode::Fifo: return "Fifo";
+        case PresentMode::FifoRelaxed: return "FifoRelaxed";
+        case PresentMode::Immediate: return "Immediate";
+        case PresentMode::Mailbox: return "Mailbox";
+    }
+    return "Fifo";
+}
+
+std::string_view color_space_name(ColorSpace space) {
+    switch (space) {
+        case ColorSpace::Auto: return "Auto";
+        case ColorSpace::Srgb: return "Srgb";
+        case ColorSpace::ExtendedSrgbLinear: return "ExtendedSrgbLinear";
+        case ColorSpace::DisplayP3: return "DisplayP3";
+        case ColorSpace::Bt2100Pq: return "Bt2100Pq";
+        case ColorSpace::Bt2100Hlg: return "Bt2100Hlg";
+        case ColorSpace::ExtendedSrgb: return "ExtendedSrgb";
+        case ColorSpace::ExtendedDisplayP3: return "ExtendedDisplayP3";
+    }
+    return "Auto";
+}
+
+std::string_view alpha_mode_name(CompositeAlphaMode mode) {
+    switch (mode) {
+        case CompositeAlphaMode::Auto: return "Auto";
+        case CompositeAlphaMode::Opaque: return "Opaque";
+        case CompositeAlphaMode::PreMultiplied: return "PreMultiplied";
+        case CompositeAlphaMode::PostMultiplied: return "PostMultiplied";
+        case CompositeAlphaMode::Inherit: return "Inherit";
+    }
+    return "Auto";
+}
+
+std::string_view surface_status_name(SurfaceStatus status) {
+    switch (status) {
+        case SurfaceStatus::Good: return "Good";
+        case SurfaceStatus::Suboptimal: return "Suboptimal";
+        case SurfaceStatus::Timeout: return "Timeout";
+        case SurfaceStatus::Occluded: return "Occluded";
+        case SurfaceStatus::Outdated: return "Outdated";
+        case SurfaceStatus::Lost: return "Lost";
+        case SurfaceStatus::Invalid: return "Invalid";
+    }
+    return "Invalid";
+}
+
+std::expected<Surface, std::string> Surface::create(const Instance& instance, const WindowHandle& window) {
+    if (!instance || !instance.impl()->instance) return std::unexpected("no Vulkan instance");
+    auto& i = instance.impl();
+    if (!i->xlib_surfaces) return std::unexpected("the instance can't make window surfaces (no VK_KHR_xlib_surface)");
+    if (!window.xlib_display || !window.xlib_window) return std::unexpected("the window has no X11 handle");
+    auto create = reinterpret_cast<CreateXlibSurface>(vkGetInstanceProcAddr(i->instance, "vkCreateXlibSurfaceKHR"));
+    if (!create) return std::unexpected("vkCreateXlibSurfaceKHR is missing");
+    XlibSurfaceInfo info{VK_STRUCTURE_TYPE_XLIB_SURFACE_CREATE_INFO_KHR, nullptr, 0, window.xlib_display,
+                         window.xlib_window};
+    auto impl = std::make_shared<SurfaceImpl>();
+    impl->instance = i;
+    if (VkResult r = create(i->instance, &info, nullptr, &impl->surface); r != VK_SUCCESS) {
+        impl->surface = VK_NULL_HANDLE;
+        return std::unexpected("the window's surface could not be made (Vulkan error " + std::to_string(r) + ")");
+    }
+    return Surface(std::move(impl));
+}
+
+SurfaceCapabilities Surface::capabilities(const Adapter& adapter) const {
+    SurfaceCapabilities out;
+    if (!impl_ || !adapter) return out;
+    const auto& a = *adapter.impl();
+    if (!can_present(a, impl_.get())) return out;
+    std::uint32_t count = 0;
+    vkGetPhysicalDeviceSurfaceFormatsKHR(a.physical, impl_->surface, &count, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(count);
+    vkGetPhysicalDeviceSurfaceFormatsKHR(a.physical, impl_->surface, &count, formats.data());
+    for (auto& f : formats) {
+        auto format = surface_texture_format(f.format);
+        if (!format) continue;
+        if (std::find(out.formats.begin(), out.formats.end(), *format) == out.formats.end())
+            out.formats.push_back(*format);
+        auto space = surface_color_space(f.colorSpace);
+        if (!space) continue;
+        auto it = std::find_if(out.format_color_spaces.begin(), out.format_color_spaces.end(),
+                               [&](auto& p) { return p.first == *format; });
+        if (it == out.format_color_spaces.end()) out.format_color_spaces.emplace_back(*format, color_space_bit(*space));
+        else it->second |= color_space_bit(*space);
+    }
+    vkGetPhysicalDeviceSurfacePresentModesKHR(a.physical, impl_->surface, &count, nullptr);
+    std::vector<VkPresentModeKHR> modes(count);
+    vkGetPhysicalDeviceSurfacePresentModesKHR(a.physical, impl_->surface, &count, modes.data());
+    for (auto m : modes)
+        if (auto mode = surface_present_mode(m)) out.present_modes.push_back(*mode);
+    VkSurfaceCapabilitiesKHR caps{};
+    vkGetPhysicalDeviceSurfaceCapabilitiesKHR(a.physical, impl_->surface, &caps);
+    const std::pair<VkCompositeAlphaFlagBitsKHR, CompositeAlphaMode> alphas[] = {
+        {VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR, CompositeAlphaMode::Opaque},
+        {VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR, CompositeAlphaMode::PreMultiplied},
+        {VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR, CompositeAlphaMode::PostMultiplied},
+        {VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR, CompositeAlphaMode::Inherit},
+    };
+    for (auto [bit, mode] : alphas)
+        if (caps.supportedCompositeAlpha & bit) out.alpha_modes.push_back(mode);
+    out.usages = TextureRenderAttachment;
+    if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) out.usages |= TextureCopySrc;
+    if (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT) out.usages |= TextureCopyDst;
+    return out;
+}
+
+void Surface::configure(const Device& device, const SurfaceConfiguration& asked) const {
+    auto& d = device.impl();
+    if (!impl_ || !d) return;
+    auto& s = *impl_;
+    if (!d->swapchains) {
+        d->raise(ErrorKind::Validation, "The device was made without window surfaces");
+        return;
+    }
+    const SurfaceCapabilities caps = capabilities(Adapter(d->adapter));
+    SurfaceConfiguration config = asked;
+    auto has_mode = [&](PresentMode m) {
+        return std::find(caps.present_modes.begin(), caps.present_modes.end(), m) != caps.present_modes.end();
+    };
+    if (config.present_mode == PresentMode::AutoVsync || config.present_mode == PresentMode::AutoNoVsync) {
+        const std::vector<PresentMode> rule =
+            config.present_mode == PresentMode::AutoVsync
+                ? std::vector{PresentMode::FifoRelaxed, PresentMode::Fifo}
+                : std::vector{PresentMode::Immediate, PresentMode::Mailbox, PresentMode::Fifo};
+        const PresentMode rule_name = config.present_mode;
+        auto chosen = std::find_if(rule.begin(), rule.end(), has_mode);
+        config.present_mode = chosen == rule.end() ? PresentMode::Fifo : *chosen;
+        PENNON_TRACE(kSurfaceTarget, "Automatically choosing presentation mode by rule {}. Chose {}",
+                     present_mode_name(rule_name), present_mode_name(config.present_mode));
+    } else if (!has_mode(config.present_mode)) {
+        d->raise(ErrorKind::Validation,
+                 fmt::format("Surface does not support present mode: {}", present_mode_name(config.present_mode)));
+        return;
+    }
+    if (std::find(caps.formats.begin(), caps.formats.end(), config.format) == caps.formats.end()) {
+        d->raise(ErrorKind::Validation, "Surface does not support the texture format");
+        return;
+    }
+    std::uint32_t spaces = 0;
+    for (auto& [format, set] : caps.format_color_spaces)
+        if (format == config.format) spaces = set;
+    if (config.color_space == ColorSpace::Auto) {
+        const std::vector<ColorSpace> rule = config.format == TextureFormat::Rgba16Float
+                                                 ? std::vector{ColorSpace::ExtendedSrgbLinear, ColorSpace::Srgb}
+                                                 : std::vector{ColorSpace::Srgb};
+        auto chosen = std::find_if(rule.begin(), rule.end(), [&](ColorSpace c) { return spaces & color_space_bit(c); });
+        if (chosen == rule.end()) {
+            d->raise(ErrorKind::Validation, "Surface offers none of the colour spaces of its automatic rule");
+            return;
+        }
+        config.color_space = *chosen;
+        PENNON_TRACE(kSurfaceTarget, "Automatically choosing color space by rule {}. Chose {}",
+                     config.format == TextureFormat::Rgba16Float ? "Rgba16Float" : "Default",
+                     color_space_name(config.color_space));
+    } else if (!(spaces & color_space_bit(config.color_space))) {
+        d->raise(ErrorKind::Validation, fmt::format("Surface does not support colour space {} for the format",
+                                                    color_space_name(config.color_space)));
+        return;
+    }
+    if (config.alpha_mode == CompositeAlphaMode::Auto) {
+        auto has = [&](CompositeAlphaMode m) {
+            return std::find(caps.alpha_modes.begin(), caps.alpha_modes.end(), m) != caps.alpha_modes.end();
+        };
+        config.alpha_mode = has(CompositeAlphaMode::Opaque) ? CompositeAlphaMode::Opaque : CompositeAlphaMode::Inherit;
+        PENNON_TRACE(kSurfaceTarget, "Automatically choosing alpha mode by rule {}. Chose {}", "Auto",
+                     alpha_mode_name(config.alpha_mode));
+    }
+    if ((config.usage & ~caps.usages) != 0 || !(config.usage & TextureRenderAttachment)) {
+        d->raise(ErrorKind::Validation, "Surface does not support the texture usage");
+        return;
+    }
+    if (config.width == 0 || config.height == 0 || config.width > d->limits.max_texture_dimension_2d ||
+        config.height > d->limits.max_texture_dimension_2d) {
+        d->raise(ErrorKind::Validation, fmt::format("Surface size {}x{} is not within the device's texture limits",
+                                                    config.width, config.height));
+        return;
+    }
+    PENNON_DEBUG(kSurfaceTarget,
+                 "configuring surface with SurfaceConfiguration {{ usage: {}, format: {}, color_space: {}, width: {}, "
+                 "height: {}, present_mode: {}, desired_maximum_frame_latency: {}, alpha_mode: {}, view_formats: [] }}",
+                 config.usage, static_cast<int>(config.format), color_space_name(config.color_space), config.width,
+                 config.height, present_mode_name(config.present_mode), config.desired_maximum_frame_latency,
+                 alpha_mode_name(config.alpha_mode));
+
+    std::lock_guard guard(s.lock);
+    if (s.device && s.device != d) {
+        const auto started = std::chrono::steady_clock::now();
+        VkResult waited;
+        {
+            std::lock_guard queue(s.device->queue_lock);
+            waited = vkDeviceWaitIdle(s.device->device);
+        }
+        s.release_swapchain();
+        s.device.reset();
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        const std::string wait =
+            waited == VK_SUCCESS ? "done" : fmt::format("Vulkan error {}", static_cast<int>(waited));
+        if (ms > 1000)
+            PENNON_WARN(kSurfaceTarget,
+                        "Surface configured with a new device: the previous one's work and swapchain let go of in {} "
+                        "ms (its wait: {})",
+                        ms, wait);
+        else
+            PENNON_INFO(kSurfaceTarget,
+                        "Surface configured with a new device: the previous one's work and swapchain let go of in {} "
+                        "ms (its wait: {})",
+                        ms, wait);
+    }
+
+    VkSurfaceCapabilitiesKHR vk_caps{};
+    if (VkResult r = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d->adapter->physical, s.surface, &vk_caps);
+        r != VK_SUCCESS) {
+        PENNON_ERROR(kSurfaceTarget, "surface configuration failed: {}",
+                     fmt::format("Vulkan error {}", static_cast<int>(r)));
+        d->raise(ErrorKind::Validation,
+                 fmt::format("surface configuration failed: Vulkan error {}", static_cast<int>(r)));
+        return;
+    }
+    // The window's own size wins where the platform fixes it (X11 does): a
+    // size asked a moment before a resize lands would be refused otherwise.
+    VkExtent2D extent{config.width, config.height};
+    extent.width = std::clamp(extent.width, vk_caps.minImageExtent.width, vk_caps.maxImageExtent.width);
+    extent.height = std::clamp(extent.height, vk_caps.minImageExtent.height, vk_caps.maxImageExtent.height);
+    std::uint32_t image_count = std::max(vk_caps.minImageCount, config.desired_maximum_frame_latency + 1);
+    if (vk_caps.maxImageCount) image_count = std::min(image_count, vk_caps.maxImageCount);
+
+    VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+    info.surface = s.surface;
+    info.minImageCount = image_count;
+    info.imageFormat = vk_format(config.format);
+    info.imageColorSpace = vk_color_space(config.color_space);
+    info.imageExtent = extent;
+    info.imageArrayLayers = 1;
+    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    if (config.usage & TextureCopySrc) info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    if (config.usage & TextureCopyDst) info.imageUsage |= VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.preTransform = vk_caps.currentTransform;
+    info.compositeAlpha = vk_alpha(config.alpha_mode);
+    info.presentMode = vk_present_mode(config.present_mode);
+    info.clipped = VK_TRUE;
+    info.oldSwapchain = s.swapchain;
+    VkSwapchainKHR made = VK_NULL_HANDLE;
+    const VkResult r = vkCreateSwapchainKHR(d->device, &info, nullptr, &made);
+    // The old one goes either way, once its images' work is done.
+    s.device = d;
+    s.release_swapchain();
+    if (r != VK_SUCCESS) {
+        PENNON_ERROR(kSurfaceTarget, "surface configuration failed: {}",
+                     fmt::format("Vulkan error {}", static_cast<int>(r)));
+        d->raise(ErrorKind::Validation,
+                 fmt::format("surface configuration failed: Vulkan error {}", static_cast<int>(r)));
+        s.device.reset();
+        return;
+    }
+    s.swapchain = made;
+    s.config = config;
+    s.config.width = extent.width;
+    s.config.height = extent.height;
+    s.outdated = false;
+    VkFenceCreateInfo fence{VK_STRUCTURE_TYPE_FENCE_CREATE_INFO};
+    vkCreateFence(d->device, &fence, nullptr, &s.acquired);
+    std::uint32_t count = 0;
+    vkGetSwapchainImagesKHR(d->device, made, &count, nullptr);
+    std::vector<VkImage> vk_images(count);
+    vkGetSwapchainImagesKHR(d->device, made, &count, vk_images.data());
+    for (VkImage image : vk_images) {
+        auto texture = std::make_shared<TextureImpl>();
+        texture->device = d;
+        texture->desc = {"surface", {extent.width, extent.height, 1}, 1, 1, config.format, config.usage};
+        texture->format = vk_format(config.format);
+        texture->image = image;
+        texture->borrowed_image = true;
+        texture->is_image = true;
+        texture->aspect = VK_IMAGE_ASPECT_COLOR_BIT;
+        texture->id = d->next_texture_id.fetch_add(1);
+        VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+        view.image = image;
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D;
+        view.format = texture->format;
+        view.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCreateImageView(d->device, &view, nullptr, &texture->view);
+        texture->valid = texture->view != VK_NULL_HANDLE;
+        VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+        VkSemaphore presentable = VK_NULL_HANDLE;
+        vkCreateSemaphore(d->device, &semaphore, nullptr, &presentable);
+        s.images.push_back({std::move(texture), presentable});
+    }
+}
+
+SurfaceTexture Surface::get_current_texture() const {
+    if (!impl_) return {};
+    auto& s = *impl_;
+    std::lock_guard guard(s.lock);
+    if (!s.swapchain || !s.device) return {{}, SurfaceStatus::Invalid};
+    auto& d = *s.device;
+    if (d.lost.load()) return {{}, SurfaceStatus::Lost};
+    if (s.outdated) return {{}, SurfaceStatus::Outdated};
+    VkSurfaceCapabilitiesKHR caps{};
+    if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(d.adapter->physical, s.surface, &caps) == VK_SUCCESS &&
+        (caps.currentExtent.width == 0 || caps.currentExtent.height == 0))
+        return {{}, SurfaceStatus::Occluded};
+    if (s.current) return {Texture(s.images[*s.current].texture), SurfaceStatus::Good};
+    std::uint32_t index = 0;
+    const VkResult r = vkAcquireNextImageKHR(d.device, s.swapchain, 1'000'000'000, VK_NULL_HANDLE, s.acquired, &index);
+    switch (r) {
+        case VK_SUCCESS:
+        case VK_SUBOPTIMAL_KHR: break;
+        case VK_TIMEOUT:
+        case VK_NOT_READY: return {{}, SurfaceStatus::Timeout};
+        case VK_ERROR_OUT_OF_DATE_KHR: return {{}, SurfaceStatus::Outdated};
+        case VK_ERROR_SURFACE_LOST_KHR: return {{}, SurfaceStatus::Lost};
+        case VK_ERROR_DEVICE_LOST:
+            d.mark_lost("the device was lost while acquiring a surface texture");
+            return {{}, SurfaceStatus::Lost};
+        default: return {{}, SurfaceStatus::Lost};
+    }
+    vkWaitForFences(d.device, 1, &s.acquired, VK_TRUE, UINT64_MAX);
+    vkResetFences(d.device, 1, &s.acquired);
+    s.current = index;
+    auto& texture = s.images[index].texture;
+    {
+        // What the image held is gone: its next use starts from nothing.
+        std::lock_guard queue(d.queue_lock);
+        texture->global = UseState{};
+    }
+    return {Texture(texture), r == VK_SUBOPTIMAL_KHR ? SurfaceStatus::Suboptimal : SurfaceStatus::Good};
+}
+
+void Surface::present() const {
+    if (!impl_) return;
+    auto& s = *impl_;
+    std::lock_guard guard(s.lock);
+    if (!s.current || !s.device) return;
+    auto& d = *s.device;
+    const std::uint32_t index = *s.current;
+    s.current.reset();
+    auto& image = s.images[index];
+    std::lock_guard queue(d.queue_lock);
+    if (d.lost.load()) return;
+    Barriers barriers;
+    transition(*image.texture, image.texture->global,
+               Use{VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT, 0, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, false}, barriers);
+    InFlight f;
+    f.index = ++d.last_submitted;
+    CmdSlot slot = d.take_slot();
+    VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(slot.cb, &begin);
+    record_barriers(slot.cb, barriers);
+    vkEndCommandBuffer(slot.cb);
+    f.slots.push_back(slot);
+    f.keep.push_back(image.texture);
+    image.texture->last_use.store(f.index);
+    VkCommandBufferSubmitInfo cb{VK_STRUCTURE_TYPE_COMMAND_BUFFER_SUBMIT_INFO};
+    cb.commandBuffer = slot.cb;
+    VkSemaphoreSubmitInfo signals[2] = {{VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO},
+                                        {VK_STRUCTURE_TYPE_SEMAPHORE_SUBMIT_INFO}};
+    signals[0].semaphore = d.timeline;
+    signals[0].value = f.index;
+    signals[0].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    signals[1].semaphore = image.presentable;
+    signals[1].stageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    VkSubmitInfo2 submit{VK_STRUCTURE_TYPE_SUBMIT_INFO_2};
+    submit.commandBufferInfoCount = 1;
+    submit.pCommandBufferInfos = &cb;
+    submit.signalSemaphoreInfoCount = 2;
+    submit.pSignalSemaphoreInfos = signals;
+    d.issued.fetch_add(1, std::memory_order_relaxed);
+    VkResult r = vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE);
+    d.in_flight.push_back(std::move(f));
+    if (r != VK_SUCCESS) {
+        d.mark_lost("the queue refused a present's submission");
+        return;
+    }
+    VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+    present.waitSemaphoreCount = 1;
+    present.pWaitSemaphores = &image.presentable;
+    present.swapchainCount = 1;
+    present.pSwapchains = &s.swapchain;
+    present.pImageIndices = &index;
+    r = vkQueuePresentKHR(d.queue, &present);
+    if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) s.outdated = r == VK_ERROR_OUT_OF_DATE_KHR;
+    else if (r == VK_ERROR_DEVICE_LOST) d.mark_lost("the device was lost while presenting");
+}
+
+}  // namespace pennon_webgpu
