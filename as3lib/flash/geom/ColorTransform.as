@@ -20,7 +20,21 @@ public class ColorTransform {
     }
     public native function get color():uint;
     public native function set color(c:uint):void;
-    public native function concat(second:ColorTransform):void;
-    public native function toString():String;
+    // Applies second first, then this: offsets with the multipliers from before.
+    public function concat(second:ColorTransform):void {
+        redOffset = second.redOffset * redMultiplier + redOffset;
+        greenOffset = second.greenOffset * greenMultiplier + greenOffset;
+        blueOffset = second.blueOffset * blueMultiplier + blueOffset;
+        alphaOffset = second.alphaOffset * alphaMultiplier + alphaOffset;
+        redMultiplier *= second.redMultiplier;
+        greenMultiplier *= second.greenMultiplier;
+        blueMultiplier *= second.blueMultiplier;
+        alphaMultiplier *= second.alphaMultiplier;
+    }
+    public function toString():String {
+        return "(redMultiplier=" + redMultiplier + ", greenMultiplier=" + greenMultiplier + ", blueMultiplier=" +
+               blueMultiplier + ", alphaMultiplier=" + alphaMultiplier + ", redOffset=" + redOffset +
+               ", greenOffset=" + greenOffset + ", blueOffset=" + blueOffset + ", alphaOffset=" + alphaOffset + ")";
+    }
 }
 }
