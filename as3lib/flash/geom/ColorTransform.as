@@ -18,8 +18,17 @@ public class ColorTransform {
         this.blueOffset = blueOffset;
         this.alphaOffset = alphaOffset;
     }
-    public native function get color():uint;
-    public native function set color(c:uint):void;
+    // The three colour offsets as one RGB word.
+    public function get color():uint {
+        return uint((int(redOffset) << 16) + (int(greenOffset) << 8) + int(blueOffset));
+    }
+    // The offsets become the colour, the colour multipliers 0; alpha stays.
+    public function set color(c:uint):void {
+        redMultiplier = greenMultiplier = blueMultiplier = 0;
+        redOffset = (c >> 16) & 0xFF;
+        greenOffset = (c >> 8) & 0xFF;
+        blueOffset = c & 0xFF;
+    }
     // Applies second first, then this: offsets with the multipliers from before.
     public function concat(second:ColorTransform):void {
         redOffset = second.redOffset * redMultiplier + redOffset;

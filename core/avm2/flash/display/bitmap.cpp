@@ -63,7 +63,8 @@ Result<std::optional<pb::BitmapData>> linked_bitmap_data(Context& cx, avm2::Clas
         const auto movie_library = library.library_for_movie(symbol->movie);
         if (!movie_library) continue;
         const auto* character = (*movie_library)->character_by_id(symbol->id);
-        const auto* bitmap = character ? std::get_if<pennon_gc::Gc<pennon_display::BitmapCharacter>>(character) : nullptr;
+        const auto* bitmap =
+            character ? std::get_if<pennon_gc::Gc<pennon_display::BitmapCharacter>>(character) : nullptr;
         if (!bitmap) continue;
         auto bd = pennon_display::bitmap_data_from_library((*bitmap)->compressed, true);
         if (bd->disposed()) return avm2::fail(invalid_bitmap_data());

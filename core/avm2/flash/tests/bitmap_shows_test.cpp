@@ -12,8 +12,9 @@
 namespace pennon_avm2_flash {
 namespace {
 
-constexpr const char* kRefused = "ArgumentError 2008 Error #2008: Parameter pixelSnapping must be one of the accepted "
-                                 "values.";
+constexpr const char* kRefused =
+    "ArgumentError 2008 Error #2008: Parameter pixelSnapping must be one of the accepted "
+    "values.";
 
 TEST(BitmapShows, ValuesAndRefusals) {
     auto run = flash_test::run_harness(flash_test::program("BitmapShows"), 1);
@@ -52,12 +53,11 @@ TEST(BitmapShows, DrawnWhereTheyArePlaced) {
         std::array<std::uint8_t, 3> rgb;
     };
     const Probe probes[] = {
-        {20, 20, {255, 0, 0}},    // the red bitmap at (10, 10)
-        {10, 10, {255, 0, 0}},    // its first pixel
-        {5, 5, {255, 255, 255}},  // the stage outside it
-        {30, 20, {255, 255, 255}},
-        {60, 15, {0, 0, 255}},   // the blue one, given through the setter
-        {50, 10, {0, 255, 0}},   // the pixel set after it was shown
+        {20, 20, {255, 0, 0}},                             // the red bitmap at (10, 10)
+        {10, 10, {255, 0, 0}},                             // its first pixel
+        {5, 5, {255, 255, 255}},                           // the stage outside it
+        {30, 20, {255, 255, 255}}, {60, 15, {0, 0, 255}},  // the blue one, given through the setter
+        {50, 10, {0, 255, 0}},                             // the pixel set after it was shown
         {60, 25, {255, 255, 255}},
     };
     for (const auto& p : probes) {

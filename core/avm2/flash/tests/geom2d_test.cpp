@@ -75,10 +75,13 @@ TEST(Geom2D, MatrixColorTransformAndPointStatics) {
         "from rows (a=10, b=40, c=20, d=50, tx=30, ty=60)",
         "from columns (a=10, b=20, c=40, d=50, tx=70, ty=80)",
         "color (redMultiplier=0.5, greenMultiplier=2, blueMultiplier=1, alphaMultiplier=0.25, redOffset=10, "
-        "greenOffset=-20, blueOffset=30, alphaOffset=40)",
+        "greenOffset=-20, blueOffset=30, alphaOffset=40) 650270 4294901760",
         // The argument first, then this transform.
         "color concat (redMultiplier=1, greenMultiplier=1, blueMultiplier=3, alphaMultiplier=1, redOffset=60, "
         "greenOffset=80, blueOffset=20, alphaOffset=42)",
+        // The colour offsets and multipliers only.
+        "set color (redMultiplier=0, greenMultiplier=0, blueMultiplier=0, alphaMultiplier=0.5, redOffset=18, "
+        "greenOffset=52, blueOffset=86, alphaOffset=7) 1193046",
         "point (x=2, y=4.5) (x=4, y=3.5) (x=3, y=4) 5",
         "equals true false false",
         "normalize (x=6, y=8) (x=0, y=0)",

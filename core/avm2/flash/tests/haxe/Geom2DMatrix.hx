@@ -1,7 +1,7 @@
 // flash.geom.Matrix, ColorTransform and Point's remaining members traced for
 // fixed values: concat with and without skew, invert's three cases, rotate,
 // scale, translate, the point transforms, the boxes, the row and column
-// copies, ColorTransform.concat, and Point's arithmetic and statics.
+// copies, ColorTransform's concat and color, and Point's arithmetic and statics.
 import flash.geom.ColorTransform;
 import flash.geom.Matrix;
 import flash.geom.Point;
@@ -86,9 +86,12 @@ class Geom2DMatrix {
         out("from columns " + d);
 
         var t = new ColorTransform(0.5, 2, 1, 0.25, 10, -20, 30, 40);
-        out("color " + t);
+        out("color " + t + " " + t.color + " " + new ColorTransform(1, 1, 1, 1, -1, 0, 0, 0).color);
         t.concat(new ColorTransform(2, 0.5, 3, 4, 100, 50, -10, 8));
         out("color concat " + t);
+        var u = new ColorTransform(2, 2, 2, 0.5, 1, 1, 1, 7);
+        u.color = 0x123456;
+        out("set color " + u + " " + u.color);
 
         var a = new Point(3, 4), b = new Point(-1, 0.5);
         out("point " + a.add(b) + " " + a.subtract(b) + " " + a.clone() + " " + a.length);
