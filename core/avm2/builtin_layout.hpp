@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 246;
-inline constexpr uint32_t kScriptCount = 302;
+inline constexpr uint32_t kClassCount = 247;
+inline constexpr uint32_t kScriptCount = 303;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -179,91 +179,92 @@ inline constexpr ClassLayout kClasses[] = {
     {"TypeError", 158, 188},
     {"flash.display::Loader", 159, 189},
     {"flash.display::GraphicsEndFill", 160, 190},
-    {"flash.display::Stage3D", 161, 191},
-    {"flash.display::ShaderPrecision", 162, 192},
-    {"flash.display3D::Program3D", 163, 193},
-    {"flash.display3D::Context3DWrapMode", 164, 194},
-    {"flash.utils::CompressionAlgorithm", 165, 197},
-    {"EvalError", 166, 198},
-    {"flash.events::HTTPStatusEvent", 167, 199},
-    {"flash.system::ApplicationDomain", 168, 200},
-    {"flash.display::Shader", 169, 201},
-    {"flash.display::Sprite", 170, 202},
-    {"flash.text::StyleSheet", 171, 203},
-    {"flash.filters::GlowFilter", 172, 204},
-    {"flash.net::URLRequestHeader", 173, 205},
-    {"flash.display::GradientType", 174, 206},
-    {"flash.display3D.textures::CubeTexture", 175, 208},
-    {"flash.errors::StackOverflowError", 176, 209},
-    {"flash.system::Security", 177, 211},
-    {"flash.errors::ScriptTimeoutError", 178, 212},
-    {"flash.geom::PerspectiveProjection", 179, 213},
-    {"flash.net::URLRequestMethod", 180, 216},
-    {"flash.display::ShaderInput", 181, 217},
-    {"flash.display3D::Context3DBufferUsage", 182, 218},
-    {"flash.events::TouchEvent", 183, 219},
-    {"flash.text::AntiAliasType", 184, 220},
-    {"XMLList", 185, 223},
-    {"flash.display3D::Context3D", 186, 224},
-    {"flash.display::JPEGXREncoderOptions", 187, 225},
-    {"flash.display3D::Context3DTextureFilter", 188, 227},
-    {"flash.display3D::Context3DTextureFormat", 189, 228},
-    {"flash.net::FileFilter", 190, 230},
-    {"flash.ui::GameInputControl", 191, 231},
-    {"flash.text.engine::GraphicElement", 192, 232},
-    {"flash.net::Responder", 193, 233},
-    {"__AS3__.vec::Vector$double", 194, 234},
-    {"flash.media::Sound", 195, 235},
-    {"Namespace", 196, 236},
-    {"flash.media::Video", 197, 238},
-    {"flash.text.engine::TextBlock", 198, 240},
-    {"flash.net::URLLoaderDataFormat", 199, 241},
-    {"flash.media::SoundTransform", 200, 243},
-    {"flash.net::SharedObject", 201, 244},
-    {"flash.text::TextFormatDisplay", 202, 245},
-    {"flash.text.engine::GroupElement", 203, 247},
-    {"__AS3__.vec::Vector", 204, 249},
-    {"flash.display::MovieClip", 205, 250},
-    {"flash.text.engine::TextBaseline", 206, 251},
-    {"flash.events::IOErrorEvent", 207, 252},
-    {"flash.events::StatusEvent", 208, 253},
-    {"flash.net::FileReference", 209, 255},
-    {"__AS3__.vec::Vector$uint", 210, 256},
-    {"flash.ui::Mouse", 211, 257},
-    {"flash.display3D::Context3DStencilAction", 212, 258},
-    {"flash.events::FocusEvent", 213, 260},
-    {"DefinitionError", 214, 261},
-    {"flash.display3D::Context3DCompareMode", 215, 262},
-    {"__AS3__.vec::Vector$object", 216, 263},
-    {"flash.xml::XMLNode", 217, 264},
-    {"flash.display::AVM1Movie", 218, 265},
-    {"flash.display3D.textures::RectangleTexture", 219, 266},
-    {"flash.display::ShaderParameterType", 220, 269},
-    {"flash.media::SoundChannel", 221, 272},
-    {"flash.geom::Transform", 222, 273},
-    {"flash.text::TextFieldType", 223, 274},
-    {"flash.display::InterpolationMethod", 224, 276},
-    {"flash.geom::Rectangle", 225, 278},
-    {"flash.display::PNGEncoderOptions", 226, 279},
-    {"flash.display::TriangleCulling", 227, 280},
-    {"VerifyError", 228, 282},
-    {"flash.geom::Matrix", 229, 283},
-    {"flash.display::GraphicsPath", 230, 284},
-    {"URIError", 231, 285},
-    {"flash.text::TextFormat", 232, 286},
-    {"flash.ui::MultitouchInputMode", 233, 287},
-    {"flash.display3D::Context3DRenderMode", 234, 288},
-    {"flash.text.engine::TextJustifier", 235, 290},
-    {"flash.text.engine::SpaceJustifier", 236, 291},
-    {"flash.text.engine::TextLine", 237, 292},
-    {"flash.display::SpreadMethod", 238, 293},
-    {"flash.filters::GradientBevelFilter", 239, 294},
-    {"flash.system::MessageChannel", 240, 295},
-    {"flash.ui::GameInput", 241, 296},
-    {"flash.text.engine::FontLookup", 242, 297},
-    {"flash.display::JointStyle", 243, 299},
-    {"flash.events::UncaughtErrorEvents", 244, 300},
-    {"flash.events::UncaughtErrorEvent", 245, 301},
+    {"flash.display::PixelSnapping", 161, 191},
+    {"flash.display::Stage3D", 162, 192},
+    {"flash.display::ShaderPrecision", 163, 193},
+    {"flash.display3D::Program3D", 164, 194},
+    {"flash.display3D::Context3DWrapMode", 165, 195},
+    {"flash.utils::CompressionAlgorithm", 166, 198},
+    {"EvalError", 167, 199},
+    {"flash.events::HTTPStatusEvent", 168, 200},
+    {"flash.system::ApplicationDomain", 169, 201},
+    {"flash.display::Shader", 170, 202},
+    {"flash.display::Sprite", 171, 203},
+    {"flash.text::StyleSheet", 172, 204},
+    {"flash.filters::GlowFilter", 173, 205},
+    {"flash.net::URLRequestHeader", 174, 206},
+    {"flash.display::GradientType", 175, 207},
+    {"flash.display3D.textures::CubeTexture", 176, 209},
+    {"flash.errors::StackOverflowError", 177, 210},
+    {"flash.system::Security", 178, 212},
+    {"flash.errors::ScriptTimeoutError", 179, 213},
+    {"flash.geom::PerspectiveProjection", 180, 214},
+    {"flash.net::URLRequestMethod", 181, 217},
+    {"flash.display::ShaderInput", 182, 218},
+    {"flash.display3D::Context3DBufferUsage", 183, 219},
+    {"flash.events::TouchEvent", 184, 220},
+    {"flash.text::AntiAliasType", 185, 221},
+    {"XMLList", 186, 224},
+    {"flash.display3D::Context3D", 187, 225},
+    {"flash.display::JPEGXREncoderOptions", 188, 226},
+    {"flash.display3D::Context3DTextureFilter", 189, 228},
+    {"flash.display3D::Context3DTextureFormat", 190, 229},
+    {"flash.net::FileFilter", 191, 231},
+    {"flash.ui::GameInputControl", 192, 232},
+    {"flash.text.engine::GraphicElement", 193, 233},
+    {"flash.net::Responder", 194, 234},
+    {"__AS3__.vec::Vector$double", 195, 235},
+    {"flash.media::Sound", 196, 236},
+    {"Namespace", 197, 237},
+    {"flash.media::Video", 198, 239},
+    {"flash.text.engine::TextBlock", 199, 241},
+    {"flash.net::URLLoaderDataFormat", 200, 242},
+    {"flash.media::SoundTransform", 201, 244},
+    {"flash.net::SharedObject", 202, 245},
+    {"flash.text::TextFormatDisplay", 203, 246},
+    {"flash.text.engine::GroupElement", 204, 248},
+    {"__AS3__.vec::Vector", 205, 250},
+    {"flash.display::MovieClip", 206, 251},
+    {"flash.text.engine::TextBaseline", 207, 252},
+    {"flash.events::IOErrorEvent", 208, 253},
+    {"flash.events::StatusEvent", 209, 254},
+    {"flash.net::FileReference", 210, 256},
+    {"__AS3__.vec::Vector$uint", 211, 257},
+    {"flash.ui::Mouse", 212, 258},
+    {"flash.display3D::Context3DStencilAction", 213, 259},
+    {"flash.events::FocusEvent", 214, 261},
+    {"DefinitionError", 215, 262},
+    {"flash.display3D::Context3DCompareMode", 216, 263},
+    {"__AS3__.vec::Vector$object", 217, 264},
+    {"flash.xml::XMLNode", 218, 265},
+    {"flash.display::AVM1Movie", 219, 266},
+    {"flash.display3D.textures::RectangleTexture", 220, 267},
+    {"flash.display::ShaderParameterType", 221, 270},
+    {"flash.media::SoundChannel", 222, 273},
+    {"flash.geom::Transform", 223, 274},
+    {"flash.text::TextFieldType", 224, 275},
+    {"flash.display::InterpolationMethod", 225, 277},
+    {"flash.geom::Rectangle", 226, 279},
+    {"flash.display::PNGEncoderOptions", 227, 280},
+    {"flash.display::TriangleCulling", 228, 281},
+    {"VerifyError", 229, 283},
+    {"flash.geom::Matrix", 230, 284},
+    {"flash.display::GraphicsPath", 231, 285},
+    {"URIError", 232, 286},
+    {"flash.text::TextFormat", 233, 287},
+    {"flash.ui::MultitouchInputMode", 234, 288},
+    {"flash.display3D::Context3DRenderMode", 235, 289},
+    {"flash.text.engine::TextJustifier", 236, 291},
+    {"flash.text.engine::SpaceJustifier", 237, 292},
+    {"flash.text.engine::TextLine", 238, 293},
+    {"flash.display::SpreadMethod", 239, 294},
+    {"flash.filters::GradientBevelFilter", 240, 295},
+    {"flash.system::MessageChannel", 241, 296},
+    {"flash.ui::GameInput", 242, 297},
+    {"flash.text.engine::FontLookup", 243, 298},
+    {"flash.display::JointStyle", 244, 300},
+    {"flash.events::UncaughtErrorEvents", 245, 301},
+    {"flash.events::UncaughtErrorEvent", 246, 302},
 };
 
 struct DefinitionLayout {
@@ -468,117 +469,118 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"TypeError", 188},
     {"flash.display::Loader", 189},
     {"flash.display::GraphicsEndFill", 190},
-    {"flash.display::Stage3D", 191},
-    {"flash.display::ShaderPrecision", 192},
-    {"flash.display3D::Program3D", 193},
-    {"flash.display3D::Context3DWrapMode", 194},
-    {"flash.utils::unescapeMultiByte", 195},
-    {"avmplus::describeTypeJSON", 196},
-    {"flash.utils::CompressionAlgorithm", 197},
-    {"EvalError", 198},
-    {"flash.events::HTTPStatusEvent", 199},
-    {"flash.system::ApplicationDomain", 200},
-    {"flash.display::Shader", 201},
-    {"flash.display::Sprite", 202},
-    {"flash.text::StyleSheet", 203},
-    {"flash.filters::GlowFilter", 204},
-    {"flash.net::URLRequestHeader", 205},
-    {"flash.display::GradientType", 206},
-    {"avmplus::INCLUDE_TRAITS", 207},
-    {"flash.display3D.textures::CubeTexture", 208},
-    {"flash.errors::StackOverflowError", 209},
-    {"avmplus::INCLUDE_METADATA", 210},
-    {"flash.system::Security", 211},
-    {"flash.errors::ScriptTimeoutError", 212},
-    {"flash.geom::PerspectiveProjection", 213},
-    {"avmplus::INCLUDE_INTERFACES", 214},
-    {"flash.utils::getTimer", 215},
-    {"flash.net::URLRequestMethod", 216},
-    {"flash.display::ShaderInput", 217},
-    {"flash.display3D::Context3DBufferUsage", 218},
-    {"flash.events::TouchEvent", 219},
-    {"flash.text::AntiAliasType", 220},
-    {"escape", 221},
-    {"__pennon__::stub_constructor", 222},
-    {"XMLList", 223},
-    {"flash.display3D::Context3D", 224},
-    {"flash.display::JPEGXREncoderOptions", 225},
-    {"flash.net::getClassByAlias", 226},
-    {"flash.display3D::Context3DTextureFilter", 227},
-    {"flash.display3D::Context3DTextureFormat", 228},
-    {"flash.net::sendToURL", 229},
-    {"flash.net::FileFilter", 230},
-    {"flash.ui::GameInputControl", 231},
-    {"flash.text.engine::GraphicElement", 232},
-    {"flash.net::Responder", 233},
-    {"__AS3__.vec::Vector$double", 234},
-    {"flash.media::Sound", 235},
-    {"Namespace", 236},
-    {"undefined", 237},
-    {"flash.media::Video", 238},
-    {"avmplus::INCLUDE_BASES", 239},
-    {"flash.text.engine::TextBlock", 240},
-    {"flash.net::URLLoaderDataFormat", 241},
-    {"flash.utils::escapeMultiByte", 242},
-    {"flash.media::SoundTransform", 243},
-    {"flash.net::SharedObject", 244},
-    {"flash.text::TextFormatDisplay", 245},
-    {"parseFloat", 246},
-    {"flash.text.engine::GroupElement", 247},
-    {"__pennon__::stub_getter", 248},
-    {"__AS3__.vec::Vector", 249},
-    {"flash.display::MovieClip", 250},
-    {"flash.text.engine::TextBaseline", 251},
-    {"flash.events::IOErrorEvent", 252},
-    {"flash.events::StatusEvent", 253},
-    {"encodeURIComponent", 254},
-    {"flash.net::FileReference", 255},
-    {"__AS3__.vec::Vector$uint", 256},
-    {"flash.ui::Mouse", 257},
-    {"flash.display3D::Context3DStencilAction", 258},
-    {"__pennon__::stub_method", 259},
-    {"flash.events::FocusEvent", 260},
-    {"DefinitionError", 261},
-    {"flash.display3D::Context3DCompareMode", 262},
-    {"__AS3__.vec::Vector$object", 263},
-    {"flash.xml::XMLNode", 264},
-    {"flash.display::AVM1Movie", 265},
-    {"flash.display3D.textures::RectangleTexture", 266},
-    {"avmplus::FLASH10_FLAGS", 267},
-    {"flash.net::registerClassAlias", 268},
-    {"flash.display::ShaderParameterType", 269},
-    {"__pennon__::stub_setter", 270},
-    {"isFinite", 271},
-    {"flash.media::SoundChannel", 272},
-    {"flash.geom::Transform", 273},
-    {"flash.text::TextFieldType", 274},
-    {"flash.net::navigateToURL", 275},
-    {"flash.display::InterpolationMethod", 276},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 277},
-    {"flash.geom::Rectangle", 278},
-    {"flash.display::PNGEncoderOptions", 279},
-    {"flash.display::TriangleCulling", 280},
-    {"unescape", 281},
-    {"VerifyError", 282},
-    {"flash.geom::Matrix", 283},
-    {"flash.display::GraphicsPath", 284},
-    {"URIError", 285},
-    {"flash.text::TextFormat", 286},
-    {"flash.ui::MultitouchInputMode", 287},
-    {"flash.display3D::Context3DRenderMode", 288},
-    {"__pennon__::log_warn", 289},
-    {"flash.text.engine::TextJustifier", 290},
-    {"flash.text.engine::SpaceJustifier", 291},
-    {"flash.text.engine::TextLine", 292},
-    {"flash.display::SpreadMethod", 293},
-    {"flash.filters::GradientBevelFilter", 294},
-    {"flash.system::MessageChannel", 295},
-    {"flash.ui::GameInput", 296},
-    {"flash.text.engine::FontLookup", 297},
-    {"flash.utils::describeType", 298},
-    {"flash.display::JointStyle", 299},
-    {"flash.events::UncaughtErrorEvents", 300},
-    {"flash.events::UncaughtErrorEvent", 301},
+    {"flash.display::PixelSnapping", 191},
+    {"flash.display::Stage3D", 192},
+    {"flash.display::ShaderPrecision", 193},
+    {"flash.display3D::Program3D", 194},
+    {"flash.display3D::Context3DWrapMode", 195},
+    {"flash.utils::unescapeMultiByte", 196},
+    {"avmplus::describeTypeJSON", 197},
+    {"flash.utils::CompressionAlgorithm", 198},
+    {"EvalError", 199},
+    {"flash.events::HTTPStatusEvent", 200},
+    {"flash.system::ApplicationDomain", 201},
+    {"flash.display::Shader", 202},
+    {"flash.display::Sprite", 203},
+    {"flash.text::StyleSheet", 204},
+    {"flash.filters::GlowFilter", 205},
+    {"flash.net::URLRequestHeader", 206},
+    {"flash.display::GradientType", 207},
+    {"avmplus::INCLUDE_TRAITS", 208},
+    {"flash.display3D.textures::CubeTexture", 209},
+    {"flash.errors::StackOverflowError", 210},
+    {"avmplus::INCLUDE_METADATA", 211},
+    {"flash.system::Security", 212},
+    {"flash.errors::ScriptTimeoutError", 213},
+    {"flash.geom::PerspectiveProjection", 214},
+    {"avmplus::INCLUDE_INTERFACES", 215},
+    {"flash.utils::getTimer", 216},
+    {"flash.net::URLRequestMethod", 217},
+    {"flash.display::ShaderInput", 218},
+    {"flash.display3D::Context3DBufferUsage", 219},
+    {"flash.events::TouchEvent", 220},
+    {"flash.text::AntiAliasType", 221},
+    {"escape", 222},
+    {"__pennon__::stub_constructor", 223},
+    {"XMLList", 224},
+    {"flash.display3D::Context3D", 225},
+    {"flash.display::JPEGXREncoderOptions", 226},
+    {"flash.net::getClassByAlias", 227},
+    {"flash.display3D::Context3DTextureFilter", 228},
+    {"flash.display3D::Context3DTextureFormat", 229},
+    {"flash.net::sendToURL", 230},
+    {"flash.net::FileFilter", 231},
+    {"flash.ui::GameInputControl", 232},
+    {"flash.text.engine::GraphicElement", 233},
+    {"flash.net::Responder", 234},
+    {"__AS3__.vec::Vector$double", 235},
+    {"flash.media::Sound", 236},
+    {"Namespace", 237},
+    {"undefined", 238},
+    {"flash.media::Video", 239},
+    {"avmplus::INCLUDE_BASES", 240},
+    {"flash.text.engine::TextBlock", 241},
+    {"flash.net::URLLoaderDataFormat", 242},
+    {"flash.utils::escapeMultiByte", 243},
+    {"flash.media::SoundTransform", 244},
+    {"flash.net::SharedObject", 245},
+    {"flash.text::TextFormatDisplay", 246},
+    {"parseFloat", 247},
+    {"flash.text.engine::GroupElement", 248},
+    {"__pennon__::stub_getter", 249},
+    {"__AS3__.vec::Vector", 250},
+    {"flash.display::MovieClip", 251},
+    {"flash.text.engine::TextBaseline", 252},
+    {"flash.events::IOErrorEvent", 253},
+    {"flash.events::StatusEvent", 254},
+    {"encodeURIComponent", 255},
+    {"flash.net::FileReference", 256},
+    {"__AS3__.vec::Vector$uint", 257},
+    {"flash.ui::Mouse", 258},
+    {"flash.display3D::Context3DStencilAction", 259},
+    {"__pennon__::stub_method", 260},
+    {"flash.events::FocusEvent", 261},
+    {"DefinitionError", 262},
+    {"flash.display3D::Context3DCompareMode", 263},
+    {"__AS3__.vec::Vector$object", 264},
+    {"flash.xml::XMLNode", 265},
+    {"flash.display::AVM1Movie", 266},
+    {"flash.display3D.textures::RectangleTexture", 267},
+    {"avmplus::FLASH10_FLAGS", 268},
+    {"flash.net::registerClassAlias", 269},
+    {"flash.display::ShaderParameterType", 270},
+    {"__pennon__::stub_setter", 271},
+    {"isFinite", 272},
+    {"flash.media::SoundChannel", 273},
+    {"flash.geom::Transform", 274},
+    {"flash.text::TextFieldType", 275},
+    {"flash.net::navigateToURL", 276},
+    {"flash.display::InterpolationMethod", 277},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 278},
+    {"flash.geom::Rectangle", 279},
+    {"flash.display::PNGEncoderOptions", 280},
+    {"flash.display::TriangleCulling", 281},
+    {"unescape", 282},
+    {"VerifyError", 283},
+    {"flash.geom::Matrix", 284},
+    {"flash.display::GraphicsPath", 285},
+    {"URIError", 286},
+    {"flash.text::TextFormat", 287},
+    {"flash.ui::MultitouchInputMode", 288},
+    {"flash.display3D::Context3DRenderMode", 289},
+    {"__pennon__::log_warn", 290},
+    {"flash.text.engine::TextJustifier", 291},
+    {"flash.text.engine::SpaceJustifier", 292},
+    {"flash.text.engine::TextLine", 293},
+    {"flash.display::SpreadMethod", 294},
+    {"flash.filters::GradientBevelFilter", 295},
+    {"flash.system::MessageChannel", 296},
+    {"flash.ui::GameInput", 297},
+    {"flash.text.engine::FontLookup", 298},
+    {"flash.utils::describeType", 299},
+    {"flash.display::JointStyle", 300},
+    {"flash.events::UncaughtErrorEvents", 301},
+    {"flash.events::UncaughtErrorEvent", 302},
 };
 
 // Class indices by name.
@@ -744,91 +746,92 @@ inline constexpr uint32_t flash_text_StaticText = 157;
 inline constexpr uint32_t TypeError = 158;
 inline constexpr uint32_t flash_display_Loader = 159;
 inline constexpr uint32_t flash_display_GraphicsEndFill = 160;
-inline constexpr uint32_t flash_display_Stage3D = 161;
-inline constexpr uint32_t flash_display_ShaderPrecision = 162;
-inline constexpr uint32_t flash_display3D_Program3D = 163;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 164;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 165;
-inline constexpr uint32_t EvalError = 166;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 167;
-inline constexpr uint32_t flash_system_ApplicationDomain = 168;
-inline constexpr uint32_t flash_display_Shader = 169;
-inline constexpr uint32_t flash_display_Sprite = 170;
-inline constexpr uint32_t flash_text_StyleSheet = 171;
-inline constexpr uint32_t flash_filters_GlowFilter = 172;
-inline constexpr uint32_t flash_net_URLRequestHeader = 173;
-inline constexpr uint32_t flash_display_GradientType = 174;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 175;
-inline constexpr uint32_t flash_errors_StackOverflowError = 176;
-inline constexpr uint32_t flash_system_Security = 177;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 178;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 179;
-inline constexpr uint32_t flash_net_URLRequestMethod = 180;
-inline constexpr uint32_t flash_display_ShaderInput = 181;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 182;
-inline constexpr uint32_t flash_events_TouchEvent = 183;
-inline constexpr uint32_t flash_text_AntiAliasType = 184;
-inline constexpr uint32_t XMLList = 185;
-inline constexpr uint32_t flash_display3D_Context3D = 186;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 187;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 188;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 189;
-inline constexpr uint32_t flash_net_FileFilter = 190;
-inline constexpr uint32_t flash_ui_GameInputControl = 191;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 192;
-inline constexpr uint32_t flash_net_Responder = 193;
-inline constexpr uint32_t AS3_vec_Vector_double = 194;
-inline constexpr uint32_t flash_media_Sound = 195;
-inline constexpr uint32_t Namespace = 196;
-inline constexpr uint32_t flash_media_Video = 197;
-inline constexpr uint32_t flash_text_engine_TextBlock = 198;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 199;
-inline constexpr uint32_t flash_media_SoundTransform = 200;
-inline constexpr uint32_t flash_net_SharedObject = 201;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 202;
-inline constexpr uint32_t flash_text_engine_GroupElement = 203;
-inline constexpr uint32_t AS3_vec_Vector = 204;
-inline constexpr uint32_t flash_display_MovieClip = 205;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 206;
-inline constexpr uint32_t flash_events_IOErrorEvent = 207;
-inline constexpr uint32_t flash_events_StatusEvent = 208;
-inline constexpr uint32_t flash_net_FileReference = 209;
-inline constexpr uint32_t AS3_vec_Vector_uint = 210;
-inline constexpr uint32_t flash_ui_Mouse = 211;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 212;
-inline constexpr uint32_t flash_events_FocusEvent = 213;
-inline constexpr uint32_t DefinitionError = 214;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 215;
-inline constexpr uint32_t AS3_vec_Vector_object = 216;
-inline constexpr uint32_t flash_xml_XMLNode = 217;
-inline constexpr uint32_t flash_display_AVM1Movie = 218;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 219;
-inline constexpr uint32_t flash_display_ShaderParameterType = 220;
-inline constexpr uint32_t flash_media_SoundChannel = 221;
-inline constexpr uint32_t flash_geom_Transform = 222;
-inline constexpr uint32_t flash_text_TextFieldType = 223;
-inline constexpr uint32_t flash_display_InterpolationMethod = 224;
-inline constexpr uint32_t flash_geom_Rectangle = 225;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 226;
-inline constexpr uint32_t flash_display_TriangleCulling = 227;
-inline constexpr uint32_t VerifyError = 228;
-inline constexpr uint32_t flash_geom_Matrix = 229;
-inline constexpr uint32_t flash_display_GraphicsPath = 230;
-inline constexpr uint32_t URIError = 231;
-inline constexpr uint32_t flash_text_TextFormat = 232;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 233;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 234;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 235;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 236;
-inline constexpr uint32_t flash_text_engine_TextLine = 237;
-inline constexpr uint32_t flash_display_SpreadMethod = 238;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 239;
-inline constexpr uint32_t flash_system_MessageChannel = 240;
-inline constexpr uint32_t flash_ui_GameInput = 241;
-inline constexpr uint32_t flash_text_engine_FontLookup = 242;
-inline constexpr uint32_t flash_display_JointStyle = 243;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 244;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 245;
+inline constexpr uint32_t flash_display_PixelSnapping = 161;
+inline constexpr uint32_t flash_display_Stage3D = 162;
+inline constexpr uint32_t flash_display_ShaderPrecision = 163;
+inline constexpr uint32_t flash_display3D_Program3D = 164;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 165;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 166;
+inline constexpr uint32_t EvalError = 167;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 168;
+inline constexpr uint32_t flash_system_ApplicationDomain = 169;
+inline constexpr uint32_t flash_display_Shader = 170;
+inline constexpr uint32_t flash_display_Sprite = 171;
+inline constexpr uint32_t flash_text_StyleSheet = 172;
+inline constexpr uint32_t flash_filters_GlowFilter = 173;
+inline constexpr uint32_t flash_net_URLRequestHeader = 174;
+inline constexpr uint32_t flash_display_GradientType = 175;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 176;
+inline constexpr uint32_t flash_errors_StackOverflowError = 177;
+inline constexpr uint32_t flash_system_Security = 178;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 179;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 180;
+inline constexpr uint32_t flash_net_URLRequestMethod = 181;
+inline constexpr uint32_t flash_display_ShaderInput = 182;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 183;
+inline constexpr uint32_t flash_events_TouchEvent = 184;
+inline constexpr uint32_t flash_text_AntiAliasType = 185;
+inline constexpr uint32_t XMLList = 186;
+inline constexpr uint32_t flash_display3D_Context3D = 187;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 188;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 189;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 190;
+inline constexpr uint32_t flash_net_FileFilter = 191;
+inline constexpr uint32_t flash_ui_GameInputControl = 192;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 193;
+inline constexpr uint32_t flash_net_Responder = 194;
+inline constexpr uint32_t AS3_vec_Vector_double = 195;
+inline constexpr uint32_t flash_media_Sound = 196;
+inline constexpr uint32_t Namespace = 197;
+inline constexpr uint32_t flash_media_Video = 198;
+inline constexpr uint32_t flash_text_engine_TextBlock = 199;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 200;
+inline constexpr uint32_t flash_media_SoundTransform = 201;
+inline constexpr uint32_t flash_net_SharedObject = 202;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 203;
+inline constexpr uint32_t flash_text_engine_GroupElement = 204;
+inline constexpr uint32_t AS3_vec_Vector = 205;
+inline constexpr uint32_t flash_display_MovieClip = 206;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 207;
+inline constexpr uint32_t flash_events_IOErrorEvent = 208;
+inline constexpr uint32_t flash_events_StatusEvent = 209;
+inline constexpr uint32_t flash_net_FileReference = 210;
+inline constexpr uint32_t AS3_vec_Vector_uint = 211;
+inline constexpr uint32_t flash_ui_Mouse = 212;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 213;
+inline constexpr uint32_t flash_events_FocusEvent = 214;
+inline constexpr uint32_t DefinitionError = 215;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 216;
+inline constexpr uint32_t AS3_vec_Vector_object = 217;
+inline constexpr uint32_t flash_xml_XMLNode = 218;
+inline constexpr uint32_t flash_display_AVM1Movie = 219;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 220;
+inline constexpr uint32_t flash_display_ShaderParameterType = 221;
+inline constexpr uint32_t flash_media_SoundChannel = 222;
+inline constexpr uint32_t flash_geom_Transform = 223;
+inline constexpr uint32_t flash_text_TextFieldType = 224;
+inline constexpr uint32_t flash_display_InterpolationMethod = 225;
+inline constexpr uint32_t flash_geom_Rectangle = 226;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 227;
+inline constexpr uint32_t flash_display_TriangleCulling = 228;
+inline constexpr uint32_t VerifyError = 229;
+inline constexpr uint32_t flash_geom_Matrix = 230;
+inline constexpr uint32_t flash_display_GraphicsPath = 231;
+inline constexpr uint32_t URIError = 232;
+inline constexpr uint32_t flash_text_TextFormat = 233;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 234;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 235;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 236;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 237;
+inline constexpr uint32_t flash_text_engine_TextLine = 238;
+inline constexpr uint32_t flash_display_SpreadMethod = 239;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 240;
+inline constexpr uint32_t flash_system_MessageChannel = 241;
+inline constexpr uint32_t flash_ui_GameInput = 242;
+inline constexpr uint32_t flash_text_engine_FontLookup = 243;
+inline constexpr uint32_t flash_display_JointStyle = 244;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 245;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 246;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

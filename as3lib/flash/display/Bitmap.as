@@ -1,5 +1,7 @@
 package flash.display {
 public class Bitmap extends DisplayObject {
+    // The BitmapData object shown, kept by the natives.
+    private var _bitmapData:BitmapData;
     public function Bitmap(bitmapData:BitmapData = null, pixelSnapping:String = "auto", smoothing:Boolean = false) {
         super();
         this.init(bitmapData, pixelSnapping, smoothing);

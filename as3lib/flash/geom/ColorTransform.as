@@ -18,9 +18,32 @@ public class ColorTransform {
         this.blueOffset = blueOffset;
         this.alphaOffset = alphaOffset;
     }
-    public native function get color():uint;
-    public native function set color(c:uint):void;
-    public native function concat(second:ColorTransform):void;
-    public native function toString():String;
+    // The three colour offsets as one RGB word.
+    public function get color():uint {
+        return uint((int(redOffset) << 16) + (int(greenOffset) << 8) + int(blueOffset));
+    }
+    // The offsets become the colour, the colour multipliers 0; alpha stays.
+    public function set color(c:uint):void {
+        redMultiplier = greenMultiplier = blueMultiplier = 0;
+        redOffset = (c >> 16) & 0xFF;
+        greenOffset = (c >> 8) & 0xFF;
+        blueOffset = c & 0xFF;
+    }
+    // Applies second first, then this: offsets with the multipliers from before.
+    public function concat(second:ColorTransform):void {
+        redOffset = second.redOffset * redMultiplier + redOffset;
+        greenOffset = second.greenOffset * greenMultiplier + greenOffset;
+        blueOffset = second.blueOffset * blueMultiplier + blueOffset;
+        alphaOffset = second.alphaOffset * alphaMultiplier + alphaOffset;
+        redMultiplier *= second.redMultiplier;
+        greenMultiplier *= second.greenMultiplier;
+        blueMultiplier *= second.blueMultiplier;
+        alphaMultiplier *= second.alphaMultiplier;
+    }
+    public function toString():String {
+        return "(redMultiplier=" + redMultiplier + ", greenMultiplier=" + greenMultiplier + ", blueMultiplier=" +
+               blueMultiplier + ", alphaMultiplier=" + alphaMultiplier + ", redOffset=" + redOffset +
+               ", greenOffset=" + greenOffset + ", blueOffset=" + blueOffset + ", alphaOffset=" + alphaOffset + ")";
+    }
 }
 }

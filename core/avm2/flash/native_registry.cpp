@@ -47,6 +47,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_sprite(b);
         register_simple_button(b);
         register_shape(b);
+        register_bitmap(b);
         register_movie_clip(b);
         register_stage(b);
         register_loader_info(b);

@@ -10,6 +10,7 @@ void register_interactive_object(NativeBinder& b);
 void register_sprite(NativeBinder& b);
 void register_simple_button(NativeBinder& b);
 void register_shape(NativeBinder& b);
+void register_bitmap(NativeBinder& b);
 void register_movie_clip(NativeBinder& b);
 void register_stage(NativeBinder& b);
 void register_loader_info(NativeBinder& b);

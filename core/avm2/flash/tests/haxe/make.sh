@@ -35,8 +35,11 @@ haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main Err
 # Matrix3D members came with Flash Player 11.
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom3D -swf "$out/Geom3D.swf"
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2D -swf "$out/Geom2D.swf"
+haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2DMatrix -swf "$out/Geom2DMatrix.swf"
 # Workers came with Flash Player 11.4.
 haxe -cp "$here" -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main Utils -swf "$out/Utils.swf"
+# Bitmaps drawn on white at known places.
+haxe $common -swf-header 100:40:30:FFFFFF -main BitmapShows -swf "$out/BitmapShows.swf"
 # Glyphs drawn on white at a known place, for their boxes.
 haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header 400:300:30:FFFFFF -main TextInk -swf "$out/TextInk.swf"
 # The text engine's line members came with Flash Player 10.1.
