@@ -8,7 +8,9 @@
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <SDL.h>
+
 #include <gtest/gtest.h>
+#include "desktop/gui/tests/sdl_video.hpp"
 
 namespace pennon_gui {
 namespace {
@@ -20,7 +22,7 @@ TEST(GraphicsSetupOnAWindow, UsingVulkanOnLlvmpipe) {
     testlib::TempFolder temp{"setup-x"};
     setenv("XDG_DATA_HOME", (temp.path / "data").c_str(), 1);
     std::filesystem::create_directories(temp.path / "data" / "pennon" / "reports" / "sessions");
-    static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0;
+    static const bool video = testing::sdl_video_for_run();
     ASSERT_TRUE(video) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("set-up test", 0, 0, 256, 160, 0);
     ASSERT_NE(window, nullptr);

@@ -8,7 +8,9 @@
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <SDL.h>
+
 #include <gtest/gtest.h>
+#include "desktop/gui/tests/sdl_video.hpp"
 
 namespace pennon_gui {
 namespace {
@@ -22,7 +24,7 @@ struct Window : ::testing::Test {
         pennon_testlib::use_software_driver();
         setenv("PENNON_WEBGPU_VALIDATION", "1", 1);
         // SDL stays up for the whole run, as in the program.
-        static const bool video = SDL_Init(SDL_INIT_VIDEO) == 0;
+        static const bool video = testing::sdl_video_for_run();
         ASSERT_TRUE(video) << SDL_GetError();
         window = SDL_CreateWindow("graphics test", 0, 0, 320, 200, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();

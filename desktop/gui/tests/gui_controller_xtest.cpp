@@ -19,6 +19,8 @@
 
 #include <array>
 
+#include "desktop/gui/tests/sdl_video.hpp"
+
 // X11's names (None, Bool, Status) come last, after every header that could meet them.
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -37,11 +39,11 @@ struct ControllerWindow : ::testing::Test {
 
     void SetUp() override {
         pennon_testlib::use_software_driver();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
         window = SDL_CreateWindow("controller test", 0, 0, 320, 200, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         auto handle = window_handle(window);
-        ASSERT_TRUE(handle);
+        ASSERT_TRUE(handle) << SDL_GetError() << " (video driver " << SDL_GetCurrentVideoDriver() << ")";
         auto outcome = try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200);
         ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
         controller =
@@ -52,7 +54,6 @@ struct ControllerWindow : ::testing::Test {
         if (controller) controller->descriptors()->device.poll(true);
         controller.reset();
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 
     MovieView filled_view(std::uint32_t w, std::uint32_t h, std::array<std::uint8_t, 4> rgba) {
@@ -186,7 +187,7 @@ TEST_F(ControllerWindow, PointerMovesOverTheMovieRequestNoRedraw) {
 TEST(ControllerTrial, FiveSecondsOfMovieFramesFinishTheSetUpsTrialAsWorked) {
     pennon_testlib::use_software_driver();
     testlib::TempFolder temp{"controller-trial"};
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("trial test", 0, 0, 256, 160, 0);
     ASSERT_NE(window, nullptr);
     auto handle = window_handle(window);
@@ -234,7 +235,6 @@ TEST(ControllerTrial, FiveSecondsOfMovieFramesFinishTheSetUpsTrialAsWorked) {
     setup->descriptors.reset();
     setup->surface.reset();
     SDL_DestroyWindow(window);
-    SDL_Quit();
 }
 
 }  // namespace
