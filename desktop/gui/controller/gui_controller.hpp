@@ -8,6 +8,7 @@
 #include "desktop/gui/composition/gpu_wait_log.hpp"
 #include "desktop/gui/composition/renderer_notice.hpp"
 #include "desktop/gui/controller/geometry.hpp"
+#include "desktop/gui/device/made.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
@@ -27,6 +28,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -40,6 +43,9 @@ class GlobalPreferences;
 }
 namespace pennon_frontend {
 class SystemFonts;
+}
+namespace pennon_player {
+class ActivePlayer;
 }
 
 namespace pennon_gui {
@@ -116,6 +122,21 @@ public:
     void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);
     void log_gpu_waits(const GpuWaitLog::Line& line);
 
+    // --- the device that draws the window (device/) ---
+    // A device of a rung's kind on `backends`; nothing is installed.
+    std::expected<Made, std::string> make_device(RungKind kind, pennon_webgpu::ApiSet backends,
+                                                 const pennon_webgpu::Instance& instance, bool must_be_gpu);
+    // Installs the made device and moves every player onto it.
+    void use_device(const std::vector<pennon_player::ActivePlayer*>& players, Made made, std::string_view reason);
+    // --- GPU-loss recovery (recovery/) ---
+    // Called at a redraw while the device set is marked lost, until it answers
+    // true (a new device in use); doesn't return when the run gives up on the GPU.
+    bool replace_lost_device(const std::vector<pennon_player::ActivePlayer*>& players);
+    void note_losses(pennon_webgpu::Api api, bool lost_often);
+    void say_if_no_gpu_retry();
+    bool device_lost() const;
+    std::uint64_t surface_generation() const { return surface_generation_; }
+
     PennonGui& gui() { return *gui_; }
     const std::shared_ptr<pennon_render_gpu::Descriptors>& descriptors() const { return descriptors_; }
     const std::shared_ptr<MovieViewRenderer>& movie_view_renderer() const { return movie_view_renderer_; }
@@ -188,6 +209,12 @@ private:
     std::shared_ptr<PortalThemeWindow> theme_window_;
     std::unique_ptr<GuiTheme> theme_controller_;
     std::unique_ptr<GuiFonts> gui_fonts_;
+    pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::HighPerformance;
+    std::uint64_t surface_generation_ = 0;
+    // GPU-loss recovery: when the latest attempt began (cleared by a success),
+    // and the skipped-menus notice given since the device was put in use.
+    std::optional<pennon_platform::Instant> last_replace_try_;
+    bool lost_gpu_said_ = false;
     // Before the toolkit's frame: the theme's style and the fonts the frame's language needs.
     void prepare_frame();
 };
