@@ -13,6 +13,7 @@
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
+#include "desktop/gui/movie_creation/volume_controls.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -40,12 +41,18 @@ class GlobalPreferences;
 }
 namespace pennon_frontend {
 class SystemFonts;
-}
+struct ContentDescriptor;
+}  // namespace pennon_frontend
+namespace pennon_player {
+class PlayerController;
+struct LaunchOptions;
+}  // namespace pennon_player
 
 namespace pennon_gui {
 
 class MovieView;
 class MovieViewRenderer;
+class MovieTargets;
 class GuiFonts;
 class GuiTheme;
 class PortalThemeWindow;
@@ -112,6 +119,13 @@ public:
     // One picture: the movies below the band and the GUI over them in one
     // pass, presented. False when the frame was skipped.
     bool render(const MovieFrame* main, const MovieFrame* beside, bool loading);
+    // Movie creation (movie_creation/): the window's players replaced by the
+    // movie's, each drawing into a view of the targets.
+    void create_movie(pennon_player::PlayerController& players, pennon_player::LaunchOptions options,
+                      pennon_frontend::ContentDescriptor movie);
+    MovieTargets& movie_targets();
+    VolumeControls volume_controls;
+
     // After the main window's own waits on the GPU.
     void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);
     void log_gpu_waits(const GpuWaitLog::Line& line);
@@ -188,6 +202,7 @@ private:
     std::shared_ptr<PortalThemeWindow> theme_window_;
     std::unique_ptr<GuiTheme> theme_controller_;
     std::unique_ptr<GuiFonts> gui_fonts_;
+    std::shared_ptr<MovieTargets> movie_targets_;
     // Before the toolkit's frame: the theme's style and the fonts the frame's language needs.
     void prepare_frame();
 };
