@@ -14,6 +14,7 @@
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
+#include "desktop/gui/movie_creation/volume_controls.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -43,15 +44,19 @@ class GlobalPreferences;
 }
 namespace pennon_frontend {
 class SystemFonts;
-}
+struct ContentDescriptor;
+}  // namespace pennon_frontend
 namespace pennon_player {
 class ActivePlayer;
-}
+class PlayerController;
+struct LaunchOptions;
+}  // namespace pennon_player
 
 namespace pennon_gui {
 
 class MovieView;
 class MovieViewRenderer;
+class MovieTargets;
 class GuiFonts;
 class GuiTheme;
 class PortalThemeWindow;
@@ -118,6 +123,13 @@ public:
     // One picture: the movies below the band and the GUI over them in one
     // pass, presented. False when the frame was skipped.
     bool render(const MovieFrame* main, const MovieFrame* beside, bool loading);
+    // Movie creation (movie_creation/): the window's players replaced by the
+    // movie's, each drawing into a view of the targets.
+    void create_movie(pennon_player::PlayerController& players, pennon_player::LaunchOptions options,
+                      pennon_frontend::ContentDescriptor movie);
+    MovieTargets& movie_targets();
+    VolumeControls volume_controls;
+
     // After the main window's own waits on the GPU.
     void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);
     void log_gpu_waits(const GpuWaitLog::Line& line);
@@ -209,6 +221,7 @@ private:
     std::shared_ptr<PortalThemeWindow> theme_window_;
     std::unique_ptr<GuiTheme> theme_controller_;
     std::unique_ptr<GuiFonts> gui_fonts_;
+    std::shared_ptr<MovieTargets> movie_targets_;
     pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::HighPerformance;
     std::uint64_t surface_generation_ = 0;
     // GPU-loss recovery: when the latest attempt began (cleared by a success),
