@@ -8,6 +8,7 @@
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/player/active_player.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
@@ -61,12 +62,19 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
         MovieViewRenderer::new_(d.device, surface_format_, logical_band(band()), size_[1], scale_factor());
     texture_shares_ = {1, 1, 1, 1};
 
-    for (auto* active : players) {
-        auto lock = active->lock();
-        auto* hybrid = dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&active->player().renderer());
-        if (hybrid == nullptr) pennon::panic("The movie draws into its view");
-        // The hybrid makes its presenter of CPU pictures again on the new device set.
-        hybrid->attach_device(descriptors_);
+    // Each player's presenter of CPU pictures (its movie target) moves onto
+    // the new device set with a new view of its current size. A player
+    // without a target (the plain CPU renderer) has nothing on the device.
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        auto lock = players[i]->lock();
+        auto* hybrid =
+            dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&players[i]->player().renderer());
+        MovieTarget* target = movie_targets_ ? movie_targets_->at(i) : nullptr;
+        if (hybrid == nullptr && target == nullptr) continue;
+        if (hybrid == nullptr || target == nullptr) pennon::panic("The movie draws into its view");
+        const auto& current = target->presenter.target();
+        target->presenter.replace_device(
+            descriptors_, MovieView::new_(movie_view_renderer_, d.device, current.width(), current.height()));
     }
 
     reconfigure_surface();

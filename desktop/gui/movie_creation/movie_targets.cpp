@@ -26,9 +26,9 @@ pennon_player::RendererMaker MovieTargets::renderer_maker(GuiController& control
             return made;
         }
         const auto& descriptors = controller.descriptors();
-        auto view_renderer = controller.movie_view_renderer();
-        auto make_view = [view_renderer](const pennon_render_gpu::Descriptors& on, std::uint32_t w, std::uint32_t h) {
-            return MovieView::new_(view_renderer, on.device, std::max(w, 1u), std::max(h, 1u));
+        // The controller's movie-view renderer of the moment: a new device brings a new one.
+        auto make_view = [&controller](const pennon_render_gpu::Descriptors& on, std::uint32_t w, std::uint32_t h) {
+            return MovieView::new_(controller.movie_view_renderer(), on.device, std::max(w, 1u), std::max(h, 1u));
         };
         const auto [width, height] = controller.size();
         auto target = std::make_unique<MovieTarget>(descriptors, make_view(*descriptors, width, height), make_view);

@@ -38,6 +38,7 @@ public:
     std::size_t size() const { return targets_.size(); }
     // None for a player whose renderer has no view (the plain CPU renderer).
     const MovieTarget* at(std::size_t index) const { return index < targets_.size() ? targets_[index].get() : nullptr; }
+    MovieTarget* at(std::size_t index) { return index < targets_.size() ? targets_[index].get() : nullptr; }
 
     // The frame of the player at `index` of the list (its lock held by the
     // caller); none when it has no view.
