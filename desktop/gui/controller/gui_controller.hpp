@@ -144,6 +144,9 @@ public:
     // Called at a redraw while the device set is marked lost, until it answers
     // true (a new device in use); doesn't return when the run gives up on the GPU.
     bool replace_lost_device(const std::vector<pennon_player::ActivePlayer*>& players);
+    // At a redraw, before the players are locked: true when the device set is
+    // usable (not lost, or just replaced); false asks for another redraw.
+    bool recover_at_redraw(const pennon_player::PlayerController& players);
     void note_losses(pennon_webgpu::Api api, bool lost_often);
     void say_if_no_gpu_retry();
     bool device_lost() const;

@@ -5,6 +5,7 @@
 #include "base/panic.hpp"
 #include "core/player/player.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/device/renewed_family.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
@@ -54,8 +55,10 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     // next frame, or at once for the toolkit's own font.
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(gui_context_);
-    if (gui_fonts_) gui_fonts_->use_again();
-    else gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
+    if (gui_fonts_) {
+        toggle_renewed_family(gui_fonts_->definitions());
+        gui_fonts_->use_again();
+    } else gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);
 
     movie_view_renderer_ =

@@ -93,11 +93,6 @@ struct RecoveryPlayers : ::testing::Test {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     pennon_url::Url url(const char* name) { return *pennon_url::Url::parse("file://" + (dir.path / name).string()); }
-    std::vector<pennon_player::ActivePlayer*> window_players() {
-        std::vector<pennon_player::ActivePlayer*> out;
-        for (const auto& p : players->players()) out.push_back(p.get());
-        return out;
-    }
     std::array<std::uint8_t, 4> drawn_texel(std::size_t index) {
         auto& p = *players->players()[index];
         {
@@ -125,8 +120,10 @@ TEST_F(RecoveryPlayers, EachViewMovesOntoTheNewDeviceAndDrawsAgain) {
     const Texture before = controller->movie_targets().at(0)->presenter.target().texture();
     controller->descriptors()->device.lose_for_test("Device is lost");
     ASSERT_TRUE(controller->device_lost());
-    ASSERT_TRUE(controller->replace_lost_device(window_players()));
+    // The redraw hands the window's players to recovery.
+    ASSERT_TRUE(controller->recover_at_redraw(*players));
     ASSERT_FALSE(controller->device_lost());
+    EXPECT_EQ(controller->replacements.replaced_count, 1u);
 
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& view = controller->movie_targets().at(i)->presenter.target();

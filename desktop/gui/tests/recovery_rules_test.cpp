@@ -3,6 +3,7 @@
 // checks of a made adapter.
 #include "desktop/gui/device/give_up.hpp"
 #include "desktop/gui/device/made.hpp"
+#include "desktop/gui/device/renewed_family.hpp"
 #include "desktop/gui/recovery/loss_rules.hpp"
 #include "desktop/gui/recovery/replace_limit.hpp"
 
@@ -202,6 +203,17 @@ TEST(MadeDevice, GiveUpMessage) {
     EXPECT_EQ(give_up_message("kept stopping"),
               "The graphics card (GPU) stopped working and kept stopping, so the game can't go on.\n\nClosing other "
               "programs, or updating the graphics driver, may help.");
+}
+
+TEST(MadeDevice, EachInstallTogglesTheRenewedFamily) {
+    auto definitions = default_gui_font_definitions();
+    const auto before = definitions.families;
+    const FontFamily renewed{FontFamily::Kind::Name, "pennon-renewed"};
+    toggle_renewed_family(definitions);
+    ASSERT_TRUE(definitions.families.contains(renewed));
+    EXPECT_TRUE(definitions.families.at(renewed).empty());
+    toggle_renewed_family(definitions);
+    EXPECT_EQ(definitions.families, before);
 }
 
 }  // namespace
