@@ -7,6 +7,7 @@
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
+#include "render/gpu/device/described_as.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/vulkan/software_driver.hpp"
@@ -92,6 +93,47 @@ TEST_F(RecoveryWindow, ALostDeviceIsReplacedAndFramesComeAgain) {
     // The new device draws.
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(controller->render(nullptr, nullptr, false));
     EXPECT_EQ(controller->frames_rendered(), 3u);
+}
+
+// A lost GPU isn't replaced by a software adapter on the first rungs: the
+// window's device passes for an integrated GPU, lavapipe answers and is refused.
+TEST_F(RecoveryWindow, ASoftwareAdapterIsRefusedInPlaceOfALostGpu) {
+    auto handle = window_handle(window);
+    ASSERT_TRUE(handle);
+    const auto& d = *controller->descriptors();
+    pennon_render_gpu::Descriptors::Options options;
+    options.described_as = pennon_render_gpu::as_integrated(d.device.adapter_info());
+    TryDrew drew;
+    drew.descriptors = pennon_render_gpu::Descriptors::create(d.instance, d.adapter, d.device, d.queue, options);
+    drew.surface = std::make_shared<Surface>(std::move(*Surface::create(d.instance, *handle)));
+    drew.surface_format = TextureFormat::Bgra8Unorm;
+    controller.reset();
+    controller = std::make_unique<GuiController>(window, pennon_desktop::EventLoopProxy(queue), nullptr,
+                                                 GuiController::Graphics{std::move(drew), {}});
+    controller->reconfigure_surface();
+    ASSERT_FALSE(controller->surface_unconfigured());
+
+    pennon::testing::LogLines log(std::vector<std::string>{"pennon_gui::recovery"});
+    const auto old = controller->descriptors();
+    lose();
+    EXPECT_FALSE(controller->replace_lost_device({}));
+    // Within a second of the attempt: nothing is tried.
+    EXPECT_FALSE(controller->replace_lost_device({}));
+    EXPECT_EQ(controller->descriptors(), old);
+    const auto& r = controller->replacements;
+    EXPECT_TRUE(r.pending);
+    EXPECT_EQ(r.step, 1u);
+    EXPECT_TRUE(r.failing_since);
+    EXPECT_EQ(r.replaced_count, 0u);
+    ASSERT_TRUE(r.lost_gpu);
+    EXPECT_EQ(r.lost_gpu->name, old->info.name);
+
+    const auto lines = log.lines();
+    EXPECT_EQ(recovery_count(lines, "GPU recovery: a new vulkan device on the same GPU"), 1u);
+    EXPECT_EQ(recovery_count(lines, "Couldn't replace the lost GPU yet: llvmpipe"), 1u);
+    EXPECT_EQ(recovery_count(lines, "is a software adapter, not the GPU"), 1u);
+    EXPECT_EQ(recovery_count(lines, "Notice: Adjusting renderer skipped (no working GPU device to draw it)"), 1u);
+    EXPECT_EQ(recovery_count(lines, "Let go of the lost GPU's memory"), 1u);
 }
 
 TEST_F(RecoveryWindow, FourLossesWithinAMinuteEndTheRun) {
