@@ -136,7 +136,7 @@ bool GuiController::replace_lost_device(const std::vector<pennon_player::ActiveP
     const AdapterInfo new_info = made->adapter.info();
     PENNON_INFO(kRecoveryTarget, "Replaced the lost GPU with {}{}", describe_made(*made),
                 loss_rules::memory_text(std::nullopt));
-    const bool hang = loss_rules::is_hang(marked_lost, old->loss());
+    const bool hang = marked_lost && loss_rules::is_hang(marked_lost, old->loss());
     const std::string lost_text = marked_lost ? old->loss().reason : std::string("GPU device lost");
     old.reset();
 
