@@ -7,6 +7,7 @@
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
+#include "desktop/report_hooks.hpp"
 #include "render/gpu/device/described_as.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -70,8 +71,12 @@ TEST_F(RecoveryWindow, ALostDeviceIsReplacedAndFramesComeAgain) {
     EXPECT_FALSE(controller->render(nullptr, nullptr, false));
     EXPECT_LE(recovery_count(log.lines(), "GUI: skipped drawing the menus while the GPU device is lost"), 1u);
 
+    const auto losses = pennon_desktop::reports::LOSSES.load(), hangs = pennon_desktop::reports::HANGS.load();
     ASSERT_TRUE(controller->replace_lost_device({}));
     EXPECT_NE(controller->descriptors(), old);
+    // The driver's lost device counts as a hang or reset.
+    EXPECT_EQ(pennon_desktop::reports::LOSSES.load(), losses + 1);
+    EXPECT_EQ(pennon_desktop::reports::HANGS.load(), hangs + 1);
     EXPECT_FALSE(controller->device_lost());
     EXPECT_EQ(controller->replacements.replaced_count, 1u);
     EXPECT_FALSE(controller->replacements.pending);
