@@ -34,6 +34,7 @@ std::vector<std::pair<std::string, std::string>> form_pairs(const pennon_url::Ur
 
 void PlayerController::close() {
     players_.clear();
+    beside_ = false;
     current_ = 0;
     focus_pane_ = pointer_pane_ = press_pane_ = 0;
 }
@@ -41,8 +42,10 @@ void PlayerController::close() {
 void PlayerController::create(const LaunchOptions& launch, ContentDescriptor movie, RendererSetup view) {
     close();
     std::vector<std::unique_ptr<ActivePlayer>> list;
-    // The window's players meet on one LocalConnection bus.
-    auto bus = std::make_shared<pennon_core::BusState>();
+    // The window's players meet on one LocalConnection bus; a movie alone has none.
+    std::shared_ptr<pennon_core::BusState> bus;
+    if (!launch.companions.empty()) bus = std::make_shared<pennon_core::BusState>();
+    const bool beside = !launch.companions.empty() && launch.companion_beside;
     auto make = [&](LaunchOptions options, ContentDescriptor what, Role role) {
         PlayerArgs args{std::move(options), shared_.proxy,    std::move(what), shared_.prefs, shared_.tasks, role, view,
                         shared_.renderer,   shared_.providers};
@@ -59,9 +62,12 @@ void PlayerController::create(const LaunchOptions& launch, ContentDescriptor mov
         o.companions.clear();
         o.fullscreen = false;
         o.companion_beside = false;
-        make(std::move(o), ContentDescriptor{companion.url, std::nullopt}, Role::Tab);
+        // Only the first companion goes beside the main movie.
+        const Role role = beside && list.size() == 1 ? Role::Side : Role::Tab;
+        make(std::move(o), ContentDescriptor{companion.url, std::nullopt}, role);
     }
     players_ = std::move(list);
+    beside_ = beside;
     current_ = 0;
     focus_pane_ = pointer_pane_ = press_pane_ = 0;
     announce_gamepads_ = true;

@@ -51,6 +51,8 @@ public:
     bool has_player(PlayerId id) const;
     std::size_t pointer_pane() const { return pointer_pane_; }
     std::size_t focus_pane() const { return focus_pane_; }
+    // Whether the first companion is drawn beside the main movie.
+    bool side_pane_beside() const { return beside_; }
 
 private:
     std::optional<LockedPlayer> locked(ActivePlayer* p);
@@ -60,6 +62,7 @@ private:
     std::size_t current_ = 0;
     std::size_t focus_pane_ = 0, pointer_pane_ = 0, press_pane_ = 0;
     bool announce_gamepads_ = true;
+    bool beside_ = false;
 };
 
 // The companion's parameters: its URL's query read as a form.

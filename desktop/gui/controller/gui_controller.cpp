@@ -88,6 +88,8 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     ImGui::SetCurrentContext(previous);
     write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
     if (preferences_) d.set_softer_edges(preferences_->softer_edges());
+    if (preferences_ && preferences_->graphics_power_preference() == pennon_desktop::PowerPreference::Low)
+        power_preference_ = PowerPreference::LowPower;
 
     // An old cache of textures goes, in the background, whatever happens to it.
     if (preferences_ && preferences_->cli().cache_directory.is_absolute()) {

@@ -8,11 +8,13 @@
 #include "desktop/gui/composition/gpu_wait_log.hpp"
 #include "desktop/gui/composition/renderer_notice.hpp"
 #include "desktop/gui/controller/geometry.hpp"
+#include "desktop/gui/device/made.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
+#include "desktop/gui/movie_creation/volume_controls.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -27,6 +29,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -40,12 +44,19 @@ class GlobalPreferences;
 }
 namespace pennon_frontend {
 class SystemFonts;
-}
+struct ContentDescriptor;
+}  // namespace pennon_frontend
+namespace pennon_player {
+class ActivePlayer;
+class PlayerController;
+struct LaunchOptions;
+}  // namespace pennon_player
 
 namespace pennon_gui {
 
 class MovieView;
 class MovieViewRenderer;
+class MovieTargets;
 class GuiFonts;
 class GuiTheme;
 class PortalThemeWindow;
@@ -112,9 +123,34 @@ public:
     // One picture: the movies below the band and the GUI over them in one
     // pass, presented. False when the frame was skipped.
     bool render(const MovieFrame* main, const MovieFrame* beside, bool loading);
+    // Movie creation (movie_creation/): the window's players replaced by the
+    // movie's, each drawing into a view of the targets.
+    void create_movie(pennon_player::PlayerController& players, pennon_player::LaunchOptions options,
+                      pennon_frontend::ContentDescriptor movie);
+    MovieTargets& movie_targets();
+    VolumeControls volume_controls;
+
     // After the main window's own waits on the GPU.
     void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);
     void log_gpu_waits(const GpuWaitLog::Line& line);
+
+    // --- the device that draws the window (device/) ---
+    // A device of a rung's kind on `backends`; nothing is installed.
+    std::expected<Made, std::string> make_device(RungKind kind, pennon_webgpu::ApiSet backends,
+                                                 const pennon_webgpu::Instance& instance, bool must_be_gpu);
+    // Installs the made device and moves every player onto it.
+    void use_device(const std::vector<pennon_player::ActivePlayer*>& players, Made made, std::string_view reason);
+    // --- GPU-loss recovery (recovery/) ---
+    // Called at a redraw while the device set is marked lost, until it answers
+    // true (a new device in use); doesn't return when the run gives up on the GPU.
+    bool replace_lost_device(const std::vector<pennon_player::ActivePlayer*>& players);
+    // At a redraw, before the players are locked: true when the device set is
+    // usable (not lost, or just replaced); false asks for another redraw.
+    bool recover_at_redraw(const pennon_player::PlayerController& players);
+    void note_losses(pennon_webgpu::Api api, bool lost_often);
+    void say_if_no_gpu_retry();
+    bool device_lost() const;
+    std::uint64_t surface_generation() const { return surface_generation_; }
 
     PennonGui& gui() { return *gui_; }
     const std::shared_ptr<pennon_render_gpu::Descriptors>& descriptors() const { return descriptors_; }
@@ -188,6 +224,13 @@ private:
     std::shared_ptr<PortalThemeWindow> theme_window_;
     std::unique_ptr<GuiTheme> theme_controller_;
     std::unique_ptr<GuiFonts> gui_fonts_;
+    std::shared_ptr<MovieTargets> movie_targets_;
+    pennon_webgpu::PowerPreference power_preference_ = pennon_webgpu::PowerPreference::HighPerformance;
+    std::uint64_t surface_generation_ = 0;
+    // GPU-loss recovery: when the latest attempt began (cleared by a success),
+    // and the skipped-menus notice given since the device was put in use.
+    std::optional<pennon_platform::Instant> last_replace_try_;
+    bool lost_gpu_said_ = false;
     // Before the toolkit's frame: the theme's style and the fonts the frame's language needs.
     void prepare_frame();
 };

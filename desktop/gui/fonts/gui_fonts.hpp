@@ -18,6 +18,8 @@ public:
              float size_pixels = 13.0f);
 
     const GuiFontDefinitions& definitions() const { return definitions_; }
+    // Changed before `use_again` (a new device's fonts).
+    GuiFontDefinitions& definitions() { return definitions_; }
     // Before NewFrame, with the language the frame's texts are in: builds
     // the atlas when needed. True when built: upload its texture again.
     bool prepare(ImFontAtlas& atlas, const pennon_desktop::LanguageIdentifier& language);

@@ -1,0 +1,51 @@
+#pragma once
+// The movie views that movie creation makes, one per player in the player
+// list's order, each the target of that player's presenter of CPU pictures:
+// the renderer maker that builds a player's hybrid renderer on its view, and
+// each player's frame for the window's redraw.
+#include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/movie/movie_presenter.hpp"
+#include "desktop/player/renderer.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace pennon_player {
+class ActivePlayer;
+}
+
+namespace pennon_gui {
+
+// One player's view and the presenter that shows its CPU pictures there.
+struct MovieTarget {
+    MovieTarget(std::shared_ptr<pennon_render_gpu::Descriptors> descriptors, MovieView view,
+                MoviePresenter::MakeTarget make_target);
+    MoviePresenter presenter;
+    MoviePresenterWindow window;
+};
+
+class MovieTargets {
+public:
+    // The maker a window's player controller builds every player's renderer
+    // with: a view on the controller's device set sized to its surface, and
+    // the hybrid renderer showing its pictures there. The controller and
+    // these targets outlive the players made.
+    pennon_player::RendererMaker renderer_maker(GuiController& controller);
+
+    // Only once the players drawing into them are gone.
+    void clear() { targets_.clear(); }
+    std::size_t size() const { return targets_.size(); }
+    // None for a player whose renderer has no view (the plain CPU renderer).
+    const MovieTarget* at(std::size_t index) const { return index < targets_.size() ? targets_[index].get() : nullptr; }
+    MovieTarget* at(std::size_t index) { return index < targets_.size() ? targets_[index].get() : nullptr; }
+
+    // The frame of the player at `index` of the list (its lock held by the
+    // caller); none when it has no view.
+    std::optional<MovieFrame> frame(std::size_t index, pennon_player::ActivePlayer& player) const;
+
+private:
+    std::vector<std::unique_ptr<MovieTarget>> targets_;
+};
+
+}  // namespace pennon_gui
