@@ -17,6 +17,8 @@
 
 #include <SDL.h>
 
+#include "desktop/gui/tests/sdl_video.hpp"
+
 #include <fstream>
 
 namespace pennon_gui {
@@ -60,7 +62,7 @@ struct RecoveryPlayers : ::testing::Test {
 
     void SetUp() override {
         pennon_testlib::use_software_driver();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
         window = SDL_CreateWindow("recovery players test", 0, 0, 320, 200, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         auto handle = window_handle(window);
@@ -86,7 +88,6 @@ struct RecoveryPlayers : ::testing::Test {
         if (controller) controller->descriptors()->device.poll(true);
         controller.reset();
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
     void write(const char* name, const std::vector<std::uint8_t>& bytes) {
         std::ofstream(dir.path / name, std::ios::binary)

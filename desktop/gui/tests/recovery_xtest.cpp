@@ -15,6 +15,8 @@
 
 #include <SDL.h>
 
+#include "desktop/gui/tests/sdl_video.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -30,7 +32,7 @@ struct RecoveryWindow : ::testing::Test {
 
     void SetUp() override {
         pennon_testlib::use_software_driver();
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
         window = SDL_CreateWindow("recovery test", 0, 0, 320, 200, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         auto handle = window_handle(window);
@@ -46,7 +48,6 @@ struct RecoveryWindow : ::testing::Test {
         if (controller) controller->descriptors()->device.poll(true);
         controller.reset();
         if (window) SDL_DestroyWindow(window);
-        SDL_Quit();
     }
 
     void lose() {
