@@ -34,6 +34,7 @@ pennon_player::RendererMaker MovieTargets::renderer_maker(GuiController& control
         auto target = std::make_unique<MovieTarget>(descriptors, make_view(*descriptors, width, height), make_view);
         target->presenter.set_viewport(std::max(setup.width, 1u), std::max(setup.height, 1u));
         hybrid->set_window_target(&target->window);
+        target->hybrid = hybrid;
         targets_.push_back(std::move(target));
         return made;
     };
@@ -47,6 +48,8 @@ std::optional<MovieFrame> MovieTargets::frame(std::size_t index, pennon_player::
     frame.player = &player.player();
     frame.view = &t.presenter.target();
     std::tie(frame.drawn_width, frame.drawn_height) = t.presenter.drawn_size();
+    if (const auto& changes = t.hybrid->changes(); changes.counter > 0)
+        frame.renderer_change.emplace(static_cast<std::uint32_t>(changes.counter), changes.last.describe());
     return frame;
 }
 

@@ -14,6 +14,9 @@
 namespace pennon_player {
 class ActivePlayer;
 }
+namespace pennon_render_software::hybrid {
+class HybridRenderBackend;
+}
 
 namespace pennon_gui {
 
@@ -23,6 +26,9 @@ struct MovieTarget {
                 MoviePresenter::MakeTarget make_target);
     MoviePresenter presenter;
     MoviePresenterWindow window;
+    // The renderer showing its pictures here (owned by its player), whose
+    // changes of course the window's notice follows.
+    pennon_render_software::hybrid::HybridRenderBackend* hybrid = nullptr;
 };
 
 class MovieTargets {

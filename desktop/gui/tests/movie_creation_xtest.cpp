@@ -154,6 +154,8 @@ TEST_F(MovieCreation, AMovieAloneDrawsIntoItsOwnViewWithNoTabsNoBusAndABlackClea
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->view, &view);
     EXPECT_GT(frame->drawn_width, 0u);
+    // No change of course yet: the window raises no notice for it.
+    EXPECT_FALSE(frame->renderer_change);
 }
 
 TEST_F(MovieCreation, CompanionsRunAsTabsOrTheFirstBesideAndEachDrawsIntoItsView) {
