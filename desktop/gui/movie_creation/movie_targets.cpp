@@ -40,10 +40,11 @@ pennon_player::RendererMaker MovieTargets::renderer_maker(GuiController& control
     };
 }
 
-std::optional<MovieFrame> MovieTargets::frame(std::size_t index, pennon_player::ActivePlayer& player) const {
-    const MovieTarget* target = at(index);
-    if (!target) return std::nullopt;
-    const MovieTarget& t = *target;
+std::optional<MovieFrame> MovieTargets::frame(std::size_t index, pennon_player::ActivePlayer& player) {
+    if (index >= targets_.size() || !targets_[index]) return std::nullopt;
+    MovieTarget& t = *targets_[index];
+    const auto viewport = t.hybrid->viewport_dimensions();
+    t.presenter.set_viewport(std::max(viewport.width, 1u), std::max(viewport.height, 1u));
     MovieFrame frame;
     frame.player = &player.player();
     frame.view = &t.presenter.target();

@@ -46,8 +46,9 @@ public:
     const MovieTarget* at(std::size_t index) const { return index < targets_.size() ? targets_[index].get() : nullptr; }
 
     // The frame of the player at `index` of the list (its lock held by the
-    // caller); none when it has no view.
-    std::optional<MovieFrame> frame(std::size_t index, pennon_player::ActivePlayer& player) const;
+    // caller); none when it has no view. The presenter takes its renderer's
+    // viewport first, so the drawn size follows the player's.
+    std::optional<MovieFrame> frame(std::size_t index, pennon_player::ActivePlayer& player);
 
 private:
     std::vector<std::unique_ptr<MovieTarget>> targets_;
