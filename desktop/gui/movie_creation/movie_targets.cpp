@@ -34,19 +34,23 @@ pennon_player::RendererMaker MovieTargets::renderer_maker(GuiController& control
         auto target = std::make_unique<MovieTarget>(descriptors, make_view(*descriptors, width, height), make_view);
         target->presenter.set_viewport(std::max(setup.width, 1u), std::max(setup.height, 1u));
         hybrid->set_window_target(&target->window);
+        target->hybrid = hybrid;
         targets_.push_back(std::move(target));
         return made;
     };
 }
 
-std::optional<MovieFrame> MovieTargets::frame(std::size_t index, pennon_player::ActivePlayer& player) const {
-    const MovieTarget* target = at(index);
-    if (!target) return std::nullopt;
-    const MovieTarget& t = *target;
+std::optional<MovieFrame> MovieTargets::frame(std::size_t index, pennon_player::ActivePlayer& player) {
+    if (index >= targets_.size() || !targets_[index]) return std::nullopt;
+    MovieTarget& t = *targets_[index];
+    const auto viewport = t.hybrid->viewport_dimensions();
+    t.presenter.set_viewport(std::max(viewport.width, 1u), std::max(viewport.height, 1u));
     MovieFrame frame;
     frame.player = &player.player();
     frame.view = &t.presenter.target();
     std::tie(frame.drawn_width, frame.drawn_height) = t.presenter.drawn_size();
+    if (const auto& changes = t.hybrid->changes(); changes.counter > 0)
+        frame.renderer_change.emplace(static_cast<std::uint32_t>(changes.counter), changes.last.describe());
     return frame;
 }
 

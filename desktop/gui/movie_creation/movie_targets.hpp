@@ -14,6 +14,9 @@
 namespace pennon_player {
 class ActivePlayer;
 }
+namespace pennon_render_software::hybrid {
+class HybridRenderBackend;
+}
 
 namespace pennon_gui {
 
@@ -23,6 +26,9 @@ struct MovieTarget {
                 MoviePresenter::MakeTarget make_target);
     MoviePresenter presenter;
     MoviePresenterWindow window;
+    // The renderer showing its pictures here (owned by its player), whose
+    // changes of course the window's notice follows.
+    pennon_render_software::hybrid::HybridRenderBackend* hybrid = nullptr;
 };
 
 class MovieTargets {
@@ -41,8 +47,9 @@ public:
     MovieTarget* at(std::size_t index) { return index < targets_.size() ? targets_[index].get() : nullptr; }
 
     // The frame of the player at `index` of the list (its lock held by the
-    // caller); none when it has no view.
-    std::optional<MovieFrame> frame(std::size_t index, pennon_player::ActivePlayer& player) const;
+    // caller); none when it has no view. The presenter takes its renderer's
+    // viewport first, so the drawn size follows the player's.
+    std::optional<MovieFrame> frame(std::size_t index, pennon_player::ActivePlayer& player);
 
 private:
     std::vector<std::unique_ptr<MovieTarget>> targets_;

@@ -154,7 +154,13 @@ TEST_F(MovieCreation, AMovieAloneDrawsIntoItsOwnViewWithNoTabsNoBusAndABlackClea
     const auto frame = controller->movie_targets().frame(0, *players->players()[0]);
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->view, &view);
-    EXPECT_GT(frame->drawn_width, 0u);
+    // The player's viewport made smaller: the drawn size follows it.
+    players->players()[0]->player().set_viewport_dimensions({160, 100, 1.0});
+    const auto smaller = controller->movie_targets().frame(0, *players->players()[0]);
+    ASSERT_TRUE(smaller);
+    EXPECT_EQ(std::pair(smaller->drawn_width, smaller->drawn_height), std::pair(160u, 100u));
+    // No change of course yet: the window raises no notice for it.
+    EXPECT_FALSE(frame->renderer_change);
 }
 
 TEST_F(MovieCreation, CompanionsRunAsTabsOrTheFirstBesideAndEachDrawsIntoItsView) {
