@@ -17,6 +17,7 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/draw_scale/moves_shown.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
@@ -167,6 +168,8 @@ void HybridRenderBackend::give_back_cpu_pixels(Instant now, bool memory_tight) {
 
 void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandList commands,
                                        std::vector<pennon_render::BitmapCacheEntry> caches) {
+    // Moves of this frame reach the GUI's change board.
+    const MovesShown moves_shown(changes_, router_);
     // A. Start of the frame.
     if (meshes_remade_) ++meshes_remade_total_;
     meshes_remade_ = false;

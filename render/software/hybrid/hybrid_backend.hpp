@@ -218,6 +218,8 @@ private:
     UploadSettings upload_settings_;
     bool leave_window_ = false;
     bool said_format_ = false;
+    // The start rule held for the window's device (undone on another).
+    bool start_rule_applied_ = false;
 
     // Geometry.
     std::uint32_t width_ = 1;
