@@ -18,6 +18,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
 #include "render/software/hybrid/draw_scale/moves_shown.hpp"
+#include "render/software/hybrid/memory/router_hooks.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
@@ -112,9 +113,10 @@ HybridRenderBackend::~HybridRenderBackend() {
     if (cpu_) cpu_->wait();
 }
 
-BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) const {
+BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) {
     BackendMemory::Frame f;
     f.now = now;
+    reach_router(f, router_);
     f.raster_off = raster_off_;
     f.frames_on_cpu = router_.side() == Side::Cpu;
     f.width = width_;

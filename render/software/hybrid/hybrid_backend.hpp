@@ -178,7 +178,7 @@ private:
     // Why the GPU may not draw now, none when it may.
     std::optional<std::string> gpu_ok_for();
     // What the memory policy weighs of this frame.
-    BackendMemory::Frame memory_frame(pennon_platform::Instant now) const;
+    BackendMemory::Frame memory_frame(pennon_platform::Instant now);
     // Makes the GPU side, or says why it can't be made.
     std::optional<std::string> make_gpu_side_now();
     // Makes the GPU side; when it can't be, says so and keeps frames on the CPU.

@@ -124,6 +124,7 @@ public:
     // The return rule in force, and its reason; logged when it changes.
     std::pair<ReturnMode, std::string> tell_return();
     static bool shed_lately(std::optional<Instant> at, Instant now);
+    std::optional<Instant> last_shed() const { return last_shed_; }
 
     // --- damping ---
     bool may_escape_keeping(Instant now, std::uint32_t keep);
