@@ -18,6 +18,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
 #include "render/software/hybrid/draw_scale/moves_shown.hpp"
+#include "render/software/hybrid/gpu_side/leave_gpu.hpp"
 #include "render/software/hybrid/memory/router_hooks.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
@@ -272,10 +273,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
             // The decision after the frame, unless it was asked before drawing.
             if (!decided_before) {
                 const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
-                    router_.switch_to(Side::Cpu, now, decision->reason);
-                    router_.mark_hopeless_after_leave();
-                }
+                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu)
+                    leave_gpu_for(decision->reason, now);
             }
             return;
         }
@@ -315,9 +314,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (!decided_before) {
         const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
         if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
-            router_.switch_to(Side::Cpu, now, decision->reason);
-            // A hopeless GPU side is let go of by the GPU side's release.
-            router_.mark_hopeless_after_leave();
+            leave_gpu_for(decision->reason, now);
         } else if (decision && decision->side == Side::Gpu && router_.side() == Side::Cpu && make_gpu_side_or_say()) {
             router_.switch_to(Side::Gpu, now, decision->reason);
         }
@@ -326,6 +323,13 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // N. End of the frame.
     memory_->after_frame(memory_frame(now));
     scene_changed_ = false;
+}
+
+void HybridRenderBackend::leave_gpu_for(std::string_view reason, Instant now) {
+    leave_gpu(router_, gpu_.side ? &gpu_.side->gpu_frames : nullptr, now, reason, [this](std::string_view why) {
+        release_gpu_now(why);
+        note_gpu_count();
+    });
 }
 
 bool HybridRenderBackend::make_gpu_side_or_say() {

@@ -183,6 +183,8 @@ private:
     std::optional<std::string> make_gpu_side_now();
     // Makes the GPU side; when it can't be, says so and keeps frames on the CPU.
     bool make_gpu_side_or_say();
+    // The router's decision sent frames to the CPU (a hopeless side let go of).
+    void leave_gpu_for(std::string_view reason, pennon_platform::Instant now);
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
     bool memory_tight_for_frame() const;
     // Times the CPU frame that finished, if one did.
