@@ -68,6 +68,8 @@ public:
     void set_try_pending() { try_state_ = TryState::Pending; }
     // The GPU's figures are forgotten at the next move to the GPU.
     void forget_gpu_figures_at_next_move() { forget_gpu_figures_ = true; }
+    // The GPU's figures are forgotten now (they were measured at another drawn size).
+    void forget_gpu_figures_now() { forget_gpu(); }
     // The GPU side stopped making frames (since then).
     void mark_unmade(Instant now) {
         unmade_ = true;
