@@ -158,10 +158,17 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         pennon_render_gpu::perf::UPLOADED.load() - uploaded_before >= (std::uint64_t{1} << 20) || meshes_remade_;
     frame.in_load_stretch = loads_began_.has_value();
     feed_gpu_main(router_, frame.getting_ready, frame.main_ms);
-    d.queue.on_submitted_work_done([done = frame.done, submitted = start] {
-        done->store(done_ns(submitted, pennon_platform::now()), std::memory_order_release);
-    });
-    side.gpu_frames.push_back(std::move(frame));
+    if (router_.old().timing) {
+        // The old rule takes the side's measured GPU time; no frame is queued
+        // (nothing would harvest it).
+        d.device.poll(false);
+        feed_old_timing(router_, *side.gpu_time, pennon_platform::now());
+    } else {
+        d.queue.on_submitted_work_done([done = frame.done, submitted = start] {
+            done->store(done_ns(submitted, pennon_platform::now()), std::memory_order_release);
+        });
+        side.gpu_frames.push_back(std::move(frame));
+    }
 
     // 15. The side drew.
     side.last_gpu_frame = pennon_platform::now();

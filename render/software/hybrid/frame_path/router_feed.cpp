@@ -28,6 +28,11 @@ void feed_gpu_main(Router& router, bool getting_ready, float main_ms) {
     if (std::isfinite(main_ms)) router.set_pending_wait(std::max(main_ms, 0.0f), getting_ready);
 }
 
+void feed_old_timing(Router& router, std::atomic<std::uint64_t>& gpu_time_ns, pennon_platform::Instant now) {
+    const std::uint64_t ns = gpu_time_ns.exchange(0);
+    if (ns != 0) router.note_gpu(now, static_cast<float>(static_cast<double>(ns) / 1e6));
+}
+
 void feed_gpu_frame(Router& router, const std::optional<Estimate>& estimate, pennon_platform::Instant now) {
     if (router.pin() != Route::Auto) return;
     router.note_gpu_frame(estimate, now);
