@@ -17,6 +17,9 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/draw_scale/moves_shown.hpp"
+#include "render/software/hybrid/gpu_side/leave_gpu.hpp"
+#include "render/software/hybrid/memory/router_hooks.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
@@ -111,9 +114,10 @@ HybridRenderBackend::~HybridRenderBackend() {
     if (cpu_) cpu_->wait();
 }
 
-BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) const {
+BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) {
     BackendMemory::Frame f;
     f.now = now;
+    reach_router(f, router_);
     f.raster_off = raster_off_;
     f.frames_on_cpu = router_.side() == Side::Cpu;
     f.width = width_;
@@ -167,13 +171,15 @@ void HybridRenderBackend::give_back_cpu_pixels(Instant now, bool memory_tight) {
 
 void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandList commands,
                                        std::vector<pennon_render::BitmapCacheEntry> caches) {
+    // Moves of this frame reach the GUI's change board.
+    const MovesShown moves_shown(changes_, router_);
     // A. Start of the frame.
     if (meshes_remade_) ++meshes_remade_total_;
     meshes_remade_ = false;
     skipped_frame_ = false;
     kept_commands_.reset();
-    // Below a draw scale of 1 frames would be drawn smaller; nothing here lowers
-    // the scale, so every frame is drawn at window size.
+    // Below a draw scale of 1 the frame is drawn smaller and stretched to the window.
+    auto unscaled = scale_to_drawn(commands);
     const Instant now = pennon_platform::now();
     frame_started_ = now;
 
@@ -264,14 +270,14 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
             }
             drew_on_gpu_ = true;
             scene_changed_ = false;
+            if (unscaled) kept_commands_ = std::move(unscaled);
             // The decision after the frame, unless it was asked before drawing.
             if (!decided_before) {
                 const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
-                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
-                    router_.switch_to(Side::Cpu, now, decision->reason);
-                    router_.mark_hopeless_after_leave();
-                }
+                if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu)
+                    leave_gpu_for(decision->reason, now);
             }
+            apply_scale();
             return;
         }
     }
@@ -285,9 +291,11 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         frame_unmade_ = false;
         caches_lost_ = true;
         memory_->after_frame(memory_frame(now));
+        apply_scale();
         return;
     }
     drew_on_gpu_ = false;
+    kept_commands_ = std::move(unscaled);
     const Instant drawing = pennon_platform::now();
     cpu_->submit_frame(clear, std::move(commands), std::move(caches));
     gpu_.last_cpu_ms = ms_between(drawing, pennon_platform::now());
@@ -310,9 +318,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (!decided_before) {
         const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
         if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
-            router_.switch_to(Side::Cpu, now, decision->reason);
-            // A hopeless GPU side is let go of by the GPU side's release.
-            router_.mark_hopeless_after_leave();
+            leave_gpu_for(decision->reason, now);
         } else if (decision && decision->side == Side::Gpu && router_.side() == Side::Cpu && make_gpu_side_or_say()) {
             router_.switch_to(Side::Gpu, now, decision->reason);
         }
@@ -321,6 +327,14 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // N. End of the frame.
     memory_->after_frame(memory_frame(now));
     scene_changed_ = false;
+    apply_scale();
+}
+
+void HybridRenderBackend::leave_gpu_for(std::string_view reason, Instant now) {
+    leave_gpu(router_, gpu_.side ? &gpu_.side->gpu_frames : nullptr, now, reason, [this](std::string_view why) {
+        release_gpu_now(why);
+        note_gpu_count();
+    });
 }
 
 bool HybridRenderBackend::make_gpu_side_or_say() {
@@ -380,10 +394,16 @@ HybridRenderBackend::Inspect HybridRenderBackend::inspect() const {
 
 // --- the rest of RenderBackend: the CPU side's own ---
 
-pennon_render::ViewportSize HybridRenderBackend::viewport_dimensions() const { return cpu_->viewport_dimensions(); }
+pennon_render::ViewportSize HybridRenderBackend::viewport_dimensions() const {
+    // The window's size: a frame drawn smaller is scaled down on the way in.
+    auto size = cpu_->viewport_dimensions();
+    size.width = width_;
+    size.height = height_;
+    return size;
+}
 
 void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize size) {
-    const auto before = cpu_->viewport_dimensions();
+    const auto before = viewport_dimensions();
     cpu_->set_viewport_dimensions(size);
     const auto after = cpu_->viewport_dimensions();
     if (after.width != before.width || after.height != before.height) whole_frames_left_ = 3;
@@ -400,6 +420,13 @@ void HybridRenderBackend::set_viewport_dimensions(pennon_render::ViewportSize si
     if (gpu_.side) {
         const auto [w, h] = drawn_size(width_, height_, draw_scale_);
         gpu_.side->renderer->set_viewport_dimensions({w, h, after.scale_factor});
+    }
+    // Drawn below the window's size: the drawn size follows the new window.
+    if (draw_scale_ < 1.0f) {
+        const auto [w, h] = drawn_size(width_, height_, draw_scale_);
+        cpu_->set_viewport_dimensions({w, h, after.scale_factor});
+        router_.around().viewport_pixels = std::uint64_t{w} * h;
+        if (gpu_.presenter) gpu_.presenter->target_mut().resize(w, h);
     }
 }
 

@@ -156,6 +156,8 @@ public:
     void set_resizing(bool resizing) override;
     void set_loads_in_flight(std::uint32_t loads) override;
     void set_partial_redraw(bool on) override;
+    void set_auto_scale(bool on) override;
+    void set_stage_scale(double scale) override;
     void note_skipped_frame() override;
     void release_unused(bool movie_hidden) override;
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
@@ -178,11 +180,17 @@ private:
     // Why the GPU may not draw now, none when it may.
     std::optional<std::string> gpu_ok_for();
     // What the memory policy weighs of this frame.
-    BackendMemory::Frame memory_frame(pennon_platform::Instant now) const;
+    BackendMemory::Frame memory_frame(pennon_platform::Instant now);
     // Makes the GPU side, or says why it can't be made.
     std::optional<std::string> make_gpu_side_now();
     // Makes the GPU side; when it can't be, says so and keeps frames on the CPU.
     bool make_gpu_side_or_say();
+    // The drawn size follows the governor's ratio.
+    void apply_scale();
+    // Scales the frame to the drawn size; answers the unscaled copy when it was.
+    std::optional<pennon_render::CommandList> scale_to_drawn(pennon_render::CommandList& commands);
+    // The router's decision sent frames to the CPU (a hopeless side let go of).
+    void leave_gpu_for(std::string_view reason, pennon_platform::Instant now);
     void give_back_cpu_pixels(pennon_platform::Instant now, bool memory_tight);
     bool memory_tight_for_frame() const;
     // Times the CPU frame that finished, if one did.
@@ -218,6 +226,8 @@ private:
     UploadSettings upload_settings_;
     bool leave_window_ = false;
     bool said_format_ = false;
+    // The start rule held for the window's device (undone on another).
+    bool start_rule_applied_ = false;
 
     // Geometry.
     std::uint32_t width_ = 1;

@@ -5,6 +5,8 @@
 #include "base/log.hpp"
 #include "render/gpu/device/admission.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/frame_path/router_feed.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/twins/to_gpu.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
@@ -51,12 +53,13 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     if (!router_.old().timing && !side.gpu_frames.empty()) {
         d.device.poll(false);
         const auto waits = recent_waits();
-        for (const auto& t : harvest(side.gpu_frames, start, waits)) {
-            if (t.left_out || t.in_load_stretch || !std::isfinite(t.figure_ms)) continue;
-            // Until the router takes GPU figures, the frame path keeps the last.
-            gpu_.last_gpu_ms = t.figure_ms;
-            ++gpu_.gpu_frames;
+        const auto timed = harvest(side.gpu_frames, start, waits);
+        for (const auto& t : timed) {
+            if (!t.left_out && !t.in_load_stretch && std::isfinite(t.figure_ms)) gpu_.last_gpu_ms = t.figure_ms;
         }
+        gpu_.gpu_frames += feed_gpu_times(router_, timed, start, [this, start](float ms) {
+            govern(governor_, changes_, router_, Side::Gpu, start, !gpu_ok_for().has_value(), ms);
+        });
     }
 
     // 5. The caches' filters in the GPU form.
@@ -110,6 +113,10 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         }
     }
 
+    // The frame's work for the router, weighed as the CPU would draw it.
+    std::optional<Estimate> work;
+    if (router_.pin() == Route::Auto) work = cpu_->estimate(clear, commands, caches);
+
     // 7. The frame in the GPU side's form.
     gpu_.refused_lately = false;
     auto gpu_commands = to_gpu(side, commands);
@@ -150,10 +157,18 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     frame.getting_ready =
         pennon_render_gpu::perf::UPLOADED.load() - uploaded_before >= (std::uint64_t{1} << 20) || meshes_remade_;
     frame.in_load_stretch = loads_began_.has_value();
-    d.queue.on_submitted_work_done([done = frame.done, submitted = start] {
-        done->store(done_ns(submitted, pennon_platform::now()), std::memory_order_release);
-    });
-    side.gpu_frames.push_back(std::move(frame));
+    feed_gpu_main(router_, frame.getting_ready, frame.main_ms);
+    if (router_.old().timing) {
+        // The old rule takes the side's measured GPU time; no frame is queued
+        // (nothing would harvest it).
+        d.device.poll(false);
+        feed_old_timing(router_, *side.gpu_time, pennon_platform::now());
+    } else {
+        d.queue.on_submitted_work_done([done = frame.done, submitted = start] {
+            done->store(done_ns(submitted, pennon_platform::now()), std::memory_order_release);
+        });
+        side.gpu_frames.push_back(std::move(frame));
+    }
 
     // 15. The side drew.
     side.last_gpu_frame = pennon_platform::now();
@@ -164,6 +179,9 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     // 17, 18. The commands kept; the CPU side's record no longer matches the window.
     kept_commands_ = std::move(commands);
     cpu_->forget_last_drawn();
+
+    // 19, 20. Counted in the router, with the frame's work.
+    feed_gpu_frame(router_, work, pennon_platform::now());
     return true;
 }
 

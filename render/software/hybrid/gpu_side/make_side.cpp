@@ -12,6 +12,7 @@
 #include "render/gpu/services/gpu_shader_services.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/memory/device_memory.hpp"
+#include "render/software/hybrid/self_check/device_rules.hpp"
 #include "render/software/hybrid/twins/to_gpu.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
 
@@ -57,6 +58,13 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
     memory_is_ram_ = gpu_memory_is_ram(*gpu_.device);
     memory_->policy().memory_is_ram = memory_is_ram_;
     warm_up_pipelines();
+    // The router's rules for this device: returns when the CPU fits, and the
+    // start on the CPU where the GPU is known slower.
+    const auto rule = self_check::apply_device_rules(router_, info, start_rule_applied_,
+                                                     raster_off_.has_value() || router_.pin() == Route::Cpu);
+    if (rule.effect != self_check::StartRule::Effect::None)
+        start_rule_applied_ = rule.effect != self_check::StartRule::Effect::Undone;
+    if (rule.stop_warm_up()) stop_warm_up();
 }
 
 void HybridRenderBackend::note_gpu_count() {

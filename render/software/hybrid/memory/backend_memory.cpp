@@ -34,6 +34,9 @@ OsReach BackendMemory::os_reach(const Frame& frame) {
     r.frames_on_cpu = frame.frames_on_cpu;
     r.raster_off = frame.raster_off.has_value();
     r.device_report = frame.device_report;
+    r.note_shed = frame.note_shed;
+    r.set_router_memory = frame.set_router_memory;
+    r.tell_return = frame.tell_return;
     if (frame.release_gpu_now) {
         r.release_gpu_now = [this, release = frame.release_gpu_now](std::string_view why) {
             side_left_ = release(why);
@@ -64,6 +67,7 @@ std::optional<std::string> BackendMemory::gpu_ok_for(const Frame& frame, bool gp
     facts.memory_refusals = frame.memory_refusals;
     facts.ran_out_at = frame.ran_out_at;
     facts.picture_fits = frame.picture_fits;
+    facts.shed_lately = frame.shed_lately;
     facts.os_memory = os_.os_memory();
     facts.full_from_ceiling = os_.full_from_ceiling();
     facts.ceiling.side_exists = frame.side_exists;
@@ -87,6 +91,7 @@ void BackendMemory::after_frame(const Frame& frame) {
     os_.shed_for_os_memory(f, os_reach(frame));
     ShedReach reach;
     reach.side_exists = frame.side_exists;
+    reach.note_shed = frame.note_shed;
     reach.our_gpu_count = [this] { return policy_.gpu.ours; };
     sheds_.shed_after_frame(policy_, reach, frame.now);
     sheds_.refuse_kept(f, os_.os_memory(), false);

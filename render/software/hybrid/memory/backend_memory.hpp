@@ -54,6 +54,11 @@ public:
         std::function<bool()> picture_fits;  // the GPU admission takes the side's picture
         // The GPU side let go of with a reason; answers whether a side is left.
         std::function<bool(std::string_view)> release_gpu_now;
+        // The router's side of the policy (memory/router_hooks).
+        bool shed_lately = false;
+        std::function<void(pennon_platform::Instant, bool)> note_shed;
+        std::function<bool(bool, bool)> set_router_memory;
+        std::function<void()> tell_return;
     };
     std::optional<std::string> gpu_ok_for(const Frame& frame, bool gpu_only_lately);
     // Before drawing: the per-frame memory check.

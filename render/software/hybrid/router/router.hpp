@@ -68,6 +68,8 @@ public:
     void set_try_pending() { try_state_ = TryState::Pending; }
     // The GPU's figures are forgotten at the next move to the GPU.
     void forget_gpu_figures_at_next_move() { forget_gpu_figures_ = true; }
+    // The GPU's figures are forgotten now (they were measured at another drawn size).
+    void forget_gpu_figures_now() { forget_gpu(); }
     // The GPU side stopped making frames (since then).
     void mark_unmade(Instant now) {
         unmade_ = true;
@@ -124,6 +126,7 @@ public:
     // The return rule in force, and its reason; logged when it changes.
     std::pair<ReturnMode, std::string> tell_return();
     static bool shed_lately(std::optional<Instant> at, Instant now);
+    std::optional<Instant> last_shed() const { return last_shed_; }
 
     // --- damping ---
     bool may_escape_keeping(Instant now, std::uint32_t keep);
