@@ -104,6 +104,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     self->memory_ =
         std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
     if (cache_folder) remember_gpu_verdicts(*cache_folder);
+    self->cache_folder_ = std::move(cache_folder);
     return self;
 }
 

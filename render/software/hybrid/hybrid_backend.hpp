@@ -22,6 +22,7 @@
 #include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 #include "render/software/hybrid/memory/backend_memory.hpp"
+#include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/router.hpp"
 #include "render/software/window/window_upload.hpp"
 
@@ -88,6 +89,12 @@ public:
     // --- the GPU side ---
     // The window's device set and its presenter: the GPU side is made on it.
     void attach_device(std::shared_ptr<pennon_render_gpu::Descriptors> device);
+    // The host's texts and run records, given before `attach_device`: the GPU
+    // trial guard is opened with them.
+    void set_host_identity(HostIdentity host) { host_ = std::move(host); }
+    // The per-device notes read at the last `attach_device` (none without a
+    // cache folder or a device).
+    const std::optional<DeviceNotes>& device_notes() const { return notes_; }
     // A device set reported its device lost: the side is let go, the loss counted.
     void let_go_of_lost_device();
     // Lets go of the side with a reason.
@@ -200,6 +207,14 @@ private:
     void warm_up_pipelines();
     void work_warm_up();
     std::pair<bool, std::uint64_t> stop_warm_up();
+    // The per-device notes (side_notes.cpp).
+    void open_notes_at_attach();
+    void open_trial_if_pending();
+    void count_trial_frame(pennon_platform::Instant now);
+    void note_hang_of_loss(std::string_view loss_text);
+    std::optional<std::filesystem::path> cache_folder_;
+    std::optional<HostIdentity> host_;
+    std::optional<DeviceNotes> notes_;
     GpuSideState gpu_;
     pennon_render::StageQuality quality_ = pennon_render::StageQuality::High;
     // Shaders the CPU side compiled (they do nothing there).

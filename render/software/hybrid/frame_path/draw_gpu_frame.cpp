@@ -38,6 +38,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         }
         if (!gpu_.side) return false;
     }
+    open_trial_if_pending();
     GpuSide& side = *gpu_.side;
     auto& d = *side.descriptors;
     // This frame's count: the twins it uses are stamped with it.
@@ -160,6 +161,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     side.last_used = *side.last_gpu_frame;
     side.drew = true;
     gpu_.memory_refusals = 0;
+    count_trial_frame(*side.last_gpu_frame);
 
     // 17, 18. The commands kept; the CPU side's record no longer matches the window.
     kept_commands_ = std::move(commands);

@@ -56,6 +56,7 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
     }
     memory_is_ram_ = gpu_memory_is_ram(*gpu_.device);
     memory_->policy().memory_is_ram = memory_is_ram_;
+    open_notes_at_attach();
     warm_up_pipelines();
 }
 
@@ -70,7 +71,10 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
         gpu_.side.reset();
         if (router_.side() == Side::Gpu) caches_lost_ = true;
     }
-    if (gpu_.side) return std::nullopt;
+    if (gpu_.side) {
+        open_trial_if_pending();
+        return std::nullopt;
+    }
     const auto now = pennon_platform::now();
     gpu_.handed_over->drain(now);
 
@@ -100,6 +104,7 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     side.twins.side_id = side.side_id;
     side.last_used = now;
     side.last_prepared = now;
+    side.trial_pending = true;
     gpu_.side = std::move(side);
     memory_->side_made(now);
     return std::nullopt;
@@ -288,12 +293,7 @@ void HybridRenderBackend::let_go_of_lost_device() {
             return ms && *ms < std::chrono::seconds(10);
         };
         if (recent(frame_age) || recent(warm_age)) {
-            PENNON_WARN(
-                kMakeTarget,
-                "The GPU hung or was reset while drawing frames or making pipelines ({}): frames are drawn on "
-                "the CPU and only shown with the GPU until this game is closed; the next game started tries the "
-                "GPU again",
-                loss.reason);
+            note_hang_of_loss(loss.reason);
             raster_off_ = "the GPU hung or was reset while drawing frames";
             stop_warm_up();
         }
