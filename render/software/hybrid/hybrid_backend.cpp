@@ -1,5 +1,7 @@
 #include "render/software/hybrid/hybrid_backend.hpp"
 
+#include "render/filters.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -408,6 +410,8 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
     pennon_render::BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
     std::pair<std::uint32_t, std::uint32_t> size, pennon_render::BitmapHandle dest,
     std::pair<std::uint32_t, std::uint32_t> dest_point, const pennon_render::Filter& filter) {
+    if (const auto* s = std::get_if<pennon_render::ShaderFilter>(&filter.value); s && !compiled_on_cpu(s->shader))
+        return apply_shader_filter_on_gpu(std::move(source), point, size, std::move(dest), dest_point, filter);
     return cpu_->apply_filter(std::move(source), point, size, std::move(dest), dest_point, filter);
 }
 

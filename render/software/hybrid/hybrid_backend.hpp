@@ -220,6 +220,11 @@ private:
     // Shaders the CPU side compiled (they do nothing there).
     std::vector<std::weak_ptr<const pennon_pixel_bender::PixelBenderShaderImpl>> cpu_shaders_;
     bool compiled_on_cpu(const pennon_pixel_bender::PixelBenderShaderHandle& shader) const;
+    // A Pixel Bender filter on bitmaps, run by the GPU side and read back (ops/).
+    std::unique_ptr<pennon_render::SyncHandle> apply_shader_filter_on_gpu(
+        pennon_render::BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
+        std::pair<std::uint32_t, std::uint32_t> size, pennon_render::BitmapHandle dest,
+        std::pair<std::uint32_t, std::uint32_t> dest_point, const pennon_render::Filter& filter);
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;
