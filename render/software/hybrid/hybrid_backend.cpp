@@ -258,6 +258,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     largest_frame_texture_ = 0;
     // A lost window device draws nothing until the window's device set is replaced.
     if (gpu_.device && gpu_.device->lost->load()) to_gpu = false;
+    // The blank-frame self-check compares this frame as the CPU draws it.
+    if (to_gpu && memory_->self_check() && memory_->self_check()->take_cpu_frame()) to_gpu = false;
     if (to_gpu && !raster_off_ && !too_big) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
         if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
@@ -275,6 +277,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
                     router_.mark_hopeless_after_leave();
                 }
             }
+            blank_check_after_frame(clear);
             return;
         }
     }
@@ -321,6 +324,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         }
     }
 
+    blank_check_after_frame(clear);
+
     // N. End of the frame.
     memory_->after_frame(memory_frame(now));
     scene_changed_ = false;
@@ -350,6 +355,7 @@ void HybridRenderBackend::show_drawn() {
     } else {
         rects = regions;
     }
+    compare_cpu_cells(frame->pixels, w, h);
     const Instant start = pennon_platform::now();
     if (picture_hook_) {
         picture_hook_(frame->pixels, w, h, rects);

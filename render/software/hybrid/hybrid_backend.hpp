@@ -210,8 +210,14 @@ private:
     // The per-device notes (side_notes.cpp).
     void open_notes_at_attach();
     void open_trial_if_pending();
+    void join_hang_notes();
+    void start_blank_check();
     void count_trial_frame(pennon_platform::Instant now);
     void note_hang_of_loss(std::string_view loss_text);
+    // The blank-frame self-check (blank_check_join.cpp).
+    void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);
+    void compare_cpu_cells(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height);
+    void blank_check_after_frame(swf::Color clear);
     std::optional<std::filesystem::path> cache_folder_;
     std::optional<HostIdentity> host_;
     std::optional<DeviceNotes> notes_;

@@ -125,6 +125,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     // 8. Drawn.
     d.gave(0);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
+    keep_gpu_picture_for_check(target.current(), target.width(), target.height());
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
         SoftBitmap* b = as_soft_bitmap(entry.handle);
