@@ -19,6 +19,7 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/draw_scale/govern.hpp"
+#include "render/software/hybrid/memory/texture_idle.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
@@ -492,6 +493,7 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
         return;
     }
     const Instant now = pennon_platform::now();
+    if (const auto idle = texture_idle::idle()) gpu_.side->let_go_idle(now, *idle);
     const Instant last = gpu_.side->last_gpu_frame.value_or(gpu_.side->last_used);
     if (now >= last && now - last >= seconds(60) && now - gpu_.side->last_used >= seconds(60)) {
         release_gpu_now("unused for 60 s");

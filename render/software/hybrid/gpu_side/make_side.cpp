@@ -227,6 +227,7 @@ std::pair<bool, float> HybridRenderBackend::prepare_gpu(const pennon_render::Com
 
 void HybridRenderBackend::release_gpu_now(std::string_view reason) {
     if (!gpu_.side) return;
+    memory_->learn_at_let_go(device_count(*gpu_.side->descriptors), pennon_platform::now());
     PENNON_INFO(kMakeTarget, "Let go of the GPU side: {}", reason);
     auto side = std::move(*gpu_.side);
     gpu_.side.reset();
