@@ -288,6 +288,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (drew_on_gpu_) cpu_->forget_last_drawn();
 
     // L. A CPU frame.
+    close_idle_trial(now);
     if (frame_unmade_) {
         frame_unmade_ = false;
         caches_lost_ = true;

@@ -164,6 +164,7 @@ public:
     void set_loads_in_flight(std::uint32_t loads) override;
     void set_partial_redraw(bool on) override;
     void note_skipped_frame() override;
+    bool note_scene_change() override;
     void release_unused(bool movie_hidden) override;
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
@@ -213,6 +214,7 @@ private:
     void join_hang_notes();
     void start_blank_check();
     void count_trial_frame(pennon_platform::Instant now);
+    void close_idle_trial(pennon_platform::Instant now);
     void note_hang_of_loss(std::string_view loss_text);
     // The blank-frame self-check (blank_check_join.cpp).
     void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);

@@ -316,6 +316,7 @@ void HybridRenderBackend::gpu_frame_unmade() {
     if (gpu_.memory_refusals != UINT32_MAX) ++gpu_.memory_refusals;
     if (gpu_.side) {
         gpu_.side->shed_unused_since(gpu_.side->frames_drawn, now);
+        gpu_.side->trial.reset();
         gpu_.side->trial_pending = true;
     }
     if (router_.side() == Side::Gpu) router_.switch_to(Side::Cpu, pennon_platform::now(), "the GPU side was let go of");

@@ -113,6 +113,14 @@ void HybridRenderBackend::count_trial_frame(pennon_platform::Instant now) {
     if (gpu_.side->trial->gpu_frame(now)) gpu_.side->trial.reset();
 }
 
+void HybridRenderBackend::close_idle_trial(pennon_platform::Instant now) {
+    if (!gpu_.side || !gpu_.side->trial) return;
+    if (now < gpu_.side->trial->opened() || now - gpu_.side->trial->opened() < std::chrono::seconds(30)) return;
+    gpu_.side->trial.reset();
+    gpu_.side->trial_pending = true;
+    PENNON_DEBUG(kNotesTarget, "GPU trial (KX-151): closed, the GPU side unused; opens at its next frame");
+}
+
 void HybridRenderBackend::note_hang_of_loss(std::string_view loss_text) {
     const auto& info = (gpu_.side ? gpu_.side->descriptors : gpu_.device)->info;
     const auto path = notes_ ? notes_->hung_note_path : std::nullopt;

@@ -172,3 +172,45 @@ TEST(HybridSideNotes, ATrialTriedAgainIsPassedByTheSidesFirstGpuFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HybridSideNotes, ATrialLeftUnusedCloses30SecondsOnAndOpensAtTheNextGpuFrame) {
+    NoteFolder folder;
+    auto d = open_integrated();
+    ASSERT_TRUE(d);
+    pennon_platform::ManualClock clock;
+    auto b = backend_with_notes(folder, d, true);
+    ASSERT_TRUE(b->device_notes().has_value());
+    ASSERT_EQ(b->device_notes()->trial, trial::Decision::None);
+    auto bitmap = *b->register_bitmap(solid(8, 8, {255, 0, 0, 255}));
+    const auto path = folder.note("gpu-trial");
+
+    b->set_side_for_test(hy::Side::Gpu);
+    draw(*b, bitmap);
+    ASSERT_TRUE(b->inspect().drew_on_gpu);
+    ASSERT_TRUE(b->gpu_side()->trial);
+    EXPECT_NE(NoteFolder::get(path).find("\nopen="), std::string::npos);
+
+    // Frames on the CPU, the side kept: the window stays open for 30 s.
+    b->set_side_for_test(hy::Side::Cpu);
+    clock.advance(std::chrono::seconds(29));
+    draw(*b, bitmap);
+    ASSERT_FALSE(b->inspect().drew_on_gpu);
+    ASSERT_NE(b->gpu_side(), nullptr);
+    EXPECT_TRUE(b->gpu_side()->trial);
+    clock.advance(std::chrono::seconds(1));
+    draw(*b, bitmap);
+    ASSERT_NE(b->gpu_side(), nullptr);
+    EXPECT_FALSE(b->gpu_side()->trial);
+    EXPECT_TRUE(b->gpu_side()->trial_pending);
+    EXPECT_FALSE(std::filesystem::exists(path));  // no strikes, no window: no note
+
+    b->set_side_for_test(hy::Side::Gpu);
+    draw(*b, bitmap);
+    ASSERT_TRUE(b->inspect().drew_on_gpu);
+    EXPECT_TRUE(b->gpu_side()->trial);
+    EXPECT_NE(NoteFolder::get(path).find("\nopen="), std::string::npos);
+}
+
+}  // namespace
