@@ -228,6 +228,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
 
     // A lost device is let go of first: frames go to the CPU at once.
     let_go_of_lost_device();
+    poll_advanced(now);
     work_warm_up();
     gpu_.handed_over->drain(now);
 

@@ -24,6 +24,7 @@
 #include "render/software/hybrid/memory/backend_memory.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/router.hpp"
+#include "render/software/hybrid/self_check/advanced_device.hpp"
 #include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -215,6 +216,14 @@ private:
     void start_blank_check();
     void count_trial_frame(pennon_platform::Instant now);
     void close_idle_trial(pennon_platform::Instant now);
+    // The advanced-blend self-check and its watched trial (advanced_join.cpp).
+    void start_advanced_if_due();
+    void poll_advanced(pennon_platform::Instant now);
+    void advanced_at_gpu_frame(pennon_platform::Instant now, std::uint64_t advanced_before);
+    void advanced_lost(std::string_view description);
+    std::optional<self_check::AdvancedRun> advanced_run_;
+    bool advanced_pending_ = false;
+    bool advanced_on_ = false;
     void note_hang_of_loss(std::string_view loss_text);
     // The blank-frame self-check (blank_check_join.cpp).
     void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);

@@ -13,18 +13,20 @@
 
 namespace pennon_render_software::hybrid {
 
+namespace blank_check = ::pennon_render_software::self_check;
+
 namespace {
 
 constexpr std::string_view kBlankJoinTarget = "pennon_render_software::hybrid";
 namespace wgpu = pennon_webgpu;
 
 // The GPU's picture read back into cells through the device set's probe pass.
-class GpuPictureProbe final : public self_check::Probe {
+class GpuPictureProbe final : public blank_check::Probe {
 public:
     GpuPictureProbe(std::shared_ptr<pennon_render_gpu::Descriptors> d,
                     std::unique_ptr<pennon_render_gpu::PictureProbe> probe)
         : d_(std::move(d)), probe_(std::move(probe)) {}
-    void start(const self_check::KeptTexture& kept) override {
+    void start(const blank_check::KeptTexture& kept) override {
         const auto* texture = static_cast<const wgpu::Texture*>(kept.texture.get());
         if (texture != nullptr && *texture) probe_->start(d_->device, d_->queue, *texture);
     }
@@ -41,7 +43,7 @@ private:
     std::unique_ptr<pennon_render_gpu::PictureProbe> probe_;
 };
 
-bool blank_join_close(const self_check::Rgb& a, const self_check::Rgb& b) {
+bool blank_join_close(const blank_check::Rgb& a, const blank_check::Rgb& b) {
     for (int i = 0; i < 3; ++i)
         if (std::abs(int{a[i]} - int{b[i]}) > 8) return false;
     return true;
@@ -53,7 +55,7 @@ void HybridRenderBackend::keep_gpu_picture_for_check(const pennon_webgpu::Textur
                                                      std::uint32_t height) {
     auto& check = memory_->self_check();
     if (!check || !picture) return;
-    self_check::KeptTexture kept;
+    blank_check::KeptTexture kept;
     kept.width = width;
     kept.height = height;
     kept.bindable = (wgpu::texture_descriptor(picture).usage & wgpu::TextureBinding) != 0;
@@ -92,7 +94,7 @@ void HybridRenderBackend::compare_cpu_cells(std::span<const std::uint32_t> pixel
 void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
     auto& check = memory_->self_check();
     if (!check) return;
-    self_check::FrameFacts facts;
+    blank_check::FrameFacts facts;
     facts.now = pennon_platform::now();
     facts.moves = router_.moves();
     facts.drew_on_gpu = drew_on_gpu_;
@@ -101,7 +103,7 @@ void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
     facts.drawn_width = w;
     facts.drawn_height = h;
     const auto device = gpu_.device;
-    const self_check::ProbeMaker make_probe = [device]() -> std::unique_ptr<self_check::Probe> {
+    const blank_check::ProbeMaker make_probe = [device]() -> std::unique_ptr<blank_check::Probe> {
         if (!device) return nullptr;
         auto probe = pennon_render_gpu::PictureProbe::try_new(*device);
         if (!probe) return nullptr;
@@ -112,7 +114,7 @@ void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
         cpu_->forget_last_drawn();
     }
 
-    self_check::StepDownReach reach;
+    blank_check::StepDownReach reach;
     const std::string step_key = check->step_key;
     const auto note_path = check->note_path;
     reach.write_note = [step_key, note_path](std::uint8_t step) -> std::expected<void, std::string> {
@@ -131,7 +133,7 @@ void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
         if (device) device->set_draw_caution(f[0], f[1], f[2]);
     };
     reach.stop_warm_up = [this] { stop_warm_up(); };
-    self_check::step_self_check_down(check, raster_off_, reach);
+    blank_check::step_self_check_down(check, raster_off_, reach);
 }
 
 }  // namespace pennon_render_software::hybrid

@@ -107,6 +107,7 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     side.trial_pending = true;
     gpu_.side = std::move(side);
     memory_->side_made(now);
+    start_advanced_if_due();
     return std::nullopt;
 }
 
@@ -295,6 +296,7 @@ void HybridRenderBackend::let_go_of_lost_device() {
         };
         if (recent(frame_age) || recent(warm_age)) {
             note_hang_of_loss(loss.reason);
+            advanced_lost(loss.reason);
             raster_off_ = "the GPU hung or was reset while drawing frames";
             stop_warm_up();
         }

@@ -16,6 +16,8 @@
 
 namespace pennon_render_software::hybrid {
 
+namespace blank_check = ::pennon_render_software::self_check;
+
 namespace {
 
 constexpr std::string_view kNotesTarget = "pennon_render_software::hybrid";
@@ -37,6 +39,9 @@ void HybridRenderBackend::open_notes_at_attach() {
     raster_off_ = notes_->raster_off;
     join_hang_notes();
     start_blank_check();
+    advanced_run_.reset();
+    advanced_on_ = false;
+    advanced_pending_ = notes_->advanced.check_due() && notes_->advanced.advanced.has_value();
     if (notes_->trial_holds || notes_->hung_here) {
         // Nothing is drawn on the GPU this run: no pipelines made ahead for it.
         const auto [any, left] = stop_warm_up();
@@ -71,7 +76,7 @@ void HybridRenderBackend::start_blank_check() {
     check.reset();
     const auto& info = gpu_.device->info;
     const auto note = GpuNote::read(notes_->step_note_path);
-    self_check::StartFacts facts;
+    blank_check::StartFacts facts;
     facts.machine_memory_known = machine_memory_.has_value();
     facts.gl = info.backend == pennon_webgpu::Api::Gl;
     facts.adapter_name = info.name;
@@ -83,11 +88,11 @@ void HybridRenderBackend::start_blank_check() {
         facts.note_step = static_cast<std::uint8_t>(std::min<std::uint32_t>(note->step, 255));
     }
     facts.step_key = notes_->step_key;
-    const auto step = self_check::start_self_check(facts);
+    const auto step = blank_check::start_self_check(facts);
     if (!step) return;
-    const auto& flags = self_check::caution(*step).flags;
+    const auto& flags = blank_check::caution(*step).flags;
     if (*step >= 3 || !flags) {
-        raster_off_ = std::string(self_check::kBlankReason);
+        raster_off_ = std::string(blank_check::kBlankReason);
         return;
     }
     gpu_.device->set_draw_caution((*flags)[0], (*flags)[1], (*flags)[2]);
