@@ -1,5 +1,7 @@
 #include "render/software/hybrid/hybrid_backend.hpp"
 
+#include "render/filters.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -20,6 +22,7 @@
 #include "render/software/hybrid/draw_scale/moves_shown.hpp"
 #include "render/software/hybrid/gpu_side/leave_gpu.hpp"
 #include "render/software/hybrid/memory/router_hooks.hpp"
+#include "render/software/hybrid/memory/texture_idle.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/router/load_watch.hpp"
@@ -107,6 +110,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     self->memory_ =
         std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
     if (cache_folder) remember_gpu_verdicts(*cache_folder);
+    self->cache_folder_ = std::move(cache_folder);
     return self;
 }
 
@@ -230,6 +234,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
 
     // A lost device is let go of first: frames go to the CPU at once.
     let_go_of_lost_device();
+    poll_advanced(now);
     work_warm_up();
     gpu_.handed_over->drain(now);
 
@@ -261,6 +266,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     largest_frame_texture_ = 0;
     // A lost window device draws nothing until the window's device set is replaced.
     if (gpu_.device && gpu_.device->lost->load()) to_gpu = false;
+    // The blank-frame self-check compares this frame as the CPU draws it.
+    if (to_gpu && memory_->self_check() && memory_->self_check()->take_cpu_frame()) to_gpu = false;
     if (to_gpu && !raster_off_ && !too_big) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
         if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
@@ -277,6 +284,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
                 if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu)
                     leave_gpu_for(decision->reason, now);
             }
+            blank_check_after_frame(clear);
             apply_scale();
             return;
         }
@@ -287,6 +295,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (drew_on_gpu_) cpu_->forget_last_drawn();
 
     // L. A CPU frame.
+    close_idle_trial(now);
     if (frame_unmade_) {
         frame_unmade_ = false;
         caches_lost_ = true;
@@ -323,6 +332,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
             router_.switch_to(Side::Gpu, now, decision->reason);
         }
     }
+
+    blank_check_after_frame(clear);
 
     // N. End of the frame.
     memory_->after_frame(memory_frame(now));
@@ -361,6 +372,7 @@ void HybridRenderBackend::show_drawn() {
     } else {
         rects = regions;
     }
+    compare_cpu_cells(frame->pixels, w, h);
     const Instant start = pennon_platform::now();
     if (picture_hook_) {
         picture_hook_(frame->pixels, w, h, rects);
@@ -434,6 +446,8 @@ std::unique_ptr<pennon_render::SyncHandle> HybridRenderBackend::apply_filter(
     pennon_render::BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
     std::pair<std::uint32_t, std::uint32_t> size, pennon_render::BitmapHandle dest,
     std::pair<std::uint32_t, std::uint32_t> dest_point, const pennon_render::Filter& filter) {
+    if (const auto* s = std::get_if<pennon_render::ShaderFilter>(&filter.value); s && !compiled_on_cpu(s->shader))
+        return apply_shader_filter_on_gpu(std::move(source), point, size, std::move(dest), dest_point, filter);
     return cpu_->apply_filter(std::move(source), point, size, std::move(dest), dest_point, filter);
 }
 
@@ -508,6 +522,7 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
         return;
     }
     const Instant now = pennon_platform::now();
+    if (const auto idle = texture_idle::idle()) gpu_.side->let_go_idle(now, *idle);
     const Instant last = gpu_.side->last_gpu_frame.value_or(gpu_.side->last_used);
     if (now >= last && now - last >= seconds(60) && now - gpu_.side->last_used >= seconds(60)) {
         release_gpu_now("unused for 60 s");

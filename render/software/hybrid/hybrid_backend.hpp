@@ -22,7 +22,9 @@
 #include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 #include "render/software/hybrid/memory/backend_memory.hpp"
+#include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/router.hpp"
+#include "render/software/hybrid/self_check/advanced_device.hpp"
 #include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -88,6 +90,12 @@ public:
     // --- the GPU side ---
     // The window's device set and its presenter: the GPU side is made on it.
     void attach_device(std::shared_ptr<pennon_render_gpu::Descriptors> device);
+    // The host's texts and run records, given before `attach_device`: the GPU
+    // trial guard is opened with them.
+    void set_host_identity(HostIdentity host) { host_ = std::move(host); }
+    // The per-device notes read at the last `attach_device` (none without a
+    // cache folder or a device).
+    const std::optional<DeviceNotes>& device_notes() const { return notes_; }
     // A device set reported its device lost: the side is let go, the loss counted.
     void let_go_of_lost_device();
     // Lets go of the side with a reason.
@@ -159,6 +167,7 @@ public:
     void set_auto_scale(bool on) override;
     void set_stage_scale(double scale) override;
     void note_skipped_frame() override;
+    bool note_scene_change() override;
     void release_unused(bool movie_hidden) override;
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
@@ -208,11 +217,39 @@ private:
     void warm_up_pipelines();
     void work_warm_up();
     std::pair<bool, std::uint64_t> stop_warm_up();
+    // The per-device notes (side_notes.cpp).
+    void open_notes_at_attach();
+    void open_trial_if_pending();
+    void join_hang_notes();
+    void start_blank_check();
+    void count_trial_frame(pennon_platform::Instant now);
+    void close_idle_trial(pennon_platform::Instant now);
+    // The advanced-blend self-check and its watched trial (advanced_join.cpp).
+    void start_advanced_if_due();
+    void poll_advanced(pennon_platform::Instant now);
+    void advanced_at_gpu_frame(pennon_platform::Instant now, std::uint64_t advanced_before);
+    void advanced_lost(std::string_view description);
+    std::optional<self_check::AdvancedRun> advanced_run_;
+    bool advanced_pending_ = false;
+    bool advanced_on_ = false;
+    void note_hang_of_loss(std::string_view loss_text);
+    // The blank-frame self-check (blank_check_join.cpp).
+    void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);
+    void compare_cpu_cells(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height);
+    void blank_check_after_frame(swf::Color clear);
+    std::optional<std::filesystem::path> cache_folder_;
+    std::optional<HostIdentity> host_;
+    std::optional<DeviceNotes> notes_;
     GpuSideState gpu_;
     pennon_render::StageQuality quality_ = pennon_render::StageQuality::High;
     // Shaders the CPU side compiled (they do nothing there).
     std::vector<std::weak_ptr<const pennon_pixel_bender::PixelBenderShaderImpl>> cpu_shaders_;
     bool compiled_on_cpu(const pennon_pixel_bender::PixelBenderShaderHandle& shader) const;
+    // A Pixel Bender filter on bitmaps, run by the GPU side and read back (ops/).
+    std::unique_ptr<pennon_render::SyncHandle> apply_shader_filter_on_gpu(
+        pennon_render::BitmapHandle source, std::pair<std::uint32_t, std::uint32_t> point,
+        std::pair<std::uint32_t, std::uint32_t> size, pennon_render::BitmapHandle dest,
+        std::pair<std::uint32_t, std::uint32_t> dest_point, const pennon_render::Filter& filter);
 
     std::unique_ptr<SoftwareRenderBackend> cpu_;
     Router router_;

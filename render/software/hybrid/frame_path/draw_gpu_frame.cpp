@@ -40,6 +40,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         }
         if (!gpu_.side) return false;
     }
+    open_trial_if_pending();
     GpuSide& side = *gpu_.side;
     auto& d = *side.descriptors;
     // This frame's count: the twins it uses are stamped with it.
@@ -130,7 +131,9 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
 
     // 8. Drawn.
     d.gave(0);
+    const std::uint64_t advanced_before = d.advanced_blends.load(std::memory_order_relaxed);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
+    keep_gpu_picture_for_check(target.current(), target.width(), target.height());
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
         SoftBitmap* b = as_soft_bitmap(entry.handle);
@@ -175,6 +178,8 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     side.last_used = *side.last_gpu_frame;
     side.drew = true;
     gpu_.memory_refusals = 0;
+    count_trial_frame(*side.last_gpu_frame);
+    advanced_at_gpu_frame(*side.last_gpu_frame, advanced_before);
 
     // 17, 18. The commands kept; the CPU side's record no longer matches the window.
     kept_commands_ = std::move(commands);

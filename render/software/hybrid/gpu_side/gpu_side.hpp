@@ -14,6 +14,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/software/hybrid/frame_path/gpu_frame.hpp"
+#include "render/software/hybrid/notes/trial_guard.hpp"
 #include "render/software/hybrid/twins/gpu_copy.hpp"
 #include "render/software/hybrid/twins/handed_over.hpp"
 
@@ -58,6 +59,8 @@ struct GpuSide {
     std::optional<pennon_platform::Instant> last_trimmed;
     bool held_for_ops = false;
     bool trial_pending = false;
+    // The GPU trial's window, open while the side draws its first frames.
+    std::unique_ptr<gpu_trial::Ticket> trial;
     bool drew = false;
     // The side draws straight into the window picture.
     bool into_window = false;

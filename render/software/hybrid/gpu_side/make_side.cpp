@@ -57,6 +57,7 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
     }
     memory_is_ram_ = gpu_memory_is_ram(*gpu_.device);
     memory_->policy().memory_is_ram = memory_is_ram_;
+    open_notes_at_attach();
     warm_up_pipelines();
     // The router's rules for this device: returns when the CPU fits, and the
     // start on the CPU where the GPU is known slower.
@@ -78,7 +79,10 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
         gpu_.side.reset();
         if (router_.side() == Side::Gpu) caches_lost_ = true;
     }
-    if (gpu_.side) return std::nullopt;
+    if (gpu_.side) {
+        open_trial_if_pending();
+        return std::nullopt;
+    }
     const auto now = pennon_platform::now();
     gpu_.handed_over->drain(now);
 
@@ -108,8 +112,10 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     side.twins.side_id = side.side_id;
     side.last_used = now;
     side.last_prepared = now;
+    side.trial_pending = true;
     gpu_.side = std::move(side);
     memory_->side_made(now);
+    start_advanced_if_due();
     return std::nullopt;
 }
 
@@ -230,6 +236,7 @@ std::pair<bool, float> HybridRenderBackend::prepare_gpu(const pennon_render::Com
 
 void HybridRenderBackend::release_gpu_now(std::string_view reason) {
     if (!gpu_.side) return;
+    memory_->learn_at_let_go(device_count(*gpu_.side->descriptors), pennon_platform::now());
     PENNON_INFO(kMakeTarget, "Let go of the GPU side: {}", reason);
     auto side = std::move(*gpu_.side);
     gpu_.side.reset();
@@ -296,12 +303,8 @@ void HybridRenderBackend::let_go_of_lost_device() {
             return ms && *ms < std::chrono::seconds(10);
         };
         if (recent(frame_age) || recent(warm_age)) {
-            PENNON_WARN(
-                kMakeTarget,
-                "The GPU hung or was reset while drawing frames or making pipelines ({}): frames are drawn on "
-                "the CPU and only shown with the GPU until this game is closed; the next game started tries the "
-                "GPU again",
-                loss.reason);
+            note_hang_of_loss(loss.reason);
+            advanced_lost(loss.reason);
             raster_off_ = "the GPU hung or was reset while drawing frames";
             stop_warm_up();
         }
@@ -323,6 +326,7 @@ void HybridRenderBackend::gpu_frame_unmade() {
     if (gpu_.memory_refusals != UINT32_MAX) ++gpu_.memory_refusals;
     if (gpu_.side) {
         gpu_.side->shed_unused_since(gpu_.side->frames_drawn, now);
+        gpu_.side->trial.reset();
         gpu_.side->trial_pending = true;
     }
     if (router_.side() == Side::Gpu) router_.switch_to(Side::Cpu, pennon_platform::now(), "the GPU side was let go of");

@@ -93,6 +93,9 @@ public:
     std::optional<PendingHang>& pending_hang() { return pending_hang_; }
     std::optional<self_check::Check>& self_check() { return self_check_; }
     HangNotes& hang_notes() { return hang_notes_; }
+    // The GPU side is let go of with that GPU count: the driver's own part is
+    // learned from the moment (driver_part/let_go_learning.cpp).
+    void learn_at_let_go(std::uint64_t ours, pennon_platform::Instant now);
 
     MemoryPolicy& policy() { return policy_; }
     OsMemoryCheck& os() { return os_; }

@@ -42,6 +42,8 @@ public:
 
     // --- state for frame submission and the other parts ---
     Side side() const { return side_; }
+    // Moves between sides so far.
+    std::uint32_t moves() const { return moves_; }
     Route pin() const { return pin_; }
     void set_pin(Route pin) { pin_ = pin; }
     const Old& old() const { return old_; }

@@ -86,6 +86,15 @@ bool draws_gpu_textures(const CommandList& commands) {
 }
 
 std::optional<pennon_render::Filter> filter_to_gpu(GpuSide& side, const pennon_render::Filter& filter) {
+    if (const auto* s = std::get_if<pennon_render::ShaderFilter>(&filter.value)) {
+        // The kernel is the GPU side's own (the CPU side's never reach here);
+        // its bitmap inputs take their twins.
+        auto args = args_to_gpu(side, s->shader_args);
+        if (!args) return std::nullopt;
+        pennon_render::Filter out = filter;
+        std::get<pennon_render::ShaderFilter>(out.value).shader_args = std::move(*args);
+        return out;
+    }
     const auto* d = std::get_if<pennon_render::DisplacementMapFilter>(&filter.value);
     if (d == nullptr) return filter;
     pennon_render::Filter out = filter;

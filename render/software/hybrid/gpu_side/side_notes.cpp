@@ -1,0 +1,142 @@
+// The per-device notes joined to the GPU side: read when the backend learns
+// its adapter, the trial's window kept over the side's first GPU frames, and a
+// hang written down for the rest of the process and the next runs' log.
+#include <fmt/format.h>
+
+#include "base/log.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/hybrid/notes/gpu_note.hpp"
+#include "render/software/hybrid/notes/hang_record.hpp"
+#include "render/software/hybrid/notes/note_file.hpp"
+
+#ifndef PENNON_HYBRID_VERSION
+#define PENNON_HYBRID_VERSION "0"
+#endif
+
+namespace pennon_render_software::hybrid {
+
+namespace blank_check = ::pennon_render_software::self_check;
+
+namespace {
+
+constexpr std::string_view kNotesTarget = "pennon_render_software::hybrid";
+
+}  // namespace
+
+void HybridRenderBackend::open_notes_at_attach() {
+    notes_.reset();
+    if (!cache_folder_ || !gpu_.device) return;
+    DeviceNotesInputs in;
+    in.cache_folder = *cache_folder_;
+    in.info = gpu_.device->info;
+    in.machine_memory = machine_memory_;
+    in.host = host_;
+    in.version = PENNON_HYBRID_VERSION;
+    in.raster_off = raster_off_;
+    if (router_.pin() == Route::Cpu) in.kept_from_gpu = std::string("PENNON_ROUTE=cpu");
+    notes_ = open_device_notes(in);
+    raster_off_ = notes_->raster_off;
+    join_hang_notes();
+    start_blank_check();
+    advanced_run_.reset();
+    advanced_on_ = false;
+    advanced_pending_ = notes_->advanced.check_due() && notes_->advanced.advanced.has_value();
+    if (notes_->trial_holds || notes_->hung_here) {
+        // Nothing is drawn on the GPU this run: no pipelines made ahead for it.
+        const auto [any, left] = stop_warm_up();
+        if (any) say_pipelines_not_ahead(left);
+    }
+}
+
+void HybridRenderBackend::join_hang_notes() {
+    HangNotes& hang = memory_->hang_notes();
+    hang = HangNotes{};
+    hang.note_path = notes_->hung_note_path;
+    hang.machine_memory_known = machine_memory_.has_value();
+    if (machine_memory_) {
+        hang.device_key = [memory = *machine_memory_](const pennon_webgpu::AdapterInfo& info) {
+            return GpuNote::key(info, memory);
+        };
+    }
+    if (const auto path = notes_->hung_note_path) {
+        hang.read_gpu_key = [path = *path]() -> std::optional<std::string> {
+            auto note = GpuNote::read(path);
+            if (!note) return std::nullopt;
+            return note->gpu;
+        };
+        hang.not_hung_this_run = [path = *path](const pennon_webgpu::AdapterInfo& info) {
+            set_hung_this_run(path, info, false);
+        };
+    }
+}
+
+void HybridRenderBackend::start_blank_check() {
+    auto& check = memory_->self_check();
+    check.reset();
+    const auto& info = gpu_.device->info;
+    const auto note = GpuNote::read(notes_->step_note_path);
+    blank_check::StartFacts facts;
+    facts.machine_memory_known = machine_memory_.has_value();
+    facts.gl = info.backend == pennon_webgpu::Api::Gl;
+    facts.adapter_name = info.name;
+    facts.driver_info = info.driver_info;
+    facts.trial_keeps_cpu = notes_->trial_holds;
+    facts.route_cpu = router_.pin() == Route::Cpu;
+    if (note) {
+        facts.note_key = note->gpu;
+        facts.note_step = static_cast<std::uint8_t>(std::min<std::uint32_t>(note->step, 255));
+    }
+    facts.step_key = notes_->step_key;
+    const auto step = blank_check::start_self_check(facts);
+    if (!step) return;
+    const auto& flags = blank_check::caution(*step).flags;
+    if (*step >= 3 || !flags) {
+        raster_off_ = std::string(blank_check::kBlankReason);
+        return;
+    }
+    gpu_.device->set_draw_caution((*flags)[0], (*flags)[1], (*flags)[2]);
+    // The check decides this GPU's frames, not a device rule.
+    raster_off_.reset();
+    check.emplace();
+    check->note_path = notes_->step_note_path;
+    check->step_key = notes_->step_key;
+    check->caution_step = *step;
+    check->moves_seen = router_.moves();
+}
+
+void HybridRenderBackend::open_trial_if_pending() {
+    if (!gpu_.side || !gpu_.side->trial_pending) return;
+    gpu_.side->trial_pending = false;
+    if (!notes_ || !notes_->trial_guard) return;
+    gpu_.side->trial.reset();
+    gpu_.side->trial = gpu_trial::Ticket::open(notes_->trial_guard);
+}
+
+void HybridRenderBackend::count_trial_frame(pennon_platform::Instant now) {
+    if (!gpu_.side || !gpu_.side->trial) return;
+    if (gpu_.side->trial->gpu_frame(now)) gpu_.side->trial.reset();
+}
+
+void HybridRenderBackend::close_idle_trial(pennon_platform::Instant now) {
+    if (!gpu_.side || !gpu_.side->trial) return;
+    if (now < gpu_.side->trial->opened() || now - gpu_.side->trial->opened() < std::chrono::seconds(30)) return;
+    gpu_.side->trial.reset();
+    gpu_.side->trial_pending = true;
+    PENNON_DEBUG(kNotesTarget, "GPU trial (KX-151): closed, the GPU side unused; opens at its next frame");
+}
+
+void HybridRenderBackend::note_hang_of_loss(std::string_view loss_text) {
+    const auto& info = (gpu_.side ? gpu_.side->descriptors : gpu_.device)->info;
+    const auto path = notes_ ? notes_->hung_note_path : std::nullopt;
+    // What the note said before, put back should the next device show the
+    // hang was the change's.
+    std::optional<std::string> earlier;
+    if (path) {
+        if (auto text = read_note_file(*path)) earlier = std::move(*text);
+    }
+    hung(path, info, machine_memory_, loss_text);
+    if (path && machine_memory_) memory_->pending_hang() = PendingHang{info, std::move(earlier), false};
+}
+
+}  // namespace pennon_render_software::hybrid
