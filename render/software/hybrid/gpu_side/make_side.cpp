@@ -123,6 +123,11 @@ void HybridRenderBackend::warm_up_pipelines() {
     gpu_.warm_up.reset();
     gpu_.warm_up_running.reset();
     if (raster_off_ || !gpu_.device) return;
+    // A software driver compiles on the cores the CPU renderer draws with (and
+    // lavapipe's compiler has crashed here when pipelines were made on several
+    // threads at once): frames reach such a driver only under a test's
+    // description, so nothing is made ahead there.
+    if (gpu_.device->device.adapter_info().device_type == wgpu::DeviceType::Cpu) return;
     PENNON_INFO(kMakeTarget, "Pipelines: warmed at start, before any GPU side is made");
     auto w = pennon_render_gpu::warm_up_pipelines(gpu_.device, wgpu::TextureFormat::Rgba8Unorm);
     if (w.work()) {
