@@ -23,7 +23,7 @@
 
 #include <SDL.h>
 
-#include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/window_players.hpp"
 
 #include <fstream>
 
@@ -33,94 +33,13 @@ namespace {
 using namespace pennon_webgpu;
 namespace fs = std::filesystem;
 
-// A 200 x 100 movie on a plain background.
-std::vector<std::uint8_t> plain_movie(swfbuild::Rgba background) {
-    swfbuild::MovieBuilder m(10);
-    m.stage(200, 100).frame_rate(30).background(background);
-    m.show_frame();
-    m.end();
-    return m.build();
-}
-
 pennon_url::Url file_url(const fs::path& p) { return *pennon_url::Url::parse("file://" + p.string()); }
 
-std::array<std::uint8_t, 4> texel(const Device& device, const Queue& queue, const Texture& texture, std::uint32_t x,
-                                  std::uint32_t y) {
-    auto buffer = device.create_buffer({"", 256, BufferCopyDst | BufferMapRead});
-    auto encoder = device.create_command_encoder();
-    encoder.copy_texture_to_buffer({texture, 0, {x, y, 0}}, {buffer, {0, 256, 1}}, {1, 1, 1});
-    queue.submit({encoder.finish()});
-    bool mapped = false;
-    buffer_map_async(buffer, MapMode::Read, 0, 256, [&](MapResult r) { mapped = r == MapResult::Success; });
-    device.poll(true);
-    std::array<std::uint8_t, 4> out{};
-    if (!mapped) return out;
-    auto bytes = buffer_mapped_range(buffer, 0, 4);
-    std::copy(bytes.begin(), bytes.begin() + 4, out.begin());
-    buffer_unmap(buffer);
-    return out;
-}
-
-struct MovieCreation : ::testing::Test {
-    SDL_Window* window = nullptr;
-    std::shared_ptr<pennon_desktop::EventQueue> queue = std::make_shared<pennon_desktop::EventQueue>();
-    std::shared_ptr<pennon_player::TaskPool> tasks;
-    std::unique_ptr<GuiController> controller;
-    std::unique_ptr<pennon_player::PlayerController> players;
-    testlib::TempFolder dir{"movie-creation"};
-
-    void SetUp() override {
-        pennon_testlib::use_software_driver();
-        ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
-        window = SDL_CreateWindow("movie creation test", 0, 0, 320, 200, 0);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        auto handle = window_handle(window);
-        ASSERT_TRUE(handle);
-        auto outcome = try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200);
-        ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
-        controller =
-            std::make_unique<GuiController>(window, pennon_desktop::EventLoopProxy(queue), nullptr,
-                                            GuiController::Graphics{std::get<TryDrew>(std::move(outcome)), {}});
-        tasks = std::make_shared<pennon_player::TaskPool>(pennon_desktop::EventLoopProxy(queue));
-        players = std::make_unique<pennon_player::PlayerController>(
-            pennon_player::PlayerController::Shared{pennon_desktop::EventLoopProxy(queue),
-                                                    nullptr,
-                                                    tasks,
-                                                    controller->movie_targets().renderer_maker(*controller),
-                                                    {}});
-        write("main.swf", plain_movie({10, 20, 30, 255}));
-        write("chat.swf", plain_movie({200, 100, 50, 255}));
-        write("list.swf", plain_movie({0, 90, 0, 255}));
-    }
-    void TearDown() override {
-        players.reset();
-        tasks.reset();
-        if (controller) controller->descriptors()->device.poll(true);
-        controller.reset();
-        if (window) SDL_DestroyWindow(window);
-    }
-    void write(const char* name, const std::vector<std::uint8_t>& bytes) {
-        std::ofstream(dir.path / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+struct MovieCreation : testing::WindowPlayers {
+    MovieCreation() : WindowPlayers("movie-creation") {}
     pennon_player::ContentDescriptor movie(const char* name) { return {file_url(dir.path / name), std::nullopt}; }
     void load_all() {
         while (tasks->run_scheduled([&](pennon_player::PlayerId id) { return players->has_player(id); }) > 0) {}
-    }
-    // The player's picture drawn, then its view's texel (the 200 x 100 stage
-    // is letterboxed in the 320 x 200 view: the middle is the movie's).
-    std::array<std::uint8_t, 4> drawn_texel(std::size_t index, std::uint32_t x, std::uint32_t y) {
-        auto& p = *players->players()[index];
-        {
-            auto lock = p.lock();
-            // One frame run first: the movie's background comes with it.
-            p.player().tick(1000.0 / 30.0);
-            p.player().render_at(0);
-        }
-        const MovieTarget* target = controller->movie_targets().at(index);
-        if (!target) return {};
-        auto& d = *controller->descriptors();
-        return texel(d.device, d.queue, target->presenter.target().texture(), x, y);
     }
     bool on_a_bus(std::size_t index) {
         auto& p = *players->players()[index];
