@@ -21,7 +21,7 @@ struct DialogFilter {
     std::vector<std::string> extensions;  // without "*."
 };
 
-struct DialogSpec {
+struct DialogRequest {
     enum class Kind : unsigned char { Open, OpenMultiple, Save };
     Kind kind = Kind::Open;
     std::vector<DialogFilter> filters;  // none: every file
@@ -37,7 +37,7 @@ public:
     virtual ~DialogShower() = default;
     // Starts the dialog and returns; the answer slot is filled (or dropped,
     // which reads as cancel) when the user is done.
-    virtual void show(DialogSpec spec, pennon::Sender<DialogAnswer> answer) = 0;
+    virtual void show(DialogRequest dialog, pennon::Sender<DialogAnswer> answer) = 0;
 };
 
 // The process's GTK dialogs, started on first use.

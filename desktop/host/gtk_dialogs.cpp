@@ -17,17 +17,17 @@ constexpr const char* target = "pennon_desktop::host";
 std::mutex hook_mutex;
 std::function<void(void*)> shown_hook;
 
-const char* kind_name(DialogSpec::Kind kind) {
+const char* kind_name(DialogRequest::Kind kind) {
     switch (kind) {
-        case DialogSpec::Kind::Open: return "open file";
-        case DialogSpec::Kind::OpenMultiple: return "open files";
-        case DialogSpec::Kind::Save: return "save file";
+        case DialogRequest::Kind::Open: return "open file";
+        case DialogRequest::Kind::OpenMultiple: return "open files";
+        case DialogRequest::Kind::Save: return "save file";
     }
     return "file";
 }
 
 struct Job {
-    DialogSpec spec;
+    DialogRequest request;
     pennon::Sender<DialogAnswer> answer;
 };
 
@@ -51,19 +51,19 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
 
 gboolean show_job(gpointer data) {
     auto* job = static_cast<Job*>(data);
-    const DialogSpec& spec = job->spec;
-    const bool save = spec.kind == DialogSpec::Kind::Save;
+    const DialogRequest& request = job->request;
+    const bool save = request.kind == DialogRequest::Kind::Save;
     GtkWidget* dialog =
-        gtk_file_chooser_dialog_new(save ? (spec.title.empty() ? "Save" : spec.title.c_str()) : "Open", nullptr,
+        gtk_file_chooser_dialog_new(save ? (request.title.empty() ? "Save" : request.title.c_str()) : "Open", nullptr,
                                     save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
                                     GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-    gtk_file_chooser_set_select_multiple(chooser, spec.kind == DialogSpec::Kind::OpenMultiple);
+    gtk_file_chooser_set_select_multiple(chooser, request.kind == DialogRequest::Kind::OpenMultiple);
     if (save) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (!spec.file_name.empty()) gtk_file_chooser_set_current_name(chooser, spec.file_name.c_str());
+        if (!request.file_name.empty()) gtk_file_chooser_set_current_name(chooser, request.file_name.c_str());
     }
-    for (const auto& f : spec.filters) {
+    for (const auto& f : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.description.c_str());
         for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
@@ -82,7 +82,7 @@ gboolean show_job(gpointer data) {
 
 class GtkDialogs final : public DialogShower {
 public:
-    void show(DialogSpec spec, pennon::Sender<DialogAnswer> answer) override {
+    void show(DialogRequest request, pennon::Sender<DialogAnswer> answer) override {
         // Started with the first dialog: a movie that never asks for a file
         // never connects GTK to the display.
         std::call_once(start_, [this] {
@@ -91,11 +91,11 @@ public:
             ready_.wait(lock, [&] { return started_; });
         });
         if (!available_) {
-            PENNON_WARN(target, "Dialog not available in this build: {}", kind_name(spec.kind));
+            PENNON_WARN(target, "Dialog not available in this build: {}", kind_name(request.kind));
             std::move(answer).send(std::nullopt);
             return;
         }
-        g_idle_add(show_job, new Job{std::move(spec), std::move(answer)});
+        g_idle_add(show_job, new Job{std::move(request), std::move(answer)});
     }
 
     // At exit the GTK thread ends before the rest of the process is torn

@@ -190,32 +190,32 @@ void DesktopUiBackend::display_unsupported_video(std::string url) {
     if (parts_.open_url) parts_.open_url(*parsed);
 }
 
-std::optional<pennon::Receiver<DialogAnswer>> DesktopUiBackend::start_dialog(DialogSpec spec) {
+std::optional<pennon::Receiver<DialogAnswer>> DesktopUiBackend::start_dialog(DialogRequest dialog) {
     if (!parts_.file_picker || !parts_.file_picker->shower) return std::nullopt;
     FilePickerData& picker = *parts_.file_picker;
     if (picker.opening.exchange(true)) return std::nullopt;
     auto [tx, rx] = pennon::oneshot<DialogAnswer>();
-    picker.shower->show(std::move(spec), std::move(tx));
+    picker.shower->show(std::move(dialog), std::move(tx));
     picker.opening.store(false);
     return std::move(rx);
 }
 
 std::optional<FileDialogFuture> DesktopUiBackend::display_file_open_dialog(
     std::vector<pennon_core::FileFilter> filters) {
-    auto rx = start_dialog({DialogSpec::Kind::Open, dialog_filters(filters), {}, {}});
+    auto rx = start_dialog({DialogRequest::Kind::Open, dialog_filters(filters), {}, {}});
     if (!rx) return std::nullopt;
     return single(std::move(*rx));
 }
 
 std::optional<MultiFileDialogFuture> DesktopUiBackend::display_file_open_dialog_multiple(
     std::vector<pennon_core::FileFilter> filters) {
-    auto rx = start_dialog({DialogSpec::Kind::OpenMultiple, dialog_filters(filters), {}, {}});
+    auto rx = start_dialog({DialogRequest::Kind::OpenMultiple, dialog_filters(filters), {}, {}});
     if (!rx) return std::nullopt;
     return multiple(std::move(*rx));
 }
 
 std::optional<FileDialogFuture> DesktopUiBackend::display_file_save_dialog(std::string file_name, std::string title) {
-    auto rx = start_dialog({DialogSpec::Kind::Save, {}, std::move(file_name), std::move(title)});
+    auto rx = start_dialog({DialogRequest::Kind::Save, {}, std::move(file_name), std::move(title)});
     if (!rx) return std::nullopt;
     return single(std::move(*rx));
 }

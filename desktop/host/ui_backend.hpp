@@ -96,7 +96,7 @@ private:
 
     // Sets the opening flag, starts the dialog, clears the flag; none when
     // another dialog was being opened.
-    std::optional<pennon::Receiver<DialogAnswer>> start_dialog(DialogSpec spec);
+    std::optional<pennon::Receiver<DialogAnswer>> start_dialog(DialogRequest dialog);
 
     HostPoster poster_;
     UiBackendParts parts_;

@@ -33,11 +33,11 @@ public:
 // Answers each dialog with the queued answer; may open another dialog while it starts one.
 class FakeShower final : public DialogShower {
 public:
-    std::vector<DialogSpec> shown;
+    std::vector<DialogRequest> shown;
     std::deque<DialogAnswer> answers;
     std::function<void()> while_starting;
-    void show(DialogSpec spec, pennon::Sender<DialogAnswer> answer) override {
-        shown.push_back(std::move(spec));
+    void show(DialogRequest dialog, pennon::Sender<DialogAnswer> answer) override {
+        shown.push_back(std::move(dialog));
         if (while_starting) while_starting();
         if (answers.empty()) return;  // the sender is dropped: cancelled
         std::move(answer).send(std::move(answers.front()));
@@ -232,10 +232,10 @@ TEST(FileDialogs, ChosenFilesArriveRead) {
     auto f = ui->display_file_open_dialog({{"Text", "*.txt;*.sol", std::nullopt}, {"Any", "*.*", std::nullopt}});
     ASSERT_TRUE(f);
     ASSERT_EQ(s.shower->shown.size(), 1u);
-    const auto& spec = s.shower->shown[0];
-    EXPECT_EQ(spec.kind, DialogSpec::Kind::Open);
-    ASSERT_EQ(spec.filters.size(), 2u);
-    EXPECT_EQ(spec.filters[0].extensions, (std::vector<std::string>{"txt", "sol"}));
+    const auto& dialog = s.shower->shown[0];
+    EXPECT_EQ(dialog.kind, DialogRequest::Kind::Open);
+    ASSERT_EQ(dialog.filters.size(), 2u);
+    EXPECT_EQ(dialog.filters[0].extensions, (std::vector<std::string>{"txt", "sol"}));
     auto r = await(*f);
     ASSERT_TRUE(r && *r);
     const auto& sel = **r;
@@ -351,7 +351,7 @@ TEST(GtkDialogs, AShownDialogAnswersWithTheChosenFile) {
             dialog);
     });
     auto [tx, rx] = pennon::oneshot<DialogAnswer>();
-    gtk_dialogs()->show({DialogSpec::Kind::Open, {{"Text", {"txt"}}}, {}, {}}, std::move(tx));
+    gtk_dialogs()->show({DialogRequest::Kind::Open, {{"Text", {"txt"}}}, {}, {}}, std::move(tx));
     std::optional<std::expected<DialogAnswer, pennon::Canceled>> got;
     ASSERT_TRUE(pennon_testlib::eventually([&] {
         auto p = rx.poll(pennon::Waker());
@@ -367,7 +367,7 @@ TEST(GtkDialogs, AShownDialogAnswersWithTheChosenFile) {
 TEST(GtkDialogsNoDisplay, Cancel) {
     LogLines log;
     auto [tx, rx] = pennon::oneshot<DialogAnswer>();
-    gtk_dialogs()->show({DialogSpec::Kind::Save, {}, "a", "b"}, std::move(tx));
+    gtk_dialogs()->show({DialogRequest::Kind::Save, {}, "a", "b"}, std::move(tx));
     auto p = rx.poll(pennon::Waker());
     ASSERT_TRUE(p.is_ready());
     auto answer = p.take();

@@ -1,4 +1,4 @@
-#include "desktop/gui/root/inspector_save.hpp"
+#include "desktop/gui/root/debug_save.hpp"
 
 #include "base/log.hpp"
 #include "base/oneshot.hpp"
@@ -18,10 +18,10 @@
 namespace pennon_gui {
 
 namespace {
-constexpr const char* kInspectorSaveTarget = "pennon_gui::root";
+constexpr const char* kDebugSaveTarget = "pennon_gui::root";
 
 // Wakes a thread that blocks until a one-shot answer is in.
-class InspectorSaveWake final : public pennon::WakeSink {
+class DebugSaveWake final : public pennon::WakeSink {
 public:
     void post(pennon::TaskId) override {
         std::lock_guard lock(mutex_);
@@ -40,8 +40,8 @@ private:
     bool woken_ = false;
 };
 
-pennon_desktop::host::DialogAnswer inspector_save_wait(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer) {
-    auto sink = std::make_shared<InspectorSaveWake>();
+pennon_desktop::host::DialogAnswer debug_save_wait(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer) {
+    auto sink = std::make_shared<DebugSaveWake>();
     const pennon::Waker waker(sink, 1);
     for (;;) {
         auto polled = answer.poll(waker);
@@ -55,13 +55,13 @@ pennon_desktop::host::DialogAnswer inspector_save_wait(pennon::Receiver<pennon_d
 
 }  // namespace
 
-void run_inspector_save(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer, std::string name,
-                        std::vector<std::uint8_t> bytes) {
-    const auto chosen = inspector_save_wait(std::move(answer));
+void run_debug_save(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer, std::string name,
+                    std::vector<std::uint8_t> bytes) {
+    const auto chosen = debug_save_wait(std::move(answer));
     if (!chosen || chosen->empty()) return;
     const auto& path = chosen->front();
     if (auto written = replace_file(path, bytes); !written)
-        PENNON_ERROR(kInspectorSaveTarget, "Couldn't save {} to {}: {}", name, pennon::debug_quoted(path.string()),
+        PENNON_ERROR(kDebugSaveTarget, "Couldn't save {} to {}: {}", name, pennon::debug_quoted(path.string()),
                      written.error().message());
 }
 
@@ -108,20 +108,20 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& p
     return {};
 }
 
-std::uint32_t start_inspector_saves(pennon_desktop::host::FilePickerData& picker, std::vector<ItemToSave> items) {
+std::uint32_t start_debug_saves(pennon_desktop::host::FilePickerData& picker, std::vector<ItemToSave> items) {
     std::uint32_t started = 0;
     for (auto& item : items) {
         if (!picker.shower) continue;
         bool expected = false;
         if (!picker.opening.compare_exchange_strong(expected, true)) continue;
-        pennon_desktop::host::DialogSpec spec;
-        spec.kind = pennon_desktop::host::DialogSpec::Kind::Save;
-        spec.file_name = suggested_file_name(item.name);
+        pennon_desktop::host::DialogRequest dialog;
+        dialog.kind = pennon_desktop::host::DialogRequest::Kind::Save;
+        dialog.file_name = suggested_file_name(item.name);
         auto [sender, receiver] = pennon::oneshot<pennon_desktop::host::DialogAnswer>();
-        picker.shower->show(std::move(spec), std::move(sender));
+        picker.shower->show(std::move(dialog), std::move(sender));
         picker.opening.store(false);
         // The task owns the item and waits for the user off the main thread.
-        std::thread(run_inspector_save, std::move(receiver), std::move(item.name), std::move(item.bytes)).detach();
+        std::thread(run_debug_save, std::move(receiver), std::move(item.name), std::move(item.bytes)).detach();
         ++started;
     }
     return started;

@@ -1,7 +1,7 @@
-// Saving the debug inspector's items: names made safe for a file, the file
+// Saving the debug windows' items: names made safe for a file, the file
 // replaced only by a whole write, a panel per item in order, a busy picker
 // dropping the item, and a cancelled panel leaving nothing.
-#include "desktop/gui/root/inspector_save.hpp"
+#include "desktop/gui/root/debug_save.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
@@ -17,13 +17,13 @@ namespace {
 struct AnsweringShower final : pennon_desktop::host::DialogShower {
     std::filesystem::path folder;
     std::mutex mutex;
-    std::vector<pennon_desktop::host::DialogSpec> shown;
-    void show(pennon_desktop::host::DialogSpec spec,
+    std::vector<pennon_desktop::host::DialogRequest> shown;
+    void show(pennon_desktop::host::DialogRequest dialog,
               pennon::Sender<pennon_desktop::host::DialogAnswer> answer) override {
-        const auto path = folder / spec.file_name;
+        const auto path = folder / dialog.file_name;
         {
             std::lock_guard lock(mutex);
-            shown.push_back(spec);
+            shown.push_back(dialog);
         }
         std::move(answer).send(std::vector<std::filesystem::path>{path});
     }
@@ -31,7 +31,7 @@ struct AnsweringShower final : pennon_desktop::host::DialogShower {
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
-TEST(InspectorSave, SuggestedNamesLoseSlashesNulAndControlCharacters) {
+TEST(DebugSave, SuggestedNamesLoseSlashesNulAndControlCharacters) {
     const std::pair<std::string, std::string> cases[] = {
         {"shape.svg", "shape.svg"},
         {"../../etc/passwd", "....etcpasswd"},
@@ -42,7 +42,7 @@ TEST(InspectorSave, SuggestedNamesLoseSlashesNulAndControlCharacters) {
     for (const auto& [name, expected] : cases) EXPECT_EQ(suggested_file_name(name), expected);
 }
 
-TEST(InspectorSave, ReplacingWritesTheWholeFileAndAFailureLeavesWhatWasThere) {
+TEST(DebugSave, ReplacingWritesTheWholeFileAndAFailureLeavesWhatWasThere) {
     testlib::TempFolder folder("gui-save");
     const auto file = folder.path / "kept.bin";
     ASSERT_TRUE(replace_file(file, bytes_of("first")));
@@ -66,18 +66,18 @@ TEST(InspectorSave, ReplacingWritesTheWholeFileAndAFailureLeavesWhatWasThere) {
     EXPECT_FALSE(replace_file(folder.path / "missing" / "x.bin", bytes_of("x")));
 }
 
-TEST(InspectorSave, AFailedWriteIsLoggedWithTheQuotedPath) {
+TEST(DebugSave, AFailedWriteIsLoggedWithTheQuotedPath) {
     pennon::testing::LogLines log("pennon_gui::root");
     testlib::TempFolder folder("gui-save");
     const auto missing = folder.path / "missing" / "x.bin";
     auto [tx, rx] = pennon::oneshot<pennon_desktop::host::DialogAnswer>();
     std::move(tx).send(std::vector<std::filesystem::path>{missing});
-    run_inspector_save(std::move(rx), "x.bin", bytes_of("x"));
+    run_debug_save(std::move(rx), "x.bin", bytes_of("x"));
     const auto lines = log.starting("Couldn't save x.bin to \"" + missing.string() + "\": ");
     EXPECT_EQ(lines.size(), 1u);
 }
 
-TEST(InspectorSave, ACancelledPanelSavesNothingAndLogsNothing) {
+TEST(DebugSave, ACancelledPanelSavesNothingAndLogsNothing) {
     pennon::testing::LogLines log("pennon_gui::root");
     testlib::TempFolder folder("gui-save");
     for (int dropped = 0; dropped < 2; ++dropped) {
@@ -87,20 +87,20 @@ TEST(InspectorSave, ACancelledPanelSavesNothingAndLogsNothing) {
         } else {
             std::move(tx).send(std::nullopt);
         }
-        run_inspector_save(std::move(rx), "x.bin", bytes_of("x"));
+        run_debug_save(std::move(rx), "x.bin", bytes_of("x"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.path));
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST(InspectorSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
+TEST(DebugSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
     testlib::TempFolder folder("gui-save");
     auto shower = std::make_shared<AnsweringShower>();
     shower->folder = folder.path;
     pennon_desktop::host::FilePickerData picker;
     picker.shower = shower;
     std::vector<ItemToSave> items{{"one/a.txt", bytes_of("A")}, {"two.txt", bytes_of("B")}};
-    EXPECT_EQ(start_inspector_saves(picker, std::move(items)), 2u);
+    EXPECT_EQ(start_debug_saves(picker, std::move(items)), 2u);
     ASSERT_TRUE(pennon_testlib::eventually([&] {
         return std::filesystem::exists(folder.path / "onea.txt") && std::filesystem::exists(folder.path / "two.txt");
     }));
@@ -110,14 +110,14 @@ TEST(InspectorSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
         ASSERT_EQ(shower->shown.size(), 2u);
         EXPECT_EQ(shower->shown[0].file_name, "onea.txt");
         EXPECT_EQ(shower->shown[1].file_name, "two.txt");
-        EXPECT_EQ(shower->shown[0].kind, pennon_desktop::host::DialogSpec::Kind::Save);
+        EXPECT_EQ(shower->shown[0].kind, pennon_desktop::host::DialogRequest::Kind::Save);
         EXPECT_TRUE(shower->shown[0].filters.empty());
     }
     EXPECT_FALSE(picker.opening.load());
 
     picker.opening.store(true);
     std::vector<ItemToSave> busy{{"three.txt", bytes_of("C")}};
-    EXPECT_EQ(start_inspector_saves(picker, std::move(busy)), 0u);
+    EXPECT_EQ(start_debug_saves(picker, std::move(busy)), 0u);
     std::lock_guard lock(shower->mutex);
     EXPECT_EQ(shower->shown.size(), 2u);
 }

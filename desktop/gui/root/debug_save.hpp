@@ -1,5 +1,5 @@
 #pragma once
-// Saving what the debug inspector hands over: a save panel per item, and a
+// Saving what the debug windows hand over: a save panel per item, and a
 // task that writes the bytes to the chosen file once the user has answered.
 #include "base/oneshot.hpp"
 #include "desktop/host/file_dialogs.hpp"
@@ -33,12 +33,12 @@ std::expected<void, std::error_code> replace_file(const std::filesystem::path& p
 // The save task: waits for the panel's answer, then writes the bytes to the
 // chosen file; a cancelled panel saves nothing and logs nothing. A failed
 // write logs "Couldn't save {} to {}: {}".
-void run_inspector_save(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer, std::string name,
-                        std::vector<std::uint8_t> bytes);
+void run_debug_save(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer, std::string name,
+                    std::vector<std::uint8_t> bytes);
 
 // Starts a save panel for each item in order and hands each answer to a save
 // task. An item is dropped, silently, while the picker is busy starting another dialog.
 // Gives how many panels were started.
-std::uint32_t start_inspector_saves(pennon_desktop::host::FilePickerData& picker, std::vector<ItemToSave> items);
+std::uint32_t start_debug_saves(pennon_desktop::host::FilePickerData& picker, std::vector<ItemToSave> items);
 
 }  // namespace pennon_gui
