@@ -24,6 +24,7 @@
 namespace pennon_avm2_flash {
 namespace {
 
+using avm2::Value;
 using pennon_display::Kind;
 
 constexpr const char* kUnloadTarget = "pennon_avm2_flash::loader";

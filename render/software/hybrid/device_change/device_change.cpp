@@ -24,7 +24,7 @@ void change_device(DeviceChange& c, MemoryPolicy& policy, OsMemoryCheck& os) {
     if (raster_off && *raster_off == "a software adapter") raster_off.reset();
     // 7. The self-check starts over on the new device.
     if (c.self_check && *c.self_check) {
-        self_check::Check& check = **c.self_check;
+        ::pennon_render_software::self_check::Check& check = **c.self_check;
         check.probe.reset();
         check.restart();
         const auto& flags = self_check::caution(check.caution_step < 2 ? 1 : 2).flags;

@@ -23,7 +23,7 @@ struct DeviceChange {
 
     std::optional<std::string>* raster_off = nullptr;
     std::optional<PendingHang>* pending_hang = nullptr;
-    std::optional<self_check::Check>* self_check = nullptr;
+    std::optional<::pennon_render_software::self_check::Check>* self_check = nullptr;
     bool* keep_gpu_side = nullptr;
     HangNotes notes;
 

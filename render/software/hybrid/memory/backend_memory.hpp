@@ -91,7 +91,7 @@ public:
                                pennon_platform::Instant frame_started);
 
     std::optional<PendingHang>& pending_hang() { return pending_hang_; }
-    std::optional<self_check::Check>& self_check() { return self_check_; }
+    std::optional<::pennon_render_software::self_check::Check>& self_check() { return self_check_; }
     HangNotes& hang_notes() { return hang_notes_; }
     // The GPU side is let go of with that GPU count: the driver's own part is
     // learned from the moment (driver_part/let_go_learning.cpp).
@@ -113,7 +113,7 @@ private:
     SystemMemory system_;
     bool side_left_ = false;
     std::optional<PendingHang> pending_hang_;
-    std::optional<self_check::Check> self_check_;
+    std::optional<::pennon_render_software::self_check::Check> self_check_;
     HangNotes hang_notes_;
     std::optional<pennon_platform::Instant> ran_out_seen_;
 };
