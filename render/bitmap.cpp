@@ -28,6 +28,7 @@ Bitmap Bitmap::make(std::uint32_t width, std::uint32_t height, BitmapFormat form
 }
 
 void Bitmap::resize_data(std::size_t expected) {
+    if (data.size() == expected) return;
     PENNON_WARN("render::bitmap", "Incorrect bitmap data size, expected {} bytes, got {}", expected, data.size());
     data.resize(expected, 0);
 }

@@ -22,6 +22,11 @@ TEST(Bitmap, WrongLengthIsFixedWithAWarning) {
     EXPECT_EQ(c.data, (std::vector<std::uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(cap->count_containing("Incorrect bitmap data size, expected 12 bytes, got 3"), 1u);
     EXPECT_EQ(cap->count_containing("Incorrect bitmap data size, expected 4 bytes, got 6"), 1u);
+    // Data of the right length is left alone, with no warning.
+    Bitmap d{{1, 2, 3, 4}, 1, 1, BitmapFormat::Rgba};
+    d.resize_data(4);
+    EXPECT_EQ(d.data, (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(cap->count_containing("Incorrect bitmap data size"), 2u);
 }
 
 TEST(Bitmap, RgbToRgbaDropsPartialPixel) {
