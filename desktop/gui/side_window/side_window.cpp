@@ -126,6 +126,8 @@ void SideWindow::make_device_parts() {
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
     write_probe_ = d.device.create_buffer({"side window write probe", 4, BufferCopyDst, false});
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, height_, scale_factor());
+    view_group_ = {};
+    view_group_texture_ = {};
     if (!font_atlas_) {
         ImGuiContext* previous = ImGui::GetCurrentContext();
         ImGui::SetCurrentContext(gui_context_);

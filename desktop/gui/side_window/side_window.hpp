@@ -139,6 +139,9 @@ private:
     std::shared_ptr<pennon_webgpu::Surface> surface_;
     std::shared_ptr<MovieViewRenderer> movie_view_renderer_;
     pennon_webgpu::Buffer write_probe_;
+    // The companion's view texture bound on this window's layout.
+    pennon_webgpu::BindGroup view_group_;
+    pennon_webgpu::Texture view_group_texture_;
     std::unique_ptr<pennon_desktop::input::DesktopInput> input_;
     std::uint32_t width_ = 0, height_ = 0;
     std::array<float, 2> view_share_{1.0f, 1.0f};

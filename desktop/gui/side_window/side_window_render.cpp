@@ -136,8 +136,23 @@ bool SideWindow::render(GuiController& main, pennon_player::PlayerController& pl
                                           {clear_color_[0], clear_color_[1], clear_color_[2], clear_color_[3]},
                                           true});
         auto pass = encoder.begin_render_pass(desc);
-        if (movie && movie->view != nullptr)
-            movie_view_renderer_->draw(pass, *movie->view, MovieSlot::Beside, 0, 0, width_, height_);
+        if (movie && movie->view != nullptr) {
+            // The view's own bind group is on the main window's layout: the
+            // side window binds its texture on its own.
+            if (!view_group_ || !(view_group_texture_ == movie->view->texture())) {
+                const BindGroupEntry entries[2] = {
+                    {.binding = 0, .texture = movie->view->texture()},
+                    {.binding = 1, .sampler = movie_view_renderer_->sampler()},
+                };
+                view_group_ = d.device.create_bind_group(movie_view_renderer_->bind_group_layout(), entries);
+                view_group_texture_ = movie->view->texture();
+            }
+            pass.set_viewport(0, 0, width_, height_);
+            pass.set_pipeline(movie_view_renderer_->pipeline());
+            pass.set_bind_group(0, view_group_);
+            pass.set_vertex_buffer(0, movie_view_renderer_->vertex_buffer());
+            pass.draw(3, 1, 3);
+        }
         gui_renderer_->render(pass, draw_data);
         pass.end();
     }
