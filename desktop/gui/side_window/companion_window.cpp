@@ -172,7 +172,14 @@ void CompanionWindow::request_redraw() {
 
 bool CompanionWindow::redraw(CompanionHost& host, double time_since_tick_ms) {
     if (!window_ || host.gui == nullptr || host.players == nullptr) return false;
-    if (!window_->take_redraw()) return false;
+    bool asked = window_->take_redraw();
+    // A new frame of the companion is drawn too.
+    if (!asked && kCompanion < host.players->players().size()) {
+        auto& active = *host.players->players()[kCompanion];
+        auto lock = active.lock();
+        asked = active.player().needs_render() || active.player().needs_interpolated_render();
+    }
+    if (!asked) return false;
     return window_->render(*host.gui, *host.players, kCompanion, time_since_tick_ms);
 }
 

@@ -52,7 +52,8 @@ public:
     bool owns(const SDL_Event& event) const;
     // One of the side window's events; the companion gets its input.
     void handle_event(const SDL_Event& event, CompanionHost& host);
-    // A frame of the side window when it asked for one; true when presented.
+    // A frame of the side window when it asked for one or the companion has
+    // a new picture; true when presented.
     bool redraw(CompanionHost& host, double time_since_tick_ms);
     // Its picture changed: the side window draws at its next redraw.
     void request_redraw();

@@ -286,6 +286,26 @@ TEST_F(SideWindowOnScreen, AfterADeviceLossItDrawsAgainOnTheNewDevice) {
     EXPECT_NE(companion.window()->descriptors(), before);
 }
 
+TEST_F(SideWindowOnScreen, AReplacementOnANewInstanceGivesItANewSurface) {
+    ASSERT_TRUE(companion.run_script("toggleEx()", host));
+    ASSERT_NE(companion.window(), nullptr);
+    ASSERT_TRUE(draw_side());
+    const auto generation = controller->surface_generation();
+    auto made = controller->make_device(RungKind::Fresh, pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan),
+                                        controller->descriptors()->instance, false);
+    ASSERT_TRUE(made) << made.error();
+    std::vector<pennon_player::ActivePlayer*> all;
+    for (const auto& p : players->players()) all.push_back(p.get());
+    controller->use_device(all, std::move(*made), "a new instance");
+    ASSERT_NE(controller->surface_generation(), generation);
+
+    ASSERT_TRUE(draw_side());
+    EXPECT_FALSE(companion.window()->lost());
+    EXPECT_EQ(companion.window()->renewals(), 1u);
+    EXPECT_EQ(companion.window()->descriptors(), controller->descriptors());
+    EXPECT_EQ(side_pixel(), chat_colour);
+}
+
 TEST_F(SideWindowOnScreen, ZeroHeightDrawsNothingUntilItIsRestored) {
     ASSERT_TRUE(companion.run_script("toggleEx()", host));
     SideWindow* side = companion.window();
@@ -328,6 +348,73 @@ TEST_F(SideWindowOnScreen, AFailedOpeningShowsTheCompanionBesideForGood) {
     ASSERT_TRUE(companion.run_script("toggleEx()", host));
     ASSERT_TRUE(companion.run_script("toggleEx()", host));
     EXPECT_EQ(companion.window(), nullptr);
+}
+
+// A menu standing in for the context menu: it counts its frames and closings.
+struct CountingMenu final : SideMenu {
+    int* frames;
+    int* closings;
+    ImGuiContext** drawn_in;
+    int frames_left;
+    CountingMenu(int* f, int* c, ImGuiContext** in, int left)
+        : frames(f), closings(c), drawn_in(in), frames_left(left) {}
+    bool show(const SideMenuFrame& frame) override {
+        ++*frames;
+        *drawn_in = frame.context;
+        return --frames_left > 0;
+    }
+    pennon_core::PlayerEvent close_event() const override {
+        ++*closings;
+        return pennon_core::player_event::MouseUp{10, 10, pennon_core::MouseButton::Right};
+    }
+    bool item_chosen() const override { return false; }
+};
+
+TEST_F(SideWindowOnScreen, AnOpenMenuIsDrawnInTheSideGuiTakesTheButtonsAndClosesAgainstTheCompanion) {
+    ASSERT_TRUE(companion.run_script("toggleEx()", host));
+    SideWindow* side = companion.window();
+    ASSERT_NE(side, nullptr);
+    int frames = 0, closings = 0;
+    ImGuiContext* drawn_in = nullptr;
+    auto& active = *players->players()[CompanionWindow::kCompanion];
+    {
+        auto lock = active.lock();
+        side->open_context_menu(std::make_unique<CountingMenu>(&frames, &closings, &drawn_in, 2), active.player(), 40,
+                                40);
+    }
+    ASSERT_TRUE(side->menu_open());
+    ASSERT_TRUE(draw_side());
+    EXPECT_EQ(frames, 1);
+    EXPECT_NE(drawn_in, nullptr);
+    EXPECT_NE(drawn_in, controller->gui_context());
+
+    // While it is open a right click is the GUI's, not the movie's.
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = side->window_id();
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.x = 200;
+    click.button.y = 200;
+    EXPECT_EQ(side->handle_event(click), SideEvent::Taken);
+
+    // Its second frame ends it: closed against the companion.
+    ASSERT_TRUE(draw_side());
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(side->menu_open());
+    EXPECT_EQ(closings, 1);
+    EXPECT_EQ(side->handle_event(click), SideEvent::ToMovie);
+
+    // A menu still open when the companion leaves its window is closed first.
+    {
+        auto lock = active.lock();
+        side->open_context_menu(std::make_unique<CountingMenu>(&frames, &closings, &drawn_in, 100), active.player(), 40,
+                                40);
+    }
+    ASSERT_TRUE(companion.run_script("hideLog()", host));
+    EXPECT_EQ(companion.window(), nullptr);
+    EXPECT_EQ(closings, 2);
+    // Hidden, not beside: the main GUI's menu of the pane is closed too.
+    EXPECT_GE(pane_menus_closed, 1);
 }
 
 }  // namespace
