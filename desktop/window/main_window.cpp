@@ -13,6 +13,7 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
+#include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/host/ui_backend.hpp"
 #include "desktop/input/desktop_input.hpp"
@@ -27,6 +28,8 @@ namespace pennon_window {
 namespace {
 
 constexpr const char* target = "pennon_desktop::app";
+// The longest wait of a turn while the companion has its own window (ms).
+constexpr int kSideWindowWait = 16;
 
 // One event type for every PennonEvent: the event only wakes the loop, which
 // then drains the process's queue.
@@ -292,6 +295,8 @@ MainWindow::~MainWindow() {
     if (input_) input_->at_exit();
     schedule_.reset();
     player_.reset();
+    // The side window draws on the GUI's device set: it goes before it.
+    companion_.reset();
     // The players' renderers draw into the controller's views: they go first.
     if (config_.players) config_.players->close();
     if (gui_) gui_->movie_targets().clear();
@@ -469,7 +474,7 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
         case PennonEvent::RunPageScript:
             s.send_mouse_move();
-            if (host::process_mailbox()->take_page_script())
+            if (auto script = host::process_mailbox()->take_page_script(); script && !run_page_script(*script))
                 PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
             break;
         case PennonEvent::MovieSized:
@@ -620,6 +625,7 @@ void MainWindow::handle_event(const SDL_Event& e) {
         user_event();
         return;
     }
+    if (side_window_event(e)) return;
     if (e.type == SDL_QUIT) {
         close_requested();
     } else if (e.type == SDL_WINDOWEVENT) {
@@ -668,6 +674,9 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         const int cap = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*max_wait).count());
         timeout = timeout < 0 ? cap : std::min(timeout, cap);
     }
+    // The companion's own window is drawn at its movie's pace.
+    if (companion_ && companion_->window())
+        timeout = timeout < 0 ? kSideWindowWait : std::min(timeout, kSideWindowWait);
     SDL_Event e;
     const bool got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
     const Instant woke = pennon_platform::now();
@@ -684,6 +693,7 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         redraw_pending_ = false;
         s.redraw();
     }
+    side_window_turn();
     if (flags_.refresh_recheck.exchange(false)) update_refresh_rate();
     if (s.pacing.movie_start.kind == StartKind::Started && player_) {
         std::unique_lock lock(player_->shared().mutex, std::try_to_lock);

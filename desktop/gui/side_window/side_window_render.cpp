@@ -35,6 +35,13 @@ std::array<float, 2> side_view_share(const MovieFrame& frame) {
             static_cast<float>(frame.drawn_height) / static_cast<float>(frame.view->height())};
 }
 
+// A view smaller than the companion's drawn size is made again at that size
+// (the side window may be larger than the main window the view was made for).
+void fit_side_view(MoviePresenter& presenter) {
+    const auto [w, h] = presenter.drawn_size();
+    if (w > presenter.target_size.first || h > presenter.target_size.second) presenter.fit_target(false);
+}
+
 bool side_styles_differ(const ImGuiStyle& a, const ImGuiStyle& b) {
     return std::memcmp(a.Colors, b.Colors, sizeof(a.Colors)) != 0;
 }
@@ -60,7 +67,13 @@ bool SideWindow::render(GuiController& main, pennon_player::PlayerController& pl
     auto& active = *players.players()[companion];
     auto lock = active.lock();
     auto& player = active.player();
-    if (player.needs_render() || player.needs_interpolated_render()) player.render_at(time_since_tick_ms);
+    if (player.needs_render() || player.needs_interpolated_render()) {
+        // The view takes the companion's viewport first, so that a new size
+        // is drawn at that size.
+        (void)main.movie_targets().frame(companion, active);
+        if (MovieTarget* target = main.movie_targets().at(companion)) fit_side_view(target->presenter);
+        player.render_at(time_since_tick_ms);
+    }
     descriptors_->sync_submits();
 
     if (descriptors_ != main.descriptors()) renew(main);

@@ -214,6 +214,13 @@ TEST_F(SideWindowOnScreen, PageScriptsOpenItBesideTheMainWindowAndHideItAgain) {
     }
     ASSERT_TRUE(draw_side());
     EXPECT_EQ(side_pixel(), chat_colour);
+    // The 200 x 100 movie letterboxed at 500 x 250 in the middle of the
+    // 500 x 700 window, its view made again at the window's size.
+    const std::array<int, 3> black{0, 0, 0};
+    SDL_Window* side_sdl = companion.window()->window();
+    for (int y : {10, 200, 500, 690}) EXPECT_EQ(window_pixel(side_sdl, 250, y), black) << y;
+    for (int y : {240, 460}) EXPECT_EQ(window_pixel(side_sdl, 250, y), chat_colour) << y;
+    EXPECT_EQ(companion.window()->view_share(), (std::array<float, 2>{1.0f, 1.0f}));
     // A script that isn't one of the pane's changes nothing.
     EXPECT_FALSE(companion.run_script("toggleEx(1)", host));
     EXPECT_NE(companion.window(), nullptr);
