@@ -181,6 +181,15 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     if (config.prefs) input_options.ime_preference = config.prefs->ime_enabled();
     w->input_ = std::make_unique<pennon_desktop::input::DesktopInput>(input_options);
     MainWindow* self = w.get();
+    // The right-click menu is the GUI's: it draws it and, when it goes, gives the player its close event.
+    auto& menus = w->input_->context_menus();
+    menus.is_open = [self] { return self->gui_ && self->gui_->gui().context_menu.has_value(); };
+    menus.show = [self](pennon_core::Player& player, std::vector<pennon_core::ContextMenuItem> items,
+                        pennon_core::PlayerEvent close_event) {
+        self->gui_->gui().open_context_menu(pennon_gui::ContextMenu(std::move(items), std::move(close_event)),
+                                            pennon_gui::MenuOwner::Main, &player, nullptr);
+        self->request_redraw();
+    };
     w->schedule_ = std::make_unique<WindowSchedule>(*self, [self]() -> std::optional<RefreshReading> {
         return self->clock_ ? self->clock_->reading() : std::nullopt;
     });
@@ -492,6 +501,8 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
                     request_redraw();
                 }
             break;
+        // No problem report can be started from this window yet.
+        case PennonEvent::ReportProblem: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);
