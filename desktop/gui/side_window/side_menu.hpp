@@ -6,6 +6,9 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/preferences.hpp"
 
+#include <cstddef>
+#include <optional>
+
 struct ImGuiContext;
 
 namespace pennon_gui {
@@ -30,6 +33,9 @@ public:
     virtual pennon_core::PlayerEvent close_event() const = 0;
     // Whether an item was chosen (the movie's custom items then stay for its callback).
     virtual bool item_chosen() const = 0;
+    // The movie's item chosen in the last frame, whose callback runs on the
+    // companion once the menu is closed.
+    virtual std::optional<std::size_t> take_item_to_run() { return std::nullopt; }
 };
 
 }  // namespace pennon_gui

@@ -2,6 +2,7 @@
 #include "desktop/gui/side_window/side_window.hpp"
 
 #include "base/log.hpp"
+#include "core/input/context_menu.hpp"
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
@@ -14,6 +15,7 @@
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/side_window/side_context_menu.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
@@ -89,6 +91,21 @@ std::expected<std::unique_ptr<SideWindow>, std::string> SideWindow::new_(
     }
     side->glue_ = std::make_unique<GuiGlue>(side->gui_context_, d.device.limits().max_texture_dimension_2d);
     side->input_ = std::make_unique<pennon_desktop::input::DesktopInput>();
+    // The companion's right-click menu is this window's GUI's.
+    SideWindow* self = side.get();
+    auto& menus = side->input_->context_menus();
+    menus.is_open = [self] { return self->menu_ != nullptr; };
+    menus.show = [self](pennon_core::Player& player, std::vector<pennon_core::ContextMenuItem> items,
+                        pennon_core::PlayerEvent close_event) {
+        // The click point: the movie's coordinates are the window's pixels here.
+        double x = 0, y = 0;
+        if (const auto* up = std::get_if<pennon_core::player_event::MouseUp>(&close_event)) {
+            x = up->x;
+            y = up->y;
+        }
+        self->open_context_menu(
+            std::make_unique<SideContextMenu>(ContextMenu(std::move(items), std::move(close_event))), player, x, y);
+    };
 
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(side->window_, &w, &h);

@@ -115,7 +115,14 @@ bool SideWindow::render(GuiController& main, pennon_player::PlayerController& pl
             menu_frame.auto_scale = preferences_->auto_scale();
             menu_frame.softer_edges = preferences_->softer_edges();
         }
-        if (!menu_->show(menu_frame)) close_context_menu(player);
+        SideMenu& menu = *menu_;
+        const bool open = menu.show(menu_frame);
+        const std::optional<std::size_t> item = menu.take_item_to_run();
+        if (!open) close_context_menu(player);
+        if (item) {
+            player.run_context_menu_callback(*item);
+            player.clear_custom_menu_items();
+        }
     }
     if (glue_->requests().repaint) redraw_ = true;
 
