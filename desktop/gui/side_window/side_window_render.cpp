@@ -67,6 +67,8 @@ bool SideWindow::render(GuiController& main, pennon_player::PlayerController& pl
     auto& active = *players.players()[companion];
     auto lock = active.lock();
     auto& player = active.player();
+    // A new device set: the companion's view there is new and empty.
+    if (descriptors_ != main.descriptors()) player.ask_render();
     if (player.needs_render() || player.needs_interpolated_render()) {
         // The view takes the companion's viewport first, so that a new size
         // is drawn at that size.

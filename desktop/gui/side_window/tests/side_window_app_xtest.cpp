@@ -90,6 +90,18 @@ std::array<int, 3> shown_pixel(SDL_Window* window, int x, int y) {
     return out;
 }
 
+std::string journal_id() {
+    const std::string id = app_command_output("xdotool search --name '^Fight Journal$' 2>/dev/null");
+    return id.substr(0, id.find('\n'));
+}
+
+// The menu at the click (120, 120) read by OCR (bright text on a dark menu: negated).
+std::string window_text(const std::string& xid, const fs::path& picture) {
+    app_command_output("import -window " + xid + " -crop 320x240+110+110 +repage -negate -resize 200% " +
+                       picture.string());
+    return app_command_output("tesseract " + picture.string() + " - 2>/dev/null");
+}
+
 struct SideWindowApp : ::testing::Test {
     testlib::TempFolder home{"side-window-app"};
     std::optional<pennon_desktop::GlobalPreferences> prefs;
@@ -137,6 +149,30 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
          {std::pair{100, std::array<int, 3>{0, 0, 0}}, std::pair{350, std::array<int, 3>{200, 100, 50}},
           std::pair{650, std::array<int, 3>{0, 0, 0}}})
         EXPECT_EQ(shown_pixel(side.window(), 250, y), colour) << y;
+
+    // A right click in it opens the companion's menu in its own GUI, which
+    // reads (OCR) before and after the main window's device is lost.
+    const std::string xid = journal_id();
+    ASSERT_FALSE(xid.empty());
+    app_command_output("xdotool mousemove --window " + xid + " 120 120 click 3");
+    ASSERT_TRUE(turn_until(s, [&] { return side.menu_open(); }));
+    const auto opened_at = side.frames_presented();
+    ASSERT_TRUE(turn_until(s, [&] { return side.frames_presented() >= opened_at + 2; }));
+    std::string read = window_text(xid, home.path / "menu.png");
+    EXPECT_NE(read.find("Smooth Motion"), std::string::npos) << read;
+    EXPECT_NE(read.find("Report a problem"), std::string::npos) << read;
+
+    w.gui().descriptors()->device.lose_for_test("Device is lost");
+    const auto lost_at = side.frames_presented();
+    ASSERT_TRUE(turn_until(s, [&] { return side.renewals() >= 1 && side.frames_presented() >= lost_at + 2; }));
+    ASSERT_TRUE(side.menu_open());
+    read = window_text(xid, home.path / "menu-after-loss.png");
+    EXPECT_NE(read.find("Smooth Motion"), std::string::npos) << read;
+    EXPECT_NE(read.find("Report a problem"), std::string::npos) << read;
+
+    // Escape closes it; the companion gets its release.
+    app_command_output("xdotool key --window " + xid + " Escape");
+    ASSERT_TRUE(turn_until(s, [&] { return !side.menu_open(); }));
 
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
