@@ -186,6 +186,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     menus.is_open = [self] { return self->gui_ && self->gui_->gui().context_menu.has_value(); };
     menus.show = [self](pennon_core::Player& player, std::vector<pennon_core::ContextMenuItem> items,
                         pennon_core::PlayerEvent close_event) {
+        self->close_side_menu();
         self->gui_->gui().open_context_menu(pennon_gui::ContextMenu(std::move(items), std::move(close_event)),
                                             pennon_gui::MenuOwner::Main, &player, nullptr);
         self->request_redraw();

@@ -166,6 +166,10 @@ private:
     // turn after the main window's, with the companion ticked.
     pennon_gui::CompanionHost companion_host();
     bool side_window_event(const SDL_Event& e);
+    // One menu is open at a time: the main GUI's (or only one of the pane
+    // beside) and the side window's close before the other opens.
+    void close_main_menu(bool beside_only);
+    void close_side_menu();
     void side_window_turn();
 
     WindowConfig config_;

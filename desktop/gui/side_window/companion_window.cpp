@@ -119,6 +119,7 @@ void CompanionWindow::open_side_window(CompanionHost& host) {
         return;
     }
     window_ = std::move(*opened);
+    window_->before_menu = host.close_main_menu;
     set_side_viewport(host);
 }
 
@@ -164,6 +165,14 @@ void CompanionWindow::handle_event(const SDL_Event& event, CompanionHost& host) 
         case SideEvent::Taken:
         case SideEvent::Other: break;
     }
+}
+
+void CompanionWindow::close_menu(CompanionHost& host) {
+    if (!window_ || !window_->menu_open() || host.players == nullptr || kCompanion >= host.players->players().size())
+        return;
+    auto& active = *host.players->players()[kCompanion];
+    auto lock = active.lock();
+    window_->close_context_menu(active.player());
 }
 
 void CompanionWindow::request_redraw() {

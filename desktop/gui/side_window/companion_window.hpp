@@ -30,6 +30,9 @@ struct CompanionHost {
     // (the context menu's hook).
     std::function<void()> close_pane_menu;
     std::function<void(SDL_Window*)> set_icon;
+    // Closes the main GUI's open menu, whoever's it is, before the side
+    // window opens one.
+    std::function<void()> close_main_menu;
 };
 
 class CompanionWindow {
@@ -57,6 +60,9 @@ public:
     bool redraw(CompanionHost& host, double time_since_tick_ms);
     // Its picture changed: the side window draws at its next redraw.
     void request_redraw();
+    // Closes the side window's open menu against the companion (before the
+    // main window opens one).
+    void close_menu(CompanionHost& host);
 
     SideWindow* window() { return window_.get(); }
     bool fitted_with_companion() const { return fitted_with_companion_; }

@@ -103,6 +103,7 @@ std::expected<std::unique_ptr<SideWindow>, std::string> SideWindow::new_(
             x = up->x;
             y = up->y;
         }
+        if (self->before_menu) self->before_menu();
         self->open_context_menu(
             std::make_unique<SideContextMenu>(ContextMenu(std::move(items), std::move(close_event))), player, x, y);
     };

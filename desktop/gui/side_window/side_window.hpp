@@ -91,6 +91,9 @@ public:
     void open_context_menu(std::unique_ptr<SideMenu> menu, pennon_core::Player& player, double x, double y);
     void close_context_menu(pennon_core::Player& player);
     bool menu_open() const { return menu_ != nullptr; }
+    // Before the companion's right click opens a menu here: the main
+    // window's open menu is closed (one menu is open at a time).
+    std::function<void()> before_menu;
 
     // Whether a redraw was asked for since the last call.
     bool take_redraw();

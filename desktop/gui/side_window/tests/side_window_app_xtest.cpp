@@ -8,6 +8,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/player/controller.hpp"
@@ -169,6 +170,19 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
     read = window_text(xid, home.path / "menu-after-loss.png");
     EXPECT_NE(read.find("Smooth Motion"), std::string::npos) << read;
     EXPECT_NE(read.find("Report a problem"), std::string::npos) << read;
+
+    // One menu at a time: the main window's right click closes the side
+    // window's menu, and the side window's closes the main one's.
+    SDL_SysWMinfo main_info;
+    SDL_VERSION(&main_info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(w.window(), &main_info));
+    const std::string main_xid = std::to_string(main_info.info.x11.window);
+    app_command_output("xdotool mousemove --window " + main_xid + " 60 60 click 3");
+    ASSERT_TRUE(turn_until(s, [&] { return w.gui().gui().context_menu.has_value(); }));
+    EXPECT_FALSE(side.menu_open());
+    app_command_output("xdotool mousemove --window " + xid + " 120 120 click 3");
+    ASSERT_TRUE(turn_until(s, [&] { return side.menu_open(); }));
+    EXPECT_FALSE(w.gui().gui().context_menu.has_value());
 
     // Escape closes it; the companion gets its release.
     app_command_output("xdotool key --window " + xid + " Escape");
