@@ -20,6 +20,7 @@
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/preferences.hpp"
+#include "desktop/window/gpu_loss_hook.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
 #include "frontend-utils/system_fonts.hpp"
@@ -104,6 +105,8 @@ FitInput MainWindow::fit_input(SizeF movie) const {
     in.scale = scale_;
     in.width = config_.width;
     in.height = config_.height;
+    // The GUI's band (the movie tabs) comes on top of the movie.
+    if (gui_) in.height_offset = gui_->height_offset();
     const int index = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 32 && usable.h > 32)
@@ -146,6 +149,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     w->gui_ = std::move(*gui);
     MainWindow* me = w.get();
     w->gui_->request_redraw = [me] { me->request_redraw(); };
+    install_gpu_loss_hook();
 
     auto player = config.make_player(*w->gui_);
     if (!player) return std::unexpected(player.error());
@@ -701,6 +705,7 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         handle_event(e);
         while (SDL_PollEvent(&e)) handle_event(e);
     }
+    if (lose_gpu_if_signalled(*gui_)) redraw_pending_ = true;
     if (redraw_pending_) {
         redraw_pending_ = false;
         s.redraw();
