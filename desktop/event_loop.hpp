@@ -43,6 +43,8 @@ enum class PennonEvent : std::uint8_t {
     Ime,
     // The GUI's movie tab bar: the tab's index in `value`.
     SelectMovieTab,
+    // The context menu's "Report a problem".
+    ReportProblem,
 };
 
 // An event with its payload: a switch's 0 or 1 or an index in `value`, a

@@ -15,7 +15,8 @@ pennon_core::BuiltinItemFlags desktop_menu_items() {
 
 std::size_t ContextMenus::open(pennon_core::Player& player, double x, double y) {
     namespace pe = pennon_core::player_event;
-    const std::size_t items = player.prepare_context_menu(desktop_menu_items()).items.size();
+    std::vector<pennon_core::ContextMenuItem> items = player.prepare_context_menu(desktop_menu_items()).items;
+    const std::size_t count = items.size();
     if (saved_frame_interpolation) {
         const std::optional<bool> saved = saved_frame_interpolation();
         if (!saved) {
@@ -26,11 +27,15 @@ std::size_t ContextMenus::open(pennon_core::Player& player, double x, double y) 
             player.set_frame_interpolation(*saved);
         }
     }
-    PENNON_INFO("pennon_desktop::app", "Context menu: {} items, not shown (no GUI in this build)", items);
-    // Closed unchosen: the release it stands in for, and its items forgotten.
-    player.handle_event(pe::MouseUp{x, y, pennon_core::MouseButton::Right});
+    const pennon_core::PlayerEvent close_event = pe::MouseUp{x, y, pennon_core::MouseButton::Right};
+    if (show) {
+        show(player, std::move(items), close_event);
+        return count;
+    }
+    // Nobody to show it: closed unchosen, the player gets its release and forgets the items.
+    player.handle_event(close_event);
     player.clear_custom_menu_items();
-    return items;
+    return count;
 }
 
 }  // namespace pennon_desktop::input

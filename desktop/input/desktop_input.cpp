@@ -137,6 +137,11 @@ bool DesktopInput::button(const SDL_MouseButtonEvent& e, pennon_core::Player& pl
     if (e.which == SDL_TOUCH_MOUSEID) return false;
     const auto [x, y] = movie_position(layout_, e.x * layout_.pixel_ratio, e.y * layout_.pixel_ratio);
     const MouseButton b = player_button(e.button);
+    if (menus_.menu_open()) {
+        // The GUI's while its menu is open; the release the menu stands in for is taken.
+        if (e.state == SDL_RELEASED && e.button == SDL_BUTTON_RIGHT) right_release_taken_ = false;
+        return false;
+    }
     if (e.state == SDL_RELEASED) {
         if (e.button == SDL_BUTTON_RIGHT && std::exchange(right_release_taken_, false)) return false;
         player.handle_event(pe::MouseUp{x, y, b});
@@ -151,7 +156,7 @@ bool DesktopInput::button(const SDL_MouseButtonEvent& e, pennon_core::Player& pl
 }
 
 bool DesktopInput::wheel(const SDL_MouseWheelEvent& e, pennon_core::Player& player) {
-    if (e.which == SDL_TOUCH_MOUSEID) return false;
+    if (e.which == SDL_TOUCH_MOUSEID || menus_.menu_open()) return false;
     double lines = e.preciseY;
     if (e.direction == SDL_MOUSEWHEEL_FLIPPED) lines = -lines;
     auto whole = wheel_.add(lines, false);

@@ -87,7 +87,7 @@ private:
     std::optional<std::pair<double, double>> last_pointer_;
     // The text SDL queued behind a press that gave an editing command is not typed.
     bool text_follows_command_ = false;
-    // The right button's release after a menu closed at once: its close event went instead.
+    // The right button's release after a menu opened: its close event goes instead.
     bool right_release_taken_ = false;
 };
 

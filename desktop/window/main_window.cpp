@@ -13,12 +13,14 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
+#include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/host/ui_backend.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/preferences.hpp"
+#include "desktop/window/gpu_loss_hook.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
 #include "frontend-utils/system_fonts.hpp"
@@ -27,6 +29,8 @@ namespace pennon_window {
 namespace {
 
 constexpr const char* target = "pennon_desktop::app";
+// The longest wait of a turn while the companion has its own window (ms).
+constexpr int kSideWindowWait = 16;
 
 // One event type for every PennonEvent: the event only wakes the loop, which
 // then drains the process's queue.
@@ -101,6 +105,8 @@ FitInput MainWindow::fit_input(SizeF movie) const {
     in.scale = scale_;
     in.width = config_.width;
     in.height = config_.height;
+    // The GUI's band (the movie tabs) comes on top of the movie.
+    if (gui_) in.height_offset = gui_->height_offset();
     const int index = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 32 && usable.h > 32)
@@ -143,6 +149,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     w->gui_ = std::move(*gui);
     MainWindow* me = w.get();
     w->gui_->request_redraw = [me] { me->request_redraw(); };
+    install_gpu_loss_hook();
 
     auto player = config.make_player(*w->gui_);
     if (!player) return std::unexpected(player.error());
@@ -178,6 +185,16 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     if (config.prefs) input_options.ime_preference = config.prefs->ime_enabled();
     w->input_ = std::make_unique<pennon_desktop::input::DesktopInput>(input_options);
     MainWindow* self = w.get();
+    // The right-click menu is the GUI's: it draws it and, when it goes, gives the player its close event.
+    auto& menus = w->input_->context_menus();
+    menus.is_open = [self] { return self->gui_ && self->gui_->gui().context_menu.has_value(); };
+    menus.show = [self](pennon_core::Player& player, std::vector<pennon_core::ContextMenuItem> items,
+                        pennon_core::PlayerEvent close_event) {
+        self->close_side_menu();
+        self->gui_->gui().open_context_menu(pennon_gui::ContextMenu(std::move(items), std::move(close_event)),
+                                            pennon_gui::MenuOwner::Main, &player, nullptr);
+        self->request_redraw();
+    };
     w->schedule_ = std::make_unique<WindowSchedule>(*self, [self]() -> std::optional<RefreshReading> {
         return self->clock_ ? self->clock_->reading() : std::nullopt;
     });
@@ -292,6 +309,8 @@ MainWindow::~MainWindow() {
     if (input_) input_->at_exit();
     schedule_.reset();
     player_.reset();
+    // The side window draws on the GUI's device set: it goes before it.
+    companion_.reset();
     // The players' renderers draw into the controller's views: they go first.
     if (config_.players) config_.players->close();
     if (gui_) gui_->movie_targets().clear();
@@ -469,7 +488,7 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
         case PennonEvent::RunPageScript:
             s.send_mouse_move();
-            if (host::process_mailbox()->take_page_script())
+            if (auto script = host::process_mailbox()->take_page_script(); script && !run_page_script(*script))
                 PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
             break;
         case PennonEvent::MovieSized:
@@ -487,6 +506,8 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
                     request_redraw();
                 }
             break;
+        // No problem report can be started from this window yet.
+        case PennonEvent::ReportProblem: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);
@@ -620,6 +641,7 @@ void MainWindow::handle_event(const SDL_Event& e) {
         user_event();
         return;
     }
+    if (side_window_event(e)) return;
     if (e.type == SDL_QUIT) {
         close_requested();
     } else if (e.type == SDL_WINDOWEVENT) {
@@ -668,6 +690,9 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         const int cap = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*max_wait).count());
         timeout = timeout < 0 ? cap : std::min(timeout, cap);
     }
+    // The companion's own window is drawn at its movie's pace.
+    if (companion_ && companion_->window())
+        timeout = timeout < 0 ? kSideWindowWait : std::min(timeout, kSideWindowWait);
     SDL_Event e;
     const bool got = timeout == 0 ? SDL_PollEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout) != 0;
     const Instant woke = pennon_platform::now();
@@ -680,10 +705,12 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         handle_event(e);
         while (SDL_PollEvent(&e)) handle_event(e);
     }
+    if (lose_gpu_if_signalled(*gui_)) redraw_pending_ = true;
     if (redraw_pending_) {
         redraw_pending_ = false;
         s.redraw();
     }
+    side_window_turn();
     if (flags_.refresh_recheck.exchange(false)) update_refresh_rate();
     if (s.pacing.movie_start.kind == StartKind::Started && player_) {
         std::unique_lock lock(player_->shared().mutex, std::try_to_lock);

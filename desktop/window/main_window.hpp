@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
@@ -27,7 +28,9 @@ struct SDL_Window;
 union SDL_Event;
 namespace pennon_gui {
 class GuiController;
-}
+class CompanionWindow;
+struct CompanionHost;
+}  // namespace pennon_gui
 namespace pennon_frontend {
 class SystemFonts;
 }
@@ -131,6 +134,10 @@ public:
     pennon_desktop::input::DesktopInput& input() { return *input_; }
     // Hands one SDL event to the window (tests push theirs through SDL too).
     void handle_event(const SDL_Event& e);
+    // A page script: true when it moved the companion's pane (side_window_hook).
+    bool run_page_script(std::string_view script);
+    // The companion's own window while it is open.
+    pennon_gui::CompanionWindow* companion() { return companion_.get(); }
 
 private:
     explicit MainWindow(const WindowConfig& config);
@@ -155,6 +162,15 @@ private:
     // An input event to the main player; true when the player may want a picture.
     bool to_player(const SDL_Event& e);
     WindowState state() const;
+    // The companion's own window (side_window_hook): its events, and its
+    // turn after the main window's, with the companion ticked.
+    pennon_gui::CompanionHost companion_host();
+    bool side_window_event(const SDL_Event& e);
+    // One menu is open at a time: the main GUI's (or only one of the pane
+    // beside) and the side window's close before the other opens.
+    void close_main_menu(bool beside_only);
+    void close_side_menu();
+    void side_window_turn();
 
     WindowConfig config_;
     MainThreadFlags flags_;
@@ -162,6 +178,8 @@ private:
     SDL_Window* window_ = nullptr;
     std::unique_ptr<pennon_frontend::SystemFonts> fonts_;
     std::unique_ptr<pennon_gui::GuiController> gui_;
+    std::unique_ptr<pennon_gui::CompanionWindow> companion_;
+    std::optional<Instant> side_ticked_at_;
     std::unique_ptr<pennon_desktop::input::DesktopInput> input_;
     std::unique_ptr<CorePlayer> player_;
     std::unique_ptr<DisplayClock> clock_;

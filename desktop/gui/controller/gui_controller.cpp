@@ -147,6 +147,8 @@ void GuiController::prepare_frame() {
     if (!gui_fonts_) return;
     for (const auto& name : gui_->movie_tab_names)
         if (name) gui_fonts_->note_text(*name);
+    if (gui_->context_menu)
+        for (const auto& item : gui_->context_menu->menu.items()) gui_fonts_->note_text(item.caption);
     const auto language = preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{};
     if (gui_fonts_->prepare(*ImGui::GetIO().Fonts, language))
         gui_renderer_->update_font_texture(descriptors_->device, descriptors_->queue, *ImGui::GetIO().Fonts);

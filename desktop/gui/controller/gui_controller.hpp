@@ -153,6 +153,9 @@ public:
     std::uint64_t surface_generation() const { return surface_generation_; }
 
     PennonGui& gui() { return *gui_; }
+    // The main GUI's context and fonts (none: the toolkit's own), which a side window's GUI copies.
+    ImGuiContext* gui_context() const { return gui_context_; }
+    GuiFonts* gui_fonts() const { return gui_fonts_.get(); }
     const std::shared_ptr<pennon_render_gpu::Descriptors>& descriptors() const { return descriptors_; }
     const std::shared_ptr<MovieViewRenderer>& movie_view_renderer() const { return movie_view_renderer_; }
     std::array<std::uint32_t, 2> size() const { return size_; }

@@ -162,7 +162,10 @@ void GuiGlue::begin_frame(const GuiInput& input) {
     for (int b = 0; b < 5; ++b)
         if (release_next_frame_ & (1u << b)) io.MouseDown[b] = false;
     release_next_frame_ = 0;
+    for (const int key : keys_release_next_frame_) io.KeysDown[key] = false;
+    keys_release_next_frame_.clear();
     std::uint8_t pressed_now = 0;
+    std::vector<int> keys_pressed_now;
     for (const SDL_Event& e : input.events) {
         switch (e.type) {
             case SDL_MOUSEMOTION: io.MousePos = ImVec2(e.motion.x / ppp, e.motion.y / ppp); break;
@@ -188,8 +191,19 @@ void GuiGlue::begin_frame(const GuiInput& input) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const auto scancode = e.key.keysym.scancode;
-                if (scancode >= 0 && scancode < IM_ARRAYSIZE(io.KeysDown))
-                    io.KeysDown[scancode] = e.type == SDL_KEYDOWN;
+                if (scancode >= 0 && scancode < IM_ARRAYSIZE(io.KeysDown)) {
+                    const int key = static_cast<int>(scancode);
+                    if (e.type == SDL_KEYDOWN) {
+                        io.KeysDown[key] = true;
+                        keys_pressed_now.push_back(key);
+                        std::erase(keys_release_next_frame_, key);
+                    } else if (std::find(keys_pressed_now.begin(), keys_pressed_now.end(), key) !=
+                               keys_pressed_now.end()) {
+                        keys_release_next_frame_.push_back(key);
+                    } else {
+                        io.KeysDown[key] = false;
+                    }
+                }
                 const auto mod = e.key.keysym.mod;
                 io.KeyCtrl = (mod & KMOD_CTRL) != 0;
                 io.KeyShift = (mod & KMOD_SHIFT) != 0;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ImGuiContext;
 struct SDL_Window;
@@ -50,6 +51,8 @@ private:
     // Buttons pressed and released within one frame: held down for that
     // frame and let go in the next, so the click is seen.
     std::uint8_t release_next_frame_ = 0;
+    // Keys likewise (by scancode), so a quick tap is seen as a press.
+    std::vector<int> keys_release_next_frame_;
     float pixels_per_point_ = 1.0f;
     std::string clipboard_;
     bool text_input_ = false;

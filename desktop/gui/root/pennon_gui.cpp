@@ -1,7 +1,9 @@
 #include "desktop/gui/root/pennon_gui.hpp"
 
+#include "core/frame/smooth_motion.hpp"
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/context_menu/close_contract.hpp"
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/root/shortcuts.hpp"
@@ -36,8 +38,33 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
     (void)show_menu;
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
     if (loading) show_loading_screen(context, height_offset);
-    (void)main_player;
-    (void)beside_player;
+    // Without a main player an open menu waits for a frame with one.
+    if (main_player != nullptr && context_menu) show_context_menu(*main_player, beside_player);
+}
+
+void PennonGui::show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player) {
+    // The flags come from the main player and the preferences, also for a beside movie's menu.
+    ContextMenuFlags flags;
+    flags.fullscreen = main_player.is_fullscreen();
+    flags.smooth_motion = main_player.smooth_motion().frame_interpolation;
+    flags.auto_scale = preferences_ && preferences_->auto_scale();
+    flags.softer_edges = preferences_ && preferences_->softer_edges();
+    if (context_menu->menu.show(language_, ImGui::GetCurrentContext(), proxy_, flags)) return;
+    close_open_menu(&main_player, beside_player);
+}
+
+void PennonGui::close_open_menu(pennon_core::Player* main_player, pennon_core::Player* beside_player) {
+    if (!context_menu) return;
+    const OwnedContextMenu open = std::move(*context_menu);
+    context_menu.reset();
+    pennon_core::Player* owner = open.owner == MenuOwner::Main ? main_player : beside_player;
+    if (owner != nullptr) close_context_menu(open.menu, *owner);
+}
+
+void PennonGui::open_context_menu(ContextMenu menu, MenuOwner owner, pennon_core::Player* main_player,
+                                  pennon_core::Player* beside_player) {
+    close_open_menu(main_player, beside_player);
+    context_menu = OwnedContextMenu{std::move(menu), owner};
 }
 
 void PennonGui::show_movie_tabs(float top, float width) {

@@ -3,6 +3,7 @@
 // window's shortcuts out of each frame's input, draws the movie tab bar and
 // the loading spinner, and posts the requests that need the application.
 #include "desktop/event_loop.hpp"
+#include "desktop/gui/context_menu/context_menu.hpp"
 #include "desktop/gui/imgui/gui_input.hpp"
 #include "desktop/preferences.hpp"
 
@@ -24,6 +25,14 @@ class GlobalPreferences;
 }
 
 namespace pennon_gui {
+
+// Whose right click opened the context menu: the main movie's or the one beside it.
+enum class MenuOwner : unsigned char { Main, Beside };
+
+struct OwnedContextMenu {
+    ContextMenu menu;
+    MenuOwner owner = MenuOwner::Main;
+};
 
 // A GUI text by message id in a language, in visual order.
 using TextLookup = std::function<std::string(const pennon_desktop::LanguageIdentifier& language, std::string_view id)>;
@@ -48,6 +57,15 @@ public:
     // The players were replaced or closed: the tabs go.
     void on_player_destroyed();
 
+    // A right press that opens a menu: a menu still open is closed first, by
+    // the close contract, with the player it belongs to (a beside menu with
+    // no beside player is dropped); then the new one is stored.
+    void open_context_menu(ContextMenu menu, MenuOwner owner, pennon_core::Player* main_player,
+                           pennon_core::Player* beside_player);
+    // The open right-click menu, drawn by `update` while a main player is
+    // given and closed in the frame it says it is done.
+    std::optional<OwnedContextMenu> context_menu;
+
     // One entry per player run as a tab; none is the main movie.
     std::vector<std::optional<std::string>> movie_tab_names;
     std::size_t selected_movie_tab = 0;
@@ -56,6 +74,8 @@ public:
 
 private:
     void show_movie_tabs(float top, float width);
+    void show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player);
+    void close_open_menu(pennon_core::Player* main_player, pennon_core::Player* beside_player);
 
     pennon_desktop::EventLoopProxy proxy_;
     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences_;

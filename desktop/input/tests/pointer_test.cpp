@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
+#include "core/input/context_menu.hpp"
 #include "core/input/input_intake.hpp"
 #include "desktop/input/tests/rig.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -85,27 +87,50 @@ TEST(Pointer, ButtonsAndWheelReachThePlayerInMovieCoordinates) {
     EXPECT_FALSE(rig.input.pointer_moved(move));  // the same place again
 }
 
-TEST(Pointer, UnhandledRightPressOpensAndClosesTheMenuAndInputGoesOn) {
-    pennon::testing::LogLines log("pennon_desktop::app");
+TEST(Pointer, UnhandledRightPressHandsTheMenuToTheGuiWhichHoldsTheButtonsWhileOpen) {
     Rig rig;
     rig.recorder->handled = false;
+    bool open = false;
+    std::vector<pennon_core::PlayerEvent> closes;
+    auto& menus = rig.input.context_menus();
+    menus.is_open = [&] { return open; };
+    menus.show = [&](pennon_core::Player&, std::vector<pennon_core::ContextMenuItem>, pennon_core::PlayerEvent close) {
+        open = true;
+        closes.push_back(close);
+    };
     EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 20, 30)));
-    const Lines menu = log.starting("Context menu: ");
-    ASSERT_EQ(menu.size(), 1u);
-    EXPECT_TRUE(menu[0].ends_with(" items, not shown (no GUI in this build)")) << menu[0];
-    EXPECT_FALSE(rig.p.input_intake().menu.has_value());
-    // The close event stood in for the release; the button's own release is not sent again.
+    ASSERT_EQ(closes.size(), 1u);
+    const auto* up = std::get_if<pennon_core::player_event::MouseUp>(&closes[0]);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(std::tuple(up->x, up->y, up->button), std::tuple(20.0, 30.0, pennon_core::MouseButton::Right));
+    EXPECT_TRUE(rig.p.input_intake().menu.has_value());
+    // While it is open the buttons and the wheel are the GUI's; keys still reach the movie.
     EXPECT_FALSE(rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 22, 30)));
-    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
+    EXPECT_FALSE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
+    EXPECT_FALSE(rig.send(mouse_button(false, SDL_BUTTON_LEFT, 5, 5)));
     EXPECT_TRUE(rig.send(key_event(true, SDL_SCANCODE_Z, SDLK_z, 0)));
-    EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "up 20 30 b2", "down 5 5 b1", "keydown 90 z"}));
+    // Closed (the GUI gives the close event): input goes on.
+    open = false;
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
+    EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "keydown 90 z", "down 5 5 b1"}));
 
     // A right press the movie takes opens nothing; its release goes through.
     rig.recorder->handled = true;
     rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 1, 1));
     rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 1, 1));
     EXPECT_EQ(rig.take(), (Lines{"down 1 1 b2", "up 1 1 b2"}));
-    EXPECT_EQ(log.starting("Context menu: ").size(), 1u);
+    EXPECT_EQ(closes.size(), 1u);
+}
+
+TEST(Pointer, AMenuClosedBeforeTheReleaseKeepsTheReleaseFromTheMovie) {
+    Rig rig;
+    rig.recorder->handled = false;
+    // No GUI: the menu closes at once and its close event is the release.
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_RIGHT, 20, 30)));
+    EXPECT_FALSE(rig.p.input_intake().menu.has_value());
+    EXPECT_FALSE(rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 22, 30)));
+    EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
+    EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "up 20 30 b2", "down 5 5 b1"}));
 }
 
 TEST(Pointer, SavedSmoothMotionIsAppliedOnChangeOnly) {

@@ -67,9 +67,6 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
     EXPECT_EQ(keys, (Lines{"down 40 30 b2", "up 40 30 b2", "keydown 16 -", "keydown 65 A", "text A", "keyup 16 -",
                            "keyup 65 A", "keydown 66 b", "text b", "keyup 66 b", "keydown 17 -", "keydown 67 c",
                            "control 17", "keyup 17 -", "keyup 67 c", "keydown 123 -", "keyup 123 -"}));
-    const Lines menu = log.starting("Context menu: ");
-    ASSERT_EQ(menu.size(), 1u);
-    EXPECT_TRUE(menu[0].ends_with(" items, not shown (no GUI in this build)"));
 
     SDL_DestroyWindow(window);
     SDL_Quit();
