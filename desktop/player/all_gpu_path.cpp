@@ -40,7 +40,10 @@ std::expected<MadeRenderer, std::string> make_all_gpu_renderer(const RendererSet
     ViewBackend& gpu = **made;
     if (auto described = unverified.describe()) PENNON_INFO(kAllGpuTarget, "{}", *described);
     pennon_render_gpu_services::install_shader_services(gpu);
-    gpu.start_warm_up();
+    // As on the hybrid's side: a software driver compiles on the cores that
+    // draw, and lavapipe's compiler crashed when pipelines were made on
+    // several threads at once, so nothing is made ahead there.
+    if (device->device.adapter_info().device_type != pennon_webgpu::DeviceType::Cpu) gpu.start_warm_up();
     gpu.set_viewport_dimensions({std::max(setup.width, 1u), std::max(setup.height, 1u), 1.0});
     gpu.set_partial_redraw(setup.partial_redraw && !unverified.partial_redraws);
     pennon_render_software::scratch::apply();
