@@ -3,10 +3,23 @@
 #include <algorithm>
 
 #include "desktop/player/renderer_rules.hpp"
+#include "memory/memory_ceiling.hpp"
+#include "platform/memory.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/shape_keep.hpp"
+#include "render/software/backend/scratch.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
+#include "render/software/strip/strip_cache.hpp"
 
 namespace pennon_player {
+
+void tell_cpu_side_memory(std::optional<std::uint64_t> system) {
+    const auto ram = capped_ram(system, pennon_memory::memory_ceiling::device_ram::test_override());
+    if (!ram) return;
+    pennon_render_software::strip_cache::set_system_memory(*ram);
+    pennon_render_software::scratch::set_system_memory(*ram);
+    pennon_render::shape_cache::set_system_memory(*ram);
+}
 
 std::expected<MadeRenderer, std::string> make_window_hybrid(const RendererSetup& setup,
                                                             std::shared_ptr<pennon_render_gpu::Descriptors> device,
@@ -19,7 +32,7 @@ std::expected<MadeRenderer, std::string> make_window_hybrid(const RendererSetup&
     if (!setup.cache_folder.empty()) notes = std::filesystem::path(setup.cache_folder);
     auto h = hybrid::HybridRenderBackend::with_raster_thread_bench(std::max(setup.width, 1u),
                                                                    std::max(setup.height, 1u), std::move(notes));
-    tell_machine_memory();
+    tell_cpu_side_memory(pennon_platform::physical_memory());
     h->set_window_target(target);
     // This host gives no trial context (no host identity): the GPU trial's
     // note is neither read nor written. Attaching reads the device's rules

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "desktop/player/renderer.hpp"
@@ -27,5 +28,10 @@ std::expected<MadeRenderer, std::string> make_window_hybrid(const RendererSetup&
                                                             std::shared_ptr<pennon_render_gpu::Descriptors> device,
                                                             pennon_render_software::hybrid::WindowTarget* target,
                                                             std::uint32_t view_width, std::uint32_t view_height);
+
+// The RAM figure (capped by PENNON_TEST_RAM_MB) for the CPU side's caches:
+// the shape strips kept across frames (which say their budget), the raster
+// scratch and the shape cache. Nothing without the system's figure.
+void tell_cpu_side_memory(std::optional<std::uint64_t> system);
 
 }  // namespace pennon_player

@@ -161,6 +161,23 @@ TEST_F(WindowHybrid, TheCpuRouteSkipsTheSelfCheckAndTheHangCheck) {
     EXPECT_EQ(h->inspect().route, hy::Route::Cpu);
 }
 
+TEST(CpuSideMemory, TheShapeStripsBudgetFollowsTheRam) {
+    const std::pair<std::uint64_t, std::string> cases[] = {
+        {std::uint64_t{8} << 30, "Shape strips kept across frames: up to 64 MB"},
+        {std::uint64_t{6} << 30, "Shape strips kept across frames: up to 32 MB"},
+        {std::uint64_t{4} << 30, "Shape strips kept across frames: up to 24 MB"},
+    };
+    for (const auto& [ram, line] : cases) {
+        pennon::testing::LogLines lines("pennon_render_software::strip_cache");
+        tell_cpu_side_memory(ram);
+        EXPECT_EQ(lines.lines(), std::vector<std::string>{line});
+    }
+    pennon::testing::LogLines lines("pennon_render_software::strip_cache");
+    tell_cpu_side_memory(std::nullopt);
+    EXPECT_TRUE(lines.lines().empty());
+    tell_cpu_side_memory(pennon_platform::physical_memory());
+}
+
 TEST_F(WindowHybrid, AViewPastTheLargestTextureIsRefused) {
     auto device = open_lavapipe();
     ASSERT_TRUE(device);
