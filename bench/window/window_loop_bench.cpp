@@ -3,9 +3,9 @@
 // PENNON_RASTER_THREADS=1), so that all of it is the main thread's CPU time.
 // Each tick: a pointer move and a key press pushed through SDL, the turn that
 // handles them and ticks the player, and the turn that redraws and presents a
-// 550x400 picture through the SDL presenter, once on the route it chooses for
-// the display (under Xvfb the window's surface through MIT-SHM) and once on
-// SDL's renderer. The clock is a manual one moved a frame
+// 550x400 picture through the GUI controller (the hybrid renderer's CPU picture
+// uploaded to its movie view, composed with the GUI on the GPU, presented).
+// The clock is a manual one moved a frame
 // per tick, so nothing waits.
 //   loop = the turns' thread CPU time less the render's (Player::render_at:
 //          the stage's command list and the CPU renderer drawing it, with
@@ -25,7 +25,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "desktop/event_loop.hpp"
+#include "desktop/global_preferences.hpp"
 #include "desktop/window/main_window.hpp"
+#include "desktop/window/window_session.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -84,18 +93,27 @@ struct Figures {
     std::string driver;
 };
 
-Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRoute route,
-                pennon_window::CpuFigures figures) {
+Figures measure(const std::filesystem::path& movie, pennon_window::CpuFigures figures) {
     pennon_platform::ManualClock clock;
-    pennon_window::WindowConfig config{bytes, *pennon_url::Url::parse("file:///bench.swf"), nullptr, nullptr};
-    config.present_route = route;
-    config.cpu_figures = figures;
-    auto opened = pennon_window::MainWindow::open(config);
-    if (!opened) {
-        std::fprintf(stderr, "%s\n", opened.error().message().c_str());
+    const auto home = std::filesystem::temp_directory_path() / ("window-loop-bench-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    pennon_desktop::Opt opt;
+    opt.config = home;
+    opt.movie = *pennon_url::Url::parse("file://" + movie.string());
+    auto prefs = pennon_desktop::GlobalPreferences::load(opt);
+    if (!prefs) {
+        std::fprintf(stderr, "no preferences\n");
         std::exit(1);
     }
-    pennon_window::MainWindow& w = **opened;
+    auto queue = std::make_shared<pennon_desktop::EventQueue>();
+    auto opened = pennon_window::WindowSession::start(*prefs, *queue);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().error.message().c_str());
+        std::exit(1);
+    }
+    pennon_window::MainWindow& w = (*opened)->window();
+    w.set_cpu_figures(figures);
     const std::uint32_t id = w.window_id();
     auto& counts = w.schedule().counts;
 
@@ -130,44 +148,41 @@ Figures measure(const std::vector<std::uint8_t>& bytes, pennon_window::PresentRo
         tick_ms.push_back(w.player().tick_cpu_ms() - tick_before);
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    return {median(loop_ms),   median(present_ms), median(draw_ms),         median(tick_ms),
-            counts.frames_run, counts.presents,    driver ? driver : "none"};
+    Figures out{median(loop_ms),   median(present_ms), median(draw_ms),         median(tick_ms),
+                counts.frames_run, counts.presents,    driver ? driver : "none"};
+    opened->reset();
+    std::filesystem::remove_all(home);
+    return out;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // An argument picks one route: "auto" or "renderer" (for profiling).
-    const std::string only = argc > 1 ? argv[1] : "";
+int main() {
     setenv("PENNON_RASTER_THREAD", "0", 1);
     setenv("PENNON_RASTER_THREADS", "1", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const auto bytes = movie();
-    struct Route {
-        const char* name;
-        pennon_window::PresentRoute route;
-    } routes[] = {{"default route (chosen for the display)", pennon_window::PresentRoute::Auto},
-                  {"SDL renderer, streaming texture", pennon_window::PresentRoute::Renderer}};
-    std::printf("550x400, 40 moving gradient shapes, 300 ticks measured per route, one raster thread\n");
-    for (const Route& r : routes) {
-        if (!only.empty() && only != (r.route == pennon_window::PresentRoute::Auto ? "auto" : "renderer")) continue;
-        const Figures f = measure(bytes, r.route, pennon_window::CpuFigures::Render);
-        const Figures parts = measure(bytes, r.route, pennon_window::CpuFigures::All);
-        std::printf("\n[%s] SDL video driver %s (second pass %s)\n", r.name, f.driver.c_str(), parts.driver.c_str());
-        // SDL quietly takes another video driver (offscreen) when X can't be
-        // opened again, as seen on a loaded machine: the second pass's present
-        // would then be another route's.
-        if (f.driver != parts.driver) {
-            std::printf("the passes ran on different video drivers: no figures, run again\n");
-            return 1;
-        }
-        std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", f.loop);
-        std::printf("  of which the present: %.3f ms (second pass, loop there %.3f ms)\n", parts.present, parts.loop);
-        std::printf("  of which the player's tick (the movie's frame): %.3f ms (second pass)\n", parts.tick);
-        std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", f.draw);
-        std::printf("loop / draw: %.3f (goal at most 0.1); loop + draw %.3f ms\n", f.loop / f.draw, f.loop + f.draw);
-        std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(f.frames),
-                    static_cast<unsigned long long>(f.presents));
+    const auto path =
+        std::filesystem::temp_directory_path() / ("window-loop-bench-" + std::to_string(getpid()) + ".swf");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::printf("550x400, 40 moving gradient shapes, 300 ticks measured, one raster thread, drawn through the GUI\n");
+    const Figures f = measure(path, pennon_window::CpuFigures::Render);
+    const Figures parts = measure(path, pennon_window::CpuFigures::All);
+    std::filesystem::remove(path);
+    std::printf("\nSDL video driver %s (second pass %s)\n", f.driver.c_str(), parts.driver.c_str());
+    // SDL quietly takes another video driver (offscreen) when X can't be
+    // opened again, as seen on a loaded machine.
+    if (f.driver != parts.driver) {
+        std::printf("the passes ran on different video drivers: no figures, run again\n");
+        return 1;
     }
+    std::printf("loop  (events, scheduling, present): %.3f ms median CPU per tick\n", f.loop);
+    std::printf("  of which the present: %.3f ms (second pass, loop there %.3f ms)\n", parts.present, parts.loop);
+    std::printf("  of which the player's tick (the movie's frame): %.3f ms (second pass)\n", parts.tick);
+    std::printf("draw  (render_at: stage + CPU raster): %.3f ms median CPU per tick\n", f.draw);
+    std::printf("loop / draw: %.3f (goal at most 0.1); loop + draw %.3f ms\n", f.loop / f.draw, f.loop + f.draw);
+    std::printf("frames run %llu, pictures presented %llu\n", static_cast<unsigned long long>(f.frames),
+                static_cast<unsigned long long>(f.presents));
     return 0;
 }

@@ -48,6 +48,13 @@ public:
 
     const std::vector<std::unique_ptr<ActivePlayer>>& players() const { return players_; }
     ActivePlayer* current_player() { return current_ < players_.size() ? players_[current_].get() : nullptr; }
+    std::size_t current_index() const { return current_; }
+    // The player shown in the main pane, chosen by its movie tab; false past the list.
+    bool select(std::size_t index) {
+        if (index >= players_.size()) return false;
+        current_ = index;
+        return true;
+    }
     bool has_player(PlayerId id) const;
     std::size_t pointer_pane() const { return pointer_pane_; }
     std::size_t focus_pane() const { return focus_pane_; }

@@ -14,6 +14,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/library_access.hpp"
+#include "desktop/player/active_player.hpp"
 #include "desktop/player/renderer.hpp"
 #include "render/software/backend/software_backend.hpp"
 
@@ -81,6 +82,14 @@ std::unique_ptr<CorePlayer> CorePlayer::from_shared(std::shared_ptr<pennon_core:
     return out;
 }
 
+std::unique_ptr<CorePlayer> CorePlayer::of_player(pennon_player::ActivePlayer& player, std::size_t index,
+                                                  MovieInfo movie) {
+    auto out = from_shared(player.shared(), player.cpu_renderer(), movie);
+    out->active_ = &player;
+    out->index_ = index;
+    return out;
+}
+
 CorePlayer::~CorePlayer() = default;
 
 void CorePlayer::tick(double dt_ms) {
@@ -118,7 +127,7 @@ void CorePlayer::render_at(double ahead_ms) {
     const bool timed = cpu_figures_ != CpuFigures::None;
     const double t0 = timed ? thread_cpu_ms() : 0;
     shared_->player->render_at(ahead_ms);
-    renderer_->wait();
+    if (renderer_) renderer_->wait();
     if (timed) render_cpu_ms_ += thread_cpu_ms() - t0;
     frame_drawn_ = true;
 }

@@ -18,6 +18,9 @@ struct SharedPlayer;
 namespace pennon_render_software {
 class SoftwareRenderBackend;
 }
+namespace pennon_player {
+class ActivePlayer;
+}
 
 namespace pennon_window {
 
@@ -41,6 +44,9 @@ public:
     static std::unique_ptr<CorePlayer> from_shared(std::shared_ptr<pennon_core::SharedPlayer> shared,
                                                    pennon_render_software::SoftwareRenderBackend* renderer,
                                                    MovieInfo movie);
+    // A player of the window's player controller, at `index` of its list.
+    static std::unique_ptr<CorePlayer> of_player(pennon_player::ActivePlayer& player, std::size_t index,
+                                                 MovieInfo movie);
     ~CorePlayer() override;
 
     void tick(double dt_ms) override;
@@ -66,13 +72,18 @@ public:
     void set_frame_interpolation(bool on);
     const MovieInfo& movie() const { return movie_; }
     pennon_core::SharedPlayer& shared() { return *shared_; }
-    // The CPU renderer's framebuffer, for the presenter.
+    // The CPU side of the player's renderer.
     pennon_render_software::SoftwareRenderBackend& renderer() { return *renderer_; }
+    // The player controller's player and its place in the list; none for a player alone.
+    pennon_player::ActivePlayer* active() const { return active_; }
+    std::size_t index() const { return index_; }
 
 private:
     CorePlayer() = default;
     std::shared_ptr<pennon_core::SharedPlayer> shared_;
     pennon_render_software::SoftwareRenderBackend* renderer_ = nullptr;
+    pennon_player::ActivePlayer* active_ = nullptr;
+    std::size_t index_ = 0;
     MovieInfo movie_;
     bool frame_drawn_ = true;
     std::uint32_t frames_last_tick_ = 0;

@@ -11,11 +11,17 @@
 #include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/host/ui_backend.hpp"
 #include "desktop/input/desktop_input.hpp"
+#include "desktop/player/active_player.hpp"
+#include "desktop/player/controller.hpp"
 #include "desktop/preferences.hpp"
+#include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
+#include "frontend-utils/system_fonts.hpp"
 
 namespace pennon_window {
 namespace {
@@ -118,8 +124,27 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     if (w->user_type_ == static_cast<std::uint32_t>(-1))
         return std::unexpected(pennon::Error("The window system has no room for the player's events"));
 
-    auto player =
-        config.make_player ? config.make_player() : CorePlayer::from_bytes(config.movie, config.url.href(), {1, 1});
+    if (!config.make_player || !config.prefs) return std::unexpected(pennon::Error("The window has no movie to play"));
+    // Made hidden at a first size, its graphics set up, then the movie made on
+    // them: the window takes the movie's size before it is shown.
+    w->window_ = SDL_CreateWindow(plain_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 550, 400,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!w->window_)
+        return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
+    if (config.resources) set_icon(w->window_, *config.resources);
+    if (config.window_slot) config.window_slot->window = w->window_;
+    w->fonts_ = std::make_unique<pennon_frontend::SystemFonts>(pennon_frontend::SystemFonts::list_fontconfig_faces());
+    pennon_desktop::EventLoopProxy proxy(config.user_events ? config.user_events->weak_from_this()
+                                                            : std::weak_ptr<pennon_desktop::EventQueue>());
+    // The preferences outlive the window: a pointer that owns nothing.
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> prefs(std::shared_ptr<void>(), config.prefs);
+    auto gui = pennon_gui::GuiController::new_(w->window_, std::move(proxy), std::move(prefs), w->fonts_.get());
+    if (!gui) return std::unexpected(pennon::Error(gui.error()));
+    w->gui_ = std::move(*gui);
+    MainWindow* me = w.get();
+    w->gui_->request_redraw = [me] { me->request_redraw(); };
+
+    auto player = config.make_player(*w->gui_);
     if (!player) return std::unexpected(player.error());
     const MovieInfo movie = (*player)->movie();
 
@@ -135,14 +160,8 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
                 if (auto k = kept_size_ask(*kept->size, kept->maximized, in)) ask = *k;
         }
     }
-    // Made hidden: shown once it has its size.
-    w->window_ = SDL_CreateWindow(plain_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                  static_cast<int>(ask.first), static_cast<int>(ask.second),
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-    if (!w->window_)
-        return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
-    if (config.resources) set_icon(w->window_, *config.resources);
-    if (config.window_slot) config.window_slot->window = w->window_;
+    // Shown once it has its size.
+    SDL_SetWindowSize(w->window_, static_cast<int>(ask.first), static_cast<int>(ask.second));
     SDL_SetWindowMinimumSize(w->window_, 320, 200);
     SDL_Rect all = all_displays();
     if (all.w < 33 || all.h < 33) all = SDL_Rect{0, 0, 32767, 32767};
@@ -153,7 +172,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     SDL_GetWindowSizeInPixels(w->window_, &pw, &ph);
     w->scale_ = lw > 0 ? static_cast<double>(pw) / lw : 1.0;
 
-    w->presenter_ = std::make_unique<SdlPresenter>(w->window_, config.present_route);
+    w->gui_->resize(static_cast<std::uint32_t>(std::max(lw, 0)), static_cast<std::uint32_t>(std::max(lh, 0)));
     pennon_desktop::input::InputOptions input_options;
     input_options.platform = pennon_desktop::input::ime_platform_of(SDL_GetCurrentVideoDriver());
     if (config.prefs) input_options.ime_preference = config.prefs->ime_enabled();
@@ -271,9 +290,13 @@ MainWindow::~MainWindow() {
     if (config_.user_events) config_.user_events->set_waker(nullptr);
     if (config_.window_slot) config_.window_slot->window = nullptr;
     if (input_) input_->at_exit();
-    presenter_.reset();
     schedule_.reset();
     player_.reset();
+    // The players' renderers draw into the controller's views: they go first.
+    if (config_.players) config_.players->close();
+    if (gui_) gui_->movie_targets().clear();
+    gui_.reset();
+    fonts_.reset();
     input_.reset();
     clock_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -296,10 +319,11 @@ WindowState MainWindow::state() const {
 void MainWindow::fit_viewports(Size inner) {
     std::optional<SizeF> movie;
     if (player_) movie = SizeF{player_->movie().width, player_->movie().height};
-    panes_ = layout_panes(inner.first, inner.second, 0, movie, std::nullopt);
+    const double band = gui_ ? gui_->height_offset() : 0;
+    panes_ = layout_panes(inner.first, inner.second, band, movie, std::nullopt);
     if (player_) player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
     if (input_)
-        input_->set_layout({static_cast<double>(inner.first), static_cast<double>(inner.second), scale_, 0,
+        input_->set_layout({static_cast<double>(inner.first), static_cast<double>(inner.second), scale_, band,
                             pennon_desktop::input::PaneLayout{panes_.main->start, panes_.main->end, panes_.main->width,
                                                               panes_.main->height}});
 }
@@ -333,14 +357,35 @@ void MainWindow::update_refresh_rate() {
         PENNON_INFO(target, "Display clock: {} found; SWF frames go on it once it gives times", "the refresh thread");
 }
 
-bool MainWindow::present(bool) {
+bool MainWindow::present(bool main_rendered) {
     const bool timed = config_.cpu_figures == CpuFigures::All;
     const double t0 = timed ? thread_cpu_ms() : 0;
-    pennon_render_software::SoftwareRenderBackend* const main[] = {player_ ? &player_->renderer() : nullptr};
-    const bool shown = presenter_->present(std::span(main, player_ ? 1 : 0), panes_, inner_size().first);
+    const bool loading = schedule_->pacing.movie_start.kind == StartKind::Requested ||
+                         schedule_->pacing.movie_start.kind == StartKind::NoMovie;
+    bool shown = false;
+    pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
+    if (active && main_rendered) {
+        // The main player stays locked while the window is composed over it.
+        auto lock = active->lock();
+        const auto frame = gui_->movie_targets().frame(player_->index(), *active);
+        shown = gui_->render(frame ? &*frame : nullptr, nullptr, loading);
+    } else {
+        shown = gui_->render(nullptr, nullptr, loading);
+    }
     if (timed) present_cpu_ms_ += thread_cpu_ms() - t0;
     return shown;
 }
+
+bool MainWindow::device_ready() {
+    if (config_.players) return gui_->recover_at_redraw(*config_.players);
+    return !gui_->device_lost();
+}
+
+bool MainWindow::gpu_kept_up() { return pennon_window::gpu_kept_up(*gui_); }
+
+bool MainWindow::gpu_idle() { return gui_->frames_done() >= gui_->frames_rendered(); }
+
+Duration MainWindow::wait_for_gpu() { return wait_for_pictures(*gui_); }
 
 void MainWindow::close_requested() {
     if (config_.prefs)
@@ -433,8 +478,15 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             break;
         // No side pane in this window yet: a companion's size changes nothing.
         case PennonEvent::CompanionSized: break;
-        // One player and no tab bar in this window yet: there is no tab to switch to.
-        case PennonEvent::SelectMovieTab: break;
+        case PennonEvent::SelectMovieTab:
+            if (config_.host.select_tab)
+                if (auto chosen = config_.host.select_tab(static_cast<std::size_t>(e.value))) {
+                    gui_->gui().selected_movie_tab = static_cast<std::size_t>(e.value);
+                    set_player(std::move(chosen));
+                    fit_viewports(inner_size());
+                    request_redraw();
+                }
+            break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);
@@ -546,7 +598,6 @@ void MainWindow::window_event(const SDL_Event& e) {
                 s.pacing.window_occluded = hidden;
                 if (clock_) clock_->set_shown(!hidden && !s.pacing.window_zero_size);
             }
-            if (e.window.event == SDL_WINDOWEVENT_EXPOSED) presenter_->resend_all();
             if (!hidden) request_redraw();
             break;
         }
@@ -575,17 +626,25 @@ void MainWindow::handle_event(const SDL_Event& e) {
         if (e.window.windowID != window_id()) return;
         // Any other event of the window first sends the pending pointer move.
         s.send_mouse_move();
+        // The GUI first: it follows the window's size with its surface.
+        (void)gui_->handle_event(e);
         window_event(e);
         // Focus, pointer enter and leave are the input side's.
         if (to_player(e)) s.check_redraw();
     } else if (e.type == SDL_MOUSEMOTION) {
         counted = false;
         if (e.motion.windowID != window_id()) return;
+        if (gui_->handle_event(e)) return;
         // Kept, not sent: the newest goes out once a refresh (coalesced).
         if (auto move = input_->pointer_moved(e)) s.pending_move = PendingMove{0, move->x, move->y};
     } else if (is_input(e.type)) {
         s.send_mouse_move();
-        if (to_player(e)) s.check_redraw();
+        // What the GUI takes (its shortcuts, its tabs) the players don't see.
+        if (gui_->handle_event(e)) {
+            request_redraw();
+        } else if (to_player(e)) {
+            s.check_redraw();
+        }
     } else {
         return;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The player's main window on SDL2: the window fitted to the movie, its events
-// (resizes, moves, visibility, focus, close, pointer moves), the display clock,
-// the presenter and the schedule, and the turn of the loop that ties them.
+// (resizes, moves, visibility, focus, close, pointer moves; the GUI first), the
+// display clock, the GUI controller that draws it on the GPU and the schedule,
+// and the turn of the loop that ties them.
 #include <atomic>
 #include <cstdint>
 #include <expected>
@@ -19,12 +20,20 @@
 #include "desktop/window/remembered_sizes.hpp"
 #include "desktop/window/schedule.hpp"
 #include "desktop/window/screens.hpp"
-#include "desktop/window/sdl_presenter.hpp"
 #include "swf/container.hpp"
 #include "url/url.hpp"
 
 struct SDL_Window;
 union SDL_Event;
+namespace pennon_gui {
+class GuiController;
+}
+namespace pennon_frontend {
+class SystemFonts;
+}
+namespace pennon_player {
+class PlayerController;
+}
 namespace pennon_desktop {
 class GlobalPreferences;
 class EventQueue;
@@ -49,18 +58,19 @@ struct MovieHost {
     // The main player to show once its movie's header came (MovieSized);
     // none when there is no main player now.
     std::function<std::unique_ptr<CorePlayer>(const swf::HeaderExt&)> sized;
+    // The player of the movie tab chosen in the GUI; none when there is no such tab.
+    std::function<std::unique_ptr<CorePlayer>(std::size_t)> select_tab;
 };
 
 struct WindowConfig {
-    std::span<const std::uint8_t> movie;
     pennon_url::Url url;
     const pennon_desktop::GlobalPreferences* prefs = nullptr;  // sizes kept and remembered, rates
     pennon_desktop::EventQueue* user_events = nullptr;         // the process's PennonEvents
-    // The player host's player; without it the window plays `movie` itself.
-    std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>()> make_player{};
-    // How pictures reach the window: by default the window's surface where
-    // no hardware renderer exists, else SDL's accelerated renderer.
-    PresentRoute present_route = PresentRoute::Auto;
+    // The main player, made once the window's graphics are set up (its
+    // renderer draws into a view of the GUI controller's movie targets).
+    std::function<std::expected<std::unique_ptr<CorePlayer>, pennon::Error>(pennon_gui::GuiController&)> make_player{};
+    // The players of the window, handed to GPU-loss recovery at each redraw.
+    pennon_player::PlayerController* players = nullptr;
     // The command line's full-screen switch and movie area.
     bool fullscreen = false;
     std::optional<double> width{}, height{};
@@ -96,7 +106,7 @@ public:
     void close_requested();
 
     SDL_Window* window() const { return window_; }
-    PresentRoute presenter_route() const { return presenter_->route(); }
+    pennon_gui::GuiController& gui() { return *gui_; }
     std::uint32_t window_id() const;
     WindowSchedule& schedule() { return *schedule_; }
     CorePlayer& player() { return *player_; }
@@ -114,6 +124,10 @@ public:
     MainThreadFlags& flags() { return flags_; }
     // The thread CPU time spent presenting so far (the performance figures).
     double present_cpu_ms() const { return present_cpu_ms_; }
+    void set_cpu_figures(CpuFigures figures) {
+        config_.cpu_figures = figures;
+        if (player_) player_->set_cpu_figures(figures);
+    }
     pennon_desktop::input::DesktopInput& input() { return *input_; }
     // Hands one SDL event to the window (tests push theirs through SDL too).
     void handle_event(const SDL_Event& e);
@@ -122,6 +136,10 @@ private:
     explicit MainWindow(const WindowConfig& config);
     void request_redraw() override { redraw_pending_ = true; }
     bool present(bool main_rendered) override;
+    bool device_ready() override;
+    bool gpu_kept_up() override;
+    bool gpu_idle() override;
+    Duration wait_for_gpu() override;
     void fit_viewports(Size inner);
     FitInput fit_input(SizeF movie) const;
     void update_refresh_rate();
@@ -142,7 +160,8 @@ private:
     MainThreadFlags flags_;
     std::uint32_t user_type_ = 0;
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<pennon_frontend::SystemFonts> fonts_;
+    std::unique_ptr<pennon_gui::GuiController> gui_;
     std::unique_ptr<pennon_desktop::input::DesktopInput> input_;
     std::unique_ptr<CorePlayer> player_;
     std::unique_ptr<DisplayClock> clock_;

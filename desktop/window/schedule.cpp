@@ -123,7 +123,8 @@ void WindowSchedule::about_to_wait() {
         bool ticks = true;
         if (!(pacing.window_zero_size || pacing.window_occluded) && !players.empty() && !players[0]->frame_drawn()) {
             // The movie waits for its last frame to be shown, within the redraw hold.
-            if (!gpu_idle_since) gpu_idle_since = now;  // the CPU presenter leaves nothing in flight
+            if (!surface_.gpu_idle()) gpu_idle_since.reset();
+            else if (!gpu_idle_since) gpu_idle_since = now;
             const std::optional<Instant> hold_end = redraw_hold_ends(pacing);
             const bool held = hold_end && now >= *hold_end && now >= *gpu_idle_since + pacing.refresh_interval;
             bool runs_on = false;
@@ -158,7 +159,11 @@ void WindowSchedule::about_to_wait() {
                 ticks = false;
             }
         }
-        if (ticks) tick(pennon_platform::now());
+        if (ticks) {
+            // No more than two pictures in flight when a tick starts.
+            perf.add(Work::GpuWait, surface_.wait_for_gpu());
+            tick(pennon_platform::now());
+        }
     }
     schedule_present();
     count_late(pennon_platform::now(), std::nullopt);
@@ -322,7 +327,7 @@ void WindowSchedule::advance_schedule(Instant now, bool consulted, Instant gate)
     const Duration at_n = p * n_now;
     presenting_ += at_n;
     if (presenting_ > std::chrono::seconds(59)) backoff_ = std::chrono::seconds(1);
-    const bool kept_up = true;  // the CPU presenter has nothing in flight
+    const bool kept_up = surface_.gpu_kept_up();
     if (!kept_up || at_n < d) {
         const std::uint32_t next = std::min(n, n_now + 1);
         if (next != n_now) {
@@ -375,6 +380,7 @@ void WindowSchedule::redraw() {
     pacing.redraw_requested_at.reset();
     held_since.reset();
     if (pacing.window_zero_size || pacing.window_occluded) return;
+    if (!surface_.device_ready()) return;
 
     const bool consulted = player_needs_render();
     Instant gate = next_present_at;

@@ -49,6 +49,16 @@ public:
     virtual void request_redraw() = 0;
     // Composes and shows the window; true when a picture was presented.
     virtual bool present(bool main_rendered) = 0;
+    // The GPU's side; a surface without a GPU keeps these answers.
+    // At a redraw, before the players draw: whether the device can draw (a
+    // lost one replaced first); false draws nothing.
+    virtual bool device_ready() { return true; }
+    // Polled once: whether fewer than three of the window's pictures wait for the GPU.
+    virtual bool gpu_kept_up() { return true; }
+    // Whether the GPU has done every picture submitted for the window.
+    virtual bool gpu_idle() { return true; }
+    // Before a tick: waits until at most two pictures are in flight; the time waited.
+    virtual Duration wait_for_gpu() { return {}; }
 };
 
 struct PendingMove {

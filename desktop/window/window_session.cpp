@@ -5,6 +5,8 @@
 #include "base/log.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/host/ui_backend.hpp"
 #include "desktop/player/controller.hpp"
@@ -31,12 +33,9 @@ LaunchOptions launch_of(const pennon_desktop::GlobalPreferences& prefs) {
     return launch;
 }
 
-constexpr RendererSetup view{1, 1, true};
-
 std::unique_ptr<CorePlayer> core_of(ActivePlayer& main, const swf::HeaderExt& header) {
     const MovieSize size = movie_size_of(header);
-    return CorePlayer::from_shared(main.shared(), main.cpu_renderer(),
-                                   MovieInfo{size.width, size.height, size.frame_rate});
+    return CorePlayer::of_player(main, 0, MovieInfo{size.width, size.height, size.frame_rate});
 }
 
 // Before the window exists nothing acts on the loop's events: the main
@@ -77,54 +76,73 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     pennon_desktop::EventLoopProxy proxy(loop.weak_from_this());
     s->tasks_ = std::make_shared<TaskPool>(proxy);
     s->slot_ = std::make_shared<pennon_desktop::host::WindowSlot>();
-    PlayerController::Shared shared{proxy, &prefs, s->tasks_, make_renderer, host_providers(prefs, s->slot_)};
+    WindowSession* self = s.get();
+    // Every player's renderer draws into a view of the window's GUI controller.
+    RendererMaker renderer = [self](const RendererSetup& setup) {
+        if (!self->gui_) return make_renderer(setup);
+        return self->gui_->movie_targets().renderer_maker(*self->gui_)(setup);
+    };
+    PlayerController::Shared shared{proxy, &prefs, s->tasks_, std::move(renderer), host_providers(prefs, s->slot_)};
     s->controller_ = std::make_unique<PlayerController>(std::move(shared));
     s->launch_ = launch_of(prefs);
     s->content_ = ContentDescriptor{*url, std::nullopt};
-    s->controller_->create(s->launch_, *s->content_, view);
-    PlayerController& controller = *s->controller_;
-    auto alive = [&controller](PlayerId id) { return controller.has_player(id); };
-
-    ActivePlayer& main = *controller.current_player();
-    // Local loads finish within their first polls; the window is fitted to the movie.
-    while (!main.root_load().done && s->tasks_->run_scheduled(alive) > 0) {}
-    const RootLoad& root = main.root_load();
-    if (root.error) return std::unexpected(StartError{pennon::Error(*root.error), true});
-    const std::optional<swf::HeaderExt> header = take_movie_header(loop);
-    if (!header || !root.done)
-        return std::unexpected(
-            StartError{pennon::Error(fmt::format("The movie \"{}\" didn't load", url->href())), true});
-    s->startup_.note(pennon_desktop::startup::Milestone::MovieLoaded, "movie loaded");
 
     WindowConfig config;
     config.url = *url;
     config.prefs = &prefs;
     config.user_events = &loop;
-    config.make_player = [&main, h = *header]() -> std::expected<std::unique_ptr<CorePlayer>, pennon::Error> {
-        return core_of(main, h);
+    config.players = s->controller_.get();
+    bool movie_failed = false;
+    config.make_player = [self, &movie_failed](pennon_gui::GuiController& gui) {
+        auto made = self->make_movie(gui);
+        movie_failed = !made;
+        return made;
     };
     config.fullscreen = s->launch_.fullscreen;
     config.width = prefs.cli().width;
     config.height = prefs.cli().height;
     config.window_slot = s->slot_;
     config.resources = resource_folder();
-    WindowSession* self = s.get();
     config.host.restart = [self] { return self->restart(); };
     config.host.close = [self] { self->controller_->close(); };
     config.host.sized = [self](const swf::HeaderExt& h) { return self->main_sized(h); };
+    config.host.select_tab = [self](std::size_t index) { return self->select_tab(index); };
     auto window = MainWindow::open(config);
-    if (!window) return std::unexpected(StartError{window.error()});
+    if (!window) {
+        s->gui_ = nullptr;
+        return std::unexpected(StartError{window.error(), movie_failed});
+    }
     s->window_ = std::move(*window);
-    s->startup_.note(pennon_desktop::startup::Milestone::GraphicsReady, "graphics ready");
-    if (!main.title().empty()) SDL_SetWindowTitle(s->window_->window(), main.title().c_str());
+    if (ActivePlayer* main = s->controller_->current_player(); main && !main->title().empty())
+        SDL_SetWindowTitle(s->window_->window(), main->title().c_str());
     s->startup_.note(pennon_desktop::startup::Milestone::WindowShown, "window shown");
     return s;
 }
 
+std::expected<std::unique_ptr<CorePlayer>, pennon::Error> WindowSession::make_movie(pennon_gui::GuiController& gui) {
+    gui_ = &gui;
+    startup_.note(pennon_desktop::startup::Milestone::GraphicsReady, "graphics ready");
+    gui.create_movie(*controller_, launch_, *content_);
+    PlayerController& controller = *controller_;
+    auto alive = [&controller](PlayerId id) { return controller.has_player(id); };
+    ActivePlayer& main = *controller.current_player();
+    // Local loads finish within their first polls; the window is fitted to the movie.
+    while (!main.root_load().done && tasks_->run_scheduled(alive) > 0) {}
+    const RootLoad& root = main.root_load();
+    if (root.error) return std::unexpected(pennon::Error(*root.error));
+    const std::optional<swf::HeaderExt> header = take_movie_header(loop_);
+    if (!header || !root.done)
+        return std::unexpected(pennon::Error(fmt::format("The movie \"{}\" didn't load", content_->url.href())));
+    startup_.note(pennon_desktop::startup::Milestone::MovieLoaded, "movie loaded");
+    auto player = core_of(main, *header);
+    main_movie_ = player->movie();
+    return player;
+}
+
 bool WindowSession::restart() {
-    if (!content_) return false;
+    if (!content_ || !gui_) return false;
     // The same launch again, through the same construction as the first.
-    controller_->create(launch_, *content_, view);
+    gui_->create_movie(*controller_, launch_, *content_);
     return true;
 }
 
@@ -132,7 +150,15 @@ std::unique_ptr<CorePlayer> WindowSession::main_sized(const swf::HeaderExt& head
     ActivePlayer* main = controller_->current_player();
     if (!main) return nullptr;
     if (!main->title().empty()) SDL_SetWindowTitle(window_->window(), main->title().c_str());
-    return core_of(*main, header);
+    auto player = core_of(*main, header);
+    main_movie_ = player->movie();
+    return player;
+}
+
+std::unique_ptr<CorePlayer> WindowSession::select_tab(std::size_t index) {
+    if (!main_movie_ || !controller_->select(index)) return nullptr;
+    // A tab's player is shown in the main pane at the main movie's size.
+    return CorePlayer::of_player(*controller_->current_player(), index, *main_movie_);
 }
 
 void WindowSession::turn(std::optional<Duration> max_wait) {
@@ -152,6 +178,7 @@ bool WindowSession::exiting() const { return window_->exiting(); }
 WindowSession::~WindowSession() {
     // The window goes (its waker with it) before the late events are looked at.
     window_.reset();
+    gui_ = nullptr;
     // Events posted while the loop was ending are drained here, on the main thread:
     // questions get their refusal, the rest is dropped.
     namespace host = pennon_desktop::host;

@@ -13,6 +13,7 @@
 #include "desktop/player/content.hpp"
 #include "desktop/player/launch_options.hpp"
 #include "desktop/startup.hpp"
+#include "desktop/window/core_player.hpp"
 #include "desktop/window/schedule.hpp"
 #include "swf/container.hpp"
 
@@ -27,6 +28,10 @@ namespace pennon_player {
 class PlayerController;
 class TaskPool;
 }  // namespace pennon_player
+
+namespace pennon_gui {
+class GuiController;
+}
 
 namespace pennon_window {
 
@@ -58,6 +63,9 @@ private:
     bool restart();
     // The current main player for the window once its header told its size.
     std::unique_ptr<CorePlayer> main_sized(const swf::HeaderExt& header);
+    // The movie made on the window's graphics, loaded, and its main player.
+    std::expected<std::unique_ptr<CorePlayer>, pennon::Error> make_movie(pennon_gui::GuiController& gui);
+    std::unique_ptr<CorePlayer> select_tab(std::size_t index);
 
     const pennon_desktop::GlobalPreferences& prefs_;
     pennon_desktop::EventQueue& loop_;
@@ -67,6 +75,9 @@ private:
     std::unique_ptr<pennon_player::PlayerController> controller_;
     pennon_player::LaunchOptions launch_;
     std::optional<pennon_player::ContentDescriptor> content_;
+    // The window's GUI controller while the window exists: the players' renderers draw into its views.
+    pennon_gui::GuiController* gui_ = nullptr;
+    std::optional<MovieInfo> main_movie_;
     std::unique_ptr<MainWindow> window_;
     bool first_frame_ = false;
 };

@@ -173,8 +173,12 @@ std::pair<double, double> GuiController::window_to_movie_position(int movie, dou
 bool GuiController::handle_event(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT &&
         (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)) {
-        resize(static_cast<std::uint32_t>(std::max(event.window.data1, 0)),
-               static_cast<std::uint32_t>(std::max(event.window.data2, 0)));
+        // The window's size now, not the event's: a burst of resizes (full
+        // screen) brings sizes the window no longer has, and the surface
+        // takes the window's own size whatever it is asked.
+        int w = 0, h = 0;
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+        resize(static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0)));
         return gui_glue_->on_event(event).consumed;
     }
     // Tab always goes to the movie.

@@ -17,6 +17,7 @@
 #include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "desktop/player/controller.hpp"
@@ -73,6 +74,8 @@ protected:
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ::setenv("PENNON_CRASH_DIALOG", "0", 1);
         ASSERT_NE(::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        // One connection to the X server for the run: the windows need its handles.
+        ASSERT_TRUE(pennon_gui::testing::sdl_video_for_run()) << SDL_GetError();
         movie = home.path / "movie.swf";
         write_movie(movie, 550, 400);
         load_prefs({});
