@@ -161,6 +161,23 @@ TEST_F(WindowHybrid, TheCpuRouteSkipsTheSelfCheckAndTheHangCheck) {
     EXPECT_EQ(h->inspect().route, hy::Route::Cpu);
 }
 
+TEST_F(WindowHybrid, ASoftwareAdapterKeepsFramesOnTheCpuAndSaysWhy) {
+    pennon::testing::LogLines lines("pennon_render_software::hybrid");
+    auto device = open_lavapipe();
+    ASSERT_TRUE(device);
+    RendererSetup setup;
+    setup.width = 16;
+    setup.height = 16;
+    auto made = make_window_hybrid(setup, device, nullptr, 16, 16);
+    ASSERT_TRUE(made);
+    auto& h = dynamic_cast<hy::HybridRenderBackend&>(*made->backend);
+    ASSERT_TRUE(h.inspect().raster_off.has_value());
+    // The adapter's name, then its back end's.
+    EXPECT_EQ(lines.starting("Frames stay on the CPU on " + device->info.name + " (Vulkan): " + *h.inspect().raster_off)
+                  .size(),
+              1u);
+}
+
 TEST(CpuSideMemory, TheShapeStripsBudgetFollowsTheRam) {
     const std::pair<std::uint64_t, std::string> cases[] = {
         {std::uint64_t{8} << 30, "Shape strips kept across frames: up to 64 MB"},
