@@ -1,6 +1,7 @@
 #include "desktop/player/all_gpu_path.hpp"
 
 #include "base/log.hpp"
+#include "desktop/player/gpu_path_lines.hpp"
 #include "desktop/player/renderer_rules.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "platform/memory.hpp"
@@ -38,7 +39,7 @@ std::expected<MadeRenderer, std::string> make_all_gpu_renderer(const RendererSet
     auto made = ViewBackend::create(device, std::move(target), env);
     if (!made) return std::unexpected(made.error().display());
     ViewBackend& gpu = **made;
-    if (auto described = unverified.describe()) PENNON_INFO(kAllGpuTarget, "{}", *described);
+    for (const auto& line : device_decision_lines(decisions_of(*device))) PENNON_INFO(kAllGpuTarget, "{}", line);
     pennon_render_gpu_services::install_shader_services(gpu);
     // As on the hybrid's side: a software driver compiles on the cores that
     // draw, and lavapipe's compiler crashed when pipelines were made on
