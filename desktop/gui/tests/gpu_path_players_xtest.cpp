@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "base/panic.hpp"
 #include "core/player/player.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/gui/tests/window_players.hpp"
@@ -73,6 +74,22 @@ TEST_F(GpuPathPlayers, APlayerDrawsStraightIntoItsViewAndMovesOntoANewDevice) {
         frames.push_back(*frame);
     }
     EXPECT_TRUE(controller->render(&frames[0], nullptr, false));
+}
+
+TEST_F(GpuPathPlayers, AWindowPastTheLargestTextureIsFatal) {
+    auto& limits = controller->descriptors()->limits;
+    const auto kept = limits.max_texture_dimension_2d;
+    limits.max_texture_dimension_2d = 100;
+    std::string message;
+    try {
+        controller->create_movie(*players, {}, {url("main.swf"), std::nullopt});
+    } catch (const pennon::Panic& p) {
+        message = p.message();
+    }
+    limits.max_texture_dimension_2d = kept;
+    EXPECT_EQ(message,
+              "Couldn't create the GPU rendering backend: Render target texture cannot be larger than 100px on either "
+              "dimension (requested 320 x 200)");
 }
 
 }  // namespace
