@@ -185,6 +185,8 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
 
     RendererSetup view = args.view;
     view.partial_redraw = o.partial_redraw;
+    view.cache_folder = o.cache_directory.string();
+    if (args.prefs) view.gamemode = args.prefs->gamemode_preference();
     MadeRenderer made = args.renderer(view);
     a->cpu_ = made.cpu;
     a->renderer_info_ = std::move(made.debug_info);

@@ -35,7 +35,7 @@ MadeRenderer make_renderer(const RendererSetup& setup) {
     namespace hybrid = pennon_render_software::hybrid;
     if (!hybrid::enabled()) {
         PENNON_WARN("pennon_desktop::player",
-                    "PENNON_RENDERER=gpu: this build has no GPU renderer, drawing on the CPU");
+                    "PENNON_RENDERER=gpu: the all-GPU path draws into a window's view, drawing on the CPU");
         return make_cpu_renderer(setup);
     }
     auto h = hybrid::HybridRenderBackend::with_raster_thread_bench(std::max(setup.width, 1u),

@@ -1,11 +1,13 @@
 #pragma once
 // The renderer step of a player's construction: which backend draws the
-// player, built with its settings. Frames are drawn on the CPU; the maker is
-// a seam, so that a backend that routes frames elsewhere can take its place.
+// player, built with its settings. The maker is a seam: a window gives the
+// one that builds the renderer on its device set and views.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "desktop/cli.hpp"
 
 namespace pennon_render {
 class RenderBackend;
@@ -19,6 +21,11 @@ namespace pennon_player {
 struct RendererSetup {
     std::uint32_t width = 0, height = 0;  // the view the player draws into
     bool partial_redraw = true;           // the launch option
+    // The launch options' cache folder: its "graphics" folder holds the
+    // per-device notes (empty: no notes). Text, so that a setup stays a
+    // literal type.
+    std::string cache_folder;
+    pennon_desktop::GameModePreference gamemode = pennon_desktop::GameModePreference::Default;
 };
 
 struct MadeRenderer {
@@ -39,10 +46,10 @@ void tell_machine_memory();
 // exactly "0"; a 0 x 0 view gets a 1 x 1 frame buffer.
 MadeRenderer make_cpu_renderer(const RendererSetup& setup);
 
-// The default: the hybrid renderer, which draws every frame on its CPU side
-// while this build has no GPU renderer. "PENNON_RENDERER=gpu" asks for the
-// all-GPU path, which is not here either, so that player gets the plain CPU
-// renderer.
+// Without a window's device set: the hybrid renderer, which draws every frame
+// on its CPU side. "PENNON_RENDERER=gpu" asks for the all-GPU path, which
+// needs the window's view, so that player gets the plain CPU renderer. The
+// window's maker builds both on its device set (window_hybrid, all_gpu_path).
 MadeRenderer make_renderer(const RendererSetup& setup);
 
 }  // namespace pennon_player

@@ -10,6 +10,7 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/texture_pool.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include <algorithm>
 
@@ -98,6 +99,10 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::apply_filter(
 
 template bool GpuRenderBackend<PictureTarget>::is_filter_supported(const Filter&) const;
 template std::unique_ptr<SyncHandle> GpuRenderBackend<PictureTarget>::apply_filter(
+    BitmapHandle, std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
+    std::pair<std::uint32_t, std::uint32_t>, const Filter&);
+template bool GpuRenderBackend<ViewTarget>::is_filter_supported(const Filter&) const;
+template std::unique_ptr<SyncHandle> GpuRenderBackend<ViewTarget>::apply_filter(
     BitmapHandle, std::pair<std::uint32_t, std::uint32_t>, std::pair<std::uint32_t, std::uint32_t>, BitmapHandle,
     std::pair<std::uint32_t, std::uint32_t>, const Filter&);
 

@@ -19,6 +19,7 @@
 #include "render/gpu/reports.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/texture_pool.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include <fmt/format.h>
 
@@ -212,5 +213,6 @@ void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry& entry, Texture& 
     template TexturePool* GpuRenderBackend<T>::own_filter_pool();                                      \
     template void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry&, Texture&, Surface&, const wgpu::Color&);
 PENNON_GPU_CACHE_MEMBERS(PictureTarget)
+PENNON_GPU_CACHE_MEMBERS(ViewTarget)
 
 }  // namespace pennon_render_gpu

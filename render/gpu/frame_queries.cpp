@@ -1,4 +1,5 @@
 #include "render/gpu/frame_queries.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include "base/panic.hpp"
 #include "render/damage/drawn_frame.hpp"
@@ -151,5 +152,6 @@ void GpuRenderBackend<T>::set_partial_redraw(bool on) {
     template void GpuRenderBackend<T>::note_skipped_frame();                         \
     template void GpuRenderBackend<T>::set_partial_redraw(bool);
 PENNON_GPU_QUERY_MEMBERS(PictureTarget)
+PENNON_GPU_QUERY_MEMBERS(ViewTarget)
 
 }  // namespace pennon_render_gpu

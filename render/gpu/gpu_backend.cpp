@@ -1,6 +1,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "render/gpu/cache_pages.hpp"
 #include "render/gpu/partial_redraw.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -167,8 +168,8 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     b->partial_redraw_ = env_flag("PENNON_PARTIAL_REDRAW", env).value_or(true);
     b->price_partial_ = env_flag("PENNON_REDRAW_COST", env).value_or(true);
     b->verify_redraw_ = env_flag("PENNON_VERIFY_REDRAW", env).value_or(false);
-    // The planner merges damage into 1 to 8 rectangles.
-    b->redraw_max_rects_ = std::clamp<std::uint64_t>(read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8), 1, 8);
+    // Kept as read; the planner merges damage into 1 to 8 rectangles of it.
+    b->redraw_max_rects_ = read_unsigned(env("PENNON_REDRAW_MAX_RECTS")).value_or(8);
     return b;
 }
 
@@ -487,5 +488,6 @@ std::expected<void, Error> GpuRenderBackend<T>::resolve_sync_handle(std::unique_
 }
 
 template class GpuRenderBackend<PictureTarget>;
+template class GpuRenderBackend<ViewTarget>;
 
 }  // namespace pennon_render_gpu

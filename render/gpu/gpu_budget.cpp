@@ -14,6 +14,7 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/spare_textures.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -230,5 +231,18 @@ template void GpuRenderBackend<PictureTarget>::settle_stale_cleared(bool, const 
 template void GpuRenderBackend<PictureTarget>::check_budget();
 template std::pair<bool, float> GpuRenderBackend<PictureTarget>::memory_saving() const;
 template void GpuRenderBackend<PictureTarget>::release_unused(bool);
+template void GpuRenderBackend<ViewTarget>::end_atlas_frame();
+template std::optional<std::uint64_t> GpuRenderBackend<ViewTarget>::cache_texture_limit() const;
+template std::optional<pennon_render::CacheDrawing> GpuRenderBackend<ViewTarget>::cache_drawing() const;
+template void GpuRenderBackend<ViewTarget>::set_system_memory(std::uint64_t);
+template void GpuRenderBackend<ViewTarget>::set_frontend_budget(std::uint64_t);
+template void GpuRenderBackend<ViewTarget>::apply_budget();
+template void GpuRenderBackend<ViewTarget>::rebuild_texture_pools();
+template void GpuRenderBackend<ViewTarget>::release_unused_memory();
+template void GpuRenderBackend<ViewTarget>::clear_spare(const pennon_webgpu::Texture&);
+template void GpuRenderBackend<ViewTarget>::settle_stale_cleared(bool, const CacheAtlas*);
+template void GpuRenderBackend<ViewTarget>::check_budget();
+template std::pair<bool, float> GpuRenderBackend<ViewTarget>::memory_saving() const;
+template void GpuRenderBackend<ViewTarget>::release_unused(bool);
 
 }  // namespace pennon_render_gpu

@@ -15,6 +15,7 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -276,5 +277,6 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     template std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle, CommandList,             \
                                                                                StageQuality, PixelRegion);
 PENNON_GPU_FRAME_MEMBERS(PictureTarget)
+PENNON_GPU_FRAME_MEMBERS(ViewTarget)
 
 }  // namespace pennon_render_gpu

@@ -15,6 +15,7 @@
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shape_queue.hpp"
 #include "render/gpu/spare_textures.hpp"
+#include "render/gpu/view_target.hpp"
 
 namespace pennon_render_gpu {
 
@@ -95,5 +96,9 @@ template void GpuRenderBackend<PictureTarget>::replace_lost_device();
 template void GpuRenderBackend<PictureTarget>::start_warm_up();
 template void GpuRenderBackend<PictureTarget>::use_device(std::shared_ptr<Descriptors>, PictureTarget);
 template void GpuRenderBackend<PictureTarget>::replace_device(std::shared_ptr<Descriptors>, PictureTarget);
+template void GpuRenderBackend<ViewTarget>::replace_lost_device();
+template void GpuRenderBackend<ViewTarget>::start_warm_up();
+template void GpuRenderBackend<ViewTarget>::use_device(std::shared_ptr<Descriptors>, ViewTarget);
+template void GpuRenderBackend<ViewTarget>::replace_device(std::shared_ptr<Descriptors>, ViewTarget);
 
 }  // namespace pennon_render_gpu

@@ -1,6 +1,7 @@
 // Planning a frame against the one drawn before it, and checking a partly
 // drawn frame against the same frame drawn whole.
 #include "render/gpu/partial_redraw.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include "base/log.hpp"
 #include "render/gpu/active_frame.hpp"
@@ -313,5 +314,6 @@ pennon_render::RedrawStats GpuRenderBackend<T>::take_redraw_stats() {
     template void GpuRenderBackend<T>::finish_check(RedrawCheck, wgpu::SubmissionIndex);                            \
     template pennon_render::RedrawStats GpuRenderBackend<T>::take_redraw_stats();
 PENNON_GPU_REDRAW_MEMBERS(PictureTarget)
+PENNON_GPU_REDRAW_MEMBERS(ViewTarget)
 
 }  // namespace pennon_render_gpu

@@ -6,6 +6,7 @@
 #include "render/gpu/gpu_texture.hpp"
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -75,5 +76,8 @@ std::optional<PixelDifference> GpuRenderBackend<T>::differing_pixels(const Bitma
 template std::optional<PixelDifference> GpuRenderBackend<PictureTarget>::differing_pixels(const BitmapHandle&,
                                                                                           const BitmapHandle&,
                                                                                           PixelRegion);
+template std::optional<PixelDifference> GpuRenderBackend<ViewTarget>::differing_pixels(const BitmapHandle&,
+                                                                                       const BitmapHandle&,
+                                                                                       PixelRegion);
 
 }  // namespace pennon_render_gpu

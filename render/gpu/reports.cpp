@@ -1,4 +1,5 @@
 #include "render/gpu/reports.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include "base/quoted.hpp"
 
@@ -223,5 +224,9 @@ template std::string GpuRenderBackend<PictureTarget>::debug_info() const;
 template GpuPerfReport GpuRenderBackend<PictureTarget>::take_gpu_perf_report();
 template std::optional<PerfReport> GpuRenderBackend<PictureTarget>::take_perf_report();
 template std::string GpuRenderBackend<PictureTarget>::route_summary() const;
+template std::string GpuRenderBackend<ViewTarget>::debug_info() const;
+template GpuPerfReport GpuRenderBackend<ViewTarget>::take_gpu_perf_report();
+template std::optional<PerfReport> GpuRenderBackend<ViewTarget>::take_perf_report();
+template std::string GpuRenderBackend<ViewTarget>::route_summary() const;
 
 }  // namespace pennon_render_gpu

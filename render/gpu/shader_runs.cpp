@@ -11,6 +11,7 @@
 #include "render/gpu/picture_target.hpp"
 #include "render/gpu/readback.hpp"
 #include "render/gpu/shader_services.hpp"
+#include "render/gpu/view_target.hpp"
 
 #include <limits>
 
@@ -177,6 +178,13 @@ template std::expected<std::unique_ptr<Context3D>, Error> GpuRenderBackend<Pictu
 template std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error>
     GpuRenderBackend<PictureTarget>::compile_pixelbender_shader(pennon_pixel_bender::PixelBenderShader);
 template std::expected<PixelBenderRunResult, Error> GpuRenderBackend<PictureTarget>::run_pixelbender_shader(
+    const pennon_pixel_bender::PixelBenderShaderHandle&, std::span<const PixelBenderShaderArgument>,
+    const PixelBenderOutput&);
+template std::expected<std::unique_ptr<Context3D>, Error> GpuRenderBackend<ViewTarget>::create_context3d(
+    Stage3DProfile);
+template std::expected<pennon_pixel_bender::PixelBenderShaderHandle, Error>
+    GpuRenderBackend<ViewTarget>::compile_pixelbender_shader(pennon_pixel_bender::PixelBenderShader);
+template std::expected<PixelBenderRunResult, Error> GpuRenderBackend<ViewTarget>::run_pixelbender_shader(
     const pennon_pixel_bender::PixelBenderShaderHandle&, std::span<const PixelBenderShaderArgument>,
     const PixelBenderOutput&);
 

@@ -12,6 +12,8 @@
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/player/active_player.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/gpu_backend.hpp"
+#include "render/gpu/view_target.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 
 #include <imgui.h>
@@ -73,11 +75,21 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
         auto* hybrid =
             dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&players[i]->player().renderer());
         MovieTarget* target = movie_targets_ ? movie_targets_->at(i) : nullptr;
+        if (auto* gpu = dynamic_cast<pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::ViewTarget>*>(
+                &players[i]->player().renderer())) {
+            // The all-GPU renderer moves onto the new device set with a new view of its size.
+            const auto& source = movie_targets_->gpu_view(i);
+            if (!source) pennon::panic("The movie draws into its view");
+            source->replace_view(MovieView::new_(movie_view_renderer_, d.device, source->width(), source->height()));
+            gpu->replace_device(descriptors_, pennon_render_gpu::ViewTarget(source));
+            continue;
+        }
         if (hybrid == nullptr && target == nullptr) continue;
         if (hybrid == nullptr || target == nullptr) pennon::panic("The movie draws into its view");
         const auto& current = target->presenter.target();
         target->presenter.replace_device(
             descriptors_, MovieView::new_(movie_view_renderer_, d.device, current.width(), current.height()));
+        hybrid->attach_device(descriptors_);
     }
 
     reconfigure_surface();

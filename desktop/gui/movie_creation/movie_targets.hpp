@@ -1,10 +1,12 @@
 #pragma once
 // The movie views that movie creation makes, one per player in the player
-// list's order, each the target of that player's presenter of CPU pictures:
-// the renderer maker that builds a player's hybrid renderer on its view, and
-// each player's frame for the window's redraw.
+// list's order: the target of that player's presenter of CPU pictures (the
+// hybrid renderer), or the view the all-GPU renderer draws into
+// ("PENNON_RENDERER=gpu"); the renderer maker that builds them, and each
+// player's frame for the window's redraw.
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/movie/movie_presenter.hpp"
+#include "desktop/gui/movie_creation/movie_view_source.hpp"
 #include "desktop/player/renderer.hpp"
 
 #include <cstddef>
@@ -35,14 +37,20 @@ class MovieTargets {
 public:
     // The maker a window's player controller builds every player's renderer
     // with: a view on the controller's device set sized to its surface, and
-    // the hybrid renderer showing its pictures there. The controller and
-    // these targets outlive the players made.
+    // the hybrid renderer showing its pictures there, or the all-GPU renderer
+    // drawing into it. A view past the device's largest texture, or a
+    // renderer that can't be made, is fatal. The controller and these targets
+    // outlive the players made.
     pennon_player::RendererMaker renderer_maker(GuiController& controller);
 
     // Only once the players drawing into them are gone.
-    void clear() { targets_.clear(); }
+    void clear() {
+        targets_.clear();
+        gpu_views_.clear();
+    }
     std::size_t size() const { return targets_.size(); }
-    // None for a player whose renderer has no view (the plain CPU renderer).
+    // None for a player whose renderer has no presenter (the all-GPU
+    // renderer, the plain CPU renderer).
     const MovieTarget* at(std::size_t index) const { return index < targets_.size() ? targets_[index].get() : nullptr; }
     MovieTarget* at(std::size_t index) { return index < targets_.size() ? targets_[index].get() : nullptr; }
 
@@ -51,8 +59,13 @@ public:
     // viewport first, so the drawn size follows the player's.
     std::optional<MovieFrame> frame(std::size_t index, pennon_player::ActivePlayer& player);
 
+    // The view the all-GPU renderer of the player at `index` draws into, if it has one.
+    const std::shared_ptr<MovieViewSource>& gpu_view(std::size_t index) const;
+
 private:
     std::vector<std::unique_ptr<MovieTarget>> targets_;
+    // Beside `targets_`, index by index.
+    std::vector<std::shared_ptr<MovieViewSource>> gpu_views_;
 };
 
 }  // namespace pennon_gui

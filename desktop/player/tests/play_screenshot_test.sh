@@ -4,7 +4,8 @@
 # once the first frame is shown, and finds the headless harness's picture of
 # the frame on screen among the movie's first frames; then SIGTERM must end
 # the player with status 0. First, a movie that can't load must end the run
-# with status 66 and the load's error text.
+# with status 66 and the load's error text. PENNON_RENDERER=gpu in the
+# environment checks the all-GPU path the same way.
 # Usage: play_screenshot_test.sh PENNON HARNESS MOVIE
 set -euo pipefail
 pennon="$1" harness="$2" movie="$3"
@@ -42,6 +43,11 @@ grep -q "Startup, since the process started" "$work/log" || { echo "no first fra
 grep -q "Audio output: .* (2 channels, 44100 Hz, follows the system default: true)" "$work/log" ||
     { cat "$work/log"; echo "no audio output"; exit 1; }
 [[ -d "$XDG_DATA_HOME/pennon/SharedObjects" ]] || { cat "$work/log"; echo "no storage folder made"; exit 1; }
+# With PENNON_RENDERER=gpu the frames are drawn by the all-GPU path.
+if [[ "${PENNON_RENDERER:-}" == gpu ]]; then
+    grep -q "PENNON_RENDERER=gpu: drawing with the old all-GPU path" "$work/log" ||
+        { cat "$work/log"; echo "not drawn by the all-GPU path"; exit 1; }
+fi
 
 window="$(xdotool search --sync --onlyvisible --name "demo.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
@@ -60,13 +66,17 @@ closest_frame() {
         if [[ "$ae" =~ ^[0-9]+$ ]] && (( ae < best_ae )); then best_ae=$ae best=$f; fi
     done
 }
+# The all-GPU path anti-aliases edges its own way: up to a fiftieth of the
+# window's pixels may differ there.
+limit=120
+if [[ "${PENNON_RENDERER:-}" == gpu ]]; then limit=$(( WIDTH * HEIGHT / 50 )); fi
 for _ in $(seq 1 40); do
     import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$work/screen.png"
     closest_frame
-    (( best_ae <= 120 )) && break
+    (( best_ae <= limit )) && break
 done
 echo "closest harness frame: $(basename "$best"), $best_ae pixels differ"
-(( best_ae <= 120 )) || { echo "the screen doesn't show the movie's frame"; exit 1; }
+(( best_ae <= limit )) || { echo "the screen doesn't show the movie's frame"; exit 1; }
 
 kill -TERM "$pid"
 status=0

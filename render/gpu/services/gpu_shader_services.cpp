@@ -8,6 +8,7 @@
 #include "render/gpu/pixel_bender/job.hpp"
 #include "render/gpu/pixel_bender/run.hpp"
 #include "render/gpu/stage3d/context.hpp"
+#include "render/gpu/view_target.hpp"
 
 namespace pennon_render_gpu_services {
 
@@ -141,10 +142,23 @@ std::shared_ptr<pennon_render_gpu::ShaderBlendRunner> make_shader_blend_runner()
     return std::make_shared<BlendRunner>();
 }
 
-void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>& backend) {
+namespace {
+
+template <class Backend>
+void install_services_into(Backend& backend) {
     backend.set_shader_services(make_shader_services());
     backend.set_shader_blend_runner(make_shader_blend_runner());
     backend.set_shader_filter_runner(std::make_shared<FilterRunner>());
+}
+
+}  // namespace
+
+void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>& backend) {
+    install_services_into(backend);
+}
+
+void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::ViewTarget>& backend) {
+    install_services_into(backend);
 }
 
 }  // namespace pennon_render_gpu_services

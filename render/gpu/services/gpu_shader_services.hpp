@@ -11,6 +11,7 @@ namespace pennon_render_gpu {
 template <class T>
 class GpuRenderBackend;
 class PictureTarget;
+class ViewTarget;
 }  // namespace pennon_render_gpu
 
 namespace pennon_render_gpu_services {
@@ -21,5 +22,6 @@ std::shared_ptr<pennon_render_gpu::ShaderBlendRunner> make_shader_blend_runner()
 // Hands them to a backend: its Stage3D, Pixel Bender, shader blends and shader
 // filters work.
 void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::PictureTarget>& backend);
+void install_shader_services(pennon_render_gpu::GpuRenderBackend<pennon_render_gpu::ViewTarget>& backend);
 
 }  // namespace pennon_render_gpu_services

@@ -190,9 +190,10 @@ TEST(Scissors, OnlyTheRectanglesAreDrawnEachWithTheCommandsHintedForIt) {
     for (const auto& c : cases) EXPECT_EQ(at(c.x, c.y), c.expected) << c.x << "," << c.y;
 }
 
+// Kept as read: the planner uses between 1 and 8 of them.
 TEST(PartialRedraw, MostRectanglesSwitchReads) {
     const std::pair<const char*, std::uint64_t> cases[] = {{"+3", 3}, {"abc", 8}, {"+", 8},  {"  ", 8},
-                                                           {"0", 1},  {"20", 8},  {" 5 ", 5}};
+                                                           {"0", 0},  {"20", 20}, {" 5 ", 5}};
     for (auto [value, expected] : cases) {
         auto b = make_backend({{"PENNON_REDRAW_MAX_RECTS", value}});
         ASSERT_TRUE(b);

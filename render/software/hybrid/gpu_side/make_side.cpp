@@ -49,7 +49,7 @@ void HybridRenderBackend::attach_device(std::shared_ptr<pennon_render_gpu::Descr
     if (!raster_off_) {
         if (auto rule = pennon_render_gpu::unverified::gpu_raster_off(info)) {
             raster_off_ = std::string(*rule);
-            PENNON_INFO(kMakeTarget, "Frames stay on the CPU on {} ({}): {}", wgpu::api_name(info.backend), info.name,
+            PENNON_INFO(kMakeTarget, "Frames stay on the CPU on {} ({}): {}", info.name, wgpu::api_name(info.backend),
                         *rule);
             if (router_.pin() == Route::Gpu)
                 PENNON_WARN(kMakeTarget, "PENNON_ROUTE=gpu, but frames stay on the CPU: {}", *rule);

@@ -25,6 +25,14 @@ std::vector<std::pair<std::filesystem::path, pennon_webgpu::AdapterInfo>>& hung_
 
 std::uint32_t plus_one(std::uint32_t v) { return v == std::numeric_limits<std::uint32_t>::max() ? v : v + 1; }
 
+// The GPU that hung seen through another back end: its vendor and, where
+// this adapter knows them, its device id and driver texts.
+bool same_gpu_other_backend(const pennon_webgpu::AdapterInfo& hung, const pennon_webgpu::AdapterInfo& info) {
+    if (hung.backend == info.backend || hung.vendor == 0 || hung.vendor != info.vendor) return false;
+    if (info.device != 0 && hung.device != 0 && hung.device != info.device) return false;
+    return info.driver_info.empty() || hung.driver_info.empty() || hung.driver_info == info.driver_info;
+}
+
 }  // namespace
 
 void set_hung_this_run(const std::filesystem::path& note_path, const pennon_webgpu::AdapterInfo& info, bool hung) {
@@ -40,7 +48,8 @@ bool hung_this_run(const std::filesystem::path& note_path, const pennon_webgpu::
     std::lock_guard lock(hung_lock);
     const auto& list = hung_gpus();
     return std::any_of(list.begin(), list.end(), [&](const auto& entry) {
-        return same_note_path(entry.first, note_path) && pennon_render_gpu::gpu_loss::same_gpu(entry.second, info);
+        return same_note_path(entry.first, note_path) && (pennon_render_gpu::gpu_loss::same_gpu(entry.second, info) ||
+                                                          same_gpu_other_backend(entry.second, info));
     });
 }
 
