@@ -56,10 +56,14 @@ class Player:
                                      stderr=subprocess.STDOUT)
         until(lambda: self.said("menu movie ready"), "the movie to start")
         self.window = until(self.find_window, "the window")
+        self.measure()
+
+    def measure(self):
         geometry = xdotool("getwindowgeometry", "--shell", self.window)
         values = dict(line.split("=", 1) for line in geometry.split())
         self.x, self.y = int(values["X"]), int(values["Y"])
         self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
+        return self.width
 
     def find_window(self):
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True,
@@ -85,21 +89,25 @@ class Player:
         self.pointer(4, 4)
 
     def words(self, lang):
+        """The words read in the window's bottom-right corner, where the menu
+        opens, in window coordinates."""
         shot = os.path.join(self.home, "shot.png")
         big = os.path.join(self.home, "big.png")
-        subprocess.run(["import", "-window", "root", "-crop", f"{self.width}x{self.height}+{self.x}+{self.y}",
+        w, h = min(self.width, 280), min(self.height, 220)
+        left, top = self.width - w, self.height - h
+        subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{self.x + left}+{self.y + top}",
                         "+repage", shot], check=True)
         # Light text on a dark menu: grey, inverted and enlarged for the reader.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-negate", "-resize", "300%", big], check=True)
         tsv = subprocess.run(["tesseract", big, "-", "-l", lang, "--psm", "6", "tsv"], capture_output=True,
-                             text=True).stdout
+                             text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
         out = []
         for row in tsv.splitlines()[1:]:
             cells = row.split("\t")
             if len(cells) == 12 and cells[11].strip():
-                left, top, w, h = (int(v) / 3 for v in cells[6:10])
-                out.append({"text": cells[11].strip(), "left": left, "top": top, "right": left + w,
-                            "bottom": top + h, "line": tuple(cells[2:5])})
+                x, y, cw, ch = (int(v) / 3 for v in cells[6:10])
+                out.append({"text": cells[11].strip(), "left": left + x, "top": top + y, "right": left + x + cw,
+                            "bottom": top + y + ch})
         return out
 
     def menu_words(self, lang, anchor):
@@ -153,7 +161,7 @@ def english():
         fail(f"the desktop's rows are not read in order: {text}")
     if "Exit" in text:
         fail("Exit Full Screen shows in a window")
-    menu = [w for w in words if w["top"] > p.height / 3]
+    menu = words
     if max(w["right"] for w in menu) > p.width or max(w["bottom"] for w in menu) > p.height:
         fail("the menu reaches out of the window")
     if min(w["left"] for w in menu) > p.width - 40:
