@@ -94,6 +94,10 @@ double poll_region(Display* d, const Region& r, Clock::time_point t0, F changed)
     return -1;
 }
 
+// A window that goes between finding and using it (a start-up window made
+// again) is found again rather than ending the run.
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
 double median(std::vector<double> v) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no X display: run under xvfb-run\n");
         return 1;
     }
+    XSetErrorHandler(ignore_x_errors);
     const auto home = std::filesystem::temp_directory_path() / ("menu-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -186,9 +191,9 @@ int main(int argc, char** argv) {
     XMoveWindow(d, subjects[1].window, subjects[0].x + 500, subjects[0].y);
     XSync(d, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (auto& s : subjects) {
-        Window child;
-        XTranslateCoordinates(d, s.window, DefaultRootWindow(d), 0, 0, &s.x, &s.y, &child);
+    if (!find_window(d, subjects[0], title.c_str()) || !find_window(d, subjects[1], "gtk menu anchor")) {
+        std::fprintf(stderr, "a window went\n");
+        return 1;
     }
     // Let pennon's first frames and the GUI's fonts settle before timing.
     std::this_thread::sleep_for(std::chrono::seconds(2));
