@@ -93,8 +93,9 @@ wants() { [[ "$section" == all || "$section" == "$1" ]]; }
 if wants demo; then
 fresh_home
 start "$movie"
+wait_line "First movie frame presented: surface 400x300 "
 for line in "Using graphics API vulkan on llvmpipe" "Saved choices: graphics API default" "Graphics marks: none" \
-    "Display HDR: unknown"; do
+    "Display HDR: unknown" "window 400x300 inside, visible true, minimized false"; do
     grep -q "$line" "$work/log" || fail "no line \"$line\""
 done
 [[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || fail "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"
