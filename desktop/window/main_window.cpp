@@ -19,6 +19,7 @@
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/preferences.hpp"
+#include "desktop/window/gpu_loss_hook.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
 #include "frontend-utils/system_fonts.hpp"
@@ -101,6 +102,8 @@ FitInput MainWindow::fit_input(SizeF movie) const {
     in.scale = scale_;
     in.width = config_.width;
     in.height = config_.height;
+    // The GUI's band (the movie tabs) comes on top of the movie.
+    if (gui_) in.height_offset = gui_->height_offset();
     const int index = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 32 && usable.h > 32)
@@ -143,6 +146,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     w->gui_ = std::move(*gui);
     MainWindow* me = w.get();
     w->gui_->request_redraw = [me] { me->request_redraw(); };
+    install_gpu_loss_hook();
 
     auto player = config.make_player(*w->gui_);
     if (!player) return std::unexpected(player.error());
@@ -382,7 +386,24 @@ bool MainWindow::present(bool main_rendered) {
         shown = gui_->render(nullptr, nullptr, loading);
     }
     if (timed) present_cpu_ms_ += thread_cpu_ms() - t0;
+    if (shown && active && schedule_->pacing.movie_start.kind == StartKind::Started && !first_presented_)
+        note_first_presented();
     return shown;
+}
+
+void MainWindow::note_first_presented() {
+    first_presented_ = true;
+    const auto surface = gui_->size();
+    const Size inner = inner_size();
+    const std::uint32_t f = SDL_GetWindowFlags(window_);
+    const bool differs = inner.first != surface[0] || inner.second != surface[1];
+    PENNON_INFO("pennon_desktop::gui::controller",
+                "First movie frame presented: surface {}x{} {}, window {}x{} inside{}, visible {}, minimized {}, "
+                "maximized {}, full screen {}, scale {}; no picture could be taken {} times before",
+                surface[0], surface[1], pennon_webgpu::present_mode_name(gui_->present_mode()), inner.first,
+                inner.second, differs ? " (not the surface's size)" : "", (f & SDL_WINDOW_SHOWN) != 0,
+                (f & SDL_WINDOW_MINIMIZED) != 0, (f & SDL_WINDOW_MAXIMIZED) != 0, (f & SDL_WINDOW_FULLSCREEN) != 0,
+                scale_, gui_->skipped_frames());
 }
 
 bool MainWindow::device_ready() {
@@ -691,6 +712,7 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         handle_event(e);
         while (SDL_PollEvent(&e)) handle_event(e);
     }
+    if (lose_gpu_if_signalled(*gui_)) redraw_pending_ = true;
     if (redraw_pending_) {
         redraw_pending_ = false;
         s.redraw();

@@ -34,7 +34,9 @@ std::vector<std::optional<std::string>> movie_tab_names_of(const pennon_player::
     std::vector<std::optional<std::string>> names;
     if (players.players().size() < 2 || players.side_pane_beside()) return names;
     for (const auto& p : players.players()) {
-        if (p->name().empty()) names.emplace_back();
+        // The main movie's tab says so in the GUI's language unless the launch titles it.
+        const bool main_untitled = p->role() == pennon_player::Role::Main && !p->options().title;
+        if (p->name().empty() || main_untitled) names.emplace_back();
         else names.emplace_back(p->name());
     }
     return names;

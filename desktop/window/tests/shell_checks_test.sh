@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# The window's checks through the shell, on the X server this runs under
+# (xvfb-run) with the system's Vulkan driver (lavapipe here): the demo movie's
+# graphics lines and run record, its picture equal to the headless harness's
+# frame (1 per channel) before and after a resize, two companions as tabs
+# read by OCR (English and German) and switched by a click, GPU losses through
+# the device-lost hook (recovery, the notice, the picture again; four in a
+# minute end the run with status 70), and a trial cut short by SIGKILL.
+# Every wait is on the player's log, a file or a window; none on a sleep alone.
+# Usage: shell_checks_test.sh PENNON HARNESS MOVIE COMPANION [SECTION]
+# (SECTION: demo, tabs, gpu-loss or trials; all of them without one)
+set -Eeuo pipefail
+pennon="$1" harness="$2" movie="$3" companion="$4" section="${5:-all}"
+work="$(mktemp -d)" pid=""
+cleanup() {
+    if [[ -n "$pid" ]]; then kill -KILL "$pid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAILED at line $LINENO"' ERR
+export SDL_AUDIODRIVER=dummy PENNON_CRASH_DIALOG=0
+fail() { echo "FAILED: $*"; [[ -f "$work/log" ]] && tail -n 40 "$work/log"; exit 1; }
+
+# A fresh home for each run of the player.
+fresh_home() {
+    rm -rf "$work/home"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_CACHE_HOME="$work/home/cache"
+    export XDG_DATA_HOME="$work/home/data"
+    mkdir -p "$HOME"
+}
+# Waits for a line of the log matching the pattern (grep -E), while the player runs.
+wait_line() {
+    for _ in $(seq 1 60000); do
+        grep -qE "$1" "$work/log" && return 0
+        kill -0 "$pid" 2>/dev/null || fail "the player ended before logging /$1/"
+        sleep 0.002
+    done
+    fail "no line /$1/"
+}
+start() {
+    "$pennon" "$@" >"$work/log" 2>&1 &
+    pid=$!
+    wait_line "Startup, since the process started"
+    window="$(xdotool search --sync --onlyvisible --name "demo.swf" | head -n 1)"
+    geometry
+}
+geometry() { eval "$(xdotool getwindowgeometry --shell "$window")"; }
+stop() {
+    kill -TERM "$pid"
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [[ "$status" == 0 ]] || fail "the player ended with $status on SIGTERM"
+}
+# The window's area of the screen, below `top` pixels of GUI.
+shot() {
+    local top="${1:-0}"
+    import -window root -crop "${WIDTH}x$((HEIGHT - top))+${X}+$((Y + top))" +repage "$work/screen.png"
+}
+# The harness frame closest to the screenshot, and how many pixels differ by
+# more than 1 per channel (a fuzz of 1/255 of the colour distance).
+closest() {
+    best="" best_ae=999999
+    for f in "$work"/harness/frame_*.png; do
+        ae="$(compare -metric AE -fuzz "${2:-0.4%}" "$1" "$f" null: 2>&1 || true)"
+        ae="${ae%% *}"
+        if [[ "$ae" =~ ^[0-9]+$ ]] && ((ae < best_ae)); then best_ae=$ae best=$f; fi
+        ((best_ae == 0)) && break
+    done
+    return 0
+}
+# The screen shows one of the movie's frames exactly (read again while the
+# picture is still on its way to the screen, a bounded number of times).
+shows_a_frame() {
+    for _ in $(seq 1 40); do
+        shot "${1:-0}"
+        closest "$work/screen.png"
+        ((best_ae == 0)) && return 0
+    done
+    fail "the screen doesn't show a frame of the movie ($best_ae pixels differ from $(basename "$best"))"
+}
+# OCR of a region of the screen (geometry WxH+X+Y), scaled up for tesseract.
+ocr() {
+    import -window root -crop "$1" +repage -colorspace Gray -resize 400% "$work/ocr.png"
+    tesseract "$work/ocr.png" - ${2:+-l "$2"} 2>/dev/null | tr '\n' ' '
+}
+
+"$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
+
+wants() { [[ "$section" == all || "$section" == "$1" ]]; }
+
+# --- The demo: graphics lines, the run record, the picture before and after a resize.
+if wants demo; then
+fresh_home
+start "$movie"
+wait_line "First movie frame presented: surface 400x300 "
+for line in "Using graphics API vulkan on llvmpipe" "Saved choices: graphics API default" "Graphics marks: none" \
+    "Display HDR: unknown" "window 400x300 inside, visible true, minimized false"; do
+    grep -q "$line" "$work/log" || fail "no line \"$line\""
+done
+[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || fail "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"
+shows_a_frame
+echo "demo: $(basename "$best") on screen"
+# Larger: the demo keeps its size on a larger stage (no scaling): the frame
+# stays at the top left and the rest is the stage's own colour, with no band
+# of the old size left over.
+xdotool windowsize "$window" 600 450
+for _ in $(seq 1 5000); do geometry; [[ "$WIDTH" == 600 ]] && break; sleep 0.002; done
+[[ "$WIDTH" == 600 && "$HEIGHT" == 450 ]] || fail "the window is ${WIDTH}x${HEIGHT} after the resize"
+for _ in $(seq 1 40); do
+    shot
+    convert "$work/screen.png" -crop 400x300+0+0 +repage "$work/corner.png"
+    closest "$work/corner.png"
+    right="$(convert "$work/screen.png" -crop 200x450+400+0 +repage -format %k info:)"
+    below="$(convert "$work/screen.png" -crop 600x150+0+300 +repage -format %k info:)"
+    colour="$(convert "$work/screen.png" -crop 1x1+599+449 +repage -format '%[hex:u]' info:)"
+    ((best_ae == 0)) && [[ "$right" == 1 && "$below" == 1 && "$colour" != 000000* ]] && break
+done
+((best_ae == 0)) || fail "at 600x450 the top left isn't the movie's frame ($best_ae pixels differ)"
+[[ "$right" == 1 && "$below" == 1 && "$colour" != 000000* ]] ||
+    fail "at 600x450 the new area isn't the stage's colour ($right and $below colours, $colour)"
+# Back at the movie's size the picture is the harness's again.
+xdotool windowsize "$window" 400 300
+for _ in $(seq 1 5000); do geometry; [[ "$WIDTH" == 400 ]] && break; sleep 0.002; done
+shows_a_frame
+echo "demo after resizes: $(basename "$best") on screen"
+stop
+record="$(ls "$XDG_DATA_HOME"/pennon/reports/last/*.json | head -n 1)"
+python3 - "$record" <<'PY' || fail "the run record lacks its GPU or graphics"
+import json, sys
+r = json.load(open(sys.argv[1]))["report"]
+assert r["gpus"][0]["api"] == "vulkan" and "llvmpipe" in r["gpus"][0]["name"], r["gpus"]
+assert r["graphics"]["api_used"] == "vulkan" and r["graphics"]["api_tried"] == ["vulkan"], r["graphics"]
+PY
+fi
+
+# --- Two companions as tabs: their names read on the 24-pixel bar, a click switches.
+tabs() {
+    fresh_home
+    start "$movie" --companion "file://$companion" --companion-name Chat --companion "file://$companion" \
+        --companion-name List
+    text="$(ocr "${WIDTH}x24+${X}+${Y}" "${1:-}")"
+}
+if wants tabs; then
+tabs
+for word in Game Chat List; do [[ "$text" == *"$word"* ]] || fail "the tab bar reads \"$text\", no $word"; done
+shows_a_frame 24
+# The second tab: the companion's picture, not the demo's.
+tesseract "$work/ocr.png" - tsv 2>/dev/null >"$work/words.tsv"
+chat_x="$(awk -F'\t' '$12 == "Chat" {print int(($7 + $9 / 2) / 4); exit}' "$work/words.tsv")"
+[[ -n "$chat_x" ]] || fail "no place of the Chat tab"
+xdotool mousemove --window "$window" "$chat_x" 12 click 1
+for _ in $(seq 1 40); do
+    shot 24
+    closest "$work/screen.png" 3%
+    ((best_ae > 5000)) && break
+done
+((best_ae > 5000)) || fail "the Chat tab still shows the demo"
+xdotool mousemove --window "$window" 12 12 click 1
+shows_a_frame 24
+stop
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 tabs deu
+[[ "$text" == *Spiel* ]] || fail "in German the tab bar reads \"$text\", no Spiel"
+stop
+echo "tabs: read and switched"
+fi
+
+# --- GPU losses through the device-lost hook.
+if wants gpu-loss; then
+fresh_home
+export PENNON_TEST_GPU_LOSS=SIGUSR1
+start "$movie"
+kill -USR1 "$pid"
+wait_line "Replaced the lost GPU with"
+notice=""
+for _ in $(seq 1 20); do
+    notice="$(ocr "200x40+$((X + WIDTH - 200))+${Y}")"
+    [[ "$notice" == *Adjusting* ]] && break
+done
+[[ "$notice" == *"Adjusting renderer"* ]] || fail "no notice at the top right (read \"$notice\")"
+# Once the notice has faded the picture is the harness's again.
+for _ in $(seq 1 400); do
+    shot
+    closest "$work/screen.png"
+    ((best_ae == 0)) && break
+done
+((best_ae == 0)) || fail "after the loss the picture differs ($best_ae pixels)"
+for n in 2 3 4; do
+    kill -USR1 "$pid"
+    [[ "$n" == 4 ]] && break
+    for _ in $(seq 1 30000); do
+        (($(grep -c "Replaced the lost GPU with" "$work/log") >= n)) && break
+        sleep 0.002
+    done
+done
+status=0
+wait "$pid" || status=$?
+pid=""
+[[ "$status" == 70 ]] || fail "four losses in a minute ended the run with $status, not 70"
+grep -q "giving up (PENNON_GPU_REPLACE_LIMIT=0 keeps trying)" "$work/log" || fail "no giving-up line"
+unset PENNON_TEST_GPU_LOSS
+echo "GPU losses: recovered, then gave up"
+fi
+
+# --- A trial cut short: SIGKILL in the first 5 s leaves the trial file.
+if wants trials; then
+fresh_home
+start "$movie"
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+ls "$XDG_CACHE_HOME"/pennon/graphics/ | grep -q "^trial" || fail "no trial file after SIGKILL: $(ls "$XDG_CACHE_HOME"/pennon/graphics/)"
+start "$movie"
+grep -q "Trying vulkan ended the program before (1 time), so it's tried last for 1 run" "$work/log" ||
+    fail "the next start doesn't say the trial ended the program"
+stop
+echo "trials: the killed trial is counted"
+fi
+echo "ok"
