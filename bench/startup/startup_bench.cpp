@@ -1,6 +1,7 @@
 // Time from spawning a process to its first picture on screen:
-//   floor  — this program again with --floor: SDL_Init, an empty window
-//            created and shown (its first expose);
+//   floor  — this program again with --floor: an SDL window, a Vulkan device
+//            and swap chain on it (lavapipe here), the harness's first frame
+//            of the demo written into the first picture and presented;
 //   pennon — the demo movie, until pennon logs its start-up line at the
 //            first frame shown.
 // Both are timed the same way (spawn to the line read from the child's
@@ -18,8 +19,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "core/loading/tests/headless.hpp"
+#include "render/webgpu/webgpu.hpp"
+// Xlib's macros (None, Status) come after the GPU layer's names.
+#include <SDL_syswm.h>
 
 extern char** environ;
 
@@ -27,14 +34,61 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int floor_child() {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
-    SDL_Window* w =
-        SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 400, 300, SDL_WINDOW_SHOWN);
-    if (!w) return 1;
-    SDL_Event e;
-    while (SDL_WaitEvent(&e))
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) break;
+// The floor: an SDL window, a Vulkan device and swap chain on it through the
+// GPU layer, the harness's first frame (raw r, g, b, a at `raw`) written into
+// the first swap-chain picture and presented. "shown" once the GPU has done it.
+int floor_failed(const char* what) {
+    std::fprintf(stderr, "floor: %s\n", what);
+    return 1;
+}
+
+int floor_child(const char* raw, std::uint32_t width, std::uint32_t height) {
+    using namespace pennon_webgpu;
+    std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
+    if (FILE* f = std::fopen(raw, "rb")) {
+        const std::size_t got = std::fread(pixels.data(), 1, pixels.size(), f);
+        std::fclose(f);
+        if (got != pixels.size()) return floor_failed("the frame's pixels");
+    } else {
+        return floor_failed("the frame's file");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return floor_failed(SDL_GetError());
+    SDL_Window* w = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, static_cast<int>(width),
+                                     static_cast<int>(height), SDL_WINDOW_SHOWN);
+    if (!w) return floor_failed(SDL_GetError());
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(w, &wm) || wm.subsystem != SDL_SYSWM_X11) return floor_failed("no X11 window");
+    InstanceDescriptor id;
+    id.backends = api_bit(Api::Vulkan);
+    id.window_surfaces = true;
+    Instance instance = Instance::create(id);
+    auto surface = Surface::create(instance, WindowHandle{wm.info.x11.display, wm.info.x11.window});
+    if (!surface) return floor_failed(surface.error().c_str());
+    Adapter adapter = instance.request_adapter({PowerPreference::HighPerformance, false, surface->compatible()});
+    if (!adapter) return floor_failed("no adapter");
+    DeviceDescriptor dd;
+    dd.required_limits = adapter.limits();
+    auto device = adapter.request_device(dd);
+    if (!device) return floor_failed(device.error().c_str());
+    auto& [dev, queue] = *device;
+    const SurfaceCapabilities caps = surface->capabilities(adapter);
+    const bool bgra =
+        std::find(caps.formats.begin(), caps.formats.end(), TextureFormat::Rgba8Unorm) == caps.formats.end();
+    if (bgra)
+        for (std::size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    SurfaceConfiguration config;
+    config.usage = TextureRenderAttachment | TextureCopyDst;
+    config.format = bgra ? TextureFormat::Bgra8Unorm : TextureFormat::Rgba8Unorm;
+    config.color_space = ColorSpace::Srgb;
+    config.width = width;
+    config.height = height;
+    surface->configure(dev, config);
+    const SurfaceTexture frame = surface->get_current_texture();
+    if (!frame.texture) return floor_failed("no swap-chain picture");
+    queue.write_texture({frame.texture, 0, {}}, pixels, {0, width * 4, height}, {width, height, 1});
+    surface->present();
+    dev.poll(true);
     std::printf("shown\n");
     std::fflush(stdout);
     SDL_DestroyWindow(w);
@@ -91,7 +145,9 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return floor_child();
+    if (argc > 4 && std::strcmp(argv[1], "--floor") == 0)
+        return floor_child(argv[2], static_cast<std::uint32_t>(std::atoi(argv[3])),
+                           static_cast<std::uint32_t>(std::atoi(argv[4])));
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     // The player's settings and logs go to a folder of their own.
     const auto home = std::filesystem::temp_directory_path() / ("pennon_startup_bench_" + std::to_string(getpid()));
@@ -103,10 +159,28 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
 
+    // The harness's first frame of the demo, as raw pixels for the floor.
+    const auto frames = home / "harness";
+    const std::string harness =
+        std::string(HARNESS_EXE) + " " + DEMO_MOVIE + " 1 " + frames.string() + " >/dev/null 2>&1";
+    std::uint32_t fw = 0, fh = 0;
+    std::optional<std::vector<std::uint8_t>> first;
+    if (std::system(harness.c_str()) == 0) first = pennon_loading::testing::read_png(frames / "frame_0001.png", fw, fh);
+    if (!first) {
+        std::fprintf(stderr, "the harness made no first frame\n");
+        return 1;
+    }
+    const auto raw = (home / "first_frame.rgba").string();
+    if (FILE* f = std::fopen(raw.c_str(), "wb")) {
+        std::fwrite(first->data(), 1, first->size(), f);
+        std::fclose(f);
+    }
+    const std::string ws = std::to_string(fw), hs = std::to_string(fh);
+
     std::vector<double> floor_ms, pennon_ms;
     std::string line;
     for (int i = 0; i < rounds; ++i) {
-        const double f = time_to_line({self, "--floor"}, "shown", nullptr);
+        const double f = time_to_line({self, "--floor", raw, ws, hs}, "shown", nullptr);
         const double p = time_to_line({PENNON_EXE, DEMO_MOVIE}, "Startup, since the process started", &line);
         if (f < 0 || p < 0) {
             std::fprintf(stderr, "round %d: no picture (floor %.1f ms, pennon %.1f ms)\n", i + 1, f, p);
@@ -119,7 +193,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(home);
     const double fm = median(floor_ms), pm = median(pennon_ms);
     std::printf("last start-up line: %s\n", line.c_str());
-    std::printf("median of %d: floor %.1f ms, pennon first frame %.1f ms, ratio %.2f (goal <= 3)\n", rounds, fm, pm,
+    std::printf("median of %d: floor %.1f ms, pennon first frame %.1f ms, ratio %.2f (goal <= 1.2)\n", rounds, fm, pm,
                 pm / fm);
     return 0;
 }

@@ -392,7 +392,24 @@ bool MainWindow::present(bool main_rendered) {
         shown = gui_->render(nullptr, nullptr, loading);
     }
     if (timed) present_cpu_ms_ += thread_cpu_ms() - t0;
+    if (shown && active && schedule_->pacing.movie_start.kind == StartKind::Started && !first_presented_)
+        note_first_presented();
     return shown;
+}
+
+void MainWindow::note_first_presented() {
+    first_presented_ = true;
+    const auto surface = gui_->size();
+    const Size inner = inner_size();
+    const std::uint32_t f = SDL_GetWindowFlags(window_);
+    const bool differs = inner.first != surface[0] || inner.second != surface[1];
+    PENNON_INFO("pennon_desktop::gui::controller",
+                "First movie frame presented: surface {}x{} {}, window {}x{} inside{}, visible {}, minimized {}, "
+                "maximized {}, full screen {}, scale {}; no picture could be taken {} times before",
+                surface[0], surface[1], pennon_webgpu::present_mode_name(gui_->present_mode()), inner.first,
+                inner.second, differs ? " (not the surface's size)" : "", (f & SDL_WINDOW_SHOWN) != 0,
+                (f & SDL_WINDOW_MINIMIZED) != 0, (f & SDL_WINDOW_MAXIMIZED) != 0, (f & SDL_WINDOW_FULLSCREEN) != 0,
+                scale_, gui_->skipped_frames());
 }
 
 bool MainWindow::device_ready() {

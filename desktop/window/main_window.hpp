@@ -190,6 +190,9 @@ private:
     int display_index_ = -1;
     // Whether the display clock's first line (found or none) was written.
     bool clock_noted_ = false;
+    // Whether the first presented movie frame was described (once a window).
+    bool first_presented_ = false;
+    void note_first_presented();
     bool redraw_pending_ = false;
     bool exiting_ = false;
     double present_cpu_ms_ = 0;

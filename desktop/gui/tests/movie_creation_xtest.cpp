@@ -114,7 +114,9 @@ TEST_F(MovieCreation, CompanionsRunAsTabsOrTheFirstBesideAndEachDrawsIntoItsView
         ASSERT_EQ(tabs.size(), c.tabs);
         if (!tabs.empty()) {
             EXPECT_EQ(tabs[1], std::optional<std::string>("Chat"));
-            EXPECT_EQ(tabs[0], std::optional<std::string>(list[0]->name()));
+            // The untitled main movie's tab has no name: the GUI shows the catalogue's text.
+            EXPECT_EQ(tabs[0], std::nullopt);
+            EXPECT_EQ(tabs[2], std::optional<std::string>(list[2]->name()));
         }
         EXPECT_EQ(controller->clear_color[0], c.beside ? 83.0 / 255.0 : 0.0);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(on_a_bus(i)) << i;

@@ -5,6 +5,7 @@
 #include "url/url.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -123,7 +124,11 @@ PathOrUrlField& PathOrUrlField::ui(ImGuiContext* context, const pennon_desktop::
         ImGui::SetNextItemWidth(box_width);
         edited = ImGui::InputTextWithHint("##path_or_url", hint.c_str(), &text);
         if (no_result) ImGui::PopStyleColor();
-        if (edited) shared_->value = value_of_typed_text(std::move(text));
+        if (edited) {
+            shared_->value = value_of_typed_text(text);
+            // The box keeps its own copy while it is being edited: let it go, so it shows the file's name.
+            if (shared_->value.text != text) ImGui::ClearActiveID();
+        }
     }
     ImGui::SameLine();
     ImGui::PushID("open_file");

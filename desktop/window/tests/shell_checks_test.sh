@@ -7,9 +7,10 @@
 # the device-lost hook (recovery, the notice, the picture again; four in a
 # minute end the run with status 70), and a trial cut short by SIGKILL.
 # Every wait is on the player's log, a file or a window; none on a sleep alone.
-# Usage: shell_checks_test.sh PENNON HARNESS MOVIE COMPANION
+# Usage: shell_checks_test.sh PENNON HARNESS MOVIE COMPANION [SECTION]
+# (SECTION: demo, tabs, gpu-loss or trials; all of them without one)
 set -Eeuo pipefail
-pennon="$1" harness="$2" movie="$3" companion="$4"
+pennon="$1" harness="$2" movie="$3" companion="$4" section="${5:-all}"
 work="$(mktemp -d)" pid=""
 cleanup() {
     if [[ -n "$pid" ]]; then kill -KILL "$pid" 2>/dev/null || true; fi
@@ -64,7 +65,9 @@ closest() {
         ae="$(compare -metric AE -fuzz "${2:-0.4%}" "$1" "$f" null: 2>&1 || true)"
         ae="${ae%% *}"
         if [[ "$ae" =~ ^[0-9]+$ ]] && ((ae < best_ae)); then best_ae=$ae best=$f; fi
+        ((best_ae == 0)) && break
     done
+    return 0
 }
 # The screen shows one of the movie's frames exactly (read again while the
 # picture is still on its way to the screen, a bounded number of times).
@@ -84,11 +87,15 @@ ocr() {
 
 "$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
 
+wants() { [[ "$section" == all || "$section" == "$1" ]]; }
+
 # --- The demo: graphics lines, the run record, the picture before and after a resize.
+if wants demo; then
 fresh_home
 start "$movie"
+wait_line "First movie frame presented: surface 400x300 "
 for line in "Using graphics API vulkan on llvmpipe" "Saved choices: graphics API default" "Graphics marks: none" \
-    "Display HDR: unknown"; do
+    "Display HDR: unknown" "window 400x300 inside, visible true, minimized false"; do
     grep -q "$line" "$work/log" || fail "no line \"$line\""
 done
 [[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || fail "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"
@@ -125,6 +132,7 @@ r = json.load(open(sys.argv[1]))["report"]
 assert r["gpus"][0]["api"] == "vulkan" and "llvmpipe" in r["gpus"][0]["name"], r["gpus"]
 assert r["graphics"]["api_used"] == "vulkan" and r["graphics"]["api_tried"] == ["vulkan"], r["graphics"]
 PY
+fi
 
 # --- Two companions as tabs: their names read on the 24-pixel bar, a click switches.
 tabs() {
@@ -133,6 +141,7 @@ tabs() {
         --companion-name List
     text="$(ocr "${WIDTH}x24+${X}+${Y}" "${1:-}")"
 }
+if wants tabs; then
 tabs
 for word in Game Chat List; do [[ "$text" == *"$word"* ]] || fail "the tab bar reads \"$text\", no $word"; done
 shows_a_frame 24
@@ -154,8 +163,10 @@ LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 tabs deu
 [[ "$text" == *Spiel* ]] || fail "in German the tab bar reads \"$text\", no Spiel"
 stop
 echo "tabs: read and switched"
+fi
 
 # --- GPU losses through the device-lost hook.
+if wants gpu-loss; then
 fresh_home
 export PENNON_TEST_GPU_LOSS=SIGUSR1
 start "$movie"
@@ -189,8 +200,10 @@ pid=""
 grep -q "giving up (PENNON_GPU_REPLACE_LIMIT=0 keeps trying)" "$work/log" || fail "no giving-up line"
 unset PENNON_TEST_GPU_LOSS
 echo "GPU losses: recovered, then gave up"
+fi
 
 # --- A trial cut short: SIGKILL in the first 5 s leaves the trial file.
+if wants trials; then
 fresh_home
 start "$movie"
 kill -KILL "$pid"
@@ -202,4 +215,5 @@ grep -q "Trying vulkan ended the program before (1 time), so it's tried last for
     fail "the next start doesn't say the trial ended the program"
 stop
 echo "trials: the killed trial is counted"
+fi
 echo "ok"
