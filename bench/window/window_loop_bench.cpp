@@ -100,6 +100,7 @@ Figures measure(const std::filesystem::path& movie, pennon_window::CpuFigures fi
     std::filesystem::create_directories(home);
     pennon_desktop::Opt opt;
     opt.config = home;
+    opt.cache_directory = home / "cache";
     opt.movie = *pennon_url::Url::parse("file://" + movie.string());
     auto prefs = pennon_desktop::GlobalPreferences::load(opt);
     if (!prefs) {

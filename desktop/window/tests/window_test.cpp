@@ -63,6 +63,7 @@ protected:
         write_movie_550x400(movie);
         pennon_desktop::Opt opt;
         opt.config = home.path;
+        opt.cache_directory = home.path / "cache";
         opt.movie = *pennon_url::Url::parse("file://" + movie.string());
         auto loaded = pennon_desktop::GlobalPreferences::load(opt);
         ASSERT_TRUE(loaded);
