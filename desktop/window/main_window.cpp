@@ -435,6 +435,10 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         case PennonEvent::CompanionSized: break;
         // One player and no tab bar in this window yet: there is no tab to switch to.
         case PennonEvent::SelectMovieTab: break;
+        // The menu bar is never shown in this window: nothing posts these.
+        case PennonEvent::BrowseAndOpen:
+        case PennonEvent::OpenContent:
+        case PennonEvent::ExportBundle: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);
