@@ -248,6 +248,52 @@ TEST_F(MenuBarHost, DebugItemsQueueTheInspectorsMessagesInOrder) {
                                          DebugMessage::OpenDomainList, DebugMessage::SearchDisplayObjects}));
 }
 
+TEST_F(MenuBarHost, BookmarksDrawTheirNamesAsWrittenAndEachOpensItsOwn) {
+    write_preferences("", "",
+                      "[[bookmark]]\nurl = \"https://example.org/one.swf\"\nname = \"Twin Game\"\n"
+                      "[[bookmark]]\nurl = \"invalid:///\"\nname = \"Broken Entry\"\n"
+                      "[[bookmark]]\nurl = \"https://example.org/two.swf\"\nname = \"Twin Game\"\n"
+                      "[[bookmark]]\nurl = \"https://example.org/three.swf\"\nname = \"Score##Board %s\"\n");
+    const auto words = open_menu("Bookmarks");
+    EXPECT_TRUE(in_order(words, {"Add", "Manage Bookmarks", "Twin Game", "Twin Game"}, kBelowBar)) << all_text(words);
+    // "##" and "%s" are drawn as written.
+    EXPECT_TRUE(find(words, "Score##Board %s", kBelowBar)) << all_text(words);
+    EXPECT_FALSE(find(words, "Broken Entry"));
+    // The second of the twins opens its own URL.
+    const auto first = find(words, "Twin Game", kBelowBar);
+    ASSERT_TRUE(first);
+    const auto second = find(words, "Twin Game", first->top + 2);
+    ASSERT_TRUE(second);
+    click_at(second->cx(), second->cy());
+    const auto events = posted();
+    ASSERT_EQ(events.size(), 1u);
+    auto request = mailbox->take();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(std::get<OpenContent>(*request).content.url.href(), "https://example.org/two.swf");
+}
+
+TEST_F(MenuBarHost, PreferencesAddBookmarkAndAboutOpenTheirDialogs) {
+    write_preferences("graphics_backend = \"vulkan\"\n");
+    open_menu("File");
+    click("Preferences", kBelowBar);
+    ASSERT_TRUE(dialogs->preferences_dialog);
+    EXPECT_NE(dialogs->preferences_dialog->available_apis & pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan), 0u);
+    EXPECT_EQ(dialogs->preferences_dialog->graphics_backend, pennon_desktop::GraphicsBackend::Vulkan);
+    EXPECT_FALSE(dialogs->preferences_dialog->locked.graphics_backend);
+
+    bar->current_movie = MenuBar::CurrentMovie{
+        *pennon_frontend::ContentDescriptor::new_local(dir.path / "My Game.swf", std::nullopt), {}};
+    open_menu("Bookmarks");
+    click("Add", kBelowBar);
+    ASSERT_TRUE(dialogs->add_bookmark_dialog);
+    EXPECT_EQ(dialogs->add_bookmark_dialog->name, "My Game.swf");
+    EXPECT_EQ(dialogs->add_bookmark_dialog->url, bar->current_movie->content.url.href());
+
+    open_menu("Help");
+    click("About The Fraymark Engine", kBelowBar);
+    EXPECT_TRUE(dialogs->about_visible);
+}
+
 TEST_F(MenuBarHost, GermanTextsAndNoEnglishOnes) {
     write_preferences("language = \"de-DE\"\n");
     ocr_languages = "deu";

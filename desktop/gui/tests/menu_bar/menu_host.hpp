@@ -130,9 +130,11 @@ struct MenuHost : ::testing::Test {
     }
 
     // The preferences of the run from these files' texts; the menu bar made anew over them.
-    void write_preferences(const std::string& preferences_toml, const std::string& recents_toml = "") {
+    void write_preferences(const std::string& preferences_toml, const std::string& recents_toml = "",
+                           const std::string& bookmarks_toml = "") {
         std::ofstream(dir.path / "preferences.toml") << preferences_toml;
         std::ofstream(dir.path / "recents.toml") << recents_toml;
+        std::ofstream(dir.path / "bookmarks.toml") << bookmarks_toml;
         pennon_desktop::Opt opt;
         opt.config = dir.path;
         auto loaded = pennon_desktop::GlobalPreferences::load(opt);
