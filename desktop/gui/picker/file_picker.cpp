@@ -6,6 +6,7 @@
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/picker/folder_rules.hpp"
 #include "desktop/gui/picker/picker_dialogs.hpp"
+#include "url/url.hpp"
 
 namespace pennon_gui {
 
@@ -78,8 +79,9 @@ pennon::Future<std::optional<FolderChoice>> pick_folder_task(std::shared_ptr<Fil
     auto chosen = co_await answer;
     if (!chosen || !*chosen) co_return std::nullopt;
     if (auto inside = picker::chosen_inside(*folder, **chosen)) co_return FolderChoice{*folder, *inside};
-    PENNON_ERROR(kPickerTarget, "Selected a file outside of the directory: {}, {}", (*chosen)->string(),
-                 folder->string());
+    // Path texts in the log: invalid UTF-8 replaced.
+    PENNON_ERROR(kPickerTarget, "Selected a file outside of the directory: {}, {}",
+                 pennon_url::utf8_lossy((*chosen)->string()), pennon_url::utf8_lossy(folder->string()));
     co_return std::nullopt;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "frontend-utils/bundle.hpp"
+#include "url/url.hpp"
 
 #include <string_view>
 
@@ -37,7 +38,7 @@ FolderContent folder_content(const fs::path& folder) {
     }
     if (found == 1) {
         PENNON_INFO(kFolderRulesTarget, "There's only one .swf file in the directory, treating it as the root: {}",
-                    first->string());
+                    pennon_url::utf8_lossy(first->string()));
         return OpensMovie{*first};
     }
     return AsksForRoot{};

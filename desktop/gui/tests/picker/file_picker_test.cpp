@@ -4,6 +4,7 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/picker/picker_task.hpp"
 #include "testlib/files/temp_folder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,7 @@ TEST(FilePicker, AFolderWithoutOneMovieAsksTheMainThreadAndChecksTheAnswer) {
         {"out through ..", root / "../game-2/x.swf", false, std::nullopt},
     };
     for (const auto& c : cases) {
+        pennon::testing::LogLines log("pennon_gui::picker", pennon::testing::LogLines::AllLevels);
         auto pick = p.picker().pick_pennon_directory_and_content(std::nullopt);
         ASSERT_TRUE(poll_once(pick).is_pending()) << c.name;
         const auto announced = p.queue->try_take();
@@ -168,6 +170,13 @@ TEST(FilePicker, AFolderWithoutOneMovieAsksTheMainThreadAndChecksTheAnswer) {
             EXPECT_EQ(choice->folder, root);
             EXPECT_EQ(choice->content, fs::canonical(*c.expect));
         }
+        const bool outside = c.reply && !c.expect;
+        const auto refused = log.starting("Selected a file outside of the directory: ");
+        EXPECT_EQ(refused.size(), outside ? 1u : 0u) << c.name;
+        if (outside && !refused.empty())
+            EXPECT_EQ(refused[0],
+                      "Selected a file outside of the directory: " + c.reply->string() + ", " + root.string());
+        EXPECT_EQ(log.starting("The opened directory is not a bundle: ").size(), 1u) << c.name;
     }
 }
 
