@@ -101,5 +101,37 @@ TEST(GtkPicker, XdotoolTypesAPathAndPicksAMovieInADialogOfThePlayersWindow) {
     SDL_DestroyWindow(window);
 }
 
+TEST(GtkPicker, XdotoolTypesAFolderWhoseOnlyMovieLiesThreeDown) {
+    testlib::TempFolder dir("gtk-folder");
+    fs::create_directories(dir.path / "game/a/b/c");
+    std::ofstream(dir.path / "game/a/b/c/root.swf") << "FWS";
+    auto data = std::make_shared<pennon_desktop::host::FilePickerData>();
+    data->shower = pennon_desktop::host::gtk_dialogs();
+    auto queue = std::make_shared<pennon_desktop::EventQueue>();
+    FilePicker picker({data,
+                       nullptr,
+                       pennon_desktop::host::HostPoster(pennon_desktop::EventLoopProxy(queue),
+                                                        std::make_shared<pennon_desktop::host::HostMailbox>()),
+                       {},
+                       {}});
+    std::thread person([&] {
+        const std::string dialog =
+            run_command("xdotool search --sync --onlyvisible --name '^Open a folder$' | head -n 1");
+        const std::string id = dialog.substr(0, dialog.find('\n'));
+        (void)run_command("xdotool windowfocus --sync " + id + " key ctrl+l sleep 0.3 type --delay 20 '" +
+                          (dir.path / "game").string() + "'");
+        // The entry's inline completion (the folder's only child) is selected text: it goes first.
+        (void)run_command("xdotool sleep 0.5 key Delete sleep 0.2 key Return");
+    });
+    auto pick = picker.pick_pennon_directory_and_content(dir.path);
+    auto chosen = wait_for(pick);
+    person.join();
+    ASSERT_TRUE(chosen) << "the dialog was not answered";
+    ASSERT_TRUE(*chosen) << "the dialog was cancelled";
+    EXPECT_EQ((*chosen)->folder, dir.path / "game");
+    EXPECT_EQ((*chosen)->content, dir.path / "game/a/b/c/root.swf");
+    EXPECT_FALSE(queue->try_take());
+}
+
 }  // namespace
 }  // namespace pennon_gui
