@@ -45,6 +45,11 @@ enum class PennonEvent : std::uint8_t {
     SelectMovieTab,
     // The context menu's "Report a problem".
     ReportProblem,
+    // The menu bar's requests; the data of the first two waits in the menu
+    // bar's mailbox (desktop/gui/menu_bar/menu_requests.hpp).
+    BrowseAndOpen,
+    OpenContent,
+    ExportBundle,
 };
 
 // An event with its payload: a switch's 0 or 1 or an index in `value`, a

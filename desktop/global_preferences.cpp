@@ -260,6 +260,16 @@ bool GlobalPreferences::have_bookmarks() const {
     return false;
 }
 
+void GlobalPreferences::with_recents(const std::function<void(const BookmarkList&)>& read) const {
+    std::lock_guard lock(recents_->mutex);
+    read(recents_->holder.values);
+}
+
+void GlobalPreferences::with_bookmarks(const std::function<void(const BookmarkList&)>& read) const {
+    std::lock_guard lock(bookmarks_->mutex);
+    read(bookmarks_->holder.values);
+}
+
 SavedChoice GlobalPreferences::reload_saved_choice() const {
     std::lock_guard lock(preferences_->mutex);
     reload_if_changed(preferences_->holder, preferences_path());

@@ -82,6 +82,9 @@ public:
     std::optional<MovieSizes> movie_sizes(const pennon_url::Url& movie) const;
     std::optional<WindowSize> window_size(const pennon_url::Url& movie) const;
     bool have_bookmarks() const;
+    // The stored lists, each read under its lock.
+    void with_recents(const std::function<void(const BookmarkList&)>& read) const;
+    void with_bookmarks(const std::function<void(const BookmarkList&)>& read) const;
     SavedChoice reload_saved_choice() const;
 
     std::expected<void, pennon::Error> write_preferences(const std::function<void(PreferencesWriter&)>& edit) const;

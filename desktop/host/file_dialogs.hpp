@@ -7,6 +7,7 @@
 #include "base/oneshot.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,11 +23,14 @@ struct DialogFilter {
 };
 
 struct DialogRequest {
-    enum class Kind : unsigned char { Open, OpenMultiple, Save };
+    enum class Kind : unsigned char { Open, OpenMultiple, Save, Folder };
     Kind kind = Kind::Open;
     std::vector<DialogFilter> filters;  // none: every file
     std::string file_name;              // save only: the suggested name
-    std::string title;                  // save only
+    std::string title;                  // empty: the shower's own
+    std::optional<std::filesystem::path> start_folder;
+    // The X11 window the dialog belongs to, while it exists.
+    std::optional<std::uint64_t> parent_x11;
 };
 
 // None: the user cancelled.

@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <condition_variable>
@@ -22,6 +23,7 @@ const char* kind_name(DialogRequest::Kind kind) {
         case DialogRequest::Kind::Open: return "open file";
         case DialogRequest::Kind::OpenMultiple: return "open files";
         case DialogRequest::Kind::Save: return "save file";
+        case DialogRequest::Kind::Folder: return "choose folder";
     }
     return "file";
 }
@@ -49,15 +51,33 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     delete job;
 }
 
+// The dialog stays above the player's window: that window is not GTK's, so
+// it is reached by its X11 id.
+void attach_to_parent(GtkWidget* dialog, std::uint64_t xid) {
+    GdkDisplay* display = gtk_widget_get_display(dialog);
+    if (!GDK_IS_X11_DISPLAY(display)) return;
+    GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xid));
+    if (parent == nullptr) return;  // the window is gone
+    gtk_widget_realize(dialog);
+    gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
+    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    g_object_set_data_full(G_OBJECT(dialog), "pennon-parent", parent, g_object_unref);
+}
+
 gboolean show_job(gpointer data) {
     auto* job = static_cast<Job*>(data);
     const DialogRequest& request = job->request;
     const bool save = request.kind == DialogRequest::Kind::Save;
-    GtkWidget* dialog =
-        gtk_file_chooser_dialog_new(save ? (request.title.empty() ? "Save" : request.title.c_str()) : "Open", nullptr,
-                                    save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
-                                    GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    const bool folder = request.kind == DialogRequest::Kind::Folder;
+    const char* title = !request.title.empty() ? request.title.c_str() : save ? "Save" : "Open";
+    const GtkFileChooserAction action = save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                        : folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                 : GTK_FILE_CHOOSER_ACTION_OPEN;
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    if (request.start_folder && !request.start_folder->empty())
+        gtk_file_chooser_set_current_folder(chooser, request.start_folder->c_str());
     gtk_file_chooser_set_select_multiple(chooser, request.kind == DialogRequest::Kind::OpenMultiple);
     if (save) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -66,10 +86,12 @@ gboolean show_job(gpointer data) {
     for (const auto& f : request.filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, f.description.c_str());
-        for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, ("*." + ext).c_str());
+        for (const auto& ext : f.extensions)
+            gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
         gtk_file_chooser_add_filter(chooser, filter);
     }
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), job);
+    if (request.parent_x11) attach_to_parent(dialog, *request.parent_x11);
     gtk_widget_show(dialog);
     std::function<void(void*)> hook;
     {

@@ -55,6 +55,9 @@ std::string describe(const DialogDescriptor& dialog) {
         std::string operator()(const FilesystemAccessRequest& r) const {
             return fmt::format("read {}?", r.path.string());
         }
+        std::string operator()(const SelectPathRequest& r) const {
+            return fmt::format("select a .{} file under {}", r.extension, r.root.string());
+        }
     };
     return std::visit(V{}, dialog);
 }

@@ -50,7 +50,18 @@ struct FilesystemAccessRequest {
     std::filesystem::path path;  // canonical
     PathAllowList allow_list;    // a folder the user allows for good goes here
 };
-using DialogDescriptor = std::variant<MessageRequest, OpenUrlRequest, NetworkAccessRequest, FilesystemAccessRequest>;
+// Choose one file under a folder (the root movie of a plain folder); the
+// answer is the chosen path, or none when the dialog closed without one.
+struct SelectPathRequest {
+    pennon::Sender<std::optional<std::filesystem::path>> reply;
+    std::filesystem::path root;
+    DialogText title;
+    DialogText select;
+    DialogText message;
+    std::string extension;  // without "."
+};
+using DialogDescriptor =
+    std::variant<MessageRequest, OpenUrlRequest, NetworkAccessRequest, FilesystemAccessRequest, SelectPathRequest>;
 
 // One line about the dialog, for the log.
 std::string describe(const DialogDescriptor& dialog);

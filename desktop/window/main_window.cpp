@@ -525,6 +525,10 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             break;
         // No problem report can be started from this window yet.
         case PennonEvent::ReportProblem: break;
+        // The menu bar is never shown in this window: nothing posts these.
+        case PennonEvent::BrowseAndOpen:
+        case PennonEvent::OpenContent:
+        case PennonEvent::ExportBundle: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);

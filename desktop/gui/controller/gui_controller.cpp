@@ -8,7 +8,9 @@
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
+#include "desktop/gui/menu_bar/dialogs_state.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/picker/window_picker.hpp"
 #include "desktop/gui/theme/gui_theme.hpp"
 #include "desktop/gui/theme/portal_window.hpp"
 #include "platform/memory.hpp"
@@ -108,7 +110,9 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     const char* background = std::getenv("PENNON_BACKGROUND_PIPELINES");
     d.background_pipelines.store(background == nullptr || std::string_view(background) != "0");
 
+    auto picker = window_file_picker(window_, proxy, preferences_);
     gui_ = std::make_unique<PennonGui>(std::move(proxy), preferences_);
+    gui_->dialogs().picker = std::move(picker);
 
     // The APIs held back for this driver are held in the replacement ladder too.
     std::vector<Api> held;

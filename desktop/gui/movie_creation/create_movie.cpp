@@ -2,6 +2,7 @@
 // companions are made on views of their own, laid out beside or as tabs, and
 // the GUI's per-movie state and volume are set for them.
 #include "desktop/gui/movie_creation/create_movie.hpp"
+#include "desktop/gui/menu_bar/menu_bar.hpp"
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -59,6 +60,8 @@ void GuiController::create_movie(pennon_player::PlayerController& players, penno
     clear_color = {0, 0, 0, 1};
     update_movie_view_resolution();
 
+    // What Reload, Add bookmark and a restart by the movie make again.
+    gui_->menu_bar().current_movie = MenuBar::CurrentMovie{movie, options};
     // The bus, the placements and the companions' own options are the player controller's.
     players.create(options, std::move(movie), pennon_player::RendererSetup{size_[0], size_[1], true});
     // The beside movie's letterbox colour needs the player core's setting, which it has not yet.

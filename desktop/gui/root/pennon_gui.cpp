@@ -6,6 +6,7 @@
 #include "desktop/gui/context_menu/close_contract.hpp"
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
+#include "desktop/gui/menu_bar/menu_bar.hpp"
 #include "desktop/gui/root/shortcuts.hpp"
 
 #include <imgui.h>
@@ -20,7 +21,15 @@ PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
     : proxy_(std::move(proxy)), preferences_(std::move(preferences)), text_(std::move(text)) {
     if (!text_)
         text_ = [](const LanguageIdentifier& language, std::string_view id) { return locale::text(language, id); };
+    menu_mailbox_ = std::make_shared<MenuMailbox>();
+    menu_bar_ = std::make_unique<MenuBar>(
+        preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{}, preferences_,
+        MenuPoster(proxy_, menu_mailbox_), text_);
+    dialogs_ = std::make_unique<Dialogs>(preferences_, proxy_, std::nullopt);
+    main_debug_ui_ = std::make_unique<DebugUi>();
 }
+
+PennonGui::~PennonGui() = default;
 
 void PennonGui::take_shortcuts(GuiInput& input, pennon_core::Player* main_player) {
     const auto presses = pennon_gui::take_shortcuts(input);
@@ -33,9 +42,15 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
                        pennon_core::Player* beside_player, double height_offset, bool loading) {
     ImGui::SetCurrentContext(context);
     language_ = preferences_ ? preferences_->language() : LanguageIdentifier{};
-    // The in-window menu bar is never shown in this program (the controller
-    // keeps it hidden), so no room is kept for it.
-    (void)show_menu;
+    // The controller keeps the menu bar hidden, so no room is kept for it.
+    if (show_menu) {
+        if (main_player != nullptr) {
+            MainPlayer main{*main_player, *main_debug_ui_};
+            menu_bar_->show(language_, *dialogs_, &main);
+        } else {
+            menu_bar_->show(language_, *dialogs_, nullptr);
+        }
+    }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
     if (loading) show_loading_screen(context, height_offset);
     // Without a main player an open menu waits for a frame with one.
@@ -105,6 +120,7 @@ void PennonGui::show_movie_tabs(float top, float width) {
 void PennonGui::on_player_destroyed() {
     movie_tab_names.clear();
     selected_movie_tab = 0;
+    main_debug_ui_->queue.clear();
 }
 
 }  // namespace pennon_gui

@@ -26,6 +26,11 @@ class GlobalPreferences;
 
 namespace pennon_gui {
 
+class MenuBar;
+class MenuMailbox;
+struct Dialogs;
+struct DebugUi;
+
 // Whose right click opened the context menu: the main movie's or the one beside it.
 enum class MenuOwner : unsigned char { Main, Beside };
 
@@ -44,6 +49,7 @@ public:
     // No preferences: the GUI's language is US English. No lookup: the message catalogue's.
     PennonGui(pennon_desktop::EventLoopProxy proxy,
               std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, TextLookup text = {});
+    ~PennonGui();
 
     // Before the toolkit sees the frame's input: Ctrl+Q presses post one exit
     // request, F11 presses toggle the main player's full screen once; both
@@ -72,6 +78,14 @@ public:
 
     const pennon_desktop::LanguageIdentifier& frame_language() const { return language_; }
 
+    // The in-window menu bar, drawn only while the show-menu flag is set (the
+    // controller never sets it); its requests' data, the window's dialogs it
+    // writes and the main player's inspector queue.
+    MenuBar& menu_bar() { return *menu_bar_; }
+    const std::shared_ptr<MenuMailbox>& menu_mailbox() const { return menu_mailbox_; }
+    Dialogs& dialogs() { return *dialogs_; }
+    DebugUi& main_debug_ui() { return *main_debug_ui_; }
+
 private:
     void show_movie_tabs(float top, float width);
     void show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player);
@@ -81,6 +95,10 @@ private:
     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences_;
     TextLookup text_;
     pennon_desktop::LanguageIdentifier language_;
+    std::shared_ptr<MenuMailbox> menu_mailbox_;
+    std::unique_ptr<MenuBar> menu_bar_;
+    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<DebugUi> main_debug_ui_;
 };
 
 }  // namespace pennon_gui

@@ -1,0 +1,85 @@
+#pragma once
+// What the menu bar writes of the window's dialogs: which dialog to open and
+// the state it starts from. The dialogs' windows are drawn by the dialog
+// pass, which reads these fields; the menu bar only replaces them or sets
+// the visible flags.
+#include "desktop/event_loop.hpp"
+#include "desktop/global_preferences.hpp"
+#include "desktop/gui/picker/file_picker.hpp"
+#include "render/webgpu/webgpu.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pennon_gui {
+
+// The preferences dialog as it opens: the values now in force, the graphics
+// APIs that have an adapter, the audio outputs, and which settings the
+// command line locks.
+struct PreferencesDialogState {
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
+    pennon_webgpu::ApiSet available_apis = 0;
+    std::vector<std::string> output_devices;
+
+    pennon_desktop::GraphicsBackend graphics_backend{};
+    pennon_desktop::PowerPreference power_preference{};
+    pennon_desktop::MaxRenderRate max_render_rate{};
+    pennon_desktop::GameModePreference gamemode{};
+    pennon_desktop::LanguageIdentifier language;
+    std::optional<std::string> output_device;
+    bool openh264_enabled = false;
+    std::uint64_t recent_limit = 0;
+    pennon_desktop::FilenamePattern log_filename_pattern{};
+    pennon_desktop::StorageBackend storage_backend{};
+    pennon_desktop::ThemePreference theme{};
+    pennon_desktop::OpenUrlMode open_url_mode{};
+    std::optional<bool> ime_enabled;
+    std::optional<pennon_desktop::DeviceFontRenderer> device_font_renderer;
+
+    struct Locked {
+        bool graphics_backend = false, power_preference = false, max_render_rate = false, gamemode = false,
+             storage_backend = false, open_url_mode = false;
+    } locked;
+};
+
+struct BookmarksDialogState {
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
+    pennon_desktop::EventLoopProxy proxy;
+    std::optional<FilePicker> picker;
+    std::optional<std::size_t> selected;
+};
+
+struct BookmarkAddDialogState {
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
+    std::string name;
+    // The path-or-URL field's start: its text and hint.
+    std::string url;
+    std::string hint;
+    std::optional<FilePicker> picker;
+};
+
+struct Dialogs {
+    Dialogs(std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, pennon_desktop::EventLoopProxy proxy,
+            std::optional<FilePicker> picker)
+        : preferences(std::move(preferences)), proxy(std::move(proxy)), picker(std::move(picker)) {}
+
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
+    pennon_desktop::EventLoopProxy proxy;
+    std::optional<FilePicker> picker;
+    // The window's display handle for a GPU instance while the window exists.
+    std::function<const void*()> window;
+
+    std::optional<PreferencesDialogState> preferences_dialog;
+    std::optional<BookmarksDialogState> bookmarks_dialog;
+    std::optional<BookmarkAddDialogState> add_bookmark_dialog;
+    bool about_visible = false;
+    bool volume_controls_visible = false;
+};
+
+// The preferences dialog's start, built as the File menu opens it.
+PreferencesDialogState preferences_dialog_state(const Dialogs& dialogs);
+
+}  // namespace pennon_gui
