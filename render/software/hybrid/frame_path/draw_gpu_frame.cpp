@@ -56,7 +56,10 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         const auto waits = recent_waits();
         const auto timed = harvest(side.gpu_frames, start, waits);
         for (const auto& t : timed) {
-            if (!t.left_out && !t.in_load_stretch && std::isfinite(t.figure_ms)) gpu_.last_gpu_ms = t.figure_ms;
+            if (t.left_out || !std::isfinite(t.figure_ms)) continue;
+            if (!t.in_load_stretch) gpu_.last_gpu_ms = t.figure_ms;
+            // The frame room weighs what the GPU took as it weighs CPU frames.
+            if (!t.in_between) cpu_timing_.note_room(router_, t.figure_ms, Side::Gpu);
         }
         gpu_.gpu_frames += feed_gpu_times(router_, timed, start, [this, start](float ms) {
             govern(governor_, changes_, router_, Side::Gpu, start, !gpu_ok_for().has_value(), ms);
@@ -142,6 +145,17 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
             if (twin->side == side.side_id) twin->version = b->version.load();
             put_twin(*b, std::move(twin));
         }
+    }
+
+    // 12. Caches the GPU now holds let their CPU pixels go.
+    for (const auto& entry : caches) {
+        SoftBitmap* b = as_soft_bitmap(entry.handle);
+        if (b == nullptr) continue;
+        const bool ours = b->with_gpu([&](pennon_render_software::Twin* t) {
+            const auto* twin = dynamic_cast<const hybrid::Twin*>(t);
+            return twin != nullptr && twin->side == side.side_id;
+        });
+        if (ours) let_go_caches_.let_go_after_frame(entry.handle, side.side_id);
     }
 
     // 11. Shown through the presenter: the window picture drawn into is sent as
