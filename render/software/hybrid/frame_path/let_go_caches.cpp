@@ -10,12 +10,21 @@ namespace pennon_render_software::hybrid {
 
 bool LetGoCaches::let_go_after_frame(const pennon_render::BitmapHandle& handle, std::uint64_t side_id) {
     auto* soft = dynamic_cast<SoftBitmap*>(handle.get());
-    if (soft == nullptr || !soft->let_go()) return false;
+    if (soft == nullptr) return false;
+    soft->let_go();
+    if (soft->pixels_kind() != 0) return false;
+    const std::weak_ptr<pennon_render::BitmapHandleImpl> weak = handle;
+    if (listed_.contains(weak)) return false;
     const std::size_t n = let_go_.size();
     if (n >= 256 && std::has_single_bit(n)) {
-        std::erase_if(let_go_, [](const LetGo& e) { return e.bitmap.expired(); });
+        std::erase_if(let_go_, [&](const LetGo& e) {
+            if (!e.bitmap.expired()) return false;
+            listed_.erase(e.bitmap);
+            return true;
+        });
     }
-    let_go_.push_back({handle, side_id});
+    listed_.insert(weak);
+    let_go_.push_back({weak, side_id});
     return true;
 }
 
@@ -36,6 +45,7 @@ std::pair<std::uint64_t, std::uint64_t> LetGoCaches::held() const {
 }
 
 std::size_t LetGoCaches::lose() {
+    listed_.clear();
     std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> all = std::exchange(released_, {});
     for (auto& e : std::exchange(let_go_, {})) all.push_back(std::move(e.bitmap));
     return lose_all(all);

@@ -5,6 +5,7 @@
 // again on the CPU.
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -14,9 +15,10 @@ namespace pennon_render_software::hybrid {
 
 class LetGoCaches {
 public:
-    // A cache the GPU frame drew: its CPU pixels go when it can let them go;
-    // answers whether it did. At lengths that are powers of two from 256 on,
-    // the dead entries go first.
+    // A cache the GPU frame drew: its CPU pixels go, and a cache without them
+    // is listed once (one the GPU drew again after it was lost has none
+    // either); answers whether it was listed now. At lengths that are powers
+    // of two from 256 on, the dead entries go first.
     bool let_go_after_frame(const pennon_render::BitmapHandle& handle, std::uint64_t side_id);
     // A cache let go of because frames stayed on the GPU.
     void note_released(const pennon_render::BitmapHandle& handle);
@@ -34,6 +36,7 @@ private:
         std::uint64_t side_id = 0;
     };
     std::vector<LetGo> let_go_;
+    std::set<std::weak_ptr<pennon_render::BitmapHandleImpl>, std::owner_less<>> listed_;
     std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> released_;
 };
 

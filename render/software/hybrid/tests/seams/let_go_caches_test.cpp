@@ -83,4 +83,28 @@ TEST(HybridLetGoCaches, LettingTheSideGoWithFramesOnItLosesTheCaches) {
     EXPECT_TRUE(b.take_dropped_frame());
 }
 
+TEST(HybridLetGoCaches, ACacheLostAndDrawnAgainOnTheGpuIsListedAgain) {
+    auto d = open_integrated();
+    ASSERT_TRUE(d);
+    Hybrid hybrid(32, 32, d);
+    auto& b = *hybrid.backend;
+    const auto f = seams_make_cache(b);
+    b.set_side_for_test(hy::Side::Gpu);
+    seams_submit(b, f, true);
+    b.release_gpu_now("a test");
+    ASSERT_TRUE(f.cache->is_lost());
+    // Drawn again on the GPU: it never got CPU pixels back, and is listed once.
+    b.set_side_for_test(hy::Side::Gpu);
+    seams_submit(b, f, true);
+    seams_submit(b, f, true);
+    ASSERT_TRUE(b.inspect().drew_on_gpu);
+    EXPECT_FALSE(f.cache->is_lost());
+    EXPECT_EQ(b.let_go_caches().size(), 1u);
+    (void)b.take_dropped_frame();
+    b.set_side_for_test(hy::Side::Cpu);
+    seams_submit(b, f, false);
+    EXPECT_TRUE(f.cache->is_lost());
+    EXPECT_TRUE(b.take_dropped_frame());
+}
+
 }  // namespace
