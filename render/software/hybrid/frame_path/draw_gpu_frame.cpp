@@ -1,5 +1,7 @@
 // The GPU frame path: the frame drawn by the GPU side into its picture, shown
 // through the presenter, and queued to be timed by its completion callback.
+#include <future>
+
 #include <fmt/format.h>
 
 #include "base/log.hpp"
@@ -118,8 +120,15 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     }
 
     // The frame's work for the router, weighed as the CPU would draw it.
+    // It is weighed on a thread of its own while this one translates and draws
+    // the frame: both only read the lists, and nothing else reaches the CPU
+    // renderer until it is taken, right after the draw.
     std::optional<Estimate> work;
-    if (router_.pin() == Route::Auto) work = cpu_->estimate(clear, commands, caches);
+    std::future<Estimate> work_later;
+    if (router_.pin() == Route::Auto) {
+        work_later = std::async(std::launch::async,
+                                [this, clear, &commands, &caches] { return cpu_->estimate(clear, commands, caches); });
+    }
 
     // 7. The frame in the GPU side's form.
     gpu_.refused_lately = false;
@@ -136,6 +145,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     d.gave(0);
     const std::uint64_t advanced_before = d.advanced_blends.load(std::memory_order_relaxed);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
+    if (work_later.valid()) work = work_later.get();
     keep_gpu_picture_for_check(target.current(), target.width(), target.height());
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
