@@ -28,8 +28,6 @@ bool LetGoCaches::let_go_after_frame(const pennon_render::BitmapHandle& handle, 
     return true;
 }
 
-void LetGoCaches::note_released(const pennon_render::BitmapHandle& handle) { released_.push_back(handle); }
-
 std::pair<std::uint64_t, std::uint64_t> LetGoCaches::held() const {
     std::uint64_t pixels = 0;
     std::uint64_t bytes = 0;
@@ -46,7 +44,7 @@ std::pair<std::uint64_t, std::uint64_t> LetGoCaches::held() const {
 
 std::size_t LetGoCaches::lose() {
     listed_.clear();
-    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> all = std::exchange(released_, {});
+    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> all;
     for (auto& e : std::exchange(let_go_, {})) all.push_back(std::move(e.bitmap));
     return lose_all(all);
 }

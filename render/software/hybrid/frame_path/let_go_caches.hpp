@@ -1,8 +1,7 @@
 #pragma once
 // The cache bitmaps whose CPU pixels were let go because the GPU holds their
-// pictures: after each GPU frame that drew them, and when frames stayed on the
-// GPU. Frames leaving the GPU lose them all, so that the next frame draws them
-// again on the CPU.
+// pictures, after each GPU frame that drew them. Frames leaving the GPU lose
+// them all, so that the next frame draws them again on the CPU.
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -20,15 +19,13 @@ public:
     // either); answers whether it was listed now. At lengths that are powers
     // of two from 256 on, the dead entries go first.
     bool let_go_after_frame(const pennon_render::BitmapHandle& handle, std::uint64_t side_id);
-    // A cache let go of because frames stayed on the GPU.
-    void note_released(const pennon_render::BitmapHandle& handle);
     // Pixels and bytes of the live caches let go of after frames.
     std::pair<std::uint64_t, std::uint64_t> held() const;
-    // Empties both lists, marking every live cache lost (its GPU copy dropped);
+    // Empties the list, marking every live cache lost (its GPU copy dropped);
     // answers how many were.
     std::size_t lose();
-    bool empty() const { return let_go_.empty() && released_.empty(); }
-    std::size_t size() const { return let_go_.size() + released_.size(); }
+    bool empty() const { return let_go_.empty(); }
+    std::size_t size() const { return let_go_.size(); }
 
 private:
     struct LetGo {
@@ -37,7 +34,6 @@ private:
     };
     std::vector<LetGo> let_go_;
     std::set<std::weak_ptr<pennon_render::BitmapHandleImpl>, std::owner_less<>> listed_;
-    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> released_;
 };
 
 }  // namespace pennon_render_software::hybrid
