@@ -174,6 +174,22 @@ void BM_HybridFrameToTwins(benchmark::State& state) {
 }
 BENCHMARK(BM_HybridFrameToTwins)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// As information: the CPU renderer's estimate of the frame's work, which a GPU
+// frame of the hybrid takes for the router when the route isn't pinned.
+void BM_FrameEstimate(benchmark::State& state) {
+    auto h = make_hybrid(hy::Side::Cpu);
+    Scene s;
+    s.register_on(*h);
+    std::uint64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto commands = s.frame(n++);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(h->cpu().estimate({255, 255, 255, 255}, commands, {}));
+    }
+}
+BENCHMARK(BM_FrameEstimate)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 // As information: a deep copy of the frame's command list, the allocation part
 // of the translation.
 void BM_FrameCopied(benchmark::State& state) {

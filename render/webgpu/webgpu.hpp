@@ -572,6 +572,13 @@ struct AllocatorReport {
     std::uint32_t blocks = 0;
 };
 
+// What emptying a device's idle pools let go of.
+struct IdleReleased {
+    std::uint64_t upload_bytes = 0;  // staging chunks of the queue's writes
+    std::uint32_t command_lists = 0;
+    std::uint32_t command_encoders = 0;
+};
+
 struct DeviceDescriptor {
     Features required_features = 0;
     Limits required_limits;
@@ -623,6 +630,10 @@ public:
 
     AllocatorReport allocator_report() const;
     std::vector<std::uint8_t> pipeline_cache_data() const;
+    // Empties the pools kept for the next submissions: idle staging chunks
+    // (those the GPU still reads stay), recorded command lists and command
+    // encoders' pools.
+    IdleReleased release_idle() const;
 
     // Test hooks: the next `count` device memory allocations fail as if the GPU
     // were out of memory; the number of commands the layer has given the driver.

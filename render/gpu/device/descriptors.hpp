@@ -109,6 +109,10 @@ public:
     std::atomic<bool> background_pipelines{false};
     // Blends drawn with the advanced blend equations.
     std::atomic<std::uint64_t> advanced_blends{0};
+    // Whether the advanced blend equations may be drawn with where the device
+    // offers them: on unless the device set's owner keeps them off until their
+    // self-check passed.
+    std::atomic<bool> advanced_blends_on{true};
     // Records and submits the advanced-blend self-check and asks for its
     // readback (checks/advanced_start.cpp); its objects are made on the first
     // start, only where the device has the advanced blend equations, and kept.

@@ -42,7 +42,7 @@ BlendFacts blend_facts(Descriptors& d) {
     f.fetch_usable = fetch_usable_on(d);
     f.backdrop_allowed = kBackdropPrograms && d.backdrop_draws();
     const bool offered = d.device && (d.device.features() & pennon_webgpu::FeatureAdvancedBlend) != 0;
-    f.advanced_usable = kAdvancedPrograms && offered && caution == 0 && !f.fetch_usable;
+    f.advanced_usable = kAdvancedPrograms && offered && d.advanced_blends_on.load() && caution == 0 && !f.fetch_usable;
     f.layer_atlas = layer_atlas_switch();
     f.max_texture_side = d.limits.max_texture_dimension_2d ? d.limits.max_texture_dimension_2d : 8192;
     f.advanced_draws = &d.advanced_blends;

@@ -129,6 +129,8 @@ BackendMemory::Frame HybridRenderBackend::memory_frame(Instant now) {
     f.side_exists = gpu_.side.has_value();
     f.refused_lately = gpu_.refused_lately;
     f.memory_refusals = gpu_.memory_refusals;
+    f.keep_gpu_side = keep_gpu_side_;
+    f.trim_kept_gpu = [this](std::string_view why, bool force) { trim_kept_gpu(why, force); };
     if (const auto* d = gpu_.device.get()) {
         f.device_lost = d->lost->load();
         f.ran_out_at = d->ran_out_at();
@@ -235,6 +237,8 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     // A lost device is let go of first: frames go to the CPU at once.
     let_go_of_lost_device();
     poll_advanced(now);
+    poll_fetch(now);
+    give_back(now);
     work_warm_up();
     gpu_.handed_over->drain(now);
 
@@ -293,6 +297,12 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         router_.switch_to(Side::Cpu, now, raster_off_ ? *raster_off_ : std::string("the GPU side couldn't draw"));
     // The window shows a GPU picture: the CPU side draws its next frame whole.
     if (drew_on_gpu_) cpu_->forget_last_drawn();
+    // Caches whose CPU pixels went for the GPU would draw as nothing here: they
+    // are lost and this frame is not drawn, the next draws them again.
+    if (!let_go_caches_.empty()) {
+        lose_caches();
+        frame_unmade_ = true;
+    }
 
     // L. A CPU frame.
     close_idle_trial(now);
@@ -342,6 +352,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
 }
 
 void HybridRenderBackend::leave_gpu_for(std::string_view reason, Instant now) {
+    lose_caches();
     leave_gpu(router_, gpu_.side ? &gpu_.side->gpu_frames : nullptr, now, reason, [this](std::string_view why) {
         release_gpu_now(why);
         note_gpu_count();
@@ -518,27 +529,24 @@ void HybridRenderBackend::release_unused(bool movie_hidden) {
     cpu_->release_unused(movie_hidden);
     if (!gpu_.side) return;
     if (movie_hidden) {
-        release_gpu_now("the movie isn't shown");
+        if (keep_gpu_side_) {
+            trim_kept_gpu("the movie isn't shown", false);
+        } else {
+            release_gpu_now("the movie isn't shown");
+        }
         return;
     }
     const Instant now = pennon_platform::now();
     if (const auto idle = texture_idle::idle()) gpu_.side->let_go_idle(now, *idle);
     const Instant last = gpu_.side->last_gpu_frame.value_or(gpu_.side->last_used);
     if (now >= last && now - last >= seconds(60) && now - gpu_.side->last_used >= seconds(60)) {
-        release_gpu_now("unused for 60 s");
+        if (keep_gpu_side_) {
+            trim_kept_gpu("unused for 60 s", false);
+        } else {
+            release_gpu_now("unused for 60 s");
+        }
     }
 }
-
-std::string HybridRenderBackend::route_summary() const {
-    return fmt::format("{} frames on the CPU{}", router_.around().cpu_frames,
-                       raster_off_ ? fmt::format(" ({})", *raster_off_) : std::string());
-}
-
-std::string HybridRenderBackend::debug_info() const {
-    return fmt::format("Renderer: hybrid, frames on the {}\n{}", side_name(router_.side()), cpu_->debug_info());
-}
-
-std::optional<pennon_render::PerfReport> HybridRenderBackend::take_perf_report() { return cpu_->take_perf_report(); }
 
 bool HybridRenderBackend::take_dropped_frame() {
     const bool gpu_dropped = gpu_.side && gpu_.side->renderer->take_dropped_frame();

@@ -19,12 +19,14 @@
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
 #include "render/software/hybrid/draw_scale/governor.hpp"
+#include "render/software/hybrid/frame_path/let_go_caches.hpp"
 #include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 #include "render/software/hybrid/memory/backend_memory.hpp"
 #include "render/software/hybrid/notes/device_notes.hpp"
 #include "render/software/hybrid/router/router.hpp"
 #include "render/software/hybrid/self_check/advanced_device.hpp"
+#include "render/software/hybrid/self_check/fetch_check.hpp"
 #include "render/software/window/window_upload.hpp"
 
 namespace pennon_render_software::hybrid {
@@ -100,6 +102,22 @@ public:
     void let_go_of_lost_device();
     // Lets go of the side with a reason.
     void release_gpu_now(std::string_view reason);
+    // Keeps the side but lets go of what it keeps for later frames and of its
+    // twins (KX-135); true when it trimmed.
+    bool trim_kept_gpu(std::string_view reason, bool force);
+    // The GPU side is kept while frames are on the CPU (KX-135): trimmed, not let go.
+    void set_keep_gpu_side(bool keep) { keep_gpu_side_ = keep; }
+    // A let-go side's memory given back once due; true when it was.
+    bool give_back(pennon_platform::Instant now);
+    // The caches whose CPU pixels went for the GPU side are lost, drawn again next.
+    void lose_caches();
+    const LetGoCaches& let_go_caches() const { return let_go_caches_; }
+    // The framebuffer-fetch self-check's runs come from here instead of the
+    // device set (tests); it then runs on any driver.
+    void set_fetch_runs_for_test(std::function<std::unique_ptr<self_check::FetchRuns>()> make) {
+        fetch_runs_for_test_ = std::move(make);
+    }
+    bool fetch_check_running() const { return fetch_check_.has_value(); }
     // The side lent to an operation, or why there is none.
     std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> gpu_for(std::string_view what);
     // Reads a GPU drawing into a bitmap back into its CPU pixels.
@@ -172,6 +190,7 @@ public:
     bool is_filter_supported(const pennon_render::Filter& filter) const override;
     bool is_offscreen_supported() const override { return true; }
     bool is_short_of_memory() const override;
+    bool frames_leave_room() const override;
     bool keeps_cache_texture(const pennon_render::BitmapHandle& handle) const override;
     bool draws_meshes() const override;
     bool scrolls_caches() const override;
@@ -233,6 +252,12 @@ private:
     bool advanced_pending_ = false;
     bool advanced_on_ = false;
     void note_hang_of_loss(std::string_view loss_text);
+    // The framebuffer-fetch self-check (fetch_join.cpp).
+    void start_fetch_check();
+    void poll_fetch(pennon_platform::Instant now);
+    std::optional<self_check::FetchCheck> fetch_check_;
+    const pennon_render_gpu::Descriptors* fetch_decided_for_ = nullptr;
+    std::function<std::unique_ptr<self_check::FetchRuns>()> fetch_runs_for_test_;
     // The blank-frame self-check (blank_check_join.cpp).
     void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);
     void compare_cpu_cells(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height);
@@ -257,6 +282,11 @@ private:
     Governor governor_;
     ChangeBoard changes_;
     std::unique_ptr<BackendMemory> memory_;
+    LetGoCaches let_go_caches_;
+    // The cache-copy counts at the last route summary.
+    mutable std::uint64_t summary_copies_ = 0;
+    mutable std::uint64_t summary_frames_ = 0;
+    bool keep_gpu_side_ = false;
     std::optional<pennon_render::CommandList> kept_commands_;
     PictureHook picture_hook_;
     WindowTarget* window_target_ = nullptr;

@@ -15,6 +15,13 @@ float cpu_frame_ms(float raster_ms, float main_ms, float extra_ms, bool raster_t
     return (raster_thread ? std::max(raster_ms, main_ms) : raster_ms + main_ms) + extra_ms;
 }
 
+void CpuFrameTiming::note_room(const Router& router, float room_time, Side side) {
+    if (std::exchange(room_reset_, false)) room_ = {};
+    const auto refresh = router.around().refresh_ms;
+    room_.note(refresh.has_value(), room_time, refresh.value_or(0.0f));
+    room_side_ = side;
+}
+
 std::optional<float> CpuFrameTiming::note(Router& router, std::optional<float> raster_ms, bool raster_thread,
                                           const CpuTimingCalls& calls) {
     const float a = std::exchange(show_a_, 0.0f);
@@ -28,11 +35,8 @@ std::optional<float> CpuFrameTiming::note(Router& router, std::optional<float> r
     auto frame = router.take_cpu_frame();
     const bool in_between = frame && frame->in_between;
     if (!in_between) {
-        if (std::exchange(room_reset_, false)) room_ = {};
         const float m2 = std::max(main - b, 0.0f);
-        const float room_time = x + (raster_thread ? std::max(r, m2) : r + m2);
-        const auto refresh = router.around().refresh_ms;
-        room_.note(refresh.has_value(), room_time, refresh.value_or(0.0f));
+        note_room(router, x + (raster_thread ? std::max(r, m2) : r + m2), Side::Cpu);
     }
     if (!frame || !frame->estimate) return t;
     file_cpu_frame(router, *frame, t, r, main, calls);

@@ -36,6 +36,11 @@ public:
     // The frame room starts over at the next note.
     void reset_room() { room_reset_ = true; }
     const pennon_memory::frame_room::FrameRoom& room() const { return room_; }
+    // A frame's time into the frame room, from the side that drew it (the
+    // room starts over first when it was marked to).
+    void note_room(const Router& router, float room_time, Side side);
+    // The side the room's last answer was taken on.
+    std::optional<Side> room_side() const { return room_side_; }
 
     // A CPU frame finished with that rasterizing time (none: none finished).
     // Gives the frame's time when one was timed.
@@ -45,6 +50,7 @@ public:
 private:
     pennon_memory::frame_room::FrameRoom room_;
     bool room_reset_ = false;
+    std::optional<Side> room_side_;
     float main_ms_ = 0.0f;
     float extra_ms_ = 0.0f;
     float show_a_ = 0.0f;

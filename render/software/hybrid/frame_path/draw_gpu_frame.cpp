@@ -1,5 +1,7 @@
 // The GPU frame path: the frame drawn by the GPU side into its picture, shown
 // through the presenter, and queued to be timed by its completion callback.
+#include <future>
+
 #include <fmt/format.h>
 
 #include "base/log.hpp"
@@ -56,7 +58,10 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
         const auto waits = recent_waits();
         const auto timed = harvest(side.gpu_frames, start, waits);
         for (const auto& t : timed) {
-            if (!t.left_out && !t.in_load_stretch && std::isfinite(t.figure_ms)) gpu_.last_gpu_ms = t.figure_ms;
+            if (t.left_out || !std::isfinite(t.figure_ms)) continue;
+            if (!t.in_load_stretch) gpu_.last_gpu_ms = t.figure_ms;
+            // The frame room weighs what the GPU took as it weighs CPU frames.
+            if (!t.in_between) cpu_timing_.note_room(router_, t.figure_ms, Side::Gpu);
         }
         gpu_.gpu_frames += feed_gpu_times(router_, timed, start, [this, start](float ms) {
             govern(governor_, changes_, router_, Side::Gpu, start, !gpu_ok_for().has_value(), ms);
@@ -115,8 +120,15 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     }
 
     // The frame's work for the router, weighed as the CPU would draw it.
+    // It is weighed on a thread of its own while this one translates and draws
+    // the frame: both only read the lists, and nothing else reaches the CPU
+    // renderer until it is taken, right after the draw.
     std::optional<Estimate> work;
-    if (router_.pin() == Route::Auto) work = cpu_->estimate(clear, commands, caches);
+    std::future<Estimate> work_later;
+    if (router_.pin() == Route::Auto) {
+        work_later = std::async(std::launch::async,
+                                [this, clear, &commands, &caches] { return cpu_->estimate(clear, commands, caches); });
+    }
 
     // 7. The frame in the GPU side's form.
     gpu_.refused_lately = false;
@@ -133,6 +145,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     d.gave(0);
     const std::uint64_t advanced_before = d.advanced_blends.load(std::memory_order_relaxed);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
+    if (work_later.valid()) work = work_later.get();
     keep_gpu_picture_for_check(target.current(), target.width(), target.height());
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
@@ -142,6 +155,17 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
             if (twin->side == side.side_id) twin->version = b->version.load();
             put_twin(*b, std::move(twin));
         }
+    }
+
+    // 12. Caches the GPU now holds let their CPU pixels go.
+    for (const auto& entry : caches) {
+        SoftBitmap* b = as_soft_bitmap(entry.handle);
+        if (b == nullptr) continue;
+        const bool ours = b->with_gpu([&](pennon_render_software::Twin* t) {
+            const auto* twin = dynamic_cast<const hybrid::Twin*>(t);
+            return twin != nullptr && twin->side == side.side_id;
+        });
+        if (ours) let_go_caches_.let_go_after_frame(entry.handle, side.side_id);
     }
 
     // 11. Shown through the presenter: the window picture drawn into is sent as

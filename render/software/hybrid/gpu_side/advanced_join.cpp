@@ -45,9 +45,11 @@ void HybridRenderBackend::poll_advanced(pennon_platform::Instant now) {
     if (!advanced_run_ || !notes_ || !notes_->advanced.advanced) return;
     const auto answer = self_check::poll_advanced_check(*advanced_run_, now);
     if (!answer) return;
-    const auto& info = advanced_run_->descriptors->info;
+    const auto descriptors = std::move(advanced_run_->descriptors);
     advanced_run_.reset();
+    const auto& info = descriptors->info;
     advanced_on_ = self_check::apply_advanced_answer(*notes_->advanced.advanced, *answer, info.name, info.driver_info);
+    descriptors->advanced_blends_on.store(advanced_on_);
 }
 
 void HybridRenderBackend::advanced_at_gpu_frame(pennon_platform::Instant now, std::uint64_t advanced_before) {
@@ -65,6 +67,7 @@ void HybridRenderBackend::advanced_lost(std::string_view description) {
     if (!notes_ || !notes_->advanced.advanced || (!advanced_on_ && !advanced_run_)) return;
     advanced_run_.reset();
     advanced_on_ = false;
+    if (gpu_.device) gpu_.device->advanced_blends_on.store(false);
     notes_->advanced.advanced->lost(description.empty() ? std::string_view("no reason given") : description);
 }
 

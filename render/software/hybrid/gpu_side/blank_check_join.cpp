@@ -110,7 +110,7 @@ void HybridRenderBackend::blank_check_after_frame(swf::Color clear) {
         return std::make_unique<GpuPictureProbe>(device, std::move(probe));
     };
     if (check->after_frame(facts, make_probe).lose_caches) {
-        caches_lost_ = true;
+        lose_caches();
         cpu_->forget_last_drawn();
     }
 

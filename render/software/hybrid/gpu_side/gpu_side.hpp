@@ -79,6 +79,8 @@ struct GpuSide {
     // Lets go of bitmap twins no frame drew for `idle`, sampling the frame
     // count at most once a second; answers how many went.
     std::uint64_t let_go_idle(pennon_platform::Instant now, pennon_platform::Duration idle);
+    // Bytes of the kept sources of the live shapes this side made twins of.
+    std::uint64_t kept_shape_bytes() const;
     // Empties the untimed frames (their completion cells are let go).
     void forget_frames() { gpu_frames.clear(); }
 };

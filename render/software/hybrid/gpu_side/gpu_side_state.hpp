@@ -13,17 +13,21 @@
 #include "render/software/hybrid/gpu_side/gpu_side.hpp"
 #include "render/software/hybrid/gpu_side/losses.hpp"
 #include "render/software/hybrid/gpu_side/prepare_budget.hpp"
+#include "render/software/hybrid/memory/device_memory.hpp"
 #include "render/software/hybrid/twins/handed_over.hpp"
 
 namespace pennon_render_software::hybrid {
 
 using WindowPresenter = pennon_render_gpu::Presenter<pennon_render_gpu::PictureTarget>;
 
-// What a let-go side leaves to give back.
+// What a let-go side leaves to give back: the device's memory as it was, when
+// to give back, on which device set, and what was dropped and kept.
 struct PendingGiveBack {
     pennon_platform::Instant due{};
     const pennon_render_gpu::Descriptors* device = nullptr;
     std::uint64_t pipeline_sets = 0;
+    MemoryHeld held;
+    std::uint64_t shape_bytes = 0;
 };
 
 struct GpuSideState {

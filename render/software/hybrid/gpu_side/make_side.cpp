@@ -77,7 +77,7 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     if (!gpu_.device) return std::string("no GPU device for the window");
     if (gpu_.side && gpu_.side->descriptors != gpu_.device) {
         gpu_.side.reset();
-        if (router_.side() == Side::Gpu) caches_lost_ = true;
+        if (router_.side() == Side::Gpu) lose_caches();
     }
     if (gpu_.side) {
         open_trial_if_pending();
@@ -116,6 +116,7 @@ std::optional<std::string> HybridRenderBackend::make_gpu_side_now() {
     gpu_.side = std::move(side);
     memory_->side_made(now);
     start_advanced_if_due();
+    start_fetch_check();
     return std::nullopt;
 }
 
@@ -247,17 +248,21 @@ void HybridRenderBackend::release_gpu_now(std::string_view reason) {
     gpu_.side.reset();
     if (auto* w = side.renderer->warm_up()) w->cancel();
     const auto* device = side.descriptors.get();
+    const MemoryHeld held = memory_held(*side.descriptors);
+    const std::uint64_t shape_bytes = side.kept_shape_bytes();
     side.gpu_frames.clear();
     side.retired.clear();
     side.renderer.reset();
     gpu_.handed_over->drain(pennon_platform::now());
     if (router_.side() == Side::Gpu) {
         router_.switch_to(Side::Cpu, pennon_platform::now(), reason);
+        lose_caches();
         cpu_->forget_last_drawn();
     }
     std::uint64_t pipeline_sets = 0;
     if (memory_class_tight_ && side.descriptors->backend != wgpu::Api::Gl) stop_warm_up();
-    gpu_.pending_give_back = PendingGiveBack{pennon_platform::now() + std::chrono::seconds(1), device, pipeline_sets};
+    gpu_.pending_give_back =
+        PendingGiveBack{pennon_platform::now() + std::chrono::seconds(1), device, pipeline_sets, held, shape_bytes};
     note_gpu_count();
 }
 
@@ -334,7 +339,15 @@ void HybridRenderBackend::gpu_frame_unmade() {
         gpu_.side->trial.reset();
         gpu_.side->trial_pending = true;
     }
-    if (router_.side() == Side::Gpu) router_.switch_to(Side::Cpu, pennon_platform::now(), "the GPU side was let go of");
+    if (router_.side() == Side::Gpu) {
+        // Frames wait on the CPU before they may come back (the router's memory wait).
+        if (auto line = router_.memory_wait().moved(now)) PENNON_INFO(kMakeTarget, "{}", *line);
+        router_.switch_to(Side::Cpu, now, "a GPU frame couldn't be made for want of GPU memory");
+    }
+    if (!let_go_caches_.empty()) {
+        lose_caches();
+        frame_unmade_ = true;
+    }
     cpu_->forget_last_drawn();
 }
 

@@ -26,6 +26,8 @@ constexpr std::string_view kNotesTarget = "pennon_render_software::hybrid";
 
 void HybridRenderBackend::open_notes_at_attach() {
     notes_.reset();
+    // Advanced blend equations stay off until their verdict or self-check turns them on.
+    if (gpu_.device) gpu_.device->advanced_blends_on.store(false);
     if (!cache_folder_ || !gpu_.device) return;
     DeviceNotesInputs in;
     in.cache_folder = *cache_folder_;
@@ -40,7 +42,8 @@ void HybridRenderBackend::open_notes_at_attach() {
     join_hang_notes();
     start_blank_check();
     advanced_run_.reset();
-    advanced_on_ = false;
+    advanced_on_ = notes_->advanced.turn_on();
+    gpu_.device->advanced_blends_on.store(advanced_on_);
     advanced_pending_ = notes_->advanced.check_due() && notes_->advanced.advanced.has_value();
     if (notes_->trial_holds || notes_->hung_here) {
         // Nothing is drawn on the GPU this run: no pipelines made ahead for it.

@@ -37,6 +37,8 @@ OsReach BackendMemory::os_reach(const Frame& frame) {
     r.note_shed = frame.note_shed;
     r.set_router_memory = frame.set_router_memory;
     r.tell_return = frame.tell_return;
+    r.keep_gpu_side = frame.keep_gpu_side;
+    r.trim_kept_gpu = frame.trim_kept_gpu;
     if (frame.release_gpu_now) {
         r.release_gpu_now = [this, release = frame.release_gpu_now](std::string_view why) {
             side_left_ = release(why);
@@ -68,6 +70,7 @@ std::optional<std::string> BackendMemory::gpu_ok_for(const Frame& frame, bool gp
     facts.ran_out_at = frame.ran_out_at;
     facts.picture_fits = frame.picture_fits;
     facts.shed_lately = frame.shed_lately;
+    facts.moved_for_memory_lately = frame.moved_for_memory_lately;
     facts.os_memory = os_.os_memory();
     facts.full_from_ceiling = os_.full_from_ceiling();
     facts.ceiling.side_exists = frame.side_exists;

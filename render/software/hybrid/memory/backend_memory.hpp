@@ -56,6 +56,10 @@ public:
         std::function<bool(std::string_view)> release_gpu_now;
         // The router's side of the policy (memory/router_hooks).
         bool shed_lately = false;
+        bool moved_for_memory_lately = false;
+        // The kept GPU side (KX-135) is trimmed rather than let go.
+        bool keep_gpu_side = false;
+        std::function<void(std::string_view, bool)> trim_kept_gpu;
         std::function<void(pennon_platform::Instant, bool)> note_shed;
         std::function<bool(bool, bool)> set_router_memory;
         std::function<void()> tell_return;

@@ -86,6 +86,7 @@ void Router::switch_to(Side to, Instant now, std::string_view reason) {
     PENNON_INFO(kRouterLogTarget, "Frames go to the {}: {}", side_name(to), reason);
     const bool to_gpu = to == Side::Gpu;
     if (!to_gpu) end_load_stretch(now, "frames went to the CPU", false);
+    if (to_gpu) memory_wait_.came_back(now);
 
     // 3. Whether the move costs a credit.
     const auto request = std::exchange(return_request_, std::nullopt);

@@ -14,6 +14,7 @@
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
+#include "render/software/hybrid/router/memory_wait.hpp"
 #include "render/software/hybrid/router/records.hpp"
 #include "render/software/hybrid/router/surroundings.hpp"
 
@@ -92,6 +93,9 @@ public:
     CpuRecords& cpu() { return cpu_; }
     const CpuRecords& cpu() const { return cpu_; }
     ShedWindow& shed_window() { return shed_; }
+    // The wait after frames moved to the CPU for want of GPU memory.
+    MemoryWait& memory_wait() { return memory_wait_; }
+    const MemoryWait& memory_wait() const { return memory_wait_; }
     std::uint32_t& far_slower_frames() { return far_slower_frames_; }
     std::uint32_t& window_near() { return window_near_; }
     std::optional<float> found_slower() const { return found_slower_; }
@@ -332,6 +336,7 @@ private:
     std::uint32_t moves_ = 0;
     std::optional<Instant> last_shed_;
     ShedWindow shed_;
+    MemoryWait memory_wait_;
     std::optional<CpuFrameNote> cpu_frame_;
 };
 

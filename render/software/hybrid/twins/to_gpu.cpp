@@ -32,12 +32,12 @@ CommandList to_gpu(GpuSide& side, const CommandList& commands) {
             if (as_soft_bitmap(b->bitmap) == nullptr) {
                 dst.push_back(pennon_render::clone_command(c));
             } else if (auto twin = twin_bitmap(side, b->bitmap)) {
-                cmd::RenderBitmap copy = *b;
-                copy.bitmap = *twin;
-                dst.emplace_back(std::move(copy));
+                dst.emplace_back(std::in_place_type<cmd::RenderBitmap>, std::move(*twin), b->transform, b->smoothing,
+                                 b->pixel_snapping, b->region);
             }
         } else if (const auto* s = std::get_if<cmd::RenderShape>(&c)) {
-            if (auto twin = twin_shape(side, s->shape)) dst.emplace_back(cmd::RenderShape{*twin, s->transform});
+            if (auto twin = twin_shape(side, s->shape))
+                dst.emplace_back(std::in_place_type<cmd::RenderShape>, std::move(*twin), s->transform);
         } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
             dst.emplace_back(cmd::RenderAlphaMask{nested_to_gpu(side, m->maskee), nested_to_gpu(side, m->mask)});
         } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
