@@ -5,7 +5,8 @@
 // buffers, in one process. Only the CPU time is timed; the GPU's work is
 // waited for outside the timed part. Prints the medians and their ratio, of
 // the time passed and of the main thread's CPU time (which a loaded machine's
-// other work leaves out).
+// other work leaves out). `stage3d_frame_bench context` or `... bare` times
+// one side alone, for a profiler.
 #include "render/agal_ir/build_module.hpp"
 #include "render/agal_ir/parse.hpp"
 #include "render/gpu/device/device_request.hpp"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 using namespace pennon_webgpu;
@@ -308,21 +310,25 @@ double median(std::vector<double> v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     ::setenv("VK_ICD_FILENAMES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
+    const std::string_view only = argc > 1 ? argv[1] : "";
     Setup setup = make_setup();
     Bare bare = make_bare(setup);
     std::vector<double> context_us, bare_us, context_cpu, bare_cpu;
     for (std::uint32_t round = 0; round < kRounds + 3; ++round) {
         // Alternate, so that both see the same machine; the first rounds warm up.
-        const Took c = frame_through_context(setup);
-        const Took b = frame_bare(setup, bare);
-        if (round < 3) continue;
-        context_us.push_back(c.wall);
-        bare_us.push_back(b.wall);
-        context_cpu.push_back(c.cpu);
-        bare_cpu.push_back(b.cpu);
+        if (only != "bare") {
+            const Took c = frame_through_context(setup);
+            if (round >= 3) context_us.push_back(c.wall), context_cpu.push_back(c.cpu);
+        }
+        if (only != "context") {
+            const Took b = frame_bare(setup, bare);
+            if (round >= 3) bare_us.push_back(b.wall), bare_cpu.push_back(b.cpu);
+        }
     }
+    if (only == "bare") context_us = context_cpu = {1};
+    if (only == "context") bare_us = bare_cpu = {1};
     const double c = median(context_us), b = median(bare_us);
     const double cc = median(context_cpu), bc = median(bare_cpu);
     std::printf("A Stage3D frame of %u DrawTriangles with state changes (medians of %u, GPU work excluded)\n", kDraws,

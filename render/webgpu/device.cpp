@@ -1157,9 +1157,19 @@ PollStatus Device::poll(bool wait, std::optional<SubmissionIndex> index, std::ui
     }
     for (auto& f : finished) {
         for (auto& slot : f.slots) d.give_slot(slot);
+        f.slots.clear();
         f.keep.clear();
         for (auto& action : f.on_submit)
             if (action.done) callbacks.push_back(std::move(action.done));
+        f.on_submit.clear();
+    }
+    if (!finished.empty()) {
+        constexpr std::size_t kSpareFlights = 1024;
+        std::lock_guard guard(d.queue_lock);
+        for (auto& f : finished) {
+            if (d.spare_flights.size() >= kSpareFlights) break;
+            d.spare_flights.push_back(std::move(f));
+        }
     }
     std::vector<DeviceImpl::PendingMap> ready;
     {

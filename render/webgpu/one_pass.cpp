@@ -121,6 +121,10 @@ SubmissionIndex submit_one_pass(const Device& device, std::span<const OnePassWri
     }
     const SubmissionIndex index = ++d.last_submitted;
     InFlight f;
+    if (!d.spare_flights.empty()) {
+        f = std::move(d.spare_flights.back());
+        d.spare_flights.pop_back();
+    }
     f.keep.reserve(16);
     f.index = index;
     f.slots.push_back(slot);

@@ -324,6 +324,9 @@ public:
     SubmissionIndex last_submitted = 0;
     std::deque<InFlight> in_flight;
     SubmissionIndex slots_reclaimed = 0;  // in_flight entries up to here have no slots left
+    // Finished entries, emptied, whose vectors one-pass submissions take again
+    // instead of allocating their own for every draw.
+    std::vector<InFlight> spare_flights;
     CmdSlot writes_slot;
     bool writes_open = false;
     std::vector<std::shared_ptr<Tracked>> writes_keep;

@@ -422,8 +422,13 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
             if constexpr (!std::is_same_v<C, c3d::Clear> && !std::is_same_v<C, c3d::UploadToIndexBuffer> &&
                           !std::is_same_v<C, c3d::UploadToVertexBuffer> && !std::is_same_v<C, c3d::DrawTriangles> &&
                           !std::is_same_v<C, c3d::SetProgramConstantsFromVector> &&
-                          !std::is_same_v<C, c3d::CopyBitmapToTexture> && !std::is_same_v<C, c3d::SetScissorRectangle>)
+                          !std::is_same_v<C, c3d::CopyBitmapToTexture> &&
+                          !std::is_same_v<C, c3d::SetScissorRectangle> && !std::is_same_v<C, c3d::SetTextureAt> &&
+                          !std::is_same_v<C, c3d::SetSamplerStateAt>)
                 dirty_ = true;
+            // Textures and sampler states are read by the bind group alone.
+            if constexpr (std::is_same_v<C, c3d::SetTextureAt> || std::is_same_v<C, c3d::SetSamplerStateAt>)
+                group_dirty_ = true;
             if constexpr (std::is_same_v<C, c3d::Clear>) {
                 pending_clear_ = PendingClear{c.red, c.green, c.blue, c.alpha, float(c.depth), c.stencil, c.mask};
                 buffers_cleared_ = true;
@@ -585,6 +590,42 @@ const GpuContext3D::Pipeline* GpuContext3D::pipeline_for(const PipelineKey& key,
     return &pipelines_.emplace(key, Pipeline{pipeline, layout}).first->second;
 }
 
+// The pipeline of the current state, made on first need.
+const GpuContext3D::Pipeline* GpuContext3D::made_pipeline(const std::array<std::uint8_t, 8>& formats,
+                                                          const std::array<std::uint8_t, 8>& buffer_of,
+                                                          const std::array<std::uint8_t, 8>& offsets,
+                                                          const std::array<std::uint8_t, 8>& strides) {
+    using Face = pennon_render::Context3DTriangleFace;
+    const wgpu::CullMode cull = culling_ == Face::Back    ? wgpu::CullMode::Back
+                                : culling_ == Face::Front ? wgpu::CullMode::Front
+                                                          : wgpu::CullMode::None;
+    if (culling_ == Face::FrontAndBack) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) PENNON_ERROR(kStage3dTarget, "FrontAndBack culling not supported!");
+    }
+    const std::uint8_t depth_key =
+        current_.depth_stencil ? std::uint8_t(1 + int(depth_compare_) + (depth_mask_ ? 16 : 0)) : std::uint8_t(0);
+    std::array<std::uint8_t, 8> stencil{};
+    std::copy(stencil_front_.begin(), stencil_front_.end(), stencil.begin());
+    std::copy(stencil_back_.begin(), stencil_back_.end(), stencil.begin() + 4);
+    const bool with_stencil = current_.depth_stencil != nullptr;
+    PipelineKey key{program_->id,
+                    formats,
+                    buffer_of,
+                    offsets,
+                    strides,
+                    std::uint8_t(int(blend_source_) << 4 | int(blend_destination_)),
+                    std::uint8_t(write_mask_),
+                    std::uint8_t(cull),
+                    depth_key,
+                    with_stencil ? stencil : std::array<std::uint8_t, 8>{},
+                    with_stencil ? stencil_read_mask_ : 0,
+                    with_stencil ? stencil_write_mask_ : 0,
+                    current_samples_,
+                    current_format_};
+    return pipeline_for(key, *program_);
+}
+
 void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     if (!current_.colour) return;
     // The command holds the buffer for the draw: no reference of our own is taken.
@@ -627,7 +668,8 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     }
     // The pipeline and bind group of the last draw serve until a command
     // changes what they were made from.
-    if (!dirty_) return submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
+    if (!dirty_ && !group_dirty_)
+        return submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
     for (std::size_t s = 0; s < 8; ++s)
         if (program_->samplers[s] && !textures_[s])
             return refuse(Refusal::MissingAttribute, fmt::format("sampler {} read without a texture", s));
@@ -641,38 +683,12 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
                                       cube_[s] ? "cube" : "square texture", cube ? "cube" : "square texture"));
     }
 
-    using Face = pennon_render::Context3DTriangleFace;
-    const wgpu::CullMode cull = culling_ == Face::Back    ? wgpu::CullMode::Back
-                                : culling_ == Face::Front ? wgpu::CullMode::Front
-                                                          : wgpu::CullMode::None;
-    if (culling_ == Face::FrontAndBack) {
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true)) PENNON_ERROR(kStage3dTarget, "FrontAndBack culling not supported!");
+    if (dirty_ || !kept_made_) {
+        kept_made_ = made_pipeline(formats, buffer_of, offsets, strides);
+        if (!kept_made_) return;
     }
-    const std::uint8_t depth_key =
-        current_.depth_stencil ? std::uint8_t(1 + int(depth_compare_) + (depth_mask_ ? 16 : 0)) : std::uint8_t(0);
-    std::array<std::uint8_t, 8> stencil{};
-    std::copy(stencil_front_.begin(), stencil_front_.end(), stencil.begin());
-    std::copy(stencil_back_.begin(), stencil_back_.end(), stencil.begin() + 4);
-    const bool with_stencil = current_.depth_stencil != nullptr;
-    PipelineKey key{program_->id,
-                    formats,
-                    buffer_of,
-                    offsets,
-                    strides,
-                    std::uint8_t(int(blend_source_) << 4 | int(blend_destination_)),
-                    std::uint8_t(write_mask_),
-                    std::uint8_t(cull),
-                    depth_key,
-                    with_stencil ? stencil : std::array<std::uint8_t, 8>{},
-                    with_stencil ? stencil_read_mask_ : 0,
-                    with_stencil ? stencil_write_mask_ : 0,
-                    current_samples_,
-                    current_format_};
-    const Pipeline* made = pipeline_for(key, *program_);
-    if (!made) return;
-    const auto& pipeline = made->pipeline;
-    const auto& layout = made->layout;
+    const auto& pipeline = kept_made_->pipeline;
+    const auto& layout = kept_made_->layout;
 
     const wgpu::Device& device = descriptors_->device;
     std::array<const void*, 8> bound{};
@@ -727,7 +743,7 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     }
     kept_pipeline_ = pipeline;
     kept_group_ = group;
-    dirty_ = false;
+    dirty_ = group_dirty_ = false;
     submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
 }
 

@@ -142,6 +142,11 @@ private:
     };
     // The pipeline of this key, made on first need; none when the program does not translate.
     const Pipeline* pipeline_for(const PipelineKey& key, const ShaderPairAgal& program);
+    // The pipeline of the current state with these attributes (by slot).
+    const Pipeline* made_pipeline(const std::array<std::uint8_t, 8>& formats,
+                                  const std::array<std::uint8_t, 8>& buffer_of,
+                                  const std::array<std::uint8_t, 8>& offsets,
+                                  const std::array<std::uint8_t, 8>& strides);
     pennon_render_gpu::Texture* bitmap_texture(const pennon_render::BitmapHandle& b) const;
     pennon_render::BitmapHandle wrap_bitmap(pennon_webgpu::Texture texture);
 
@@ -166,9 +171,11 @@ private:
     // Registers changed since the last draw wrote them: [first, end) of each file.
     std::pair<std::size_t, std::size_t> vertex_dirty_{0, 128}, fragment_dirty_{0, 28};
     pennon_webgpu::RenderPassDescriptor pass_{"Context3D draw", {}};  // reused by every draw
-    // The last draw's pipeline and bind group; `dirty_` until they are made
-    // again after a command that changes what they are made of.
-    bool dirty_ = true;
+    // The last draw's pipeline and bind group; `dirty_` until both are made
+    // again after a command that changes what they are made of,
+    // `group_dirty_` when only the bind group is (textures, sampler states).
+    bool dirty_ = true, group_dirty_ = true;
+    const Pipeline* kept_made_ = nullptr;  // the kept pipeline's entry in pipelines_
     pennon_webgpu::RenderPipeline kept_pipeline_;
     pennon_webgpu::BindGroup kept_group_;
 
