@@ -66,8 +66,10 @@ void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>
     frame_allowance_ = page_allowance(budget);
     tight_ = tight;
     std::unordered_set<const void*> seen;
+    seen.reserve(resident_handles_.size());
     std::optional<wgpu::CommandEncoder> encoder;
     std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
+    kept.reserve(resident_handles_.size());
     for (auto& weak : resident_handles_) {
         auto handle = weak.lock();
         if (!handle || !seen.insert(handle.get()).second) continue;
@@ -86,6 +88,7 @@ void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>
 
 std::size_t CachePages::note() {
     std::unordered_set<const void*> seen;
+    seen.reserve(resident_handles_.size());
     std::erase_if(resident_handles_, [&](const std::weak_ptr<pennon_render::BitmapHandleImpl>& weak) {
         auto handle = weak.lock();
         if (!handle || !seen.insert(handle.get()).second) return true;

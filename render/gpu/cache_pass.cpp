@@ -58,8 +58,10 @@ void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>& 
     cache_pages_->keeping = d.atlas_caches;
     if (caches.empty() && !cache_pages_->copy_all_out) return;
     std::unordered_set<const void*> allowed;
-    if (cache_pages_->holds_pages())
+    if (cache_pages_->holds_pages()) {
+        allowed.reserve(caches.size());
         for (const auto& entry : caches) allowed.insert(&cache_texture_of(entry));
+    }
     const bool tight = ever_ran_out_ || shapes_->short_of_memory || d.out_of_memory.load();
     cache_pages_->turn_over(d, allowed, texture_budget_, tight);
 }
