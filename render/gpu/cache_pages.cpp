@@ -12,8 +12,9 @@ namespace pennon_render_gpu {
 
 namespace wgpu = pennon_webgpu;
 
-CachePage::CachePage(wgpu::Texture texture, std::shared_ptr<std::atomic<std::uint64_t>> page_bytes)
-    : texture_(std::move(texture)), page_bytes_(std::move(page_bytes)) {
+CachePage::CachePage(wgpu::Texture texture, std::shared_ptr<std::atomic<std::uint64_t>> page_bytes,
+                     std::weak_ptr<ReturnedTextures> returns)
+    : texture_(std::move(texture)), page_bytes_(std::move(page_bytes)), returns_(std::move(returns)) {
     const auto& size = wgpu::texture_descriptor(texture_).size;
     size_ = {size.width, size.height};
     bytes_ = std::uint64_t{size.width} * size.height * 4;
@@ -22,6 +23,8 @@ CachePage::CachePage(wgpu::Texture texture, std::shared_ptr<std::atomic<std::uin
 
 CachePage::~CachePage() {
     if (page_bytes_) page_bytes_->fetch_sub(bytes_);
+    // Making a page-sized texture anew each frame costs more than the page's drawing.
+    hand_back(returns_, std::move(texture_));
 }
 
 const wgpu::Texture& CachePage::texture() const {
@@ -63,8 +66,10 @@ void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>
     frame_allowance_ = page_allowance(budget);
     tight_ = tight;
     std::unordered_set<const void*> seen;
+    seen.reserve(resident_handles_.size());
     std::optional<wgpu::CommandEncoder> encoder;
     std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
+    kept.reserve(resident_handles_.size());
     for (auto& weak : resident_handles_) {
         auto handle = weak.lock();
         if (!handle || !seen.insert(handle.get()).second) continue;
@@ -83,6 +88,7 @@ void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>
 
 std::size_t CachePages::note() {
     std::unordered_set<const void*> seen;
+    seen.reserve(resident_handles_.size());
     std::erase_if(resident_handles_, [&](const std::weak_ptr<pennon_render::BitmapHandleImpl>& weak) {
         auto handle = weak.lock();
         if (!handle || !seen.insert(handle.get()).second) return true;

@@ -3,6 +3,7 @@
 // Texture resident at a place on its page instead of in a texture of its own,
 // and the per-renderer register that copies caches out when they may not stay.
 #include "render/bitmap_handle.hpp"
+#include "render/gpu/returned_textures.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -20,10 +21,12 @@ class Descriptors;
 class Texture;
 
 // A kept page of caches: its texture, its size and its share of the bytes
-// the register counts as held by pages (given back when the page goes).
+// the register counts as held by pages (given back when the page goes). A
+// page taken out of a texture pool hands its texture back there when it goes.
 class CachePage {
 public:
-    CachePage(pennon_webgpu::Texture texture, std::shared_ptr<std::atomic<std::uint64_t>> page_bytes);
+    CachePage(pennon_webgpu::Texture texture, std::shared_ptr<std::atomic<std::uint64_t>> page_bytes,
+              std::weak_ptr<ReturnedTextures> returns = {});
     ~CachePage();
     CachePage(const CachePage&) = delete;
     CachePage& operator=(const CachePage&) = delete;
@@ -39,6 +42,7 @@ private:
     std::pair<std::uint32_t, std::uint32_t> size_;
     std::uint64_t bytes_;
     std::shared_ptr<std::atomic<std::uint64_t>> page_bytes_;
+    std::weak_ptr<ReturnedTextures> returns_;
     mutable std::once_flag binds_once_;
     mutable std::array<pennon_webgpu::BindGroup, 2> binds_;  // linear, nearest
 };

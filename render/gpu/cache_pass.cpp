@@ -59,8 +59,10 @@ void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>& 
     cache_pages_->keeping = d.atlas_caches;
     if (caches.empty() && !cache_pages_->copy_all_out) return;
     std::unordered_set<const void*> allowed;
-    if (cache_pages_->holds_pages())
+    if (cache_pages_->holds_pages()) {
+        allowed.reserve(caches.size());
         for (const auto& entry : caches) allowed.insert(&cache_texture_of(entry));
+    }
     const bool tight = ever_ran_out_ || shapes_->short_of_memory || d.out_of_memory.load();
     cache_pages_->turn_over(d, allowed, texture_budget_, tight);
 }
@@ -69,14 +71,17 @@ template <class T>
 void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry> caches) {
     CacheAtlas atlas;
     FilterAtlas filter_atlas;
-    for (auto& entry : caches) draw_cache_entry(entry, atlas, filter_atlas);
+    // Asked of the adapter: once for the frame's caches.
+    const std::uint32_t samples = descriptors_->quality_sample_count(surface_.quality, wgpu::TextureFormat::Rgba8Unorm);
+    for (auto& entry : caches) draw_cache_entry(entry, atlas, filter_atlas, samples);
     draw_atlases(atlas, filter_atlas);
     cache_pages_->note();
     if (oom_count_->load() != 0) ++cache_generation_;
 }
 
 template <class T>
-void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas) {
+void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas,
+                                           std::uint32_t samples) {
     auto& d = *descriptors_;
     auto& frame = *active_frame_;
     Texture& texture = cache_texture_of(entry);
@@ -100,7 +105,6 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
 
     const auto& desc = wgpu::texture_descriptor(texture.texture);
     const std::uint32_t width = desc.size.width, height = desc.size.height;
-    const std::uint32_t samples = d.quality_sample_count(surface_.quality, wgpu::TextureFormat::Rgba8Unorm);
     const bool transparent = clear_is_transparent(entry.clear);
     const bool rgba_single = desc.format == wgpu::TextureFormat::Rgba8Unorm && desc.sample_count == 1;
     const double a = entry.clear.a / 255.0;
@@ -205,12 +209,12 @@ void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry& entry, Texture& 
     profiler_->end_scope(frame.encoder, filters_scope);
 }
 
-#define PENNON_GPU_CACHE_MEMBERS(T)                                                                    \
-    template void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>&);         \
-    template void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry>);                     \
-    template void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry&, CacheAtlas&, FilterAtlas&); \
-    template void GpuRenderBackend<T>::draw_atlases(CacheAtlas&, FilterAtlas&);                        \
-    template TexturePool* GpuRenderBackend<T>::own_filter_pool();                                      \
+#define PENNON_GPU_CACHE_MEMBERS(T)                                                                                   \
+    template void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>&);                        \
+    template void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry>);                                    \
+    template void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry&, CacheAtlas&, FilterAtlas&, std::uint32_t); \
+    template void GpuRenderBackend<T>::draw_atlases(CacheAtlas&, FilterAtlas&);                                       \
+    template TexturePool* GpuRenderBackend<T>::own_filter_pool();                                                     \
     template void GpuRenderBackend<T>::draw_filtered_cache(BitmapCacheEntry&, Texture&, Surface&, const wgpu::Color&);
 PENNON_GPU_CACHE_MEMBERS(PictureTarget)
 PENNON_GPU_CACHE_MEMBERS(ViewTarget)

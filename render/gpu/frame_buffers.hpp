@@ -62,7 +62,8 @@ struct ChunkBuffers {
 // Emptied vectors that draw recording reuses (capacity kept, length 0), each
 // stack with its low-water mark since the last frame's end.
 struct SpareLists {
-    static constexpr std::size_t kMostKept = 64;
+    // A frame of many small caches records a list apiece.
+    static constexpr std::size_t kMostKept = 512;
     template <class T>
     struct Stack {
         std::vector<T> entries;

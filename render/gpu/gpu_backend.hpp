@@ -283,7 +283,8 @@ private:
     pennon_render::ShapeHandle register_shape_internal(const pennon_render::DistilledShape& shape,
                                                        pennon_render::BitmapSource& bitmaps, float scale);
     void memory_wait();
-    void draw_cache_entry(pennon_render::BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas);
+    void draw_cache_entry(pennon_render::BitmapCacheEntry& entry, CacheAtlas& atlas, FilterAtlas& filter_atlas,
+                          std::uint32_t samples);
     // Where the filter atlas and the cache atlas's filtered pages take their textures from.
     TexturePool* own_filter_pool();
     void draw_filtered_cache(pennon_render::BitmapCacheEntry& entry, Texture& texture, Surface& surface,

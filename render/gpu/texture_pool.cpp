@@ -89,8 +89,19 @@ pennon_webgpu::Texture TexturePool::make(Descriptors& d, const TextureKey& key, 
     return made;
 }
 
+void TexturePool::take_returned() {
+    for (pennon_webgpu::Texture& texture : returns_->take()) {
+        if (!texture) continue;
+        const TextureKey key = key_of(texture_descriptor(texture));
+        made_.insert_or_assign(texture.get(),
+                               Made{key, CountedMemory(count_, key.bytes(), MemoryKind::PooledTextures), texture});
+        pools_[key].idle.push_back({std::move(texture), frame_});
+    }
+}
+
 pennon_webgpu::Texture TexturePool::take(Descriptors& d, const TextureDescriptor& desc) {
     if (!count_) count_ = d.memory;
+    take_returned();
     const TextureKey key = key_of(desc);
     const std::uint64_t f = frame_;
     if (settings_.steady_budget != 0) {
@@ -276,6 +287,7 @@ void TexturePool::trim_idle(Descriptors& d, std::uint64_t m, std::uint64_t need,
 }
 
 void TexturePool::end_frame(Descriptors& d) {
+    take_returned();
     const std::uint64_t f = frame_;
     auto done = gpu_done_;
     auto raise = [done, f] {
@@ -373,6 +385,7 @@ std::uint64_t TexturePool::release_idle_to(std::uint64_t allowance, std::uint64_
 }
 
 void TexturePool::release_idle() {
+    take_returned();
     std::uint64_t released = 0;
     for (auto& [k, p] : pools_)
         while (!p.idle.empty()) drop(p, p.idle.size() - 1, k, released);
@@ -380,6 +393,7 @@ void TexturePool::release_idle() {
 }
 
 bool TexturePool::release_oldest() {
+    take_returned();
     KeyPool* best = nullptr;
     const TextureKey* best_key = nullptr;
     std::size_t best_at = 0;

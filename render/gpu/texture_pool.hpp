@@ -6,6 +6,7 @@
 // frame, and one retry after letting go of everything idle when the device
 // runs out. Also the view uniforms of each target size.
 #include "render/gpu/device/memory_count.hpp"
+#include "render/gpu/returned_textures.hpp"
 #include "render/webgpu/webgpu.hpp"
 
 #include <array>
@@ -61,6 +62,8 @@ public:
     // A texture taken from this pool that stays with its taker: no longer counted here, and a later
     // `give` of it is ignored. False for a texture not made here.
     bool take_out(const pennon_webgpu::Texture& texture);
+    // Where a keeper of textures taken out hands them back: they become idle here again.
+    std::weak_ptr<ReturnedTextures> returns() const { return returns_; }
     const Globals& get_globals(Descriptors& descriptors, std::uint32_t width, std::uint32_t height);
 
     // The window's drawing size: textures at least this large are window-sized.
@@ -109,11 +112,14 @@ private:
     // Lets go of one idle texture (its bytes count as released while the GPU may still use it).
     void drop(KeyPool& pool, std::size_t at, const TextureKey& key, std::uint64_t& released);
     pennon_webgpu::Texture make(Descriptors& d, const TextureKey& key, const pennon_webgpu::TextureDescriptor& desc);
+    // Takes the textures handed back in again as idle ones.
+    void take_returned();
 
     Settings settings_;
     std::shared_ptr<std::atomic<std::uint32_t>> failed_requests_;
     std::shared_ptr<std::atomic<std::uint64_t>> gpu_done_ = std::make_shared<std::atomic<std::uint64_t>>(0);
     std::shared_ptr<MemoryCount> count_;
+    std::shared_ptr<ReturnedTextures> returns_ = std::make_shared<ReturnedTextures>();
     std::vector<TextureKey> refused_;
     std::map<TextureKey, KeyPool> pools_;
     struct Made {

@@ -107,8 +107,9 @@ namespace {
 // holds is resident at its place.
 void keep_as_page(wgpu::Texture texture, TexturePool& pool, CachePages& pages, std::span<Cache* const> held,
                   std::span<const PixelRect> places) {
-    pool.take_out(texture);
-    auto page = std::make_shared<const CachePage>(std::move(texture), pages.page_bytes());
+    const bool pooled = pool.take_out(texture);
+    auto page = std::make_shared<const CachePage>(std::move(texture), pages.page_bytes(),
+                                                  pooled ? pool.returns() : std::weak_ptr<ReturnedTextures>{});
     pages.placed(page->bytes());
     for (std::size_t i = 0; i < held.size(); ++i) {
         auto* t = dynamic_cast<Texture*>(held[i]->handle.get());

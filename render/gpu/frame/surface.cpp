@@ -9,6 +9,7 @@
 #include "render/gpu/frame/atlas.hpp"
 #include "render/gpu/frame/cache_atlas.hpp"
 #include "render/gpu/frame/commands.hpp"
+#include "render/gpu/frame/packed_lists.hpp"
 #include "render/gpu/frame/shader_blend.hpp"
 #include "render/gpu/frame/target.hpp"
 #include "render/gpu/frame_buffers.hpp"
@@ -501,12 +502,16 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                             const char* atlas_label) {
     bool stencil_needed = false;
     for (Chunk* c : run) stencil_needed = stencil_needed || c->needs_stencil;
-    std::vector<std::shared_ptr<ChunkBuffers>> buffers;
-    buffers.reserve(run.size());
-    for (Chunk* c : run)
-        buffers.push_back(frame_.transforms.upload(d_, c->list.transforms.bytes(), c->list.vertices.bytes()));
-
     const bool in_atlas = !places.empty();
+    std::vector<std::shared_ptr<ChunkBuffers>> buffers;
+    if (in_atlas) {
+        buffers = upload_packed_lists(d_, frame_.transforms, run);
+    } else {
+        buffers.reserve(run.size());
+        for (Chunk* c : run)
+            buffers.push_back(frame_.transforms.upload(d_, c->list.transforms.bytes(), c->list.vertices.bytes()));
+    }
+
     // Pending blends ride in this pass when they use the stencil as it does; else they go first.
     const bool ride = !in_atlas && !pending_.empty() && pending_.front().with_stencil == stencil_needed;
     if (!in_atlas && !ride) draw_pending_blends();
@@ -808,17 +813,25 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
         }
         // Every stencil pipeline reads the reference: it starts at the depth outside the masks still open.
         set_reference(static_cast<std::uint32_t>(depth));
+        const BindGroupImpl* last_globals = nullptr;
+        const ChunkBuffers* last_buffers = nullptr;
         for (std::size_t li = 0; li < run.size(); ++li) {
             const DrawList& list = run[li]->list;
             if (in_atlas && (li == 0 || !(places[li].slot == places[li - 1].slot))) {
                 const PixelRect& r = places[li].slot;
                 pass.set_viewport(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
                 pass.set_scissor_rect(r.x_min, r.y_min, r.x_max - r.x_min, r.y_max - r.y_min);
-                pass.set_bind_group(0, places[li].globals);
+                if (places[li].globals.get() != last_globals) {
+                    pass.set_bind_group(0, places[li].globals);
+                    last_globals = places[li].globals.get();
+                }
             }
-            pass.set_bind_group(1, buffers[li]->bind_group);
-            list_vertices = &buffers[li]->vertices;
-            last_vertex = nullptr;
+            if (buffers[li].get() != last_buffers) {
+                pass.set_bind_group(1, buffers[li]->bind_group);
+                list_vertices = &buffers[li]->vertices;
+                last_vertex = nullptr;
+                last_buffers = buffers[li].get();
+            }
             for (std::size_t i = 0; i < list.commands.size(); ++i) {
                 if ((list.hints[i] & part.bit) == 0) continue;
                 const DrawCommand& c = list.commands[i];

@@ -5,6 +5,7 @@
 #include "render/gpu/texture_pool.hpp"
 #include "base/tests/capture.hpp"
 #include "memory/memory_ceiling.hpp"
+#include "render/gpu/cache_pages.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
@@ -181,6 +182,32 @@ TEST(TexturePoolPolicy, OutOfMemoryRetriesOnceThenFails) {
 }
 
 // A transient attachment may take no memory: it counts none, whatever its size.
+TEST(TexturePoolPolicy, ACachePageTakenOutHandsItsTextureBackWhenItGoes) {
+    auto d = testing::open_descriptors();
+    ASSERT_TRUE(d);
+    TexturePool pool({8, UINT64_MAX, 0, 0});
+    pennon_webgpu::Texture texture = pool.take(*d, square(32));
+    const auto* impl = texture.get();
+    ASSERT_TRUE(pool.take_out(texture));
+    EXPECT_EQ(pool.bytes(), 0u);
+    auto page = std::make_shared<CachePage>(std::move(texture), nullptr, pool.returns());
+    page.reset();
+    // Idle again: the next request of its size gets the same texture, counted by the pool.
+    pennon_webgpu::Texture again = pool.take(*d, square(32));
+    EXPECT_EQ(again.get(), impl);
+    EXPECT_EQ(pool.bytes(), k32);
+    pool.give(std::move(again));
+    EXPECT_EQ(pool.idle_count(), 1u);
+    // A page outliving its pool has nowhere to hand its texture back to.
+    auto gone = std::make_unique<TexturePool>(TexturePool::Settings{8, UINT64_MAX, 0, 0});
+    pennon_webgpu::Texture kept = gone->take(*d, square(16));
+    ASSERT_TRUE(gone->take_out(kept));
+    auto orphan = std::make_shared<CachePage>(std::move(kept), nullptr, gone->returns());
+    gone.reset();
+    orphan.reset();
+    EXPECT_EQ(pool.idle_count(), 1u);
+}
+
 TEST(TexturePoolPolicy, TransientAttachmentsCountNoBytes) {
     using namespace pennon_webgpu;
     TextureKey kept{256, 256, 1, TextureRenderAttachment | TextureBinding, TextureFormat::Rgba8Unorm, 4};
