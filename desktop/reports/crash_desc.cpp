@@ -239,7 +239,9 @@ void add_qe_stick(std::string& o, const diag::Scan& d) {
     o += section;
 }
 
-void add_log(std::string& o, const diag::Scan& d) {
+}  // namespace
+
+void detail::add_log(std::string& o, const diag::Scan& d) {
     std::size_t room = less_floor(DESC_CHARS, count(o) + 12);
     if (room < 40 || (d.engine.empty() && d.game.empty())) return;
     std::vector<std::string> game, engine;
@@ -258,8 +260,6 @@ void add_log(std::string& o, const diag::Scan& d) {
     for (const auto& l : picked_game) add_line(o, l);
     for (const auto& l : picked_engine) add_line(o, l);
 }
-
-}  // namespace
 
 diag::Scan read_digest(const std::optional<std::string>& log_digest) {
     if (!log_digest) return {};
@@ -283,7 +283,7 @@ std::string crash_description(const Report& r, const std::optional<std::string>&
     std::size_t excess = b.empty ? 0 : add_state(o, b.text, why);
     add_startup(o, d, why, excess);
     if (t.empty()) add_qe_stick(o, d);
-    add_log(o, d);
+    detail::add_log(o, d);
     return cap(chars::trim_end(o), DESC_CHARS);
 }
 

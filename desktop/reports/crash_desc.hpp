@@ -15,4 +15,9 @@ diag::Scan read_digest(const std::optional<std::string>& log_digest);
 std::string crash_description(const Report& report, const std::optional<std::string>& crash_text,
                               const std::optional<std::string>& log_digest);
 
+namespace detail {
+// The log section appended to the description `o` so far.
+void add_log(std::string& o, const diag::Scan& digest);
+}  // namespace detail
+
 }  // namespace pennon_reports::reportnow

@@ -59,7 +59,8 @@ TEST(LogTail, SizesAndEdges) {
     EXPECT_EQ(gunzip_prefix(*gz, 1 << 20), diag::Scan{}.to_bytes());
 
     // Small: head and tail both the whole file (the first line is kept).
-    write_file(d.path / "small.log", "2024-05-01T10:00:00Z INFO t: Using graphics API gl\n2024-05-01T10:00:01Z INFO t: b\n");
+    write_file(d.path / "small.log",
+               "2024-05-01T10:00:00Z INFO t: Using graphics API gl\n2024-05-01T10:00:01Z INFO t: b\n");
     diag::Scan s = digest_of(d.path / "small.log");
     EXPECT_EQ(s.engine, (std::vector<std::string>{"10:00:00 INFO Using graphics API gl", "10:00:01 INFO b"}));
     EXPECT_EQ(s.startup, std::vector<std::string>{"10:00:00 INFO Using graphics API gl"});
