@@ -97,14 +97,21 @@ bool ends_url(std::string_view s, std::size_t i) {
     return chars::is_white(chars::code_at(s, i));
 }
 
+// Web addresses, and file addresses too: a game's log names its local files
+// with their queries.
+bool url_starts(std::string_view rest) {
+    return rest.starts_with("http://") || rest.starts_with("https://") || rest.starts_with("file://");
+}
+
 std::string cut_url_queries(std::string_view s) {
-    if (s.find("http://") == std::string_view::npos && s.find("https://") == std::string_view::npos)
+    if (s.find("http://") == std::string_view::npos && s.find("https://") == std::string_view::npos &&
+        s.find("file://") == std::string_view::npos)
         return std::string(s);
     std::string out;
     std::size_t i = 0, pos = 0;
     while (i < s.size()) {
         std::string_view rest = s.substr(i);
-        if (!rest.starts_with("http://") && !rest.starts_with("https://")) {
+        if (!url_starts(rest)) {
             ++i;
             continue;
         }

@@ -42,6 +42,7 @@ TEST(TextOps, ScrubHome) {
         {"see https://example.org/a/b.swf?token=secret#frag and more", "see https://example.org/a/b.swf and more"},
         {"(http://x.test/p?q=1) httpx://y/?z", "(http://x.test/p) httpx://y/?z"},
         {"no url ?a=b", "no url ?a=b"},
+        {"open file:///home/pat/g.swf?tok=1 now", "open file://~/g.swf now"},
         {"/nowhere/at/all/x", "~/x"},
     };
     for (auto [in, out] : cases) EXPECT_EQ(scrub_home(in, home), out) << in;
