@@ -67,12 +67,14 @@ bool is_white(char32_t c) {
 }
 
 std::string_view trim_end(std::string_view s) {
-    // Walk forward, remembering where the last non-white character ends.
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t w = width_at(s, i);
-        if (!is_white(code_at(s, i))) end = i + w;
-        i += w;
+    // Walk back character by character; a stray byte is not white space.
+    std::size_t end = s.size();
+    while (end > 0) {
+        std::size_t start = end - 1;
+        while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+        if (valid_width(s, start) != end - start) break;
+        if (!is_white(code_at(s, start))) break;
+        end = start;
     }
     return s.substr(0, end);
 }
