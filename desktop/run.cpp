@@ -8,7 +8,9 @@
 #include "desktop/logging.hpp"
 #include "desktop/openh264.hpp"
 #include "desktop/report_hooks.hpp"
+#include "desktop/reports/device_id.hpp"
 #include "desktop/reports/facts.hpp"
+#include "desktop/reports/queue.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/sigterm.hpp"
 #include "frontend-utils/socket_end/life.hpp"
@@ -39,6 +41,9 @@ std::string without_user_info(const pennon_url::Url& url) {
 
 void run_records(const Opt& opt, const std::filesystem::path& log) {
     reports::note_started();
+    // Decided once per process; without a configuration folder it stays in memory.
+    pennon_reports::device_id::device_id(opt.config.empty() ? std::nullopt
+                                                            : std::optional<std::filesystem::path>(opt.config));
     auto folder = pennon_reports::folder();
     if (folder) {
         // The crash text lies in the default cache folder, whatever the command line says.
@@ -53,6 +58,7 @@ void run_records(const Opt& opt, const std::filesystem::path& log) {
     report.memory_mb.free_at_report.reset();
     report.memory_mb.process_peak.reset();
     if (folder) pennon_reports::session::begin_run(*folder, std::move(report), log.string());
+    if (folder) pennon_reports::Queue::remove_old_automatic_files_in_background(*folder);
 }
 
 }  // namespace
