@@ -1,8 +1,6 @@
 #include "core/loading/swf_download.hpp"
 
-#include <condition_variable>
-#include <mutex>
-
+#include "base/block_on.hpp"
 #include "core/common/movie_decompress.hpp"
 #include "core/loading/body_buffer.hpp"
 
@@ -24,39 +22,6 @@ struct Watched {
         return p;
     }
 };
-
-// Wakes a thread that sleeps until a wake-up comes.
-class BlockingSink final : public pennon::WakeSink {
-public:
-    void post(pennon::TaskId) override {
-        {
-            std::lock_guard lock(mutex_);
-            woken_ = true;
-        }
-        cv_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        cv_.wait(lock, [&] { return woken_; });
-        woken_ = false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool woken_ = false;
-};
-
-template <typename P>
-auto block_on(P& pollable) {
-    auto sink = std::make_shared<BlockingSink>();
-    const pennon::Waker waker(sink, 0);
-    for (;;) {
-        auto p = pollable.poll(waker);
-        if (p.is_ready()) return p.take();
-        sink->wait();
-    }
-}
 
 }  // namespace
 
@@ -96,7 +61,7 @@ pennon::Future<SwfDownloadResult> wait_for_full_swf_response(std::unique_ptr<pen
         background->finish();
         std::expected<DecompressResult, pennon::Canceled> result = std::unexpected(pennon::Canceled{});
         if (behavior == pennon_core::LoadBehavior::Streaming || had_to_wait) {
-            result = block_on(background->result());
+            result = pennon::block_on(background->result());
         } else {
             result = co_await background->result();
         }

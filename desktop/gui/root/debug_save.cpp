@@ -1,5 +1,6 @@
 #include "desktop/gui/root/debug_save.hpp"
 
+#include "base/block_on.hpp"
 #include "base/log.hpp"
 #include "base/oneshot.hpp"
 #include "base/quoted.hpp"
@@ -9,9 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <random>
 #include <thread>
 
@@ -20,37 +19,9 @@ namespace pennon_gui {
 namespace {
 constexpr const char* kDebugSaveTarget = "pennon_gui::root";
 
-// Wakes a thread that blocks until a one-shot answer is in.
-class DebugSaveWake final : public pennon::WakeSink {
-public:
-    void post(pennon::TaskId) override {
-        std::lock_guard lock(mutex_);
-        woken_ = true;
-        ready_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return woken_; });
-        woken_ = false;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    bool woken_ = false;
-};
-
 pennon_desktop::host::DialogAnswer debug_save_wait(pennon::Receiver<pennon_desktop::host::DialogAnswer> answer) {
-    auto sink = std::make_shared<DebugSaveWake>();
-    const pennon::Waker waker(sink, 1);
-    for (;;) {
-        auto polled = answer.poll(waker);
-        if (polled.is_ready()) {
-            auto value = polled.take();
-            return value ? std::move(*value) : pennon_desktop::host::DialogAnswer{};
-        }
-        sink->wait();
-    }
+    auto value = pennon::block_on(answer);
+    return value ? std::move(*value) : pennon_desktop::host::DialogAnswer{};
 }
 
 }  // namespace
