@@ -1,7 +1,7 @@
 #include "desktop/gui/widgets/path_or_url_field.hpp"
 
 #include "desktop/gui/locale/text.hpp"
-#include "desktop/gui/widgets/lossy_utf8.hpp"
+#include "desktop/reports/chars.hpp"
 #include "url/url.hpp"
 
 #include <imgui.h>
@@ -33,7 +33,7 @@ const ImVec4 kFieldErrorColour(1.0f, 0.0f, 0.0f, 1.0f);
 std::string PathOrUrlFieldValue::path_to_representation(const std::filesystem::path& path) {
     const std::filesystem::path name = path.filename();
     const bool is_name = !name.empty() && name != "." && name != "..";
-    return lossy_utf8(is_name ? name.native() : path.native());
+    return pennon_reports::chars::lossy(is_name ? name.native() : path.native());
 }
 
 PathOrUrlFieldValue value_of_typed_text(std::string typed) {
@@ -53,7 +53,7 @@ PathOrUrlFieldValue value_of_typed_text(std::string typed) {
 PathOrUrlField::PathOrUrlField(std::optional<ContentDescriptor> default_content, FieldHint hint, FieldPicker picker)
     : hint_(std::move(hint)), picker_(std::move(picker)) {
     if (!default_content) return;
-    if (auto path = field_local_path(default_content->url)) shared_->value.text = lossy_utf8(path->native());
+    if (auto path = field_local_path(default_content->url)) shared_->value.text = pennon_reports::chars::lossy(path->native());
     else shared_->value.text = default_content->url.href();
     shared_->value.result = std::move(default_content);
 }
