@@ -15,6 +15,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/vulkan/software_driver.hpp"
+#include "testlib/vulkan/texel.hpp"
 
 #include <SDL.h>
 
@@ -35,23 +36,7 @@ inline std::vector<std::uint8_t> plain_movie(swfbuild::Rgba background) {
     return m.build();
 }
 
-inline std::array<std::uint8_t, 4> texel(const pennon_webgpu::Device& device, const pennon_webgpu::Queue& queue,
-                                         const pennon_webgpu::Texture& texture, std::uint32_t x, std::uint32_t y) {
-    using namespace pennon_webgpu;
-    auto buffer = device.create_buffer({"", 256, BufferCopyDst | BufferMapRead});
-    auto encoder = device.create_command_encoder();
-    encoder.copy_texture_to_buffer({texture, 0, {x, y, 0}}, {buffer, {0, 256, 1}}, {1, 1, 1});
-    queue.submit({encoder.finish()});
-    bool mapped = false;
-    buffer_map_async(buffer, MapMode::Read, 0, 256, [&](MapResult r) { mapped = r == MapResult::Success; });
-    device.poll(true);
-    std::array<std::uint8_t, 4> out{};
-    if (!mapped) return out;
-    auto bytes = buffer_mapped_range(buffer, 0, 4);
-    std::copy(bytes.begin(), bytes.begin() + 4, out.begin());
-    buffer_unmap(buffer);
-    return out;
-}
+using pennon_testlib::texel;
 
 struct WindowPlayers : ::testing::Test {
     explicit WindowPlayers(const char* name) : dir(name) {}

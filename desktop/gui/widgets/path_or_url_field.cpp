@@ -53,7 +53,8 @@ PathOrUrlFieldValue value_of_typed_text(std::string typed) {
 PathOrUrlField::PathOrUrlField(std::optional<ContentDescriptor> default_content, FieldHint hint, FieldPicker picker)
     : hint_(std::move(hint)), picker_(std::move(picker)) {
     if (!default_content) return;
-    if (auto path = field_local_path(default_content->url)) shared_->value.text = pennon_reports::chars::lossy(path->native());
+    if (auto path = field_local_path(default_content->url))
+        shared_->value.text = pennon_reports::chars::lossy(path->native());
     else shared_->value.text = default_content->url.href();
     shared_->value.result = std::move(default_content);
 }

@@ -23,11 +23,11 @@
 #include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
 #include "desktop/window/main_window.hpp"
-#include "desktop/window/tests/view_texel.hpp"
 #include "desktop/window/window_session.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
+#include "testlib/vulkan/texel.hpp"
 
 namespace pennon_window {
 namespace {
@@ -103,7 +103,7 @@ TEST_F(Window, OpensFittedToTheMovieAndPresentsItThroughTheGui) {
     EXPECT_EQ(target->presenter.drawn_size(), (std::pair<std::uint32_t, std::uint32_t>{550, 400}));
     const auto& d = *gui.descriptors();
     for (auto [x, y] : {std::pair{0u, 0u}, std::pair{549u, 399u}}) {
-        const auto t = view_texel(d.device, d.queue, target->presenter.target().texture(), x, y);
+        const auto t = pennon_testlib::texel(d.device, d.queue, target->presenter.target().texture(), x, y);
         EXPECT_EQ((std::array<int, 3>{t[0], t[1], t[2]}), (std::array<int, 3>{200, 40, 40})) << x << "," << y;
     }
 }

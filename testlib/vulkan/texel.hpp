@@ -6,10 +6,10 @@
 
 #include "render/webgpu/webgpu.hpp"
 
-namespace pennon_window {
+namespace pennon_testlib {
 
-inline std::array<std::uint8_t, 4> view_texel(const pennon_webgpu::Device& device, const pennon_webgpu::Queue& queue,
-                                              const pennon_webgpu::Texture& texture, std::uint32_t x, std::uint32_t y) {
+inline std::array<std::uint8_t, 4> texel(const pennon_webgpu::Device& device, const pennon_webgpu::Queue& queue,
+                                         const pennon_webgpu::Texture& texture, std::uint32_t x, std::uint32_t y) {
     using namespace pennon_webgpu;
     auto buffer = device.create_buffer({"", 256, BufferCopyDst | BufferMapRead});
     auto encoder = device.create_command_encoder();
@@ -26,4 +26,4 @@ inline std::array<std::uint8_t, 4> view_texel(const pennon_webgpu::Device& devic
     return out;
 }
 
-}  // namespace pennon_window
+}  // namespace pennon_testlib
