@@ -12,6 +12,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/host/host_events.hpp"
@@ -341,10 +342,23 @@ void MainWindow::fit_viewports(Size inner) {
     const double band = gui_ ? gui_->height_offset() : 0;
     panes_ = layout_panes(inner.first, inner.second, band, movie, std::nullopt);
     if (player_) player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
+    fit_main_view();
     if (input_)
         input_->set_layout({static_cast<double>(inner.first), static_cast<double>(inner.second), scale_, band,
                             pennon_desktop::input::PaneLayout{panes_.main->start, panes_.main->end, panes_.main->width,
                                                               panes_.main->height}});
+}
+
+void MainWindow::fit_main_view() {
+    pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
+    if (!active || !gui_) return;
+    // The view takes the player's new viewport and grows before the next
+    // drawing, as the side window's does: a view left at the old size would
+    // be stretched over the window.
+    auto lock = active->lock();
+    (void)gui_->movie_targets().frame(player_->index(), *active);
+    if (pennon_gui::MovieTarget* target = gui_->movie_targets().at(player_->index()))
+        pennon_gui::fit_movie_view(target->presenter);
 }
 
 void MainWindow::update_refresh_rate() {

@@ -148,6 +148,8 @@ private:
     bool gpu_idle() override;
     Duration wait_for_gpu() override;
     void fit_viewports(Size inner);
+    // The main player's view grown to its drawn size.
+    void fit_main_view();
     FitInput fit_input(SizeF movie) const;
     void update_refresh_rate();
     void track_fullscreen();

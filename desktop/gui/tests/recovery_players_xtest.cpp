@@ -71,5 +71,40 @@ TEST_F(RecoveryPlayers, EachViewMovesOntoTheNewDeviceAndDrawsAgain) {
     EXPECT_TRUE(controller->render(&frames[0], nullptr, false));
 }
 
+// A still movie: after its first frame nothing changes, so the CPU draws no
+// new rectangles. The views made on the new device start empty, and the first
+// frame there must still upload the whole picture, in the main window's
+// player and the companion's alike.
+TEST_F(RecoveryPlayers, AStillMovieIsDrawnWholeIntoTheNewViews) {
+    pennon_player::LaunchOptions launch;
+    launch.companions.push_back({url("chat.swf"), std::string("Chat")});
+    controller->create_movie(*players, launch, {url("main.swf"), std::nullopt});
+    while (tasks->run_scheduled([&](pennon_player::PlayerId id) { return players->has_player(id); }) > 0) {}
+    ASSERT_EQ(players->players().size(), 2u);
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 3> points{{{0, 0}, {160, 100}, {319, 199}}};
+    std::array<std::array<std::array<std::uint8_t, 4>, 3>, 2> before{};
+    for (std::size_t i = 0; i < 2; ++i) {
+        (void)WindowPlayers::drawn_texel(i, 0, 0);
+        // Still: a second frame changes nothing.
+        for (std::size_t k = 0; k < points.size(); ++k)
+            before[i][k] = WindowPlayers::drawn_texel(i, points[k].first, points[k].second);
+        ASSERT_NE(before[i][1][3], 0) << i;
+    }
+
+    controller->descriptors()->device.lose_for_test("Device is lost");
+    ASSERT_TRUE(controller->recover_at_redraw(*players));
+    ASSERT_FALSE(controller->device_lost());
+
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(WindowPlayers::drawn_texel(i, points[0].first, points[0].second), before[i][0]) << i;
+        auto& d = *controller->descriptors();
+        const auto& view = controller->movie_targets().at(i)->presenter.target();
+        for (std::size_t k = 1; k < points.size(); ++k)
+            EXPECT_EQ(testing::texel(d.device, d.queue, view.texture(), points[k].first, points[k].second),
+                      before[i][k])
+                << i << " at " << points[k].first << "," << points[k].second;
+    }
+}
+
 }  // namespace
 }  // namespace pennon_gui

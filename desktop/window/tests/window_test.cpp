@@ -25,6 +25,7 @@
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/window_session.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "render/software/hybrid/hybrid_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/vulkan/texel.hpp"
@@ -144,6 +145,45 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->window().inner_size(), (Size{800, 500}));
     EXPECT_EQ(again->window().asked_size(), (Size{550, 400}));
+}
+
+// Grown, the view's picture is made at the new size and holds the CPU
+// picture drawn at that size texel for texel: not the old, smaller one
+// stretched over the window.
+TEST_F(Window, AGrownWindowGetsAViewOfItsNewSize) {
+    auto s = open();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
+    SDL_SetWindowSize(w.window(), 800, 500);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.panes().main && w.panes().main->width == 800; }));
+    const auto presents = w.schedule().counts.presents;
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= presents + 2; }));
+    auto& gui = w.gui();
+    const auto* target = gui.movie_targets().at(0);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->presenter.drawn_size(), (std::pair<std::uint32_t, std::uint32_t>{800, 500}));
+    const auto& view = target->presenter.target();
+    ASSERT_GE(view.width(), 800u);
+    ASSERT_GE(view.height(), 500u);
+    std::lock_guard lock(w.player().shared().mutex);
+    auto* hybrid =
+        dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&w.player().shared().player->renderer());
+    ASSERT_NE(hybrid, nullptr);
+    const auto& frame = hybrid->cpu().framebuffer();
+    std::lock_guard frame_lock(frame->lock);
+    ASSERT_EQ(frame->width, 800u);
+    ASSERT_EQ(frame->height, 500u);
+    const auto& d = *gui.descriptors();
+    for (auto [x, y] :
+         {std::pair{0u, 0u}, std::pair{400u, 250u}, std::pair{799u, 0u}, std::pair{0u, 499u}, std::pair{799u, 499u}}) {
+        const std::uint32_t p = frame->pixels[std::size_t{y} * 800 + x];
+        const auto t = view_texel(d.device, d.queue, view.texture(), x, y);
+        EXPECT_EQ((std::array<int, 4>{t[0], t[1], t[2], t[3]}),
+                  (std::array<int, 4>{static_cast<int>(p & 0xff), static_cast<int>((p >> 8) & 0xff),
+                                      static_cast<int>((p >> 16) & 0xff), static_cast<int>(p >> 24)}))
+            << x << "," << y;
+    }
 }
 
 TEST_F(Window, InputGoesThroughTheInputSideAndFocusLossReleasesHeldKeys) {

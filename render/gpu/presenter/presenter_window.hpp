@@ -31,6 +31,8 @@ public:
     // --- WindowTarget ---
     bool lost() const override;
     void replace_lost_device() override;
+    bool needs_whole() const override { return presenter_.target_changed; }
+    void took_whole() override { presenter_.target_changed = false; }
     std::uint32_t width() const override { return presenter_.target_size.first; }
     std::uint32_t height() const override { return presenter_.target_size.second; }
     pennon_render_software::hybrid::TargetFormat format() const override;

@@ -210,6 +210,11 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     give_back_cpu_pixels(now, tight);
 
     // D. Whole frames.
+    // A window target made anew is empty: only a whole picture fills it.
+    if (window_target_ != nullptr && window_target_->needs_whole()) {
+        window_target_->took_whole();
+        redraw_whole_ = true;
+    }
     const bool counting = whole_frames_left_ != 0;
     if (counting) --whole_frames_left_;
     const bool whole = counting || redraw_whole_;

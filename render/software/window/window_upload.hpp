@@ -19,6 +19,10 @@ public:
     // The device behind the target was lost; replace_lost_device makes a new one.
     virtual bool lost() const = 0;
     virtual void replace_lost_device() = 0;
+    // The target was made anew (a new device, a new size) and holds nothing
+    // until a whole picture is uploaded; `took_whole` once one is on its way.
+    virtual bool needs_whole() const { return false; }
+    virtual void took_whole() {}
     virtual std::uint32_t width() const = 0;
     virtual std::uint32_t height() const = 0;
     virtual TargetFormat format() const = 0;

@@ -47,6 +47,7 @@ bool HybridRenderBackend::is_short_of_memory() const {
 
 bool HybridRenderBackend::draws_same_as_last(const pennon_render::CommandList& commands) const {
     if ((router_.side() == Side::Gpu) != drew_on_gpu_ || redraw_whole_ || whole_frames_left_ != 0) return false;
+    if (window_target_ != nullptr && window_target_->needs_whole()) return false;
     if (gpu_.device && gpu_.device->lost->load()) return false;
     if (router_.side() == Side::Gpu) {
         if (!gpu_.side || !kept_commands_) return false;
