@@ -10,6 +10,7 @@
 #include "desktop/gui/imgui/gui_cursor.hpp"
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
+#include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -37,11 +38,6 @@ std::array<float, 2> side_view_share(const MovieFrame& frame) {
 
 // A view smaller than the companion's drawn size is made again at that size
 // (the side window may be larger than the main window the view was made for).
-void fit_side_view(MoviePresenter& presenter) {
-    const auto [w, h] = presenter.drawn_size();
-    if (w > presenter.target_size.first || h > presenter.target_size.second) presenter.fit_target(false);
-}
-
 bool side_styles_differ(const ImGuiStyle& a, const ImGuiStyle& b) {
     return std::memcmp(a.Colors, b.Colors, sizeof(a.Colors)) != 0;
 }
@@ -73,7 +69,7 @@ bool SideWindow::render(GuiController& main, pennon_player::PlayerController& pl
         // The view takes the companion's viewport first, so that a new size
         // is drawn at that size.
         (void)main.movie_targets().frame(companion, active);
-        if (MovieTarget* target = main.movie_targets().at(companion)) fit_side_view(target->presenter);
+        if (MovieTarget* target = main.movie_targets().at(companion)) fit_movie_view(target->presenter);
         player.render_at(time_since_tick_ms);
     }
     descriptors_->sync_submits();
