@@ -178,7 +178,7 @@ TEST_F(Window, AGrownWindowGetsAViewOfItsNewSize) {
     for (auto [x, y] :
          {std::pair{0u, 0u}, std::pair{400u, 250u}, std::pair{799u, 0u}, std::pair{0u, 499u}, std::pair{799u, 499u}}) {
         const std::uint32_t p = frame->pixels[std::size_t{y} * 800 + x];
-        const auto t = view_texel(d.device, d.queue, view.texture(), x, y);
+        const auto t = pennon_testlib::texel(d.device, d.queue, view.texture(), x, y);
         EXPECT_EQ((std::array<int, 4>{t[0], t[1], t[2], t[3]}),
                   (std::array<int, 4>{static_cast<int>(p & 0xff), static_cast<int>((p >> 8) & 0xff),
                                       static_cast<int>((p >> 16) & 0xff), static_cast<int>(p >> 24)}))
