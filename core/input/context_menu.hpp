@@ -75,6 +75,15 @@ struct ContextMenuFacts {
     pennon_render::StageQuality quality = pennon_render::StageQuality::High;
 };
 
+// What the movie makes of its menu: no items at all, the built-in switches
+// its menu object allows (none: the host's), and its own items with callbacks.
+struct MovieMenu {
+    bool no_items = false;
+    std::optional<BuiltinItemFlags> switches;
+    std::vector<ContextMenuItem> items;
+    std::vector<ContextMenuCallback> callbacks;
+};
+
 struct ContextMenuState {
     std::vector<ContextMenuItem> items;
     std::vector<ContextMenuCallback> callbacks;
