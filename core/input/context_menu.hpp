@@ -80,6 +80,8 @@ struct ContextMenuFacts {
 struct MovieMenu {
     bool no_items = false;
     std::optional<BuiltinItemFlags> switches;
+    // An item whose caption is already in the menu is left out.
+    bool unique_captions = false;
     std::vector<ContextMenuItem> items;
     std::vector<ContextMenuCallback> callbacks;
 };

@@ -1,5 +1,7 @@
 // The context menu the host shows: built when it opens, an item run by index,
 // forgotten when it closes.
+#include <algorithm>
+
 #include "base/log.hpp"
 #include "core/backend/ui.hpp"
 #include "core/input/input_intake.hpp"
@@ -30,7 +32,11 @@ const ContextMenuState& Player::prepare_context_menu(const BuiltinItemFlags& fla
             allowed.forward_and_back = allowed.loop = allowed.play = allowed.rewind = allowed.save = false;
         }
         state.build_builtin_items(allowed, facts);
-        for (std::size_t i = 0; i < movie.items.size(); ++i) state.push(movie.items[i], movie.callbacks[i]);
+        for (std::size_t i = 0; i < movie.items.size(); ++i) {
+            const auto same = [&](const ContextMenuItem& e) { return e.caption == movie.items[i].caption; };
+            if (movie.unique_captions && std::ranges::any_of(state.items, same)) continue;
+            state.push(movie.items[i], movie.callbacks[i]);
+        }
     }
     return input_intake().menu.emplace(std::move(state));
 }

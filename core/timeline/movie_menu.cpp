@@ -1,11 +1,13 @@
 #include "core/timeline/movie_menu.hpp"
 
+#include "core/display/focus_tracker.hpp"
 #include "core/display/interactive.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/seams/script_seams.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/movie_menu_avm1.hpp"
 
 namespace pennon_timeline {
 namespace {
@@ -38,8 +40,11 @@ void movie_menu(UpdateContext& ctx, pennon_core::MovieMenu& menu) {
         menu.no_items = true;
         return;
     }
-    // The root owns an ActionScript 3 movie's menu.
     const auto root = menu_root_object(ctx);
+    std::optional<pennon_display::DisplayObject> picked = pennon_display::mouse_state(ctx).hovered;
+    if (!picked) picked = root;
+    if (avm1_movie_menu(ctx, picked, root, menu)) return;
+    // The root owns an ActionScript 3 movie's menu.
     if (!root || !root->base().is_action_script_3() || !root->is_interactive()) return;
     const auto io = pennon_display::InteractiveObject::from(*root);
     const pennon_gc::GcErased menu_object = io->base().context_menu;
@@ -63,6 +68,7 @@ void movie_menu(UpdateContext& ctx, pennon_core::MovieMenu& menu) {
 
 void run_movie_menu_item(UpdateContext& ctx, const pennon_core::ContextMenuCallback& item) {
     const auto& kept = ctx.root.context_menu_objects;
+    if (item.action == pennon_core::ContextMenuAction::Avm1Custom) return run_avm1_menu_item(ctx, item.custom_item);
     if (item.action != pennon_core::ContextMenuAction::Avm2Custom || item.custom_item >= kept.size() ||
         item.custom_item == 0)
         return;
