@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "avm1asm/avm1asm.hpp"
+#include "core/avm1/player_side.hpp"
 #include "core/input/context_menu.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
@@ -93,6 +94,15 @@ Pop
 Push "menu", "m"
 GetVariable
 SetVariable
+Push "set "
+Push "menu"
+GetVariable
+Push "customItems"
+GetMember
+Push "length"
+GetMember
+Add2
+Trace
 Stop
 )";
 
@@ -104,12 +114,14 @@ TEST(Avm1MovieMenu, ItemsSwitchesAndCallbacks) {
     auto lines = std::make_shared<std::vector<std::string>>();
     pennon_loading::testing::HeadlessOptions o;
     o.movie = path;
+    o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
     o.trace = [lines](std::string_view line) { lines->emplace_back(line); };
     auto opened = pennon_loading::testing::Headless::open(o);
     fs::remove(path);
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     h.step();
+    EXPECT_EQ(*lines, std::vector<std::string>{"set 5"});
     lines->clear();
     auto& p = h.player();
     const pennon_core::ContextMenuState menu = p.prepare_context_menu({});
