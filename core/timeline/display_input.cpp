@@ -311,6 +311,9 @@ public:
     }
     void root_play(UpdateContext& ctx) override { pennon_timeline::menu_root_play(ctx, true); }
     void root_stop(UpdateContext& ctx) override { pennon_timeline::menu_root_play(ctx, false); }
+    void root_rewind(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, 0); }
+    void root_next_frame(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, 1); }
+    void root_prev_frame(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, -1); }
     void run_custom_item(UpdateContext& ctx, const pennon_core::ContextMenuCallback& item) override {
         pennon_timeline::run_movie_menu_item(ctx, item);
         run_queued_actions(ctx);

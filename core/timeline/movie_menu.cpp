@@ -6,6 +6,7 @@
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/seams/script_seams.hpp"
+#include "core/timeline/goto.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/movie_menu_avm1.hpp"
 
@@ -31,6 +32,14 @@ void menu_root_play(UpdateContext& ctx, bool on) {
     if (!root || root->kind() != pennon_display::Kind::MovieClip) return;
     if (on) play(ctx, *root);
     else stop(ctx, *root);
+}
+
+void menu_root_step(UpdateContext& ctx, int step) {
+    const auto root = menu_root_object(ctx);
+    if (!root || root->kind() != pennon_display::Kind::MovieClip) return;
+    if (step == 0) goto_frame(ctx, *root, 1, false);
+    else if (step > 0) next_frame(ctx, *root);
+    else prev_frame(ctx, *root);
 }
 
 void movie_menu(UpdateContext& ctx, pennon_core::MovieMenu& menu) {

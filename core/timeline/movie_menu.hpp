@@ -12,5 +12,7 @@ void root_clip_menu_facts(UpdateContext& ctx, pennon_core::ContextMenuFacts& fac
 void movie_menu(UpdateContext& ctx, pennon_core::MovieMenu& menu);
 void run_movie_menu_item(UpdateContext& ctx, const pennon_core::ContextMenuCallback& item);
 void menu_root_play(UpdateContext& ctx, bool play);
+// Rewind (0: to frame 1, stopped), forward (1) or back (-1).
+void menu_root_step(UpdateContext& ctx, int step);
 
 }  // namespace pennon_timeline

@@ -144,4 +144,35 @@ TEST(Avm1MovieMenu, ItemsSwitchesAndCallbacks) {
     EXPECT_EQ(*lines, chosen);
 }
 
+// A movie without a `menu`: the root clip's built-in items, acting on it.
+TEST(Avm1MovieMenu, BuiltInItemsActOnTheRootClip) {
+    auto bytes =
+        avm1asm::assemble_movie("Push \"f1\"\nTrace\n.frame\nPush \"f2\"\nTrace\n.frame\nPush \"f3\"\nTrace\n", 8);
+    ASSERT_TRUE(bytes) << bytes.error().to_string();
+    const fs::path path = fs::temp_directory_path() / ("pennon_avm1_menu_root_" + std::to_string(::getpid()) + ".swf");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto lines = std::make_shared<std::vector<std::string>>();
+    pennon_loading::testing::HeadlessOptions o;
+    o.movie = path;
+    o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+    o.trace = [lines](std::string_view line) { lines->emplace_back(line); };
+    auto opened = pennon_loading::testing::Headless::open(o);
+    fs::remove(path);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& h = **opened;
+    h.step();
+    auto& p = h.player();
+    auto play_item = [&] { return p.prepare_context_menu({}).items.at(0); };
+    EXPECT_TRUE(play_item().checked) << "playing";
+    EXPECT_TRUE(p.prepare_context_menu({}).items.at(1).enabled) << "rewind: three frames";
+    p.run_context_menu_callback(0);  // Play: stops it
+    EXPECT_FALSE(play_item().checked);
+    lines->clear();
+    h.step();
+    EXPECT_EQ(*lines, std::vector<std::string>{}) << "stopped";
+    p.run_context_menu_callback(2);  // Forward
+    h.step();
+    EXPECT_EQ(*lines, std::vector<std::string>{"f2"});
+}
+
 }  // namespace
