@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 247;
-inline constexpr uint32_t kScriptCount = 303;
+inline constexpr uint32_t kClassCount = 254;
+inline constexpr uint32_t kScriptCount = 310;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -68,203 +68,210 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.text.engine::TabStop", 47, 56},
     {"flash.display::IGraphicsPath", 48, 57},
     {"flash.display::GraphicsTrianglePath", 49, 58},
-    {"flash.display3D::VertexBuffer3D", 50, 60},
-    {"flash.ui::Keyboard", 51, 61},
-    {"flash.display::ShaderData", 52, 62},
-    {"flash.display::CapsStyle", 53, 64},
-    {"flash.events::ErrorEvent", 54, 65},
-    {"flash.events::SecurityErrorEvent", 55, 66},
-    {"flash.net::LocalConnection", 56, 67},
-    {"flash.events::AsyncErrorEvent", 57, 69},
-    {"flash.text::TextLineMetrics", 58, 70},
-    {"flash.events::ProgressEvent", 59, 72},
-    {"flash.display3D::Context3DProgramType", 60, 73},
-    {"flash.geom::Matrix3D", 61, 74},
-    {"flash.ui::GameInputDevice", 62, 75},
-    {"flash.text.engine::ElementFormat", 63, 76},
-    {"flash.text::TextFormatAlign", 64, 77},
-    {"flash.filters::BitmapFilterQuality", 65, 78},
-    {"flash.text.engine::FontPosture", 66, 79},
-    {"flash.text.engine::TextRotation", 67, 80},
-    {"ArgumentError", 68, 81},
-    {"flash.text.engine::TextLineCreationResult", 69, 82},
-    {"flash.events::NetStatusEvent", 70, 83},
-    {"flash.filters::ShaderFilter", 71, 84},
-    {"flash.display::Scene", 72, 87},
-    {"flash.display::Shape", 73, 88},
-    {"flash.display::DisplayObjectContainer", 74, 89},
-    {"flash.display::Stage", 75, 90},
-    {"flash.system::Capabilities", 76, 91},
-    {"flash.display::BitmapEncodingColorSpace", 77, 92},
-    {"flash.utils::Endian", 78, 93},
-    {"flash.text::TextField", 79, 95},
-    {"flash.media::SoundLoaderContext", 80, 96},
-    {"flash.text::FontType", 81, 97},
-    {"flash.media::ID3Info", 82, 98},
-    {"flash.globalization::CollatorMode", 83, 99},
-    {"flash.net::URLVariables", 84, 101},
-    {"flash.globalization::Collator", 85, 104},
-    {"flash.display3D::Context3DMipFilter", 86, 105},
-    {"flash.net::XMLSocket", 87, 106},
-    {"flash.external::ExternalInterface", 88, 107},
-    {"flash.display::GraphicsPathCommand", 89, 108},
-    {"flash.display3D::Context3DBlendFactor", 90, 109},
-    {"flash.text.engine::TextElement", 91, 110},
-    {"flash.filters::BlurFilter", 92, 111},
-    {"flash.utils::Dictionary", 93, 112},
-    {"UninitializedError", 94, 113},
-    {"flash.events::MouseEvent", 95, 116},
-    {"flash.filters::ConvolutionFilter", 96, 117},
-    {"flash.display3D::Context3DVertexBufferFormat", 97, 118},
-    {"flash.text::TextFieldAutoSize", 98, 119},
-    {"flash.filters::DisplacementMapFilter", 99, 120},
-    {"ReferenceError", 100, 121},
-    {"flash.display::GraphicsBitmapFill", 101, 123},
-    {"flash.filters::BitmapFilterType", 102, 124},
-    {"Function", 103, 125},
-    {"flash.system::SecurityDomain", 104, 126},
-    {"flash.filters::DisplacementMapFilterMode", 105, 127},
-    {"flash.errors::IOError", 106, 128},
-    {"flash.errors::EOFError", 107, 129},
-    {"flash.display::GraphicsPathWinding", 108, 131},
-    {"flash.display::FrameLabel", 109, 134},
-    {"flash.display::ShaderParameter", 110, 135},
-    {"flash.display3D::Context3DTriangleFace", 111, 136},
-    {"SyntaxError", 112, 137},
-    {"flash.text.engine::FontDescription", 113, 138},
-    {"flash.display::GraphicsGradientFill", 114, 139},
-    {"flash.text.engine::TextLineValidity", 115, 140},
-    {"Boolean", 116, 141},
-    {"flash.display::IGraphicsStroke", 117, 142},
-    {"flash.display::GraphicsStroke", 118, 143},
-    {"flash.events::GameInputEvent", 119, 144},
-    {"flash.display3D::Context3DProfile", 120, 145},
-    {"flash.display::GraphicsShaderFill", 121, 146},
-    {"flash.errors::IllegalOperationError", 122, 147},
-    {"flash.net::NetConnection", 123, 148},
-    {"flash.system::WorkerDomain", 124, 149},
-    {"flash.display::LineScaleMode", 125, 150},
-    {"__AS3__.vec::Vector$int", 126, 151},
-    {"flash.events::TimerEvent", 127, 152},
-    {"flash.text::TextRun", 128, 153},
-    {"flash.net::NetStream", 129, 154},
-    {"flash.net::IDynamicPropertyOutput", 130, 155},
-    {"flash.display3D.textures::Texture", 131, 156},
-    {"flash.ui::MouseCursor", 132, 157},
-    {"flash.net::URLLoader", 133, 158},
-    {"flash.text.engine::FontMetrics", 134, 159},
-    {"flash.events::KeyboardEvent", 135, 160},
-    {"flash.display::LoaderInfo", 136, 163},
-    {"flash.filters::ColorMatrixFilter", 137, 164},
-    {"flash.ui::MouseCursorData", 138, 165},
-    {"flash.net::IDynamicPropertyWriter", 139, 166},
-    {"flash.display::Bitmap", 140, 167},
-    {"flash.display::JPEGEncoderOptions", 141, 168},
-    {"flash.utils::ByteArray", 142, 169},
-    {"flash.geom::Vector3D", 143, 170},
-    {"flash.display3D::IndexBuffer3D", 144, 171},
-    {"flash.filters::BevelFilter", 145, 173},
-    {"flash.ui::Multitouch", 146, 174},
-    {"flash.system::LoaderContext", 147, 175},
-    {"flash.text.engine::TabAlignment", 148, 176},
-    {"Number", 149, 177},
-    {"flash.filters::GradientGlowFilter", 150, 178},
-    {"flash.utils::Proxy", 151, 179},
-    {"flash.utils::Timer", 152, 180},
-    {"flash.geom::ColorTransform", 153, 182},
-    {"flash.display3D::Context3DClearMask", 154, 183},
-    {"RegExp", 155, 184},
-    {"String", 156, 186},
-    {"flash.text::StaticText", 157, 187},
-    {"TypeError", 158, 188},
-    {"flash.display::Loader", 159, 189},
-    {"flash.display::GraphicsEndFill", 160, 190},
-    {"flash.display::PixelSnapping", 161, 191},
-    {"flash.display::Stage3D", 162, 192},
-    {"flash.display::ShaderPrecision", 163, 193},
-    {"flash.display3D::Program3D", 164, 194},
-    {"flash.display3D::Context3DWrapMode", 165, 195},
-    {"flash.utils::CompressionAlgorithm", 166, 198},
-    {"EvalError", 167, 199},
-    {"flash.events::HTTPStatusEvent", 168, 200},
-    {"flash.system::ApplicationDomain", 169, 201},
-    {"flash.display::Shader", 170, 202},
-    {"flash.display::Sprite", 171, 203},
-    {"flash.text::StyleSheet", 172, 204},
-    {"flash.filters::GlowFilter", 173, 205},
-    {"flash.net::URLRequestHeader", 174, 206},
-    {"flash.display::GradientType", 175, 207},
-    {"flash.display3D.textures::CubeTexture", 176, 209},
-    {"flash.errors::StackOverflowError", 177, 210},
-    {"flash.system::Security", 178, 212},
-    {"flash.errors::ScriptTimeoutError", 179, 213},
-    {"flash.geom::PerspectiveProjection", 180, 214},
-    {"flash.net::URLRequestMethod", 181, 217},
-    {"flash.display::ShaderInput", 182, 218},
-    {"flash.display3D::Context3DBufferUsage", 183, 219},
-    {"flash.events::TouchEvent", 184, 220},
-    {"flash.text::AntiAliasType", 185, 221},
-    {"XMLList", 186, 224},
-    {"flash.display3D::Context3D", 187, 225},
-    {"flash.display::JPEGXREncoderOptions", 188, 226},
-    {"flash.display3D::Context3DTextureFilter", 189, 228},
-    {"flash.display3D::Context3DTextureFormat", 190, 229},
-    {"flash.net::FileFilter", 191, 231},
-    {"flash.ui::GameInputControl", 192, 232},
-    {"flash.text.engine::GraphicElement", 193, 233},
-    {"flash.net::Responder", 194, 234},
-    {"__AS3__.vec::Vector$double", 195, 235},
-    {"flash.media::Sound", 196, 236},
-    {"Namespace", 197, 237},
-    {"flash.media::Video", 198, 239},
-    {"flash.text.engine::TextBlock", 199, 241},
-    {"flash.net::URLLoaderDataFormat", 200, 242},
-    {"flash.media::SoundTransform", 201, 244},
-    {"flash.net::SharedObject", 202, 245},
-    {"flash.text::TextFormatDisplay", 203, 246},
-    {"flash.text.engine::GroupElement", 204, 248},
-    {"__AS3__.vec::Vector", 205, 250},
-    {"flash.display::MovieClip", 206, 251},
-    {"flash.text.engine::TextBaseline", 207, 252},
-    {"flash.events::IOErrorEvent", 208, 253},
-    {"flash.events::StatusEvent", 209, 254},
-    {"flash.net::FileReference", 210, 256},
-    {"__AS3__.vec::Vector$uint", 211, 257},
-    {"flash.ui::Mouse", 212, 258},
-    {"flash.display3D::Context3DStencilAction", 213, 259},
-    {"flash.events::FocusEvent", 214, 261},
-    {"DefinitionError", 215, 262},
-    {"flash.display3D::Context3DCompareMode", 216, 263},
-    {"__AS3__.vec::Vector$object", 217, 264},
-    {"flash.xml::XMLNode", 218, 265},
-    {"flash.display::AVM1Movie", 219, 266},
-    {"flash.display3D.textures::RectangleTexture", 220, 267},
-    {"flash.display::ShaderParameterType", 221, 270},
-    {"flash.media::SoundChannel", 222, 273},
-    {"flash.geom::Transform", 223, 274},
-    {"flash.text::TextFieldType", 224, 275},
-    {"flash.display::InterpolationMethod", 225, 277},
-    {"flash.geom::Rectangle", 226, 279},
-    {"flash.display::PNGEncoderOptions", 227, 280},
-    {"flash.display::TriangleCulling", 228, 281},
-    {"VerifyError", 229, 283},
-    {"flash.geom::Matrix", 230, 284},
-    {"flash.display::GraphicsPath", 231, 285},
-    {"URIError", 232, 286},
-    {"flash.text::TextFormat", 233, 287},
-    {"flash.ui::MultitouchInputMode", 234, 288},
-    {"flash.display3D::Context3DRenderMode", 235, 289},
-    {"flash.text.engine::TextJustifier", 236, 291},
-    {"flash.text.engine::SpaceJustifier", 237, 292},
-    {"flash.text.engine::TextLine", 238, 293},
-    {"flash.display::SpreadMethod", 239, 294},
-    {"flash.filters::GradientBevelFilter", 240, 295},
-    {"flash.system::MessageChannel", 241, 296},
-    {"flash.ui::GameInput", 242, 297},
-    {"flash.text.engine::FontLookup", 243, 298},
-    {"flash.display::JointStyle", 244, 300},
-    {"flash.events::UncaughtErrorEvents", 245, 301},
-    {"flash.events::UncaughtErrorEvent", 246, 302},
+    {"flash.events::ContextMenuEvent", 50, 60},
+    {"flash.display3D::VertexBuffer3D", 51, 61},
+    {"flash.ui::Keyboard", 52, 62},
+    {"flash.display::ShaderData", 53, 63},
+    {"flash.display::CapsStyle", 54, 65},
+    {"flash.events::ErrorEvent", 55, 66},
+    {"flash.events::SecurityErrorEvent", 56, 67},
+    {"flash.net::LocalConnection", 57, 68},
+    {"flash.events::AsyncErrorEvent", 58, 70},
+    {"flash.text::TextLineMetrics", 59, 71},
+    {"flash.display::NativeMenu", 60, 73},
+    {"flash.events::ProgressEvent", 61, 74},
+    {"flash.display3D::Context3DProgramType", 62, 75},
+    {"flash.geom::Matrix3D", 63, 76},
+    {"flash.ui::GameInputDevice", 64, 77},
+    {"flash.text.engine::ElementFormat", 65, 78},
+    {"flash.text::TextFormatAlign", 66, 79},
+    {"flash.filters::BitmapFilterQuality", 67, 80},
+    {"flash.text.engine::FontPosture", 68, 81},
+    {"flash.text.engine::TextRotation", 69, 82},
+    {"ArgumentError", 70, 83},
+    {"flash.text.engine::TextLineCreationResult", 71, 84},
+    {"flash.events::NetStatusEvent", 72, 85},
+    {"flash.filters::ShaderFilter", 73, 86},
+    {"flash.display::Scene", 74, 89},
+    {"flash.display::Shape", 75, 90},
+    {"flash.display::DisplayObjectContainer", 76, 91},
+    {"flash.display::Stage", 77, 92},
+    {"flash.system::Capabilities", 78, 93},
+    {"flash.display::BitmapEncodingColorSpace", 79, 94},
+    {"flash.utils::Endian", 80, 95},
+    {"flash.text::TextField", 81, 97},
+    {"flash.media::SoundLoaderContext", 82, 98},
+    {"flash.text::FontType", 83, 99},
+    {"flash.media::ID3Info", 84, 100},
+    {"flash.globalization::CollatorMode", 85, 101},
+    {"flash.net::URLVariables", 86, 103},
+    {"flash.globalization::Collator", 87, 106},
+    {"flash.display3D::Context3DMipFilter", 88, 107},
+    {"flash.net::XMLSocket", 89, 108},
+    {"flash.external::ExternalInterface", 90, 109},
+    {"flash.display::GraphicsPathCommand", 91, 110},
+    {"flash.display3D::Context3DBlendFactor", 92, 111},
+    {"flash.text.engine::TextElement", 93, 112},
+    {"flash.filters::BlurFilter", 94, 113},
+    {"flash.utils::Dictionary", 95, 114},
+    {"UninitializedError", 96, 115},
+    {"flash.events::MouseEvent", 97, 118},
+    {"flash.filters::ConvolutionFilter", 98, 119},
+    {"flash.display3D::Context3DVertexBufferFormat", 99, 120},
+    {"flash.text::TextFieldAutoSize", 100, 121},
+    {"flash.filters::DisplacementMapFilter", 101, 122},
+    {"ReferenceError", 102, 123},
+    {"flash.display::GraphicsBitmapFill", 103, 125},
+    {"flash.filters::BitmapFilterType", 104, 126},
+    {"Function", 105, 127},
+    {"flash.system::SecurityDomain", 106, 128},
+    {"flash.filters::DisplacementMapFilterMode", 107, 129},
+    {"flash.errors::IOError", 108, 130},
+    {"flash.errors::EOFError", 109, 131},
+    {"flash.display::GraphicsPathWinding", 110, 133},
+    {"flash.display::FrameLabel", 111, 136},
+    {"flash.ui::ContextMenu", 112, 137},
+    {"flash.ui::ContextMenuBuiltInItems", 113, 138},
+    {"flash.display::ShaderParameter", 114, 139},
+    {"flash.display3D::Context3DTriangleFace", 115, 140},
+    {"SyntaxError", 116, 141},
+    {"flash.text.engine::FontDescription", 117, 142},
+    {"flash.display::GraphicsGradientFill", 118, 143},
+    {"flash.text.engine::TextLineValidity", 119, 144},
+    {"Boolean", 120, 145},
+    {"flash.display::IGraphicsStroke", 121, 146},
+    {"flash.display::GraphicsStroke", 122, 147},
+    {"flash.events::GameInputEvent", 123, 148},
+    {"flash.display3D::Context3DProfile", 124, 149},
+    {"flash.display::GraphicsShaderFill", 125, 150},
+    {"flash.errors::IllegalOperationError", 126, 151},
+    {"flash.net::NetConnection", 127, 152},
+    {"flash.system::WorkerDomain", 128, 153},
+    {"flash.display::LineScaleMode", 129, 154},
+    {"__AS3__.vec::Vector$int", 130, 155},
+    {"flash.events::TimerEvent", 131, 156},
+    {"flash.text::TextRun", 132, 157},
+    {"flash.net::NetStream", 133, 158},
+    {"flash.net::IDynamicPropertyOutput", 134, 159},
+    {"flash.display3D.textures::Texture", 135, 160},
+    {"flash.ui::MouseCursor", 136, 161},
+    {"flash.net::URLLoader", 137, 162},
+    {"flash.text.engine::FontMetrics", 138, 163},
+    {"flash.events::KeyboardEvent", 139, 164},
+    {"flash.display::LoaderInfo", 140, 167},
+    {"flash.filters::ColorMatrixFilter", 141, 168},
+    {"flash.ui::MouseCursorData", 142, 169},
+    {"flash.net::IDynamicPropertyWriter", 143, 170},
+    {"flash.display::Bitmap", 144, 171},
+    {"flash.display::JPEGEncoderOptions", 145, 172},
+    {"flash.utils::ByteArray", 146, 173},
+    {"flash.geom::Vector3D", 147, 174},
+    {"flash.display3D::IndexBuffer3D", 148, 175},
+    {"flash.filters::BevelFilter", 149, 177},
+    {"flash.ui::Multitouch", 150, 178},
+    {"flash.system::LoaderContext", 151, 179},
+    {"flash.text.engine::TabAlignment", 152, 180},
+    {"Number", 153, 181},
+    {"flash.filters::GradientGlowFilter", 154, 182},
+    {"flash.utils::Proxy", 155, 183},
+    {"flash.utils::Timer", 156, 184},
+    {"flash.geom::ColorTransform", 157, 186},
+    {"flash.display3D::Context3DClearMask", 158, 187},
+    {"RegExp", 159, 188},
+    {"String", 160, 190},
+    {"flash.text::StaticText", 161, 191},
+    {"TypeError", 162, 192},
+    {"flash.display::Loader", 163, 193},
+    {"flash.display::NativeMenuItem", 164, 194},
+    {"flash.ui::ContextMenuItem", 165, 195},
+    {"flash.display::GraphicsEndFill", 166, 196},
+    {"flash.display::PixelSnapping", 167, 197},
+    {"flash.display::Stage3D", 168, 198},
+    {"flash.display::ShaderPrecision", 169, 199},
+    {"flash.display3D::Program3D", 170, 200},
+    {"flash.display3D::Context3DWrapMode", 171, 201},
+    {"flash.utils::CompressionAlgorithm", 172, 204},
+    {"EvalError", 173, 205},
+    {"flash.events::HTTPStatusEvent", 174, 206},
+    {"flash.system::ApplicationDomain", 175, 207},
+    {"flash.display::Shader", 176, 208},
+    {"flash.display::Sprite", 177, 209},
+    {"flash.text::StyleSheet", 178, 210},
+    {"flash.filters::GlowFilter", 179, 211},
+    {"flash.net::URLRequestHeader", 180, 212},
+    {"flash.display::GradientType", 181, 213},
+    {"flash.display3D.textures::CubeTexture", 182, 215},
+    {"flash.errors::StackOverflowError", 183, 216},
+    {"flash.system::Security", 184, 218},
+    {"flash.errors::ScriptTimeoutError", 185, 219},
+    {"flash.geom::PerspectiveProjection", 186, 220},
+    {"flash.net::URLRequestMethod", 187, 223},
+    {"flash.display::ShaderInput", 188, 224},
+    {"flash.display3D::Context3DBufferUsage", 189, 225},
+    {"flash.events::TouchEvent", 190, 226},
+    {"flash.text::AntiAliasType", 191, 227},
+    {"XMLList", 192, 230},
+    {"flash.display3D::Context3D", 193, 231},
+    {"flash.display::JPEGXREncoderOptions", 194, 232},
+    {"flash.display3D::Context3DTextureFilter", 195, 234},
+    {"flash.display3D::Context3DTextureFormat", 196, 235},
+    {"flash.net::FileFilter", 197, 237},
+    {"flash.ui::GameInputControl", 198, 238},
+    {"flash.text.engine::GraphicElement", 199, 239},
+    {"flash.net::Responder", 200, 240},
+    {"__AS3__.vec::Vector$double", 201, 241},
+    {"flash.media::Sound", 202, 242},
+    {"Namespace", 203, 243},
+    {"flash.media::Video", 204, 245},
+    {"flash.text.engine::TextBlock", 205, 247},
+    {"flash.net::URLLoaderDataFormat", 206, 248},
+    {"flash.media::SoundTransform", 207, 250},
+    {"flash.net::SharedObject", 208, 251},
+    {"flash.text::TextFormatDisplay", 209, 252},
+    {"flash.text.engine::GroupElement", 210, 254},
+    {"__AS3__.vec::Vector", 211, 256},
+    {"flash.display::MovieClip", 212, 257},
+    {"flash.text.engine::TextBaseline", 213, 258},
+    {"flash.events::IOErrorEvent", 214, 259},
+    {"flash.events::StatusEvent", 215, 260},
+    {"flash.net::FileReference", 216, 262},
+    {"__AS3__.vec::Vector$uint", 217, 263},
+    {"flash.ui::Mouse", 218, 264},
+    {"flash.display3D::Context3DStencilAction", 219, 265},
+    {"flash.events::FocusEvent", 220, 267},
+    {"DefinitionError", 221, 268},
+    {"flash.display3D::Context3DCompareMode", 222, 269},
+    {"__AS3__.vec::Vector$object", 223, 270},
+    {"flash.xml::XMLNode", 224, 271},
+    {"flash.display::AVM1Movie", 225, 272},
+    {"flash.display3D.textures::RectangleTexture", 226, 273},
+    {"flash.display::ShaderParameterType", 227, 276},
+    {"flash.ui::ContextMenuClipboardItems", 228, 278},
+    {"flash.media::SoundChannel", 229, 280},
+    {"flash.geom::Transform", 230, 281},
+    {"flash.text::TextFieldType", 231, 282},
+    {"flash.display::InterpolationMethod", 232, 284},
+    {"flash.geom::Rectangle", 233, 286},
+    {"flash.display::PNGEncoderOptions", 234, 287},
+    {"flash.display::TriangleCulling", 235, 288},
+    {"VerifyError", 236, 290},
+    {"flash.geom::Matrix", 237, 291},
+    {"flash.display::GraphicsPath", 238, 292},
+    {"URIError", 239, 293},
+    {"flash.text::TextFormat", 240, 294},
+    {"flash.ui::MultitouchInputMode", 241, 295},
+    {"flash.display3D::Context3DRenderMode", 242, 296},
+    {"flash.text.engine::TextJustifier", 243, 298},
+    {"flash.text.engine::SpaceJustifier", 244, 299},
+    {"flash.text.engine::TextLine", 245, 300},
+    {"flash.display::SpreadMethod", 246, 301},
+    {"flash.filters::GradientBevelFilter", 247, 302},
+    {"flash.system::MessageChannel", 248, 303},
+    {"flash.ui::GameInput", 249, 304},
+    {"flash.text.engine::FontLookup", 250, 305},
+    {"flash.display::JointStyle", 251, 307},
+    {"flash.events::UncaughtErrorEvents", 252, 308},
+    {"flash.events::UncaughtErrorEvent", 253, 309},
 };
 
 struct DefinitionLayout {
@@ -334,253 +341,260 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.display::IGraphicsPath", 57},
     {"flash.display::GraphicsTrianglePath", 58},
     {"flash.crypto::generateRandomBytes", 59},
-    {"flash.display3D::VertexBuffer3D", 60},
-    {"flash.ui::Keyboard", 61},
-    {"flash.display::ShaderData", 62},
-    {"decodeURI", 63},
-    {"flash.display::CapsStyle", 64},
-    {"flash.events::ErrorEvent", 65},
-    {"flash.events::SecurityErrorEvent", 66},
-    {"flash.net::LocalConnection", 67},
-    {"flash.utils::flash_proxy", 68},
-    {"flash.events::AsyncErrorEvent", 69},
-    {"flash.text::TextLineMetrics", 70},
-    {"avm2.intrinsics.memory::casi32", 71},
-    {"flash.events::ProgressEvent", 72},
-    {"flash.display3D::Context3DProgramType", 73},
-    {"flash.geom::Matrix3D", 74},
-    {"flash.ui::GameInputDevice", 75},
-    {"flash.text.engine::ElementFormat", 76},
-    {"flash.text::TextFormatAlign", 77},
-    {"flash.filters::BitmapFilterQuality", 78},
-    {"flash.text.engine::FontPosture", 79},
-    {"flash.text.engine::TextRotation", 80},
-    {"ArgumentError", 81},
-    {"flash.text.engine::TextLineCreationResult", 82},
-    {"flash.events::NetStatusEvent", 83},
-    {"flash.filters::ShaderFilter", 84},
-    {"decodeURIComponent", 85},
-    {"flash.utils::getQualifiedSuperclassName", 86},
-    {"flash.display::Scene", 87},
-    {"flash.display::Shape", 88},
-    {"flash.display::DisplayObjectContainer", 89},
-    {"flash.display::Stage", 90},
-    {"flash.system::Capabilities", 91},
-    {"flash.display::BitmapEncodingColorSpace", 92},
-    {"flash.utils::Endian", 93},
-    {"isXMLName", 94},
-    {"flash.text::TextField", 95},
-    {"flash.media::SoundLoaderContext", 96},
-    {"flash.text::FontType", 97},
-    {"flash.media::ID3Info", 98},
-    {"flash.globalization::CollatorMode", 99},
-    {"avm2.intrinsics.memory::mfence", 100},
-    {"flash.net::URLVariables", 101},
-    {"avmplus::HIDE_NSURI_METHODS", 102},
-    {"flash.utils::clearTimeout", 103},
-    {"flash.globalization::Collator", 104},
-    {"flash.display3D::Context3DMipFilter", 105},
-    {"flash.net::XMLSocket", 106},
-    {"flash.external::ExternalInterface", 107},
-    {"flash.display::GraphicsPathCommand", 108},
-    {"flash.display3D::Context3DBlendFactor", 109},
-    {"flash.text.engine::TextElement", 110},
-    {"flash.filters::BlurFilter", 111},
-    {"flash.utils::Dictionary", 112},
-    {"UninitializedError", 113},
-    {"parseInt", 114},
-    {"flash.utils::getDefinitionByName", 115},
-    {"flash.events::MouseEvent", 116},
-    {"flash.filters::ConvolutionFilter", 117},
-    {"flash.display3D::Context3DVertexBufferFormat", 118},
-    {"flash.text::TextFieldAutoSize", 119},
-    {"flash.filters::DisplacementMapFilter", 120},
-    {"ReferenceError", 121},
-    {"avmplus::HIDE_OBJECT", 122},
-    {"flash.display::GraphicsBitmapFill", 123},
-    {"flash.filters::BitmapFilterType", 124},
-    {"Function", 125},
-    {"flash.system::SecurityDomain", 126},
-    {"flash.filters::DisplacementMapFilterMode", 127},
-    {"flash.errors::IOError", 128},
-    {"flash.errors::EOFError", 129},
-    {"__pennon__::isDependent", 130},
-    {"flash.display::GraphicsPathWinding", 131},
-    {"encodeURI", 132},
-    {"flash.utils::setInterval", 133},
-    {"flash.display::FrameLabel", 134},
-    {"flash.display::ShaderParameter", 135},
-    {"flash.display3D::Context3DTriangleFace", 136},
-    {"SyntaxError", 137},
-    {"flash.text.engine::FontDescription", 138},
-    {"flash.display::GraphicsGradientFill", 139},
-    {"flash.text.engine::TextLineValidity", 140},
-    {"Boolean", 141},
-    {"flash.display::IGraphicsStroke", 142},
-    {"flash.display::GraphicsStroke", 143},
-    {"flash.events::GameInputEvent", 144},
-    {"flash.display3D::Context3DProfile", 145},
-    {"flash.display::GraphicsShaderFill", 146},
-    {"flash.errors::IllegalOperationError", 147},
-    {"flash.net::NetConnection", 148},
-    {"flash.system::WorkerDomain", 149},
-    {"flash.display::LineScaleMode", 150},
-    {"__AS3__.vec::Vector$int", 151},
-    {"flash.events::TimerEvent", 152},
-    {"flash.text::TextRun", 153},
-    {"flash.net::NetStream", 154},
-    {"flash.net::IDynamicPropertyOutput", 155},
-    {"flash.display3D.textures::Texture", 156},
-    {"flash.ui::MouseCursor", 157},
-    {"flash.net::URLLoader", 158},
-    {"flash.text.engine::FontMetrics", 159},
-    {"flash.events::KeyboardEvent", 160},
-    {"flash.utils::getQualifiedClassName", 161},
-    {"flash.utils::clearInterval", 162},
-    {"flash.display::LoaderInfo", 163},
-    {"flash.filters::ColorMatrixFilter", 164},
-    {"flash.ui::MouseCursorData", 165},
-    {"flash.net::IDynamicPropertyWriter", 166},
-    {"flash.display::Bitmap", 167},
-    {"flash.display::JPEGEncoderOptions", 168},
-    {"flash.utils::ByteArray", 169},
-    {"flash.geom::Vector3D", 170},
-    {"flash.display3D::IndexBuffer3D", 171},
-    {"avmplus::INCLUDE_VARIABLES", 172},
-    {"flash.filters::BevelFilter", 173},
-    {"flash.ui::Multitouch", 174},
-    {"flash.system::LoaderContext", 175},
-    {"flash.text.engine::TabAlignment", 176},
-    {"Number", 177},
-    {"flash.filters::GradientGlowFilter", 178},
-    {"flash.utils::Proxy", 179},
-    {"flash.utils::Timer", 180},
-    {"avmplus::describeType", 181},
-    {"private::copyTraits", 181},
-    {"private::finishEntry", 181},
-    {"private::copyParameters", 181},
-    {"private::copyMetadata", 181},
-    {"flash.geom::ColorTransform", 182},
-    {"flash.display3D::Context3DClearMask", 183},
-    {"RegExp", 184},
-    {"avmplus::INCLUDE_METHODS", 185},
-    {"String", 186},
-    {"flash.text::StaticText", 187},
-    {"TypeError", 188},
-    {"flash.display::Loader", 189},
-    {"flash.display::GraphicsEndFill", 190},
-    {"flash.display::PixelSnapping", 191},
-    {"flash.display::Stage3D", 192},
-    {"flash.display::ShaderPrecision", 193},
-    {"flash.display3D::Program3D", 194},
-    {"flash.display3D::Context3DWrapMode", 195},
-    {"flash.utils::unescapeMultiByte", 196},
-    {"avmplus::describeTypeJSON", 197},
-    {"flash.utils::CompressionAlgorithm", 198},
-    {"EvalError", 199},
-    {"flash.events::HTTPStatusEvent", 200},
-    {"flash.system::ApplicationDomain", 201},
-    {"flash.display::Shader", 202},
-    {"flash.display::Sprite", 203},
-    {"flash.text::StyleSheet", 204},
-    {"flash.filters::GlowFilter", 205},
-    {"flash.net::URLRequestHeader", 206},
-    {"flash.display::GradientType", 207},
-    {"avmplus::INCLUDE_TRAITS", 208},
-    {"flash.display3D.textures::CubeTexture", 209},
-    {"flash.errors::StackOverflowError", 210},
-    {"avmplus::INCLUDE_METADATA", 211},
-    {"flash.system::Security", 212},
-    {"flash.errors::ScriptTimeoutError", 213},
-    {"flash.geom::PerspectiveProjection", 214},
-    {"avmplus::INCLUDE_INTERFACES", 215},
-    {"flash.utils::getTimer", 216},
-    {"flash.net::URLRequestMethod", 217},
-    {"flash.display::ShaderInput", 218},
-    {"flash.display3D::Context3DBufferUsage", 219},
-    {"flash.events::TouchEvent", 220},
-    {"flash.text::AntiAliasType", 221},
-    {"escape", 222},
-    {"__pennon__::stub_constructor", 223},
-    {"XMLList", 224},
-    {"flash.display3D::Context3D", 225},
-    {"flash.display::JPEGXREncoderOptions", 226},
-    {"flash.net::getClassByAlias", 227},
-    {"flash.display3D::Context3DTextureFilter", 228},
-    {"flash.display3D::Context3DTextureFormat", 229},
-    {"flash.net::sendToURL", 230},
-    {"flash.net::FileFilter", 231},
-    {"flash.ui::GameInputControl", 232},
-    {"flash.text.engine::GraphicElement", 233},
-    {"flash.net::Responder", 234},
-    {"__AS3__.vec::Vector$double", 235},
-    {"flash.media::Sound", 236},
-    {"Namespace", 237},
-    {"undefined", 238},
-    {"flash.media::Video", 239},
-    {"avmplus::INCLUDE_BASES", 240},
-    {"flash.text.engine::TextBlock", 241},
-    {"flash.net::URLLoaderDataFormat", 242},
-    {"flash.utils::escapeMultiByte", 243},
-    {"flash.media::SoundTransform", 244},
-    {"flash.net::SharedObject", 245},
-    {"flash.text::TextFormatDisplay", 246},
-    {"parseFloat", 247},
-    {"flash.text.engine::GroupElement", 248},
-    {"__pennon__::stub_getter", 249},
-    {"__AS3__.vec::Vector", 250},
-    {"flash.display::MovieClip", 251},
-    {"flash.text.engine::TextBaseline", 252},
-    {"flash.events::IOErrorEvent", 253},
-    {"flash.events::StatusEvent", 254},
-    {"encodeURIComponent", 255},
-    {"flash.net::FileReference", 256},
-    {"__AS3__.vec::Vector$uint", 257},
-    {"flash.ui::Mouse", 258},
-    {"flash.display3D::Context3DStencilAction", 259},
-    {"__pennon__::stub_method", 260},
-    {"flash.events::FocusEvent", 261},
-    {"DefinitionError", 262},
-    {"flash.display3D::Context3DCompareMode", 263},
-    {"__AS3__.vec::Vector$object", 264},
-    {"flash.xml::XMLNode", 265},
-    {"flash.display::AVM1Movie", 266},
-    {"flash.display3D.textures::RectangleTexture", 267},
-    {"avmplus::FLASH10_FLAGS", 268},
-    {"flash.net::registerClassAlias", 269},
-    {"flash.display::ShaderParameterType", 270},
-    {"__pennon__::stub_setter", 271},
-    {"isFinite", 272},
-    {"flash.media::SoundChannel", 273},
-    {"flash.geom::Transform", 274},
-    {"flash.text::TextFieldType", 275},
-    {"flash.net::navigateToURL", 276},
-    {"flash.display::InterpolationMethod", 277},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 278},
-    {"flash.geom::Rectangle", 279},
-    {"flash.display::PNGEncoderOptions", 280},
-    {"flash.display::TriangleCulling", 281},
-    {"unescape", 282},
-    {"VerifyError", 283},
-    {"flash.geom::Matrix", 284},
-    {"flash.display::GraphicsPath", 285},
-    {"URIError", 286},
-    {"flash.text::TextFormat", 287},
-    {"flash.ui::MultitouchInputMode", 288},
-    {"flash.display3D::Context3DRenderMode", 289},
-    {"__pennon__::log_warn", 290},
-    {"flash.text.engine::TextJustifier", 291},
-    {"flash.text.engine::SpaceJustifier", 292},
-    {"flash.text.engine::TextLine", 293},
-    {"flash.display::SpreadMethod", 294},
-    {"flash.filters::GradientBevelFilter", 295},
-    {"flash.system::MessageChannel", 296},
-    {"flash.ui::GameInput", 297},
-    {"flash.text.engine::FontLookup", 298},
-    {"flash.utils::describeType", 299},
-    {"flash.display::JointStyle", 300},
-    {"flash.events::UncaughtErrorEvents", 301},
-    {"flash.events::UncaughtErrorEvent", 302},
+    {"flash.events::ContextMenuEvent", 60},
+    {"flash.display3D::VertexBuffer3D", 61},
+    {"flash.ui::Keyboard", 62},
+    {"flash.display::ShaderData", 63},
+    {"decodeURI", 64},
+    {"flash.display::CapsStyle", 65},
+    {"flash.events::ErrorEvent", 66},
+    {"flash.events::SecurityErrorEvent", 67},
+    {"flash.net::LocalConnection", 68},
+    {"flash.utils::flash_proxy", 69},
+    {"flash.events::AsyncErrorEvent", 70},
+    {"flash.text::TextLineMetrics", 71},
+    {"avm2.intrinsics.memory::casi32", 72},
+    {"flash.display::NativeMenu", 73},
+    {"flash.events::ProgressEvent", 74},
+    {"flash.display3D::Context3DProgramType", 75},
+    {"flash.geom::Matrix3D", 76},
+    {"flash.ui::GameInputDevice", 77},
+    {"flash.text.engine::ElementFormat", 78},
+    {"flash.text::TextFormatAlign", 79},
+    {"flash.filters::BitmapFilterQuality", 80},
+    {"flash.text.engine::FontPosture", 81},
+    {"flash.text.engine::TextRotation", 82},
+    {"ArgumentError", 83},
+    {"flash.text.engine::TextLineCreationResult", 84},
+    {"flash.events::NetStatusEvent", 85},
+    {"flash.filters::ShaderFilter", 86},
+    {"decodeURIComponent", 87},
+    {"flash.utils::getQualifiedSuperclassName", 88},
+    {"flash.display::Scene", 89},
+    {"flash.display::Shape", 90},
+    {"flash.display::DisplayObjectContainer", 91},
+    {"flash.display::Stage", 92},
+    {"flash.system::Capabilities", 93},
+    {"flash.display::BitmapEncodingColorSpace", 94},
+    {"flash.utils::Endian", 95},
+    {"isXMLName", 96},
+    {"flash.text::TextField", 97},
+    {"flash.media::SoundLoaderContext", 98},
+    {"flash.text::FontType", 99},
+    {"flash.media::ID3Info", 100},
+    {"flash.globalization::CollatorMode", 101},
+    {"avm2.intrinsics.memory::mfence", 102},
+    {"flash.net::URLVariables", 103},
+    {"avmplus::HIDE_NSURI_METHODS", 104},
+    {"flash.utils::clearTimeout", 105},
+    {"flash.globalization::Collator", 106},
+    {"flash.display3D::Context3DMipFilter", 107},
+    {"flash.net::XMLSocket", 108},
+    {"flash.external::ExternalInterface", 109},
+    {"flash.display::GraphicsPathCommand", 110},
+    {"flash.display3D::Context3DBlendFactor", 111},
+    {"flash.text.engine::TextElement", 112},
+    {"flash.filters::BlurFilter", 113},
+    {"flash.utils::Dictionary", 114},
+    {"UninitializedError", 115},
+    {"parseInt", 116},
+    {"flash.utils::getDefinitionByName", 117},
+    {"flash.events::MouseEvent", 118},
+    {"flash.filters::ConvolutionFilter", 119},
+    {"flash.display3D::Context3DVertexBufferFormat", 120},
+    {"flash.text::TextFieldAutoSize", 121},
+    {"flash.filters::DisplacementMapFilter", 122},
+    {"ReferenceError", 123},
+    {"avmplus::HIDE_OBJECT", 124},
+    {"flash.display::GraphicsBitmapFill", 125},
+    {"flash.filters::BitmapFilterType", 126},
+    {"Function", 127},
+    {"flash.system::SecurityDomain", 128},
+    {"flash.filters::DisplacementMapFilterMode", 129},
+    {"flash.errors::IOError", 130},
+    {"flash.errors::EOFError", 131},
+    {"__pennon__::isDependent", 132},
+    {"flash.display::GraphicsPathWinding", 133},
+    {"encodeURI", 134},
+    {"flash.utils::setInterval", 135},
+    {"flash.display::FrameLabel", 136},
+    {"flash.ui::ContextMenu", 137},
+    {"flash.ui::ContextMenuBuiltInItems", 138},
+    {"flash.display::ShaderParameter", 139},
+    {"flash.display3D::Context3DTriangleFace", 140},
+    {"SyntaxError", 141},
+    {"flash.text.engine::FontDescription", 142},
+    {"flash.display::GraphicsGradientFill", 143},
+    {"flash.text.engine::TextLineValidity", 144},
+    {"Boolean", 145},
+    {"flash.display::IGraphicsStroke", 146},
+    {"flash.display::GraphicsStroke", 147},
+    {"flash.events::GameInputEvent", 148},
+    {"flash.display3D::Context3DProfile", 149},
+    {"flash.display::GraphicsShaderFill", 150},
+    {"flash.errors::IllegalOperationError", 151},
+    {"flash.net::NetConnection", 152},
+    {"flash.system::WorkerDomain", 153},
+    {"flash.display::LineScaleMode", 154},
+    {"__AS3__.vec::Vector$int", 155},
+    {"flash.events::TimerEvent", 156},
+    {"flash.text::TextRun", 157},
+    {"flash.net::NetStream", 158},
+    {"flash.net::IDynamicPropertyOutput", 159},
+    {"flash.display3D.textures::Texture", 160},
+    {"flash.ui::MouseCursor", 161},
+    {"flash.net::URLLoader", 162},
+    {"flash.text.engine::FontMetrics", 163},
+    {"flash.events::KeyboardEvent", 164},
+    {"flash.utils::getQualifiedClassName", 165},
+    {"flash.utils::clearInterval", 166},
+    {"flash.display::LoaderInfo", 167},
+    {"flash.filters::ColorMatrixFilter", 168},
+    {"flash.ui::MouseCursorData", 169},
+    {"flash.net::IDynamicPropertyWriter", 170},
+    {"flash.display::Bitmap", 171},
+    {"flash.display::JPEGEncoderOptions", 172},
+    {"flash.utils::ByteArray", 173},
+    {"flash.geom::Vector3D", 174},
+    {"flash.display3D::IndexBuffer3D", 175},
+    {"avmplus::INCLUDE_VARIABLES", 176},
+    {"flash.filters::BevelFilter", 177},
+    {"flash.ui::Multitouch", 178},
+    {"flash.system::LoaderContext", 179},
+    {"flash.text.engine::TabAlignment", 180},
+    {"Number", 181},
+    {"flash.filters::GradientGlowFilter", 182},
+    {"flash.utils::Proxy", 183},
+    {"flash.utils::Timer", 184},
+    {"avmplus::describeType", 185},
+    {"private::copyTraits", 185},
+    {"private::finishEntry", 185},
+    {"private::copyParameters", 185},
+    {"private::copyMetadata", 185},
+    {"flash.geom::ColorTransform", 186},
+    {"flash.display3D::Context3DClearMask", 187},
+    {"RegExp", 188},
+    {"avmplus::INCLUDE_METHODS", 189},
+    {"String", 190},
+    {"flash.text::StaticText", 191},
+    {"TypeError", 192},
+    {"flash.display::Loader", 193},
+    {"flash.display::NativeMenuItem", 194},
+    {"flash.ui::ContextMenuItem", 195},
+    {"flash.display::GraphicsEndFill", 196},
+    {"flash.display::PixelSnapping", 197},
+    {"flash.display::Stage3D", 198},
+    {"flash.display::ShaderPrecision", 199},
+    {"flash.display3D::Program3D", 200},
+    {"flash.display3D::Context3DWrapMode", 201},
+    {"flash.utils::unescapeMultiByte", 202},
+    {"avmplus::describeTypeJSON", 203},
+    {"flash.utils::CompressionAlgorithm", 204},
+    {"EvalError", 205},
+    {"flash.events::HTTPStatusEvent", 206},
+    {"flash.system::ApplicationDomain", 207},
+    {"flash.display::Shader", 208},
+    {"flash.display::Sprite", 209},
+    {"flash.text::StyleSheet", 210},
+    {"flash.filters::GlowFilter", 211},
+    {"flash.net::URLRequestHeader", 212},
+    {"flash.display::GradientType", 213},
+    {"avmplus::INCLUDE_TRAITS", 214},
+    {"flash.display3D.textures::CubeTexture", 215},
+    {"flash.errors::StackOverflowError", 216},
+    {"avmplus::INCLUDE_METADATA", 217},
+    {"flash.system::Security", 218},
+    {"flash.errors::ScriptTimeoutError", 219},
+    {"flash.geom::PerspectiveProjection", 220},
+    {"avmplus::INCLUDE_INTERFACES", 221},
+    {"flash.utils::getTimer", 222},
+    {"flash.net::URLRequestMethod", 223},
+    {"flash.display::ShaderInput", 224},
+    {"flash.display3D::Context3DBufferUsage", 225},
+    {"flash.events::TouchEvent", 226},
+    {"flash.text::AntiAliasType", 227},
+    {"escape", 228},
+    {"__pennon__::stub_constructor", 229},
+    {"XMLList", 230},
+    {"flash.display3D::Context3D", 231},
+    {"flash.display::JPEGXREncoderOptions", 232},
+    {"flash.net::getClassByAlias", 233},
+    {"flash.display3D::Context3DTextureFilter", 234},
+    {"flash.display3D::Context3DTextureFormat", 235},
+    {"flash.net::sendToURL", 236},
+    {"flash.net::FileFilter", 237},
+    {"flash.ui::GameInputControl", 238},
+    {"flash.text.engine::GraphicElement", 239},
+    {"flash.net::Responder", 240},
+    {"__AS3__.vec::Vector$double", 241},
+    {"flash.media::Sound", 242},
+    {"Namespace", 243},
+    {"undefined", 244},
+    {"flash.media::Video", 245},
+    {"avmplus::INCLUDE_BASES", 246},
+    {"flash.text.engine::TextBlock", 247},
+    {"flash.net::URLLoaderDataFormat", 248},
+    {"flash.utils::escapeMultiByte", 249},
+    {"flash.media::SoundTransform", 250},
+    {"flash.net::SharedObject", 251},
+    {"flash.text::TextFormatDisplay", 252},
+    {"parseFloat", 253},
+    {"flash.text.engine::GroupElement", 254},
+    {"__pennon__::stub_getter", 255},
+    {"__AS3__.vec::Vector", 256},
+    {"flash.display::MovieClip", 257},
+    {"flash.text.engine::TextBaseline", 258},
+    {"flash.events::IOErrorEvent", 259},
+    {"flash.events::StatusEvent", 260},
+    {"encodeURIComponent", 261},
+    {"flash.net::FileReference", 262},
+    {"__AS3__.vec::Vector$uint", 263},
+    {"flash.ui::Mouse", 264},
+    {"flash.display3D::Context3DStencilAction", 265},
+    {"__pennon__::stub_method", 266},
+    {"flash.events::FocusEvent", 267},
+    {"DefinitionError", 268},
+    {"flash.display3D::Context3DCompareMode", 269},
+    {"__AS3__.vec::Vector$object", 270},
+    {"flash.xml::XMLNode", 271},
+    {"flash.display::AVM1Movie", 272},
+    {"flash.display3D.textures::RectangleTexture", 273},
+    {"avmplus::FLASH10_FLAGS", 274},
+    {"flash.net::registerClassAlias", 275},
+    {"flash.display::ShaderParameterType", 276},
+    {"__pennon__::stub_setter", 277},
+    {"flash.ui::ContextMenuClipboardItems", 278},
+    {"isFinite", 279},
+    {"flash.media::SoundChannel", 280},
+    {"flash.geom::Transform", 281},
+    {"flash.text::TextFieldType", 282},
+    {"flash.net::navigateToURL", 283},
+    {"flash.display::InterpolationMethod", 284},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 285},
+    {"flash.geom::Rectangle", 286},
+    {"flash.display::PNGEncoderOptions", 287},
+    {"flash.display::TriangleCulling", 288},
+    {"unescape", 289},
+    {"VerifyError", 290},
+    {"flash.geom::Matrix", 291},
+    {"flash.display::GraphicsPath", 292},
+    {"URIError", 293},
+    {"flash.text::TextFormat", 294},
+    {"flash.ui::MultitouchInputMode", 295},
+    {"flash.display3D::Context3DRenderMode", 296},
+    {"__pennon__::log_warn", 297},
+    {"flash.text.engine::TextJustifier", 298},
+    {"flash.text.engine::SpaceJustifier", 299},
+    {"flash.text.engine::TextLine", 300},
+    {"flash.display::SpreadMethod", 301},
+    {"flash.filters::GradientBevelFilter", 302},
+    {"flash.system::MessageChannel", 303},
+    {"flash.ui::GameInput", 304},
+    {"flash.text.engine::FontLookup", 305},
+    {"flash.utils::describeType", 306},
+    {"flash.display::JointStyle", 307},
+    {"flash.events::UncaughtErrorEvents", 308},
+    {"flash.events::UncaughtErrorEvent", 309},
 };
 
 // Class indices by name.
@@ -635,203 +649,210 @@ inline constexpr uint32_t flash_display_SimpleButton = 46;
 inline constexpr uint32_t flash_text_engine_TabStop = 47;
 inline constexpr uint32_t flash_display_IGraphicsPath = 48;
 inline constexpr uint32_t flash_display_GraphicsTrianglePath = 49;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 50;
-inline constexpr uint32_t flash_ui_Keyboard = 51;
-inline constexpr uint32_t flash_display_ShaderData = 52;
-inline constexpr uint32_t flash_display_CapsStyle = 53;
-inline constexpr uint32_t flash_events_ErrorEvent = 54;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 55;
-inline constexpr uint32_t flash_net_LocalConnection = 56;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 57;
-inline constexpr uint32_t flash_text_TextLineMetrics = 58;
-inline constexpr uint32_t flash_events_ProgressEvent = 59;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 60;
-inline constexpr uint32_t flash_geom_Matrix3D = 61;
-inline constexpr uint32_t flash_ui_GameInputDevice = 62;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 63;
-inline constexpr uint32_t flash_text_TextFormatAlign = 64;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 65;
-inline constexpr uint32_t flash_text_engine_FontPosture = 66;
-inline constexpr uint32_t flash_text_engine_TextRotation = 67;
-inline constexpr uint32_t ArgumentError = 68;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 69;
-inline constexpr uint32_t flash_events_NetStatusEvent = 70;
-inline constexpr uint32_t flash_filters_ShaderFilter = 71;
-inline constexpr uint32_t flash_display_Scene = 72;
-inline constexpr uint32_t flash_display_Shape = 73;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 74;
-inline constexpr uint32_t flash_display_Stage = 75;
-inline constexpr uint32_t flash_system_Capabilities = 76;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 77;
-inline constexpr uint32_t flash_utils_Endian = 78;
-inline constexpr uint32_t flash_text_TextField = 79;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 80;
-inline constexpr uint32_t flash_text_FontType = 81;
-inline constexpr uint32_t flash_media_ID3Info = 82;
-inline constexpr uint32_t flash_globalization_CollatorMode = 83;
-inline constexpr uint32_t flash_net_URLVariables = 84;
-inline constexpr uint32_t flash_globalization_Collator = 85;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 86;
-inline constexpr uint32_t flash_net_XMLSocket = 87;
-inline constexpr uint32_t flash_external_ExternalInterface = 88;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 89;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 90;
-inline constexpr uint32_t flash_text_engine_TextElement = 91;
-inline constexpr uint32_t flash_filters_BlurFilter = 92;
-inline constexpr uint32_t flash_utils_Dictionary = 93;
-inline constexpr uint32_t UninitializedError = 94;
-inline constexpr uint32_t flash_events_MouseEvent = 95;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 96;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 97;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 98;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 99;
-inline constexpr uint32_t ReferenceError = 100;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 101;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 102;
-inline constexpr uint32_t Function = 103;
-inline constexpr uint32_t flash_system_SecurityDomain = 104;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 105;
-inline constexpr uint32_t flash_errors_IOError = 106;
-inline constexpr uint32_t flash_errors_EOFError = 107;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 108;
-inline constexpr uint32_t flash_display_FrameLabel = 109;
-inline constexpr uint32_t flash_display_ShaderParameter = 110;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 111;
-inline constexpr uint32_t SyntaxError = 112;
-inline constexpr uint32_t flash_text_engine_FontDescription = 113;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 114;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 115;
-inline constexpr uint32_t Boolean = 116;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 117;
-inline constexpr uint32_t flash_display_GraphicsStroke = 118;
-inline constexpr uint32_t flash_events_GameInputEvent = 119;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 120;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 121;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 122;
-inline constexpr uint32_t flash_net_NetConnection = 123;
-inline constexpr uint32_t flash_system_WorkerDomain = 124;
-inline constexpr uint32_t flash_display_LineScaleMode = 125;
-inline constexpr uint32_t AS3_vec_Vector_int = 126;
-inline constexpr uint32_t flash_events_TimerEvent = 127;
-inline constexpr uint32_t flash_text_TextRun = 128;
-inline constexpr uint32_t flash_net_NetStream = 129;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 130;
-inline constexpr uint32_t flash_display3D_textures_Texture = 131;
-inline constexpr uint32_t flash_ui_MouseCursor = 132;
-inline constexpr uint32_t flash_net_URLLoader = 133;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 134;
-inline constexpr uint32_t flash_events_KeyboardEvent = 135;
-inline constexpr uint32_t flash_display_LoaderInfo = 136;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 137;
-inline constexpr uint32_t flash_ui_MouseCursorData = 138;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 139;
-inline constexpr uint32_t flash_display_Bitmap = 140;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 141;
-inline constexpr uint32_t flash_utils_ByteArray = 142;
-inline constexpr uint32_t flash_geom_Vector3D = 143;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 144;
-inline constexpr uint32_t flash_filters_BevelFilter = 145;
-inline constexpr uint32_t flash_ui_Multitouch = 146;
-inline constexpr uint32_t flash_system_LoaderContext = 147;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 148;
-inline constexpr uint32_t Number = 149;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 150;
-inline constexpr uint32_t flash_utils_Proxy = 151;
-inline constexpr uint32_t flash_utils_Timer = 152;
-inline constexpr uint32_t flash_geom_ColorTransform = 153;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 154;
-inline constexpr uint32_t RegExp = 155;
-inline constexpr uint32_t String = 156;
-inline constexpr uint32_t flash_text_StaticText = 157;
-inline constexpr uint32_t TypeError = 158;
-inline constexpr uint32_t flash_display_Loader = 159;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 160;
-inline constexpr uint32_t flash_display_PixelSnapping = 161;
-inline constexpr uint32_t flash_display_Stage3D = 162;
-inline constexpr uint32_t flash_display_ShaderPrecision = 163;
-inline constexpr uint32_t flash_display3D_Program3D = 164;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 165;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 166;
-inline constexpr uint32_t EvalError = 167;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 168;
-inline constexpr uint32_t flash_system_ApplicationDomain = 169;
-inline constexpr uint32_t flash_display_Shader = 170;
-inline constexpr uint32_t flash_display_Sprite = 171;
-inline constexpr uint32_t flash_text_StyleSheet = 172;
-inline constexpr uint32_t flash_filters_GlowFilter = 173;
-inline constexpr uint32_t flash_net_URLRequestHeader = 174;
-inline constexpr uint32_t flash_display_GradientType = 175;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 176;
-inline constexpr uint32_t flash_errors_StackOverflowError = 177;
-inline constexpr uint32_t flash_system_Security = 178;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 179;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 180;
-inline constexpr uint32_t flash_net_URLRequestMethod = 181;
-inline constexpr uint32_t flash_display_ShaderInput = 182;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 183;
-inline constexpr uint32_t flash_events_TouchEvent = 184;
-inline constexpr uint32_t flash_text_AntiAliasType = 185;
-inline constexpr uint32_t XMLList = 186;
-inline constexpr uint32_t flash_display3D_Context3D = 187;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 188;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 189;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 190;
-inline constexpr uint32_t flash_net_FileFilter = 191;
-inline constexpr uint32_t flash_ui_GameInputControl = 192;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 193;
-inline constexpr uint32_t flash_net_Responder = 194;
-inline constexpr uint32_t AS3_vec_Vector_double = 195;
-inline constexpr uint32_t flash_media_Sound = 196;
-inline constexpr uint32_t Namespace = 197;
-inline constexpr uint32_t flash_media_Video = 198;
-inline constexpr uint32_t flash_text_engine_TextBlock = 199;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 200;
-inline constexpr uint32_t flash_media_SoundTransform = 201;
-inline constexpr uint32_t flash_net_SharedObject = 202;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 203;
-inline constexpr uint32_t flash_text_engine_GroupElement = 204;
-inline constexpr uint32_t AS3_vec_Vector = 205;
-inline constexpr uint32_t flash_display_MovieClip = 206;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 207;
-inline constexpr uint32_t flash_events_IOErrorEvent = 208;
-inline constexpr uint32_t flash_events_StatusEvent = 209;
-inline constexpr uint32_t flash_net_FileReference = 210;
-inline constexpr uint32_t AS3_vec_Vector_uint = 211;
-inline constexpr uint32_t flash_ui_Mouse = 212;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 213;
-inline constexpr uint32_t flash_events_FocusEvent = 214;
-inline constexpr uint32_t DefinitionError = 215;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 216;
-inline constexpr uint32_t AS3_vec_Vector_object = 217;
-inline constexpr uint32_t flash_xml_XMLNode = 218;
-inline constexpr uint32_t flash_display_AVM1Movie = 219;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 220;
-inline constexpr uint32_t flash_display_ShaderParameterType = 221;
-inline constexpr uint32_t flash_media_SoundChannel = 222;
-inline constexpr uint32_t flash_geom_Transform = 223;
-inline constexpr uint32_t flash_text_TextFieldType = 224;
-inline constexpr uint32_t flash_display_InterpolationMethod = 225;
-inline constexpr uint32_t flash_geom_Rectangle = 226;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 227;
-inline constexpr uint32_t flash_display_TriangleCulling = 228;
-inline constexpr uint32_t VerifyError = 229;
-inline constexpr uint32_t flash_geom_Matrix = 230;
-inline constexpr uint32_t flash_display_GraphicsPath = 231;
-inline constexpr uint32_t URIError = 232;
-inline constexpr uint32_t flash_text_TextFormat = 233;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 234;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 235;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 236;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 237;
-inline constexpr uint32_t flash_text_engine_TextLine = 238;
-inline constexpr uint32_t flash_display_SpreadMethod = 239;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 240;
-inline constexpr uint32_t flash_system_MessageChannel = 241;
-inline constexpr uint32_t flash_ui_GameInput = 242;
-inline constexpr uint32_t flash_text_engine_FontLookup = 243;
-inline constexpr uint32_t flash_display_JointStyle = 244;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 245;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 246;
+inline constexpr uint32_t flash_events_ContextMenuEvent = 50;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 51;
+inline constexpr uint32_t flash_ui_Keyboard = 52;
+inline constexpr uint32_t flash_display_ShaderData = 53;
+inline constexpr uint32_t flash_display_CapsStyle = 54;
+inline constexpr uint32_t flash_events_ErrorEvent = 55;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 56;
+inline constexpr uint32_t flash_net_LocalConnection = 57;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 58;
+inline constexpr uint32_t flash_text_TextLineMetrics = 59;
+inline constexpr uint32_t flash_display_NativeMenu = 60;
+inline constexpr uint32_t flash_events_ProgressEvent = 61;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 62;
+inline constexpr uint32_t flash_geom_Matrix3D = 63;
+inline constexpr uint32_t flash_ui_GameInputDevice = 64;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 65;
+inline constexpr uint32_t flash_text_TextFormatAlign = 66;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 67;
+inline constexpr uint32_t flash_text_engine_FontPosture = 68;
+inline constexpr uint32_t flash_text_engine_TextRotation = 69;
+inline constexpr uint32_t ArgumentError = 70;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 71;
+inline constexpr uint32_t flash_events_NetStatusEvent = 72;
+inline constexpr uint32_t flash_filters_ShaderFilter = 73;
+inline constexpr uint32_t flash_display_Scene = 74;
+inline constexpr uint32_t flash_display_Shape = 75;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 76;
+inline constexpr uint32_t flash_display_Stage = 77;
+inline constexpr uint32_t flash_system_Capabilities = 78;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 79;
+inline constexpr uint32_t flash_utils_Endian = 80;
+inline constexpr uint32_t flash_text_TextField = 81;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 82;
+inline constexpr uint32_t flash_text_FontType = 83;
+inline constexpr uint32_t flash_media_ID3Info = 84;
+inline constexpr uint32_t flash_globalization_CollatorMode = 85;
+inline constexpr uint32_t flash_net_URLVariables = 86;
+inline constexpr uint32_t flash_globalization_Collator = 87;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 88;
+inline constexpr uint32_t flash_net_XMLSocket = 89;
+inline constexpr uint32_t flash_external_ExternalInterface = 90;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 91;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 92;
+inline constexpr uint32_t flash_text_engine_TextElement = 93;
+inline constexpr uint32_t flash_filters_BlurFilter = 94;
+inline constexpr uint32_t flash_utils_Dictionary = 95;
+inline constexpr uint32_t UninitializedError = 96;
+inline constexpr uint32_t flash_events_MouseEvent = 97;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 98;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 99;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 100;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 101;
+inline constexpr uint32_t ReferenceError = 102;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 103;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 104;
+inline constexpr uint32_t Function = 105;
+inline constexpr uint32_t flash_system_SecurityDomain = 106;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 107;
+inline constexpr uint32_t flash_errors_IOError = 108;
+inline constexpr uint32_t flash_errors_EOFError = 109;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 110;
+inline constexpr uint32_t flash_display_FrameLabel = 111;
+inline constexpr uint32_t flash_ui_ContextMenu = 112;
+inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 113;
+inline constexpr uint32_t flash_display_ShaderParameter = 114;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 115;
+inline constexpr uint32_t SyntaxError = 116;
+inline constexpr uint32_t flash_text_engine_FontDescription = 117;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 118;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 119;
+inline constexpr uint32_t Boolean = 120;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 121;
+inline constexpr uint32_t flash_display_GraphicsStroke = 122;
+inline constexpr uint32_t flash_events_GameInputEvent = 123;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 124;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 125;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 126;
+inline constexpr uint32_t flash_net_NetConnection = 127;
+inline constexpr uint32_t flash_system_WorkerDomain = 128;
+inline constexpr uint32_t flash_display_LineScaleMode = 129;
+inline constexpr uint32_t AS3_vec_Vector_int = 130;
+inline constexpr uint32_t flash_events_TimerEvent = 131;
+inline constexpr uint32_t flash_text_TextRun = 132;
+inline constexpr uint32_t flash_net_NetStream = 133;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 134;
+inline constexpr uint32_t flash_display3D_textures_Texture = 135;
+inline constexpr uint32_t flash_ui_MouseCursor = 136;
+inline constexpr uint32_t flash_net_URLLoader = 137;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 138;
+inline constexpr uint32_t flash_events_KeyboardEvent = 139;
+inline constexpr uint32_t flash_display_LoaderInfo = 140;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 141;
+inline constexpr uint32_t flash_ui_MouseCursorData = 142;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 143;
+inline constexpr uint32_t flash_display_Bitmap = 144;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 145;
+inline constexpr uint32_t flash_utils_ByteArray = 146;
+inline constexpr uint32_t flash_geom_Vector3D = 147;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 148;
+inline constexpr uint32_t flash_filters_BevelFilter = 149;
+inline constexpr uint32_t flash_ui_Multitouch = 150;
+inline constexpr uint32_t flash_system_LoaderContext = 151;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 152;
+inline constexpr uint32_t Number = 153;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 154;
+inline constexpr uint32_t flash_utils_Proxy = 155;
+inline constexpr uint32_t flash_utils_Timer = 156;
+inline constexpr uint32_t flash_geom_ColorTransform = 157;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 158;
+inline constexpr uint32_t RegExp = 159;
+inline constexpr uint32_t String = 160;
+inline constexpr uint32_t flash_text_StaticText = 161;
+inline constexpr uint32_t TypeError = 162;
+inline constexpr uint32_t flash_display_Loader = 163;
+inline constexpr uint32_t flash_display_NativeMenuItem = 164;
+inline constexpr uint32_t flash_ui_ContextMenuItem = 165;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 166;
+inline constexpr uint32_t flash_display_PixelSnapping = 167;
+inline constexpr uint32_t flash_display_Stage3D = 168;
+inline constexpr uint32_t flash_display_ShaderPrecision = 169;
+inline constexpr uint32_t flash_display3D_Program3D = 170;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 171;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 172;
+inline constexpr uint32_t EvalError = 173;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 174;
+inline constexpr uint32_t flash_system_ApplicationDomain = 175;
+inline constexpr uint32_t flash_display_Shader = 176;
+inline constexpr uint32_t flash_display_Sprite = 177;
+inline constexpr uint32_t flash_text_StyleSheet = 178;
+inline constexpr uint32_t flash_filters_GlowFilter = 179;
+inline constexpr uint32_t flash_net_URLRequestHeader = 180;
+inline constexpr uint32_t flash_display_GradientType = 181;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 182;
+inline constexpr uint32_t flash_errors_StackOverflowError = 183;
+inline constexpr uint32_t flash_system_Security = 184;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 185;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 186;
+inline constexpr uint32_t flash_net_URLRequestMethod = 187;
+inline constexpr uint32_t flash_display_ShaderInput = 188;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 189;
+inline constexpr uint32_t flash_events_TouchEvent = 190;
+inline constexpr uint32_t flash_text_AntiAliasType = 191;
+inline constexpr uint32_t XMLList = 192;
+inline constexpr uint32_t flash_display3D_Context3D = 193;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 194;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 195;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 196;
+inline constexpr uint32_t flash_net_FileFilter = 197;
+inline constexpr uint32_t flash_ui_GameInputControl = 198;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 199;
+inline constexpr uint32_t flash_net_Responder = 200;
+inline constexpr uint32_t AS3_vec_Vector_double = 201;
+inline constexpr uint32_t flash_media_Sound = 202;
+inline constexpr uint32_t Namespace = 203;
+inline constexpr uint32_t flash_media_Video = 204;
+inline constexpr uint32_t flash_text_engine_TextBlock = 205;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 206;
+inline constexpr uint32_t flash_media_SoundTransform = 207;
+inline constexpr uint32_t flash_net_SharedObject = 208;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 209;
+inline constexpr uint32_t flash_text_engine_GroupElement = 210;
+inline constexpr uint32_t AS3_vec_Vector = 211;
+inline constexpr uint32_t flash_display_MovieClip = 212;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 213;
+inline constexpr uint32_t flash_events_IOErrorEvent = 214;
+inline constexpr uint32_t flash_events_StatusEvent = 215;
+inline constexpr uint32_t flash_net_FileReference = 216;
+inline constexpr uint32_t AS3_vec_Vector_uint = 217;
+inline constexpr uint32_t flash_ui_Mouse = 218;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 219;
+inline constexpr uint32_t flash_events_FocusEvent = 220;
+inline constexpr uint32_t DefinitionError = 221;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 222;
+inline constexpr uint32_t AS3_vec_Vector_object = 223;
+inline constexpr uint32_t flash_xml_XMLNode = 224;
+inline constexpr uint32_t flash_display_AVM1Movie = 225;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 226;
+inline constexpr uint32_t flash_display_ShaderParameterType = 227;
+inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 228;
+inline constexpr uint32_t flash_media_SoundChannel = 229;
+inline constexpr uint32_t flash_geom_Transform = 230;
+inline constexpr uint32_t flash_text_TextFieldType = 231;
+inline constexpr uint32_t flash_display_InterpolationMethod = 232;
+inline constexpr uint32_t flash_geom_Rectangle = 233;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 234;
+inline constexpr uint32_t flash_display_TriangleCulling = 235;
+inline constexpr uint32_t VerifyError = 236;
+inline constexpr uint32_t flash_geom_Matrix = 237;
+inline constexpr uint32_t flash_display_GraphicsPath = 238;
+inline constexpr uint32_t URIError = 239;
+inline constexpr uint32_t flash_text_TextFormat = 240;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 241;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 242;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 243;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 244;
+inline constexpr uint32_t flash_text_engine_TextLine = 245;
+inline constexpr uint32_t flash_display_SpreadMethod = 246;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 247;
+inline constexpr uint32_t flash_system_MessageChannel = 248;
+inline constexpr uint32_t flash_ui_GameInput = 249;
+inline constexpr uint32_t flash_text_engine_FontLookup = 250;
+inline constexpr uint32_t flash_display_JointStyle = 251;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 252;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 253;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -75,6 +75,17 @@ struct ContextMenuFacts {
     pennon_render::StageQuality quality = pennon_render::StageQuality::High;
 };
 
+// What the movie makes of its menu: no items at all, the built-in switches
+// its menu object allows (none: the host's), and its own items with callbacks.
+struct MovieMenu {
+    bool no_items = false;
+    std::optional<BuiltinItemFlags> switches;
+    // An item whose caption is already in the menu is left out.
+    bool unique_captions = false;
+    std::vector<ContextMenuItem> items;
+    std::vector<ContextMenuCallback> callbacks;
+};
+
 struct ContextMenuState {
     std::vector<ContextMenuItem> items;
     std::vector<ContextMenuCallback> callbacks;

@@ -1,5 +1,7 @@
 // The context menu the host shows: built when it opens, an item run by index,
 // forgotten when it closes.
+#include <algorithm>
+
 #include "base/log.hpp"
 #include "core/backend/ui.hpp"
 #include "core/input/input_intake.hpp"
@@ -13,12 +15,29 @@ const ContextMenuState& Player::prepare_context_menu(const BuiltinItemFlags& fla
     ContextMenuFacts facts;
     facts.language = ui_->language();
     facts.clipboard_available = ui_->clipboard_available();
+    MovieMenu movie;
     mutate_with_update_context([&](UpdateContext& ctx) {
         facts.quality = ctx.root.stage_settings.quality;
         input_service_->menu_facts(ctx, facts);
+        input_service_->movie_menu(ctx, movie);
     });
     ContextMenuState state;
-    state.build_builtin_items(flags, facts);
+    if (!movie.no_items) {
+        BuiltinItemFlags allowed = flags;
+        if (const auto& s = movie.switches) {
+            // A menu object of the movie keeps only these three.
+            allowed.print = allowed.print && s->print;
+            allowed.quality = allowed.quality && s->quality;
+            allowed.zoom = allowed.zoom && s->zoom;
+            allowed.forward_and_back = allowed.loop = allowed.play = allowed.rewind = allowed.save = false;
+        }
+        state.build_builtin_items(allowed, facts);
+        for (std::size_t i = 0; i < movie.items.size(); ++i) {
+            const auto same = [&](const ContextMenuItem& e) { return e.caption == movie.items[i].caption; };
+            if (movie.unique_captions && std::ranges::any_of(state.items, same)) continue;
+            state.push(movie.items[i], movie.callbacks[i]);
+        }
+    }
     return input_intake().menu.emplace(std::move(state));
 }
 
@@ -33,6 +52,8 @@ void Player::run_context_menu_callback(std::size_t index) {
     }
     const ContextMenuCallback callback = menu->callbacks[index];
     using A = ContextMenuAction;
+    // A disabled item of the movie's is shown but does nothing.
+    if ((callback.action == A::Avm1Custom || callback.action == A::Avm2Custom) && !menu->items[index].enabled) return;
     switch (callback.action) {
         case A::QualityLow: set_quality(StageQuality::Low); break;
         case A::QualityMedium: set_quality(StageQuality::Medium); break;

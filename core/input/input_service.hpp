@@ -108,6 +108,8 @@ public:
 
     // Context menu: what the built-in items read, and what they do.
     virtual void menu_facts(UpdateContext& /*ctx*/, ContextMenuFacts& /*facts*/) {}
+    // The movie's own part of the menu, asked as it opens.
+    virtual void movie_menu(UpdateContext& /*ctx*/, MovieMenu& /*menu*/) {}
     virtual void root_play(UpdateContext& /*ctx*/) {}
     // Stops the root clip and its streaming sound.
     virtual void root_stop(UpdateContext& /*ctx*/) {}

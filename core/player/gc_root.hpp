@@ -83,6 +83,9 @@ struct GcRootData {
     // tick core/streams gives each; none until a stream is made.
     std::vector<pennon_gc::GcErased> playing_streams;
     void (*tick_net_stream)(UpdateContext& ctx, pennon_gc::GcErased stream, double dt_ms) = nullptr;
+    // The open context menu's owner (first) and its custom items' objects,
+    // which the menu's callbacks name by index.
+    std::vector<pennon_gc::GcErased> context_menu_objects;
     // Script objects that work outside the arena (a pending load) keeps alive.
     pennon_gc::DynamicRootSet dynamic_roots;
     // The host's low-memory notice: the next collection step is a full one.
@@ -113,6 +116,7 @@ struct GcRootData {
         t.visit(library);
         t.visit(load_manager);
         t.visit(playing_streams);
+        t.visit(context_menu_objects);
         t.visit(net_connections);
         t.visit(sockets);
         t.visit(local_connections);

@@ -286,6 +286,19 @@ struct ScriptEventResult {
     bool cancelled = false;
 };
 
+// An ActionScript 3 context menu as it opens: its built-in switches and its
+// custom items, each with the item object a choice is sent to.
+struct ScriptContextMenu {
+    bool print = true, quality = true, zoom = true;
+    struct Item {
+        std::string caption;
+        bool enabled = false;
+        bool separator_before = false;
+        pennon_gc::GcErased object;
+    };
+    std::vector<Item> items;
+};
+
 class Avm2Side {
 public:
     virtual ~Avm2Side() = default;
@@ -394,6 +407,15 @@ public:
                                                             pennon_gc::GcErased /*stage_object*/) {
         return std::nullopt;
     }
+    // Sends "menuSelect" to an ActionScript 3 context menu opened over `owner`,
+    // then reads its stored fields; false when `menu` is not a ContextMenu.
+    virtual bool open_context_menu(UpdateContext& /*ctx*/, pennon_gc::GcErased /*menu*/, pennon_gc::GcErased /*owner*/,
+                                   ScriptContextMenu& /*out*/) {
+        return false;
+    }
+    // Sends "menuItemSelect" to a chosen item of that menu.
+    virtual void select_context_menu_item(UpdateContext& /*ctx*/, pennon_gc::GcErased /*item*/,
+                                          pennon_gc::GcErased /*owner*/) {}
     // Any slot of a script object by index in its class's slot layout;
     // nothing when the object has no such slot.
     virtual std::optional<ScriptValue> get_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/,

@@ -15,6 +15,7 @@
 #include "core/seams/script_seams.hpp"
 #include "core/timeline/edit_text_menu.hpp"
 #include "core/timeline/edit_text_object.hpp"
+#include "core/timeline/movie_menu.hpp"
 #include "core/timeline/pointer.hpp"
 #include "wstr/utf8.hpp"
 
@@ -303,6 +304,19 @@ public:
 
     void menu_facts(UpdateContext& ctx, pennon_core::ContextMenuFacts& facts) override {
         pennon_timeline::edit_text_menu_facts(ctx, facts);
+        pennon_timeline::root_clip_menu_facts(ctx, facts);
+    }
+    void movie_menu(UpdateContext& ctx, pennon_core::MovieMenu& menu) override {
+        pennon_timeline::movie_menu(ctx, menu);
+    }
+    void root_play(UpdateContext& ctx) override { pennon_timeline::menu_root_play(ctx, true); }
+    void root_stop(UpdateContext& ctx) override { pennon_timeline::menu_root_play(ctx, false); }
+    void root_rewind(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, 0); }
+    void root_next_frame(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, 1); }
+    void root_prev_frame(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, -1); }
+    void run_custom_item(UpdateContext& ctx, const pennon_core::ContextMenuCallback& item) override {
+        pennon_timeline::run_movie_menu_item(ctx, item);
+        run_queued_actions(ctx);
     }
     void text_control(UpdateContext& ctx, pennon_core::TextMenuCommand command) override {
         pennon_timeline::edit_text_menu_command(ctx, command);

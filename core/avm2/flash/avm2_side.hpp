@@ -44,6 +44,10 @@ public:
     void dispatch_root_progress(pennon_core::UpdateContext& ctx, std::uint32_t bytes_loaded,
                                 std::uint32_t bytes_total) override;
     bool fire_init_and_complete_events(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info) override;
+    bool open_context_menu(pennon_core::UpdateContext& ctx, pennon_gc::GcErased menu, pennon_gc::GcErased owner,
+                           pennon_core::ScriptContextMenu& out) override;
+    void select_context_menu_item(pennon_core::UpdateContext& ctx, pennon_gc::GcErased item,
+                                  pennon_gc::GcErased owner) override;
     std::optional<pennon_core::ScriptValue> get_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object,
                                                      std::uint32_t index) override;
     void set_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index,

@@ -133,9 +133,12 @@ TEST(TextFieldCursor, HandOverLinksIBeamOverTheRest) {
 TEST(TextFieldMenu, ItemsFollowTheFieldAndRunItsCommands) {
     MenuPlayer p("Hello world", 0, "edit", true);
     ASSERT_TRUE(p.h);
-    // Before any click no field has the focus: no text items.
+    // Before any click no field has the focus: the root clip's items, no text items.
+    const std::vector<std::string> root_items = {"-Play on",         "-Rewind off",      "Forward on",
+                                                 "Back off",         "-Quality: Low on", "Quality: Medium on",
+                                                 "Quality: High off"};
     p.h->player().handle_event(pe::MouseMove{250, 15});
-    EXPECT_EQ(p.menu(), std::vector<std::string>{});
+    EXPECT_EQ(p.menu(), root_items);
     // A click puts a caret in the field: nothing to cut or copy.
     p.click(250, 15);
     EXPECT_EQ(p.menu(), (std::vector<std::string>{"-Cut off", "Copy off", "Paste off", "Delete on", "-Select All on"}));
@@ -146,7 +149,7 @@ TEST(TextFieldMenu, ItemsFollowTheFieldAndRunItsCommands) {
     EXPECT_NE(std::find(p.ui->begin(), p.ui->end(), "clipboard Hello world"), p.ui->end());
     // The focused field is not under the mouse over the other field.
     p.h->player().handle_event(pe::MouseMove{250, 90});
-    EXPECT_EQ(p.menu(), std::vector<std::string>{});
+    EXPECT_EQ(p.menu(), root_items);
 }
 
 TEST(TextFieldMenu, PasswordAndReadOnlyFields) {
