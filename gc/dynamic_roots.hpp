@@ -1,6 +1,6 @@
 #pragma once
 // Strong handles that live outside the arena between mutate calls (futures,
-// inspector handles). A DynamicRootSet is a traced value kept in the root (or
+// debug windows' handles). A DynamicRootSet is a traced value kept in the root (or
 // in an object reachable from it); `stash` gives a DynamicRoot, a copyable
 // handle that may be kept anywhere and keeps its object alive until its last
 // copy is dropped; `fetch` turns it back into a Gc inside a later mutate call.

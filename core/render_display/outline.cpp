@@ -1,4 +1,4 @@
-// Rectangle outlines (focus highlights, inspector boxes), and whether an
+// Rectangle outlines (focus highlights, debug-window boxes), and whether an
 // object is drawn as part of the stage.
 #include <algorithm>
 #include <climits>

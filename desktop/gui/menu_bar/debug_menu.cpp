@@ -21,7 +21,7 @@ bool root_is_a_movie_clip(pennon_core::Player& player) {
 }  // namespace
 
 void MenuBar::debug_menu(MainPlayer* main) {
-    // The inspector handles the queue, in order, at its next showing.
+    // The debug windows handle the queue, in order, at its next showing.
     const auto queue = [&](DebugMessage message) {
         if (main) main->debug_ui.queue.push_back(message);
     };

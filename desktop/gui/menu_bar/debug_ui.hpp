@@ -1,6 +1,6 @@
 #pragma once
-// The debug inspector's side that the menus write: its queue of requests,
-// handled in order when the inspector next shows. The inspector's windows
+// The debug windows' side that the menus write: its queue of requests,
+// handled in order when the debug windows next show. Those windows
 // read the queue; the menus only append.
 #include <vector>
 

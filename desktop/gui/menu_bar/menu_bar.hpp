@@ -24,7 +24,7 @@ class Player;
 
 namespace pennon_gui {
 
-// The main player, locked by the caller for the frame, and its inspector's queue.
+// The main player, locked by the caller for the frame, and its debug windows' queue.
 struct MainPlayer {
     pennon_core::Player& player;
     DebugUi& debug_ui;

@@ -80,7 +80,7 @@ public:
 
     // The in-window menu bar, drawn only while the show-menu flag is set (the
     // controller never sets it); its requests' data, the window's dialogs it
-    // writes and the main player's inspector queue.
+    // writes and the main player's debug-window queue.
     MenuBar& menu_bar() { return *menu_bar_; }
     const std::shared_ptr<MenuMailbox>& menu_mailbox() const { return menu_mailbox_; }
     Dialogs& dialogs() { return *dialogs_; }

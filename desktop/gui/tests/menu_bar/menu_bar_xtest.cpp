@@ -237,7 +237,7 @@ TEST_F(MenuBarHost, SuspendStepOnceAndResumeRunNoFrameOneFrameThenFramesAgain) {
     EXPECT_EQ(run_ticks(3).size(), 3u);
 }
 
-TEST_F(MenuBarHost, DebugItemsQueueTheInspectorsMessagesInOrder) {
+TEST_F(MenuBarHost, DebugItemsQueueTheDebugWindowsMessagesInOrder) {
     open_movie();
     for (const char* item : {"View Stage Info", "View Root MovieClip", "Show Domains", "Search Display Objects"}) {
         open_menu("Debug Tools");
