@@ -118,6 +118,9 @@ public:
         fetch_runs_for_test_ = std::move(make);
     }
     bool fetch_check_running() const { return fetch_check_.has_value(); }
+    // The advanced blend equations' family rule reads this instead of the
+    // device set (tests: lavapipe offers no equations, so its rule always fires).
+    void set_advanced_rule_for_test(std::optional<std::string> reason) { advanced_rule_for_test_ = std::move(reason); }
     // The side lent to an operation, or why there is none.
     std::expected<std::reference_wrapper<GpuSide>, pennon_render::Error> gpu_for(std::string_view what);
     // Reads a GPU drawing into a bitmap back into its CPU pixels.
@@ -258,6 +261,7 @@ private:
     std::optional<self_check::FetchCheck> fetch_check_;
     const pennon_render_gpu::Descriptors* fetch_decided_for_ = nullptr;
     std::function<std::unique_ptr<self_check::FetchRuns>()> fetch_runs_for_test_;
+    std::optional<std::optional<std::string>> advanced_rule_for_test_;
     // The blank-frame self-check (blank_check_join.cpp).
     void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);
     void compare_cpu_cells(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height);

@@ -5,10 +5,12 @@
 
 #include "base/log.hpp"
 #include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/frame/blend_ways.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/hybrid/notes/gpu_note.hpp"
 #include "render/software/hybrid/notes/hang_record.hpp"
 #include "render/software/hybrid/notes/note_file.hpp"
+#include "render/software/hybrid/self_check/advanced_rules.hpp"
 
 #ifndef PENNON_HYBRID_VERSION
 #define PENNON_HYBRID_VERSION "0"
@@ -21,6 +23,16 @@ namespace blank_check = ::pennon_render_software::self_check;
 namespace {
 
 constexpr std::string_view kNotesTarget = "pennon_render_software::hybrid";
+
+// The family rule that keeps the advanced blend equations off on this device
+// set, from what it offers and whether framebuffer fetch draws its complex blends.
+std::optional<std::string> advanced_rule_of(pennon_render_gpu::Descriptors& device) {
+    hybrid::self_check::AdvancedDevice facts;
+    facts.info = device.info;
+    facts.has_equations = device.device && (device.device.features() & pennon_webgpu::FeatureAdvancedBlend) != 0;
+    facts.fetch_draws_blends = pennon_render_gpu::blend_facts(device).fetch_usable;
+    return hybrid::self_check::advanced_off_reason(facts);
+}
 
 }  // namespace
 
@@ -37,6 +49,7 @@ void HybridRenderBackend::open_notes_at_attach() {
     in.version = PENNON_HYBRID_VERSION;
     in.raster_off = raster_off_;
     if (router_.pin() == Route::Cpu) in.kept_from_gpu = std::string("PENNON_ROUTE=cpu");
+    in.advanced_device_reason = advanced_rule_for_test_ ? *advanced_rule_for_test_ : advanced_rule_of(*gpu_.device);
     notes_ = open_device_notes(in);
     raster_off_ = notes_->raster_off;
     join_hang_notes();

@@ -25,6 +25,8 @@ TEST(HybridAdvancedBlends, TheSelfCheckStartsWithTheSideAndIsAnsweredAtLaterFram
     ASSERT_TRUE(d);
     auto b = hy::HybridRenderBackend::with_raster_thread_bench(32, 32, folder.path());
     b->set_picture_hook([](auto, auto, auto, auto) {});
+    // No family rule, as on a GL PowerVR.
+    b->set_advanced_rule_for_test(std::nullopt);
     b->attach_device(d);
     ASSERT_TRUE(b->device_notes().has_value());
     ASSERT_TRUE(b->device_notes()->advanced.check_due());
@@ -48,6 +50,27 @@ TEST(HybridAdvancedBlends, TheSelfCheckStartsWithTheSideAndIsAnsweredAtLaterFram
     std::size_t said = 0;
     for (const auto& l : lines.lines()) said += l.find("self-check started on") != std::string::npos;
     EXPECT_EQ(said, 1u);
+}
+
+// The device set's own facts reach the verdict: lavapipe offers no advanced
+// blend equations, so their family rule keeps them off with no note and no
+// self-check.
+TEST(HybridAdvancedBlends, TheDeviceSetsRuleKeepsThemOffOnLavapipe) {
+    NoteFolder folder;
+    auto d = open_integrated();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->device.features() & pennon_webgpu::FeatureAdvancedBlend, 0u) << "this driver offers the equations";
+    auto b = hy::HybridRenderBackend::with_raster_thread_bench(32, 32, folder.path());
+    b->set_picture_hook([](auto, auto, auto, auto) {});
+    b->attach_device(d);
+    ASSERT_TRUE(b->device_notes().has_value());
+    EXPECT_EQ(b->device_notes()->advanced.outcome, hy::AdvancedVerdict::Outcome::DeviceOff);
+    EXPECT_FALSE(b->device_notes()->advanced.check_due());
+    EXPECT_FALSE(d->advanced_blends_on.load());
+    auto bitmap = *b->register_bitmap(solid(8, 8, {255, 0, 0, 255}));
+    b->set_side_for_test(hy::Side::Gpu);
+    b->submit_frame(swf::Color{255, 255, 255, 255}, bitmap_frame(bitmap), {});
+    EXPECT_FALSE(advanced_note_in(folder).has_value());
 }
 
 }  // namespace
