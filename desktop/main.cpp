@@ -29,12 +29,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "The game launcher is not available in this build yet: give a movie to play.\n");
         return 1;
     }
-    // Local movies play in the window; loading from the network comes later.
-    auto app = [](const GlobalPreferences& prefs, EventQueue& loop) {
-        if (prefs.cli().movie && prefs.cli().movie->scheme() == "file") return pennon_window::window_app(prefs, loop);
-        return no_player_app(prefs, loop);
-    };
-    auto status = run(std::move(opt), app);
+    auto status = run(std::move(opt), pennon_window::window_app);
     if (!status) {
         std::fprintf(stderr, "%s\n", status.error().display_chain().c_str());
         show_error(fmt::format("{} couldn't go on.\n\n{:#}", product_title, status.error()));

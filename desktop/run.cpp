@@ -63,13 +63,6 @@ void run_records(const Opt& opt, const std::filesystem::path& log) {
 
 }  // namespace
 
-std::expected<int, pennon::Error> no_player_app(const GlobalPreferences&, EventQueue&) {
-    constexpr std::string_view message = "Playing a movie is not available in this build yet.";
-    PENNON_ERROR(target, "{}", message);
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
-    return 1;
-}
-
 std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     // What the command line holds for servers stays out of every log line.
     if (opt.cookie) pennon::log::add_secret(*opt.cookie);

@@ -17,9 +17,6 @@ namespace pennon_desktop {
 // process's exit status. This is where the window and its players come in.
 using App = std::function<std::expected<int, pennon::Error>(const GlobalPreferences&, EventQueue&)>;
 
-// The application of this build: it has no player yet, so it says so.
-std::expected<int, pennon::Error> no_player_app(const GlobalPreferences& prefs, EventQueue& loop);
-
 // The exit status of the run, or the start-up error.
 std::expected<int, pennon::Error> run(Opt opt, const App& app);
 

@@ -205,13 +205,4 @@ TEST(Process, SecretsStayOutOfLogsAndRecordsWhichArePrivate) {
     EXPECT_NE(record.find("https://example.org/game.swf"), std::string::npos) << record;
 }
 
-TEST(Process, TheExecutableSaysPlayingIsNotAvailableYet) {
-    Home home;
-    Child c = start(home, PENNON_EXECUTABLE, {"https://example.org/game.swf"});
-    int status = wait_exit(c);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_NE(read_file(c.output).find("Playing a movie is not available in this build yet."), std::string::npos);
-}
-
 }  // namespace

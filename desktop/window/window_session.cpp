@@ -126,8 +126,10 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> WindowSession::make_mo
     PlayerController& controller = *controller_;
     auto alive = [&controller](PlayerId id) { return controller.has_player(id); };
     ActivePlayer& main = *controller.current_player();
-    // Local loads finish within their first polls; the window is fitted to the movie.
-    while (!main.root_load().done && tasks_->run_scheduled(alive) > 0) {}
+    // The window is fitted to the movie, so it waits for the root movie: a
+    // local one is in after its first polls, one from the network when its
+    // fetch wakes the task again.
+    wait_for_root_movie(main, alive);
     const RootLoad& root = main.root_load();
     if (root.error) return std::unexpected(pennon::Error(*root.error));
     const std::optional<swf::HeaderExt> header = take_movie_header(loop_);
@@ -137,6 +139,22 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> WindowSession::make_mo
     auto player = core_of(main, *header);
     main_movie_ = player->movie();
     return player;
+}
+
+void WindowSession::wait_for_root_movie(ActivePlayer& main, const std::function<bool(PlayerId)>& alive) {
+    using pennon_desktop::PennonEvent;
+    std::vector<pennon_desktop::UserEvent> kept;
+    while (!main.root_load().done) {
+        if (tasks_->run_scheduled(alive) > 0) continue;
+        pennon_desktop::UserEvent e = loop_.wait_event();
+        if (e.kind == PennonEvent::PollTask) continue;
+        const bool ends = e.kind == PennonEvent::MovieLoadFailed || e.kind == PennonEvent::TerminateRequested ||
+                          e.kind == PennonEvent::ExitRequested;
+        kept.push_back(std::move(e));
+        if (ends) break;
+    }
+    // What came meanwhile is the loop's again, in its order.
+    for (auto& e : kept) loop_.post(std::move(e));
 }
 
 bool WindowSession::restart() {

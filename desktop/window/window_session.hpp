@@ -5,7 +5,9 @@
 // and each turn of the window is followed by the woken tasks. When it ends,
 // the window goes first and late events are drained on the main thread.
 #include <chrono>
+#include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,8 +27,10 @@ struct WindowSlot;
 }
 }  // namespace pennon_desktop
 namespace pennon_player {
+class ActivePlayer;
 class PlayerController;
 class TaskPool;
+using PlayerId = std::uint64_t;
 }  // namespace pennon_player
 
 namespace pennon_gui {
@@ -66,6 +70,10 @@ private:
     // The movie made on the window's graphics, loaded, and its main player.
     std::expected<std::unique_ptr<CorePlayer>, pennon::Error> make_movie(pennon_gui::GuiController& gui);
     std::unique_ptr<CorePlayer> select_tab(std::size_t index);
+    // Polls the woken loads, waiting on the loop between them, until the main
+    // player's root movie is in or failed (or the program is to end).
+    void wait_for_root_movie(pennon_player::ActivePlayer& main,
+                             const std::function<bool(pennon_player::PlayerId)>& alive);
 
     const pennon_desktop::GlobalPreferences& prefs_;
     pennon_desktop::EventQueue& loop_;

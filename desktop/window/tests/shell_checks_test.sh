@@ -5,10 +5,11 @@
 # frame (1 per channel) before and after a resize, two companions as tabs
 # read by OCR (English and German) and switched by a click, GPU losses through
 # the device-lost hook (recovery, the notice, the picture again; four in a
-# minute end the run with status 70), and a trial cut short by SIGKILL.
+# minute end the run with status 70), a trial cut short by SIGKILL, and the
+# demo fetched over HTTP from a loopback server.
 # Every wait is on the player's log, a file or a window; none on a sleep alone.
 # Usage: shell_checks_test.sh PENNON HARNESS MOVIE COMPANION [SECTION]
-# (SECTION: demo, tabs, gpu-loss or trials; all of them without one)
+# (SECTION: demo, tabs, gpu-loss, trials or http; all of them without one)
 set -Eeuo pipefail
 pennon="$1" harness="$2" movie="$3" companion="$4" section="${5:-all}"
 work="$(mktemp -d)" pid=""
@@ -215,5 +216,24 @@ grep -q "Trying vulkan ended the program before (1 time), so it's tried last for
     fail "the next start doesn't say the trial ended the program"
 stop
 echo "trials: the killed trial is counted"
+fi
+# --- A movie from the network: the window waits for it and shows it.
+if wants http; then
+fresh_home
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$(dirname "$movie")" >"$work/http" 2>&1 &
+server=$!
+for _ in $(seq 1 5000); do grep -q "Serving HTTP" "$work/http" && break; sleep 0.002; done
+port="$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/http" | head -n 1)"
+[[ -n "$port" ]] || fail "the test's server didn't start: $(cat "$work/http")"
+start "http://127.0.0.1:$port/$(basename "$movie")"
+wait_line "First movie frame presented: surface 400x300 "
+shows_a_frame
+stop
+grep -q "GET /$(basename "$movie") HTTP" "$work/http" || fail "the movie wasn't fetched from the server"
+echo "http: $(basename "$best") on screen"
+# A missing movie ends the run with the load's error, not a wait.
+"$pennon" "http://127.0.0.1:$port/missing.swf" >"$work/log" 2>&1 && fail "a missing movie played"
+grep -q "404 Not Found" "$work/log" || fail "no 404 line for the missing movie"
+kill "$server"
 fi
 echo "ok"
