@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <future>
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
@@ -140,12 +141,18 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
     if (config.resources) set_icon(w->window_, *config.resources);
     if (config.window_slot) config.window_slot->window = w->window_;
-    w->fonts_ = std::make_unique<pennon_frontend::SystemFonts>(pennon_frontend::SystemFonts::list_fontconfig_faces());
+    // The system's fonts are listed while the graphics are set up; the GUI's fonts wait for them.
+    auto listing = std::async(std::launch::async, [] { return pennon_frontend::SystemFonts::list_fontconfig_faces(); });
     pennon_desktop::EventLoopProxy proxy(config.user_events ? config.user_events->weak_from_this()
                                                             : std::weak_ptr<pennon_desktop::EventQueue>());
     // The preferences outlive the window: a pointer that owns nothing.
     std::shared_ptr<const pennon_desktop::GlobalPreferences> prefs(std::shared_ptr<void>(), config.prefs);
-    auto gui = pennon_gui::GuiController::new_(w->window_, std::move(proxy), std::move(prefs), w->fonts_.get());
+    MainWindow* listed = w.get();
+    auto gui = pennon_gui::GuiController::new_(
+        w->window_, std::move(proxy), std::move(prefs), [listed, &listing]() -> const pennon_frontend::SystemFonts* {
+            listed->fonts_ = std::make_unique<pennon_frontend::SystemFonts>(listing.get());
+            return listed->fonts_.get();
+        });
     if (!gui) return std::unexpected(pennon::Error(gui.error()));
     w->gui_ = std::move(*gui);
     MainWindow* me = w.get();

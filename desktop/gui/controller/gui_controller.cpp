@@ -35,7 +35,7 @@ constexpr const char* kControllerTarget = "pennon_gui::controller";
 std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
     SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
-    const pennon_frontend::SystemFonts* system_fonts) {
+    const std::function<const pennon_frontend::SystemFonts*()>& system_fonts) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     const auto handle = window_handle(window);
@@ -48,7 +48,7 @@ std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
         PendingTrial{std::move(setup->backend_trials), std::move(setup->trial), setup->first_frame_at,
                      std::move(setup->api_name), setup->in_place_of_held}};
     return std::make_unique<GuiController>(window, std::move(proxy), std::move(preferences), std::move(graphics),
-                                           system_fonts);
+                                           system_fonts ? system_fonts() : nullptr);
 }
 
 GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,

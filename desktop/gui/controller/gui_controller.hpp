@@ -95,10 +95,12 @@ public:
 
     // Graphics set-up on the window, then the controller; the set-up's error
     // ("No graphics backend of {} could draw to the window") when none drew.
+    // `system_fonts` is asked once the graphics are set up, so the system's
+    // fonts can be listed meanwhile.
     static std::expected<std::unique_ptr<GuiController>, std::string> new_(
         SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
         std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
-        const pennon_frontend::SystemFonts* system_fonts);
+        const std::function<const pennon_frontend::SystemFonts*()>& system_fonts);
 
     // Without preferences: no theme watch and no cache folder. Without a font
     // database: the toolkit's own font.
