@@ -201,6 +201,8 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         self->close_side_menu();
         self->gui_->gui().open_context_menu(pennon_gui::ContextMenu(std::move(items), std::move(close_event)),
                                             pennon_gui::MenuOwner::Main, &player, nullptr);
+        // After the player's lock is let go: the switches lock it again.
+        self->saved_choices_due_ = true;
         self->request_redraw();
     };
     w->schedule_ = std::make_unique<WindowSchedule>(*self, [self]() -> std::optional<RefreshReading> {
@@ -214,6 +216,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         const pennon_desktop::SavedChoice saved = config.prefs->reload_saved_choice();
         w->auto_scale_ = saved.auto_scale;
         w->softer_edges_ = saved.softer_edges;
+        w->smooth_motion_ = saved.frame_interpolation;
         w->player_->set_frame_interpolation(saved.frame_interpolation.value_or(false));
         remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
     }
@@ -565,6 +568,7 @@ void MainWindow::set_switch(const pennon_desktop::UserEvent& e) {
     const char* failed = "";
     std::function<void(pennon_desktop::PreferencesWriter&)> edit;
     if (e.kind == PennonEvent::SetSmoothMotion) {
+        smooth_motion_ = on;
         if (player_) player_->set_frame_interpolation(on);
         failed = "Couldn't save smooth motion: {}";
         edit = [on](pennon_desktop::PreferencesWriter& w) { w.set_frame_interpolation(on); };
@@ -583,6 +587,28 @@ void MainWindow::set_switch(const pennon_desktop::UserEvent& e) {
         if (auto saved = config_.prefs->write_preferences(edit); !saved)
             PENNON_WARN(target, fmt::runtime(failed), saved.error().display_chain());
     schedule_->check_redraw();
+}
+
+void MainWindow::take_saved_choices() {
+    if (!config_.prefs) return;
+    const pennon_desktop::SavedChoice saved = config_.prefs->reload_saved_choice();
+    std::vector<pennon_core::SharedPlayer*> players;
+    if (player_) players.push_back(&player_->shared());
+    if (saved.auto_scale != auto_scale_) {
+        auto_scale_ = saved.auto_scale;
+        apply_auto_scale(players, auto_scale_, "as saved");
+    }
+    if (saved.softer_edges != softer_edges_) {
+        softer_edges_ = saved.softer_edges;
+        apply_softer_edges(players, softer_edges_, "as saved");
+    }
+    if (!saved.frame_interpolation) {
+        smooth_motion_.reset();
+    } else if (smooth_motion_ != saved.frame_interpolation) {
+        smooth_motion_ = saved.frame_interpolation;
+        PENNON_INFO("pennon_desktop::app", "Smooth Motion: {} as saved", *smooth_motion_ ? "true" : "false");
+        if (player_) player_->set_frame_interpolation(*smooth_motion_);
+    }
 }
 
 void MainWindow::track_fullscreen() {
@@ -672,7 +698,10 @@ bool MainWindow::to_player(const SDL_Event& e) {
     if (!player_) return false;
     std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
     if (!lock.owns_lock()) pennon::panic("Player lock must be available");
-    return input_->on_event(e, *player_->shared().player);
+    const bool handled = input_->on_event(e, *player_->shared().player);
+    lock.unlock();
+    if (std::exchange(saved_choices_due_, false)) take_saved_choices();
+    return handled;
 }
 
 void MainWindow::handle_event(const SDL_Event& e) {

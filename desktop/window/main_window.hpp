@@ -160,6 +160,9 @@ private:
     void set_player(std::unique_ptr<CorePlayer> player);
     // Asks the window for the movie's fitted size; true when it has it now.
     bool fit_window(bool use_kept);
+    // A right press takes what was saved meanwhile (by another window of the
+    // program, say): the three switches, applied where they differ.
+    void take_saved_choices();
     void set_switch(const pennon_desktop::UserEvent& e);
     // An input event to the main player; true when the player may want a picture.
     bool to_player(const SDL_Event& e);
@@ -210,6 +213,10 @@ private:
     std::optional<StartupRequest> startup_request_;
     bool was_fullscreen_ = false;
     bool auto_scale_ = true, softer_edges_ = false;
+    // Smooth Motion as saved (none: never chosen).
+    std::optional<bool> smooth_motion_;
+    // A menu was opened: the saved switches are taken once the player is free.
+    bool saved_choices_due_ = false;
 };
 
 }  // namespace pennon_window

@@ -5,11 +5,12 @@
 # frame (1 per channel) before and after a resize, two companions as tabs
 # read by OCR (English and German) and switched by a click, GPU losses through
 # the device-lost hook (recovery, the notice, the picture again; four in a
-# minute end the run with status 70), a trial cut short by SIGKILL, and the
-# demo fetched over HTTP from a loopback server.
+# minute end the run with status 70), a trial cut short by SIGKILL, switches
+# saved meanwhile taken at a right press, and the demo fetched over HTTP from a
+# loopback server.
 # Every wait is on the player's log, a file or a window; none on a sleep alone.
 # Usage: shell_checks_test.sh PENNON HARNESS MOVIE COMPANION [SECTION]
-# (SECTION: demo, tabs, gpu-loss, trials or http; all of them without one)
+# (SECTION: demo, tabs, gpu-loss, trials, saved or http; all of them without one)
 set -Eeuo pipefail
 pennon="$1" harness="$2" movie="$3" companion="$4" section="${5:-all}"
 work="$(mktemp -d)" pid=""
@@ -217,6 +218,21 @@ grep -q "Trying vulkan ended the program before (1 time), so it's tried last for
 stop
 echo "trials: the killed trial is counted"
 fi
+# --- What was saved meanwhile is taken at a right press.
+if wants saved; then
+fresh_home
+start "$movie"
+wait_line "First movie frame presented: surface 400x300 "
+mkdir -p "$XDG_CONFIG_HOME/pennon"
+printf 'frame_interpolation = true\nauto_scale = true\n' >"$XDG_CONFIG_HOME/pennon/preferences.toml"
+xdotool mousemove --window "$window" 200 150 click 3
+wait_line "Smooth Motion: true as saved"
+wait_line "Lower resolution when slow is on \(as saved\)"
+xdotool key Escape
+stop
+echo "saved: the right press took the saved switches"
+fi
+
 # --- A movie from the network: the window waits for it and shows it.
 if wants http; then
 fresh_home
