@@ -13,8 +13,12 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
+#include "desktop/gui/picker/picker_task.hpp"
+#include "desktop/gui/picker/window_picker.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/host/ui_backend.hpp"
@@ -487,14 +491,7 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             if (!config_.host.restart) break;
             // The old player goes first: the new one comes with its size.
             set_player(nullptr);
-            if (!config_.host.restart()) {
-                s.pacing.movie_start = {StartKind::NoMovie, {}};
-                break;
-            }
-            fit_state_ = FitState::Waiting;
-            s.pacing.movie_start = {StartKind::Requested, {}};
-            s.pending_move.reset();
-            request_redraw();
+            await_new_movie(config_.host.restart());
             break;
         case PennonEvent::CloseMovie:
             set_player(nullptr);
@@ -549,9 +546,8 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             break;
         // No problem report can be started from this window yet.
         case PennonEvent::ReportProblem: break;
-        // The menu bar is never shown in this window: nothing posts these.
         case PennonEvent::BrowseAndOpen:
-        case PennonEvent::OpenContent:
+        case PennonEvent::OpenContent: take_menu_request(); break;
         case PennonEvent::ExportBundle: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
@@ -587,6 +583,45 @@ void MainWindow::set_switch(const pennon_desktop::UserEvent& e) {
         if (auto saved = config_.prefs->write_preferences(edit); !saved)
             PENNON_WARN(target, fmt::runtime(failed), saved.error().display_chain());
     schedule_->check_redraw();
+}
+
+void MainWindow::await_new_movie(bool started) {
+    WindowSchedule& s = *schedule_;
+    if (!started) {
+        s.pacing.movie_start = {StartKind::NoMovie, {}};
+        return;
+    }
+    fit_state_ = FitState::Waiting;
+    s.pacing.movie_start = {StartKind::Requested, {}};
+    s.pending_move.reset();
+    request_redraw();
+}
+
+void MainWindow::open_movie(pennon_frontend::ContentDescriptor content, pennon_player::LaunchOptions options) {
+    if (!config_.host.open) return;
+    set_player(nullptr);
+    // Sizes are remembered for the movie now playing.
+    config_.url = content.url;
+    await_new_movie(config_.host.open(std::move(content), std::move(options)));
+}
+
+void MainWindow::take_menu_request() {
+    auto request = gui_->gui().menu_mailbox()->take();
+    if (!request) return;
+    if (auto* open = std::get_if<pennon_gui::OpenContent>(&*request)) {
+        if (open->options) open_movie(std::move(open->content), std::move(*open->options));
+        return;
+    }
+    auto& browse = std::get<pennon_gui::BrowseAndOpen>(*request);
+    if (!browse.options) return;
+    pennon_desktop::EventLoopProxy proxy(config_.user_events ? config_.user_events->weak_from_this()
+                                                             : std::weak_ptr<pennon_desktop::EventQueue>());
+    // The preferences outlive the window: a pointer that owns nothing.
+    std::shared_ptr<const pennon_desktop::GlobalPreferences> prefs(std::shared_ptr<void>(), config_.prefs);
+    auto picker = pennon_gui::window_file_picker(window_, proxy, std::move(prefs));
+    pennon_gui::run_picker_task(
+        pennon_gui::browse_and_open_task(std::move(picker), browse.folder, std::move(browse.options),
+                                         pennon_gui::MenuPoster(std::move(proxy), gui_->gui().menu_mailbox())));
 }
 
 void MainWindow::take_saved_choices() {

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "desktop/player/launch_options.hpp"
 #include "desktop/window/core_player.hpp"
 #include "desktop/window/display_clock.hpp"
 #include "desktop/window/fitting.hpp"
 #include "desktop/window/remembered_sizes.hpp"
 #include "desktop/window/schedule.hpp"
 #include "desktop/window/screens.hpp"
+#include "frontend-utils/content.hpp"
 #include "swf/container.hpp"
 #include "url/url.hpp"
 
@@ -56,6 +58,9 @@ struct MovieHost {
     // Starts the last movie again (its new player comes with its
     // MovieSized event); false when no movie was started.
     std::function<bool()> restart;
+    // Starts a movie in place of the playing one, with its options (its new
+    // player comes with its MovieSized event); false when it didn't start.
+    std::function<bool(pennon_frontend::ContentDescriptor, pennon_player::LaunchOptions)> open;
     // Lets go of every player.
     std::function<void()> close;
     // The main player to show once its movie's header came (MovieSized);
@@ -162,6 +167,11 @@ private:
     bool fit_window(bool use_kept);
     // A right press takes what was saved meanwhile (by another window of the
     // program, say): the three switches, applied where they differ.
+    // The menus' and dialogs' requests to open a movie: a pick first, or the content given.
+    void take_menu_request();
+    // The old player goes first; the new one comes with its size.
+    void open_movie(pennon_frontend::ContentDescriptor content, pennon_player::LaunchOptions options);
+    void await_new_movie(bool started);
     void take_saved_choices();
     void set_switch(const pennon_desktop::UserEvent& e);
     // An input event to the main player; true when the player may want a picture.

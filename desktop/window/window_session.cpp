@@ -104,6 +104,9 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     config.window_slot = s->slot_;
     config.resources = resource_folder();
     config.host.restart = [self] { return self->restart(); };
+    config.host.open = [self](pennon_player::ContentDescriptor content, pennon_player::LaunchOptions options) {
+        return self->open(std::move(content), std::move(options));
+    };
     config.host.close = [self] { self->controller_->close(); };
     config.host.sized = [self](const swf::HeaderExt& h) { return self->main_sized(h); };
     config.host.select_tab = [self](std::size_t index) { return self->select_tab(index); };
@@ -155,6 +158,14 @@ void WindowSession::wait_for_root_movie(ActivePlayer& main, const std::function<
     }
     // What came meanwhile is the loop's again, in its order.
     for (auto& e : kept) loop_.post(std::move(e));
+}
+
+bool WindowSession::open(pennon_player::ContentDescriptor content, pennon_player::LaunchOptions options) {
+    if (!gui_) return false;
+    content_ = std::move(content);
+    launch_ = std::move(options);
+    gui_->create_movie(*controller_, launch_, *content_);
+    return true;
 }
 
 bool WindowSession::restart() {

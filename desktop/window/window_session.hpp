@@ -64,6 +64,8 @@ public:
 
 private:
     WindowSession(const pennon_desktop::GlobalPreferences& prefs, pennon_desktop::EventQueue& loop);
+    // A movie in place of the playing one, with the options it is opened with.
+    bool open(pennon_player::ContentDescriptor content, pennon_player::LaunchOptions options);
     bool restart();
     // The current main player for the window once its header told its size.
     std::unique_ptr<CorePlayer> main_sized(const swf::HeaderExt& header);

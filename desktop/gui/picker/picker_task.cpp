@@ -17,6 +17,14 @@ pennon::Future<std::optional<pennon_frontend::ContentDescriptor>> browse_for_con
     co_return pennon_frontend::ContentDescriptor::new_local(*file, std::nullopt);
 }
 
+pennon::Future<void> browse_and_open_task(FilePicker picker, bool folder,
+                                          std::unique_ptr<pennon_player::LaunchOptions> options, MenuPoster poster) {
+    auto content = co_await browse_for_content(std::move(picker), folder);
+    if (!content) co_return;
+    // A post after the loop has ended drops the request.
+    (void)poster.post(OpenContent{std::move(*content), std::move(options)});
+}
+
 void run_picker_task(pennon::Future<void> task) {
     std::thread([task = std::move(task)]() mutable { pennon::block_on(task); }).detach();
 }

@@ -17,6 +17,9 @@
 #include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/menu_bar/menu_requests.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
@@ -213,6 +216,31 @@ TEST_F(UserEvents, ARestartLoadsTheMovieAgainAndFitsTheWindowToIt) {
     ASSERT_TRUE(turn_until(*s, [&] { return viewport(w) == Size{400, 300}; }));
     const std::uint64_t drawn = w.player().pictures_drawn();
     EXPECT_TRUE(turn_until(*s, [&] { return w.player().pictures_drawn() > drawn; }));
+}
+
+TEST_F(UserEvents, OpeningContentReplacesTheMovieAndFitsTheWindowToTheNewOne) {
+    auto s = start();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
+    const auto before = s->controller().current_player()->id();
+    const fs::path other = home.path / "other.swf";
+    write_movie(other, 320, 240);
+    // As the open dialog's Start and the bookmarks' Open post it.
+    pennon_gui::MenuPoster poster(pennon_desktop::EventLoopProxy(queue), w.gui().gui().menu_mailbox());
+    auto options = std::make_unique<pennon_player::LaunchOptions>();
+    auto content = pennon_frontend::ContentDescriptor::new_local(other, std::nullopt);
+    ASSERT_TRUE(content);
+    ASSERT_TRUE(poster.post(pennon_gui::OpenContent{std::move(*content), std::move(options)}));
+    ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().movie().width == 320; }));
+    EXPECT_NE(s->controller().current_player()->id(), before);
+    EXPECT_EQ(s->controller().players().size(), 1u);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{320, 240}; }));
+    const std::uint64_t drawn = w.player().pictures_drawn();
+    EXPECT_TRUE(turn_until(*s, [&] { return w.player().pictures_drawn() > drawn; }));
+    // A restart now plays the new movie again.
+    queue->post(PennonEvent::RestartMovie);
+    ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().movie().width == 320; }));
 }
 
 TEST_F(UserEvents, ARestartWhoseMovieIsGoneStopsWaitingAndSaysWhy) {
