@@ -42,7 +42,7 @@ TEST(Avm1XmlSocketCeiling, AGibibyteWithoutAZeroByteEndsInOnClose) {
     // thread drains between frames.
     constexpr std::uint64_t kChunk = std::uint64_t{1} << 20, kTotal = std::uint64_t{1} << 30;
     std::atomic<std::uint64_t> delivered{0};
-    std::atomic<bool> refused{false};
+    std::atomic<bool> refused{false}, sent_all{false};
     std::thread sender([&] {
         const std::vector<std::uint8_t> chunk(kChunk, 'a');
         for (std::uint64_t sent = 0; sent < kTotal; sent += kChunk) {
@@ -52,8 +52,12 @@ TEST(Avm1XmlSocketCeiling, AGibibyteWithoutAZeroByteEndsInOnClose) {
             }
             delivered += kChunk;
         }
+        sent_all = true;
     });
-    for (int frame = 0; frame < 2000 && !refused; ++frame) p.step();
+    // Frames until the peer is refused or has sent it all, however slowly the
+    // sender runs on a loaded machine; the bound only stops a player that
+    // neither drains nor refuses.
+    for (int frame = 0; frame < 1000000 && !refused && !sent_all; ++frame) p.step();
     const bool was_refused = refused;
     // A sender the player never refused would wait on the flow for ever.
     if (!was_refused && peer.actions.flow()) peer.actions.flow()->close();
