@@ -14,7 +14,8 @@ void clear_player_cache(LauncherProxy proxy) { proxy.send(LauncherEvent::CacheCl
 }  // namespace parts
 
 namespace players {
-std::atomic<std::uint64_t> UNREPORTED{0};
+// Never destroyed: watcher threads may outlive main.
+std::atomic<std::uint64_t>& UNREPORTED = *new std::atomic<std::uint64_t>(0);
 void close_all() {}
 }  // namespace players
 
