@@ -34,8 +34,7 @@ int open_cache_folder(const std::filesystem::path& cache, const std::vector<std:
 }
 
 bool write_cleared_marker(const std::filesystem::path& cache) {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
                   .count();
     if (ns < 0) ns = 0;
     std::error_code ec;

@@ -107,8 +107,8 @@ std::optional<std::filesystem::path> other_variant_socket(const std::filesystem:
     std::string name = folder.filename().string();
     if (name.empty()) return std::nullopt;
     constexpr std::string_view content = ".Content";
-    std::string other = name.ends_with(content) ? name.substr(0, name.size() - content.size())
-                                                : fmt::format("{}.Content", name);
+    std::string other =
+        name.ends_with(content) ? name.substr(0, name.size() - content.size()) : fmt::format("{}.Content", name);
     return folder.parent_path() / other / "launcher.sock";
 }
 

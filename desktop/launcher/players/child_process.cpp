@@ -47,9 +47,7 @@ PidFd::~PidFd() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool PidFd::send_signal(int sig) const {
-    return ::syscall(SYS_pidfd_send_signal, fd_, sig, nullptr, 0) == 0;
-}
+bool PidFd::send_signal(int sig) const { return ::syscall(SYS_pidfd_send_signal, fd_, sig, nullptr, 0) == 0; }
 
 std::shared_ptr<PidFd> open_pidfd(pid_t pid) {
     long fd = ::syscall(SYS_pidfd_open, pid, 0);

@@ -74,14 +74,18 @@ void watch(Watched w) {
         bool code_70 = status->code && *status->code == 70;
         bool early = clock_back || since < starting_window || not_shown;
         if (!code_70 && early && !launcher_closed)
-            w.events.send(LauncherEvent::ShowNotice{fmt::format("{} closed while starting ({}).", title, exit_status_text(*status))});
+            w.events.send(LauncherEvent::ShowNotice{
+                fmt::format("{} closed while starting ({}).", title, exit_status_text(*status))});
     } else if (ended_in_wait && not_shown && !launcher_closed) {
-        w.events.send(LauncherEvent::ShowNotice{fmt::format("{} closed before its window opened. Please try again.", title)});
+        w.events.send(
+            LauncherEvent::ShowNotice{fmt::format("{} closed before its window opened. Please try again.", title)});
     }
     ended(w.pid);
     w.events.send(LauncherEvent::PlayerEnded{});
 }
 
-void start_watcher(Watched w) { std::thread([w = std::move(w)]() mutable { watch(std::move(w)); }).detach(); }
+void start_watcher(Watched w) {
+    std::thread([w = std::move(w)]() mutable { watch(std::move(w)); }).detach();
+}
 
 }  // namespace pennon_launcher::players

@@ -1,7 +1,7 @@
 #pragma once
 // Following one player process from its start to its end.
-#include "desktop/launcher/players/child_process.hpp"
 #include "desktop/launcher/events/event_loop.hpp"
+#include "desktop/launcher/players/child_process.hpp"
 
 #include "platform/clock.hpp"
 

@@ -2,6 +2,7 @@
 // What a start carries besides the game and the player: the movies of the
 // game's page and the start record.
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
+#include "desktop/launcher/entry/parts.hpp"
 #include "desktop/launcher/events/game.hpp"
 #include "desktop/launcher/events/player.hpp"
 
@@ -21,9 +22,6 @@ struct PageMovies {
 };
 
 // The id `Starting` gave and when Play was pressed.
-struct StartRecord {
-    std::uint64_t id = 0;
-    std::chrono::system_clock::time_point play_time;
-};
+using StartRecord = parts::StartRecord;
 
 }  // namespace pennon_launcher

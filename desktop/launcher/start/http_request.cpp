@@ -146,8 +146,9 @@ std::expected<HttpAnswer, HttpFailure> http_request(const pennon_url::Url& url, 
         }
         if (request.follow && status >= 300 && status < 400 && t.location && hop >= 10)
             return std::unexpected(HttpFailure{"too many redirects"});
-        return HttpAnswer{status, std::move(t.reason), std::move(current), std::move(t.location),
-                          std::move(t.content_type), std::move(t.body)};
+        return HttpAnswer{
+            status,           std::move(t.reason), std::move(current), std::move(t.location), std::move(t.content_type),
+            std::move(t.body)};
     }
 }
 

@@ -18,7 +18,8 @@ std::optional<pennon_url::Url> access_check(const pennon_url::Url& game, const s
 bool is_sign_in(const pennon_url::Url& target);
 
 // The page's movies, or the message for the user.
-std::expected<PageMovies, std::string> page_fetch(const pennon_url::Url& game, const std::optional<std::string>& cookie);
+std::expected<PageMovies, std::string> page_fetch(const pennon_url::Url& game,
+                                                  const std::optional<std::string>& cookie);
 
 // The movies of an answer (after redirects): a page read by the movie
 // finder, or the answer's address played as a movie.

@@ -24,7 +24,9 @@ std::expected<PageMovies, std::string> movies_of_answer(const pennon_url::Url& f
         std::string page = pennon_url::utf8_lossy(body);
         std::vector<EmbeddedMovie> found = EmbeddedMovie::find_all(page, final_url);
         if (found.empty()) return std::unexpected(std::string("Couldn't find the game on its page."));
-        PageMovies movies{std::move(found.front()), {}, embedded_movie::page_title(page),
+        PageMovies movies{std::move(found.front()),
+                          {},
+                          embedded_movie::page_title(page),
                           page.find("function toggleSbS") != std::string::npos};
         movies.companions.assign(std::make_move_iterator(found.begin() + 1), std::make_move_iterator(found.end()));
         return movies;
@@ -35,7 +37,8 @@ std::expected<PageMovies, std::string> movies_of_answer(const pennon_url::Url& f
     return std::unexpected(std::string("Couldn't find the game on its page."));
 }
 
-std::expected<PageMovies, std::string> page_fetch(const pennon_url::Url& game, const std::optional<std::string>& cookie) {
+std::expected<PageMovies, std::string> page_fetch(const pennon_url::Url& game,
+                                                  const std::optional<std::string>& cookie) {
     std::string host = game.host().value_or("");
     HttpRequest request;
     request.follow = true;

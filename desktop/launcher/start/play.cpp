@@ -25,8 +25,8 @@ std::string quoted_for_log(std::string_view text) {
     return out + "\"";
 }
 
-bool play(Game game, std::optional<std::string> cookie, bool after_sign_in, Player player, LauncherProxy events,
-          StartRecord record) {
+bool parts::play(const Game& game, std::optional<std::string> cookie, bool after_sign_in, const Player& player,
+                 LauncherProxy events, StartRecord record) {
     auto url = pennon_url::Url::parse(game.url);
     if (!url) {
         log("Play: the game's address couldn't be read; nothing started");
@@ -35,12 +35,12 @@ bool play(Game game, std::optional<std::string> cookie, bool after_sign_in, Play
     }
     if (url->scheme() != "http" && url->scheme() != "https") {
         log(fmt::format("Play: {} isn't a web address; opened outside, no player started",
-                             quoted_for_log(url->scheme())));
+                        quoted_for_log(url->scheme())));
         open_outside(game.url);
         return false;
     }
-    std::thread([game = std::move(game), url = std::move(*url), cookie = std::move(cookie), after_sign_in,
-                 player = std::move(player), events = std::move(events), record]() mutable {
+    std::thread([game, url = std::move(*url), cookie = std::move(cookie), after_sign_in, player,
+                 events = std::move(events), record]() mutable {
         run_start(std::move(game), std::move(url), std::move(cookie), after_sign_in, std::move(player),
                   std::move(events), record);
     }).detach();
@@ -60,7 +60,8 @@ void run_start(Game game, pennon_url::Url url, std::optional<std::string> cookie
     }
     if (auto sign_in = access_check(url, cookie)) {
         events.send(LauncherEvent::StartingEnded{record.id});
-        if (after_sign_in) events.send(LauncherEvent::ShowNotice{fmt::format("Couldn't sign in to {}.", url.host().value_or(""))});
+        if (after_sign_in)
+            events.send(LauncherEvent::ShowNotice{fmt::format("Couldn't sign in to {}.", url.host().value_or(""))});
         else events.send(LauncherEvent::OpenSignIn{std::move(game), sign_in->href()});
         return;
     }
@@ -69,8 +70,7 @@ void run_start(Game game, pennon_url::Url url, std::optional<std::string> cookie
         std::expected<PageMovies, std::string> result = std::unexpected(std::string("Couldn't read the game's page."));
         try {
             result = fetched->get();
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         if (!result) {
             auto loader = special_page_loader(url);
             if (!loader) {

@@ -1,19 +1,16 @@
 #pragma once
 // Starting a game: the address checked on the event loop's thread, the rest
 // (access check, page fetch, the player's start) on a start thread.
-#include "desktop/launcher/start/game.hpp"
 #include "desktop/launcher/events/event_loop.hpp"
+#include "desktop/launcher/start/game.hpp"
 
 #include <optional>
 #include <string>
 
 namespace pennon_launcher {
 
-// True when the start goes on in the background; on false the caller ends
-// the start record.
-bool play(Game game, std::optional<std::string> cookie, bool after_sign_in, Player player, LauncherProxy events,
-          StartRecord record);
-
+// `parts::play` (declared with the event loop's parts) checks the address
+// and starts the start thread, which runs this.
 // The start thread's work, on the calling thread.
 void run_start(Game game, pennon_url::Url url, std::optional<std::string> cookie, bool after_sign_in, Player player,
                LauncherProxy events, StartRecord record);

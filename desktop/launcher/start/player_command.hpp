@@ -3,9 +3,9 @@
 #include "desktop/launcher/start/game.hpp"
 
 #include <filesystem>
-#include <string_view>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pennon_launcher {
@@ -33,7 +33,8 @@ const char* find_variable(const Environment& env, std::string_view name);
 // The player's environment: the host's own library settings back (when the
 // launcher runs on a web engine of its own), then the application id, the
 // game key, the play time, the marker path and the cookie.
-Environment player_environment( const Game& game, std::chrono::system_clock::time_point play_time,
-                        const std::optional<std::string>& cookie, const std::optional<std::filesystem::path>& marker);
+Environment player_environment(const Game& game, std::chrono::system_clock::time_point play_time,
+                               const std::optional<std::string>& cookie,
+                               const std::optional<std::filesystem::path>& marker);
 
 }  // namespace pennon_launcher

@@ -32,8 +32,8 @@ std::string start_failure_message(const std::filesystem::path& program, int erro
     bool file_exists = std::filesystem::exists(program, ec);
     bool folder_exists = program.has_parent_path() && std::filesystem::is_directory(program.parent_path(), ec);
     std::string text = ::strerror(error);
-    log(fmt::format("Couldn't start the player {}: {} (the file exists: {}, its folder exists: {})",
-                         program.string(), text, file_exists, folder_exists));
+    log(fmt::format("Couldn't start the player {}: {} (the file exists: {}, its folder exists: {})", program.string(),
+                    text, file_exists, folder_exists));
     if (error == ENOENT && !file_exists)
         return fmt::format(
             "Couldn't start The Fraymark Engine: its file, {}, isn't there any more. It was moved or deleted, maybe "

@@ -34,8 +34,8 @@ void start_player(const Game& game, const PageMovies& movies, const std::optiona
     auto pid = static_cast<std::uint32_t>(child->pid());
     players::started(pid, child->pidfd());
     players::UNREPORTED.fetch_add(1);
-    players::start_watcher(players::Watched{events, marker, title, std::move(*child), started_at, started_wall,
-                                            record.id, pid});
+    players::start_watcher(
+        players::Watched{events, marker, title, std::move(*child), started_at, started_wall, record.id, pid});
 }
 
 }  // namespace pennon_launcher
