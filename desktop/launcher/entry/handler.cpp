@@ -15,8 +15,8 @@
 namespace pennon_launcher {
 
 std::string starting_script(const std::string& address, const std::optional<std::string>& name, bool on) {
-    return fmt::format("window.pennonStarting?.({}, {}, {})", quoted_literal(address),
-                       name ? quoted_literal(*name) : "null", on ? "true" : "false");
+    return fmt::format("window.pennonStarting?.({}, {}, {})", pennon_launcher::quoted(address),
+                       name ? pennon_launcher::quoted(*name) : "null", on ? "true" : "false");
 }
 
 std::string notice_first_line(const std::string& text) {
@@ -55,7 +55,7 @@ void LauncherHandler::first_turn() {
     state_.initialised = true;
     // X11 has no application menu bar; the web view has its own copy and
     // paste keys.
-    state_.tray = parts::tray_icon(state_.proxy);
+    state_.tray = parts_.tray_icon(state_.proxy);
     log("Running");
 }
 
@@ -91,7 +91,7 @@ void LauncherHandler::unlinger() {
     if (state_.lingering) {
         state_.lingering = false;
         log("Window shown again while games run");
-        state_.tray = parts::tray_icon(state_.proxy);
+        state_.tray = parts_.tray_icon(state_.proxy);
         if (state_.tray) state_.tray->set_games(state_.games);
     }
     if (state_.view) state_.view->show();
@@ -116,7 +116,7 @@ void LauncherHandler::play(const Game& game) {
         return;
     }
     auto cookie = state_.view ? state_.view->access_cookie(game.url) : std::nullopt;
-    if (parts::play(game, std::move(cookie), false, state_.player, state_.proxy, parts::StartRecord{*id, play_time})) {
+    if (parts_.play(game, std::move(cookie), false, state_.player, state_.proxy, parts::StartRecord{*id, play_time})) {
         show_starting(game.url, game.name, true);
     } else {
         state_.starting.end(*id);
@@ -132,7 +132,7 @@ void LauncherHandler::signed_in() {
     auto id = state_.starting.begin(game.url, pennon_platform::now());
     if (!id) return;
     auto cookie = sign_in->access_cookie(game.url);
-    if (parts::play(game, std::move(cookie), true, state_.player, state_.proxy, parts::StartRecord{*id, play_time}))
+    if (parts_.play(game, std::move(cookie), true, state_.player, state_.proxy, parts::StartRecord{*id, play_time}))
         show_starting(game.url, game.name, true);
     else state_.starting.end(*id);
 }
@@ -160,12 +160,12 @@ void LauncherHandler::event(LauncherEvent&& e) {
                 state_.games = std::move(v.games);
                 if (state_.tray) state_.tray->set_games(state_.games);
             } else if constexpr (std::is_same_v<T, E::PlayKey>) {
-                script(fmt::format("window.interop?.launchGame({})", quoted_literal(v.key)));
+                script(fmt::format("window.interop?.launchGame({})", pennon_launcher::quoted(v.key)));
             } else if constexpr (std::is_same_v<T, E::Open>) {
-                parts::open_outside(v.address);
+                parts_.open_outside(v.address);
             } else if constexpr (std::is_same_v<T, E::OpenSignIn>) {
                 if (!state_.view) return;
-                auto opened = parts::open_sign_in(v.game, v.address, *state_.view, state_.proxy,
+                auto opened = parts_.open_sign_in(v.game, v.address, *state_.view, state_.proxy,
                                                   [this] { sign_in_close_requested(); });
                 if (opened) state_.sign_in = std::move(*opened);
                 else state_.proxy.send(E::ShowNotice{fmt::format("Couldn't show the sign-in: {}", opened.error())});
@@ -173,7 +173,7 @@ void LauncherHandler::event(LauncherEvent&& e) {
                 signed_in();
             } else if constexpr (std::is_same_v<T, E::Clear>) {
                 if (state_.view) state_.view->clear_browsing_data();
-                parts::clear_player_cache(state_.proxy);
+                parts_.clear_player_cache(state_.proxy);
             } else if constexpr (std::is_same_v<T, E::SmoothMotion> || std::is_same_v<T, E::AutoScale> ||
                                  std::is_same_v<T, E::SofterEdges> || std::is_same_v<T, E::ExitToTray>) {
                 setting(e.value.index(), v.value);
@@ -206,7 +206,7 @@ void LauncherHandler::event(LauncherEvent&& e) {
             } else if constexpr (std::is_same_v<T, E::Show>) {
                 unlinger();
             } else if constexpr (std::is_same_v<T, E::Quit>) {
-                players::close_all();
+                parts_.close_all();
                 loop_.exit(0);
             }
         },

@@ -9,9 +9,23 @@
 
 namespace pennon_launcher {
 
+// The other parts as the handler calls them; tests put their own in.
+struct HandlerParts {
+    std::function<std::unique_ptr<parts::Tray>(LauncherProxy)> tray_icon = parts::tray_icon;
+    std::function<bool(const Game&, std::optional<std::string>, bool, const Player&, LauncherProxy, parts::StartRecord)>
+        play = parts::play;
+    std::function<void()> close_all = players::close_all;
+    std::function<void(const std::string&)> open_outside = parts::open_outside;
+    std::function<void(LauncherProxy)> clear_player_cache = parts::clear_player_cache;
+    std::function<std::expected<std::unique_ptr<parts::SignIn>, std::string>(
+        const Game&, const std::string&, parts::View&, LauncherProxy, std::function<void()>)>
+        open_sign_in = parts::open_sign_in;
+};
+
 class LauncherHandler {
 public:
-    LauncherHandler(LauncherState& state, LauncherLoop& loop) : state_(state), loop_(loop) {}
+    LauncherHandler(LauncherState& state, LauncherLoop& loop, HandlerParts parts = {})
+        : state_(state), loop_(loop), parts_(std::move(parts)) {}
 
     // One call of the loop.
     void handle(LauncherLoop::Call call);
@@ -36,6 +50,7 @@ private:
 
     LauncherState& state_;
     LauncherLoop& loop_;
+    HandlerParts parts_;
 };
 
 // The page script that tells the page about a starting game.
