@@ -34,14 +34,15 @@ struct LauncherLoop::Glib {
             std::optional<LauncherEvent> event;
             {
                 std::lock_guard lock(shared->mutex);
-                if (shared->queue.empty() || !loop || loop->exiting()) {
+                // A nested main loop (a modal dialog) doesn't handle events.
+                if (shared->queue.empty() || !loop || loop->exiting() || loop->handling_) {
                     shared->scheduled = false;
                     return G_SOURCE_REMOVE;
                 }
                 event.emplace(std::move(shared->queue.front()));
                 shared->queue.pop_front();
             }
-            if (loop->handler_) loop->handler_(*loop, Call(std::move(*event)));
+            loop->call(Call(std::move(*event)));
         }
     }
     static void drop(gpointer data) { delete static_cast<std::shared_ptr<Shared>*>(data); }
@@ -49,7 +50,8 @@ struct LauncherLoop::Glib {
     static gboolean woke(gpointer data) {
         auto* loop = static_cast<LauncherLoop*>(data);
         loop->timer_ = 0;
-        if (!loop->exiting() && loop->handler_) loop->handler_(*loop, Call(Woke{}));
+        if (loop->handling_) loop->pending_woke_ = true;
+        else if (!loop->exiting()) loop->call(Call(Woke{}));
         return G_SOURCE_REMOVE;
     }
 
@@ -98,8 +100,7 @@ int LauncherLoop::run(Handler handler) {
     g_main_context_invoke(
         shared_->context,
         [](gpointer data) -> gboolean {
-            auto* loop = static_cast<LauncherLoop*>(data);
-            if (loop->handler_) loop->handler_(*loop, Call(Started{}));
+            static_cast<LauncherLoop*>(data)->call(Call(Started{}));
             return G_SOURCE_REMOVE;
         },
         this);
@@ -111,6 +112,26 @@ int LauncherLoop::run(Handler handler) {
     g_main_loop_unref(main);
     handler_ = nullptr;
     return exit_code_.value_or(0);
+}
+
+void LauncherLoop::call(Call c) {
+    if (!handler_) return;
+    handling_ = true;
+    handler_(*this, std::move(c));
+    handling_ = false;
+    if (exiting()) return;
+    if (pending_woke_) {
+        pending_woke_ = false;
+        call(Call(Woke{}));
+        return;
+    }
+    // Events posted while a nested loop ran wait for the end of this call.
+    bool schedule = false;
+    {
+        std::lock_guard lock(shared_->mutex);
+        if (!shared_->queue.empty() && !shared_->scheduled) schedule = shared_->scheduled = true;
+    }
+    if (schedule) Glib::schedule(shared_);
 }
 
 void LauncherLoop::exit(int code) {

@@ -59,7 +59,11 @@ private:
     std::shared_ptr<event_loop_detail::Shared> shared_;
     std::optional<int> exit_code_;
     Handler handler_;
+    void call(Call c);
     unsigned timer_ = 0;
+    // The handler runs; a nested main loop must not call it again.
+    bool handling_ = false;
+    bool pending_woke_ = false;
     // The running GMainLoop.
     void* quit_ = nullptr;
     struct Glib;

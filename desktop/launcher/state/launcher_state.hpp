@@ -31,9 +31,6 @@ struct LauncherState {
     // None until the loop's first turn, and while lingering.
     std::unique_ptr<parts::Tray> tray;
     std::unique_ptr<parts::SignIn> sign_in;
-    // The menu bar: macOS has one; here the web view has its own copy and
-    // paste keys, so this only notes that the first turn built it.
-    bool menu_bar = false;
     // Held while the launcher runs; dropping it releases the lock.
     std::shared_ptr<single_instance::Lock> lock;
     bool initialised = false;
