@@ -1,6 +1,6 @@
 # Tests of whole launcher processes and windows: under Xvfb with a session bus
 # of their own, one X display at a time.
-file(GLOB_RECURSE _launcher_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_xtest.cpp)
+file(GLOB _launcher_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_xtest.cpp)
 if(_launcher_xtests AND PENNON_TESTS)
   add_executable(pennon_launcher_xtests ${_launcher_xtests})
   target_link_libraries(pennon_launcher_xtests PRIVATE pennon_launcher pennon_test_files pennon_test_wait
@@ -13,4 +13,18 @@ if(_launcher_xtests AND PENNON_TESTS)
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_xtests>)
   set_tests_properties(pennon_launcher_xtests PROPERTIES LABELS pennon_launcher_xtests RESOURCE_LOCK x_display
     TIMEOUT 300)
+endif()
+
+# The launcher's windows on a virtual screen with a session bus of their own
+# (the accessibility bus comes through it): one run of tests/window/*_xtest.cpp.
+file(GLOB _launcher_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/window/*_xtest.cpp)
+if(_launcher_xtests AND PENNON_TESTS)
+  add_executable(pennon_launcher_window_tests ${_launcher_xtests})
+  target_link_libraries(pennon_launcher_window_tests PRIVATE pennon_launcher pennon_reports pennon_test_files
+                        PkgConfig::WEBKIT nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(pennon_launcher_window_tests PRIVATE PENNON_LAUNCHER_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+  add_test(NAME pennon_launcher_window_tests
+           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_window_tests>)
+  set_tests_properties(pennon_launcher_window_tests PROPERTIES LABELS pennon_launcher_window_tests
+    RESOURCE_LOCK x_display TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
 endif()
