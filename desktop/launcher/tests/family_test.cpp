@@ -31,14 +31,18 @@ pid_t spawn(const std::vector<std::string>& args) {
     return pid;
 }
 
-// Waits (on the process list, not the clock) until `pid` has `n` children.
-void wait_for_children(pid_t pid, std::size_t n) {
+// Waits (on the process list, not the clock) until `pid` runs `program`
+// with `n` children, none of them still a shell between fork and exec.
+void wait_for_family(pid_t pid, const fs::path& program, std::size_t n, const fs::path& shell) {
     for (int i = 0; i < 4000; ++i) {
         auto kids = children_of(pid);
-        if (kids && kids->size() >= n) return;
+        bool settled = kids && kids->size() == n && program_of(pid) == program;
+        for (pid_t k : kids.value_or(std::vector<pid_t>{}))
+            if (program_of(k) == shell) settled = false;
+        if (settled) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    FAIL() << "the fake launcher's children didn't start";
+    FAIL() << "the fake launcher's family didn't settle";
 }
 
 struct FamilyFixture : testing::Test {
@@ -49,27 +53,31 @@ struct FamilyFixture : testing::Test {
 };
 
 TEST_F(FamilyFixture, FindsGamesAndHelpersAndEndsThemAll) {
-    // The launcher's program is the shell; its shell children are its games.
+    // The fake launcher is a copy of sleep run by a shell that first starts
+    // its children: a game that ends on TERM, the helper, a game that ignores
+    // TERM (ignoring is inherited, so it comes after the trap) and a child
+    // that is neither; the launcher then ignores TERM too.
     fs::path shell = fs::canonical("/bin/sh");
+    fs::path program = dir.path / "fake-launcher";
     fs::path helper = dir.path / "WebKitNetworkProcess";
+    fs::copy_file(fs::canonical("/bin/sleep"), program);
     fs::copy_file(fs::canonical("/bin/sleep"), helper);
-    // Games: a shell that ignores TERM and one that doesn't; the launcher
-    // itself ignores TERM only after its children started (ignoring is
-    // inherited). Nothing keeps the test's output open.
-    std::string sh = shell.string();
-    std::string script = "exec >/dev/null 2>&1 </dev/null; " + sh +
-                         " -c 'trap \"\" TERM; while :; do sleep 1; done' & " + sh +
-                         " -c 'while :; do sleep 1; done' & " + helper.string() + " 1000 & /bin/sleep 2 & " +
-                         "trap '' TERM; while :; do sleep 1; done";
+    std::string p = program.string();
+    std::string script = "exec >/dev/null 2>&1 </dev/null; " + p + " 1000 & " + helper.string() +
+                         " 1000 & trap '' TERM; " + p + " 1000 & /bin/sleep 1000 & exec " + p + " 1000";
     pid_t launcher = spawn({shell.string(), "-c", script});
-    wait_for_children(launcher, 4);
+    wait_for_family(launcher, program, 4, shell);
+    std::vector<Process> others;
+    for (pid_t k : children_of(launcher).value_or(std::vector<pid_t>{}))
+        if (program_of(k) == fs::canonical("/bin/sleep")) others.push_back(Process{k, fs::canonical("/bin/sleep")});
+    ASSERT_EQ(others.size(), 1u);
 
     EXPECT_FALSE(Family::of_process(launcher, ::geteuid() + 1)) << "another user's";
     EXPECT_FALSE(Family::of_process(::getpid(), ::geteuid())) << "this process";
     EXPECT_FALSE(Family::of_process(1, ::geteuid()));
     auto family = Family::of_process(launcher, ::geteuid());
     ASSERT_TRUE(family);
-    EXPECT_EQ(family->launcher.path, shell);
+    EXPECT_EQ(family->launcher.path, program);
     EXPECT_EQ(family->games.size(), 2u);
     ASSERT_EQ(family->helpers.size(), 1u);
     EXPECT_EQ(family->helpers[0].path, helper);
@@ -103,6 +111,8 @@ TEST_F(FamilyFixture, FindsGamesAndHelpersAndEndsThemAll) {
         EXPECT_TRUE(ended);
     }
     for (const Process& g : family->games) EXPECT_FALSE(g.runs());
+    EXPECT_TRUE(others[0].runs()) << "not of the family";
+    others[0].signal(SIGKILL);
     std::string log = log_text();
     EXPECT_NE(log.find("Closing 2 game(s) of the older launcher, waiting up to 5 s"), std::string::npos);
     EXPECT_NE(log.find("of the older launcher, which didn't close"), std::string::npos);
