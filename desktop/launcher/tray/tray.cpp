@@ -116,22 +116,4 @@ void Tray::set_games(const std::vector<std::pair<std::string, std::string>>& gam
 
 void Tray::set_smooth_motion(bool on) { set_check_quietly(impl_->smooth_motion, on); }
 
-std::vector<std::string> Tray::layout() const {
-    std::vector<std::string> out;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(impl_->menu));
-    for (GList* l = children; l; l = l->next) {
-        GtkWidget* item = GTK_WIDGET(l->data);
-        if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
-            out.emplace_back("-");
-            continue;
-        }
-        std::string prefix;
-        if (GTK_IS_CHECK_MENU_ITEM(item))
-            prefix = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)) ? "[x] " : "[ ] ";
-        out.push_back(prefix + gtk_menu_item_get_label(GTK_MENU_ITEM(item)));
-    }
-    g_list_free(children);
-    return out;
-}
-
 }  // namespace pennon_launcher
