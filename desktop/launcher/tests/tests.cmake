@@ -28,4 +28,4 @@ if(_launcher_xtests AND PENNON_TESTS)
   set_tests_properties(pennon_launcher_window_tests PROPERTIES LABELS pennon_launcher_window_tests
     RESOURCE_LOCK x_display TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
 endif()
-include(${CMAKE_CURRENT_LIST_DIR}/tray/tray_tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/xgame/game_xtests.cmake)

@@ -3,7 +3,7 @@
 #include "desktop/launcher/settings/settings.hpp"
 #include "desktop/launcher/tests/event_record.hpp"
 #include "desktop/launcher/tests/scoped_env.hpp"
-#include "desktop/launcher/tests/tray/sni_watcher.hpp"
+#include "desktop/launcher/tests/xgame/sni_watcher.hpp"
 #include "desktop/launcher/tray/tray.hpp"
 
 #include "testlib/files/temp_folder.hpp"

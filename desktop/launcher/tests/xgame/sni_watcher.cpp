@@ -1,4 +1,4 @@
-#include "desktop/launcher/tests/tray/sni_watcher.hpp"
+#include "desktop/launcher/tests/xgame/sni_watcher.hpp"
 
 namespace launcher_tests {
 
