@@ -15,8 +15,8 @@
 namespace pennon_launcher {
 
 std::string starting_script(const std::string& address, const std::optional<std::string>& name, bool on) {
-    return fmt::format("window.pennonStarting?.({}, {}, {})", pennon_launcher::quoted(address),
-                       name ? pennon_launcher::quoted(*name) : "null", on ? "true" : "false");
+    return fmt::format("window.pennonStarting?.({}, {}, {})", quoted_literal(address),
+                       name ? quoted_literal(*name) : "null", on ? "true" : "false");
 }
 
 std::string notice_first_line(const std::string& text) {
@@ -160,7 +160,7 @@ void LauncherHandler::event(LauncherEvent&& e) {
                 state_.games = std::move(v.games);
                 if (state_.tray) state_.tray->set_games(state_.games);
             } else if constexpr (std::is_same_v<T, E::PlayKey>) {
-                script(fmt::format("window.interop?.launchGame({})", pennon_launcher::quoted(v.key)));
+                script(fmt::format("window.interop?.launchGame({})", quoted_literal(v.key)));
             } else if constexpr (std::is_same_v<T, E::Open>) {
                 parts_.open_outside(v.address);
             } else if constexpr (std::is_same_v<T, E::OpenSignIn>) {

@@ -49,7 +49,7 @@ char32_t quoted_next(std::string_view s, std::size_t& i) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+std::string quoted_literal(std::string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         std::size_t start = i;

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto triple = version_numbers(text); triple && text.find_first_of("0123456789") == std::string_view::npos)
         std::abort();
 
-    std::string literal = pennon_launcher::quoted(text);
+    std::string literal = pennon_launcher::quoted_literal(text);
     if (literal.size() < 2 || literal.front() != '"' || literal.back() != '"') std::abort();
     // Only escaped quotes inside, and no raw line breaks.
     for (std::size_t i = 1; i + 1 < literal.size(); ++i) {

@@ -6,8 +6,7 @@ namespace pennon_launcher::players {
 
 RunningList& RUNNING = *new RunningList;
 ClosedList& CLOSED = *new ClosedList;
-// Trivially destructible: safe for threads that outlive main.
-std::atomic<std::uint64_t> UNREPORTED{0};
+std::atomic<std::uint64_t>& UNREPORTED = *new std::atomic<std::uint64_t>(0);
 
 void started(std::uint32_t pid, std::shared_ptr<PidFd> pidfd) {
     std::lock_guard g(RUNNING.lock);

@@ -31,7 +31,7 @@ struct ClosedList {
 // Never destroyed: watcher threads may outlive main.
 extern RunningList& RUNNING;
 extern ClosedList& CLOSED;
-extern std::atomic<std::uint64_t> UNREPORTED;
+extern std::atomic<std::uint64_t>& UNREPORTED;
 
 // Adds a started process.
 void started(std::uint32_t pid, std::shared_ptr<PidFd> pidfd);

@@ -1,6 +1,6 @@
 #include "desktop/launcher/start/starting_file.hpp"
 
-#include "platform/folders.hpp"
+#include "desktop/launcher/single_instance/paths.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -12,10 +12,9 @@
 namespace pennon_launcher::starting_file {
 
 std::optional<std::filesystem::path> folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return std::filesystem::path(runtime) / "pennon-launcher" / "starting";
-    if (auto cache = pennon_platform::cache_home()) return *cache / "pennon-launcher" / "starting";
-    return std::nullopt;
+    auto launcher = single_instance::launcher_folder();
+    if (!launcher) return std::nullopt;
+    return *launcher / "starting";
 }
 
 void sweep(const std::filesystem::path& folder, std::filesystem::file_time_type now) {

@@ -6,8 +6,7 @@
 
 namespace pennon_launcher::starting_file {
 
-// $XDG_RUNTIME_DIR/"pennon-launcher"/"starting" (the cache home stands in
-// without a runtime folder); none without either.
+// "starting" in the launcher's folder; none without one.
 std::optional<std::filesystem::path> folder();
 
 // Removes the folder's entries older than 60 seconds, once per process.

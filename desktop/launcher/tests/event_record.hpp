@@ -42,6 +42,7 @@ inline std::string event_text(const LauncherEvent& e) {
 // kept until `done` holds for them. Also `on_event` for each, on the loop.
 inline std::vector<std::string> record_events(const std::function<void(pennon_launcher::LauncherProxy)>& start,
                                               const std::function<bool(const std::vector<std::string>&)>& done,
+                                              const std::function<void(const std::string&)>& on_event = {},
                                               std::chrono::seconds limit = std::chrono::seconds(60)) {
     pennon_launcher::LauncherLoop loop;
     std::vector<std::string> events;
@@ -59,6 +60,7 @@ inline std::vector<std::string> record_events(const std::function<void(pennon_la
             return;
         }
         events.push_back(event_text(std::get<LauncherEvent>(call)));
+        if (on_event) on_event(events.back());
         if (done(events)) l.exit(0);
     });
     return events;

@@ -29,7 +29,7 @@ TEST(QuotedLiteral, Table) {
          R"("a\u{fffd}b\u{fffd}")"},
         {"</script>", R"("</script>")"},
     };
-    for (const auto& c : cases) EXPECT_EQ(pennon_launcher::quoted(c.in), c.out) << c.out;
+    for (const auto& c : cases) EXPECT_EQ(quoted_literal(c.in), c.out) << c.out;
 }
 
 }  // namespace

@@ -259,17 +259,19 @@ TEST_F(Listening, APeerOfAnotherUserIsDropped) {
     ::chmod((root.path / "run").c_str(), 0755);
     ::chmod(folder().c_str(), 0755);
     ::chmod((folder() / socket_name).c_str(), 0777);
+    // Dropped before or after it writes: a broken pipe, a reset or no reply.
     auto command = fmt::format(
-        "runuser -u nobody -- python3 -c \"import socket; s = socket.socket(socket.AF_UNIX); s.connect('{}'); "
-        "s.sendall(b'hello\\nshow\\n')\ntry: print(repr(s.recv(64)))\nexcept ConnectionResetError: print('reset')\"",
+        "runuser -u nobody -- python3 -c \"import socket\n"
+        "s = socket.socket(socket.AF_UNIX)\ns.connect('{}')\n"
+        "try:\n s.sendall(b'hello\\nshow\\n')\n print('reply', s.recv(64))\n"
+        "except OSError:\n print('dropped')\"",
         (folder() / socket_name).string());
     FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     char buffer[128] = {};
     std::string printed(buffer, std::fread(buffer, 1, sizeof buffer - 1, out));
-    ASSERT_EQ(::pclose(out), 0);
-    // No version: the connection was closed before the exchange.
-    EXPECT_TRUE(printed == "b''\n" || printed == "reset\n") << printed;
+    ASSERT_EQ(::pclose(out), 0) << printed;
+    EXPECT_TRUE(printed == "reply b''\n" || printed == "dropped\n") << printed;
     ASSERT_TRUE(eventually([&] { return log_text().find("Dropped a connection") != std::string::npos; }));
     EXPECT_EQ(shows, 0);
     // This user's own connections still work.

@@ -16,8 +16,8 @@ endif()
 file(GLOB _launcher_process_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_xtest.cpp)
 if(_launcher_process_xtests AND PENNON_TESTS)
   add_executable(pennon_launcher_xtests ${_launcher_process_xtests})
-  target_link_libraries(pennon_launcher_xtests PRIVATE pennon_test_files pennon_test_wait GTest::gtest GTest::gtest_main
-                        Threads::Threads)
+  target_link_libraries(pennon_launcher_xtests PRIVATE pennon_launcher pennon_test_files pennon_test_wait
+                        PkgConfig::WEBKIT PkgConfig::APPINDICATOR GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(pennon_launcher_xtests PRIVATE ${PROJECT_SOURCE_DIR})
   add_dependencies(pennon_launcher_xtests pennon)
   target_compile_definitions(pennon_launcher_xtests PRIVATE PENNON_EXECUTABLE="$<TARGET_FILE:pennon>"
@@ -27,3 +27,5 @@ if(_launcher_process_xtests AND PENNON_TESTS)
   set_tests_properties(pennon_launcher_xtests PROPERTIES LABELS pennon_launcher_xtests RESOURCE_LOCK x_display
     TIMEOUT 300)
 endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/xgame/game_xtests.cmake)

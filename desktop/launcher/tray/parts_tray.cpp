@@ -1,6 +1,6 @@
 // The event loop's way into the tray.
 #include "desktop/launcher/entry/parts.hpp"
-#include "desktop/launcher/tray/saved_smooth_motion.hpp"
+#include "desktop/launcher/settings/settings.hpp"
 #include "desktop/launcher/tray/tray.hpp"
 
 namespace pennon_launcher::parts {
@@ -20,7 +20,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Tray> tray_icon(LauncherProxy proxy) {
-    auto tray = pennon_launcher::tray_icon(std::move(proxy), saved_smooth_motion);
+    auto tray = pennon_launcher::tray_icon(std::move(proxy), settings::smooth_motion);
     if (!tray) return nullptr;
     return std::make_unique<TrayPart>(std::move(*tray));
 }

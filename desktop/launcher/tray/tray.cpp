@@ -1,5 +1,6 @@
 #include "desktop/launcher/tray/tray.hpp"
 
+#include "desktop/launcher/single_instance/paths.hpp"
 #include "desktop/launcher/tray/tray_menu.hpp"
 #include "desktop/launcher/window/icon_png.hpp"
 #include "desktop/launcher/window/window_icon.hpp"
@@ -17,14 +18,11 @@ namespace {
 
 constexpr const char* tray_icon_name = "pennon-launcher-tray";
 
-// $XDG_RUNTIME_DIR/"pennon-launcher"/"tray-icon" (the cache home stands in
-// without a runtime folder).
+// "tray-icon" in the launcher's folder.
 std::optional<std::filesystem::path> tray_icon_folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/') return std::filesystem::path(runtime) / "pennon-launcher" / "tray-icon";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return std::nullopt;
-    return std::filesystem::path(home) / ".cache" / "pennon-launcher" / "tray-icon";
+    auto launcher = single_instance::launcher_folder();
+    if (!launcher) return std::nullopt;
+    return *launcher / "tray-icon";
 }
 
 // The indicator takes its image from an icon theme folder: the built-in PNG
@@ -117,23 +115,5 @@ void Tray::set_games(const std::vector<std::pair<std::string, std::string>>& gam
 }
 
 void Tray::set_smooth_motion(bool on) { set_check_quietly(impl_->smooth_motion, on); }
-
-std::vector<std::string> Tray::layout() const {
-    std::vector<std::string> out;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(impl_->menu));
-    for (GList* l = children; l; l = l->next) {
-        GtkWidget* item = GTK_WIDGET(l->data);
-        if (GTK_IS_SEPARATOR_MENU_ITEM(item)) {
-            out.emplace_back("-");
-            continue;
-        }
-        std::string prefix;
-        if (GTK_IS_CHECK_MENU_ITEM(item))
-            prefix = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)) ? "[x] " : "[ ] ";
-        out.push_back(prefix + gtk_menu_item_get_label(GTK_MENU_ITEM(item)));
-    }
-    g_list_free(children);
-    return out;
-}
 
 }  // namespace pennon_launcher

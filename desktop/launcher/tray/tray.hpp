@@ -28,10 +28,6 @@ public:
     // Sets the Smooth Motion check mark without posting anything.
     void set_smooth_motion(bool on);
 
-    // The menu's entries top to bottom, for looking at: "-" for a separator,
-    // "[x] " or "[ ] " before a check entry's label.
-    std::vector<std::string> layout() const;
-
 private:
     std::unique_ptr<Impl> impl_;
 };
