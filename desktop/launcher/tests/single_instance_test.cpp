@@ -251,6 +251,28 @@ TEST_F(Listening, ASilentClientIsDroppedAfterTwoSeconds) {
     EXPECT_EQ(exchange("hello\n"), "8.1.0\n");
 }
 
+TEST_F(Runtime, AQuitWhileADialogIsUpEndsTheProcessFromTheListener) {
+    Lock lock = open_lock();
+    ASSERT_EQ(lock.try_lock(), true);
+    pid_t child = ::fork();
+    if (child == 0) {
+        // A launcher whose main thread waits in a modal box.
+        Instance instance(std::make_shared<Lock>(std::move(lock)));
+        DIALOGS = 1;
+        instance.listen([] { ::_exit(3); }, [] { ::_exit(4); });
+        for (;;) ::pause();
+    }
+    int fd = -1;
+    ASSERT_TRUE(eventually([&] { return (fd = connect_once(folder() / socket_name)) >= 0; }));
+    write_text(fd, "hello\nquit 9.0.0\n");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(log_text().find("Asked to quit while a dialog is up: closing the games and ending"), std::string::npos);
+}
+
 TEST_F(Listening, APeerOfAnotherUserIsDropped) {
     if (::geteuid() != 0 || ::system("command -v runuser >/dev/null") != 0)
         GTEST_SKIP() << "needs root and runuser to connect as another user";
