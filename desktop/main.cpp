@@ -1,8 +1,10 @@
 // The executable: with a movie it starts the player process; without one it
-// would run the game launcher.
+// runs the game launcher.
 #include "base/error.hpp"
 #include "desktop/cli.hpp"
 #include "desktop/crash.hpp"
+#include "desktop/launcher/entry/run.hpp"
+#include "desktop/launcher/log/log.hpp"
 #include "desktop/run.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/window/window_app.hpp"
@@ -26,8 +28,11 @@ int main(int argc, char** argv) {
     }
     Opt opt = std::get<Opt>(std::move(parsed));
     if (!opt.movie) {
-        std::fprintf(stderr, "The game launcher is not available in this build yet: give a movie to play.\n");
-        return 1;
+        pennon_launcher::log(fmt::format("{} {} on {}", product_title, crash::version(), crash::system()));
+        std::error_code ec;
+        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        pennon_launcher::run(std::nullopt, ec ? std::nullopt : std::optional<std::filesystem::path>(exe), {},
+                             crash::version());
     }
     auto status = run(std::move(opt), pennon_window::window_app);
     if (!status) {

@@ -13,6 +13,7 @@
 #include "desktop/reports/queue.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/sigterm.hpp"
+#include "desktop/startup.hpp"
 #include "frontend-utils/socket_end/life.hpp"
 #include "memory/reserve_alloc.hpp"
 #include "platform/folders.hpp"
@@ -64,6 +65,8 @@ void run_records(const Opt& opt, const std::filesystem::path& log) {
 }  // namespace
 
 std::expected<int, pennon::Error> run(Opt opt, const App& app) {
+    // A launcher's cookie comes in the environment; --cookie given wins.
+    if (auto handed = startup::take_launcher_cookie(); handed && !opt.cookie) opt.cookie = std::move(handed);
     // What the command line holds for servers stays out of every log line.
     if (opt.cookie) pennon::log::add_secret(*opt.cookie);
     if (opt.referer) pennon::log::add_secret(opt.referer->href());

@@ -106,6 +106,15 @@ void open_url(std::string_view url) {
         PENNON_ERROR("pennon_desktop::startup", "Could not open URL {}: xdg-open failed", url);
 }
 
+std::optional<std::string> take_launcher_cookie() {
+    const char* value = std::getenv("PENNON_LAUNCHER_COOKIE");
+    if (value == nullptr) return std::nullopt;
+    std::string cookie = value;
+    ::unsetenv("PENNON_LAUNCHER_COOKIE");
+    if (cookie.empty()) return std::nullopt;
+    return cookie;
+}
+
 void tell_launcher_shown() {
     static std::once_flag told;
     std::call_once(told, [] {

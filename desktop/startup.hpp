@@ -40,6 +40,11 @@ std::optional<std::string> openable_url(std::string_view url);
 // is logged.
 void open_url(std::string_view url);
 
+// The access cookie a launcher handed over in PENNON_LAUNCHER_COOKIE (kept
+// out of the command line, which every local user can read); the variable is
+// then removed, so that programs started later don't inherit it.
+std::optional<std::string> take_launcher_cookie();
+
 // Removes the launcher's "starting" file (PENNON_LAUNCHER_STARTING), once per process.
 void tell_launcher_shown();
 

@@ -58,6 +58,17 @@ TEST(Startup, LauncherPlayTime) {
     }
 }
 
+// The launcher hands the access cookie over in the environment; it is taken
+// once and kept from the programs this one starts.
+TEST(Startup, LauncherCookieFromTheEnvironment) {
+    ::setenv("PENNON_LAUNCHER_COOKIE", "CF_Authorization=a=b; Path=/", 1);
+    EXPECT_EQ(startup::take_launcher_cookie(), "CF_Authorization=a=b; Path=/");
+    EXPECT_EQ(std::getenv("PENNON_LAUNCHER_COOKIE"), nullptr);
+    EXPECT_EQ(startup::take_launcher_cookie(), std::nullopt);
+    ::setenv("PENNON_LAUNCHER_COOKIE", "", 1);
+    EXPECT_EQ(startup::take_launcher_cookie(), std::nullopt);
+}
+
 TEST(Startup, MilestonesAreNotedOnce) {
     pennon_platform::ManualClock clock;
     startup::Startup s;

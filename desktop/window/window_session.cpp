@@ -197,6 +197,8 @@ void WindowSession::turn(std::optional<Duration> max_wait) {
     if (!first_frame_ && window_->has_player() && window_->player().pictures_drawn() > 0) {
         first_frame_ = true;
         startup_.note(pennon_desktop::startup::Milestone::FirstFrame, "first frame");
+        // The launcher's starting note ends with the window's first picture.
+        pennon_desktop::startup::tell_launcher_shown();
         PENNON_INFO("pennon_desktop::startup", "{}",
                     startup_line(startup_, pennon_desktop::startup::play_pressed_before()));
     }
