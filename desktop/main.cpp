@@ -3,16 +3,43 @@
 #include "base/error.hpp"
 #include "desktop/cli.hpp"
 #include "desktop/crash.hpp"
-#include "desktop/launcher/entry/run.hpp"
-#include "desktop/launcher/log/log.hpp"
 #include "desktop/run.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/window/window_app.hpp"
 
 #include <fmt/format.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <variant>
+#include <vector>
+
+namespace {
+
+// The launcher is a program of its own beside this one, so that a player
+// never loads the web view's libraries: it takes this process's place.
+[[noreturn]] void become_launcher(char** argv) {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path launcher = exe.parent_path() / "pennon-launcher";
+    if (!ec) {
+        std::vector<char*> args{const_cast<char*>(launcher.c_str())};
+        for (char** a = argv + 1; *argv != nullptr && *a != nullptr; ++a) args.push_back(*a);
+        args.push_back(nullptr);
+        ::execv(launcher.c_str(), args.data());
+    }
+    const std::string why = ec ? ec.message() : std::strerror(errno);
+    std::fprintf(stderr, "The game launcher couldn't be started (%s): %s\n", launcher.c_str(), why.c_str());
+    std::_Exit(70);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace pennon_desktop;
@@ -27,13 +54,7 @@ int main(int argc, char** argv) {
         return exit->status;
     }
     Opt opt = std::get<Opt>(std::move(parsed));
-    if (!opt.movie) {
-        pennon_launcher::log(fmt::format("{} {} on {}", product_title, crash::version(), crash::system()));
-        std::error_code ec;
-        auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-        pennon_launcher::run(std::nullopt, ec ? std::nullopt : std::optional<std::filesystem::path>(exe), {},
-                             crash::version());
-    }
+    if (!opt.movie) become_launcher(argv);
     auto status = run(std::move(opt), pennon_window::window_app);
     if (!status) {
         std::fprintf(stderr, "%s\n", status.error().display_chain().c_str());

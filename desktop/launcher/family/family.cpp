@@ -1,4 +1,5 @@
 #include "desktop/launcher/family/family.hpp"
+#include "desktop/launcher/program/player_program.hpp"
 
 #include "desktop/launcher/log/log.hpp"
 #include "platform/clock.hpp"
@@ -58,7 +59,7 @@ std::optional<Family> Family::of_process(pid_t pid, uid_t uid) {
     if (pid == ::getpid() || pid <= 1 || uid != ::geteuid()) return std::nullopt;
     auto program = program_of(pid);
     if (!program) return std::nullopt;
-    std::filesystem::path player = program->parent_path() / "pennon_desktop";
+    std::filesystem::path player = program->parent_path() / player_program_name;
     Family family{Process{pid, *program}, {}, {}};
     auto children = children_of(pid);
     if (!children) log("The process list isn't available: the older launcher's games are left");
