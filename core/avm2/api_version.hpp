@@ -36,4 +36,15 @@ constexpr std::string_view api_version_name(ApiVersion v) noexcept {
     return names[static_cast<int>(v)];
 }
 
+// The version a movie's own names are defined in: its SWF version's, in the
+// Flash Player's or AIR's line of versions.
+constexpr ApiVersion swf_api_version(std::uint8_t swf_version, bool air) noexcept {
+    const int r = air ? 1 : 0;
+    const int index = swf_version <= 9    ? 0
+                      : swf_version == 10 ? 7 + r
+                      : swf_version <= 39 ? 10 + 2 * (swf_version - 11) + r
+                                          : 68 + r;
+    return static_cast<ApiVersion>(index);
+}
+
 }  // namespace pennon_core::avm2

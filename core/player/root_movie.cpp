@@ -1,5 +1,7 @@
 #include "core/player/root_movie.hpp"
 
+#include "core/avm2/api_version.hpp"
+
 #include <cmath>
 #include <cstdint>
 
@@ -27,9 +29,7 @@ std::uint32_t movie_size(std::int64_t twips) {
 }  // namespace
 
 avm2::ApiVersion root_api_version(std::uint8_t v, PlayerRuntime runtime) {
-    const int r = runtime == PlayerRuntime::Air ? 1 : 0;
-    int index = v <= 9 ? 0 : v == 10 ? 7 + r : v <= 39 ? 10 + 2 * (v - 11) + r : 68 + r;
-    return static_cast<avm2::ApiVersion>(index);
+    return avm2::swf_api_version(v, runtime == PlayerRuntime::Air);
 }
 
 std::string version_string(PlayerPlatform platform, std::uint8_t player_version) {

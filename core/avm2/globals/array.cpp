@@ -35,7 +35,7 @@ Error out_of_memory() { return allocation_refused(); }
 bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::ArrayObject; }
 
 Multiname public_name(Avm2& m, WStr name) {
-    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), m.cx.root_version);
     return Multiname::plain(ns, m.cx.strings.intern_wstr(name));
 }
 

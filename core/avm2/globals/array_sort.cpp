@@ -26,7 +26,7 @@ bool is_array(Value v) { return v.is_object() && v.as_object().kind == ObjectKin
 bool is_vector(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::VectorObject; }
 
 Multiname public_name(Avm2& m, WStr name) {
-    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), m.cx.root_version);
     return Multiname::plain(ns, m.cx.strings.intern_wstr(name));
 }
 

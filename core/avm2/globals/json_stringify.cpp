@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kMaxOpen = 4'000;
 
 Multiname public_name(Context& cx, AvmString s) {
-    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
+    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), cx.root_version),
                             cx.strings.intern(s));
 }
 

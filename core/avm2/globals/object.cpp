@@ -17,7 +17,7 @@ namespace {
 Avm2& machine(Context& cx) { return *cx.machine; }
 
 Multiname public_name(Context& cx, AvmString s) {
-    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
+    return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), cx.root_version),
                             cx.strings.intern(s));
 }
 

@@ -80,7 +80,7 @@ Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023
 std::string utf8_of(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
 
 Namespace public_ns(Avm2& m) {
-    return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), m.cx.root_version);
 }
 
 Multiname public_name(Avm2& m, WStr name) { return Multiname::plain(public_ns(m), m.cx.strings.intern_wstr(name)); }

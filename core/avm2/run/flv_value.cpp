@@ -25,7 +25,7 @@ AsValue object_of(Avm2& m, const std::vector<flv_reader::script::Variable>& vars
 }
 
 AsValue date_of(Avm2& m, double unix_ms) {
-    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    const Namespace ns = Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), m.cx.root_version);
     const Class c = domain_get_class(m.cx, m.cx.builtin_domain,
                                      Multiname::plain(ns, m.cx.strings.intern_wstr(WStr::from_latin1("Date"))));
     auto co = c ? class_object_of(m, c) : Result<ClassObject>(fail(Error::host("no Date")));

@@ -26,7 +26,7 @@ namespace {
 AvmAtom atom(Avm2& m, std::string_view s) { return m.cx.strings.intern_wstr(WStr::from_latin1(s)); }
 
 Namespace public_ns(Avm2& m) {
-    return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions);
+    return Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), m.cx.root_version);
 }
 
 // The class a primitive's lookups use.

@@ -369,7 +369,7 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
             auto s = to_string_full(m, name);
             if (!s) return fail(std::move(s.error()));
             const Multiname mn = Multiname::plain(
-                Namespace::make_public(a.cx().mc(), a.cx().strings.common().empty(), ApiVersion::AllVersions),
+                Namespace::make_public(a.cx().mc(), a.cx().strings.common().empty(), a.cx().root_version),
                 a.cx().strings.intern(*s));
             bool has = false;
             if (is_xml_or_list(obj)) {

@@ -136,6 +136,8 @@ Outcome run_movie(const Movie& movie, const Options& options) {
     avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
         cx.swf_version = movie.version;
+        // The movie's names are in its own version, as a player defines them.
+        cx.root_version = pennon_core::avm2::swf_api_version(movie.version, false);
         cx.player_version = options.player_version;
         cx.debugger_player = options.debugger_player;
         Avm2 m(cx);
@@ -168,8 +170,8 @@ Outcome run_movie(const Movie& movie, const Options& options) {
         const size_t dot = full.rfind('.');
         const std::string pkg = dot == std::string::npos ? "" : full.substr(0, dot);
         const std::string local = dot == std::string::npos ? full : full.substr(dot + 1);
-        const Namespace ns = Namespace::make_public(mc, strings.intern_wstr(pennon_wstr::WString::from_utf8(pkg)),
-                                                    ApiVersion::AllVersions);
+        const Namespace ns =
+            Namespace::make_public(mc, strings.intern_wstr(pennon_wstr::WString::from_utf8(pkg)), cx.root_version);
         const Multiname name = Multiname::plain(ns, strings.intern_wstr(pennon_wstr::WString::from_utf8(local)));
         const auto def = domain_get_defining_script(stage, name);
         if (!def) {

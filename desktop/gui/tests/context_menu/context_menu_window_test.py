@@ -3,9 +3,11 @@
 (xvfb-run, Vulkan on lavapipe): xdotool right-clicks near the window's
 bottom-right corner, and tesseract reads the menu from screenshots: its rows
 in order, inside the window, in US English and, under LANG=de_DE.UTF-8, in
-German only. Escape and a press outside close it and the movie gets the
-right button's release; Softer edges and Smooth Motion toggle and are saved
-to "preferences.toml", the rest of the file left as it was.
+German only. The movie's own rows come first; a chosen one runs its own
+callback even where two share a caption, and a disabled one does nothing.
+Escape and a press outside close it and the movie gets the right button's
+release; Softer edges and Smooth Motion toggle and are saved to
+"preferences.toml", the rest of the file left as it was.
 
 Usage: context_menu_window_test.py PENNON MOVIE
 """
@@ -152,6 +154,7 @@ def file_text(path):
 
 def english():
     p = Player("en", "en_US.UTF-8")
+    until(lambda: p.said("custom menu set"), "the movie's own menu")
     p.open_menu()
     words = p.menu_words("eng", "Report")
     text = text_of(words)
@@ -166,9 +169,9 @@ def english():
         fail("the menu reaches out of the window")
     if min(w["left"] for w in menu) > p.width - 40:
         fail("the menu was not moved inwards")
-    if "Same" in text:
-        if not in_order(text, ["Not now", "Same", "Same", "Smooth Motion"]):
-            fail(f"the movie's rows are not first: {text}")
+    # ("Not" is read as "Nor" at times: its second word anchors the row.)
+    if not in_order(text, ["now", "Same", "Same", "Smooth Motion"]):
+        fail(f"the movie's rows are not first, in their order: {text}")
 
     # Escape closes, and the movie gets the release the menu stood in for.
     xdotool("key", "Escape")
@@ -191,11 +194,25 @@ def english():
         after = until(lambda: (lambda t: t if line in t else None)(file_text(p.prefs)), f"{key} saved")
         if after.replace(line, "", 1) != before or not after.startswith(SEEDED):
             fail(f"saving {key} changed more than its key:\n--- before\n{before}--- after\n{after}")
-    # What the movie's own menu came to in this player.
-    print("the movie's menu:", "set" if p.said("custom menu set") else "not made (no menu classes)")
     # A switch's click is no player item: the movie chose nothing.
     if p.count(r"chosen same") != 0:
         fail("a desktop row ran a movie callback")
+    # The movie's items by their place, not their caption: the second "Same"
+    # runs the second callback; the disabled one runs nothing and keeps the
+    # menu open.
+    p.open_menu()
+    words = p.menu_words("eng", "Report")
+    same = sorted((w for w in words if w["text"] == "Same"), key=lambda w: w["top"])
+    if len(same) != 2:
+        fail(f"two \"Same\" rows are not read: {text_of(words)}")
+    disabled = next(w for w in words if w["text"] == "now")
+    p.click_word([disabled], "now")
+    p.menu_words("eng", "Report")
+    p.click_word([same[1]], "Same")
+    p.menu_gone("eng", "Report")
+    until(lambda: p.count(r"chosen same 2") == 1, "the second item's callback")
+    if p.count(r"chosen same 1") != 0:
+        fail("the first \"Same\" ran for the second")
     p.stop()
 
 
