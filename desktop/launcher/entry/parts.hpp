@@ -110,7 +110,7 @@ void clear_player_cache(LauncherProxy proxy);
 
 namespace players {
 // Games started whose PlayerEnded the loop hasn't had yet.
-extern std::atomic<std::uint64_t> UNREPORTED;
+extern std::atomic<std::uint64_t>& UNREPORTED;
 // Closes every running game process and waits for them.
 void close_all();
 }  // namespace players
