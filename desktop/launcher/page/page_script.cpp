@@ -3,7 +3,7 @@
 #include "desktop/launcher/entry/quoted.hpp"
 #include "desktop/launcher/page/origin.hpp"
 #include "desktop/launcher/page/page_script_source.hpp"
-#include "desktop/reports/payload.hpp"
+#include "desktop/reports/report_reasons.hpp"
 
 #include <nlohmann/json.hpp>
 
