@@ -167,6 +167,21 @@ TEST_F(LauncherWindow, PageShowsItsCheckboxesReportLinkAndGames) {
     EXPECT_EQ(testlib::read_file(home_.path / "data/pennon-launcher/launcher-version"), "8.1.0 (xtest)");
 }
 
+TEST_F(LauncherWindow, StartingNoteNamesEachStartingGame) {
+    PageServer server([this](const Request& r) { return route_page(r); });
+    LauncherLoop loop;
+    auto view = make_launcher(loop, server.base() + "/");
+    auto result = run_reader(loop, {"texts", APP_NAME, "Starting Fray Mark\u2026", "Starting the game\u2026"},
+                             [&](LauncherLoop&, LauncherEvent& e) {
+                                 if (!std::holds_alternative<LauncherEvent::Games>(e.value)) return;
+                                 view->run_script(
+                                     "window.pennonStarting?.(\"https://a.example/1\", \"Fray Mark\", true);"
+                                     "window.pennonStarting?.(\"https://a.example/2\", null, true);"
+                                     "window.pennonStarting?.(\"https://a.example/1\", null, true);");
+                             });
+    EXPECT_TRUE(result.contains("texts")) << result.dump();
+}
+
 TEST_F(LauncherWindow, LinksOutsideThePageOpenOutsideAndMoviesGoNowhere) {
     PageServer server([this](const Request& r) { return route_page(r); });
     LauncherLoop loop;
