@@ -2,6 +2,8 @@
 #include "desktop/launcher/reports/form_request.hpp"
 #include "desktop/launcher/reports/manual.hpp"
 #include "desktop/launcher/reports/manual_parts.hpp"
+#include "desktop/launcher/reports/report_jobs.hpp"
+#include "desktop/launcher/tests/scoped_env.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/session.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -139,6 +141,25 @@ TEST(ReportForm, CrashedRunWithoutLogTakesTheRunBefore) {
     EXPECT_TRUE(parts.log_digest);
     EXPECT_EQ(report.kind, "manual");
     EXPECT_FALSE(report.session_seconds);
+}
+
+TEST(ReportForm, PreviewHasTheRequestFieldsInWireOrder) {
+    testlib::TempFolder dir("lnchweb-preview");
+    launcher_tests::ScopedEnv env;
+    env.set("HOME", dir.path.string())
+        .set("XDG_DATA_HOME", (dir.path / "data").string())
+        .set("XDG_CACHE_HOME", (dir.path / "cache").string())
+        .set("XDG_CONFIG_HOME", (dir.path / "config").string());
+    auto j = nlohmann::json::parse(preview_job("Fray Mark!", "slow"));
+    EXPECT_EQ(j["game"], "Fray Mark!");
+    EXPECT_EQ(j["reason"], "slow");
+    std::vector<std::string> names;
+    for (const auto& f : j["fields"]) names.push_back(f[0].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"appID", "categoryID", "engineType", "engineVersion", "serverDesc",
+                                               "gamechar", "emailAddress", "resolution", "shortDesc", "longDesc",
+                                               "crashDesc", "problemName", "problemDesc", "deviceID"}));
+    EXPECT_EQ(j["fields"][11][1], "Slow or laggy");
+    EXPECT_EQ(j["fields"][5][1], "");
 }
 
 }  // namespace

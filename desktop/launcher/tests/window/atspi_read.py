@@ -118,6 +118,12 @@ def main():
                                                                       pyatspi.ROLE_FRAME)]
             do_action(button)
             result = {"texts": texts, "windows": frames}
+    elif command == "texts":
+        wanted = sys.argv[3:]
+        def all_there():
+            texts = [t for t in (text_of(n) for n in nodes(app)) if t]
+            return {"texts": texts} if all(any(w in t for t in texts) for w in wanted) else None
+        result = wait_for(all_there)
     elif command == "press-links":
         pressed = []
         for name in sys.argv[3:]:
