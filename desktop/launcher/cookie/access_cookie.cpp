@@ -77,11 +77,4 @@ std::optional<std::string> access_cookie(WebKitWebView* view, std::string_view a
     return cookie;
 }
 
-bool cookie_goes_to(std::string_view game, std::string_view request) {
-    auto a = pennon_url::Url::parse(game);
-    auto b = pennon_url::Url::parse(request);
-    if (!a || !b || !a->host() || !b->host()) return false;
-    return *a->host() == *b->host() && a->scheme() == b->scheme();
-}
-
 }  // namespace pennon_launcher

@@ -42,7 +42,6 @@ void run(std::optional<std::string> page, std::optional<std::filesystem::path> p
                              [quit] { quit.send(LauncherEvent::Quit{}); });
         }
 
-        log("Window shown; making its page view (WebView2 on Windows)");
         parts::ViewSetup setup{address,
                                script,
                                version,

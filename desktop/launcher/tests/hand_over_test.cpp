@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
 namespace pennon_launcher::single_instance {
 namespace {
@@ -101,6 +104,60 @@ TEST_F(HandOver, ASameOrNewerLauncherIsAskedToShowItself) {
                   std::string::npos)
             << version;
     }
+}
+
+// A process that holds the lock and never listens.
+struct SilentHolder {
+    pid_t pid = -1;
+    explicit SilentHolder(const std::filesystem::path& lock_file) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0600);
+            ::flock(fd, LOCK_EX);
+            (void)!::write(ready[1], "x", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char c;
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~SilentHolder() {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
+TEST_F(HandOver, AHolderWithoutSocketIsLeftAtOnce) {
+    SilentHolder holding(folder() / lock_name);
+    std::optional<Started> s;
+    ASSERT_TRUE(pennon_testlib::eventually([&] { return (s = started(holding.pid)).has_value(); }));
+    std::ofstream(folder() / lock_name) << holding.pid << ' ' << s->start << " no-socket\n";
+    auto lock = Lock::open(folder() / lock_name, folder() / socket_name, "8.1.0");
+    ASSERT_TRUE(lock);
+    ASSERT_EQ(lock->try_lock(), false);
+    EXPECT_EQ(unheard(*lock).kind, Unheard::Left);
+    EXPECT_NE(log_text().find("A launcher runs already but couldn't make its socket (process " +
+                              std::to_string(holding.pid) + " by the lock file, started "),
+              std::string::npos)
+        << log_text();
+}
+
+TEST_F(HandOver, AHolderThatCantBeToldIsLeftAfterItsPatience) {
+    SilentHolder holding(folder() / lock_name);
+    auto lock = Lock::open(folder() / lock_name, folder() / socket_name, "8.1.0");
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(unheard(*lock).kind, Unheard::Left);
+    std::string log = log_text();
+    EXPECT_NE(
+        log.find("A launcher runs already but doesn't listen (its process can't be told): waiting up to 3 s more"),
+        std::string::npos)
+        << log;
+    EXPECT_NE(log.find("The launcher that runs doesn't listen, and which process it is can't be told: left as it is"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -251,6 +251,28 @@ TEST_F(Listening, ASilentClientIsDroppedAfterTwoSeconds) {
     EXPECT_EQ(exchange("hello\n"), "8.1.0\n");
 }
 
+TEST_F(Runtime, AQuitWhileADialogIsUpEndsTheProcessFromTheListener) {
+    Lock lock = open_lock();
+    ASSERT_EQ(lock.try_lock(), true);
+    pid_t child = ::fork();
+    if (child == 0) {
+        // A launcher whose main thread waits in a modal box.
+        Instance instance(std::make_shared<Lock>(std::move(lock)));
+        DIALOGS = 1;
+        instance.listen([] { ::_exit(3); }, [] { ::_exit(4); });
+        for (;;) ::pause();
+    }
+    int fd = -1;
+    ASSERT_TRUE(eventually([&] { return (fd = connect_once(folder() / socket_name)) >= 0; }));
+    write_text(fd, "hello\nquit 9.0.0\n");
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(fd);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(log_text().find("Asked to quit while a dialog is up: closing the games and ending"), std::string::npos);
+}
+
 TEST_F(Listening, APeerOfAnotherUserIsDropped) {
     if (::geteuid() != 0 || ::system("command -v runuser >/dev/null") != 0)
         GTEST_SKIP() << "needs root and runuser to connect as another user";
@@ -259,17 +281,19 @@ TEST_F(Listening, APeerOfAnotherUserIsDropped) {
     ::chmod((root.path / "run").c_str(), 0755);
     ::chmod(folder().c_str(), 0755);
     ::chmod((folder() / socket_name).c_str(), 0777);
+    // Dropped before or after it writes: a broken pipe, a reset or no reply.
     auto command = fmt::format(
-        "runuser -u nobody -- python3 -c \"import socket; s = socket.socket(socket.AF_UNIX); s.connect('{}'); "
-        "s.sendall(b'hello\\nshow\\n')\ntry: print(repr(s.recv(64)))\nexcept ConnectionResetError: print('reset')\"",
+        "runuser -u nobody -- python3 -c \"import socket\n"
+        "s = socket.socket(socket.AF_UNIX)\ns.connect('{}')\n"
+        "try:\n s.sendall(b'hello\\nshow\\n')\n print('reply', s.recv(64))\n"
+        "except OSError:\n print('dropped')\"",
         (folder() / socket_name).string());
     FILE* out = ::popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     char buffer[128] = {};
     std::string printed(buffer, std::fread(buffer, 1, sizeof buffer - 1, out));
-    ASSERT_EQ(::pclose(out), 0);
-    // No version: the connection was closed before the exchange.
-    EXPECT_TRUE(printed == "b''\n" || printed == "reset\n") << printed;
+    ASSERT_EQ(::pclose(out), 0) << printed;
+    EXPECT_TRUE(printed == "reply b''\n" || printed == "dropped\n") << printed;
     ASSERT_TRUE(eventually([&] { return log_text().find("Dropped a connection") != std::string::npos; }));
     EXPECT_EQ(shows, 0);
     // This user's own connections still work.

@@ -32,8 +32,6 @@ TEST(LauncherNavigation, Rules) {
              {"", Navigation::Refuse},
          })
         EXPECT_EQ(launcher_navigation(c.address), c.expected) << c.address;
-    EXPECT_FALSE(is_movie_address("https://a.example/swf?x=.swf"));
-    EXPECT_FALSE(is_movie_address(".sw"));
 }
 
 TEST(SignInRules, AtTheGameAndLoads) {
@@ -75,10 +73,6 @@ TEST(AccessCookie, FirstOfItsNameWhole) {
     EXPECT_EQ(access_cookie_of({{"a", "1"}, {"CF_Authorization", "x=y=z"}, {"CF_Authorization", "second"}}),
               "CF_Authorization=x=y=z");
     EXPECT_EQ(access_cookie_of({{"cf_authorization", "1"}}), std::nullopt);
-    EXPECT_TRUE(cookie_goes_to("https://game.example/play", "https://GAME.example/other?x"));
-    EXPECT_FALSE(cookie_goes_to("https://game.example/play", "https://elsewhere.example/"));
-    EXPECT_FALSE(cookie_goes_to("https://game.example/play", "http://game.example/"));
-    EXPECT_FALSE(cookie_goes_to("https://game.example/play", "https://sub.game.example/"));
 }
 
 TEST(FitOnScreen, ShrinksOnlyWhatDoesNotFit) {

@@ -9,8 +9,5 @@ enum class Navigation : unsigned char { Allow, Refuse, OpenOutside };
 
 // The choice for an address the launcher web view is about to load.
 Navigation launcher_navigation(std::string_view address);
-// An address whose path ends with ".swf" or ".spl" (any case), ignoring its
-// query and fragment.
-bool is_movie_address(std::string_view address);
 
 }  // namespace pennon_launcher

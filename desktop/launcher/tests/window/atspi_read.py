@@ -49,9 +49,14 @@ def nodes(name):
 
 
 def wait_for(found, seconds=60):
+    """Asks again until there is an answer: the tree changes while it is read,
+    and an object that went away meanwhile raises."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
-        result = found()
+        try:
+            result = found()
+        except Exception:
+            result = None
         if result is not None:
             return result
         time.sleep(0.2)
@@ -104,6 +109,24 @@ def main():
                 status = wait_for(lambda: next((t for t in (text_of(n) for n in nodes(app))
                                                 if t.startswith("Sent")), None))
                 result = {"status": status} if status else None
+    elif command == "answer":
+        button = wait_for(lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, sys.argv[3]))
+        result = None
+        if button is not None:
+            texts = [t for t in (text_of(n) or n.name for n in nodes(app)) if t]
+            frames = [n.name for n in nodes(app) if n.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT,
+                                                                      pyatspi.ROLE_FRAME)]
+            do_action(button)
+            result = {"texts": texts, "windows": frames}
+    elif command == "press-links":
+        pressed = []
+        for name in sys.argv[3:]:
+            link = wait_for(lambda: find(app, pyatspi.ROLE_LINK, name))
+            if link is None:
+                break
+            do_action(link)
+            pressed.append(name)
+        result = {"pressed": pressed} if len(pressed) == len(sys.argv) - 3 else None
     elif command == "report-form":
         def chosen():
             if find(app, pyatspi.ROLE_DIALOG, "Report a problem") is None:

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -35,6 +36,8 @@ std::string launcher_page() {
 <div id="fray">Fray Mark</div>
 <div id="dune">Dune   Run</div>
 <div id="nourl">No Address</div>
+<p><a href="/movies/intro.swf">Intro movie</a> <a href="mailto:help@orvex.example">Mail us</a>
+<a href="/games/news.html" target="_blank">News</a></p>
 <script>
 window.gameWindows = {fray: {url: '/games/fray.html'}, dune: {url: '/games/dune.html'}, nourl: {}};
 window.addEventListener('load', function () { window.interop.setGameWindows(window.gameWindows); });
@@ -170,6 +173,39 @@ TEST_F(LauncherWindow, PageShowsItsCheckboxesReportLinkAndGames) {
         << log;
     EXPECT_NE(log.find("] Window shown; making its page view (WebView2 on Windows)\n"), std::string::npos) << log;
     EXPECT_EQ(testlib::read_file(home_.path / "data/pennon-launcher/launcher-version"), "8.1.0 (xtest)");
+}
+
+TEST_F(LauncherWindow, LinksOutsideThePageOpenOutsideAndMoviesGoNowhere) {
+    PageServer server([this](const Request& r) { return route_page(r); });
+    LauncherLoop loop;
+    auto view = make_launcher(loop, server.base() + "/");
+    auto* web = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(view->gtk_window())));
+    auto shown_windows = [] {
+        int n = 0;
+        GList* all = gtk_window_list_toplevels();
+        for (GList* l = all; l; l = l->next)
+            if (gtk_window_get_window_type(GTK_WINDOW(l->data)) == GTK_WINDOW_TOPLEVEL &&
+                gtk_widget_get_visible(GTK_WIDGET(l->data)))
+                ++n;
+        g_list_free(all);
+        return n;
+    };
+    int windows = shown_windows();
+    std::vector<std::string> opened;
+    auto result = run_reader(
+        loop, {"press-links", APP_NAME, "Intro movie", "Mail us", "News"},
+        [&](LauncherLoop&, LauncherEvent& e) {
+            if (auto* open = std::get_if<LauncherEvent::Open>(&e.value)) opened.push_back(open->address);
+        },
+        [&] { return opened.size() >= 2; });
+    EXPECT_EQ(result["pressed"].size(), 3u);
+    EXPECT_EQ(opened, (std::vector<std::string>{"mailto:help@orvex.example", server.base() + "/games/news.html"}));
+    EXPECT_EQ(std::string(webkit_web_view_get_uri(web)), server.base() + "/");
+    EXPECT_EQ(shown_windows(), windows);
+    for (const auto& r : server.received()) {
+        EXPECT_NE(r.path, "/movies/intro.swf");
+        EXPECT_NE(r.path, "/games/news.html");
+    }
 }
 
 TEST_F(LauncherWindow, ReportFormSendsToTheReportServer) {

@@ -1,0 +1,95 @@
+// The launcher whose page can't be shown: its message box, read and answered
+// through the accessibility bus, and its exit code 70. The box runs in a
+// child process of this test binary, since the path ends its process.
+#include "desktop/launcher/window/page_unavailable.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pennon_launcher {
+namespace {
+
+constexpr const char* CHILD_SWITCH = "PENNON_XTEST_PAGE_UNAVAILABLE";
+constexpr const char* CHILD_APP = "pennon-page-unavailable";
+
+// Runs only in the child.
+TEST(PageUnavailableChild, ShowsTheBoxAndExits) {
+    if (!std::getenv(CHILD_SWITCH)) GTEST_SKIP() << "the child's part";
+    g_set_prgname(CHILD_APP);
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << (display ? display : "no DISPLAY");
+    page_unavailable(nullptr, "the web view can't be made");
+}
+
+std::string read_all(int fd) {
+    std::string out;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+    return out;
+}
+
+TEST(PageUnavailable, MessageBoxThenExitCode70) {
+    testlib::TempFolder dir("lnchweb-unavailable");
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=PageUnavailableChild.*";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    env.push_back(std::string(CHILD_SWITCH) + "=1");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int err[2];
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(err[1]);
+
+    std::string reader = (std::filesystem::path(PENNON_LAUNCHER_TEST_DIR) / "window" / "atspi_read.py").string();
+    std::string command = "/usr/bin/python3 " + reader + " answer " + CHILD_APP + " No";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_TRUE(out);
+    std::string answer;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) answer.append(buf, n);
+    ::pclose(out);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    // Helpers the child started may still hold the pipe: read what is there.
+    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    std::string stderr_text = read_all(err[0]);
+    ::close(err[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 70);
+    EXPECT_NE(stderr_text.find("Couldn't show the launcher page: the web view can't be made\n"), std::string::npos)
+        << stderr_text;
+    auto j = nlohmann::json::parse(answer, nullptr, false);
+    ASSERT_TRUE(j.is_object()) << answer;
+    bool text_found = false;
+    for (const auto& t : j["texts"])
+        if (t.get<std::string>().starts_with("Orvex Games Launcher · The Fraymark Engine couldn't show its page.\n\n"
+                                             "the web view can't be made\n\nPlease report this"))
+            text_found = true;
+    EXPECT_TRUE(text_found) << answer;
+    // An error box: GTK names it by its level.
+    EXPECT_EQ(j["windows"], nlohmann::json::array({"Error"})) << answer;
+}
+
+}  // namespace
+}  // namespace pennon_launcher
