@@ -1,7 +1,7 @@
 #include "desktop/launcher/reports/manual.hpp"
 
 #include "desktop/reports/chars.hpp"
-#include "desktop/reports/payload.hpp"
+#include "desktop/reports/report_reasons.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ struct MenuHost : ::testing::Test {
     std::vector<std::string> traces;
     pennon_desktop::LanguageIdentifier language;
     std::uint64_t mouse_ups = 0;
+    // Drawn in every frame after the menu bar: a dialog under test.
+    std::function<void()> also_draw;
 
     void SetUp() override {
         using namespace pennon_webgpu;
@@ -182,6 +185,7 @@ struct MenuHost : ::testing::Test {
         } else {
             bar->show(language, *dialogs, nullptr);
         }
+        if (also_draw) also_draw();
         ImGui::Render();
         const ImDrawData& data = *ImGui::GetDrawData();
         if (texture.texture == nullptr) return;

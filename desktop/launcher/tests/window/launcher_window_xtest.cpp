@@ -8,6 +8,7 @@
 #include "desktop/launcher/reports/manual.hpp"
 #include "desktop/launcher/tests/scoped_env.hpp"
 #include "desktop/launcher/tests/window/page_server.hpp"
+#include "desktop/launcher/tests/window/xtest_process.hpp"
 #include "desktop/reports/submit.hpp"
 #include "testlib/files/temp_folder.hpp"
 
@@ -27,7 +28,7 @@ using testing::PageServer;
 using testing::Request;
 using testing::Response;
 
-constexpr const char* APP_NAME = "pennon-launcher-xtest";
+constexpr const char* APP_NAME = testing::XTEST_APP;
 
 std::string launcher_page() {
     return R"(<!doctype html><html><head><title>Games</title></head><body>
@@ -46,14 +47,7 @@ window.addEventListener('load', function () { window.interop.setGameWindows(wind
 
 class LauncherWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // GLib keeps the first cache folder it sees for the process (the
-        // accessibility socket lies there): one for the whole run.
-        suite_cache_ = new testlib::TempFolder("lnchweb-xcache");
-        ::setenv("XDG_CACHE_HOME", suite_cache_->path.c_str(), 1);
-        g_set_prgname(APP_NAME);
-        ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(testing::start_xtest_process()) << "no display"; }
 
     LauncherWindow() {
         env_.set("HOME", home_.path.string())
@@ -134,10 +128,8 @@ protected:
         return {404, "text/plain", "no", {}};
     }
 
-    static void TearDownTestSuite() { delete suite_cache_; }
-    fs::path log_file() const { return suite_cache_->path / "pennon/log/launcher.log"; }
+    fs::path log_file() const { return testing::xtest_cache_folder() / "pennon/log/launcher.log"; }
 
-    static inline testlib::TempFolder* suite_cache_ = nullptr;
     testlib::TempFolder home_{"lnchweb-x"};
     launcher_tests::ScopedEnv env_;
 };

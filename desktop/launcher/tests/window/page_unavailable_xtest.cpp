@@ -62,13 +62,27 @@ TEST(PageUnavailable, MessageBoxThenExitCode70) {
     ::close(err[1]);
 
     std::string reader = (std::filesystem::path(PENNON_LAUNCHER_TEST_DIR) / "window" / "atspi_read.py").string();
-    std::string command = "/usr/bin/python3 " + reader + " answer " + CHILD_APP + " No";
-    FILE* out = ::popen(command.c_str(), "r");
-    ASSERT_TRUE(out);
-    std::string answer;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) answer.append(buf, n);
-    ::pclose(out);
+    // The reader runs while this process turns its main loop: a process whose
+    // windows the bus knows must answer its questions.
+    std::vector<std::string> reader_args{"/usr/bin/python3", reader, "answer", CHILD_APP, "No"};
+    std::vector<char*> reader_argv;
+    for (auto& a : reader_args) reader_argv.push_back(a.data());
+    reader_argv.push_back(nullptr);
+    GPid reader_pid = 0;
+    int out_fd = -1;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, reader_argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr,
+                                         nullptr, &reader_pid, nullptr, &out_fd, nullptr, nullptr));
+    bool reader_done = false;
+    g_child_watch_add(
+        reader_pid,
+        [](GPid pid, gint, gpointer done) {
+            g_spawn_close_pid(pid);
+            *static_cast<bool*>(done) = true;
+        },
+        &reader_done);
+    while (!reader_done) g_main_context_iteration(nullptr, true);
+    std::string answer = read_all(out_fd);
+    ::close(out_fd);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     // Helpers the child started may still hold the pipe: read what is there.
