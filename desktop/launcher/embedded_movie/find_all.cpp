@@ -97,23 +97,33 @@ const ScriptTitle* nearest_title(const std::vector<std::size_t>& positions, cons
 std::vector<EmbeddedMovie> EmbeddedMovie::find_all(std::string_view page, const pennon_url::Url& base) {
     std::vector<QuotedReference> quoted = find_in_scripts(page, base);
     std::vector<EmbeddedMovie> candidates = find_in_tags(page, base);
-    for (const QuotedReference& ref : quoted) candidates.push_back(ref.movie);
+
+    std::vector<std::string> quoted_hrefs;
+    quoted_hrefs.reserve(quoted.size());
+    for (const QuotedReference& ref : quoted) quoted_hrefs.push_back(ref.movie.url.href());
 
     std::vector<EmbeddedMovie> result;
+    std::vector<std::string> result_hrefs;
     std::unordered_set<std::string> taken;
-    for (EmbeddedMovie& movie : candidates) {
-        if (is_install_movie(movie.url)) continue;
-        if (!taken.insert(movie.url.href()).second) continue;
-        result.push_back(std::move(movie));
+    // The tag movies first, then the quoted ones in position order.
+    const std::size_t tag_count = candidates.size();
+    for (std::size_t i = 0; i < tag_count + quoted.size(); ++i) {
+        const EmbeddedMovie& movie = i < tag_count ? candidates[i] : quoted[i - tag_count].movie;
+        std::string href = i < tag_count ? movie.url.href() : quoted_hrefs[i - tag_count];
+        if (taken.contains(href) || is_install_movie(movie.url)) continue;
+        taken.insert(href);
+        result_hrefs.push_back(std::move(href));
+        result.push_back(movie);
     }
 
     std::vector<ScriptTitle> titles = script_titles(page);
     std::vector<TitleBlock> blocks = title_blocks(titles);
     std::unordered_map<std::string, std::vector<std::size_t>> mentions;
-    for (const QuotedReference& ref : quoted) mentions[ref.movie.url.href()].push_back(ref.position);
+    for (std::size_t i = 0; i < quoted.size(); ++i) mentions[quoted_hrefs[i]].push_back(quoted[i].position);
     std::optional<std::string> page_name = page_title(page);
-    for (EmbeddedMovie& movie : result) {
-        auto found = mentions.find(movie.url.href());
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        EmbeddedMovie& movie = result[i];
+        auto found = mentions.find(result_hrefs[i]);
         const ScriptTitle* title = found == mentions.end() ? nullptr : nearest_title(found->second, blocks);
         if (title) movie.name = title->text;
         if (movie.name) movie.name = without_shared_start(*movie.name, page_name);

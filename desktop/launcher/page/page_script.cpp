@@ -35,9 +35,9 @@ std::string game_urls_literal(std::string_view entries) {
         if (auto eq = entry.find('='); eq != std::string_view::npos) {
             if (!first) out += ", ";
             first = false;
-            out += pennon_launcher::quoted(trimmed_entry_side(entry.substr(0, eq)));
+            out += pennon_launcher::quoted_literal(trimmed_entry_side(entry.substr(0, eq)));
             out += ": ";
-            out += pennon_launcher::quoted(trimmed_entry_side(entry.substr(eq + 1)));
+            out += pennon_launcher::quoted_literal(trimmed_entry_side(entry.substr(eq + 1)));
         }
         if (comma == std::string_view::npos) break;
         entries.remove_prefix(comma + 1);
@@ -56,7 +56,7 @@ std::string fill_page_script(std::string text, std::string_view page_address, co
                              std::string_view game_entries) {
     auto origin = origin_of(page_address);
     auto flag = [](bool on) { return std::string_view(on ? "true" : "false"); };
-    replace_every(text, "LAUNCHER_ORIGIN", pennon_launcher::quoted(origin.value_or("")));
+    replace_every(text, "LAUNCHER_ORIGIN", pennon_launcher::quoted_literal(origin.value_or("")));
     replace_every(text, "INTEROP_VERSION", std::to_string(INTEROP_VERSION));
     replace_every(text, "STARTING_TIMEOUT_MS", std::to_string(PAGE_STARTING_TIMEOUT_MS));
     replace_every(text, "GAME_URLS", game_urls_literal(game_entries));
