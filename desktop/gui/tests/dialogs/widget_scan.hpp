@@ -73,7 +73,8 @@ struct WidgetScan {
     }
     // The items of a window below its title bar.
     std::vector<FoundItem> items_of(const char* window_name) {
-        frame();
+        // A new window is laid out over its first frames.
+        for (int i = 0; i < 3; ++i) frame();
         const auto rect = window_rect(window_name);
         if (!rect) return {};
         ImGuiWindow* w = ImGui::FindWindowByName(window_name);
