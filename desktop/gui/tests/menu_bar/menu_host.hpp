@@ -88,6 +88,12 @@ struct MenuHost : ::testing::Test {
     std::vector<std::string> traces;
     pennon_desktop::LanguageIdentifier language;
     std::uint64_t mouse_ups = 0;
+    // The command line the preferences are loaded with (its folder is the host's).
+    pennon_desktop::Opt cli;
+    // Drawn after the bar in each frame (a dialog the host shows itself).
+    std::function<void()> more_content;
+    // A dark screen is read as its negative.
+    bool dark_screen = false;
 
     void SetUp() override {
         using namespace pennon_webgpu;
@@ -135,7 +141,7 @@ struct MenuHost : ::testing::Test {
         std::ofstream(dir.path / "preferences.toml") << preferences_toml;
         std::ofstream(dir.path / "recents.toml") << recents_toml;
         std::ofstream(dir.path / "bookmarks.toml") << bookmarks_toml;
-        pennon_desktop::Opt opt;
+        pennon_desktop::Opt opt = cli;
         opt.config = dir.path;
         auto loaded = pennon_desktop::GlobalPreferences::load(opt);
         ASSERT_TRUE(loaded);
@@ -182,6 +188,7 @@ struct MenuHost : ::testing::Test {
         } else {
             bar->show(language, *dialogs, nullptr);
         }
+        if (more_content) more_content();
         ImGui::Render();
         const ImDrawData& data = *ImGui::GetDrawData();
         if (texture.texture == nullptr) return;
@@ -228,7 +235,7 @@ struct MenuHost : ::testing::Test {
         const auto shot = (dir.path / "screen.ppm").string();
         const auto bw = (dir.path / "screen-bw.png").string();
         (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot +
+                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot + (dark_screen ? " -negate" : "") +
                           " -colorspace Gray -threshold 80% " + bw);
         std::istringstream tsv(run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l " + ocr_languages +
                                            " --psm 11 tsv 2>/dev/null"));
