@@ -3,7 +3,9 @@
 // LANG=de_DE.UTF-8, in German; xdotool chooses Deutsch and Dark and saves,
 // and "preferences.toml" is read back; a row the command line gave is
 // locked and never written.
+#include "desktop/gui/dialogs/about_dialog.hpp"
 #include "desktop/gui/dialogs/preferences_dialog.hpp"
+#include "desktop/gui/dialogs/volume_controls.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/tests/menu_bar/menu_host.hpp"
 #include "desktop/gui/tests/theme/fake_theme_window.hpp"
@@ -42,8 +44,6 @@ struct ScopedLanguage {
 };
 
 struct PreferencesWindowHost : testing::MenuHost {
-    std::optional<PreferencesDialog> dialog;
-    bool open = false;
     std::unique_ptr<ThemeController> theme;
     std::unique_ptr<ThemePreferenceWatcher> watcher;
 
@@ -57,23 +57,30 @@ struct PreferencesWindowHost : testing::MenuHost {
             colors[c] = ImVec4(0.88f, 0.92f, 1.0f, 1.0f);
     }
 
-    // The host shows what the File menu put in the container's slot.
+    // What the menus opened, drawn by the host itself in the preferences' language.
+    std::optional<PreferencesDialog> dialog;
+    VolumeControls volume;
     void show_dialogs() {
-        more_content = [this] {
+        volume = VolumeControls::from_preferences(*preferences);
+        after_bar = [this] {
             if (theme && theme->apply_to(ImGui::GetStyle())) dark_screen = theme->theme() == Theme::Dark;
             language = preferences->language();
-            if (dialogs->preferences_dialog) {
-                dialog.emplace(std::move(*dialogs->preferences_dialog));
-                dialogs->preferences_dialog.reset();
-                open = true;
-            }
-            if (!dialog || !open) return;
             const TextLookup lookup = [](const pennon_desktop::LanguageIdentifier& l, std::string_view id) {
                 return locale::text(l, id);
             };
-            open = dialog->show(DialogUi{language, lookup});
+            const DialogUi ui{language, lookup};
+            if (dialogs->preferences_dialog) {
+                dialog.emplace(std::move(*dialogs->preferences_dialog));
+                dialogs->preferences_dialog.reset();
+            }
+            if (dialog && !dialog->show(ui)) dialog.reset();
+            if (dialogs->about_visible && !show_about_dialog(ui)) dialogs->about_visible = false;
+            if (dialogs->volume_controls_visible && !volume.show(ui, preferences.get(), nullptr))
+                dialogs->volume_controls_visible = false;
         };
     }
+    bool open() const { return dialog.has_value(); }
+    const PreferencesDialogState& held() const { return dialog->held(); }
     void watch_theme() {
         theme = std::make_unique<ThemeController>(std::make_shared<testing::FakeThemeWindow>());
         watcher = theme->start_theme_preference_watcher(preferences->theme_sender());
@@ -109,8 +116,8 @@ struct PreferencesWindowHost : testing::MenuHost {
     }
     // Whether `value` is read on the line of the row labelled `label`.
     static bool reads_on_its_line(const std::vector<testing::OcrWord>& words, std::string_view label,
-                                  std::string_view value) {
-        const auto row = find(words, label, kBelowBar);
+                                  std::string_view value, int below_y = kBelowBar) {
+        const auto row = find(words, label, below_y);
         if (!row) return false;
         const auto v = find(words, value, row->top - row->height);
         return v && std::abs(v->cy() - row->cy()) < row->height;
@@ -132,7 +139,7 @@ TEST_F(PreferencesWindowHost, DeutschAndDarkSavedChangeOnlyTheirKeysAndTheNextFr
     watch_theme();
     show_dialogs();
     auto words = open_preferences("File", "Preferences");
-    ASSERT_TRUE(open);
+    ASSERT_TRUE(open());
     EXPECT_TRUE(in_order(words,
                          {"The Fraymark Engine Preferences", "Graphics Backend", "Power Preference", "Max Render Rate",
                           "Open Links", "Input Method", "Language", "Theme", "Audio Output Device", "Enable OpenH264",
@@ -153,7 +160,7 @@ TEST_F(PreferencesWindowHost, DeutschAndDarkSavedChangeOnlyTheirKeysAndTheNextFr
     point_at(2, kHeight - 2);
     EXPECT_EQ(file(), kSaved);
     click("Save", theme_row->top);
-    EXPECT_FALSE(open);
+    EXPECT_FALSE(open());
     EXPECT_EQ(file(), kSaved + "language = \"de-DE\"\ntheme = \"dark\"\n");
 
     // The next frames are German and dark.
@@ -168,8 +175,8 @@ TEST_F(PreferencesWindowHost, DeutschAndDarkSavedChangeOnlyTheirKeysAndTheNextFr
     EXPECT_LT(middle_luminance(), 100);
     EXPECT_TRUE(in_order(words, {"Grafik-Backend", "Energieprofil", "Sprache", "Design", "Speicherort"}, kBelowBar))
         << all_text(words);
-    EXPECT_EQ(dialog->held().language.text(), "de-DE");
-    EXPECT_EQ(dialog->held().theme, pennon_desktop::ThemePreference::Dark);
+    EXPECT_EQ(held().language.text(), "de-DE");
+    EXPECT_EQ(held().theme, pennon_desktop::ThemePreference::Dark);
 }
 
 TEST_F(PreferencesWindowHost, UnderAGermanLocaleTheTitleAndRowsAreGerman) {
@@ -184,7 +191,7 @@ TEST_F(PreferencesWindowHost, UnderAGermanLocaleTheTitleAndRowsAreGerman) {
                          kBelowBar))
         << all_text(words);
     EXPECT_TRUE(reads_on_its_line(words, "Sprache", "Deutsch")) << all_text(words);
-    EXPECT_EQ(dialog->held().language.text(), "de-DE");
+    EXPECT_EQ(held().language.text(), "de-DE");
 }
 
 TEST_F(PreferencesWindowHost, ARowTheCommandLineGaveReadsLockedAndIsNeverWritten) {
@@ -209,8 +216,72 @@ TEST_F(PreferencesWindowHost, ARowTheCommandLineGaveReadsLockedAndIsNeverWritten
     click("60 FPS", rate->top);
     point_at(2, kHeight - 2);
     click("Save", rate->top);
-    EXPECT_FALSE(open);
+    EXPECT_FALSE(open());
     EXPECT_EQ(file(), kSaved + "max_render_rate = \"60\"\n");
+}
+
+TEST_F(PreferencesWindowHost, TheAboutAndVolumeWindowsReadTheirTitlesAndRowsInEnglishAndGerman) {
+    struct Reading {
+        const char* lang;
+        const char* ocr;
+        const char* help_menu;
+        const char* about_item;
+        std::vector<std::string> about;
+        const char* controls_menu;
+        const char* volume_item;
+        std::vector<std::string> volume;
+    };
+    const std::vector<Reading> readings = {
+        {"en_US.UTF-8",
+         "eng",
+         "Help",
+         "About The Fraymark Engine",
+         // The title bar's first word may be read with a quote before it.
+         {"The Fraymark Engine", "Version", "Channel", "Build Time", "Commit Ref", "Commit Time", "Build Features",
+          "Licenses"},
+         "Controls",
+         "Volume controls",
+         {"Volume controls", "Mute", "Volume"}},
+        {"de_DE.UTF-8",
+         "deu",
+         "Hilfe",
+         "Über die Fraymark Engine",
+         {"Über die Fraymark Engine", "Version", "Kanal", "Erstellungszeit", "Commit-Referenz", "Commit-Zeit",
+          "Build-Funktionen", "Lizenzen"},
+         "Steuerung",
+         "Lautstärkeregler",
+         {"Lautstärkeregler", "Stumm", "Lautstärke"}},
+    };
+    for (const auto& r : readings) {
+        SCOPED_TRACE(r.lang);
+        ScopedLanguage scoped(r.lang);
+        write_preferences("");
+        show_dialogs();
+        ocr_languages = r.ocr;
+        open_menu(r.help_menu);
+        // The item's first word may be read with a quote before it.
+        click(r.about_item + std::string_view(r.about_item).find(' ') + 1, kBelowBar);
+        point_at(2, kHeight - 2);
+        auto words = read_screen();
+        EXPECT_TRUE(dialogs->about_visible);
+        EXPECT_TRUE(in_order(words, r.about, kBelowBar)) << all_text(words);
+        EXPECT_TRUE(reads_on_its_line(words, r.about[1], "0.7.1")) << all_text(words);
+        dialogs->about_visible = false;
+
+        open_menu(r.controls_menu);
+        click(r.volume_item, kBelowBar);
+        point_at(2, kHeight - 2);
+        words = read_screen();
+        EXPECT_TRUE(in_order(words, r.volume, kBelowBar)) << all_text(words);
+        const auto mute = find(words, r.volume[1], kBelowBar);
+        ASSERT_TRUE(mute) << all_text(words);
+        EXPECT_TRUE(reads_on_its_line(words, r.volume[2], "100", mute->top)) << all_text(words);
+        // Mute, clicked where it is read, is kept at once.
+        click(r.volume[1], kBelowBar);
+        EXPECT_TRUE(volume.muted);
+        EXPECT_EQ(file(), "mute = true\n");
+        dialogs->volume_controls_visible = false;
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,12 +89,8 @@ struct MenuHost : ::testing::Test {
     std::vector<std::string> traces;
     pennon_desktop::LanguageIdentifier language;
     std::uint64_t mouse_ups = 0;
-    // The command line the preferences are loaded with (its folder is the host's).
-    pennon_desktop::Opt cli;
-    // Drawn after the bar in each frame (a dialog the host shows itself).
-    std::function<void()> more_content;
-    // A dark screen is read as its negative.
-    bool dark_screen = false;
+    // Drawn in each frame after the bar (the dialogs' hosts draw the dialogs).
+    std::function<void()> after_bar;
 
     void SetUp() override {
         using namespace pennon_webgpu;
@@ -188,7 +185,7 @@ struct MenuHost : ::testing::Test {
         } else {
             bar->show(language, *dialogs, nullptr);
         }
-        if (more_content) more_content();
+        if (after_bar) after_bar();
         ImGui::Render();
         const ImDrawData& data = *ImGui::GetDrawData();
         if (texture.texture == nullptr) return;
@@ -226,6 +223,10 @@ struct MenuHost : ::testing::Test {
 
     // The languages tesseract reads in.
     std::string ocr_languages = "eng";
+    // A dark screen is read as its negative.
+    bool dark_screen = false;
+    // The command line the preferences are loaded with (its folder is the host's).
+    pennon_desktop::Opt cli;
 
     // The screen's words, in reading order. The screenshot is kept for
     // `darkest`; tesseract reads it made black on white (the host's colours
