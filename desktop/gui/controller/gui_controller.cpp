@@ -3,6 +3,7 @@
 #include "base/log.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/pointer_over_gui.hpp"
+#include "desktop/gui/dialogs/about_logo.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
@@ -82,6 +83,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     // The menu bar is hidden and there are no tabs yet: no band.
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, size_[1], scale_factor());
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    upload_about_logo(*gui_renderer_, d.device, d.queue);
     if (system_fonts != nullptr)
         gui_fonts_ = std::make_unique<GuiFonts>(
             *system_fonts, preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{});
