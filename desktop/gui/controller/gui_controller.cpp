@@ -3,7 +3,6 @@
 #include "base/log.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/pointer_over_gui.hpp"
-#include "desktop/gui/dialogs/about_logo.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
@@ -17,6 +16,9 @@
 #include "platform/memory.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/sample_counts.hpp"
+
+// The about window's logo, handed to each GUI renderer made here.
+#include "desktop/gui/dialogs/about_logo.hpp"
 
 #include <SDL2/SDL.h>
 #include <imgui.h>
