@@ -1,5 +1,7 @@
 #include "desktop/gui/root/pennon_gui.hpp"
 
+#include "core/debug/debug_windows.hpp"
+#include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/frame/smooth_motion.hpp"
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
@@ -26,7 +28,6 @@ PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
         preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{}, preferences_,
         MenuPoster(proxy_, menu_mailbox_), text_);
     dialogs_ = std::make_unique<Dialogs>(preferences_, proxy_, std::nullopt);
-    main_debug_ui_ = std::make_unique<DebugUi>();
 }
 
 PennonGui::~PennonGui() = default;
@@ -45,11 +46,15 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
     // The controller keeps the menu bar hidden, so no room is kept for it.
     if (show_menu) {
         if (main_player != nullptr) {
-            MainPlayer main{*main_player, *main_debug_ui_};
+            MainPlayer main{*main_player, main_player->debug_ui()};
             menu_bar_->show(language_, *dialogs_, &main);
         } else {
             menu_bar_->show(language_, *dialogs_, nullptr);
         }
+    }
+    if (main_player != nullptr) {
+        if (!main_player->has_debug_windows()) main_player->set_debug_windows(pennon_debug_ui::make_debug_windows());
+        main_player->show_debug_ui(context, height_offset);
     }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
     if (loading) show_loading_screen(context, height_offset);
@@ -120,7 +125,6 @@ void PennonGui::show_movie_tabs(float top, float width) {
 void PennonGui::on_player_destroyed() {
     movie_tab_names.clear();
     selected_movie_tab = 0;
-    main_debug_ui_->queue.clear();
 }
 
 }  // namespace pennon_gui

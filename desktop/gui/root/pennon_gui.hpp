@@ -29,7 +29,6 @@ namespace pennon_gui {
 class MenuBar;
 class MenuMailbox;
 struct Dialogs;
-struct DebugUi;
 
 // Whose right click opened the context menu: the main movie's or the one beside it.
 enum class MenuOwner : unsigned char { Main, Beside };
@@ -79,12 +78,11 @@ public:
     const pennon_desktop::LanguageIdentifier& frame_language() const { return language_; }
 
     // The in-window menu bar, drawn only while the show-menu flag is set (the
-    // controller never sets it); its requests' data, the window's dialogs it
-    // writes and the main player's debug-window queue.
+    // controller never sets it); its requests' data and the window's dialogs
+    // it writes.
     MenuBar& menu_bar() { return *menu_bar_; }
     const std::shared_ptr<MenuMailbox>& menu_mailbox() const { return menu_mailbox_; }
     Dialogs& dialogs() { return *dialogs_; }
-    DebugUi& main_debug_ui() { return *main_debug_ui_; }
 
 private:
     void show_movie_tabs(float top, float width);
@@ -98,7 +96,6 @@ private:
     std::shared_ptr<MenuMailbox> menu_mailbox_;
     std::unique_ptr<MenuBar> menu_bar_;
     std::unique_ptr<Dialogs> dialogs_;
-    std::unique_ptr<DebugUi> main_debug_ui_;
 };
 
 }  // namespace pennon_gui
