@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "core/debug/debug_handle.hpp"
+#include "core/debug/highlight_palette.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_core {
 
 struct DisplayObjectTree {
     DisplayObjectHandle object;
+    RgbColor color;
     std::vector<DisplayObjectTree> children;
 };
 

@@ -37,10 +37,12 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         const auto root = depths.find(0);
         if (root == depths.end() || root->second.kind() != pennon_display::Kind::MovieClip) return;
         open_display_window(ui, make_display_handle(ctx, root->second), Panel::KindSpecific);
+    } else if (std::holds_alternative<m::SearchDisplayObjects>(message)) {
+        ui.display_object_search.emplace();
     } else if (auto* save = std::get_if<m::SaveToFile>(&message)) {
         ui.items_to_save.push_back(std::move(save->item));
     }
-    // The movie, movie list, domain list and picker windows are not drawn
+    // The movie, movie list and domain list windows are not drawn
     // by this library yet: their requests are dropped.
 }
 

@@ -16,15 +16,6 @@ namespace {
 
 using pennon_display::DisplayObject;
 
-// Stage twips: the object's bounds on the stage, with its focus highlight for interactive objects.
-TwipsRect debug_rect_bounds(const DisplayObject& object) {
-    auto r = pennon_display::bounds_with_transform(object, pennon_display::local_to_global_matrix(object),
-                                                   pennon_display::BoundsMode::Content);
-    if (const auto interactive = pennon_display::InteractiveObject::from(object))
-        r = pennon_display::rect_union(r, pennon_display::highlight_bounds(*interactive));
-    return r;
-}
-
 void fill_twips(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
     pennon_render::Matrix m;
     m.a = static_cast<float>(w / 20.0);
@@ -52,9 +43,17 @@ std::uint8_t channel_byte(float c) { return static_cast<std::uint8_t>(std::clamp
 
 }  // namespace
 
+pennon_core::TwipsRect debug_rect_bounds(const pennon_display::DisplayObject& object) {
+    auto r = pennon_display::bounds_with_transform(object, pennon_display::local_to_global_matrix(object),
+                                                   pennon_display::BoundsMode::Content);
+    if (const auto interactive = pennon_display::InteractiveObject::from(object))
+        r = pennon_display::rect_union(r, pennon_display::highlight_bounds(*interactive));
+    return r;
+}
+
 void draw_debug_highlights(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui,
                            pennon_render::CommandList& commands) {
-    if (ui.display_objects.empty() || !pennon_display::stage_of(ctx)) return;
+    if ((ui.display_objects.empty() && !ui.display_object_search) || !pennon_display::stage_of(ctx)) return;
     const pennon_render::Matrix view = pennon_display::stage_record(ctx)->view_matrix;
     constexpr swf::Color red{255, 0, 0, 255};
     for (const auto& [handle, window] : ui.display_objects) {
@@ -67,6 +66,15 @@ void draw_debug_highlights(pennon_core::UpdateContext& ctx, pennon_core::DebugUi
             outline(commands, view, debug_rect_bounds(fetch_display_object(ctx, *window.hovered_object)), 100, 100,
                     red);
         if (window.hovered_bounds) outline(commands, view, *window.hovered_bounds, 100, 100, red);
+    }
+    if (const auto& picker = ui.display_object_search) {
+        if (picker->hovered_object) {
+            outline(commands, view, debug_rect_bounds(fetch_display_object(ctx, *picker->hovered_object)), 100, 100,
+                    red);
+        } else {
+            for (const auto& [handle, color] : picker->result_colors)
+                outline(commands, view, debug_rect_bounds(fetch_display_object(ctx, handle)), 100, 100, color);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/debug_ui/display_handle.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
+#include "core/debug_ui/picker_window.hpp"
 #include "core/debug_ui/summary_name.hpp"
 
 namespace pennon_debug_ui {
@@ -16,7 +17,7 @@ std::string display_window_name(const pennon_display::DisplayObject& object) {
 }
 
 void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui,
-                        double /*movie_offset: for the picker*/) {
+                        double movie_offset) {
     ImGui::SetCurrentContext(gui);
     Messages messages;
     messages.swap(ui.queued_messages);
@@ -30,6 +31,14 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         ImGui::End();
         if (keep_open) ++it;
         else it = ui.display_objects.erase(it);
+    }
+    if (auto& picker = ui.display_object_search) {
+        picking_step(*picker, ctx, movie_offset);
+        bool keep_open = true;
+        if (ImGui::Begin("Display Object Picker", &keep_open, ImGuiWindowFlags_HorizontalScrollbar))
+            show_picker(*picker, ctx, messages);
+        ImGui::End();
+        if (!keep_open) picker.reset();
     }
     for (auto& message : messages) apply_message(ctx, ui, std::move(message));
 }
