@@ -55,6 +55,7 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
     if (main_player != nullptr) {
         if (!main_player->has_debug_windows()) main_player->set_debug_windows(pennon_debug_ui::make_debug_windows());
         main_player->show_debug_ui(context, height_offset);
+        picker_suspend_.after_debug_ui(*main_player);
     }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
     if (loading) show_loading_screen(context, height_offset);
@@ -125,6 +126,7 @@ void PennonGui::show_movie_tabs(float top, float width) {
 void PennonGui::on_player_destroyed() {
     movie_tab_names.clear();
     selected_movie_tab = 0;
+    picker_suspend_.forget();
 }
 
 }  // namespace pennon_gui

@@ -5,6 +5,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/context_menu/context_menu.hpp"
 #include "desktop/gui/imgui/gui_input.hpp"
+#include "desktop/gui/root/picker_suspend.hpp"
 #include "desktop/preferences.hpp"
 
 #include <cstddef>
@@ -96,6 +97,7 @@ private:
     std::shared_ptr<MenuMailbox> menu_mailbox_;
     std::unique_ptr<MenuBar> menu_bar_;
     std::unique_ptr<Dialogs> dialogs_;
+    PickerSuspend picker_suspend_;
 };
 
 }  // namespace pennon_gui
