@@ -10,6 +10,12 @@ namespace pennon_debug_ui {
 void open_display_object_button(pennon_core::UpdateContext& ctx, std::vector<pennon_core::Message>& messages,
                                 const pennon_display::DisplayObject& object,
                                 std::optional<pennon_core::DisplayObjectHandle>& hovered) {
+    // A row out of sight keeps its height and skips its text: long trees stay cheap.
+    const float height = ImGui::GetFrameHeight();
+    if (!ImGui::IsRectVisible(ImVec2(1.0f, height))) {
+        ImGui::Dummy(ImVec2(1.0f, height));
+        return;
+    }
     const bool clicked = text_button(summary_name(object), object.erase().header());
     if (ImGui::IsItemHovered()) hovered = make_display_handle(ctx, object);
     if (clicked)
