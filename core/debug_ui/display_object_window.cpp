@@ -1,8 +1,22 @@
 #include "core/debug_ui/panels.hpp"
 
 #include "core/debug_ui/tab_row.hpp"
+#include "core/display/display_object.hpp"
 
 namespace pennon_debug_ui {
+
+namespace {
+void show_kind_specific(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
+                        pennon_core::UpdateContext& ctx, Messages& messages) {
+    switch (object.kind()) {
+        case pennon_display::Kind::Stage: show_stage(window, ctx, messages); break;
+        case pennon_display::Kind::Bitmap: show_bitmap(object, ctx); break;
+        case pennon_display::Kind::Avm2Button: show_avm2_button(window, object, ctx, messages); break;
+        // The text field and movie clip panels are not drawn yet.
+        default: break;
+    }
+}
+}  // namespace
 
 void show_display_object_window(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
                                 pennon_core::UpdateContext& ctx, Messages& messages) {
@@ -12,9 +26,8 @@ void show_display_object_window(pennon_core::DisplayObjectWindow& window, const 
         case pennon_core::Panel::Display: show_display(window, object, ctx, messages); break;
         case pennon_core::Panel::Children: show_children(window, object, ctx, messages); break;
         case pennon_core::Panel::Preview: show_preview(window, object); break;
-        // The interactive and kind panels come with their own controls.
-        case pennon_core::Panel::Interactive:
-        case pennon_core::Panel::KindSpecific: break;
+        case pennon_core::Panel::Interactive: show_interactive(window, object, ctx); break;
+        case pennon_core::Panel::KindSpecific: show_kind_specific(window, object, ctx, messages); break;
     }
 }
 

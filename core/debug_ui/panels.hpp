@@ -30,6 +30,12 @@ void show_children(pennon_core::DisplayObjectWindow& window, const pennon_displa
                    pennon_core::UpdateContext& ctx, Messages& messages);
 void show_display_tree(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateContext& ctx,
                        const pennon_display::DisplayObject& object, Messages& messages, pennon_wstr::WStr query);
+void show_interactive(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
+                      pennon_core::UpdateContext& ctx);
+void show_stage(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateContext& ctx, Messages& messages);
+void show_avm2_button(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& button,
+                      pennon_core::UpdateContext& ctx, Messages& messages);
+void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::UpdateContext& ctx);
 void show_preview(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object);
 
 // The seed under which the Children tab's tree rows keep their open state:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/debug/identity_text.hpp"
+#include "core/debug_ui/tab_row.hpp"
 #include "debug_ui_fixture.hpp"
 
 namespace pennon_debug_ui {
@@ -129,6 +130,41 @@ TEST_F(DebugWindowManager, HandlesKeepARemovedClipAliveUntilItsWindowCloses) {
     EXPECT_TRUE(ui().display_objects.empty());
     player().collect_all();
     with_ctx([&](UpdateContext& ctx) { EXPECT_FALSE(weak.upgrade(ctx.mc)); });
+}
+
+}  // namespace
+}  // namespace pennon_debug_ui
+
+namespace pennon_debug_ui {
+namespace {
+
+using DebugWindowPanels = testing::DebugUiTest;
+
+// Every tab of every kind the movie holds, drawn with the live objects.
+TEST_F(DebugWindowPanels, EveryTabOfEveryObjectDraws) {
+    std::vector<std::pair<pennon_core::DisplayObjectHandle, std::string>> opened;
+    with_ctx([&](UpdateContext& ctx) {
+        std::vector<DisplayObject> objects = {*pennon_display::stage_of(ctx), root_clip(ctx)};
+        for (const auto& child : pennon_display::container_of(root_clip(ctx))->render_list_ref())
+            objects.push_back(child);
+        for (const auto& o : objects) {
+            auto handle = make_display_handle(ctx, o);
+            opened.emplace_back(handle, display_window_name(o));
+            ui().queue_message(m::OpenDisplayObjectWindow{std::move(handle)});
+        }
+    });
+    frame();
+    for (const auto& [handle, name] : opened) {
+        std::vector<pennon_core::Panel> panels;
+        with_ctx([&](UpdateContext& ctx) {
+            for (const auto& tab : tabs_for(fetch_display_object(ctx, handle))) panels.push_back(tab.panel);
+        });
+        for (const auto panel : panels) {
+            ui().display_objects.at(handle).panel = panel;
+            frame();
+            EXPECT_NE(drawn_window(name), nullptr) << name << " panel " << static_cast<int>(panel);
+        }
+    }
 }
 
 }  // namespace
