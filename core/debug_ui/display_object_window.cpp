@@ -12,7 +12,8 @@ void show_kind_specific(pennon_core::DisplayObjectWindow& window, const pennon_d
         case pennon_display::Kind::Stage: show_stage(window, ctx, messages); break;
         case pennon_display::Kind::Bitmap: show_bitmap(object, ctx); break;
         case pennon_display::Kind::Avm2Button: show_avm2_button(window, object, ctx, messages); break;
-        // The text field and movie clip panels are not drawn yet.
+        case pennon_display::Kind::MovieClip: show_movieclip(window, object, ctx); break;
+        // The text field panel is not drawn yet.
         default: break;
     }
 }

@@ -36,6 +36,8 @@ void show_stage(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateCon
 void show_avm2_button(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& button,
                       pennon_core::UpdateContext& ctx, Messages& messages);
 void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::UpdateContext& ctx);
+void show_movieclip(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& clip,
+                    pennon_core::UpdateContext& ctx);
 void show_preview(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object);
 
 // The seed under which the Children tab's tree rows keep their open state:
