@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include "core/debug_ui/gui_text.hpp"
+#include "core/debug_ui/movieclip_text.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/labels.hpp"
@@ -21,7 +22,7 @@ namespace {
 
 using pennon_display::DisplayObject;
 
-std::string clip_text(pennon_wstr::WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
+std::string clip_name_text(pennon_wstr::WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
 
 void clip_row(const char* name) {
     ImGui::TableNextRow();
@@ -52,15 +53,6 @@ void controls_row(pennon_core::UpdateContext& ctx, const DisplayObject& clip) {
     if (ImGui::Button("Next")) pennon_timeline::next_frame(ctx, clip);
 }
 
-// The last label on or before the frame; the later entry wins on one frame.
-const std::pair<std::uint16_t, pennon_wstr::WString>* current_label(const pennon_timeline::MovieClipShared& shared,
-                                                                    std::uint16_t frame) {
-    const std::pair<std::uint16_t, pennon_wstr::WString>* best = nullptr;
-    for (const auto& entry : shared.frame_labels)
-        if (entry.first <= frame && (!best || entry.first >= best->first)) best = &entry;
-    return best;
-}
-
 bool menu_button(const char* text, const char* popup) {
     if (ImGui::SmallButton(text)) ImGui::OpenPopup(popup);
     return ImGui::BeginPopup(popup);
@@ -73,7 +65,7 @@ void scene_menu_items(const std::vector<pennon_timeline::Scene>& scenes, std::op
     }
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (text_button(clip_text(scenes[i].name.as_wstr()), &scenes[i])) {
+        if (text_button(clip_name_text(scenes[i].name.as_wstr()), &scenes[i])) {
             target = scenes[i].start;
             ImGui::CloseCurrentPopup();
         }
@@ -89,7 +81,7 @@ void label_menu_items(const DisplayObject& clip, std::optional<std::uint16_t>& t
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (text_button(clip_text(labels[i].first.as_wstr()), &labels[i])) {
+        if (text_button(clip_name_text(labels[i].first.as_wstr()), &labels[i])) {
             target = labels[i].second;
             ImGui::CloseCurrentPopup();
         }
@@ -107,13 +99,13 @@ void frame_row(pennon_core::UpdateContext& ctx, const DisplayObject& clip, const
     ImGui::TableNextColumn();
     for (const auto& scene : scenes) {
         if (frame >= scene.start && frame - scene.start < scene.length) {
-            label(clip_text(scene.name.as_wstr()));
+            label(clip_name_text(scene.name.as_wstr()));
             break;
         }
     }
     ImGui::TableNextColumn();
     const auto labels = pennon_timeline::labels_in_range(clip, frame, static_cast<std::uint16_t>(frame + 1));
-    if (!labels.empty()) label(clip_text(labels.front().first.as_wstr()));
+    if (!labels.empty()) label(clip_name_text(labels.front().first.as_wstr()));
     ImGui::TableNextColumn();
     if (frame < data.frame_scripts.size() && data.frame_scripts[frame] && *data.frame_scripts[frame]) {
         ImGui::BeginDisabled();
@@ -191,10 +183,7 @@ void show_movieclip(pennon_core::DisplayObjectWindow& window, const DisplayObjec
     if (!data || !data->shared) return;
     if (ImGui::BeginTable("##movieclip", 2, ImGuiTableFlags_SizingFixedFit)) {
         clip_row("Current Frame");
-        if (const auto* found = current_label(*data->shared, data->current_frame))
-            label(fmt::format("{} ({} from frame {})", data->current_frame, clip_text(found->second.as_wstr()),
-                              found->first));
-        else label(fmt::format("{}", data->current_frame));
+        label(current_frame_text(*data));
         clip_row("Total Frames");
         label(fmt::format("{}", data->shared->total_frames));
         clip_row("Flags");

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -32,9 +33,12 @@ namespace pennon_debug_ui::testing {
 
 class DebugUiTest : public ::testing::Test {
 protected:
+    // The movie the test plays: the haxe movie unless a test gives its own.
+    virtual std::filesystem::path movie_path() { return std::filesystem::path(DEBUG_UI_FIXTURES) / "Inspected.swf"; }
+
     void SetUp() override {
         pennon_loading::testing::HeadlessOptions options;
-        options.movie = std::filesystem::path(DEBUG_UI_FIXTURES) / "Inspected.swf";
+        options.movie = movie_path();
         options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
         auto opened = pennon_loading::testing::Headless::open(options);
         ASSERT_TRUE(opened) << opened.error();
@@ -108,6 +112,56 @@ protected:
         });
         frame([&](ImGuiIO& io) { io.MouseDown[0] = true; });
         frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
+    }
+
+    // The id of an item under the window's scopes (tables, pushed names),
+    // as the toolkit hashes it.
+    static ImGuiID item_id(const std::string& window_name, std::initializer_list<const char*> path) {
+        ImGuiWindow* w = ImGui::FindWindowByName(window_name.c_str());
+        if (!w) return 0;
+        ImGuiID seed = w->ID;
+        for (const char* part : path) seed = ImHashStr(part, 0, seed);
+        return seed;
+    }
+
+    // Finds the item by resting the pointer on each point of the window in
+    // turn, then clicks it there; false when no point hovers it.
+    bool click_item(const std::string& window_name, ImGuiID id) {
+        ImGuiWindow* w = ImGui::FindWindowByName(window_name.c_str());
+        if (!w || id == 0) return false;
+        const ImRect rect = w->Rect();
+        for (float y = rect.Min.y + 1; y < rect.Max.y; y += 3) {
+            for (float x = rect.Min.x + 1; x < rect.Max.x; x += 6) {
+                frame([&](ImGuiIO& io) {
+                    io.MousePos = ImVec2(x, y);
+                    io.MouseDown[0] = false;
+                });
+                if (GImGui->HoveredId != id) continue;
+                frame([&](ImGuiIO& io) { io.MouseDown[0] = true; });
+                frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Opens a window for the object on the given panel, placed and sized
+    // where the tests can find its items; gives the window's name.
+    std::string open_window_on(const DisplayObject& object, pennon_core::Panel panel) {
+        std::string name;
+        pennon_core::DisplayObjectHandle handle;
+        with_ctx([&](UpdateContext& ctx) {
+            handle = make_display_handle(ctx, object);
+            name = display_window_name(object);
+            ui().queue_message(pennon_core::debug_message::OpenDisplayObjectWindow{handle});
+        });
+        frame();
+        ui().display_objects.at(handle).panel = panel;
+        frame();
+        ImGui::SetWindowPos(name.c_str(), ImVec2(0, 0));
+        ImGui::SetWindowSize(name.c_str(), ImVec2(600, 700));
+        frame();
+        return name;
     }
 
     ImGuiContext* gui = nullptr;

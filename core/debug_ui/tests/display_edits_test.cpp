@@ -66,3 +66,31 @@ TEST_F(DebugDisplayEdits, ContainerFlagsAreStoredInTheChildList) {
 
 }  // namespace
 }  // namespace pennon_debug_ui
+
+namespace pennon_debug_ui {
+namespace {
+
+using DebugDisplayClicks = testing::DebugUiTest;
+
+// Through the window itself: the pointer clicks the Display tab's controls.
+TEST_F(DebugDisplayClicks, TheVisibleBoxAndTheBlendModeMenuChangeTheObject) {
+    DisplayObject hero;
+    with_ctx([&](UpdateContext& ctx) { hero = named(ctx, "heroSprite"); });
+    const auto name = open_window_on(hero, pennon_core::Panel::Display);
+    ASSERT_TRUE(click_item(name, item_id(name, {"##display", "Visible"})));
+    with_ctx([&](UpdateContext&) { EXPECT_FALSE(hero.base().has(pennon_display::flag::VISIBLE)); });
+    EXPECT_EQ(pixel(headless->render(), headless->width(), 30, 40), (std::array<int, 3>{255, 255, 255}));
+    ASSERT_TRUE(click_item(name, item_id(name, {"##display", "Visible"})));
+    with_ctx([&](UpdateContext&) { EXPECT_TRUE(hero.base().has(pennon_display::flag::VISIBLE)); });
+
+    ASSERT_TRUE(click_item(name, item_id(name, {"##display", "##blend"})));
+    // The list opens sized to its entries a frame later.
+    frame();
+    ASSERT_TRUE(click_item("##Combo_00", item_id("##Combo_00", {"Difference"})));
+    with_ctx([&](UpdateContext&) { EXPECT_EQ(hero.base().blend_mode, 6); });
+    // Red on white, differenced.
+    EXPECT_EQ(pixel(headless->render(), headless->width(), 30, 40), (std::array<int, 3>{0, 255, 255}));
+}
+
+}  // namespace
+}  // namespace pennon_debug_ui
