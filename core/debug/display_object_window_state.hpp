@@ -7,12 +7,20 @@
 
 #include "core/debug/debug_handle.hpp"
 #include "core/debug/highlight_palette.hpp"
+#include "memory/admission.hpp"
 #include "render/view_types.hpp"
 #include "swf/value_types.hpp"
 
 namespace pennon_core {
 
 using TwipsRect = swf::Rectangle<swf::Twips>;
+
+// A snapshot of the object: premultiplied RGBA rows from the top, its
+// buffer admitted by the memory budget when it was taken.
+struct RenderedPreview {
+    pennon_memory::admission::Buffer<std::uint8_t> pixels;
+    std::uint32_t width = 0, height = 0;
+};
 
 enum class Panel : std::uint8_t { Position, Display, Children, Interactive, KindSpecific, Preview };
 
@@ -27,6 +35,7 @@ struct DisplayObjectWindow {
     float preview_scale = 1.0f;
     std::uint32_t preview_max_size = 4096;
     std::optional<pennon_render::StageQuality> preview_quality;
+    std::optional<RenderedPreview> rendered_preview;
     std::optional<std::uint16_t> frame_scroll_target;
     bool track_current_frame = false;
     std::string html_text_buffer;

@@ -26,7 +26,7 @@ void show_display_object_window(pennon_core::DisplayObjectWindow& window, const 
         case pennon_core::Panel::Position: show_position(window, object, ctx, messages); break;
         case pennon_core::Panel::Display: show_display(window, object, ctx, messages); break;
         case pennon_core::Panel::Children: show_children(window, object, ctx, messages); break;
-        case pennon_core::Panel::Preview: show_preview(window, object); break;
+        case pennon_core::Panel::Preview: show_preview(window, object, ctx, messages); break;
         case pennon_core::Panel::Interactive: show_interactive(window, object, ctx); break;
         case pennon_core::Panel::KindSpecific: show_kind_specific(window, object, ctx, messages); break;
     }
