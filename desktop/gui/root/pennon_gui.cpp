@@ -9,7 +9,9 @@
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/menu_bar/menu_bar.hpp"
+#include "desktop/gui/root/debug_save.hpp"
 #include "desktop/gui/root/shortcuts.hpp"
+#include "desktop/host/ui_backend.hpp"
 
 #include <imgui.h>
 
@@ -56,11 +58,22 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
         if (!main_player->has_debug_windows()) main_player->set_debug_windows(pennon_debug_ui::make_debug_windows());
         main_player->show_debug_ui(context, height_offset);
         picker_suspend_.after_debug_ui(*main_player);
+        save_debug_items(*main_player);
     }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
     if (loading) show_loading_screen(context, height_offset);
     // Without a main player an open menu waits for a frame with one.
     if (main_player != nullptr && context_menu) show_context_menu(*main_player, beside_player);
+}
+
+void PennonGui::save_debug_items(pennon_core::Player& player) {
+    auto items = player.debug_ui().take_items_to_save();
+    if (items.empty()) return;
+    if (!debug_save_picker_) debug_save_picker_ = pennon_desktop::host::process_file_picker();
+    std::vector<ItemToSave> saves;
+    saves.reserve(items.size());
+    for (auto& item : items) saves.push_back({std::move(item.suggested_name), std::move(item.data)});
+    start_debug_saves(*debug_save_picker_, std::move(saves));
 }
 
 void PennonGui::show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player) {

@@ -24,6 +24,9 @@ class Player;
 namespace pennon_desktop {
 class GlobalPreferences;
 }
+namespace pennon_desktop::host {
+struct FilePickerData;
+}
 
 namespace pennon_gui {
 
@@ -85,8 +88,15 @@ public:
     const std::shared_ptr<MenuMailbox>& menu_mailbox() const { return menu_mailbox_; }
     Dialogs& dialogs() { return *dialogs_; }
 
+    // Where the debug windows' files are offered for saving; the process's
+    // file dialogs unless a test gives its own.
+    void set_debug_save_picker(std::shared_ptr<pennon_desktop::host::FilePickerData> picker) {
+        debug_save_picker_ = std::move(picker);
+    }
+
 private:
     void show_movie_tabs(float top, float width);
+    void save_debug_items(pennon_core::Player& player);
     void show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player);
     void close_open_menu(pennon_core::Player* main_player, pennon_core::Player* beside_player);
 
@@ -98,6 +108,7 @@ private:
     std::unique_ptr<MenuBar> menu_bar_;
     std::unique_ptr<Dialogs> dialogs_;
     PickerSuspend picker_suspend_;
+    std::shared_ptr<pennon_desktop::host::FilePickerData> debug_save_picker_;
 };
 
 }  // namespace pennon_gui

@@ -10,6 +10,9 @@
 #include "core/player/update_context.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/tests/gui_frames.hpp"
+#include "desktop/host/file_dialogs.hpp"
+#include "testlib/files/temp_folder.hpp"
+#include "testlib/wait/eventually.hpp"
 
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
@@ -72,6 +75,28 @@ TEST_F(RootWithPlayer, TheMovieStandsStillWhileThePickerIsOpen) {
     player().debug_ui().display_object_search.reset();
     frame();
     EXPECT_EQ(state, RunState::Paused);
+}
+
+// Answers each save panel at once with the suggested name in a folder.
+struct FolderShower final : pennon_desktop::host::DialogShower {
+    std::filesystem::path folder;
+    void show(pennon_desktop::host::DialogRequest dialog,
+              pennon::Sender<pennon_desktop::host::DialogAnswer> answer) override {
+        std::move(answer).send(std::vector<std::filesystem::path>{folder / dialog.file_name});
+    }
+};
+
+TEST_F(RootWithPlayer, FilesTheWindowsAskToSaveGoThroughTheSavePanel) {
+    testlib::TempFolder folder("debug-root");
+    auto shower = std::make_shared<FolderShower>();
+    shower->folder = folder.path;
+    auto picker = std::make_shared<pennon_desktop::host::FilePickerData>();
+    picker->shower = shower;
+    gui.set_debug_save_picker(picker);
+    player().debug_ui().queue_message(m::SaveToFile{{"0x1234.png", {'p', 'n', 'g'}}});
+    frame();
+    EXPECT_TRUE(player().debug_ui().items_to_save.empty());
+    EXPECT_TRUE(pennon_testlib::eventually([&] { return testlib::read_file(folder.path / "0x1234.png") == "png"; }));
 }
 
 }  // namespace
