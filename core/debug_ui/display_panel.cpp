@@ -9,6 +9,7 @@
 
 #include "core/debug_ui/color_transform_summary.hpp"
 #include "core/debug_ui/display_edits.hpp"
+#include "core/debug_ui/filter_description.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/object_button.hpp"
 #include "core/debug_ui/panels.hpp"
@@ -25,10 +26,6 @@ using pennon_display::DisplayObject;
 constexpr std::array<const char*, 15> kBlendModeNames = {"Normal", "Layer",      "Multiply", "Screen",    "Lighten",
                                                          "Darken", "Difference", "Add",      "Subtract",  "Invert",
                                                          "Alpha",  "Erase",      "Overlay",  "HardLight", "Shader"};
-
-constexpr std::array<const char*, 10> kFilterKindNames = {
-    "BevelFilter",      "BlurFilter", "ColorMatrixFilter",   "ConvolutionFilter",  "DisplacementMapFilter",
-    "DropShadowFilter", "GlowFilter", "GradientBevelFilter", "GradientGlowFilter", "ShaderFilter"};
 
 void display_row(const char* name) {
     ImGui::TableNextRow();
@@ -129,7 +126,7 @@ void show_display(pennon_core::DisplayObjectWindow& window, const DisplayObject&
     }
     const auto& filters = pennon_display::filters(object);
     if (!filters.empty() && ImGui::CollapsingHeader(fmt::format("Filters ({})###filters", filters.size()).c_str()))
-        for (const auto& filter : filters) label(kFilterKindNames[filter.value.index()]);
+        for (const auto& filter : filters) label(filter_description(filter));
 }
 
 }  // namespace pennon_debug_ui

@@ -5,6 +5,7 @@
 
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/color_transform_summary.hpp"
+#include "core/debug_ui/filter_description.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/number_text.hpp"
 #include "core/debug_ui/preview_size.hpp"
@@ -71,6 +72,19 @@ TEST(DebugText, WindowNamesKeepMovieTextOutOfTheToolkitsIds) {
     // "##" would end the shown title and "###" would replace the identity.
     EXPECT_EQ(window_name("MovieClip \"a###b#\"", "0x10"), "MovieClip \"a# # #b#\"###0x10");
     EXPECT_EQ(window_name("MovieClip \"x#", "0x10"), "MovieClip \"x# ###0x10");
+}
+
+TEST(DebugText, FilterDescriptionsNameTheKindAndEachField) {
+    swf::types::BlurFilter blur;
+    blur.blur_x = swf::Fixed16::from_bits(4 << 16);
+    blur.blur_y = swf::Fixed16::from_bits(1 << 15);
+    blur.flags.bits = 1 << 3;
+    EXPECT_EQ(filter_description(pennon_render::Filter{blur}), "BlurFilter { blur_x: 4, blur_y: 0.5, flags: 0x08 }");
+    swf::types::GlowFilter glow;
+    glow.color = swf::Color{255, 0, 16, 128};
+    glow.strength = swf::Fixed8::one();
+    EXPECT_EQ(filter_description(pennon_render::Filter{glow}),
+              "GlowFilter { color: Color(0xff001080), blur_x: 0, blur_y: 0, strength: 1, flags: 0x00 }");
 }
 
 }  // namespace
