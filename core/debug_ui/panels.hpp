@@ -38,6 +38,8 @@ void show_avm2_button(pennon_core::DisplayObjectWindow& window, const pennon_dis
 void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::UpdateContext& ctx);
 void show_movieclip(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& clip,
                     pennon_core::UpdateContext& ctx);
+void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
+                    pennon_core::UpdateContext& ctx);
 void show_preview(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
                   pennon_core::UpdateContext& ctx, Messages& messages);
 
