@@ -1,6 +1,7 @@
 // The text field's tab: its flags with their relayouts, scrolls, autosize,
 // maximum characters and measured size, then the "HTML Text" editor that
 // sets the field's HTML text.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -62,6 +63,44 @@ bool flag_row(EditTextData& field, const char* id, std::uint16_t bit, bool inver
     return true;
 }
 
+// A straight-alpha colour edited in place; true when the user changed it.
+bool color_edit_button(const char* id, swf::Color& color) {
+    float rgb[3] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f};
+    if (!ImGui::ColorEdit3(id, rgb, ImGuiColorEditFlags_NoInputs)) return false;
+    const auto byte = [](float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const swf::Color picked{byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), color.a};
+    if (picked == color) return false;
+    color = picked;
+    return true;
+}
+
+void restrict_row(EditTextData& field) {
+    const auto current = field.restrict();
+    bool has = current.has_value();
+    if (ImGui::Checkbox("##has_restrict", &has))
+        field.set_restrict(has ? std::optional<pennon_wstr::WStr>(pennon_wstr::WString().as_wstr()) : std::nullopt);
+    ImGui::SameLine();
+    if (!current) {
+        dimmed_label("Disabled");
+        return;
+    }
+    std::string text = pennon_wstr::WStrToUtf8(current->as_wstr()).to_utf8_lossy().into_string();
+    if (string_input("##restrict", "", text)) {
+        const auto typed = pennon_wstr::WString::from_utf8(text);
+        field.set_restrict(typed.as_wstr());
+    }
+}
+
+void selection_row(const EditTextData& field) {
+    const auto& selection = field.selection();
+    if (!selection) {
+        dimmed_label("None");
+        return;
+    }
+    const auto [lo, hi] = std::minmax(selection->from, selection->to);
+    label(lo == hi ? fmt::format("{}", lo) : fmt::format("{} - {}", lo, hi));
+}
+
 void html_section(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateContext& ctx,
                   const pennon_display::DisplayObject& object, EditTextData& field) {
     const auto current_html = [&] {
@@ -102,9 +141,17 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
     if (!field) return;
     if (ImGui::BeginTable("##edit_text", 2, ImGuiTableFlags_SizingFixedFit)) {
         field_row("Border");
-        flag_row(*field, "Enabled##border", EditTextFlag::BORDER, false);
+        if (flag_row(*field, "##border", EditTextFlag::BORDER, false)) pennon_display::invalidate_cached_bitmap(object);
+        ImGui::SameLine();
+        if (color_edit_button("##border_color", field->border_color)) pennon_display::invalidate_cached_bitmap(object);
         field_row("Background");
-        flag_row(*field, "Enabled##background", EditTextFlag::HAS_BACKGROUND, false);
+        if (flag_row(*field, "##background", EditTextFlag::HAS_BACKGROUND, false))
+            pennon_display::invalidate_cached_bitmap(object);
+        ImGui::SameLine();
+        if (color_edit_button("##background_color", field->background_color))
+            pennon_display::invalidate_cached_bitmap(object);
+        field_row("Font Type");
+        label(field->has_flag(EditTextFlag::USE_OUTLINES) ? "Embedded" : "Device");
         field_row("Editable");
         flag_row(*field, "Enabled##editable", EditTextFlag::READ_ONLY, true);
         field_row("HTML");
@@ -133,7 +180,13 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
             pennon_display::invalidate_cached_bitmap(object);
         }
         field_row("V Scroll");
-        label(fmt::format("{}", field->scroll()));
+        const std::uint64_t first_line = 1, last_line = std::max<std::uint64_t>(1, field->maxscroll());
+        std::uint64_t line = field->scroll();
+        if (ImGui::DragScalar("##vscroll", ImGuiDataType_U64, &line, 0.25f, &first_line, &last_line) &&
+            line != field->scroll() && field->set_scroll(static_cast<double>(line)))
+            pennon_display::invalidate_cached_bitmap(object);
+        ImGui::SameLine();
+        dimmed_label(fmt::format("(max {})", last_line));
         field_row("Autosize");
         auto mode = field->autosize();
         if (ImGui::BeginCombo("##autosize", kAutosizeNames[static_cast<std::size_t>(mode)])) {
@@ -150,6 +203,18 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         std::int32_t max_chars = field->max_chars();
         if (ImGui::DragInt("##max_chars", &max_chars, 0.25f) && max_chars != field->max_chars())
             field->set_max_chars(max_chars);
+        field_row("Restrict");
+        restrict_row(*field);
+        field_row("Selection");
+        selection_row(*field);
+        const auto measured = [&] {
+            InspectedFieldFonts fonts(ctx, object);
+            return field->measure_text(fonts.layout);
+        }();
+        field_row("Text Width");
+        label(fmt::format("{}", measured.first / 20.0));
+        field_row("Text Height");
+        label(fmt::format("{}", measured.second / 20.0));
         field_row("Actions");
         if (ImGui::Button("Relayout")) relayout(ctx, object, *field);
         ImGui::EndTable();
