@@ -6,6 +6,7 @@
 #include "core/debug_ui/focus_change.hpp"
 #include "core/debug_ui/interactive_rules.hpp"
 #include "core/display/focus_tracker.hpp"
+#include "core/display/kinds.hpp"
 #include "debug_ui_fixture.hpp"
 
 namespace pennon_debug_ui {
@@ -61,6 +62,38 @@ TEST_F(DebugInteractiveControls, FocusActionsMoveTheKeyboardFocus) {
         change_focus(ctx, std::nullopt);
         EXPECT_FALSE(tracker.get());
     });
+}
+
+}  // namespace
+}  // namespace pennon_debug_ui
+
+namespace pennon_debug_ui {
+namespace {
+
+using DebugButtonTab = testing::DebugUiTest;
+
+// The AVM2 button's tab, clicked: "Over" shows the over state on the next
+// picture; disabling the button puts it back to up.
+TEST_F(DebugButtonTab, TheStateMenuAndTheEnabledBoxDriveTheButton) {
+    DisplayObject button;
+    with_ctx([&](UpdateContext& ctx) { button = named(ctx, "pressMe"); });
+    const auto& record = *button.as<pennon_display::Avm2ButtonRecord>();
+    const auto probe = [&] {
+        const auto rgba = headless->render();
+        const std::size_t i = (std::size_t{10} * headless->width() + 210) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    // Up is yellow, over magenta (the button spans 200..220 x 0..20).
+    EXPECT_EQ(probe(), (std::array<int, 3>{255, 255, 0}));
+    const auto name = open_window_on(button, pennon_core::Panel::KindSpecific);
+    ASSERT_TRUE(click_item(name, item_id(name, {"##avm2_button", "##state"})));
+    frame();
+    ASSERT_TRUE(click_item("##Combo_00", item_id("##Combo_00", {"Over"})));
+    EXPECT_EQ(record.current_state, 1);
+    EXPECT_EQ(probe(), (std::array<int, 3>{255, 0, 255}));
+    ASSERT_TRUE(click_item(name, item_id(name, {"##avm2_button", "Enabled##enabled"})));
+    EXPECT_FALSE(record.enabled);
+    EXPECT_EQ(record.current_state, 0);
 }
 
 }  // namespace
