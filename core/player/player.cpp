@@ -6,6 +6,8 @@
 #include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/audio/backend.hpp"
+#include "core/debug/debug_ui.hpp"
+#include "core/debug/debug_windows.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player_arena.hpp"
 #include "core/player/player_frame.hpp"
@@ -19,7 +21,10 @@
 
 namespace pennon_core {
 
-Player::Player() : frame_(std::make_unique<PlayerFrame>()), render_(std::make_unique<PlayerRenderState>()) {}
+Player::Player()
+    : frame_(std::make_unique<PlayerFrame>()),
+      render_(std::make_unique<PlayerRenderState>()),
+      debug_ui_(std::make_unique<DebugUi>()) {}
 Player::~Player() {
     // Saved data not flushed by the movie is written now.
     if (arena_ && avm1_) mutate_with_update_context([&](UpdateContext& ctx) { avm1_->flush_shared_objects(ctx); });

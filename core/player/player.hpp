@@ -40,6 +40,7 @@ namespace pennon {
 template <typename T>
 class ChannelSender;
 }
+struct ImGuiContext;
 
 namespace pennon_core {
 
@@ -57,6 +58,8 @@ class StageRenderer;
 struct InputIntake;
 struct BuiltinItemFlags;
 struct ContextMenuState;
+class DebugUi;
+class DebugWindows;
 
 // A callable borrowed for one call, without allocation.
 template <class Sig>
@@ -215,6 +218,16 @@ public:
     std::uint64_t skipped_frames() const noexcept;
     const PlayerRenderState& render_state() const noexcept;
 
+    // The debug windows' state, made empty with the player; the host's menu
+    // queues requests into it between frames (core/debug).
+    DebugUi& debug_ui() noexcept { return *debug_ui_; }
+    // What draws the debug windows; without it show_debug_ui draws nothing.
+    void set_debug_windows(std::unique_ptr<DebugWindows> windows);
+    bool has_debug_windows() const noexcept { return debug_windows_ != nullptr; }
+    // Once per GUI frame: the windows inside an update. `movie_offset`: the
+    // movie's vertical offset in the host window, physical pixels.
+    void show_debug_ui(ImGuiContext* gui, double movie_offset);
+
 private:
     friend class PlayerBuilder;
     Player();
@@ -242,6 +255,10 @@ private:
     std::unique_ptr<PlayerFrame> frame_;
     std::unique_ptr<StageRenderer> stage_renderer_;
     std::unique_ptr<PlayerRenderState> render_;
+    std::unique_ptr<DebugUi> debug_ui_;
+    std::unique_ptr<DebugWindows> debug_windows_;
+    // Set while show_debug_ui or the render entry holds the debug state.
+    bool debug_ui_taken_ = false;
     std::weak_ptr<struct SharedPlayer> self_;
     std::unique_ptr<InputService> input_service_ = std::make_unique<InputService>();
     std::shared_ptr<InputIntake> intake_;

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "base/panic.hpp"
 #include "base/switches.hpp"
+#include "core/debug/debug_ui.hpp"
+#include "core/debug/debug_windows.hpp"
 #include "core/frame/room_joining.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
@@ -139,6 +142,13 @@ void Player::render_at(double ahead_ms) {
         if (stage_renderer_) {
             stage_renderer_->draw_stage(ctx, picture);
             stage_renderer_->after_draw(ctx, picture);
+        }
+        // The outlines the debug windows ask for, over the stage.
+        if (debug_windows_) {
+            if (debug_ui_taken_) pennon::panic("debug UI already borrowed");
+            debug_ui_taken_ = true;
+            debug_windows_->draw_highlights(ctx, *debug_ui_, picture.commands);
+            debug_ui_taken_ = false;
         }
         draw_letterbox(picture.commands, stage, renderer_->viewport_dimensions());
 

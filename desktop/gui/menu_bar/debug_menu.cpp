@@ -22,23 +22,22 @@ bool root_is_a_movie_clip(pennon_core::Player& player) {
 
 void MenuBar::debug_menu(MainPlayer* main) {
     // The debug windows handle the queue, in order, at its next showing.
-    const auto queue = [&](DebugMessage message) {
-        if (main) main->debug_ui.queue.push_back(message);
+    namespace m = pennon_core::debug_message;
+    const auto queue = [&](pennon_core::Message message) {
+        if (main) main->debug_ui.queue_message(std::move(message));
     };
     ImGui::BeginDisabled(main == nullptr);
-    if (menu_rows::item(t("debug-menu-open-stage"), "debug-menu-open-stage")) queue(DebugMessage::OpenStage);
+    if (menu_rows::item(t("debug-menu-open-stage"), "debug-menu-open-stage")) queue(m::OpenStageWindow{});
     if (main && menu_rows::item(t("debug-menu-open-root-movie-clip"), "debug-menu-open-root-movie-clip", nullptr, false,
                                 root_is_a_movie_clip(main->player)))
-        queue(DebugMessage::OpenRootMovieClip);
+        queue(m::OpenRootMovieClipWindow{});
     ImGui::Separator();
-    if (menu_rows::item(t("debug-menu-open-movie"), "debug-menu-open-movie")) queue(DebugMessage::OpenMovie);
-    if (menu_rows::item(t("debug-menu-open-movie-list"), "debug-menu-open-movie-list"))
-        queue(DebugMessage::OpenMovieList);
-    if (menu_rows::item(t("debug-menu-open-domain-list"), "debug-menu-open-domain-list"))
-        queue(DebugMessage::OpenDomainList);
+    if (menu_rows::item(t("debug-menu-open-movie"), "debug-menu-open-movie")) queue(m::OpenRootMovieWindow{});
+    if (menu_rows::item(t("debug-menu-open-movie-list"), "debug-menu-open-movie-list")) queue(m::ShowMovieList{});
+    if (menu_rows::item(t("debug-menu-open-domain-list"), "debug-menu-open-domain-list")) queue(m::ShowDomainList{});
     ImGui::Separator();
     if (menu_rows::item(t("debug-menu-search-display-objects"), "debug-menu-search-display-objects"))
-        queue(DebugMessage::SearchDisplayObjects);
+        queue(m::SearchDisplayObjects{});
     ImGui::EndDisabled();
 }
 

@@ -1,22 +1,11 @@
 #pragma once
-// The debug windows' side that the menus write: its queue of requests,
-// handled in order when the debug windows next show. Those windows
-// read the queue; the menus only append.
-#include <vector>
+// The debug windows' state the menus write: the player core's, whose queue
+// of requests the debug windows handle in order when they next show. The
+// menus only append.
+#include "core/debug/debug_ui.hpp"
 
 namespace pennon_gui {
 
-enum class DebugMessage : unsigned char {
-    OpenStage,
-    OpenRootMovieClip,
-    OpenMovie,
-    OpenMovieList,
-    OpenDomainList,
-    SearchDisplayObjects,
-};
-
-struct DebugUi {
-    std::vector<DebugMessage> queue;
-};
+using DebugUi = pennon_core::DebugUi;
 
 }  // namespace pennon_gui

@@ -1,5 +1,7 @@
 #include "desktop/gui/root/pennon_gui.hpp"
 
+#include "core/debug/debug_windows.hpp"
+#include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/frame/smooth_motion.hpp"
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
@@ -7,7 +9,9 @@
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/menu_bar/menu_bar.hpp"
+#include "desktop/gui/root/debug_save.hpp"
 #include "desktop/gui/root/shortcuts.hpp"
+#include "desktop/host/ui_backend.hpp"
 
 #include <imgui.h>
 
@@ -26,7 +30,6 @@ PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
         preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{}, preferences_,
         MenuPoster(proxy_, menu_mailbox_), text_);
     dialogs_ = std::make_unique<Dialogs>(preferences_, proxy_, std::nullopt);
-    main_debug_ui_ = std::make_unique<DebugUi>();
 }
 
 PennonGui::~PennonGui() = default;
@@ -45,16 +48,32 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
     // The controller keeps the menu bar hidden, so no room is kept for it.
     if (show_menu) {
         if (main_player != nullptr) {
-            MainPlayer main{*main_player, *main_debug_ui_};
+            MainPlayer main{*main_player, main_player->debug_ui()};
             menu_bar_->show(language_, *dialogs_, &main);
         } else {
             menu_bar_->show(language_, *dialogs_, nullptr);
         }
     }
+    if (main_player != nullptr) {
+        if (!main_player->has_debug_windows()) main_player->set_debug_windows(pennon_debug_ui::make_debug_windows());
+        main_player->show_debug_ui(context, height_offset);
+        picker_suspend_.after_debug_ui(*main_player);
+        save_debug_items(*main_player);
+    }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
     if (loading) show_loading_screen(context, height_offset);
     // Without a main player an open menu waits for a frame with one.
     if (main_player != nullptr && context_menu) show_context_menu(*main_player, beside_player);
+}
+
+void PennonGui::save_debug_items(pennon_core::Player& player) {
+    auto items = player.debug_ui().take_items_to_save();
+    if (items.empty()) return;
+    if (!debug_save_picker_) debug_save_picker_ = pennon_desktop::host::process_file_picker();
+    std::vector<ItemToSave> saves;
+    saves.reserve(items.size());
+    for (auto& item : items) saves.push_back({std::move(item.suggested_name), std::move(item.data)});
+    start_debug_saves(*debug_save_picker_, std::move(saves));
 }
 
 void PennonGui::show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player) {
@@ -120,7 +139,7 @@ void PennonGui::show_movie_tabs(float top, float width) {
 void PennonGui::on_player_destroyed() {
     movie_tab_names.clear();
     selected_movie_tab = 0;
-    main_debug_ui_->queue.clear();
+    picker_suspend_.forget();
 }
 
 }  // namespace pennon_gui

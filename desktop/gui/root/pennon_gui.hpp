@@ -5,6 +5,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/context_menu/context_menu.hpp"
 #include "desktop/gui/imgui/gui_input.hpp"
+#include "desktop/gui/root/picker_suspend.hpp"
 #include "desktop/preferences.hpp"
 
 #include <cstddef>
@@ -23,13 +24,15 @@ class Player;
 namespace pennon_desktop {
 class GlobalPreferences;
 }
+namespace pennon_desktop::host {
+struct FilePickerData;
+}
 
 namespace pennon_gui {
 
 class MenuBar;
 class MenuMailbox;
 struct Dialogs;
-struct DebugUi;
 
 // Whose right click opened the context menu: the main movie's or the one beside it.
 enum class MenuOwner : unsigned char { Main, Beside };
@@ -79,15 +82,21 @@ public:
     const pennon_desktop::LanguageIdentifier& frame_language() const { return language_; }
 
     // The in-window menu bar, drawn only while the show-menu flag is set (the
-    // controller never sets it); its requests' data, the window's dialogs it
-    // writes and the main player's debug-window queue.
+    // controller never sets it); its requests' data and the window's dialogs
+    // it writes.
     MenuBar& menu_bar() { return *menu_bar_; }
     const std::shared_ptr<MenuMailbox>& menu_mailbox() const { return menu_mailbox_; }
     Dialogs& dialogs() { return *dialogs_; }
-    DebugUi& main_debug_ui() { return *main_debug_ui_; }
+
+    // Where the debug windows' files are offered for saving; the process's
+    // file dialogs unless a test gives its own.
+    void set_debug_save_picker(std::shared_ptr<pennon_desktop::host::FilePickerData> picker) {
+        debug_save_picker_ = std::move(picker);
+    }
 
 private:
     void show_movie_tabs(float top, float width);
+    void save_debug_items(pennon_core::Player& player);
     void show_context_menu(pennon_core::Player& main_player, pennon_core::Player* beside_player);
     void close_open_menu(pennon_core::Player* main_player, pennon_core::Player* beside_player);
 
@@ -98,7 +107,8 @@ private:
     std::shared_ptr<MenuMailbox> menu_mailbox_;
     std::unique_ptr<MenuBar> menu_bar_;
     std::unique_ptr<Dialogs> dialogs_;
-    std::unique_ptr<DebugUi> main_debug_ui_;
+    PickerSuspend picker_suspend_;
+    std::shared_ptr<pennon_desktop::host::FilePickerData> debug_save_picker_;
 };
 
 }  // namespace pennon_gui

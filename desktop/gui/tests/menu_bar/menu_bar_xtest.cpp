@@ -243,9 +243,13 @@ TEST_F(MenuBarHost, DebugItemsQueueTheDebugWindowsMessagesInOrder) {
         open_menu("Debug Tools");
         click(item, kBelowBar);
     }
-    EXPECT_EQ(debug_ui.queue,
-              (std::vector<DebugMessage>{DebugMessage::OpenStage, DebugMessage::OpenRootMovieClip,
-                                         DebugMessage::OpenDomainList, DebugMessage::SearchDisplayObjects}));
+    namespace m = pennon_core::debug_message;
+    std::vector<std::size_t> queued;
+    for (const auto& message : debug_ui.queued_messages) queued.push_back(message.index());
+    const std::vector<std::size_t> want = {
+        pennon_core::Message(m::OpenStageWindow{}).index(), pennon_core::Message(m::OpenRootMovieClipWindow{}).index(),
+        pennon_core::Message(m::ShowDomainList{}).index(), pennon_core::Message(m::SearchDisplayObjects{}).index()};
+    EXPECT_EQ(queued, want);
 }
 
 TEST_F(MenuBarHost, BookmarksDrawTheirNamesAsWrittenAndEachOpensItsOwn) {

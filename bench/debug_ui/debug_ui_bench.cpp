@@ -1,0 +1,167 @@
+// One GUI frame of the debug windows: the stage's window on its Children
+// tab, a 2,000-object tree with every row open, built and tessellated
+// (NewFrame to Render, no GPU), against a bare Dear ImGui program drawing
+// the same tree of buttons from a tree of its own, in turns in one run.
+// Prints the medians and their ratio.
+// Usage: debug_ui_bench [FRAMES]
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/debug/debug_ui.hpp"
+#include "core/debug_ui/debug_windows_impl.hpp"
+#include "core/debug_ui/panels.hpp"
+#include "core/debug_ui/show_windows.hpp"
+#include "core/debug_ui/summary_name.hpp"
+#include "core/display/child_container.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The bare program's own tree: labels and children.
+struct BareNode {
+    std::string label;
+    std::vector<BareNode> children;
+};
+
+BareNode bare_copy(const pennon_display::DisplayObject& o) {
+    BareNode n{pennon_debug_ui::summary_name(o), {}};
+    if (const auto* c = pennon_display::container_of(o))
+        for (const auto& child : c->render_list_ref()) n.children.push_back(bare_copy(child));
+    return n;
+}
+
+void bare_tree(const BareNode& n) {
+    if (!n.children.empty()) {
+        const bool open =
+            ImGui::TreeNodeEx(&n, ImGuiTreeNodeFlags_DefaultOpen | ImGuiTreeNodeFlags_AllowItemOverlap, "%s", "");
+        ImGui::SameLine(0, 0);
+        ImGui::PushID(&n);
+        ImGui::Button(n.label.c_str());
+        ImGui::PopID();
+        if (open) {
+            for (const auto& c : n.children) bare_tree(c);
+            ImGui::TreePop();
+        }
+        return;
+    }
+    ImGui::Indent();
+    ImGui::PushID(&n);
+    ImGui::Button(n.label.c_str());
+    ImGui::PopID();
+    ImGui::Unindent();
+}
+
+std::size_t open_rows(ImGuiWindow* w, const pennon_display::DisplayObject& o) {
+    std::size_t n = 1;
+    if (const auto* c = pennon_display::container_of(o)) {
+        const void* address = o.erase().header();
+        w->StateStorage.SetInt(ImHashData(&address, sizeof(address), pennon_debug_ui::kTreeSeed), 1);
+        for (const auto& child : c->render_list_ref()) n += open_rows(w, child);
+    }
+    return n;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = TREE_MOVIE;
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    auto opened = pennon_loading::testing::Headless::open(options);
+    if (!opened) {
+        std::fprintf(stderr, "%s\n", opened.error().c_str());
+        return 1;
+    }
+    auto& headless = **opened;
+    headless.step();
+    auto& player = headless.player();
+    player.set_debug_windows(pennon_debug_ui::make_debug_windows());
+
+    ImGuiContext* gui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1920, 1080);
+    io.DeltaTime = 1.0f / 60.0f;
+    unsigned char* pixels;
+    int w, h;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    const auto debug_frame = [&] {
+        ImGui::NewFrame();
+        player.show_debug_ui(gui, 0.0);
+        ImGui::Render();
+    };
+
+    player.debug_ui().queue_message(pennon_core::debug_message::OpenStageWindow{});
+    debug_frame();
+    std::string name;
+    BareNode bare;
+    std::size_t objects = 0;
+    auto& window = player.debug_ui().display_objects.begin()->second;
+    window.panel = pennon_core::Panel::Children;
+    debug_frame();
+    player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        const auto stage = *pennon_display::stage_of(ctx);
+        name = pennon_debug_ui::display_window_name(stage);
+        ImGui::SetWindowPos(name.c_str(), ImVec2(0, 0));
+        ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
+        ImGuiWindow* w = ImGui::FindWindowByName(name.c_str());
+        for (const auto& child : pennon_display::container_of(stage)->render_list_ref()) {
+            objects += open_rows(w, child);
+            bare.children.push_back(bare_copy(child));
+        }
+    });
+    const auto bare_frame = [&] {
+        ImGui::NewFrame();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(ImVec2(600, 1000));
+        if (ImGui::Begin("Bare tree")) {
+            for (const auto& c : bare.children) bare_tree(c);
+        }
+        ImGui::End();
+        ImGui::Render();
+    };
+    for (int i = 0; i < 5; ++i) {
+        debug_frame();
+        bare_frame();
+    }
+    std::vector<double> ours, theirs;
+    std::size_t vertices_ours = 0, vertices_theirs = 0;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = Clock::now();
+        debug_frame();
+        ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        vertices_ours = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
+        t0 = Clock::now();
+        bare_frame();
+        theirs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        vertices_theirs = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
+    }
+    const double a = median(ours), b = median(theirs);
+    std::printf("objects in the tree: %zu\n", objects);
+    std::printf("debug window frame: %.1f us median (%zu vertices)\n", a, vertices_ours);
+    std::printf("bare Dear ImGui tree frame: %.1f us median (%zu vertices)\n", b, vertices_theirs);
+    std::printf("ratio: %.2f (goal: at most 1.5)\n", a / b);
+    ImGui::DestroyContext(gui);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A debug window's hold on one arena object: a dynamic root that keeps the
+// object alive while any copy of the handle exists, and the object's
+// address, by which handles compare and hash. Made and fetched only while
+// the player's arena is open; copied and dropped anywhere on its thread.
+#include <cstddef>
+#include <functional>
+
+#include "gc/dynamic_roots.hpp"
+
+namespace pennon_display {
+struct DisplayObjectBase;
+}
+
+namespace pennon_core {
+
+template <class T>
+class DebugHandle {
+public:
+    static DebugHandle make(pennon_gc::Mutation& mc, const pennon_gc::DynamicRootSet& roots, pennon_gc::Gc<T> object) {
+        DebugHandle h;
+        h.root_ = roots.stash(mc, object);
+        h.identity_ = h.root_.address();
+        return h;
+    }
+    // Panics for a handle made with another player's set.
+    pennon_gc::Gc<T> fetch(const pennon_gc::DynamicRootSet& roots) const { return roots.fetch(root_); }
+    const void* identity() const noexcept { return identity_; }
+
+    friend bool operator==(const DebugHandle& a, const DebugHandle& b) noexcept { return a.identity_ == b.identity_; }
+
+    struct Hash {
+        std::size_t operator()(const DebugHandle& h) const noexcept { return std::hash<const void*>{}(h.identity_); }
+    };
+
+private:
+    pennon_gc::DynamicRoot<T> root_;
+    const void* identity_ = nullptr;
+};
+
+// Display objects are held by their base record; the display list gives the kind back.
+using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+
+}  // namespace pennon_core

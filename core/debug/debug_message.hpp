@@ -1,0 +1,39 @@
+#pragma once
+// What the host's debug menu and the windows' buttons ask of the debug
+// window manager, carried out after the frame's windows are drawn; and the
+// files the windows hand to the host for saving.
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/debug/debug_handle.hpp"
+
+namespace pennon_core {
+
+struct ItemToSave {
+    std::string suggested_name;
+    std::vector<std::uint8_t> data;
+};
+
+namespace debug_message {
+struct OpenDisplayObjectWindow {
+    DisplayObjectHandle object;
+};
+struct OpenStageWindow {};
+struct OpenRootMovieClipWindow {};
+struct OpenRootMovieWindow {};
+struct ShowMovieList {};
+struct ShowDomainList {};
+struct SearchDisplayObjects {};
+struct SaveToFile {
+    ItemToSave item;
+};
+}  // namespace debug_message
+
+using Message = std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenStageWindow,
+                             debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
+                             debug_message::ShowMovieList, debug_message::ShowDomainList,
+                             debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
+
+}  // namespace pennon_core

@@ -1,0 +1,49 @@
+#include "core/debug_ui/apply_message.hpp"
+
+#include "core/debug_ui/display_handle.hpp"
+#include "core/display/child_container.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
+
+namespace pennon_debug_ui {
+
+namespace {
+
+namespace m = pennon_core::debug_message;
+
+// A fresh window in its initial state; an object that has one keeps its key
+// (the new handle goes) and so its place on screen.
+void open_display_window(pennon_core::DebugUi& ui, pennon_core::DisplayObjectHandle handle, pennon_core::Panel panel) {
+    pennon_core::DisplayObjectWindow fresh;
+    fresh.panel = panel;
+    auto it = ui.display_objects.find(handle);
+    if (it != ui.display_objects.end()) it->second = std::move(fresh);
+    else ui.display_objects.emplace(std::move(handle), std::move(fresh));
+}
+
+}  // namespace
+
+void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pennon_core::Message message) {
+    using pennon_core::Panel;
+    if (auto* open = std::get_if<m::OpenDisplayObjectWindow>(&message)) {
+        open_display_window(ui, std::move(open->object), Panel::Position);
+    } else if (std::holds_alternative<m::OpenStageWindow>(message)) {
+        if (const auto stage = pennon_display::stage_of(ctx))
+            open_display_window(ui, make_display_handle(ctx, *stage), Panel::Position);
+    } else if (std::holds_alternative<m::OpenRootMovieClipWindow>(message)) {
+        const auto stage = pennon_display::stage_of(ctx);
+        if (!stage) return;
+        const auto& depths = pennon_display::container_of(*stage)->depth_list;
+        const auto root = depths.find(0);
+        if (root == depths.end() || root->second.kind() != pennon_display::Kind::MovieClip) return;
+        open_display_window(ui, make_display_handle(ctx, root->second), Panel::KindSpecific);
+    } else if (std::holds_alternative<m::SearchDisplayObjects>(message)) {
+        ui.display_object_search.emplace();
+    } else if (auto* save = std::get_if<m::SaveToFile>(&message)) {
+        ui.items_to_save.push_back(std::move(save->item));
+    }
+    // The movie, movie list and domain list windows are not drawn
+    // by this library yet: their requests are dropped.
+}
+
+}  // namespace pennon_debug_ui
