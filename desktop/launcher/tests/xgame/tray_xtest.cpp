@@ -9,7 +9,9 @@
 #include "testlib/files/temp_folder.hpp"
 
 #include <gtest/gtest.h>
+
 #include <gtk/gtk.h>
+#include <chrono>
 
 namespace pennon_launcher {
 namespace {
@@ -31,8 +33,11 @@ int id_of(const std::vector<MenuEntry>& menu, const std::string& text) {
 // The menu as a panel sees it once it differs from `before`.
 std::vector<MenuEntry> menu_after(GDBusConnection* bus, const launcher_tests::SniWatcher::Item& item,
                                   const std::vector<std::string>& before) {
+    // However slowly a loaded machine passes the update on: a generous bound
+    // only stops a menu that never changes.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::vector<MenuEntry> menu = launcher_tests::read_menu(bus, item);
-    for (int i = 0; i < 200 && texts(menu) == before; ++i) {
+    while (texts(menu) == before && std::chrono::steady_clock::now() < give_up) {
         while (g_main_context_iteration(nullptr, false)) {}
         menu = launcher_tests::read_menu(bus, item);
     }
@@ -60,7 +65,8 @@ TEST(TrayMenu, LayoutOverDbusmenuAndWhatItsEntriesPost) {
             ASSERT_EQ(watcher.items().size(), 1u);
             const auto item = watcher.items()[0];
             GDBusConnection* bus = watcher.bus();
-            zero = texts(launcher_tests::read_menu(bus, item));
+            // The menu as first filled in.
+            zero = texts(menu_after(bus, item, {}));
 
             tray->set_games({{"a", "A & B"}, {"", "Bee"}});
             auto menu = menu_after(bus, item, zero);
