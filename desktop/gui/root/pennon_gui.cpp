@@ -4,6 +4,7 @@
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/context_menu/close_contract.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/menu_bar/menu_bar.hpp"
@@ -52,6 +53,7 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
         }
     }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
+    dialogs_->show(DialogUi{language_, text_}, main_player);
     if (loading) show_loading_screen(context, height_offset);
     // Without a main player an open menu waits for a frame with one.
     if (main_player != nullptr && context_menu) show_context_menu(*main_player, beside_player);
@@ -118,6 +120,8 @@ void PennonGui::show_movie_tabs(float top, float width) {
 }
 
 void PennonGui::on_player_destroyed() {
+    // The movie's questions go with it, answered Refuse.
+    dialogs_->close_permission_dialogs();
     movie_tab_names.clear();
     selected_movie_tab = 0;
     main_debug_ui_->queue.clear();
