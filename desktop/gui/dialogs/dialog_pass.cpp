@@ -1,5 +1,7 @@
 #include "desktop/gui/dialogs/dialogs.hpp"
 
+#include "desktop/gui/dialogs/about_dialog.hpp"
+
 namespace pennon_gui {
 
 namespace {
@@ -11,8 +13,14 @@ void show_slot(std::optional<D>& slot, const DialogUi& ui) {
 }  // namespace
 
 void Dialogs::show(const DialogUi& ui, pennon_core::Player* main_player) {
-    (void)main_player;  // for the volume controls and the about window
+    // Always in this order, so that later windows stand above earlier ones.
+    if (open_dialog_visible && open_dialog_window && !open_dialog_window->show(ui)) open_dialog_visible = false;
+    show_slot(preferences_dialog, ui);
+    if (volume_controls_visible && !volume_controls.show(ui, preferences.get(), main_player))
+        volume_controls_visible = false;
+    if (about_visible && !show_about_dialog(ui)) about_visible = false;
     show_slot(open_url_dialog, ui);
+    show_slot(report_dialog, ui);
     show_slot(message_dialog, ui);
     show_network_access(ui);
     show_filesystem_access(ui);

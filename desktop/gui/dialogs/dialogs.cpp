@@ -18,8 +18,17 @@ void Dialogs::open_dialog(host::DialogDescriptor dialog) {
         void operator()(host::FilesystemAccessRequest& r) const {
             d.filesystem_access_requests.push_back(std::move(r));
         }
+        // A report being written is kept.
+        void operator()(host::ReportProblem&) const {
+            if (d.report_dialog) return;
+            if (d.report_jobs) {
+                d.report_dialog.emplace(*d.report_jobs);
+                return;
+            }
+            d.report_dialog.emplace(ReportDialog::standard_jobs(
+                [proxy = d.proxy] { (void)proxy.send_event(pennon_desktop::PennonEvent::PollTask); }));
+        }
         // Not drawn by this window yet: refused as where no dialog can show.
-        void operator()(host::ReportProblem&) const { unavailable(); }
         void operator()(host::ExportBundle&) const { unavailable(); }
         void operator()(host::SelectPathRequest&) const { unavailable(); }
         void unavailable() const {

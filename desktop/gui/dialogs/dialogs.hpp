@@ -11,7 +11,11 @@
 #include "desktop/gui/dialogs/filesystem_access_dialog.hpp"
 #include "desktop/gui/dialogs/message_dialog.hpp"
 #include "desktop/gui/dialogs/network_access_dialog.hpp"
+#include "desktop/gui/dialogs/open_dialog.hpp"
 #include "desktop/gui/dialogs/open_url_dialog.hpp"
+#include "desktop/gui/dialogs/preferences_dialog.hpp"
+#include "desktop/gui/dialogs/report_dialog.hpp"
+#include "desktop/gui/dialogs/volume_controls.hpp"
 #include "desktop/gui/menu_bar/dialogs_state.hpp"
 #include "desktop/gui/picker/file_picker.hpp"
 #include "desktop/host/host_events.hpp"
@@ -30,7 +34,9 @@ namespace pennon_gui {
 struct Dialogs {
     Dialogs(std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, pennon_desktop::EventLoopProxy proxy,
             std::optional<FilePicker> picker)
-        : preferences(std::move(preferences)), proxy(std::move(proxy)), picker(std::move(picker)) {}
+        : preferences(std::move(preferences)), proxy(std::move(proxy)), picker(std::move(picker)) {
+        if (this->preferences) volume_controls = VolumeControls::from_preferences(*this->preferences);
+    }
 
     // Opens or queues the requested dialog; it is drawn from the next `show` on.
     void open_dialog(pennon_desktop::host::DialogDescriptor dialog);
@@ -51,14 +57,22 @@ struct Dialogs {
     std::function<const void*()> window;
     // What the open-URL dialog hands its address to; none: the system's browser.
     OpenUrlDialog::Opener url_opener;
+    // What a new report dialog's jobs run; none: the report collector's, a
+    // finished job waking the event loop.
+    std::optional<ReportDialog::Jobs> report_jobs;
 
+    // Made by the GUI root with the first movie's options, made anew with
+    // each movie; drawn only while visible.
+    std::optional<OpenDialog> open_dialog_window;
     bool open_dialog_visible = false;
-    std::optional<PreferencesDialogState> preferences_dialog;
+    std::optional<PreferencesDialog> preferences_dialog;
     std::optional<BookmarksDialogState> bookmarks_dialog;
     std::optional<BookmarkAddDialogState> add_bookmark_dialog;
+    VolumeControls volume_controls;
     bool volume_controls_visible = false;
     bool about_visible = false;
     std::optional<OpenUrlDialog> open_url_dialog;
+    std::optional<ReportDialog> report_dialog;
     std::optional<MessageDialog> message_dialog;
     // The front one is shown; the others wait in arrival order.
     std::deque<NetworkAccessDialog> network_access_dialogs;

@@ -27,6 +27,9 @@ PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
         preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{}, preferences_,
         MenuPoster(proxy_, menu_mailbox_), text_);
     dialogs_ = std::make_unique<Dialogs>(preferences_, proxy_, std::nullopt);
+    replace_open_dialog(
+        preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{},
+        std::nullopt);
     main_debug_ui_ = std::make_unique<DebugUi>();
 }
 
@@ -117,6 +120,13 @@ void PennonGui::show_movie_tabs(float top, float width) {
     }
     ImGui::End();
     ImGui::PopStyleVar(4);
+}
+
+void PennonGui::replace_open_dialog(const pennon_player::LaunchOptions& options,
+                                    const std::optional<pennon_frontend::ContentDescriptor>& movie) {
+    dialogs_->open_dialog_visible = false;
+    dialogs_->open_dialog_window.emplace(options, movie, field_picker_of(dialogs_->picker),
+                                         MenuPoster(proxy_, menu_mailbox_));
 }
 
 void PennonGui::on_player_destroyed() {

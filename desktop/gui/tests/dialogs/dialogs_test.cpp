@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace pennon_gui {
@@ -159,6 +160,41 @@ TEST(Dialogs, ANewMessageOrWebPageReplacesTheOpenOne) {
     EXPECT_TRUE(rig.shown("message-dialog"));
     EXPECT_TRUE(rig.drew("second"));
     EXPECT_FALSE(rig.drew("first"));
+}
+
+TEST(Dialogs, ASecondReportRequestKeepsTheTextTypedIntoTheFirst) {
+    DialogsRig rig;
+    ReportDialog::Jobs jobs;
+    jobs.send = [](std::string, std::string, std::string) {
+        return pennon_reports::reportnow::Outcome(pennon_reports::reportnow::Failed{"not sent"});
+    };
+    jobs.preview = [](std::string) { return std::optional<report_dialog::Fields>(); };
+    jobs.repaint = [] {};
+    rig.dialogs.report_jobs = jobs;
+    rig.dialogs.open_dialog(host::ReportProblem{});
+    rig.frames_n(2);
+    ASSERT_TRUE(rig.dialogs.report_dialog);
+    const auto field = rig.dialogs.report_dialog->shown().find("description");
+    ASSERT_TRUE(field);
+    const ImVec2 at = field->centre();
+    rig.frames.glue->on_event(testing::mouse(SDL_MOUSEMOTION, static_cast<int>(at.x), static_cast<int>(at.y)));
+    rig.frames.glue->on_event(testing::mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(at.x), static_cast<int>(at.y)));
+    rig.frame();
+    rig.frames.glue->on_event(testing::mouse(SDL_MOUSEBUTTONUP, static_cast<int>(at.x), static_cast<int>(at.y)));
+    rig.frame();
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", "It froze");
+    rig.frames.glue->on_event(typed);
+    rig.frames_n(2);
+    ASSERT_EQ(rig.dialogs.report_dialog->description(), "It froze");
+    const ReportDialog* first = &*rig.dialogs.report_dialog;
+
+    rig.dialogs.open_dialog(host::ReportProblem{});
+    rig.frame();
+    ASSERT_TRUE(rig.dialogs.report_dialog);
+    EXPECT_EQ(&*rig.dialogs.report_dialog, first);
+    EXPECT_EQ(rig.dialogs.report_dialog->description(), "It froze");
 }
 
 TEST(Dialogs, RequestsOfDialogsThisWindowLacksAreRefusedAndLogged) {
