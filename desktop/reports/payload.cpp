@@ -39,12 +39,6 @@ std::string on_off(bool v) { return v ? "on" : "off"; }
 
 }  // namespace
 
-std::optional<std::size_t> reason_index(std::string_view key) {
-    for (std::size_t i = 0; i < REASONS.size(); ++i)
-        if (REASONS[i].key == key) return i;
-    return std::nullopt;
-}
-
 Game game_of(std::string_view id) {
     for (const GameRow& row : GAME_ROWS) {
         if (id == settings::SHORT_IDS[row.setting] || (!row.name.empty() && id == row.name))

@@ -2,6 +2,7 @@
 // The request body of a problem report: fourteen members in wire order, each
 // text cut to its limit in characters.
 #include "desktop/reports/report.hpp"
+#include "desktop/reports/report_reasons.hpp"
 
 #include <array>
 #include <cstdint>
@@ -22,23 +23,6 @@ struct ManualParts {
 };
 
 namespace reportnow {
-
-struct Reason {
-    std::string_view key, label;
-};
-// The reasons a user can give, in the order they are offered.
-inline constexpr std::array<Reason, 8> REASONS{{
-    {"wont_start", "Game won't start"},
-    {"black_screen", "Black or frozen screen"},
-    {"crashed", "Crashed"},
-    {"slow", "Slow or laggy"},
-    {"graphics", "Graphics look wrong"},
-    {"sound", "Sound"},
-    {"input", "Keyboard/mouse/touch"},
-    {"other", "Other"},
-}};
-// The index of a reason's key (exact case), none for any other text.
-std::optional<std::size_t> reason_index(std::string_view key);
 
 struct Payload {
     std::uint32_t app_id = 0, category_id = 0, engine_type = 0;

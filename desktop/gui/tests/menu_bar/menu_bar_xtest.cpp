@@ -277,9 +277,10 @@ TEST_F(MenuBarHost, PreferencesAddBookmarkAndAboutOpenTheirDialogs) {
     open_menu("File");
     click("Preferences", kBelowBar);
     ASSERT_TRUE(dialogs->preferences_dialog);
-    EXPECT_NE(dialogs->preferences_dialog->available_apis & pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan), 0u);
-    EXPECT_EQ(dialogs->preferences_dialog->graphics_backend, pennon_desktop::GraphicsBackend::Vulkan);
-    EXPECT_FALSE(dialogs->preferences_dialog->locked.graphics_backend);
+    EXPECT_NE(dialogs->preferences_dialog->held().available_apis & pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan),
+              0u);
+    EXPECT_EQ(dialogs->preferences_dialog->held().graphics_backend, pennon_desktop::GraphicsBackend::Vulkan);
+    EXPECT_FALSE(dialogs->preferences_dialog->held().locked.graphics_backend);
 
     bar->current_movie = MenuBar::CurrentMovie{
         *pennon_frontend::ContentDescriptor::new_local(dir.path / "My Game.swf", std::nullopt), {}};
