@@ -4,9 +4,8 @@
 // requests it can't show yet.
 #include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
-#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
+#include "desktop/gui/tests/dialogs/container_rig.hpp"
 #include "testlib/files/temp_folder.hpp"
-#include "testlib/logs/log_lines.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,7 @@ namespace {
 namespace host = pennon_desktop::host;
 using testing::ask;
 using testing::Asker;
-using testing::DialogsRig;
+using testing::ContainerRig;
 using testing::Got;
 
 std::pair<host::NetworkAccessRequest, Asker> network(std::string h, std::uint16_t port) {
@@ -45,7 +44,7 @@ struct Files {
 };
 
 TEST(Dialogs, NetworkQuestionsComeOneAtATimeAndClosingAnswersRefuse) {
-    DialogsRig rig;
+    ContainerRig rig;
     std::vector<Asker> askers;
     for (auto [h, port] : {std::pair{"first.example", 1935}, {"second.example", 443}, {"third.example", 80}}) {
         auto [request, asker] = network(h, static_cast<std::uint16_t>(port));
@@ -82,7 +81,7 @@ TEST(Dialogs, AFileUnderAnAllowedFolderIsAnsweredAllowWithoutAWindow) {
     const auto path = files.make("games/level/data.xml");
     host::PathAllowList list;
     list.add(path.parent_path().parent_path());
-    DialogsRig rig;
+    ContainerRig rig;
     auto [request, asker] = file_read(path, list);
     rig.dialogs.open_dialog(std::move(request));
     for (int i = 0; i < 3; ++i) {
@@ -97,7 +96,7 @@ TEST(Dialogs, ClosingTheMovieAnswersTheShownFileQuestionAndClosesTheWaitingOne) 
     Files files;
     host::PathAllowList list;
     PennonGui gui{pennon_desktop::EventLoopProxy(std::make_shared<pennon_desktop::EventQueue>()), nullptr};
-    DialogsRig rig;
+    ContainerRig rig;
     auto [first, first_asker] = file_read(files.make("a/one.swf"), list);
     auto [second, second_asker] = file_read(files.make("b/two.swf"), list);
     auto [net, net_asker] = network("host.example", 8080);
@@ -107,7 +106,7 @@ TEST(Dialogs, ClosingTheMovieAnswersTheShownFileQuestionAndClosesTheWaitingOne) 
     dialogs.open_dialog(std::move(net));
     dialogs.open_dialog(host::MessageRequest{host::DialogText::literal("Note"), host::DialogText::literal("Kept")});
     auto pass = [&](const DialogUi&) { gui.update(rig.frames.context, false, nullptr, nullptr, 0, false); };
-    for (int i = 0; i < 3; ++i) rig.DialogRig::frame(pass);
+    for (int i = 0; i < 3; ++i) rig.WindowTextRig::frame(pass);
     EXPECT_TRUE(rig.shown("filesystem-access-dialog"));
     EXPECT_EQ(dialogs.filesystem_access_dialog->path().filename(), "one.swf");
 
@@ -115,7 +114,7 @@ TEST(Dialogs, ClosingTheMovieAnswersTheShownFileQuestionAndClosesTheWaitingOne) 
     EXPECT_EQ(first_asker.answer(), Got::Refuse);
     EXPECT_EQ(second_asker.answer(), Got::Closed);
     EXPECT_EQ(net_asker.answer(), Got::Refuse);
-    rig.DialogRig::frame(pass);
+    rig.WindowTextRig::frame(pass);
     EXPECT_FALSE(rig.shown("filesystem-access-dialog"));
     EXPECT_FALSE(rig.shown("network-access-dialog"));
     EXPECT_TRUE(rig.shown("message-dialog")) << "other dialogs stay";
@@ -124,7 +123,7 @@ TEST(Dialogs, ClosingTheMovieAnswersTheShownFileQuestionAndClosesTheWaitingOne) 
 TEST(Dialogs, AWaitingFileQuestionIsTakenOnlyAfterTheShownOneCloses) {
     Files files;
     host::PathAllowList list;
-    DialogsRig rig;
+    ContainerRig rig;
     auto [first, first_asker] = file_read(files.make("a/one.swf"), list);
     auto [second, second_asker] = file_read(files.make("b/two.swf"), list);
     rig.dialogs.open_dialog(std::move(first));
@@ -142,7 +141,7 @@ TEST(Dialogs, AWaitingFileQuestionIsTakenOnlyAfterTheShownOneCloses) {
 }
 
 TEST(Dialogs, ANewMessageOrWebPageReplacesTheOpenOne) {
-    DialogsRig rig;
+    ContainerRig rig;
     std::vector<std::string> opened;
     rig.dialogs.url_opener = [&](std::string_view u) { opened.emplace_back(u); };
     rig.dialogs.open_dialog(host::MessageRequest{host::DialogText::literal("T"), host::DialogText::literal("first")});
@@ -163,7 +162,7 @@ TEST(Dialogs, ANewMessageOrWebPageReplacesTheOpenOne) {
 }
 
 TEST(Dialogs, ASecondReportRequestKeepsTheTextTypedIntoTheFirst) {
-    DialogsRig rig;
+    ContainerRig rig;
     ReportDialog::Jobs jobs;
     jobs.send = [](std::string, std::string, std::string) {
         return pennon_reports::reportnow::Outcome(pennon_reports::reportnow::Failed{"not sent"});
@@ -197,17 +196,25 @@ TEST(Dialogs, ASecondReportRequestKeepsTheTextTypedIntoTheFirst) {
     EXPECT_EQ(rig.dialogs.report_dialog->description(), "It froze");
 }
 
-TEST(Dialogs, RequestsOfDialogsThisWindowLacksAreRefusedAndLogged) {
-    DialogsRig rig;
-    auto [tx, rx] = pennon::oneshot<std::optional<std::filesystem::path>>();
-    pennon::testing::LogLines log("pennon_desktop::host");
-    rig.dialogs.open_dialog(host::SelectPathRequest{std::move(tx), "/games", host::DialogText::id("t"),
-                                                    host::DialogText::id("s"), host::DialogText::id("m"), "swf"});
-    EXPECT_EQ(log.lines(),
-              std::vector<std::string>{"Dialog not available in this build: select a .swf file under /games"});
-    auto p = rx.poll(pennon::Waker());
-    ASSERT_TRUE(p.is_ready());
-    EXPECT_FALSE(p.take().has_value());
+TEST(Dialogs, ANewSelectPathRequestAnswersTheOneItReplacesWithNoPath) {
+    Files files;
+    files.make("a.swf");
+    files.make("b.swf");
+    ContainerRig rig;
+    using Reply = std::optional<std::filesystem::path>;
+    auto [tx1, rx1] = pennon::oneshot<Reply>();
+    auto [tx2, rx2] = pennon::oneshot<Reply>();
+    for (auto* tx : {&tx1, &tx2})
+        rig.dialogs.open_dialog(host::SelectPathRequest{std::move(*tx), files.dir.path, host::DialogText::literal("T"),
+                                                        host::DialogText::literal("S"), host::DialogText::literal("M"),
+                                                        "swf"});
+    auto first = rx1.poll(pennon::Waker());
+    ASSERT_TRUE(first.is_ready());
+    const auto got = first.take();
+    EXPECT_TRUE(!got || !*got) << "the replaced chooser chose nothing";
+    EXPECT_TRUE(rx2.poll(pennon::Waker()).is_pending());
+    rig.frames_n(2);
+    EXPECT_TRUE(rig.shown("select-path-dialog"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The message dialog: ids through the texts, literals exactly as given, OK
 // and the close button closing it.
 #include "desktop/gui/dialogs/message_dialog.hpp"
-#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
+#include "desktop/gui/tests/dialogs/container_rig.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@ namespace pennon_gui {
 namespace {
 
 namespace host = pennon_desktop::host;
-using testing::DialogRig;
+using testing::WindowTextRig;
 
-struct MessageRig : DialogRig {
+struct MessageRig : WindowTextRig {
     std::optional<MessageDialog> dialog;
     std::function<void(const DialogUi&)> pass = [this](const DialogUi& ui) {
         if (dialog && !dialog->show(ui)) dialog.reset();

@@ -1,7 +1,7 @@
 // The open-URL question: it shows the whole address before asking, and only
 // web and mail addresses reach the opener, as the parser serialises them.
 #include "desktop/gui/dialogs/open_url_dialog.hpp"
-#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
+#include "desktop/gui/tests/dialogs/container_rig.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 #include <gtest/gtest.h>
@@ -9,9 +9,9 @@
 namespace pennon_gui {
 namespace {
 
-using testing::DialogRig;
+using testing::WindowTextRig;
 
-struct UrlRig : DialogRig {
+struct UrlRig : WindowTextRig {
     std::vector<std::string> opened;
     std::optional<OpenUrlDialog> dialog;
     std::function<void(const DialogUi&)> pass = [this](const DialogUi& ui) {
@@ -24,7 +24,7 @@ struct UrlRig : DialogRig {
         frame(pass);
         frame(pass);
     }
-    void click(std::string_view item) { DialogRig::click("open-url-dialog", item, pass); }
+    void click(std::string_view item) { WindowTextRig::click("open-url-dialog", item, pass); }
 };
 
 TEST(OpenUrlDialog, ShowsTheWholeAddressAboveTheQuestion) {

@@ -3,7 +3,7 @@
 // request unseen, Allow without remember leaving the list alone, and the
 // network question's texts in German.
 #include "desktop/gui/dialogs/filesystem_access_dialog.hpp"
-#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
+#include "desktop/gui/tests/dialogs/container_rig.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 namespace host = pennon_desktop::host;
 namespace fs = std::filesystem;
 using testing::ask;
-using testing::DialogsRig;
+using testing::ContainerRig;
 using testing::Got;
 
 TEST(FilesystemAccessDialog, RememberCandidatesStopAboveTwoNamesBelowTheRoot) {
@@ -48,7 +48,7 @@ TEST(FilesystemAccessDialog, AllowAndRememberOnTheGrandparentAnswersAWaitingRequ
     host::PathAllowList list;
     const auto first = tree.make("game/assets/level1/map.xml");
     const auto second = tree.make("game/assets/sounds/boom.mp3");
-    DialogsRig rig;
+    ContainerRig rig;
     auto [tx1, asker1] = ask();
     auto [tx2, asker2] = ask();
     rig.dialogs.open_dialog(host::FilesystemAccessRequest{std::move(tx1), first, list});
@@ -84,7 +84,7 @@ TEST(FilesystemAccessDialog, AllowAndRememberOnTheGrandparentAnswersAWaitingRequ
 TEST(FilesystemAccessDialog, AllowWithoutRememberLeavesTheListAlone) {
     Tree tree;
     host::PathAllowList list;
-    DialogsRig rig;
+    ContainerRig rig;
     auto [tx, asker] = ask();
     rig.dialogs.open_dialog(host::FilesystemAccessRequest{std::move(tx), tree.make("a/b/c.swf"), list});
     rig.frames_n(3);
@@ -94,7 +94,7 @@ TEST(FilesystemAccessDialog, AllowWithoutRememberLeavesTheListAlone) {
 }
 
 TEST(FilesystemAccessDialog, AFileOneNameBelowTheRootOffersNoFolder) {
-    DialogsRig rig;
+    ContainerRig rig;
     host::PathAllowList list;
     auto [tx, asker] = ask();
     // Not a real file: nothing allows it, and the question is shown all the same.
@@ -110,7 +110,7 @@ TEST(FilesystemAccessDialog, AFileOneNameBelowTheRootOffersNoFolder) {
 }
 
 TEST(NetworkAccessDialog, GermanTextsAndThePortAsPlainDigits) {
-    DialogsRig rig;
+    ContainerRig rig;
     rig.language = *pennon_desktop::LanguageIdentifier::parse("de-DE");
     auto [tx, asker] = ask();
     rig.dialogs.open_dialog(host::NetworkAccessRequest{std::move(tx), "server.example", 12345});

@@ -288,7 +288,8 @@ TEST_F(MenuBarHost, PreferencesAddBookmarkAndAboutOpenTheirDialogs) {
     click("Add", kBelowBar);
     ASSERT_TRUE(dialogs->add_bookmark_dialog);
     EXPECT_EQ(dialogs->add_bookmark_dialog->name, "My Game.swf");
-    EXPECT_EQ(dialogs->add_bookmark_dialog->url, bar->current_movie->content.url.href());
+    ASSERT_TRUE(dialogs->add_bookmark_dialog->url.result());
+    EXPECT_EQ(dialogs->add_bookmark_dialog->url.result()->url, bar->current_movie->content.url);
 
     open_menu("Help");
     click("About The Fraymark Engine", kBelowBar);

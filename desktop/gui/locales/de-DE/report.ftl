@@ -1,0 +1,16 @@
+report-dialog-title = Ein Problem melden
+report-dialog-reason = Was ist schiefgelaufen?
+report-dialog-description = Beschreibe das Problem
+report-dialog-description-hint = Was ist passiert? Was hast du gerade gemacht? Jedes Detail hilft.
+report-dialog-needed = (nötig bei „Other“)
+report-dialog-character = Name des Charakters (optional)
+report-dialog-note = Der Bericht enthält die Hardware- und Grafikdaten deines PCs und das Ende des Spielprotokolls. Nichts wird gesendet, bevor du auf Senden drückst.
+report-dialog-send = Senden
+report-dialog-close = Schließen
+report-dialog-sending = Wird gesendet…
+report-dialog-sent = Bericht gesendet. Danke!
+report-dialog-sent-number = Bericht gesendet. Danke! Wenn du uns schreibst, kannst du diese Nummer angeben:
+report-dialog-wait = Bitte warte ein paar Minuten, bevor du einen weiteren Bericht sendest.
+report-dialog-busy = Der Berichtsserver ist ausgelastet, versuche es in ein paar Minuten noch einmal.
+report-dialog-failed = Der Bericht konnte nicht gesendet werden:
+report-prompt-sent = Was gesendet wird
