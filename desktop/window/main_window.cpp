@@ -552,10 +552,19 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             if (std::getenv("PENNON_LAUNCHER_GAME") != nullptr) pennon_desktop::reports::report_problem();
             else if (gui_) gui_->gui().dialogs().open_dialog(host::ReportProblem{});
             break;
+        // The open dialog's location and player options, when its path is a valid one.
+        case PennonEvent::ExportBundle:
+            if (gui_) {
+                pennon_gui::Dialogs& dialogs = gui_->gui().dialogs();
+                if (dialogs.open_dialog_window)
+                    if (auto location = dialogs.open_dialog_window->location())
+                        dialogs.open_dialog(host::ExportBundle{dialogs.open_dialog_window->player_options(),
+                                                               std::move(location->url), std::move(location->dir)});
+            }
+            break;
         // The menu bar is never shown in this window: nothing posts these.
         case PennonEvent::BrowseAndOpen:
-        case PennonEvent::OpenContent:
-        case PennonEvent::ExportBundle: break;
+        case PennonEvent::OpenContent: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);

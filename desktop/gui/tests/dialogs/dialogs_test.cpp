@@ -5,6 +5,8 @@
 #include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/tests/dialogs/container_rig.hpp"
+#include "desktop/gui/tests/dialogs/dialog_test_support.hpp"
+#include "desktop/gui/tests/dialogs/widget_scan.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,33 @@ TEST(Dialogs, ASecondReportRequestKeepsTheTextTypedIntoTheFirst) {
     ASSERT_TRUE(rig.dialogs.report_dialog);
     EXPECT_EQ(&*rig.dialogs.report_dialog, first);
     EXPECT_EQ(rig.dialogs.report_dialog->description(), "It froze");
+}
+
+TEST(Dialogs, PreferencesChosenAgainDropTheUnsavedEdits) {
+    testlib::TempFolder config{"dialogs-prefs"};
+    const std::string saved = "language = \"en-US\"\nrecent_limit = 7  # kept\n";
+    std::ofstream(config.path / "preferences.toml") << saved;
+    auto preferences = testing::load_preferences(config.path);
+    ASSERT_TRUE(preferences);
+    ContainerRig rig;
+    Dialogs dialogs(preferences, pennon_desktop::EventLoopProxy(rig.queue), std::nullopt);
+    const DialogUi ui{rig.language, rig.text};
+    testing::WidgetScan scan{rig.frames, [&] { dialogs.show(ui, nullptr); }};
+    // As the File menu's entry does it.
+    dialogs.preferences_dialog = preferences_dialog_state(dialogs);
+    scan.frame();
+    scan.frame();
+    const auto widgets = scan.items_of("###preferences");
+    ASSERT_GT(widgets.size(), 5u);
+    // The sixth widget is the language; the fifth language by identifier is de-DE.
+    ASSERT_TRUE(scan.choose(widgets[5].centre(), 4));
+    ASSERT_EQ(dialogs.preferences_dialog->held().language.text(), "de-DE");
+
+    dialogs.preferences_dialog = preferences_dialog_state(dialogs);
+    scan.frame();
+    EXPECT_EQ(dialogs.preferences_dialog->held().language.text(), "en-US");
+    EXPECT_FALSE(dialogs.preferences_dialog->changed().language);
+    EXPECT_EQ(testlib::read_file(config.path / "preferences.toml"), saved);
 }
 
 TEST(Dialogs, ANewSelectPathRequestAnswersTheOneItReplacesWithNoPath) {
