@@ -27,6 +27,13 @@ void about_centred(const std::string& text) {
     ImGui::TextUnformatted(text.c_str());
 }
 
+// Blue that reads on the theme's window colour: lighter on a dark window.
+ImVec4 about_link_colour() {
+    const ImVec4 bg = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    const float luminance = bg.x * 0.3f + bg.y * 0.59f + bg.z * 0.11f;
+    return luminance < 0.5f ? ImVec4(0.55f, 0.75f, 1.0f, 1.0f) : ImVec4(0.0f, 0.3f, 0.8f, 1.0f);
+}
+
 std::string about_features() {
     std::string out;
     for (const char c : about_build::features) {
@@ -65,7 +72,7 @@ bool show_about_dialog(const DialogUi& ui, const OpenAddress& open_address) {
         const float width = ImGui::CalcTextSize(licenses.c_str()).x;
         const float room = ImGui::GetContentRegionAvail().x;
         if (room > width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) / 2);
-        ImGui::TextColored(ImGui::GetStyle().Colors[ImGuiCol_ButtonActive], "%s", licenses.c_str());
+        ImGui::TextColored(about_link_colour(), "%s", licenses.c_str());
         if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (ImGui::IsItemClicked() && !about_build::licenses_url.empty()) {
             const std::string url(about_build::licenses_url);

@@ -20,7 +20,12 @@ std::string max_render_rate_name(const LanguageIdentifier& language, MaxRenderRa
         case MaxRenderRate::Hz144: fps = 144; break;
         case MaxRenderRate::Hz240: fps = 240; break;
     }
-    return locale::text_with_args(language, "max-render-rate-fps", {{"fps", std::to_string(fps)}});
+    auto text = locale::text_with_args(language, "max-render-rate-fps", {{"fps", std::to_string(fps)}});
+    // In visual order the isolating marks around the number have done their
+    // work; the GUI's fonts have no glyph for them and would draw boxes.
+    for (const std::string_view mark : {"\u2066", "\u2067", "\u2068", "\u2069"})
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.erase(at, mark.size());
+    return text;
 }
 
 std::string language_name(const LanguageIdentifier& language) {

@@ -70,8 +70,9 @@ TEST(PreferenceNames, RenderRatesAreTheDisplaysOrTheirNumberOfFrames) {
                                        {MaxRenderRate::Hz120, "120"},
                                        {MaxRenderRate::Hz144, "144"},
                                        {MaxRenderRate::Hz240, "240"}}) {
-        // The number stands isolated, so its direction can't reorder the text around it.
-        EXPECT_EQ(max_render_rate_name(tag("en-US"), rate), std::string("\u2068") + number + "\u2069 FPS");
+        // Drawn in visual order: no isolating marks left for the fonts to lack.
+        EXPECT_EQ(max_render_rate_name(tag("en-US"), rate), std::string(number) + " FPS");
+        EXPECT_EQ(max_render_rate_name(tag("ar-SA"), rate).find("\u2068"), std::string::npos);
     }
 }
 

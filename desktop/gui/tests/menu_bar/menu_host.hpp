@@ -138,7 +138,7 @@ struct MenuHost : ::testing::Test {
         std::ofstream(dir.path / "preferences.toml") << preferences_toml;
         std::ofstream(dir.path / "recents.toml") << recents_toml;
         std::ofstream(dir.path / "bookmarks.toml") << bookmarks_toml;
-        pennon_desktop::Opt opt;
+        pennon_desktop::Opt opt = cli;
         opt.config = dir.path;
         auto loaded = pennon_desktop::GlobalPreferences::load(opt);
         ASSERT_TRUE(loaded);
@@ -223,6 +223,10 @@ struct MenuHost : ::testing::Test {
 
     // The languages tesseract reads in.
     std::string ocr_languages = "eng";
+    // A dark screen is read as its negative.
+    bool dark_screen = false;
+    // The command line the preferences are loaded with (its folder is the host's).
+    pennon_desktop::Opt cli;
 
     // The screen's words, in reading order. The screenshot is kept for
     // `darkest`; tesseract reads it made black on white (the host's colours
@@ -232,7 +236,7 @@ struct MenuHost : ::testing::Test {
         const auto shot = (dir.path / "screen.ppm").string();
         const auto bw = (dir.path / "screen-bw.png").string();
         (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot +
+                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot + (dark_screen ? " -negate" : "") +
                           " -colorspace Gray -threshold 80% " + bw);
         std::istringstream tsv(run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l " + ocr_languages +
                                            " --psm 11 tsv 2>/dev/null"));
