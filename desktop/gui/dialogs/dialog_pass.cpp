@@ -16,6 +16,8 @@ void Dialogs::show(const DialogUi& ui, pennon_core::Player* main_player) {
     // Always in this order, so that later windows stand above earlier ones.
     if (open_dialog_visible && open_dialog_window && !open_dialog_window->show(ui)) open_dialog_visible = false;
     show_slot(preferences_dialog, ui);
+    show_slot(bookmarks_dialog, ui);
+    show_slot(add_bookmark_dialog, ui);
     if (volume_controls_visible && !volume_controls.show(ui, preferences.get(), main_player))
         volume_controls_visible = false;
     if (about_visible && !show_about_dialog(ui)) about_visible = false;
@@ -24,6 +26,8 @@ void Dialogs::show(const DialogUi& ui, pennon_core::Player* main_player) {
     show_slot(message_dialog, ui);
     show_network_access(ui);
     show_filesystem_access(ui);
+    show_slot(export_bundle_dialog, ui);
+    show_slot(select_path_dialog, ui);
 }
 
 void Dialogs::show_network_access(const DialogUi& ui) {

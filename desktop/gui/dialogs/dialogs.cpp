@@ -1,7 +1,5 @@
 #include "desktop/gui/dialogs/dialogs.hpp"
 
-#include "base/log.hpp"
-
 namespace pennon_gui {
 
 namespace host = pennon_desktop::host;
@@ -9,7 +7,6 @@ namespace host = pennon_desktop::host;
 void Dialogs::open_dialog(host::DialogDescriptor dialog) {
     struct Open {
         Dialogs& d;
-        host::DialogDescriptor& whole;
         void operator()(host::OpenUrlRequest& r) const { d.open_url_dialog.emplace(std::move(r.url), d.url_opener); }
         void operator()(host::MessageRequest& r) const {
             d.message_dialog.emplace(std::move(r.title), std::move(r.text));
@@ -28,14 +25,17 @@ void Dialogs::open_dialog(host::DialogDescriptor dialog) {
             d.report_dialog.emplace(ReportDialog::standard_jobs(
                 [proxy = d.proxy] { (void)proxy.send_event(pennon_desktop::PennonEvent::PollTask); }));
         }
-        // Not drawn by this window yet: refused as where no dialog can show.
-        void operator()(host::ExportBundle&) const { unavailable(); }
-        void operator()(host::SelectPathRequest&) const { unavailable(); }
-        void unavailable() const {
-            PENNON_WARN("pennon_desktop::host", "Dialog not available in this build: {}", host::describe(whole));
+        void operator()(host::ExportBundle& r) const {
+            d.export_bundle_dialog.reset();
+            d.export_bundle_dialog.emplace(
+                std::move(r.options), pennon_frontend::ContentDescriptor{std::move(r.url), std::move(r.dir)}, d.picker);
+        }
+        void operator()(host::SelectPathRequest& r) const {
+            d.select_path_dialog.reset();
+            d.select_path_dialog.emplace(std::move(r));
         }
     };
-    std::visit(Open{*this, dialog}, dialog);
+    std::visit(Open{*this}, dialog);
 }
 
 void Dialogs::close_permission_dialogs() {

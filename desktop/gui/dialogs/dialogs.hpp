@@ -7,7 +7,10 @@
 // dialog in the frame it is done.
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/dialogs/bookmark_add_dialog.hpp"
+#include "desktop/gui/dialogs/bookmarks_dialog.hpp"
 #include "desktop/gui/dialogs/dialog_ui.hpp"
+#include "desktop/gui/dialogs/export_bundle_dialog.hpp"
 #include "desktop/gui/dialogs/filesystem_access_dialog.hpp"
 #include "desktop/gui/dialogs/message_dialog.hpp"
 #include "desktop/gui/dialogs/network_access_dialog.hpp"
@@ -15,6 +18,7 @@
 #include "desktop/gui/dialogs/open_url_dialog.hpp"
 #include "desktop/gui/dialogs/preferences_dialog.hpp"
 #include "desktop/gui/dialogs/report_dialog.hpp"
+#include "desktop/gui/dialogs/select_path_dialog.hpp"
 #include "desktop/gui/dialogs/volume_controls.hpp"
 #include "desktop/gui/menu_bar/dialogs_state.hpp"
 #include "desktop/gui/picker/file_picker.hpp"
@@ -66,8 +70,8 @@ struct Dialogs {
     std::optional<OpenDialog> open_dialog_window;
     bool open_dialog_visible = false;
     std::optional<PreferencesDialog> preferences_dialog;
-    std::optional<BookmarksDialogState> bookmarks_dialog;
-    std::optional<BookmarkAddDialogState> add_bookmark_dialog;
+    std::optional<BookmarksDialog> bookmarks_dialog;
+    std::optional<BookmarkAddDialog> add_bookmark_dialog;
     VolumeControls volume_controls;
     bool volume_controls_visible = false;
     bool about_visible = false;
@@ -78,6 +82,9 @@ struct Dialogs {
     std::deque<NetworkAccessDialog> network_access_dialogs;
     // One file-system question at a time; the requests behind it wait unbuilt.
     std::optional<FilesystemAccessDialog> filesystem_access_dialog;
+    std::optional<ExportBundleDialog> export_bundle_dialog;
+    // A newer request replaces the dialog, which answers none as it goes.
+    std::optional<SelectPathDialog> select_path_dialog;
     std::deque<pennon_desktop::host::FilesystemAccessRequest> filesystem_access_requests;
 
 private:

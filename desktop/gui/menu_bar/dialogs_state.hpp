@@ -44,22 +44,6 @@ struct PreferencesDialogState {
     } locked;
 };
 
-struct BookmarksDialogState {
-    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
-    pennon_desktop::EventLoopProxy proxy;
-    std::optional<FilePicker> picker;
-    std::optional<std::size_t> selected;
-};
-
-struct BookmarkAddDialogState {
-    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
-    std::string name;
-    // The path-or-URL field's start: its text and hint.
-    std::string url;
-    std::string hint;
-    std::optional<FilePicker> picker;
-};
-
 struct Dialogs;
 
 // The preferences dialog's start, built as the File menu opens it.
