@@ -6,12 +6,26 @@
 
 namespace pennon_gui::dialog_rows {
 
+namespace {
+// A window sized to its contents is as wide as its widest line: lines wrap
+// at a width of their own, never at the window's.
+float dialog_wrap_width() {
+    return ImGui::GetMainViewport()->WorkSize.x * 0.8f - 2 * ImGui::GetStyle().WindowPadding.x;
+}
+}  // namespace
+
 void empty_line() { ImGui::TextUnformatted(""); }
+
+void wrapped_text(std::string_view text) {
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + dialog_wrap_width());
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+}
 
 void centred_text(std::string_view text) {
     // Lines wider than most of the screen wrap; the window then scrolls
     // when the lines are more than it has room for.
-    const float wrap = ImGui::GetMainViewport()->WorkSize.x * 0.8f;
+    const float wrap = dialog_wrap_width();
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());

@@ -11,6 +11,9 @@ namespace pennon_gui::dialog_rows {
 void empty_line();
 // The text centred in the window's width; a line too wide for the screen wraps.
 void centred_text(std::string_view text);
+// The text left-aligned, wrapped where it would make the window wider than
+// most of the screen.
+void wrapped_text(std::string_view text);
 // Buttons right to left, the first at the right edge; which was pressed, or -1.
 // Each id is the button's own, so the caption alone never names it.
 struct Button {

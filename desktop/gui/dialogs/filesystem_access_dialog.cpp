@@ -64,18 +64,17 @@ bool FilesystemAccessDialog::show(const DialogUi& ui) {
 }
 
 bool FilesystemAccessDialog::render_window_contents(const DialogUi& ui) {
-    ImGui::TextUnformatted(ui.t("filesystem-access-dialog-message").c_str());
+    dialog_rows::wrapped_text(ui.t("filesystem-access-dialog-message"));
     dialog_rows::empty_line();
     // The bytes as they are: the toolkit draws what is not UTF-8 as replacement marks.
-    const std::string shown = request_.path.string();
-    ImGui::TextUnformatted(shown.data(), shown.data() + shown.size());
+    dialog_rows::wrapped_text(request_.path.string());
     dialog_rows::empty_line();
     if (!candidates_.empty()) {
         ImGui::AlignTextToFramePadding();
         ImGui::Checkbox("##remember", &remember);
         ImGui::SameLine();
         ImGui::BeginGroup();
-        ImGui::TextUnformatted(ui.t("filesystem-access-dialog-allow-remember-message").c_str());
+        dialog_rows::wrapped_text(ui.t("filesystem-access-dialog-allow-remember-message"));
         const std::string chosen = chosen_.string();
         if (ImGui::BeginCombo("##remember-folder", chosen.c_str())) {
             for (std::size_t i = 0; i < candidates_.size(); ++i) {

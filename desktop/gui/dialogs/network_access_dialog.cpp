@@ -29,7 +29,7 @@ bool NetworkAccessDialog::show(const DialogUi& ui) {
 }
 
 bool NetworkAccessDialog::render_window_contents(const DialogUi& ui) {
-    ImGui::TextUnformatted(ui.t("network-access-dialog-message").c_str());
+    dialog_rows::wrapped_text(ui.t("network-access-dialog-message"));
     dialog_rows::empty_line();
     ImGui::TextUnformatted(request_.host.data(), request_.host.data() + request_.host.size());
     ImGui::SameLine();

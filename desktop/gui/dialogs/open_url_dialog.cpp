@@ -23,13 +23,10 @@ bool OpenUrlDialog::show(const DialogUi& ui) {
 
 bool OpenUrlDialog::render_window_contents(const DialogUi& ui) {
     // The user answers for this address: it is shown whole before the question.
-    ImGui::TextUnformatted(ui.t("open-url-dialog-message").c_str());
-    const std::string href = url_.href();
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + ImGui::GetMainViewport()->WorkSize.x * 0.8f);
-    ImGui::TextUnformatted(href.data(), href.data() + href.size());
-    ImGui::PopTextWrapPos();
+    dialog_rows::wrapped_text(ui.t("open-url-dialog-message"));
+    dialog_rows::wrapped_text(url_.href());
     dialog_rows::empty_line();
-    ImGui::TextUnformatted(ui.t("open-url-dialog-new-window").c_str());
+    dialog_rows::wrapped_text(ui.t("open-url-dialog-new-window"));
     dialog_rows::empty_line();
     switch (dialog_rows::right_to_left_buttons(
         {{ui.t("open-url-dialog-open"), "open"}, {ui.t("dialog-cancel"), "cancel"}})) {

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ struct MenuHost : ::testing::Test {
     std::vector<std::string> traces;
     pennon_desktop::LanguageIdentifier language;
     std::uint64_t mouse_ups = 0;
+    // Drawn in each frame after the bar (the dialogs' hosts draw the dialogs).
+    std::function<void()> after_bar;
 
     void SetUp() override {
         using namespace pennon_webgpu;
@@ -182,6 +185,7 @@ struct MenuHost : ::testing::Test {
         } else {
             bar->show(language, *dialogs, nullptr);
         }
+        if (after_bar) after_bar();
         ImGui::Render();
         const ImDrawData& data = *ImGui::GetDrawData();
         if (texture.texture == nullptr) return;
