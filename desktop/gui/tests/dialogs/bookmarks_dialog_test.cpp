@@ -321,6 +321,40 @@ TEST(BookmarksWindow, ThePanelWritesTheNameOnFocusLossAndEachUsableLocation) {
     EXPECT_TRUE(m.open);
 }
 
+TEST(BookmarksWindow, TheRowMenuRemovesItsBookmarkOrStartsIt) {
+    ManagerFrames m;
+    m.click(m.row(0));
+    ASSERT_TRUE(m.dialog.selection());
+    testing::WidgetScan scan{m.frames, [&] { m.draw(); }};
+    // A secondary click on B's row opens its menu at the pointer: Start, then Remove.
+    auto menu_of = [&](ImVec2 at) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e = testing::mouse(type, static_cast<int>(at.x), static_cast<int>(at.y));
+            e.button.button = SDL_BUTTON_RIGHT;
+            m.frames.glue->on_event(e);
+            m.frame();
+        }
+        m.frame();
+        return scan.items(testing::ScreenRect{at, ImVec2(at.x + 160, at.y + 90)}, 8, 4);
+    };
+    auto items = menu_of(m.row(1));
+    ASSERT_EQ(items.size(), 2u);
+    scan.click(items[1].centre());
+    EXPECT_FALSE(m.dialog.selection());
+    EXPECT_TRUE(m.open);
+    ASSERT_EQ(m.rig.list().size(), 2u);
+    EXPECT_EQ(m.rig.list()[1].url.href(), "invalid:///");
+    EXPECT_EQ(m.rig.file().find("games/b"), std::string::npos) << m.rig.file();
+
+    items = menu_of(m.row(0));
+    ASSERT_EQ(items.size(), 2u);
+    scan.click(items[0].centre());
+    EXPECT_FALSE(m.open);
+    auto request = m.rig.mailbox->take();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(std::get<OpenContent>(*request).content.url.href(), "https://example.org/a.swf");
+}
+
 TEST(BookmarksWindow, OnlyPlaceholdersShowNoTableInGerman) {
     ManagerFrames m("de-DE", "[[bookmark]]\nurl = \"nope\"\n\n[[bookmark]]\nname = \"none\"\n");
     EXPECT_EQ(testing::window_caption("bookmarks-dialog"), "Lesezeichen verwalten");
