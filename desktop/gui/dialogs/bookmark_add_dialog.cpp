@@ -1,7 +1,7 @@
 #include "desktop/gui/dialogs/bookmark_add_dialog.hpp"
 
 #include "desktop/gui/dialogs/bookmark_edits.hpp"
-#include "desktop/gui/dialogs/field_picker_of.hpp"
+#include "desktop/gui/dialogs/open_dialog.hpp"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>

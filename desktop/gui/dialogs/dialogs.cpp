@@ -25,11 +25,11 @@ void Dialogs::open_dialog(host::DialogDescriptor dialog) {
             d.report_dialog.emplace(ReportDialog::standard_jobs(
                 [proxy = d.proxy] { (void)proxy.send_event(pennon_desktop::PennonEvent::PollTask); }));
         }
-        // A replaced dialog goes before the new one is made: a waiting chooser gets its "none" first.
         void operator()(host::ExportBundle& r) const {
             d.export_bundle_dialog.reset();
             d.export_bundle_dialog.emplace(
-                std::move(r.options), pennon_frontend::ContentDescriptor{std::move(r.url), std::move(r.dir)}, d.picker);
+                std::move(r.options), pennon_frontend::ContentDescriptor{std::move(r.url), std::move(r.dir)}, d.picker,
+                [proxy = d.proxy] { (void)proxy.send_event(pennon_desktop::PennonEvent::PollTask); });
         }
         void operator()(host::SelectPathRequest& r) const {
             d.select_path_dialog.reset();

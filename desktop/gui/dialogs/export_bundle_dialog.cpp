@@ -23,20 +23,20 @@ struct ExportJob {
     std::vector<std::filesystem::path> selected;
 };
 
-pennon::Future<void> export_task(pennon::Future<std::optional<std::filesystem::path>> chosen, ExportJob job,
-                                 AtomicExportStatus status) {
-    const auto output = co_await chosen;
-    if (!output) {
-        status.set(ExportStatus::UserCanceled);
-        co_return;
-    }
+ExportStatus export_outcome(const std::optional<std::filesystem::path>& output, const ExportJob& job) {
+    if (!output) return ExportStatus::UserCanceled;
     auto written = perform_export(*output, job.name, job.movie, job.options, job.selected);
-    if (written) {
-        status.set(ExportStatus::Done);
-        co_return;
-    }
+    if (written) return ExportStatus::Done;
     PENNON_ERROR(kExportTarget, "Failed exporting bundle: {}", written.error().display());
-    status.set(written.error().is_io() ? ExportStatus::IoError : ExportStatus::Failed);
+    return written.error().is_io() ? ExportStatus::IoError : ExportStatus::Failed;
+}
+
+pennon::Future<void> export_task(pennon::Future<std::optional<std::filesystem::path>> chosen, ExportJob job,
+                                 AtomicExportStatus status, std::function<void()> repaint) {
+    const auto output = co_await chosen;
+    status.set(export_outcome(output, job));
+    // The window may be idle: it is asked for the frame that shows the outcome.
+    if (repaint) repaint();
 }
 
 // The toolkit has no spinner: an arc that turns with the clock.
@@ -54,12 +54,14 @@ void export_spinner() {
 }  // namespace
 
 ExportBundleDialog::ExportBundleDialog(pennon_frontend::PlayerOptions options,
-                                       pennon_frontend::ContentDescriptor content, std::optional<FilePicker> picker)
+                                       pennon_frontend::ContentDescriptor content, std::optional<FilePicker> picker,
+                                       std::function<void()> repaint)
     : bundle_name(default_bundle_name(content.url)),
       local_files(files_to_export(content.url, content.dir)),
       options_(std::move(options)),
       content_(std::move(content)),
       picker_(std::move(picker)),
+      repaint_(std::move(repaint)),
       movie_is_local_(local_movie_path(content_.url).has_value()) {}
 
 void ExportBundleDialog::trigger_export() {
@@ -73,7 +75,7 @@ void ExportBundleDialog::trigger_export() {
     for (const auto& file : local_files)
         if (file.selected) job.selected.push_back(file.path);
     status_.set(ExportStatus::Exporting);
-    run_picker_task(export_task(std::move(*chosen), std::move(job), status_));
+    run_picker_task(export_task(std::move(*chosen), std::move(job), status_, repaint_));
 }
 
 bool ExportBundleDialog::show(const DialogUi& ui) {

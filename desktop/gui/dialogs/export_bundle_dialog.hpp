@@ -9,6 +9,7 @@
 #include "frontend-utils/content.hpp"
 #include "frontend-utils/player_options.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@ namespace pennon_gui {
 
 class ExportBundleDialog {
 public:
-    // `content`: the movie's URL and the folder it was opened with, if any.
+    // `content`: the movie's URL and the folder it was opened with, if any;
+    // `repaint` asks the window for a frame once the export has ended.
     ExportBundleDialog(pennon_frontend::PlayerOptions options, pennon_frontend::ContentDescriptor content,
-                       std::optional<FilePicker> picker);
+                       std::optional<FilePicker> picker, std::function<void()> repaint = {});
 
     // One frame of the window; false once it is closed, cancelled or the export is done.
     bool show(const DialogUi& ui);
@@ -40,6 +42,7 @@ private:
     pennon_frontend::ContentDescriptor content_;
     std::optional<FilePicker> picker_;
     AtomicExportStatus status_;
+    std::function<void()> repaint_;
     bool movie_is_local_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "desktop/gui/dialogs/bookmark_add_dialog.hpp"
 #include "desktop/gui/dialogs/bookmark_edits.hpp"
 #include "desktop/gui/tests/dialogs/dialog_test_support.hpp"
+#include "desktop/gui/tests/dialogs/widget_scan.hpp"
 #include "testlib/files/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -212,7 +213,7 @@ struct ManagerFrames {
     }
     // The centre of the table's n-th drawn row (0: the first below the header).
     ImVec2 row(int n) const {
-        const ImRect window = testing::window_rect("bookmarks-dialog");
+        const ImRect window = testing::dialog_rect("bookmarks-dialog");
         const ImGuiStyle& style = ImGui::GetStyle();
         const float title = ImGui::GetFontSize() + 2 * style.FramePadding.y;
         const float row_height =
@@ -227,7 +228,7 @@ struct ManagerFrames {
 TEST(BookmarksWindow, ClickingARowSelectsItAndADoubleClickStartsIt) {
     ManagerFrames m;
     EXPECT_EQ(testing::window_caption("bookmarks-dialog"), "Manage Bookmarks");
-    const ImRect window = testing::window_rect("bookmarks-dialog");
+    const ImRect window = testing::dialog_rect("bookmarks-dialog");
     EXPECT_FLOAT_EQ(window.GetWidth(), 600.0f);
     EXPECT_FLOAT_EQ(window.GetHeight(), 400.0f);
     EXPECT_FLOAT_EQ(window.GetCenter().x, 400.0f);
@@ -261,6 +262,99 @@ TEST(BookmarksWindow, ClickingARowSelectsItAndADoubleClickStartsIt) {
     EXPECT_EQ(m.rig.file(), kStored);
 }
 
+// The lower panel as a user edits it: the name is written when the field
+// loses focus, the location at every keystroke that gives a usable URL.
+TEST(BookmarksWindow, ThePanelWritesTheNameOnFocusLossAndEachUsableLocation) {
+    ManagerFrames m;
+    m.click(m.row(0));
+    ASSERT_TRUE(m.dialog.selection());
+    const ImRect window = testing::dialog_rect("bookmarks-dialog");
+    testing::WidgetScan scan{m.frames, [&] { m.draw(); }};
+    // The panel's rows: the name field, then the location field and its buttons.
+    const auto found = scan.items(testing::ScreenRect{ImVec2(window.Min.x, m.row(0).y + 200), window.Max}, 20, 5);
+    ASSERT_GE(found.size(), 4u);
+    const ImVec2 name_field = found[0].centre(), location_field = found[1].centre();
+    ASSERT_LT(name_field.y + 5, location_field.y);
+    const ImVec2 blank(window.Min.x + 20, window.Max.y - 20);
+
+    auto type = [&](const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::copy(text.begin(), text.end(), e.text.text);
+        m.frames.glue->on_event(e);
+        m.frame();
+    };
+    auto select_all = [&] {
+        SDL_Event down = testing::key_down(SDLK_a, KMOD_CTRL);
+        down.key.keysym.scancode = SDL_SCANCODE_A;
+        m.frames.glue->on_event(down);
+        m.frame();
+        // Both let go: typed text is taken again.
+        SDL_Event up = down;
+        up.type = SDL_KEYUP;
+        up.key.keysym.mod = KMOD_NONE;
+        m.frames.glue->on_event(up);
+        m.frame();
+    };
+
+    scan.click(name_field);
+    select_all();
+    type("Renamed");
+    EXPECT_EQ(m.rig.file(), kStored);
+    scan.click(blank);
+    EXPECT_EQ(m.rig.file(), replaced(std::string(kStored), "name = \"A\"", "name = \"Renamed\""));
+
+    const std::string named = m.rig.file();
+    scan.click(location_field);
+    select_all();
+    std::vector<std::string> seen;
+    for (char c : std::string("https://x.org/n.swf")) {
+        type(std::string(1, c));
+        if (seen.empty() || seen.back() != m.rig.file()) seen.push_back(m.rig.file());
+    }
+    // Nothing is written until the text parses ("https://x"), then every keystroke is.
+    EXPECT_EQ(seen.front(), named);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_NE(seen[1].find("url = \"https://x/\"   # the first"), std::string::npos) << seen[1];
+    EXPECT_EQ(m.rig.file(), replaced(named, "https://example.org/a.swf", "https://x.org/n.swf"));
+    EXPECT_EQ(m.rig.list()[0].url.href(), "https://x.org/n.swf");
+    EXPECT_TRUE(m.open);
+}
+
+TEST(BookmarksWindow, TheRowMenuRemovesItsBookmarkOrStartsIt) {
+    ManagerFrames m;
+    m.click(m.row(0));
+    ASSERT_TRUE(m.dialog.selection());
+    testing::WidgetScan scan{m.frames, [&] { m.draw(); }};
+    // A secondary click on B's row opens its menu at the pointer: Start, then Remove.
+    auto menu_of = [&](ImVec2 at) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e = testing::mouse(type, static_cast<int>(at.x), static_cast<int>(at.y));
+            e.button.button = SDL_BUTTON_RIGHT;
+            m.frames.glue->on_event(e);
+            m.frame();
+        }
+        m.frame();
+        return scan.items(testing::ScreenRect{at, ImVec2(at.x + 160, at.y + 90)}, 8, 4);
+    };
+    auto items = menu_of(m.row(1));
+    ASSERT_EQ(items.size(), 2u);
+    scan.click(items[1].centre());
+    EXPECT_FALSE(m.dialog.selection());
+    EXPECT_TRUE(m.open);
+    ASSERT_EQ(m.rig.list().size(), 2u);
+    EXPECT_EQ(m.rig.list()[1].url.href(), "invalid:///");
+    EXPECT_EQ(m.rig.file().find("games/b"), std::string::npos) << m.rig.file();
+
+    items = menu_of(m.row(0));
+    ASSERT_EQ(items.size(), 2u);
+    scan.click(items[0].centre());
+    EXPECT_FALSE(m.open);
+    auto request = m.rig.mailbox->take();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(std::get<OpenContent>(*request).content.url.href(), "https://example.org/a.swf");
+}
+
 TEST(BookmarksWindow, OnlyPlaceholdersShowNoTableInGerman) {
     ManagerFrames m("de-DE", "[[bookmark]]\nurl = \"nope\"\n\n[[bookmark]]\nname = \"none\"\n");
     EXPECT_EQ(testing::window_caption("bookmarks-dialog"), "Lesezeichen verwalten");
@@ -283,7 +377,7 @@ TEST(BookmarksWindow, TheAddWindowSavesOnlyWhenItCan) {
     frames.frame({}, draw);
     EXPECT_EQ(testing::window_caption("bookmark-dialog-add"), "Add Bookmark");
     // Save is the last button at the bottom right of the window.
-    const ImRect window = testing::window_rect("bookmark-dialog-add");
+    const ImRect window = testing::dialog_rect("bookmark-dialog-add");
     const ImGuiStyle& style = ImGui::GetStyle();
     const ImVec2 save(window.Max.x - style.WindowPadding.x - 8, window.Max.y - style.WindowPadding.y - 6);
 

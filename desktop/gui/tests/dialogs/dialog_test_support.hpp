@@ -42,7 +42,7 @@ inline std::string window_caption(std::string_view id) {
     return full.substr(0, full.find("###"));
 }
 
-inline ImRect window_rect(std::string_view id) {
+inline ImRect dialog_rect(std::string_view id) {
     const std::string name = "###" + std::string(id);
     ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
     return window ? window->Rect() : ImRect();

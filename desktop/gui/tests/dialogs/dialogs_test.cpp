@@ -1,7 +1,6 @@
 // The window's dialog container in headless frames: the permission queues
 // (one question at a time, closing answers Refuse, the allow list answering
-// unseen, the clean-up when the movie goes), the replaced slots and the
-// requests it can't show yet.
+// unseen, the clean-up when the movie goes) and the replaced slots.
 #include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/tests/dialogs/container_rig.hpp"
@@ -225,25 +224,49 @@ TEST(Dialogs, PreferencesChosenAgainDropTheUnsavedEdits) {
     EXPECT_EQ(testlib::read_file(config.path / "preferences.toml"), saved);
 }
 
-TEST(Dialogs, ANewSelectPathRequestAnswersTheOneItReplacesWithNoPath) {
-    Files files;
-    files.make("a.swf");
-    files.make("b.swf");
+TEST(Dialogs, SelectPathAndExportRequestsOpenTheirDialogsAndANewerOneReplacesTheOlder) {
     ContainerRig rig;
-    using Reply = std::optional<std::filesystem::path>;
-    auto [tx1, rx1] = pennon::oneshot<Reply>();
-    auto [tx2, rx2] = pennon::oneshot<Reply>();
-    for (auto* tx : {&tx1, &tx2})
-        rig.dialogs.open_dialog(host::SelectPathRequest{std::move(*tx), files.dir.path, host::DialogText::literal("T"),
-                                                        host::DialogText::literal("S"), host::DialogText::literal("M"),
-                                                        "swf"});
-    auto first = rx1.poll(pennon::Waker());
-    ASSERT_TRUE(first.is_ready());
-    const auto got = first.take();
-    EXPECT_TRUE(!got || !*got) << "the replaced chooser chose nothing";
-    EXPECT_TRUE(rx2.poll(pennon::Waker()).is_pending());
+    Files files;
+    files.make("games/one.swf");
+    files.make("games/sub/two.swf");
+    const auto games = std::filesystem::canonical(files.dir.path / "games");
+    auto [tx, rx] = pennon::oneshot<std::optional<std::filesystem::path>>();
+    auto select = [&](pennon::Sender<std::optional<std::filesystem::path>> reply) {
+        return host::SelectPathRequest{std::move(reply),
+                                       games,
+                                       host::DialogText::id("file-picker-select-root-movie-title"),
+                                       host::DialogText::id("file-picker-select-root-movie-select"),
+                                       host::DialogText::id("file-picker-select-root-movie-message"),
+                                       "swf"};
+    };
+    rig.dialogs.open_dialog(select(std::move(tx)));
+    rig.dialogs.open_dialog(host::ExportBundle{{}, *pennon_url::Url::parse("https://example.org/g/Game.swf"), {}});
     rig.frames_n(2);
-    EXPECT_TRUE(rig.shown("select-path-dialog"));
+    EXPECT_EQ(rig.title("select-path-dialog"), "Select Root Movie");
+    EXPECT_EQ(rig.title("export-bundle-dialog"), "Export Fraymark Engine Bundle");
+    ASSERT_TRUE(rig.dialogs.export_bundle_dialog);
+    EXPECT_EQ(rig.dialogs.export_bundle_dialog->bundle_name, "Game");
+    EXPECT_TRUE(rx.poll(pennon::Waker()).is_pending());
+
+    // The newer request takes the slot: the older one's requester hears none.
+    auto [tx2, rx2] = pennon::oneshot<std::optional<std::filesystem::path>>();
+    rig.dialogs.open_dialog(select(std::move(tx2)));
+    auto p = rx.poll(pennon::Waker());
+    ASSERT_TRUE(p.is_ready());
+    auto first = p.take();
+    EXPECT_FALSE(first.has_value() && first->has_value());
+    ASSERT_TRUE(rig.dialogs.select_path_dialog);
+    EXPECT_EQ(rig.dialogs.select_path_dialog->candidates().size(), 2u);
+
+    // Cancel closes it, answering none; the export dialog stays.
+    rig.frames_n(2);
+    rig.click("select-path-dialog", "###select-path-cancel");
+    EXPECT_FALSE(rig.dialogs.select_path_dialog);
+    auto p2 = rx2.poll(pennon::Waker());
+    ASSERT_TRUE(p2.is_ready());
+    auto second = p2.take();
+    EXPECT_FALSE(second.has_value() && second->has_value());
+    EXPECT_TRUE(rig.dialogs.export_bundle_dialog);
 }
 
 }  // namespace

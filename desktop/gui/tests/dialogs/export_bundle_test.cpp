@@ -239,7 +239,9 @@ struct ExportRig {
                                                         std::make_shared<pennon_desktop::host::HostMailbox>()),
                        {},
                        {}}};
-    ExportBundleDialog dialog{some_options(), m.content(), picker};
+    // Held by the task too, which may end after the test.
+    std::shared_ptr<std::atomic<int>> repaints = std::make_shared<std::atomic<int>>(0);
+    ExportBundleDialog dialog{some_options(), m.content(), picker, [r = repaints] { ++*r; }};
 
     ExportStatus finished() {
         EXPECT_TRUE(pennon_testlib::eventually([&] { return dialog.status() != ExportStatus::Exporting; }));
@@ -256,6 +258,7 @@ TEST(ExportBundleDialog, ExportsTheSelectedFilesUnderTheSuggestedName) {
     rig.shower->answer = std::vector<fs::path>{rig.m.out};
     rig.dialog.trigger_export();
     EXPECT_EQ(rig.finished(), ExportStatus::Done);
+    EXPECT_TRUE(pennon_testlib::eventually([&] { return rig.repaints->load() == 1; }));
     ASSERT_EQ(rig.shower->shown.size(), 1u);
     EXPECT_EQ(rig.shower->shown[0].kind, DialogRequest::Kind::Save);
     EXPECT_EQ(rig.shower->shown[0].file_name, "main.pnb");

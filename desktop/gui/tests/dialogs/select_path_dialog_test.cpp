@@ -156,14 +156,14 @@ struct SelectFrames {
     }
     // The first row of the list, below the message.
     ImVec2 first_row() const {
-        const ImRect w = testing::window_rect("select-path-dialog");
+        const ImRect w = testing::dialog_rect("select-path-dialog");
         const ImGuiStyle& s = ImGui::GetStyle();
         const float title = ImGui::GetFontSize() + 2 * s.FramePadding.y;
         return ImVec2(w.Min.x + 40, w.Min.y + title + s.WindowPadding.y + ImGui::GetTextLineHeightWithSpacing() +
                                         s.WindowPadding.y + ImGui::GetTextLineHeight() * 0.5f);
     }
     ImVec2 select_button() const {
-        const ImRect w = testing::window_rect("select-path-dialog");
+        const ImRect w = testing::dialog_rect("select-path-dialog");
         const ImGuiStyle& s = ImGui::GetStyle();
         return ImVec2(w.Max.x - s.WindowPadding.x - 6, w.Max.y - s.WindowPadding.y - ImGui::GetFrameHeight() * 0.5f);
     }
@@ -172,7 +172,7 @@ struct SelectFrames {
 TEST(SelectPathWindow, TitleAndRowsInTheUsersLanguageAndSelectAnswers) {
     SelectFrames f("de-DE", "sub");
     EXPECT_EQ(testing::window_caption("select-path-dialog"), "Hauptfilm auswählen");
-    EXPECT_FLOAT_EQ(testing::window_rect("select-path-dialog").GetHeight(), 300.0f);
+    EXPECT_FLOAT_EQ(testing::dialog_rect("select-path-dialog").GetHeight(), 300.0f);
     // Disabled without a selection.
     f.click(f.select_button());
     EXPECT_TRUE(f.open);
@@ -190,7 +190,7 @@ TEST(SelectPathWindow, TitleAndRowsInTheUsersLanguageAndSelectAnswers) {
 TEST(SelectPathWindow, ClosingByTheTitleBarAnswersNone) {
     SelectFrames f("en-US");
     EXPECT_EQ(testing::window_caption("select-path-dialog"), "Select Root Movie");
-    const ImRect w = testing::window_rect("select-path-dialog");
+    const ImRect w = testing::dialog_rect("select-path-dialog");
     const float title = ImGui::GetFontSize() + 2 * ImGui::GetStyle().FramePadding.y;
     f.click(ImVec2(w.Max.x - title * 0.5f - 1, w.Min.y + title * 0.5f));
     EXPECT_FALSE(f.open);

@@ -288,8 +288,8 @@ TEST_F(MenuBarHost, PreferencesAddBookmarkAndAboutOpenTheirDialogs) {
     click("Add", kBelowBar);
     ASSERT_TRUE(dialogs->add_bookmark_dialog);
     EXPECT_EQ(dialogs->add_bookmark_dialog->name, "My Game.swf");
-    ASSERT_TRUE(dialogs->add_bookmark_dialog->url.result());
-    EXPECT_EQ(dialogs->add_bookmark_dialog->url.result()->url, bar->current_movie->content.url);
+    // A local movie shows as its path.
+    EXPECT_EQ(dialogs->add_bookmark_dialog->url.value().text, (dir.path / "My Game.swf").string());
 
     open_menu("Help");
     click("About The Fraymark Engine", kBelowBar);
