@@ -8,6 +8,8 @@
 #include <imgui_stdlib.h>
 #include <pthread.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -107,8 +109,10 @@ bool ReportDialog::show(const DialogUi& ui) {
     const bool other = reportnow::REASONS[reason_].key == "other";
     bool open = true;
     bool done = false;
-    if (begin_dialog_window(ui.t("report-dialog-title"), "report-dialog", &open, DialogWindowSize{380.0f, 440.0f})) {
-        ImGui::BeginChild("report-dialog-scroll", ImVec2(0, 0));
+    // As tall as its contents, up to the player window's height; it scrolls beyond.
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0),
+                                        ImVec2(FLT_MAX, std::max(100.0f, ImGui::GetIO().DisplaySize.y - 40.0f)));
+    if (begin_dialog_window(ui.t("report-dialog-title"), "report-dialog", &open)) {
         show_form(ui, other);
         ImGui::NewLine();
         show_whats_sent(ui);
@@ -122,7 +126,6 @@ bool ReportDialog::show(const DialogUi& ui) {
         }
         ImGui::NewLine();
         done = show_buttons(ui, other);
-        ImGui::EndChild();
     }
     end_dialog_window();
     return open && !done;
