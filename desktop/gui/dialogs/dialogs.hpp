@@ -82,11 +82,9 @@ struct Dialogs {
     std::deque<NetworkAccessDialog> network_access_dialogs;
     // One file-system question at a time; the requests behind it wait unbuilt.
     std::optional<FilesystemAccessDialog> filesystem_access_dialog;
-    std::optional<ExportBundleDialog> export_bundle_dialog;
-    // A newer request replaces the dialog, which answers none as it goes.
-    std::optional<SelectPathDialog> select_path_dialog;
     std::deque<pennon_desktop::host::FilesystemAccessRequest> filesystem_access_requests;
     std::optional<ExportBundleDialog> export_bundle_dialog;
+    // A newer request replaces the dialog, which answers none as it goes.
     std::optional<SelectPathDialog> select_path_dialog;
 
 private:

@@ -40,6 +40,24 @@ void open_row_label(const DialogUi& ui, const char* label) {
 
 }  // namespace
 
+FieldPicker field_picker_of(const std::optional<FilePicker>& picker) {
+    FieldPicker out;
+    if (!picker) return out;
+    out.pick_file = [picker = *picker](const FieldPicker::Start& start) {
+        auto future = picker.pick_pennon_file(start);
+        return pennon::block_on(future);
+    };
+    out.pick_directory_and_content =
+        [picker = *picker](
+            const FieldPicker::Start& start) -> std::optional<std::pair<std::filesystem::path, std::filesystem::path>> {
+        auto future = picker.pick_pennon_directory_and_content(start);
+        auto chosen = pennon::block_on(future);
+        if (!chosen) return std::nullopt;
+        return std::pair{chosen->folder, chosen->content};
+    };
+    return out;
+}
+
 OpenDialog::OpenDialog(LaunchOptions options, std::optional<pennon_frontend::ContentDescriptor> movie,
                        FieldPicker picker, MenuPoster poster)
     : options_(std::move(options)),

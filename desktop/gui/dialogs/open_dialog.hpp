@@ -7,7 +7,6 @@
 #include "desktop/cli.hpp"
 #include "desktop/gui/dialogs/dialog_ui.hpp"
 #include "desktop/gui/dialogs/field_kinds.hpp"
-#include "desktop/gui/dialogs/field_picker_of.hpp"
 #include "desktop/gui/dialogs/optional_field.hpp"
 #include "desktop/gui/dialogs/shown_items.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
@@ -18,6 +17,11 @@
 #include <optional>
 
 namespace pennon_gui {
+
+class FilePicker;
+
+// The browse buttons of a path field asking the window's file picker; none: they find nothing.
+FieldPicker field_picker_of(const std::optional<FilePicker>& picker);
 
 class OpenDialog {
 public:
