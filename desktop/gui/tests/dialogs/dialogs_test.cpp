@@ -172,7 +172,9 @@ TEST(Dialogs, ASecondReportRequestKeepsTheTextTypedIntoTheFirst) {
     jobs.repaint = [] {};
     rig.dialogs.report_jobs = jobs;
     rig.dialogs.open_dialog(host::ReportProblem{});
-    rig.frames_n(2);
+    // Tall enough for the whole form, which takes its size over the first frames.
+    rig.frames.height = 1000;
+    rig.frames_n(3);
     ASSERT_TRUE(rig.dialogs.report_dialog);
     const auto field = rig.dialogs.report_dialog->shown().find("description");
     ASSERT_TRUE(field);
