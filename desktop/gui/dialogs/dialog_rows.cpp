@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <string>
 
 namespace pennon_gui::dialog_rows {
 
@@ -44,6 +45,12 @@ void centred_text(std::string_view text) {
         if (end == text.size()) break;
         start = end + 1;
     }
+}
+
+std::string without_isolates(std::string text) {
+    for (const std::string_view mark : {"\u2066", "\u2067", "\u2068", "\u2069"})
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.erase(at, mark.size());
+    return text;
 }
 
 int right_to_left_buttons(const std::vector<Button>& buttons) {

@@ -22,4 +22,9 @@ struct Button {
 };
 int right_to_left_buttons(const std::vector<Button>& buttons);
 
+// The text without the isolating marks the texts' arguments come in: in
+// visual order they have done their work, and the GUI's fonts would draw
+// them as boxes.
+std::string without_isolates(std::string text);
+
 }  // namespace pennon_gui::dialog_rows

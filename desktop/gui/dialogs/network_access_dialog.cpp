@@ -33,8 +33,8 @@ bool NetworkAccessDialog::render_window_contents(const DialogUi& ui) {
     dialog_rows::empty_line();
     ImGui::TextUnformatted(request_.host.data(), request_.host.data() + request_.host.size());
     ImGui::SameLine();
-    const std::string port =
-        locale::text_with_args(ui.language, "network-access-dialog-port", {{"port", std::to_string(request_.port)}});
+    const std::string port = dialog_rows::without_isolates(
+        locale::text_with_args(ui.language, "network-access-dialog-port", {{"port", std::to_string(request_.port)}}));
     ImGui::TextUnformatted(port.c_str());
     dialog_rows::empty_line();
     switch (dialog_rows::right_to_left_buttons(

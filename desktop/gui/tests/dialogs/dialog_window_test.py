@@ -9,6 +9,7 @@ LANG=de_DE.UTF-8, in German only.
 Usage: dialog_window_test.py PENNON MOVIE
 """
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -141,8 +142,13 @@ def run(name, lang, ocr, texts, absent):
     for other in absent:
         if other in read.split():
             fail(f"\"{other}\" shows in the {name} run: {read}")
-    if "127.0.0.1" not in read:
+    # OCR may take the last "1" for "41", and German OCR a dot for a comma:
+    # the address's start is enough.
+    if not re.search(r"127[.,]0[.,]0[.,]", read):
         fail(f"the host is not shown: {read}")
+    # The port as plain digits, with no mark drawn around them.
+    if not any(w["text"].strip("()") == str(server.port) for w in words):
+        fail(f"the port {server.port} is not read as it is: {read}")
     p.click_word(words, allow)
     until(lambda: p.said("socket 1 connected"), "the allowed socket to connect")
     if server.accepted != 1:

@@ -56,7 +56,7 @@ TEST(Dialogs, NetworkQuestionsComeOneAtATimeAndClosingAnswersRefuse) {
     EXPECT_TRUE(rig.shown("network-access-dialog"));
     EXPECT_EQ(rig.title("network-access-dialog"), "Requesting Network Access");
     EXPECT_TRUE(rig.drew("first.example")) << rig.drawn;
-    EXPECT_TRUE(rig.drew("(port \u20681935\u2069)")) << rig.drawn;
+    EXPECT_TRUE(rig.drew("(port 1935)")) << rig.drawn;
     EXPECT_FALSE(rig.drew("second.example"));
 
     rig.click("network-access-dialog", "#CLOSE");
@@ -64,7 +64,7 @@ TEST(Dialogs, NetworkQuestionsComeOneAtATimeAndClosingAnswersRefuse) {
     EXPECT_EQ(askers[1].answer(), Got::Nothing);
     rig.frame();
     EXPECT_TRUE(rig.drew("second.example")) << rig.drawn;
-    EXPECT_TRUE(rig.drew("(port \u2068443\u2069)"));
+    EXPECT_TRUE(rig.drew("(port 443)"));
 
     rig.click("network-access-dialog", "###allow");
     EXPECT_EQ(askers[1].answer(), Got::Allow);

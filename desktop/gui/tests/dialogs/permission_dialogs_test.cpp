@@ -116,7 +116,7 @@ TEST(NetworkAccessDialog, GermanTextsAndThePortAsPlainDigits) {
     rig.dialogs.open_dialog(host::NetworkAccessRequest{std::move(tx), "server.example", 12345});
     rig.frames_n(2);
     EXPECT_EQ(rig.title("network-access-dialog"), "Netzwerkzugriff angefordert");
-    EXPECT_TRUE(rig.drew("(Port \u206812345\u2069)")) << rig.drawn;
+    EXPECT_TRUE(rig.drew("(Port 12345)")) << rig.drawn;
     EXPECT_TRUE(rig.drew("Erlauben"));
     EXPECT_TRUE(rig.drew("Abbrechen"));
     // Dropping the dialog unanswered answers Refuse.
