@@ -17,6 +17,9 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/sample_counts.hpp"
 
+// The about window's logo, handed to each GUI renderer made here.
+#include "desktop/gui/dialogs/about_logo.hpp"
+
 #include <SDL2/SDL.h>
 #include <imgui.h>
 
@@ -82,6 +85,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     // The menu bar is hidden and there are no tabs yet: no band.
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, size_[1], scale_factor());
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    upload_about_logo(*gui_renderer_, d.device, d.queue);
     if (system_fonts != nullptr)
         gui_fonts_ = std::make_unique<GuiFonts>(
             *system_fonts, preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{});

@@ -6,6 +6,7 @@
 #include "core/player/player.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/device/renewed_family.hpp"
+#include "desktop/gui/dialogs/about_logo.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
@@ -52,6 +53,7 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     frames_rendered_ = 0;
 
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    upload_about_logo(*gui_renderer_, d.device, d.queue);
     write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
     // The font textures are made again on the new device: by the atlas at the
     // next frame, or at once for the toolkit's own font.

@@ -1,4 +1,4 @@
-# The about window's build facts, in a source of their own outside the unity
+# The about window's build facts and logo, in sources of their own outside the unity
 # groups, so that a new build time recompiles only it.
 string(TIMESTAMP PENNON_BUILD_TIME "%Y-%m-%dT%H:%M:%S.%f000Z" UTC)
 execute_process(COMMAND git rev-parse HEAD WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
@@ -16,3 +16,12 @@ set(_about_info ${CMAKE_CURRENT_BINARY_DIR}/gen/about_build_info.cpp)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/about_build_info.cpp.in ${_about_info} @ONLY)
 target_sources(pennon_gui PRIVATE ${_about_info})
 set_source_files_properties(${_about_info} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+# The logo, built in as bytes; a new picture reconfigures.
+set(_about_logo_png ${CMAKE_CURRENT_LIST_DIR}/about_logo.png)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_about_logo_png})
+file(READ ${_about_logo_png} _about_logo_hex HEX)
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," PENNON_ABOUT_LOGO_BYTES "${_about_logo_hex}")
+set(_about_logo ${CMAKE_CURRENT_BINARY_DIR}/gen/about_logo.cpp)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/about_logo.cpp.in ${_about_logo} @ONLY)
+target_sources(pennon_gui PRIVATE ${_about_logo})
+set_source_files_properties(${_about_logo} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,12 +1,14 @@
 #include "desktop/gui/dialogs/about_dialog.hpp"
 
 #include "desktop/gui/dialogs/about_build_info.hpp"
+#include "desktop/gui/dialogs/about_logo.hpp"
 #include "desktop/gui/dialogs/about_time.hpp"
 #include "desktop/startup.hpp"
 
 #include <imgui.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace pennon_gui {
 
@@ -48,6 +50,15 @@ std::string about_features() {
 bool show_about_dialog(const DialogUi& ui, const OpenAddress& open_address) {
     bool open = true;
     if (begin_dialog_window(ui.t("about-pennon"), "about", &open)) {
+        // At most 350 points wide, keeping its shape; a renderer without the
+        // logo's texture skips the draw and leaves the room.
+        if (const AboutLogo* logo = about_logo()) {
+            const float width = std::min(350.0f, static_cast<float>(logo->width));
+            const ImVec2 size(width, width * static_cast<float>(logo->height) / static_cast<float>(logo->width));
+            const float room = ImGui::GetContentRegionAvail().x;
+            if (room > size.x) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - size.x) / 2);
+            ImGui::Image(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(about_logo_texture)), size);
+        }
         if (ImGui::BeginTable("##about-build", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
             about_row(ui.t("about-pennon-version"), std::string(about_build::version));
             about_row(ui.t("about-pennon-channel"), std::string(about_build::channel));

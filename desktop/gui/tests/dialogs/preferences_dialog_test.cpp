@@ -81,7 +81,8 @@ struct PreferencesRig {
     WidgetScan scan{frames, [this] { draw(); }};
 
     explicit PreferencesRig(const std::string& preferences_toml, pennon_desktop::Opt opt = {},
-                            const std::string& recents_toml = "") {
+                            const std::string& recents_toml = "",
+                            const std::function<void(PreferencesDialogState&)>& adjust = {}) {
         std::ofstream(dir.path / "preferences.toml") << preferences_toml;
         std::ofstream(dir.path / "recents.toml") << recents_toml;
         opt.config = dir.path;
@@ -90,7 +91,9 @@ struct PreferencesRig {
         preferences = std::make_shared<const pennon_desktop::GlobalPreferences>(std::move(*loaded));
         Dialogs dialogs(preferences, pennon_desktop::EventLoopProxy(std::make_shared<pennon_desktop::EventQueue>()),
                         std::nullopt);
-        dialog.emplace(preferences_dialog_state(dialogs));
+        auto state = preferences_dialog_state(dialogs);
+        if (adjust) adjust(state);
+        dialog.emplace(std::move(state));
         scan.frame();
         scan.frame();
     }
@@ -229,6 +232,54 @@ TEST(PreferencesDialog, ASaveWhoseWriteFailsStaysOpenWithTheErrorAndKeepsTheFile
     EXPECT_FALSE(rig.open);
     EXPECT_EQ(*added_lines(kSaved, rig.file()), (std::vector<std::string>{"language = \"de-DE\""}));
     EXPECT_EQ(rig.preferences->language().text(), "de-DE");
+}
+
+TEST(PreferencesDialog, TheRestartNoteFollowsTheStorageChoiceAndShowLicenseOpensTheLicenceWindow) {
+    PreferencesRig rig(kSaved);
+    const auto w = rig.widgets();
+    ASSERT_EQ(w.size(), RowCount);
+    const auto height = [&] {
+        rig.scan.frame();
+        rig.scan.frame();
+        const auto r = testing::window_rect("###preferences");
+        return r ? r->max.y - r->min.y : 0.0f;
+    };
+    const float plain = height();
+    ASSERT_TRUE(rig.scan.choose(w[Storage].centre(), 1));
+    // One line more: the note, above Save.
+    EXPECT_NEAR(height() - plain, ImGui::GetTextLineHeightWithSpacing(), 1.0f);
+    ASSERT_TRUE(rig.scan.choose(w[Storage].centre(), 0));
+    EXPECT_EQ(height(), plain);
+
+    rig.scan.click(w[ShowLicense].centre());
+    rig.scan.frame();
+    const auto license = testing::window_rect("###openh264-license");
+    ASSERT_TRUE(license);
+    const float width = license->max.x - license->min.x, high = license->max.y - license->min.y;
+    EXPECT_GE(width, 0.8f * rig.frames.width);
+    EXPECT_LE(width, 0.9f * rig.frames.width);
+    EXPECT_GE(high, 0.8f * rig.frames.height);
+    EXPECT_LE(high, 0.9f * rig.frames.height);
+    EXPECT_TRUE(rig.open);
+}
+
+TEST(PreferencesDialog, TheGraphicsDropDownOffersDefaultAndOnlyTheApisWithAnAdapter) {
+    using pennon_webgpu::Api;
+    for (const auto& [apis, entries] : {std::pair{pennon_webgpu::api_bit(Api::Metal), 2u},
+                                        {pennon_webgpu::api_bit(Api::Vulkan) | pennon_webgpu::api_bit(Api::Gl), 3u},
+                                        {pennon_webgpu::ApiSet{0}, 1u}}) {
+        SCOPED_TRACE(apis);
+        PreferencesRig rig(kSaved, {}, "", [&](PreferencesDialogState& s) { s.available_apis = apis; });
+        const auto w = rig.widgets();
+        ASSERT_EQ(w.size(), RowCount);
+        // The last entry chosen: the last API offered, or Default alone.
+        ASSERT_TRUE(rig.scan.choose(w[GraphicsBackend].centre(), entries - 1));
+        EXPECT_EQ(rig.scan.last_entries, entries);
+        const auto chosen = rig.dialog->held().graphics_backend;
+        EXPECT_EQ(chosen, entries == 2u   ? pennon_desktop::GraphicsBackend::Metal
+                          : entries == 3u ? pennon_desktop::GraphicsBackend::Gl
+                                          : pennon_desktop::GraphicsBackend::Default);
+    }
 }
 
 TEST(PreferencesDialog, ClearEmptiesTheRecentsAtOnceEvenWhenTheWindowIsThenClosed) {

@@ -4,6 +4,7 @@
 // and "preferences.toml" is read back; a row the command line gave is
 // locked and never written.
 #include "desktop/gui/dialogs/about_dialog.hpp"
+#include "desktop/gui/dialogs/about_logo.hpp"
 #include "desktop/gui/dialogs/preferences_dialog.hpp"
 #include "desktop/gui/dialogs/volume_controls.hpp"
 #include "desktop/gui/locale/text.hpp"
@@ -55,6 +56,15 @@ struct PreferencesWindowHost : testing::MenuHost {
         auto& colors = ImGui::GetStyle().Colors;
         for (const int c : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
             colors[c] = ImVec4(0.88f, 0.92f, 1.0f, 1.0f);
+        upload_about_logo(*renderer, graphics->descriptors->device, graphics->descriptors->queue);
+    }
+    // Pixels of the last screenshot near the logo's blue (#1f4e8c).
+    int logo_blue_pixels() const {
+        int n = 0;
+        for (std::size_t i = 0; i + 2 < shot_rgb.size(); i += 3)
+            n += std::abs(shot_rgb[i] - 0x1f) < 24 && std::abs(shot_rgb[i + 1] - 0x4e) < 24 &&
+                 std::abs(shot_rgb[i + 2] - 0x8c) < 24;
+        return n;
     }
 
     // What the menus opened, drawn by the host itself in the preferences' language.
@@ -264,6 +274,8 @@ TEST_F(PreferencesWindowHost, TheAboutAndVolumeWindowsReadTheirTitlesAndRowsInEn
         point_at(2, kHeight - 2);
         auto words = read_screen();
         EXPECT_TRUE(dialogs->about_visible);
+        // The logo shows: its badge alone is some 85 by 75 pixels of blue at half size.
+        EXPECT_GT(logo_blue_pixels(), 3000);
         EXPECT_TRUE(in_order(words, r.about, kBelowBar)) << all_text(words);
         EXPECT_TRUE(reads_on_its_line(words, r.about[1], "0.7.1")) << all_text(words);
         dialogs->about_visible = false;
