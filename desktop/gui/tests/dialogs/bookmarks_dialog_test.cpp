@@ -4,6 +4,7 @@
 #include "desktop/gui/dialogs/bookmarks_dialog.hpp"
 #include "desktop/gui/dialogs/bookmark_add_dialog.hpp"
 #include "desktop/gui/dialogs/bookmark_edits.hpp"
+#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
 #include "desktop/gui/tests/dialogs/dialog_test_support.hpp"
 #include "desktop/gui/tests/dialogs/widget_scan.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -362,6 +363,15 @@ TEST(BookmarksWindow, OnlyPlaceholdersShowNoTableInGerman) {
     m.click(m.row(0));
     EXPECT_FALSE(m.dialog.selection());
     EXPECT_TRUE(m.open);
+
+    testing::DialogRig shown;
+    shown.language = m.texts.language;
+    auto draw = [&](const DialogUi& ui) { (void)m.dialog.show(ui); };
+    shown.frame(draw);
+    shown.frame(draw);
+    EXPECT_TRUE(shown.drew("Derzeit gibt es keine Lesezeichen")) << shown.drawn;
+    EXPECT_TRUE(shown.drew("Nichts ausgewählt")) << shown.drawn;
+    EXPECT_FALSE(shown.drew("Name")) << shown.drawn;
 }
 
 TEST(BookmarksWindow, TheAddWindowSavesOnlyWhenItCan) {

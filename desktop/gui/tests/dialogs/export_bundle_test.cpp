@@ -3,9 +3,11 @@
 // failures and the file they leave (none, or the user's earlier bundle).
 #include "desktop/gui/dialogs/bundle_export.hpp"
 #include "desktop/gui/dialogs/export_bundle_dialog.hpp"
+#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
 #include "desktop/gui/tests/dialogs/dialog_test_support.hpp"
 #include "frontend-utils/bundle.hpp"
 #include "testlib/files/temp_folder.hpp"
+#include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
 #include <gtest/gtest.h>
@@ -277,21 +279,31 @@ TEST(ExportBundleDialog, ExportsTheSelectedFilesUnderTheSuggestedName) {
 
 TEST(ExportBundleDialog, AFileDeletedAfterListingIsAnIoErrorAndTheEarlierBundleStays) {
     ExportRig rig;
+    pennon::testing::LogLines log("pennon_gui::dialogs::export_bundle");
     put(rig.m.out, "the user's earlier bundle");
     fs::remove(rig.m.root / "assets" / "pic.png");
     rig.shower->answer = std::vector<fs::path>{rig.m.out};
     rig.dialog.trigger_export();
     EXPECT_EQ(rig.finished(), ExportStatus::IoError);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Failed exporting bundle: IO error: No such file or directory"});
     EXPECT_EQ(testlib::read_file(rig.m.out), "the user's earlier bundle");
     EXPECT_EQ(rig.m.out_folder(), (std::vector<std::string>{"game.pnb"}));
 
-    // The window stays, in German too, and shows the contents again.
-    testing::GuiFrames frames;
-    testing::DialogTexts texts("de-DE");
-    bool open = true;
-    frames.frame({}, [&] { open = rig.dialog.show(texts.ui()); });
-    EXPECT_TRUE(open);
-    EXPECT_EQ(testing::window_caption("export-bundle-dialog"), "Fraymark-Engine-Paket exportieren");
+    // The window stays and says why, in German too.
+    for (const auto& [tag, failed, why] :
+         {std::tuple{"en-US", "Exporting failed.", "Error writing bundle."},
+          std::tuple{"de-DE", "Export fehlgeschlagen.", "Fehler beim Schreiben des Pakets."}}) {
+        testing::DialogRig shown;
+        shown.language = *pennon_desktop::LanguageIdentifier::parse(tag);
+        bool open = true;
+        auto draw = [&](const DialogUi& ui) { open = rig.dialog.show(ui); };
+        shown.frame(draw);
+        shown.frame(draw);
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(shown.drew(failed)) << shown.drawn;
+        EXPECT_TRUE(shown.drew(why)) << shown.drawn;
+        EXPECT_FALSE(shown.drew("Canceled")) << shown.drawn;
+    }
 }
 
 TEST(ExportBundleDialog, CancelledOrBusySaveDialogs) {
