@@ -287,6 +287,19 @@ std::expected<void, pennon::Error> GlobalPreferences::write_preferences(
     return save(path, preferences_->holder, "Could not write preferences to disk");
 }
 
+std::expected<void, pennon::Error> GlobalPreferences::write_preferences_or_keep(
+    const std::function<void(PreferencesWriter&)>& edit) const {
+    std::lock_guard lock(preferences_->mutex);
+    auto path = preferences_path();
+    reload_if_changed(preferences_->holder, path);
+    auto before = preferences_->holder;
+    PreferencesWriter writer(preferences_->holder);
+    edit(writer);
+    auto written = save(path, preferences_->holder, "Could not write preferences to disk");
+    if (!written) preferences_->holder = std::move(before);
+    return written;
+}
+
 std::expected<void, pennon::Error> GlobalPreferences::write_bookmarks(
     const std::function<void(DocumentHolder<BookmarkList>&)>& edit) const {
     std::lock_guard lock(bookmarks_->mutex);

@@ -88,6 +88,11 @@ public:
     SavedChoice reload_saved_choice() const;
 
     std::expected<void, pennon::Error> write_preferences(const std::function<void(PreferencesWriter&)>& edit) const;
+    // As `write_preferences`, but a write that fails leaves the document and
+    // the held values as the re-read made them, so the getters never give a
+    // choice the file does not hold.
+    std::expected<void, pennon::Error> write_preferences_or_keep(
+        const std::function<void(PreferencesWriter&)>& edit) const;
     std::expected<void, pennon::Error> write_bookmarks(
         const std::function<void(DocumentHolder<BookmarkList>&)>& edit) const;
     std::expected<void, pennon::Error> write_recents(

@@ -14,7 +14,6 @@
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
-#include "desktop/gui/movie_creation/volume_controls.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
 #include "render/webgpu/webgpu.hpp"
@@ -128,7 +127,6 @@ public:
     void create_movie(pennon_player::PlayerController& players, pennon_player::LaunchOptions options,
                       pennon_frontend::ContentDescriptor movie);
     MovieTargets& movie_targets();
-    VolumeControls volume_controls;
 
     // After the main window's own waits on the GPU.
     void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);

@@ -1,7 +1,7 @@
 // Movie creation's rules that need no window: the log line and the beside
 // mode's clear colour.
+#include "desktop/gui/dialogs/volume_controls.hpp"
 #include "desktop/gui/movie_creation/create_movie.hpp"
-#include "desktop/gui/movie_creation/volume_controls.hpp"
 
 #include <gtest/gtest.h>
 

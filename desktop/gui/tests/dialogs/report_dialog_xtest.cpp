@@ -50,7 +50,7 @@ struct ReportDialogHost : MenuHost {
             colors[c] = ImVec4(0.88f, 0.92f, 1.0f, 1.0f);
         ui.emplace(DialogUi{language, lookup});
         dialog.emplace(ReportDialog::standard_jobs({}));
-        also_draw = [this] {
+        after_bar = [this] {
             if (open && dialog) open = dialog->show(*ui);
         };
         // The window's first click may only give it the focus.

@@ -89,8 +89,8 @@ struct MenuHost : ::testing::Test {
     std::vector<std::string> traces;
     pennon_desktop::LanguageIdentifier language;
     std::uint64_t mouse_ups = 0;
-    // Drawn in every frame after the menu bar: a dialog under test.
-    std::function<void()> also_draw;
+    // Drawn in each frame after the bar (the dialogs' hosts draw the dialogs).
+    std::function<void()> after_bar;
 
     void SetUp() override {
         using namespace pennon_webgpu;
@@ -138,7 +138,7 @@ struct MenuHost : ::testing::Test {
         std::ofstream(dir.path / "preferences.toml") << preferences_toml;
         std::ofstream(dir.path / "recents.toml") << recents_toml;
         std::ofstream(dir.path / "bookmarks.toml") << bookmarks_toml;
-        pennon_desktop::Opt opt;
+        pennon_desktop::Opt opt = cli;
         opt.config = dir.path;
         auto loaded = pennon_desktop::GlobalPreferences::load(opt);
         ASSERT_TRUE(loaded);
@@ -185,7 +185,7 @@ struct MenuHost : ::testing::Test {
         } else {
             bar->show(language, *dialogs, nullptr);
         }
-        if (also_draw) also_draw();
+        if (after_bar) after_bar();
         ImGui::Render();
         const ImDrawData& data = *ImGui::GetDrawData();
         if (texture.texture == nullptr) return;
@@ -223,6 +223,10 @@ struct MenuHost : ::testing::Test {
 
     // The languages tesseract reads in.
     std::string ocr_languages = "eng";
+    // A dark screen is read as its negative.
+    bool dark_screen = false;
+    // The command line the preferences are loaded with (its folder is the host's).
+    pennon_desktop::Opt cli;
 
     // The screen's words, in reading order. The screenshot is kept for
     // `darkest`; tesseract reads it made black on white (the host's colours
@@ -232,7 +236,7 @@ struct MenuHost : ::testing::Test {
         const auto shot = (dir.path / "screen.ppm").string();
         const auto bw = (dir.path / "screen-bw.png").string();
         (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot +
+                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot + (dark_screen ? " -negate" : "") +
                           " -colorspace Gray -threshold 80% " + bw);
         std::istringstream tsv(run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l " + ocr_languages +
                                            " --psm 11 tsv 2>/dev/null"));
