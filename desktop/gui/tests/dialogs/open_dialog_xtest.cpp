@@ -44,7 +44,7 @@ struct OpenDialogHost : MenuHost {
             options,
             pennon_frontend::ContentDescriptor{*pennon_url::Url::parse("https://games.test/m.swf"), std::nullopt},
             FieldPicker{}, MenuPoster(pennon_desktop::EventLoopProxy(queue), mailbox));
-        also_draw = [this] {
+        after_bar = [this] {
             // Wider than its first 200 points, so that every row reads whole.
             ImGui::SetWindowPos("###open-dialog", ImVec2(10, 30));
             ImGui::SetWindowSize("###open-dialog", ImVec2(700, 440));
