@@ -4,7 +4,7 @@
 #include "desktop/gui/dialogs/bookmarks_dialog.hpp"
 #include "desktop/gui/dialogs/bookmark_add_dialog.hpp"
 #include "desktop/gui/dialogs/bookmark_edits.hpp"
-#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
+#include "desktop/gui/tests/dialogs/container_rig.hpp"
 #include "desktop/gui/tests/dialogs/dialog_test_support.hpp"
 #include "desktop/gui/tests/dialogs/widget_scan.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -364,7 +364,7 @@ TEST(BookmarksWindow, OnlyPlaceholdersShowNoTableInGerman) {
     EXPECT_FALSE(m.dialog.selection());
     EXPECT_TRUE(m.open);
 
-    testing::DialogRig shown;
+    testing::WindowTextRig shown;
     shown.language = m.texts.language;
     auto draw = [&](const DialogUi& ui) { (void)m.dialog.show(ui); };
     shown.frame(draw);

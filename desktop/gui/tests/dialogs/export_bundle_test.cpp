@@ -3,7 +3,7 @@
 // failures and the file they leave (none, or the user's earlier bundle).
 #include "desktop/gui/dialogs/bundle_export.hpp"
 #include "desktop/gui/dialogs/export_bundle_dialog.hpp"
-#include "desktop/gui/tests/dialogs/dialog_rig.hpp"
+#include "desktop/gui/tests/dialogs/container_rig.hpp"
 #include "desktop/gui/tests/dialogs/dialog_test_support.hpp"
 #include "frontend-utils/bundle.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -293,7 +293,7 @@ TEST(ExportBundleDialog, AFileDeletedAfterListingIsAnIoErrorAndTheEarlierBundleS
     for (const auto& [tag, failed, why] :
          {std::tuple{"en-US", "Exporting failed.", "Error writing bundle."},
           std::tuple{"de-DE", "Export fehlgeschlagen.", "Fehler beim Schreiben des Pakets."}}) {
-        testing::DialogRig shown;
+        testing::WindowTextRig shown;
         shown.language = *pennon_desktop::LanguageIdentifier::parse(tag);
         bool open = true;
         auto draw = [&](const DialogUi& ui) { open = rig.dialog.show(ui); };
