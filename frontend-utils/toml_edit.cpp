@@ -454,4 +454,42 @@ void Document::append_table(std::string_view key, const InlineTable& table) {
     text_ += piece;
 }
 
+void Document::set_in_table_at(std::string_view key, std::size_t index, std::string_view entry, const Value& value) {
+    auto root = parse_table(text_);
+    auto* array = root ? array_of_tables(*root, key) : nullptr;
+    if (!array || index >= array->size()) return;
+    const toml::table& t = *(*array)[index].as_table();
+    Offsets off(text_);
+    std::string written = format_value(value);
+    if (auto* node = t.get(entry)) {
+        // A sub-table with a header of its own can't be replaced in place.
+        if (auto* sub = node->as_table(); sub && !sub->is_inline()) {
+            remove_in_table_at(key, index, entry);
+            set_in_table_at(key, index, entry, value);
+            return;
+        }
+        auto e = find_entry(off, t, entry);
+        text_.replace(e->value_begin, e->value_end - e->value_begin, written);
+        return;
+    }
+    auto contents = direct_end(text_, off, t);
+    std::size_t at = contents ? off.next_line(*contents) : off.next_line(off.at(t.source().begin));
+    std::string line = format_key(entry) + " = " + written + "\n";
+    if (needs_newline_before(text_, at)) line.insert(0, "\n");
+    text_.insert(at, line);
+}
+
+void Document::remove_in_table_at(std::string_view key, std::size_t index, std::string_view entry) {
+    auto root = parse_table(text_);
+    auto* array = root ? array_of_tables(*root, key) : nullptr;
+    if (!array || index >= array->size()) return;
+    const toml::table& t = *(*array)[index].as_table();
+    Offsets off(text_);
+    for (auto&& [k, v] : t)
+        if (k.str() == entry) {
+            erase_spans(text_, spans_of_entry(text_, off, k, v));
+            return;
+        }
+}
+
 }  // namespace pennon_frontend::toml_edit

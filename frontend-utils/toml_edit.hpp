@@ -58,6 +58,11 @@ public:
     // A new "[[key]]" section after the array's last table (at the end of
     // the text when there is none), holding the entries in their order.
     void append_table(std::string_view key, const InlineTable& table);
+    // A key of the array's table at `index`: its value replaced where it
+    // stands, or a new line after the table's last key. Out of range does nothing.
+    void set_in_table_at(std::string_view key, std::size_t index, std::string_view entry, const Value& value);
+    // Removes that key's line; a missing table or key does nothing.
+    void remove_in_table_at(std::string_view key, std::size_t index, std::string_view entry);
 
 private:
     explicit Document(std::string text) : text_(std::move(text)) {}

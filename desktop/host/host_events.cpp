@@ -55,6 +55,8 @@ std::string describe(const DialogDescriptor& dialog) {
         std::string operator()(const FilesystemAccessRequest& r) const {
             return fmt::format("read {}?", r.path.string());
         }
+        std::string operator()(const ExportBundle& r) const { return fmt::format("export {}", r.url.href()); }
+        std::string operator()(const ReportProblem&) const { return "report a problem"; }
         std::string operator()(const SelectPathRequest& r) const {
             return fmt::format("select a .{} file under {}", r.extension, r.root.string());
         }

@@ -7,6 +7,7 @@
 #include "desktop/host/path_allow_list.hpp"
 
 #include "base/oneshot.hpp"
+#include "frontend-utils/player_options.hpp"
 #include "url/url.hpp"
 
 #include <cstdint>
@@ -60,8 +61,17 @@ struct SelectPathRequest {
     DialogText message;
     std::string extension;  // without "."
 };
-using DialogDescriptor =
-    std::variant<MessageRequest, OpenUrlRequest, NetworkAccessRequest, FilesystemAccessRequest, SelectPathRequest>;
+// Export the movie with its options as a bundle; `dir` is the folder a movie
+// opened from a folder came with.
+struct ExportBundle {
+    pennon_frontend::PlayerOptions options;
+    pennon_url::Url url;
+    std::optional<std::filesystem::path> dir;
+};
+// Open the problem report with an empty form.
+struct ReportProblem {};
+using DialogDescriptor = std::variant<OpenUrlRequest, ReportProblem, MessageRequest, NetworkAccessRequest,
+                                      FilesystemAccessRequest, ExportBundle, SelectPathRequest>;
 
 // One line about the dialog, for the log.
 std::string describe(const DialogDescriptor& dialog);

@@ -23,6 +23,7 @@
 #include "desktop/player/header_callback.hpp"
 #include "desktop/player/notification_forwarder.hpp"
 #include "desktop/player/session_choice.hpp"
+#include "desktop/reports/device_id.hpp"
 #include "frontend-utils/audio/device_backend.hpp"
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/storage/disk_backend.hpp"
@@ -159,6 +160,13 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     a->role_ = args.role;
     const bool main = args.role == Role::Main;
     a->volume_ = args.prefs ? (args.prefs->mute() ? 0.0f : args.prefs->preferred_volume()) : 1.0f;
+    // The start-up decided the id already; the first player of a process
+    // without that start-up decides it with the configuration folder in effect.
+    if (args.prefs) {
+        const auto config = args.prefs->preferences_path().parent_path();
+        pennon_reports::device_id::device_id(config.empty() ? std::nullopt
+                                                            : std::optional<std::filesystem::path>(config));
+    }
 
     pennon_core::PlayerBuilder builder;
     if (args.prefs) add_device_audio(builder, *args.prefs);

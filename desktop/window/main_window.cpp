@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <future>
 
 #include "base/log.hpp"
@@ -13,6 +14,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -26,6 +28,7 @@
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/preferences.hpp"
+#include "desktop/report_hooks.hpp"
 #include "desktop/window/gpu_loss_hook.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
@@ -496,6 +499,8 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         case PennonEvent::CloseMovie:
             set_player(nullptr);
             if (config_.host.close) config_.host.close();
+            // The closed movie's questions are answered Refuse.
+            if (gui_) gui_->gui().on_player_destroyed();
             SDL_SetWindowTitle(window_, plain_title);
             fit_state_ = FitState::Settled;
             s.pacing.movie_start = {StartKind::NoMovie, {}};
@@ -522,8 +527,13 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         case PennonEvent::SetSmoothMotion:
         case PennonEvent::SetLowerResolution:
         case PennonEvent::SetSofterEdges: set_switch(e); break;
-        // No dialogs and no side pane in this window yet: a question is refused.
-        case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
+        // Each event announces one waiting dialog.
+        case PennonEvent::OpenDialog:
+            if (auto dialog = host::process_mailbox()->take_dialog()) {
+                if (gui_) gui_->gui().dialogs().open_dialog(std::move(*dialog));
+                request_redraw();
+            }
+            break;
         case PennonEvent::RunPageScript:
             s.send_mouse_move();
             if (auto script = host::process_mailbox()->take_page_script(); script && !run_page_script(*script))
@@ -544,11 +554,23 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
                     request_redraw();
                 }
             break;
-        // No problem report can be started from this window yet.
-        case PennonEvent::ReportProblem: break;
+        // Under the launcher its own form takes the report.
+        case PennonEvent::ReportProblem:
+            if (std::getenv("PENNON_LAUNCHER_GAME") != nullptr) pennon_desktop::reports::report_problem();
+            else if (gui_) gui_->gui().dialogs().open_dialog(host::ReportProblem{});
+            break;
+        // The open dialog's location and player options, when its path is a valid one.
+        case PennonEvent::ExportBundle:
+            if (gui_) {
+                pennon_gui::Dialogs& dialogs = gui_->gui().dialogs();
+                if (dialogs.open_dialog_window)
+                    if (auto location = dialogs.open_dialog_window->location())
+                        dialogs.open_dialog(host::ExportBundle{dialogs.open_dialog_window->player_options(),
+                                                               std::move(location->url), std::move(location->dir)});
+            }
+            break;
         case PennonEvent::BrowseAndOpen:
         case PennonEvent::OpenContent: take_menu_request(); break;
-        case PennonEvent::ExportBundle: break;
         case PennonEvent::Ime:
             if (const auto* note = std::get_if<pennon_core::PlayerNotification>(&e.carried))
                 input_->on_notification(*note, window_);

@@ -9,7 +9,6 @@
 #include "desktop/gui/composition/renderer_notice.hpp"
 #include "desktop/gui/controller/geometry.hpp"
 #include "desktop/gui/device/made.hpp"
-#include "desktop/gui/dialogs/volume_controls.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
@@ -130,7 +129,6 @@ public:
     void create_movie(pennon_player::PlayerController& players, pennon_player::LaunchOptions options,
                       pennon_frontend::ContentDescriptor movie);
     MovieTargets& movie_targets();
-    VolumeControls volume_controls;
 
     // After the main window's own waits on the GPU.
     void note_gpu_wait(pennon_platform::Instant now, pennon_platform::Duration wait, bool timed_out);

@@ -59,7 +59,6 @@ std::optional<std::chrono::nanoseconds> DurationField::value() const {
 void BooleanDropdownField::ui(const DialogUi& ui, bool) {
     ImGui::PushID(static_cast<int>(id));
     ImGui::PushID(static_cast<int>(id >> 32));
-    ImGui::SetNextItemWidth(-FLT_MIN);
     if (ImGui::BeginCombo("##dropdown", name(current, ui).c_str())) {
         for (const bool v : {false, true})
             if (ImGui::Selectable(name(v, ui).c_str(), v == current)) current = v;

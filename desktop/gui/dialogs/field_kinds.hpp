@@ -70,7 +70,7 @@ struct EnumDropdownField {
     void ui(const DialogUi& ui, bool) {
         ImGui::PushID(static_cast<int>(id));
         ImGui::PushID(static_cast<int>(id >> 32));
-        ImGui::SetNextItemWidth(-FLT_MIN);
+        // The width is the row's: what is left beside a check box that follows.
         if (ImGui::BeginCombo("##dropdown", name(current, ui).c_str())) {
             for (std::size_t i = 0; i < values.size(); ++i) {
                 ImGui::PushID(static_cast<int>(i));

@@ -1,8 +1,7 @@
 #pragma once
-// What the menu bar writes of the window's dialogs: which dialog to open and
-// the state it starts from. The dialogs' windows are drawn by the dialog
-// pass, which reads these fields; the menu bar only replaces them or sets
-// the visible flags.
+// The state the menu bar's dialogs start from, kept in the window's dialog
+// container (desktop/gui/dialogs/dialogs.hpp) until each dialog has its own
+// class; the menu bar only replaces them or sets the visible flags.
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/picker/file_picker.hpp"
@@ -45,39 +44,7 @@ struct PreferencesDialogState {
     } locked;
 };
 
-struct BookmarksDialogState {
-    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
-    pennon_desktop::EventLoopProxy proxy;
-    std::optional<FilePicker> picker;
-    std::optional<std::size_t> selected;
-};
-
-struct BookmarkAddDialogState {
-    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
-    std::string name;
-    // The path-or-URL field's start: its text and hint.
-    std::string url;
-    std::string hint;
-    std::optional<FilePicker> picker;
-};
-
-struct Dialogs {
-    Dialogs(std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, pennon_desktop::EventLoopProxy proxy,
-            std::optional<FilePicker> picker)
-        : preferences(std::move(preferences)), proxy(std::move(proxy)), picker(std::move(picker)) {}
-
-    std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences;
-    pennon_desktop::EventLoopProxy proxy;
-    std::optional<FilePicker> picker;
-    // The window's display handle for a GPU instance while the window exists.
-    std::function<const void*()> window;
-
-    std::optional<PreferencesDialogState> preferences_dialog;
-    std::optional<BookmarksDialogState> bookmarks_dialog;
-    std::optional<BookmarkAddDialogState> add_bookmark_dialog;
-    bool about_visible = false;
-    bool volume_controls_visible = false;
-};
+struct Dialogs;
 
 // The preferences dialog's start, built as the File menu opens it.
 PreferencesDialogState preferences_dialog_state(const Dialogs& dialogs);

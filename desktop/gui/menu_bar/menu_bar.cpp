@@ -71,15 +71,15 @@ void MenuBar::open_content(const pennon_url::Url& url, const std::optional<std::
 
 void MenuBar::bookmarks_menu(Dialogs& dialogs) {
     if (menu_rows::item(t("bookmarks-menu-add"), "bookmarks-menu-add")) {
-        BookmarkAddDialogState add{dialogs.preferences, {}, {}, {}, dialogs.picker};
-        if (current_movie) {
-            add.name = proposed_bookmark_name(current_movie->content.url);
-            add.url = current_movie->content.url.href();
-        }
-        dialogs.add_bookmark_dialog = std::move(add);
+        std::optional<pennon_frontend::ContentDescriptor> playing;
+        if (current_movie) playing = current_movie->content;
+        dialogs.add_bookmark_dialog.reset();  // the one open goes before the new one is made
+        dialogs.add_bookmark_dialog.emplace(dialogs.preferences, std::move(playing), dialogs.picker);
     }
-    if (menu_rows::item(t("bookmarks-menu-manage"), "bookmarks-menu-manage"))
-        dialogs.bookmarks_dialog = BookmarksDialogState{dialogs.preferences, dialogs.proxy, dialogs.picker, {}};
+    if (menu_rows::item(t("bookmarks-menu-manage"), "bookmarks-menu-manage")) {
+        dialogs.bookmarks_dialog.reset();
+        dialogs.bookmarks_dialog.emplace(dialogs.preferences, poster_, dialogs.picker);
+    }
     if (!preferences_ || !preferences_->have_bookmarks()) return;
     ImGui::Separator();
     // Read afresh each frame, the list locked while its rows are drawn.

@@ -5,8 +5,8 @@
 // window's dialog state, and changes the main movie's view and run state
 // directly. The product keeps it hidden; a test host shows it.
 #include "desktop/global_preferences.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/menu_bar/debug_ui.hpp"
-#include "desktop/gui/menu_bar/dialogs_state.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/player/launch_options.hpp"

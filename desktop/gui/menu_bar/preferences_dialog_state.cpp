@@ -1,5 +1,7 @@
 #include "desktop/gui/menu_bar/dialogs_state.hpp"
 
+#include "desktop/gui/dialogs/dialogs.hpp"
+
 #include "render/gpu/device/device_request.hpp"
 
 #include <SDL.h>

@@ -8,6 +8,7 @@
 #include "base/panic.hpp"
 #include "core/audio/backend.hpp"
 #include "core/player/player.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/player/controller.hpp"
 
@@ -62,6 +63,7 @@ void GuiController::create_movie(pennon_player::PlayerController& players, penno
 
     // What Reload, Add bookmark and a restart by the movie make again.
     gui_->menu_bar().current_movie = MenuBar::CurrentMovie{movie, options};
+    gui_->replace_open_dialog(options, movie);
     // The bus, the placements and the companions' own options are the player controller's.
     players.create(options, std::move(movie), pennon_player::RendererSetup{size_[0], size_[1], true});
     // The beside movie's letterbox colour needs the player core's setting, which it has not yet.
@@ -70,7 +72,7 @@ void GuiController::create_movie(pennon_player::PlayerController& players, penno
     if (players.side_pane_beside()) clear_color = beside_clear_color(surface_format_);
     update_movie_view_resolution();
 
-    const float volume = volume_of(volume_controls);
+    const float volume = volume_of(gui_->dialogs().volume_controls);
     pennon_player::ActivePlayer* main = players.current_player();
     if (!main) pennon::panic("Player must exist after being created.");
     for (const auto& p : players.players()) {

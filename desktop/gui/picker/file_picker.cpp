@@ -84,6 +84,10 @@ pennon::Future<std::optional<FolderChoice>> pick_folder_task(std::shared_ptr<Fil
                  pennon_url::utf8_lossy((*chosen)->string()), pennon_url::utf8_lossy(folder->string()));
     co_return std::nullopt;
 }
+
+pennon::Future<std::optional<fs::path>> save_answer_task(pennon::Receiver<DialogAnswer> answer) {
+    co_return first_answer(co_await answer);
+}
 }  // namespace
 
 FilePicker::FilePicker(Parts parts) : shared_(std::make_shared<Shared>(Shared{std::move(parts)})) {}
@@ -95,6 +99,15 @@ pennon::Future<std::optional<fs::path>> FilePicker::pick_pennon_file(std::option
 pennon::Future<std::optional<FolderChoice>> FilePicker::pick_pennon_directory_and_content(
     std::optional<fs::path> start) const {
     return pick_folder_task(shared_, std::move(start));
+}
+
+std::optional<pennon::Future<std::optional<fs::path>>> FilePicker::pick_save_file(std::string file_name) const {
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Save;
+    request.file_name = std::move(file_name);
+    auto started = shared_->start(std::move(request));
+    if (!started) return std::nullopt;
+    return save_answer_task(std::move(*started));
 }
 
 }  // namespace pennon_gui

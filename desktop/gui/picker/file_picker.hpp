@@ -52,6 +52,9 @@ public:
     // was not chosen inside the folder.
     pennon::Future<std::optional<FolderChoice>> pick_pennon_directory_and_content(
         std::optional<std::filesystem::path> start) const;
+    // The save dialog suggesting `file_name`, its answer pending; none (and
+    // no dialog) while another dialog is being opened.
+    std::optional<pennon::Future<std::optional<std::filesystem::path>>> pick_save_file(std::string file_name) const;
 
     struct Shared;
 

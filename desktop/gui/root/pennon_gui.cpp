@@ -6,6 +6,7 @@
 #include "core/player/player.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/context_menu/close_contract.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/menu_bar/menu_bar.hpp"
@@ -30,6 +31,9 @@ PennonGui::PennonGui(pennon_desktop::EventLoopProxy proxy,
         preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{}, preferences_,
         MenuPoster(proxy_, menu_mailbox_), text_);
     dialogs_ = std::make_unique<Dialogs>(preferences_, proxy_, std::nullopt);
+    replace_open_dialog(
+        preferences_ ? pennon_player::LaunchOptions::from(*preferences_) : pennon_player::LaunchOptions{},
+        std::nullopt);
 }
 
 PennonGui::~PennonGui() = default;
@@ -61,6 +65,7 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
         save_debug_items(*main_player);
     }
     if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
+    dialogs_->show(DialogUi{language_, text_}, main_player);
     if (loading) show_loading_screen(context, height_offset);
     // Without a main player an open menu waits for a frame with one.
     if (main_player != nullptr && context_menu) show_context_menu(*main_player, beside_player);
@@ -136,7 +141,16 @@ void PennonGui::show_movie_tabs(float top, float width) {
     ImGui::PopStyleVar(4);
 }
 
+void PennonGui::replace_open_dialog(const pennon_player::LaunchOptions& options,
+                                    const std::optional<pennon_frontend::ContentDescriptor>& movie) {
+    dialogs_->open_dialog_visible = false;
+    dialogs_->open_dialog_window.emplace(options, movie, field_picker_of(dialogs_->picker),
+                                         MenuPoster(proxy_, menu_mailbox_));
+}
+
 void PennonGui::on_player_destroyed() {
+    // The movie's questions go with it, answered Refuse.
+    dialogs_->close_permission_dialogs();
     movie_tab_names.clear();
     selected_movie_tab = 0;
     picker_suspend_.forget();

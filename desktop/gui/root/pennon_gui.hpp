@@ -6,7 +6,9 @@
 #include "desktop/gui/context_menu/context_menu.hpp"
 #include "desktop/gui/imgui/gui_input.hpp"
 #include "desktop/gui/root/picker_suspend.hpp"
+#include "desktop/player/launch_options.hpp"
 #include "desktop/preferences.hpp"
+#include "frontend-utils/content.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -59,11 +61,16 @@ public:
     // are taken out of the input, with or without a player.
     void take_shortcuts(GuiInput& input, pennon_core::Player* main_player);
 
-    // One GUI frame's content, inside the toolkit's frame.
+    // One GUI frame's content, inside the toolkit's frame: the menu bar, the
+    // movie tabs, the dialogs, the loading screen and the right-click menu.
     void update(ImGuiContext* context, bool show_menu, pennon_core::Player* main_player,
                 pennon_core::Player* beside_player, double height_offset, bool loading);
 
-    // The players were replaced or closed: the tabs go.
+    // A movie is created: the open dialog is hidden and made anew from its options.
+    void replace_open_dialog(const pennon_player::LaunchOptions& options,
+                             const std::optional<pennon_frontend::ContentDescriptor>& movie);
+
+    // The players were replaced or closed: the tabs and the movie's permission questions go.
     void on_player_destroyed();
 
     // A right press that opens a menu: a menu still open is closed first, by

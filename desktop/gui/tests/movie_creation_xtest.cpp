@@ -9,6 +9,7 @@
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -131,7 +132,7 @@ TEST_F(MovieCreation, TheGuisVolumeReachesEveryNewPlayer) {
     launch.companions.push_back({file_url(dir.path / "chat.swf"), std::nullopt});
     for (const auto& [controls, expected] :
          {std::pair{VolumeControls{true, 80.0f}, 0.0f}, std::pair{VolumeControls{false, 50.0f}, 0.5f}}) {
-        controller->volume_controls = controls;
+        controller->gui().dialogs().volume_controls = controls;
         controller->create_movie(*players, launch, movie("main.swf"));
         for (const auto& p : players->players()) {
             auto lock = p->lock();

@@ -18,6 +18,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
@@ -244,7 +245,6 @@ TEST_F(UserEvents, OpeningContentReplacesTheMovieAndFitsTheWindowToTheNewOne) {
 }
 
 TEST_F(UserEvents, ARestartWhoseMovieIsGoneStopsWaitingAndSaysWhy) {
-    pennon::testing::LogLines host("pennon_desktop::host");
     auto s = start();
     ASSERT_TRUE(s);
     MainWindow& w = s->window();
@@ -253,11 +253,11 @@ TEST_F(UserEvents, ARestartWhoseMovieIsGoneStopsWaitingAndSaysWhy) {
     queue->post(PennonEvent::RestartMovie);
     ASSERT_TRUE(turn_until(*s, [&] { return w.fit_state() == FitState::LoadFailed; }));
     EXPECT_FALSE(w.has_player());
-    const auto lines = host.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.find("Dialog not available in this build") != std::string::npos &&
-               l.find("root-movie-load-error") != std::string::npos;
-    })) << (lines.empty() ? "" : lines.back());
+    // The failed load is told in the window's message dialog.
+    ASSERT_TRUE(turn_until(*s, [&] { return w.gui().gui().dialogs().message_dialog.has_value(); }));
+    const auto& message = *w.gui().gui().dialogs().message_dialog;
+    EXPECT_EQ(message.title().text, "message-dialog-root-movie-load-error-title");
+    EXPECT_EQ(message.message().text, "message-dialog-root-movie-load-error-description");
     // The window stopped waiting: it showed a picture without a movie, and goes on to exit.
     EXPECT_GT(w.schedule().counts.presents, presents);
     EXPECT_EQ(w.schedule().pacing.movie_start.kind, StartKind::Requested);

@@ -18,6 +18,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/host/host_events.hpp"
@@ -243,7 +244,7 @@ TEST_F(Window, AMovieAskingToQuitEndsTheLoop) {
     EXPECT_TRUE(s->exiting());
 }
 
-TEST_F(Window, AQuestionNoDialogCanShowIsRefused) {
+TEST_F(Window, AMoviesQuestionWaitsInTheDialogsAndClosingTheMovieRefusesIt) {
     auto s = open();
     ASSERT_TRUE(s);
     MainWindow& w = s->window();
@@ -252,9 +253,19 @@ TEST_F(Window, AQuestionNoDialogCanShowIsRefused) {
     auto [tx, rx] = pennon::oneshot<pennon_desktop::host::Answer>();
     ASSERT_TRUE(poster.post_dialog(pennon_desktop::host::NetworkAccessRequest{std::move(tx), "chat.test", 80}));
     s->turn(std::chrono::milliseconds(0));
+    const auto& questions = w.gui().gui().dialogs().network_access_dialogs;
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions.front().host(), "chat.test");
+    EXPECT_TRUE(rx.poll(pennon::Waker()).is_pending());
+
+    queue->post(pennon_desktop::PennonEvent::CloseMovie);
+    s->turn(std::chrono::milliseconds(0));
     auto answer = rx.poll(pennon::Waker());
     ASSERT_TRUE(answer.is_ready());
-    EXPECT_FALSE(answer.take().has_value());
+    auto got = answer.take();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, pennon_desktop::host::Answer::Refuse);
+    EXPECT_TRUE(questions.empty());
 }
 
 }  // namespace

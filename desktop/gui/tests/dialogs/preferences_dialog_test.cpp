@@ -2,6 +2,7 @@
 // clicked as a pointer would, Save's edit of "preferences.toml" read back,
 // the rows the command line fixed, a Save whose write fails, and Clear.
 #include "desktop/gui/dialogs/preferences_dialog.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/tests/dialogs/widget_scan.hpp"
 #include "desktop/gui/tests/theme/fake_theme_window.hpp"

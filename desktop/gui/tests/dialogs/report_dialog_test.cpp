@@ -61,7 +61,9 @@ struct ReportRig {
         dialog = std::make_unique<ReportDialog>(std::move(jobs));
         rig.draw = [this] { return dialog->show(rig.ui); };
         rig.shown = [this]() -> const ShownItems& { return dialog->shown(); };
-        rig.frame();
+        // Tall enough for the whole form; the window takes its size over the first frames.
+        rig.frames.height = 1000;
+        rig.frames_n(3);
     }
     void choose_reason(std::size_t i) {
         ASSERT_TRUE(rig.click("reason"));
@@ -132,7 +134,10 @@ TEST(ReportDialog, WhatsSentStartsOnePreviewJobPerReason) {
     EXPECT_EQ(*r.previews, 1);
     // Another reason while it is open: one more, and back again: none.
     r.choose_reason(3);
-    ASSERT_TRUE(eventually([&] { return *r.previews == 2; }));
+    ASSERT_TRUE(eventually([&] { return *r.repaints == 2; }));
+    EXPECT_EQ(*r.previews, 2);
+    // The list in: the window has grown and stays put.
+    r.rig.frames_n(3);
     r.choose_reason(0);
     r.rig.frames_n(3);
     EXPECT_EQ(*r.previews, 2);

@@ -281,9 +281,10 @@ TEST_F(MenuBarHost, PreferencesAddBookmarkAndAboutOpenTheirDialogs) {
     open_menu("File");
     click("Preferences", kBelowBar);
     ASSERT_TRUE(dialogs->preferences_dialog);
-    EXPECT_NE(dialogs->preferences_dialog->available_apis & pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan), 0u);
-    EXPECT_EQ(dialogs->preferences_dialog->graphics_backend, pennon_desktop::GraphicsBackend::Vulkan);
-    EXPECT_FALSE(dialogs->preferences_dialog->locked.graphics_backend);
+    EXPECT_NE(dialogs->preferences_dialog->held().available_apis & pennon_webgpu::api_bit(pennon_webgpu::Api::Vulkan),
+              0u);
+    EXPECT_EQ(dialogs->preferences_dialog->held().graphics_backend, pennon_desktop::GraphicsBackend::Vulkan);
+    EXPECT_FALSE(dialogs->preferences_dialog->held().locked.graphics_backend);
 
     bar->current_movie = MenuBar::CurrentMovie{
         *pennon_frontend::ContentDescriptor::new_local(dir.path / "My Game.swf", std::nullopt), {}};
@@ -291,7 +292,8 @@ TEST_F(MenuBarHost, PreferencesAddBookmarkAndAboutOpenTheirDialogs) {
     click("Add", kBelowBar);
     ASSERT_TRUE(dialogs->add_bookmark_dialog);
     EXPECT_EQ(dialogs->add_bookmark_dialog->name, "My Game.swf");
-    EXPECT_EQ(dialogs->add_bookmark_dialog->url, bar->current_movie->content.url.href());
+    // A local movie shows as its path.
+    EXPECT_EQ(dialogs->add_bookmark_dialog->url.value().text, (dir.path / "My Game.swf").string());
 
     open_menu("Help");
     click("About The Fraymark Engine", kBelowBar);
