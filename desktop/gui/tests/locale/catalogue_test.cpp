@@ -37,10 +37,11 @@ TEST(Catalogue, EveryEmbeddedFileParses) {
     for (std::string_view tag : catalogue_locales) {
         std::string t(tag);
         if (t == "en-US") continue;
-        // German alone has the report dialog's texts besides English.
-        EXPECT_EQ(files[t], t == "eo-UY" ? 16u : t == "de-DE" ? 18u : 17u) << t;
+        // The report's texts are in German besides US English only.
+        const bool reports = t == "de-DE";
+        EXPECT_EQ(files[t], t == "eo-UY" ? 16u : reports ? 18u : 17u) << t;
         for (const auto& id : ids[t]) EXPECT_TRUE(english.contains(id)) << t << " has " << id;
-        EXPECT_EQ(ids[t].contains("report-dialog-title"), t == "de-DE") << t;
+        EXPECT_EQ(ids[t].contains("report-dialog-title"), reports) << t;
     }
     for (std::string_view tag : {"eo-UY", "gl-ES"}) EXPECT_TRUE(ids[std::string(tag)].empty()) << tag;
     EXPECT_TRUE(ids["de-DE"].contains("movie-tabs-main"));

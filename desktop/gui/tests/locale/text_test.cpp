@@ -27,7 +27,8 @@ TEST(Text, LookupAndFallback) {
         {"en-US", "file-menu", "File"},
         {"en-US", "movie-tabs-main", "Game"},
         {"de-DE", "movie-tabs-main", "Spiel"},
-        // French has no report group: the English text.
+        // The report group is in US English and German only.
+        {"de-DE", "report-dialog-title", "Ein Problem melden"},
         {"fr-FR", "report-dialog-title", "Report a problem"},
         // No locale is German without a region, nor Austrian German.
         {"de-AT", "file-menu", "File"},
@@ -123,6 +124,7 @@ TEST(Text, OptionalTextNeitherFallsBackNorReorders) {
         ASSERT_FALSE(r) << tag;
         EXPECT_EQ(r.error().kind, LookupError::Kind::MessageNotFound);
     }
+    // The report texts are in US English and German only.
     EXPECT_EQ(optional_text(text_lang("fr-FR"), "report-dialog-title").error().kind,
               LookupError::Kind::MessageNotFound);
     EXPECT_EQ(optional_text(text_lang("de-AT"), "file-menu").error().kind, LookupError::Kind::LanguageNotLoaded);
