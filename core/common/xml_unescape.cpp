@@ -12,24 +12,6 @@ std::optional<std::size_t> utf8_error_at(std::string_view s) {
     return valid;
 }
 
-void push_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 enum class Decode { Ok, Zero, Invalid };
 
 // One match by the standard rules: "&name;" with a single ";" at its end.
@@ -61,7 +43,7 @@ Decode decode_standard(std::string_view m, std::string& out) {
     }
     if (value == 0) return Decode::Zero;
     if (value >= 0xD800 && value <= 0xDFFF) return Decode::Invalid;
-    push_utf8(out, value);
+    pennon_wstr::append_utf8(out, value);
     return Decode::Ok;
 }
 
@@ -147,7 +129,7 @@ std::optional<std::string> avm1_entity(std::string_view e) {
     if (value == 0) return std::string();
     if (value >= 0xD800 && value <= 0xDFFF) return std::nullopt;
     std::string out;
-    push_utf8(out, value);
+    pennon_wstr::append_utf8(out, value);
     return out;
 }
 

@@ -1,4 +1,5 @@
 #include "desktop/gui/locale/ftl_parser.hpp"
+#include "wstr/utf8_check.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,24 +37,6 @@ std::vector<FtlLine> ftl_split_lines(std::string_view source) {
         ++number;
     }
     return lines;
-}
-
-void ftl_append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // Parses the placeables of a pattern's text, already joined and dedented.
@@ -158,7 +141,7 @@ private:
             }
             pos_ += digits;
             if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-            ftl_append_utf8(out, cp);
+            pennon_wstr::append_utf8(out, cp);
         }
     }
 

@@ -13,4 +13,4 @@ set_source_files_properties(${_pennon_ftl_cpp} PROPERTIES SKIP_UNITY_BUILD_INCLU
 
 pennon_fuzzer(gui_fuzz_ftl PARSER
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/../fuzz/fuzz_ftl.cpp ${CMAKE_CURRENT_LIST_DIR}/../locale/ftl_parser.cpp
-  DEPS pennon_base CORPUS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/regressions DICT ${CMAKE_CURRENT_LIST_DIR}/../fuzz/ftl.dict)
+  DEPS pennon_wstr pennon_base CORPUS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/regressions DICT ${CMAKE_CURRENT_LIST_DIR}/../fuzz/ftl.dict)

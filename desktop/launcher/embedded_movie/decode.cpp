@@ -1,4 +1,5 @@
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
+#include "wstr/utf8_check.hpp"
 
 #include <cstdint>
 
@@ -23,24 +24,6 @@ std::optional<std::uint32_t> reference_number(std::string_view digits, unsigned 
     return static_cast<std::uint32_t>(value);
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // The replacement of one reference name, or false to keep the "&".
 bool replace_reference(std::string_view name, std::string& out) {
     if (name == "lt") return out += '<', true;
@@ -53,7 +36,7 @@ bool replace_reference(std::string_view name, std::string& out) {
     if (name[1] == 'x' || name[1] == 'X') cp = reference_number(name.substr(2), 16);
     else cp = reference_number(name.substr(1), 10);
     if (!cp || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return false;
-    append_utf8(out, *cp);
+    pennon_wstr::append_utf8(out, *cp);
     return true;
 }
 
