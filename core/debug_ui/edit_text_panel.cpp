@@ -27,11 +27,11 @@ using pennon_text::EditTextData;
 using pennon_text::EditTextFlag;
 
 // The fonts of the field's own movie, for its relayouts.
-struct InspectedFieldFonts {
+struct ShownFieldFonts {
     pennon_library::Library library;
     std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> movie;
     pennon_library::LibraryLayoutContext layout;
-    InspectedFieldFonts(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& o)
+    ShownFieldFonts(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& o)
         : library(ctx),
           movie(library.library_for_movie(o.base().movie)),
           layout(library, movie ? movie->get() : nullptr, &ctx.ui) {}
@@ -47,7 +47,7 @@ void field_row(const char* name) {
 }
 
 void relayout(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& object, EditTextData& field) {
-    InspectedFieldFonts fonts(ctx, object);
+    ShownFieldFonts fonts(ctx, object);
     field.relayout_from(fonts.layout, 0);
     pennon_display::invalidate_cached_bitmap(object);
 }
@@ -125,7 +125,7 @@ void html_section(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateC
         },
         &buffer);
     if (ImGui::Button("Set")) {
-        InspectedFieldFonts fonts(ctx, object);
+        ShownFieldFonts fonts(ctx, object);
         field.set_html_text(fonts.layout, pennon_wstr::WString::from_utf8(buffer).as_wstr());
         pennon_display::invalidate_cached_bitmap(object);
     }
@@ -208,7 +208,7 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         field_row("Selection");
         selection_row(*field);
         const auto measured = [&] {
-            InspectedFieldFonts fonts(ctx, object);
+            ShownFieldFonts fonts(ctx, object);
             return field->measure_text(fonts.layout);
         }();
         field_row("Text Width");

@@ -34,7 +34,7 @@ namespace pennon_debug_ui::testing {
 class DebugUiTest : public ::testing::Test {
 protected:
     // The movie the test plays: the haxe movie unless a test gives its own.
-    virtual std::filesystem::path movie_path() { return std::filesystem::path(DEBUG_UI_FIXTURES) / "Inspected.swf"; }
+    virtual std::filesystem::path movie_path() { return std::filesystem::path(DEBUG_UI_FIXTURES) / "DebugMovie.swf"; }
 
     void SetUp() override {
         pennon_loading::testing::HeadlessOptions options;
