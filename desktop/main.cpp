@@ -3,6 +3,7 @@
 #include "base/error.hpp"
 #include "desktop/cli.hpp"
 #include "desktop/crash.hpp"
+#include "desktop/launcher/program/player_program.hpp"
 #include "desktop/run.hpp"
 #include "desktop/startup.hpp"
 #include "desktop/window/window_app.hpp"
@@ -27,7 +28,7 @@ namespace {
 [[noreturn]] void become_launcher(char** argv) {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::filesystem::path launcher = exe.parent_path() / "pennon-launcher";
+    const std::filesystem::path launcher = exe.parent_path() / pennon_launcher::launcher_program_name;
     if (!ec) {
         std::vector<char*> args{const_cast<char*>(launcher.c_str())};
         for (char** a = argv + 1; *argv != nullptr && *a != nullptr; ++a) args.push_back(*a);
