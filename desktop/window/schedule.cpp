@@ -37,7 +37,8 @@ WindowSchedule::WindowSchedule(WindowSurface& surface, std::function<std::option
 
 bool WindowSchedule::player_needs_render() const {
     if (!pacing.movie_start.draws() || players.empty()) return false;
-    return players[0]->needs_render();
+    if (players[0]->needs_render()) return true;
+    return beside_shown && players.size() > 1 && players[1]->needs_render();
 }
 
 void WindowSchedule::check_redraw() {
@@ -54,7 +55,9 @@ void WindowSchedule::schedule_present() {
     if (pacing.window_zero_size || pacing.window_occluded) return;
     const Instant now = pennon_platform::now();
     const bool wanted = player_needs_render();
-    const bool in_between = pacing.movie_start.draws() && !players.empty() && players[0]->wants_in_between();
+    const bool in_between =
+        pacing.movie_start.draws() && !players.empty() &&
+        (players[0]->wants_in_between() || (beside_shown && players.size() > 1 && players[1]->wants_in_between()));
     Instant at{};
     if (wanted) {
         at = present_gate(pacing);
@@ -398,6 +401,9 @@ void WindowSchedule::redraw() {
     if (pacing.movie_start.draws() && !players.empty()) {
         players[0]->render_at(t);
         rendered = true;
+        // The companion beside draws when it has a new picture or one between frames.
+        if (beside_shown && players.size() > 1 && (players[1]->needs_render() || players[1]->wants_in_between()))
+            players[1]->render_at(t);
     }
     const Instant rendered_at = pennon_platform::now();
     const bool presented = surface_.present(rendered);

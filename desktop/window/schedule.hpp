@@ -85,7 +85,9 @@ public:
     WindowSchedule(WindowSurface& surface, std::function<std::optional<RefreshReading>()> display_clock);
 
     Pacing pacing;
-    std::vector<PacedPlayer*> players;  // [0] the main movie
+    std::vector<PacedPlayer*> players;  // [0] the main movie, [1] the companion of a side pane
+    // The companion draws beside the main movie in this window (pane 1).
+    bool beside_shown = false;
     std::optional<PendingMove> pending_move;
     std::optional<Instant> wake_at, resize_ends_at, surface_settles_at, next_frame_at, earliest_wake, held_since,
         gpu_idle_since;
