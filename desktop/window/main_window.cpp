@@ -15,6 +15,7 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
+#include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -33,6 +34,7 @@
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
 #include "frontend-utils/system_fonts.hpp"
+#include "memory/cpu_budget.hpp"
 
 namespace pennon_window {
 namespace {
@@ -434,6 +436,9 @@ bool MainWindow::present(bool main_rendered) {
                          schedule_->pacing.movie_start.kind == StartKind::NoMovie;
     bool shown = false;
     pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
+    // On a two-CPU machine the window's composition counts as the main thread's
+    // own work against the raster threads (a no-op elsewhere).
+    const pennon_memory::cpu_budget::ScriptsScope composing;
     if (active && main_rendered) {
         // The main player stays locked while the window is composed over it.
         auto lock = active->lock();
@@ -481,6 +486,17 @@ bool MainWindow::gpu_kept_up() { return pennon_window::gpu_kept_up(*gui_); }
 bool MainWindow::gpu_idle() { return gui_->frames_done() >= gui_->frames_rendered(); }
 
 Duration MainWindow::wait_for_gpu() { return wait_for_pictures(*gui_); }
+
+ScreenTimes MainWindow::screen_times() const {
+    return gui_ ? ScreenTimes{gui_->present_wait, gui_->screen_wait} : ScreenTimes{};
+}
+
+std::string MainWindow::graphics_api() const {
+    if (!gui_ || !gui_->descriptors()) return {};
+    return std::string(pennon_gui::adapter_api_name(gui_->descriptors()->info.backend));
+}
+
+bool MainWindow::has_focus() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 void MainWindow::close_requested() {
     if (config_.prefs)

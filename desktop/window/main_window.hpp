@@ -155,6 +155,9 @@ private:
     bool gpu_kept_up() override;
     bool gpu_idle() override;
     Duration wait_for_gpu() override;
+    ScreenTimes screen_times() const override;
+    std::string graphics_api() const override;
+    bool has_focus() const override;
     void fit_viewports(Size inner);
     // The main player's view grown to its drawn size.
     void fit_main_view();
