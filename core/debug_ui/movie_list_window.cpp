@@ -25,13 +25,17 @@ void movie_list_row(pennon_core::UpdateContext& ctx, MovieRef movie, std::vector
     ImGui::TableSetColumnIndex(0);
     open_movie_button(ctx, movie, messages);
     ImGui::TableSetColumnIndex(1);
+    ImGui::AlignTextToFramePadding();
     label(movie->url);
     ImGui::TableSetColumnIndex(2);
+    ImGui::AlignTextToFramePadding();
     label(movie->is_action_script_3() ? "AVM 2" : "AVM 1");
     ImGui::TableSetColumnIndex(3);
+    ImGui::AlignTextToFramePadding();
     label(std::to_string(movie->header.uncompressed_len));
     ImGui::TableSetColumnIndex(4);
     if (movie->bytes().empty()) {
+        ImGui::AlignTextToFramePadding();
         dimmed_label("(Empty)");
     } else {
         ImGui::PushID(movie.get());
@@ -48,14 +52,16 @@ bool show_movie_list(pennon_core::MovieListWindow& window, pennon_core::UpdateCo
     if (ImGui::Begin("Known Movie List", &keep_open, ImGuiWindowFlags_HorizontalScrollbar)) {
         movie_list_search_row(window.search);
         const std::string key = ascii_lowercase(window.search);
-        constexpr ImGuiTableFlags table_flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable |
-                                                ImGuiTableFlags_ScrollY | ImGuiTableFlags_SizingFixedFit;
+        constexpr ImGuiTableFlags table_flags =
+            ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable | ImGuiTableFlags_ScrollY | ImGuiTableFlags_NoClip;
         if (ImGui::BeginTable("movies", 5, table_flags)) {
             ImGui::TableSetupScrollFreeze(0, 1);
-            ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthFixed, 100.0f);
-            ImGui::TableSetupColumn("URL", ImGuiTableColumnFlags_WidthFixed, 100.0f);
+            // The fixed columns fit their content (a width given here would
+            // stay as given, and cut long URLs).
+            ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthFixed);
+            ImGui::TableSetupColumn("URL", ImGuiTableColumnFlags_WidthFixed);
             ImGui::TableSetupColumn("AVM", ImGuiTableColumnFlags_WidthStretch);
-            ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthFixed, 100.0f);
+            ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthFixed);
             ImGui::TableSetupColumn("Save", ImGuiTableColumnFlags_WidthStretch);
             ImGui::TableNextRow(ImGuiTableRowFlags_Headers, 20.0f);
             for (int column = 0; column < 5; ++column) {
