@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/debug_ui/known_movies.hpp"
+#include "core/library/library.hpp"
 #include "movie_windows_fixture.hpp"
 
 namespace pennon_debug_ui {
@@ -126,6 +127,38 @@ TEST_F(MovieList, ButtonsOpenTheMovieWindowAndSaveTheMovie) {
     ui().movie_list->search = "x";
     click_close("Known Movie List");
     EXPECT_FALSE(ui().movie_list);
+}
+
+// Movies the list meets beside loaded ones: a placeholder with no body, a
+// declared length past 2^31 - 1, and an ActionScript 3 movie run as AVM1.
+TEST_F(MovieList, PlaceholdersShowEmptyNegativeSizesAndTheMachineRun) {
+    pennon_core::MovieHandle placeholder, odd;
+    with_ctx([&](UpdateContext& ctx) {
+        auto empty = pennon_common::tag_utils::SwfMovieData::empty(10, std::nullopt);
+        empty.url = "placeholder://empty";
+        auto as3_as_avm1 = pennon_common::tag_utils::SwfMovieData::fake_with_compressed_data(10, std::nullopt, {0, 0});
+        as3_as_avm1.url = "placeholder://odd";
+        as3_as_avm1.header.file_attributes = swf::FileAttributes{swf::FileAttributes::IS_ACTION_SCRIPT_3};
+        as3_as_avm1.treat_as_avm1 = true;
+        as3_as_avm1.header.uncompressed_len = static_cast<std::int32_t>(2147483648u);
+        const auto a = pennon_common::tag_utils::SwfMovie::make(ctx.mc, std::move(empty));
+        const auto b = pennon_common::tag_utils::SwfMovie::make(ctx.mc, std::move(as3_as_avm1));
+        // Known to the library, and kept alive by the handles.
+        pennon_library::Library library(ctx);
+        library.library_for_movie_mut(a);
+        library.library_for_movie_mut(b);
+        placeholder = make_movie_handle(ctx, a.gc());
+        odd = make_movie_handle(ctx, b.gc());
+    });
+    open_list();
+    const auto lines = text_frame();
+    const auto empty = lines_with(lines, "placeholder://empty");
+    ASSERT_EQ(empty.size(), 1u);
+    EXPECT_NE(empty[0].find("(Empty)"), std::string::npos) << empty[0];
+    EXPECT_EQ(empty[0].find("Save File..."), std::string::npos) << empty[0];
+    const auto odd_row = lines_with(lines, "placeholder://odd");
+    ASSERT_EQ(odd_row.size(), 1u);
+    EXPECT_NE(odd_row[0].find("AVM 1 -2147483648 Save File..."), std::string::npos) << odd_row[0];
 }
 
 }  // namespace
