@@ -148,6 +148,9 @@ TEST_F(MovieWindowTest, CharactersListIdsInOrderWithTheLastExportName) {
     ASSERT_EQ(ui().movies.size(), 1u);
     EXPECT_EQ(ui().movies.begin()->second.open_panel, pennon_core::MoviePanel::Information);
     EXPECT_TRUE(ui().movies.begin()->second.search.empty());
+    // Its close button drops it.
+    click_close(name);
+    EXPECT_TRUE(ui().movies.empty());
 }
 
 TEST(MovieCharacterRows, ExportNamesAndSearchByIdDigitsOrName) {
