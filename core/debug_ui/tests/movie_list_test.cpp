@@ -159,6 +159,16 @@ TEST_F(MovieList, PlaceholdersShowEmptyNegativeSizesAndTheMachineRun) {
     const auto odd_row = lines_with(lines, "placeholder://odd");
     ASSERT_EQ(odd_row.size(), 1u);
     EXPECT_NE(odd_row[0].find("AVM 1 -2147483648 Save File..."), std::string::npos) << odd_row[0];
+
+    // A movie nothing else holds stays while a handle (a window's) has it,
+    // and drops out of the list once the handle goes and the arena collects.
+    player().collect_all();
+    EXPECT_EQ(lines_with(text_frame(), "placeholder://odd").size(), 1u);
+    odd = {};
+    player().collect_all();
+    const auto after = text_frame();
+    EXPECT_TRUE(lines_with(after, "placeholder://odd").empty());
+    EXPECT_EQ(lines_with(after, "placeholder://empty").size(), 1u);
 }
 
 }  // namespace
