@@ -137,7 +137,7 @@ TEST_F(MovieList, PlaceholdersShowEmptyNegativeSizesAndTheMachineRun) {
         auto empty = pennon_common::tag_utils::SwfMovieData::empty(10, std::nullopt);
         empty.url = "placeholder://empty";
         auto as3_as_avm1 = pennon_common::tag_utils::SwfMovieData::fake_with_compressed_data(10, std::nullopt, {0, 0});
-        as3_as_avm1.url = "placeholder://odd";
+        as3_as_avm1.url = "placeholder://odd%s##x";  // shown as text, never as a format or id
         as3_as_avm1.header.file_attributes = swf::FileAttributes{swf::FileAttributes::IS_ACTION_SCRIPT_3};
         as3_as_avm1.treat_as_avm1 = true;
         as3_as_avm1.header.uncompressed_len = static_cast<std::int32_t>(2147483648u);
@@ -156,7 +156,7 @@ TEST_F(MovieList, PlaceholdersShowEmptyNegativeSizesAndTheMachineRun) {
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_NE(empty[0].find("(Empty)"), std::string::npos) << empty[0];
     EXPECT_EQ(empty[0].find("Save File..."), std::string::npos) << empty[0];
-    const auto odd_row = lines_with(lines, "placeholder://odd");
+    const auto odd_row = lines_with(lines, "placeholder://odd%s##x");
     ASSERT_EQ(odd_row.size(), 1u);
     EXPECT_NE(odd_row[0].find("AVM 1 -2147483648 Save File..."), std::string::npos) << odd_row[0];
 
