@@ -1,5 +1,5 @@
 #pragma once
-// The movie's pieces every debug window shares: its identity text, its
+// What every debug window shares about a movie: its identity text, its
 // handle, the button that opens its window and the request to save it as a
 // rebuilt SWF file.
 #include <string>
