@@ -11,6 +11,9 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_common::tag_utils {
+class SwfMovieData;
+}
 
 namespace pennon_core {
 
@@ -40,5 +43,7 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+// Movies are held by their data, the object a SwfMovie refers to.
+using MovieHandle = DebugHandle<pennon_common::tag_utils::SwfMovieData>;
 
 }  // namespace pennon_core

@@ -11,6 +11,7 @@
 #include "core/debug/debug_message.hpp"
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
+#include "core/debug/movie_window_state.hpp"
 
 namespace pennon_core {
 
@@ -25,8 +26,10 @@ public:
 
     std::vector<Message> queued_messages;
     std::vector<ItemToSave> items_to_save;
+    std::optional<MovieListWindow> movie_list;
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
+    std::unordered_map<MovieHandle, MovieWindow, MovieHandle::Hash> movies;
 };
 
 }  // namespace pennon_core
