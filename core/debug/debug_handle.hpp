@@ -11,6 +11,9 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_font {
+class Font;
+}
 
 namespace pennon_core {
 
@@ -40,5 +43,6 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+using FontHandle = DebugHandle<pennon_font::Font>;
 
 }  // namespace pennon_core
