@@ -12,7 +12,7 @@ namespace {
 using pennon_font::FontType;
 using pennon_font::GlyphSource;
 
-const char* font_type_name(FontType type) {
+const char* font_type_label(FontType type) {
     switch (type) {
         case FontType::Embedded: return "Embedded";
         case FontType::EmbeddedCFF: return "EmbeddedCFF";
@@ -21,7 +21,7 @@ const char* font_type_name(FontType type) {
     return "";
 }
 
-const char* yes_no(bool b) { return b ? "Yes" : "No"; }
+const char* font_yes_no(bool b) { return b ? "Yes" : "No"; }
 
 }  // namespace
 
@@ -36,12 +36,12 @@ void font_grid_row(std::string_view name, std::string_view value) {
 void show_font_info(const pennon_font::Font& font) {
     if (!ImGui::BeginTable("##font_info", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
     font_grid_row("Name", font.descriptor.name);
-    font_grid_row("Font Type", font_type_name(font.type));
-    font_grid_row("Bold", yes_no(font.descriptor.is_bold));
-    font_grid_row("Italic", yes_no(font.descriptor.is_italic));
-    font_grid_row("Has Layout", yes_no(font.has_layout));
-    font_grid_row("Has Glyphs", yes_no(font.glyph_source() != GlyphSource::Empty));
-    font_grid_row("Has Kerning Info", yes_no(font.has_kerning_info()));
+    font_grid_row("Font Type", font_type_label(font.type));
+    font_grid_row("Bold", font_yes_no(font.descriptor.is_bold));
+    font_grid_row("Italic", font_yes_no(font.descriptor.is_italic));
+    font_grid_row("Has Layout", font_yes_no(font.has_layout));
+    font_grid_row("Has Glyphs", font_yes_no(font.glyph_source() != GlyphSource::Empty));
+    font_grid_row("Has Kerning Info", font_yes_no(font.has_kerning_info()));
     ImGui::EndTable();
 }
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "core/debug_ui/font_button.hpp"
@@ -29,7 +30,7 @@ constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans
 constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
-std::vector<std::uint8_t> file_bytes(const char* path) {
+std::vector<std::uint8_t> file_bytes(const std::string& path) {
     const std::string s = testlib::read_file(path);
     return {s.begin(), s.end()};
 }
@@ -86,7 +87,7 @@ protected:
         return fonts.at(0);
     }
     // The face of a system font file, registered as the host registers device fonts.
-    static Gc<Font> device_font(UpdateContext& ctx, const char* path, const std::string& name) {
+    static Gc<Font> device_font(UpdateContext& ctx, const std::string& path, const std::string& name) {
         pennon_library::Library library(ctx);
         pennon_library::DeviceFonts devices(library, ctx.ui);
         pennon_core::FontDefinition definition;
@@ -246,8 +247,15 @@ TEST_F(DebugFontWindow, GlyphInfoLooksUpEachTypedCharacter) {
 }
 
 TEST_F(DebugFontWindow, SaveFontOffersTheFontFileUnchangedUnderItsOwnExtension) {
+    // A web font of fontTools' making (Debian's python3-fonttools).
+    const std::string woff = (folder.path / "DejaVuSans.woff").string();
+    ASSERT_EQ(std::system(fmt::format("/usr/bin/python3 -c \"from fontTools.ttLib import TTFont; f = TTFont('{}'); "
+                                      "f.flavor = 'woff'; f.save('{}')\"",
+                                      kDejaVuSans, woff)
+                              .c_str()),
+              0);
     struct Case {
-        const char* path;
+        std::string path;
         std::string registered, suggested;
     };
     const Case cases[] = {
@@ -256,6 +264,7 @@ TEST_F(DebugFontWindow, SaveFontOffersTheFontFileUnchangedUnderItsOwnExtension) 
         // from the movie or host loses what a file name can't hold.
         {kNotoCjk, "Noto Sans CJK JP", "Noto Sans CJK JP.ttc"},
         {kNimbusSans, "Nimbus/Sans\x01\x7f", "NimbusSans.otf"},
+        {woff, "DejaVu Sans Web", "DejaVu Sans Web.woff"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
