@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/debug/identity_text.hpp"
 #include "core/debug_ui/font_window_parts.hpp"
 #include "core/debug_ui/gui_image.hpp"
 #include "core/debug_ui/gui_text.hpp"
@@ -16,11 +17,11 @@ namespace pennon_debug_ui {
 namespace {
 
 pennon_core::AtlasPageTexture atlas_page_texture(const pennon_render::BitmapAtlas& page, std::string_view atlas_name,
-                                                 std::size_t index) {
+                                                 std::size_t index, const pennon_font::Font& font) {
     pennon_render::Bitmap rgba = page.page();
     rgba.to_rgba();
     pennon_core::AtlasPageTexture made;
-    made.name = fmt::format("font-atlas-{}-page-{}", atlas_name, index);
+    made.name = fmt::format("font-atlas-{}-page-{}-{}", atlas_name, index, pennon_core::identity_text(&font));
     made.width = rgba.width;
     made.height = rgba.height;
     made.rgba = std::move(rgba.data);
@@ -30,7 +31,8 @@ pennon_core::AtlasPageTexture atlas_page_texture(const pennon_render::BitmapAtla
 
 }  // namespace
 
-void show_glyph_atlas(pennon_core::FontWindow& window, const pennon_font::FontAtlas& atlas, std::string_view name) {
+void show_glyph_atlas(pennon_core::FontWindow& window, const pennon_font::Font& font,
+                      const pennon_font::FontAtlas& atlas, std::string_view name) {
     label(fmt::format("Atlas: {}", static_cast<const void*>(&atlas)));
     const std::vector<std::shared_ptr<pennon_render::BitmapAtlas>> pages = atlas.pages;
     const bool refresh = ImGui::Button("Refresh");
@@ -50,7 +52,7 @@ void show_glyph_atlas(pennon_core::FontWindow& window, const pennon_font::FontAt
         if (!open) continue;
         auto it = window.atlas_textures.find(key);
         if (it == window.atlas_textures.end())
-            it = window.atlas_textures.emplace(key, atlas_page_texture(*pages[i], name, i)).first;
+            it = window.atlas_textures.emplace(key, atlas_page_texture(*pages[i], name, i, font)).first;
         const auto& texture = it->second;
         label(fmt::format("{}x{}", texture.width, texture.height));
         // One texture pixel per point.

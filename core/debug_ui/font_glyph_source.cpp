@@ -33,7 +33,7 @@ void show_glyph_source_memory(pennon_core::FontWindow& window, const pennon_font
     }
     // Fitted rasters of embedded glyphs go to the library's atlas.
     static constexpr std::string_view kAtlasName = "RGBA";
-    if (ImGui::CollapsingHeader("Glyph Atlas (RGBA)###atlas-RGBA")) show_glyph_atlas(window, atlas, kAtlasName);
+    if (ImGui::CollapsingHeader("Glyph Atlas (RGBA)###atlas-RGBA")) show_glyph_atlas(window, font, atlas, kAtlasName);
 }
 
 void show_glyph_source_font_face(const pennon_font::Font& font, std::vector<pennon_core::Message>& messages) {

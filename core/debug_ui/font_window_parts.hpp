@@ -19,7 +19,10 @@ void show_glyph_source(pennon_core::FontWindow& window, const pennon_font::Font&
 void show_glyph_source_memory(pennon_core::FontWindow& window, const pennon_font::Font& font,
                               const pennon_font::FontAtlas& atlas);
 void show_glyph_source_font_face(const pennon_font::Font& font, std::vector<pennon_core::Message>& messages);
-void show_glyph_atlas(pennon_core::FontWindow& window, const pennon_font::FontAtlas& atlas, std::string_view name);
+// Page textures are named for the atlas, the page and the font whose window
+// shows them: windows of two fonts keep their own copies of the shared atlas.
+void show_glyph_atlas(pennon_core::FontWindow& window, const pennon_font::Font& font,
+                      const pennon_font::FontAtlas& atlas, std::string_view name);
 
 // A two-column grid row: the label, then the value.
 void font_grid_row(std::string_view name, std::string_view value);

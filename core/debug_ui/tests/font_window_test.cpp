@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/debug/identity_text.hpp"
 #include "core/debug_ui/font_button.hpp"
 #include "core/debug_ui/font_handle.hpp"
 #include "core/debug_ui/font_window.hpp"
@@ -27,6 +28,7 @@ using pennon_font::Font;
 using pennon_gc::Gc;
 
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kDejaVuSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 constexpr const char* kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr const char* kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
@@ -49,6 +51,10 @@ const swfbuild::FontTagMade& embedded_font_tag() {
 
 swfbuild::Bytes font_movie() {
     const auto& font = embedded_font_tag();
+    swfbuild::FontTagSpec serif;
+    serif.name = "DejaVu Serif";
+    serif.chars = {U'A', U'o'};
+    const auto serif_tag = swfbuild::define_font_from_file(3, file_bytes(kDejaVuSerif), 0, serif);
     swfbuild::TextRecordSpec rec;
     rec.font_id = 1;
     rec.height = 24 * 20;
@@ -59,6 +65,7 @@ swfbuild::Bytes font_movie() {
     swfbuild::MovieBuilder mb(8);
     mb.stage(400, 100);
     mb.raw(75, font.body, true);
+    mb.raw(75, serif_tag.body, true);
     mb.raw(11, swfbuild::define_text(1, 2, {0, 8000, 0, 2000}, swfbuild::Matrix{}, {rec}), true);
     mb.raw(74, swfbuild::csm_text_settings(2, true, 0, 0.0f, 0.0f));
     swfbuild::Place p;
@@ -78,13 +85,19 @@ protected:
         return path;
     }
 
-    static Gc<Font> embedded_font(UpdateContext& ctx) {
+    static Gc<Font> embedded_font(UpdateContext& ctx, std::string_view name = "DejaVu Sans") {
         pennon_library::Library library(ctx);
         const auto movie = library.library_for_movie(root_clip(ctx).base().movie);
         EXPECT_TRUE(movie);
-        const auto fonts = (*movie)->fonts().all();
-        EXPECT_EQ(fonts.size(), 1u);
-        return fonts.at(0);
+        for (const auto& font : (*movie)->fonts().all())
+            if (font->descriptor.name == name) return font;
+        ADD_FAILURE() << name;
+        return {};
+    }
+    pennon_core::FontHandle make_handle_for(Gc<Font> font) {
+        pennon_core::FontHandle handle;
+        with_ctx([&](UpdateContext& ctx) { handle = make_font_handle(ctx, font); });
+        return handle;
     }
     // The face of a system font file, registered as the host registers device fonts.
     static Gc<Font> device_font(UpdateContext& ctx, const std::string& path, const std::string& name) {
@@ -100,7 +113,7 @@ protected:
 
     // Opens the font's window through a queued message, placed and sized so
     // every row is drawn; gives its name.
-    std::string open_font(Gc<Font> font) {
+    std::string open_font(Gc<Font> font, ImVec2 at = ImVec2(0, 0)) {
         std::string name;
         with_ctx([&](UpdateContext& ctx) {
             name = font_window_name(font.get());
@@ -108,8 +121,8 @@ protected:
         });
         frame();
         frame();
-        ImGui::SetWindowPos(name.c_str(), ImVec2(0, 0));
-        ImGui::SetWindowSize(name.c_str(), ImVec2(1200, 1000));
+        ImGui::SetWindowPos(name.c_str(), at);
+        ImGui::SetWindowSize(name.c_str(), ImVec2(at.x == 0 ? 1200 : 620, 1000));
         frame();
         return name;
     }
@@ -333,17 +346,22 @@ std::vector<std::uint8_t> page_rgba(const pennon_render::BitmapAtlas& page) {
 }
 
 TEST_F(DebugFontWindow, AtlasPagesAreCopiedOnceAndAgainAfterRefresh) {
-    Gc<Font> embedded;
+    Gc<Font> sans, serif;
     // The library's, kept for the player's life.
     pennon_font::FontAtlas* atlas = nullptr;
     with_ctx([&](UpdateContext& ctx) {
-        embedded = embedded_font(ctx);
-        pennon_library::Library library(ctx);
-        atlas = &library.font_atlas();
+        sans = embedded_font(ctx, "DejaVu Sans");
+        serif = embedded_font(ctx, "DejaVu Serif");
+        atlas = &pennon_library::Library(ctx).font_atlas();
     });
-    const auto name = open_font(embedded);
-    open_section(name, item_id(name, {"###glyph_source"}));
-    open_section(name, item_id(name, {"###atlas-RGBA"}));
+    // Two windows side by side, each with its own copy of the shared atlas.
+    const std::string names[] = {open_font(sans, ImVec2(0, 0)), open_font(serif, ImVec2(640, 0))};
+    const std::string texture_names[] = {"font-atlas-RGBA-page-0-" + pennon_core::identity_text(sans.get()),
+                                         "font-atlas-RGBA-page-0-" + pennon_core::identity_text(serif.get())};
+    for (const auto& name : names) {
+        open_section(name, item_id(name, {"###glyph_source"}));
+        open_section(name, item_id(name, {"###atlas-RGBA"}));
+    }
     frame();
     std::string text = logged_frame();
     EXPECT_NE(text.find(fmt::format("Atlas: {}", static_cast<const void*>(atlas))), std::string::npos) << text;
@@ -355,17 +373,19 @@ TEST_F(DebugFontWindow, AtlasPagesAreCopiedOnceAndAgainAfterRefresh) {
     ASSERT_EQ(atlas->pages.size(), 1u);
     const auto page = atlas->pages[0];
     const auto first = page_rgba(*page);
-    open_section(name, page_id(name, 0));
+    for (const auto& name : names) open_section(name, page_id(name, 0));
     text = logged_frame();
     EXPECT_NE(text.find("Page 0"), std::string::npos) << text;
     EXPECT_NE(text.find(fmt::format("{}x{}", page->page().width, page->page().height)), std::string::npos) << text;
-    const auto* texture = textures->find("font-atlas-RGBA-page-0");
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->width, page->page().width);
-    EXPECT_TRUE(texture->pixels == first);
-    EXPECT_EQ(texture->fills, 1u);
+    for (const auto& texture_name : texture_names) {
+        const auto* texture = textures->find(texture_name);
+        ASSERT_NE(texture, nullptr) << texture_name;
+        EXPECT_EQ(texture->width, page->page().width);
+        EXPECT_TRUE(texture->pixels == first);
+    }
 
-    // A raster placed later shows only after "Refresh", then in the same frame.
+    // A raster placed later shows only after "Refresh", then in the same
+    // frame, and only in the window whose button it was.
     pennon_render::Bitmap raster;
     raster.width = raster.height = 8;
     raster.format = pennon_render::BitmapFormat::Rgba;
@@ -376,14 +396,16 @@ TEST_F(DebugFontWindow, AtlasPagesAreCopiedOnceAndAgainAfterRefresh) {
     ASSERT_FALSE(second == first);
     frame();
     frame();
-    texture = textures->find("font-atlas-RGBA-page-0");
-    EXPECT_TRUE(texture->pixels == first);
-    EXPECT_EQ(texture->fills, 1u);
-    ASSERT_TRUE(click_left(name, item_id(name, {"Refresh"})));
-    texture = textures->find("font-atlas-RGBA-page-0");
-    EXPECT_TRUE(texture->pixels == second);
-    EXPECT_EQ(texture->fills, 2u);
-    EXPECT_TRUE(font_window().atlas_textures.at({"RGBA", 0}).rgba == second);
+    for (const auto& texture_name : texture_names) {
+        EXPECT_TRUE(textures->find(texture_name)->pixels == first);
+        EXPECT_EQ(textures->find(texture_name)->fills, 1u) << "copied once";
+    }
+    ASSERT_TRUE(click_left(names[0], item_id(names[0], {"Refresh"})));
+    EXPECT_TRUE(textures->find(texture_names[0])->pixels == second);
+    EXPECT_EQ(textures->find(texture_names[0])->fills, 2u);
+    EXPECT_TRUE(textures->find(texture_names[1])->pixels == first);
+    EXPECT_EQ(textures->find(texture_names[1])->fills, 1u);
+    EXPECT_TRUE(ui().fonts.at(make_handle_for(sans)).atlas_textures.at({"RGBA", 0}).rgba == second);
 }
 
 TEST(DebugFontButton, NamesTheStyle) {
