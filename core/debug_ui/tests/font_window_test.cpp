@@ -66,6 +66,7 @@ swfbuild::Bytes font_movie() {
     mb.stage(400, 100);
     mb.raw(75, font.body, true);
     mb.raw(75, serif_tag.body, true);
+    mb.raw(91, swfbuild::define_font_4(4, "Nimbus Sans CFF", false, false, file_bytes(kNimbusSans)), true);
     mb.raw(11, swfbuild::define_text(1, 2, {0, 8000, 0, 2000}, swfbuild::Matrix{}, {rec}), true);
     mb.raw(74, swfbuild::csm_text_settings(2, true, 0, 0.0f, 0.0f));
     swfbuild::Place p;
@@ -269,9 +270,11 @@ TEST_F(DebugFontWindow, SaveFontOffersTheFontFileUnchangedUnderItsOwnExtension) 
               0);
     struct Case {
         std::string path;
+        // Empty: the movie's DefineFont4 around the file.
         std::string registered, suggested;
     };
     const Case cases[] = {
+        {kNimbusSans, "", "Nimbus Sans CFF.otf"},
         {kDejaVuSans, "DejaVu Sans", "DejaVu Sans.ttf"},
         // A collection is saved whole, an OpenType-CFF file as such; a name
         // from the movie or host loses what a file name can't hold.
@@ -282,7 +285,12 @@ TEST_F(DebugFontWindow, SaveFontOffersTheFontFileUnchangedUnderItsOwnExtension) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         Gc<Font> font;
-        with_ctx([&](UpdateContext& ctx) { font = device_font(ctx, c.path, c.registered); });
+        with_ctx([&](UpdateContext& ctx) {
+            font =
+                c.registered.empty() ? embedded_font(ctx, "Nimbus Sans CFF") : device_font(ctx, c.path, c.registered);
+        });
+        EXPECT_EQ(font->type,
+                  c.registered.empty() ? pennon_font::FontType::EmbeddedCFF : pennon_font::FontType::Device);
         const auto name = open_font(font);
         open_section(name, item_id(name, {"###glyph_source"}));
         frame();
