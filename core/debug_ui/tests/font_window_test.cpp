@@ -338,12 +338,18 @@ TEST_F(DebugFontWindow, AFontButtonOpensItsFontsWindowOnce) {
     ASSERT_NE(open, nullptr);
     // Asked twice: one window, keyed by the font.
     ui().queue_message(pushed[0]);
-    ui().queue_message(std::move(pushed[0]));
+    ui().queue_message(pushed[0]);
     frame();
     ASSERT_EQ(ui().fonts.size(), 1u);
     EXPECT_EQ(ui().fonts.begin()->first.identity(), device.get());
     frame();
     EXPECT_NE(drawn_window(font_window_name(device.get())), nullptr);
+    // Asked again later: the window starts over.
+    font_window().glyph_info_input = "typed";
+    ui().queue_message(std::move(pushed[0]));
+    frame();
+    ASSERT_EQ(ui().fonts.size(), 1u);
+    EXPECT_EQ(font_window().glyph_info_input, "");
 }
 
 // The page's pixels as the window should show them.
