@@ -14,6 +14,9 @@ struct DisplayObjectBase;
 namespace pennon_common::tag_utils {
 class SwfMovieData;
 }
+namespace pennon_font {
+class Font;
+}
 
 namespace pennon_core {
 
@@ -45,5 +48,6 @@ private:
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
 // Movies are held by their data, the object a SwfMovie refers to.
 using MovieHandle = DebugHandle<pennon_common::tag_utils::SwfMovieData>;
+using FontHandle = DebugHandle<pennon_font::Font>;
 
 }  // namespace pennon_core

@@ -23,6 +23,9 @@ struct OpenDisplayObjectWindow {
 struct OpenMovieWindow {
     MovieHandle movie;
 };
+struct OpenFontWindow {
+    FontHandle font;
+};
 struct OpenStageWindow {};
 struct OpenRootMovieClipWindow {};
 struct OpenRootMovieWindow {};
@@ -35,9 +38,9 @@ struct SaveToFile {
 }  // namespace debug_message
 
 using Message =
-    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenMovieWindow, debug_message::OpenStageWindow,
-                 debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
-                 debug_message::ShowMovieList, debug_message::ShowDomainList, debug_message::SearchDisplayObjects,
-                 debug_message::SaveToFile>;
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenMovieWindow, debug_message::OpenFontWindow,
+                 debug_message::OpenStageWindow, debug_message::OpenRootMovieWindow, debug_message::ShowMovieList,
+                 debug_message::ShowDomainList, debug_message::SaveToFile, debug_message::SearchDisplayObjects,
+                 debug_message::OpenRootMovieClipWindow>;
 
 }  // namespace pennon_core

@@ -11,6 +11,7 @@
 #include "core/debug/debug_message.hpp"
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
+#include "core/debug/font_window_state.hpp"
 #include "core/debug/movie_window_state.hpp"
 
 namespace pennon_core {
@@ -30,6 +31,7 @@ public:
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
     std::unordered_map<MovieHandle, MovieWindow, MovieHandle::Hash> movies;
+    std::unordered_map<FontHandle, FontWindow, FontHandle::Hash> fonts;
 };
 
 }  // namespace pennon_core

@@ -1,6 +1,7 @@
 #include "core/debug_ui/apply_message.hpp"
 
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/font_windows.hpp"
 #include "core/debug_ui/movie_button.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/kinds.hpp"
@@ -39,6 +40,8 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         open_display_window(ui, std::move(open->object), Panel::Position);
     } else if (auto* movie = std::get_if<m::OpenMovieWindow>(&message)) {
         open_movie_window(ui, std::move(movie->movie));
+    } else if (auto* open_font = std::get_if<m::OpenFontWindow>(&message)) {
+        open_font_window(ui, std::move(open_font->font));
     } else if (std::holds_alternative<m::OpenStageWindow>(message)) {
         if (const auto stage = pennon_display::stage_of(ctx))
             open_display_window(ui, make_display_handle(ctx, *stage), Panel::Position);
