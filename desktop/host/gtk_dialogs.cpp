@@ -1,9 +1,6 @@
-#include "desktop/host/file_dialogs.hpp"
+#include "desktop/host/gtk_dialogs.hpp"
 
 #include "base/log.hpp"
-
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -29,43 +26,50 @@ const char* kind_name(DialogRequest::Kind kind) {
 }
 
 struct Job {
+    const GtkLibrary* gtk;
     DialogRequest request;
     pennon::Sender<DialogAnswer> answer;
 };
 
+// GTK's cast macros call into the library: these casts are plain, as every
+// object here is known to be the dialog.
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* job = static_cast<Job*>(data);
+    const GtkLibrary& gtk = *job->gtk;
     DialogAnswer answer;
     if (response == GTK_RESPONSE_ACCEPT) {
         std::vector<std::filesystem::path> paths;
-        GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
+        GSList* files = gtk.gtk_file_chooser_get_filenames(reinterpret_cast<GtkFileChooser*>(dialog));
         for (GSList* f = files; f != nullptr; f = f->next) {
             paths.emplace_back(static_cast<char*>(f->data));
-            g_free(f->data);
+            gtk.g_free(f->data);
         }
-        g_slist_free(files);
+        gtk.g_slist_free(files);
         answer = std::move(paths);
     }
-    gtk_widget_destroy(GTK_WIDGET(dialog));
+    gtk.gtk_widget_destroy(reinterpret_cast<GtkWidget*>(dialog));
     std::move(job->answer).send(std::move(answer));
     delete job;
 }
 
 // The dialog stays above the player's window: that window is not GTK's, so
 // it is reached by its X11 id.
-void attach_to_parent(GtkWidget* dialog, std::uint64_t xid) {
-    GdkDisplay* display = gtk_widget_get_display(dialog);
-    if (!GDK_IS_X11_DISPLAY(display)) return;
-    GdkWindow* parent = gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xid));
+void attach_to_parent(const GtkLibrary& gtk, GtkWidget* dialog, std::uint64_t xid) {
+    GdkDisplay* display = gtk.gtk_widget_get_display(dialog);
+    if (display == nullptr ||
+        !gtk.g_type_check_instance_is_a(reinterpret_cast<GTypeInstance*>(display), gtk.gdk_x11_display_get_type()))
+        return;
+    GdkWindow* parent = gtk.gdk_x11_window_foreign_new_for_display(display, static_cast<Window>(xid));
     if (parent == nullptr) return;  // the window is gone
-    gtk_widget_realize(dialog);
-    gdk_window_set_transient_for(gtk_widget_get_window(dialog), parent);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
-    g_object_set_data_full(G_OBJECT(dialog), "pennon-parent", parent, g_object_unref);
+    gtk.gtk_widget_realize(dialog);
+    gtk.gdk_window_set_transient_for(gtk.gtk_widget_get_window(dialog), parent);
+    gtk.gtk_window_set_position(reinterpret_cast<GtkWindow*>(dialog), GTK_WIN_POS_CENTER_ON_PARENT);
+    gtk.g_object_set_data_full(reinterpret_cast<GObject*>(dialog), "pennon-parent", parent, gtk.g_object_unref);
 }
 
 gboolean show_job(gpointer data) {
     auto* job = static_cast<Job*>(data);
+    const GtkLibrary& gtk = *job->gtk;
     const DialogRequest& request = job->request;
     const bool save = request.kind == DialogRequest::Kind::Save;
     const bool folder = request.kind == DialogRequest::Kind::Folder;
@@ -73,26 +77,26 @@ gboolean show_job(gpointer data) {
     const GtkFileChooserAction action = save     ? GTK_FILE_CHOOSER_ACTION_SAVE
                                         : folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                  : GTK_FILE_CHOOSER_ACTION_OPEN;
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(title, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    GtkWidget* dialog = gtk.gtk_file_chooser_dialog_new(title, nullptr, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                                        save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    auto* chooser = reinterpret_cast<GtkFileChooser*>(dialog);
     if (request.start_folder && !request.start_folder->empty())
-        gtk_file_chooser_set_current_folder(chooser, request.start_folder->c_str());
-    gtk_file_chooser_set_select_multiple(chooser, request.kind == DialogRequest::Kind::OpenMultiple);
+        gtk.gtk_file_chooser_set_current_folder(chooser, request.start_folder->c_str());
+    gtk.gtk_file_chooser_set_select_multiple(chooser, request.kind == DialogRequest::Kind::OpenMultiple);
     if (save) {
-        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        if (!request.file_name.empty()) gtk_file_chooser_set_current_name(chooser, request.file_name.c_str());
+        gtk.gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!request.file_name.empty()) gtk.gtk_file_chooser_set_current_name(chooser, request.file_name.c_str());
     }
     for (const auto& f : request.filters) {
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, f.description.c_str());
+        GtkFileFilter* filter = gtk.gtk_file_filter_new();
+        gtk.gtk_file_filter_set_name(filter, f.description.c_str());
         for (const auto& ext : f.extensions)
-            gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
-        gtk_file_chooser_add_filter(chooser, filter);
+            gtk.gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
+        gtk.gtk_file_chooser_add_filter(chooser, filter);
     }
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), job);
-    if (request.parent_x11) attach_to_parent(dialog, *request.parent_x11);
-    gtk_widget_show(dialog);
+    gtk.g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), job, nullptr, GConnectFlags{});
+    if (request.parent_x11) attach_to_parent(gtk, dialog, *request.parent_x11);
+    gtk.gtk_widget_show(dialog);
     std::function<void(void*)> hook;
     {
         std::lock_guard lock(hook_mutex);
@@ -104,6 +108,8 @@ gboolean show_job(gpointer data) {
 
 class GtkDialogs final : public DialogShower {
 public:
+    explicit GtkDialogs(std::function<std::expected<GtkLibrary, std::string>()> load) : load_(std::move(load)) {}
+
     void show(DialogRequest request, pennon::Sender<DialogAnswer> answer) override {
         // Started with the first dialog: a movie that never asks for a file
         // never connects GTK to the display.
@@ -117,7 +123,7 @@ public:
             std::move(answer).send(std::nullopt);
             return;
         }
-        g_idle_add(show_job, new Job{std::move(request), std::move(answer)});
+        gtk_.g_idle_add(show_job, new Job{&gtk_, std::move(request), std::move(answer)});
     }
 
     // At exit the GTK thread ends before the rest of the process is torn
@@ -125,27 +131,35 @@ public:
     ~GtkDialogs() override {
         if (!thread_.joinable()) return;
         if (available_)
-            g_idle_add(
-                [](gpointer) -> gboolean {
-                    gtk_main_quit();
+            gtk_.g_idle_add(
+                [](gpointer gtk) -> gboolean {
+                    static_cast<const GtkLibrary*>(gtk)->gtk_main_quit();
                     return G_SOURCE_REMOVE;
                 },
-                nullptr);
+                &gtk_);
         thread_.join();
     }
 
 private:
     void run() {
-        bool ok = gtk_init_check(nullptr, nullptr);
+        bool ok = false;
+        if (auto loaded = load_()) {
+            gtk_ = *loaded;
+            ok = gtk_.gtk_init_check(nullptr, nullptr);
+        } else {
+            PENNON_WARN(target, "Couldn't load GTK: {}", loaded.error());
+        }
         {
             std::lock_guard lock(mutex_);
             available_ = ok;
             started_ = true;
         }
         ready_.notify_all();
-        if (ok) gtk_main();
+        if (ok) gtk_.gtk_main();
     }
 
+    std::function<std::expected<GtkLibrary, std::string>()> load_;
+    GtkLibrary gtk_;  // set on the GTK thread before `started_`
     std::once_flag start_;
     std::thread thread_;
     std::mutex mutex_;
@@ -156,9 +170,13 @@ private:
 
 }  // namespace
 
+std::shared_ptr<DialogShower> make_gtk_dialogs(std::function<std::expected<GtkLibrary, std::string>()> load) {
+    return std::make_shared<GtkDialogs>(std::move(load));
+}
+
 std::shared_ptr<DialogShower> gtk_dialogs() {
     // One GTK thread for the process: GTK can't be started twice.
-    static const std::shared_ptr<DialogShower> dialogs = std::make_shared<GtkDialogs>();
+    static const std::shared_ptr<DialogShower> dialogs = make_gtk_dialogs([] { return gtk_library(); });
     return dialogs;
 }
 

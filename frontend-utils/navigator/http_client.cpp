@@ -1,6 +1,5 @@
 #include "frontend-utils/navigator/http_client.hpp"
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <unordered_map>
 
 #include "base/panic.hpp"
+#include "frontend-utils/curl/curl_library.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
 
@@ -35,6 +35,12 @@ constexpr std::size_t pause_at = std::size_t{4} << 20;
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
+
+namespace {
+// Every call below runs once libcurl was found: a transfer starts, and the
+// cookie share is made, only then.
+const pennon_curl::CurlLibrary& navigator_curl() { return pennon_curl::loaded_curl(); }
+}  // namespace
 
 struct TransferState {
     // Shared with the reader, under `m`.
@@ -84,7 +90,7 @@ struct TransferState {
     char errbuf[CURL_ERROR_SIZE] = {};
 
     ~TransferState() {
-        if (list) curl_slist_free_all(list);
+        if (list) navigator_curl().curl_slist_free_all(list);
     }
     void wake_locked(std::unique_lock<std::mutex>& lock) {
         pennon::Waker w = waker;
@@ -139,7 +145,7 @@ bool is_connect_code(CURLcode c) {
 
 std::string curl_cause(CURLcode code, const char* errbuf) {
     if (errbuf[0] != '\0') return errbuf;
-    return curl_easy_strerror(code);
+    return navigator_curl().curl_easy_strerror(code);
 }
 
 // "HTTP/1.1 200 OK" -> (200, "HTTP/1.1"); "HTTP/2 200" -> (200, "HTTP/2.0").
@@ -193,19 +199,18 @@ public:
     }
     void resume(std::shared_ptr<TransferState> s) {
         boost::asio::post(strand_, [this, s = std::move(s)] {
-            if (s->easy) curl_easy_pause(s->easy, CURLPAUSE_CONT);
+            if (s->easy) navigator_curl().curl_easy_pause(s->easy, CURLPAUSE_CONT);
             check_done();
         });
     }
 
 private:
     Driver() : strand_(boost::asio::make_strand(runtime())), timer_(runtime()) {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        multi_ = curl_multi_init();
-        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
-        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
-        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+        multi_ = navigator_curl().curl_multi_init();
+        navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &Driver::on_socket);
+        navigator_curl().curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &Driver::on_timer);
+        navigator_curl().curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
     }
 
     // ---- transfers ----
@@ -215,7 +220,7 @@ private:
             std::lock_guard lock(s->m);
             if (s->dropped) return;
         }
-        s->easy = curl_easy_init();
+        s->easy = navigator_curl().curl_easy_init();
         if (!s->easy) {
             fail_before_answer(*s, HttpError{HttpError::Kind::Request, request_text(*s), {"out of memory"}});
             return;
@@ -223,7 +228,7 @@ private:
         s->href = s->request.url.href();
         configure(*s);
         live_.emplace(s->easy, s);
-        curl_multi_add_handle(multi_, s->easy);
+        navigator_curl().curl_multi_add_handle(multi_, s->easy);
     }
 
     static std::string request_text(const TransferState& s) {
@@ -233,51 +238,51 @@ private:
     void configure(TransferState& s) {
         CURL* e = s.easy;
         const ClientSettings& c = s.settings;
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
-        curl_easy_setopt(e, CURLOPT_URL, s.href.c_str());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errbuf);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Driver::on_write);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &s);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_URL, s.href.c_str());
+        navigator_curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, s.errbuf);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Driver::on_write);
         // Large reads: each one costs a turn of the runtime's event loop.
-        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long{receive_buffer});
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Driver::on_header);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
-        curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Driver::on_open_socket);
-        curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
-        curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Driver::on_close_socket);
-        curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long{receive_buffer});
+        navigator_curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &s);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Driver::on_header);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &s);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &Driver::on_open_socket);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Driver::on_close_socket);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
         // Redirects are followed here, not by libcurl (the device id must not
         // leave the maker's domains); libcurl may not speak anything but HTTP.
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(max_redirects));
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_USERAGENT, c.user_agent.c_str());
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 20000L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
-        curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 30L);
-        curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, 15L);
-        curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, 15L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(max_redirects));
+        navigator_curl().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        navigator_curl().curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        navigator_curl().curl_easy_setopt(e, CURLOPT_USERAGENT, c.user_agent.c_str());
+        navigator_curl().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 20000L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, 60L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_MAXAGE_CONN, 30L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_TCP_KEEPIDLE, 15L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_TCP_KEEPINTVL, 15L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+        navigator_curl().curl_easy_setopt(e, CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
         if (c.extra_ca_file) {
-            curl_easy_setopt(e, CURLOPT_CAINFO, c.extra_ca_file->c_str());
-            curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, c.extra_ca_file->c_str());
+            navigator_curl().curl_easy_setopt(e, CURLOPT_CAINFO, c.extra_ca_file->c_str());
+            navigator_curl().curl_easy_setopt(e, CURLOPT_PROXY_CAINFO, c.extra_ca_file->c_str());
         }
         if (s.jar) {
-            curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(s.jar->share()));
-            curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+            navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(s.jar->share()));
+            navigator_curl().curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
         }
-        if (c.proxy) curl_easy_setopt(e, CURLOPT_PROXY, c.proxy->c_str());
-        curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+        if (c.proxy) navigator_curl().curl_easy_setopt(e, CURLOPT_PROXY, c.proxy->c_str());
+        navigator_curl().curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         if (c.fresh_connections) {
-            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+            navigator_curl().curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
+            navigator_curl().curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
         }
         set_method_and_headers(s);
     }
@@ -285,33 +290,35 @@ private:
     void set_method_and_headers(TransferState& s) {
         CURL* e = s.easy;
         if (s.request.post) {
-            curl_easy_setopt(e, CURLOPT_POST, 1L);
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(s.request.body.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS,
-                             s.request.body.empty() ? "" : reinterpret_cast<const char*>(s.request.body.data()));
+            navigator_curl().curl_easy_setopt(e, CURLOPT_POST, 1L);
+            navigator_curl().curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                                              static_cast<curl_off_t>(s.request.body.size()));
+            navigator_curl().curl_easy_setopt(
+                e, CURLOPT_POSTFIELDS,
+                s.request.body.empty() ? "" : reinterpret_cast<const char*>(s.request.body.data()));
         } else {
-            curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+            navigator_curl().curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
         }
-        if (s.list) curl_slist_free_all(std::exchange(s.list, nullptr));
+        if (s.list) navigator_curl().curl_slist_free_all(std::exchange(s.list, nullptr));
         auto add = [&](std::string_view name, std::string_view value) {
             // "Name;" sends an empty value ("Name:" would remove the header).
             std::string line = value.empty() ? fmt::format("{};", name) : fmt::format("{}: {}", name, value);
-            s.list = curl_slist_append(s.list, line.c_str());
+            s.list = navigator_curl().curl_slist_append(s.list, line.c_str());
         };
         if (s.settings.referer) add("Referer", *s.settings.referer);
         for (const auto& [name, value] : s.request.headers) {
             if (s.drop_device_id && iequals(name, "X-Device-ID")) continue;
             add(name, value);
         }
-        s.list = curl_slist_append(s.list, "Expect:");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.list);
+        s.list = navigator_curl().curl_slist_append(s.list, "Expect:");
+        navigator_curl().curl_easy_setopt(e, CURLOPT_HTTPHEADER, s.list);
     }
 
     void end_handle(TransferState& s) {
-        curl_multi_remove_handle(multi_, s.easy);
+        navigator_curl().curl_multi_remove_handle(multi_, s.easy);
         CURL* e = std::exchange(s.easy, nullptr);
         auto keep = live_.extract(e);  // the state lives until this call returns
-        curl_easy_cleanup(e);
+        navigator_curl().curl_easy_cleanup(e);
     }
 
     void fail_before_answer(TransferState& s, HttpError error) {
@@ -385,15 +392,15 @@ private:
         s.block.clear();
         s.status_line.clear();
         s.errbuf[0] = '\0';
-        curl_multi_remove_handle(multi_, s.easy);
-        curl_easy_setopt(s.easy, CURLOPT_URL, s.href.c_str());
+        navigator_curl().curl_multi_remove_handle(multi_, s.easy);
+        navigator_curl().curl_easy_setopt(s.easy, CURLOPT_URL, s.href.c_str());
         set_method_and_headers(s);
-        curl_multi_add_handle(multi_, s.easy);
+        navigator_curl().curl_multi_add_handle(multi_, s.easy);
     }
 
     void check_done() {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* msg = navigator_curl().curl_multi_info_read(multi_, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             auto it = live_.find(msg->easy_handle);
             if (it == live_.end()) continue;
@@ -556,7 +563,8 @@ private:
                 (read ? sock->reading : sock->writing) = false;
                 if (ec || sock->closed) return;
                 int running = 0;
-                curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT, &running);
+                navigator_curl().curl_multi_socket_action(multi_, sock->fd, read ? CURL_CSELECT_IN : CURL_CSELECT_OUT,
+                                                          &running);
                 check_done();
                 arm(sock, read);
             }));
@@ -570,7 +578,7 @@ private:
         d.timer_.async_wait(boost::asio::bind_executor(d.strand_, [&d](const boost::system::error_code& ec) {
             if (ec) return;
             int running = 0;
-            curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
+            navigator_curl().curl_multi_socket_action(d.multi_, CURL_SOCKET_TIMEOUT, 0, &running);
             d.check_done();
         }));
         return 0;
@@ -621,6 +629,8 @@ pennon::Future<Answer> await_answer(std::shared_ptr<TransferState> state) {
     guard.s.reset();
     co_return HttpResponse(std::move(state));
 }
+
+pennon::Future<Answer> refuse_without_curl(HttpError error) { co_return std::unexpected(std::move(error)); }
 
 }  // namespace
 
@@ -793,6 +803,10 @@ std::expected<std::shared_ptr<HttpClient>, std::string> HttpClient::build(Client
 }
 
 pennon::Future<Answer> HttpClient::execute(HttpRequest request) const {
+    if (const auto& lib = pennon_curl::curl_library(); !lib)
+        return refuse_without_curl(HttpError{HttpError::Kind::Request,
+                                             fmt::format("error sending request for url ({})", request.url.href()),
+                                             {fmt::format("libcurl couldn't be loaded: {}", lib.error())}});
     auto state = std::make_shared<TransferState>();
     state->request = std::move(request);
     state->settings = settings_;
@@ -822,18 +836,27 @@ std::string lower_ascii(std::string_view s) {
 }
 }  // namespace
 
-CookieJar::CookieJar() : locks_(std::make_unique<Locks>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    CURLSH* sh = curl_share_init();
-    if (!sh) pennon::panic("Couldn't create the cookie jar");
-    curl_share_setopt(sh, CURLSHOPT_LOCKFUNC, &cookie_lock);
-    curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, &cookie_unlock);
-    curl_share_setopt(sh, CURLSHOPT_USERDATA, &locks_->m);
-    curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    share_ = sh;
+CookieJar::CookieJar() : locks_(std::make_unique<Locks>()) {}
+
+CookieJar::~CookieJar() {
+    if (share_ != nullptr) navigator_curl().curl_share_cleanup(static_cast<CURLSH*>(share_));
 }
 
-CookieJar::~CookieJar() { curl_share_cleanup(static_cast<CURLSH*>(share_)); }
+void* CookieJar::share() const {
+    // Made by the first use, so that a navigator that never goes online
+    // never opens libcurl.
+    std::call_once(made_, [this] {
+        if (!pennon_curl::curl_library()) return;
+        CURLSH* sh = navigator_curl().curl_share_init();
+        if (!sh) pennon::panic("Couldn't create the cookie jar");
+        navigator_curl().curl_share_setopt(sh, CURLSHOPT_LOCKFUNC, &cookie_lock);
+        navigator_curl().curl_share_setopt(sh, CURLSHOPT_UNLOCKFUNC, &cookie_unlock);
+        navigator_curl().curl_share_setopt(sh, CURLSHOPT_USERDATA, &locks_->m);
+        navigator_curl().curl_share_setopt(sh, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+        share_ = sh;
+    });
+    return share_;
+}
 
 bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& from) {
     if (!from.host() || from.host()->empty()) return false;
@@ -885,24 +908,28 @@ bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& fr
     }
     const std::string line = fmt::format("{}{}\t{}\t{}\t{}\t{}\t{}\t{}", http_only ? "#HttpOnly_" : "", domain,
                                          tail ? "TRUE" : "FALSE", path, secure ? "TRUE" : "FALSE", expires, name, val);
-    CURL* e = curl_easy_init();
+    auto* sh = static_cast<CURLSH*>(share());
+    if (!sh) return false;
+    CURL* e = navigator_curl().curl_easy_init();
     if (!e) return false;
-    curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
-    const bool ok = curl_easy_setopt(e, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
-    curl_easy_cleanup(e);
+    navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, sh);
+    const bool ok = navigator_curl().curl_easy_setopt(e, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
+    navigator_curl().curl_easy_cleanup(e);
     return ok;
 }
 
 std::vector<std::string> CookieJar::lines() {
     std::vector<std::string> out;
-    CURL* e = curl_easy_init();
+    auto* sh = static_cast<CURLSH*>(share());
+    if (!sh) return out;
+    CURL* e = navigator_curl().curl_easy_init();
     if (!e) return out;
-    curl_easy_setopt(e, CURLOPT_SHARE, static_cast<CURLSH*>(share_));
+    navigator_curl().curl_easy_setopt(e, CURLOPT_SHARE, sh);
     curl_slist* list = nullptr;
-    if (curl_easy_getinfo(e, CURLINFO_COOKIELIST, &list) == CURLE_OK)
+    if (navigator_curl().curl_easy_getinfo(e, CURLINFO_COOKIELIST, &list) == CURLE_OK)
         for (curl_slist* l = list; l; l = l->next) out.emplace_back(l->data);
-    curl_slist_free_all(list);
-    curl_easy_cleanup(e);
+    navigator_curl().curl_slist_free_all(list);
+    navigator_curl().curl_easy_cleanup(e);
     return out;
 }
 

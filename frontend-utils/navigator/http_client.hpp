@@ -1,6 +1,6 @@
 #pragma once
 // The navigator's HTTP client: libcurl's multi interface on the runtime, one
-// multi handle for the process. A client is a set of easy-handle settings;
+// multi handle for the process; libcurl is opened by the first request. A client is a set of easy-handle settings;
 // the fresh-connection client forbids reusing connections, so each of its
 // requests opens a new one. The cookie jar is one share handle both clients
 // of a navigator use.
@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -54,11 +55,13 @@ public:
     bool add_set_cookie(std::string_view value, const pennon_url::Url& from);
     // The cookies in Netscape form, for tests.
     std::vector<std::string> lines();
-    void* share() const { return share_; }
+    // libcurl's share handle, made by the first call; null without libcurl.
+    void* share() const;
 
 private:
     struct Locks;
-    void* share_ = nullptr;
+    mutable std::once_flag made_;
+    mutable void* share_ = nullptr;
     std::unique_ptr<Locks> locks_;
 };
 

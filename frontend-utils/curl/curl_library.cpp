@@ -1,0 +1,46 @@
+#include "frontend-utils/curl/curl_library.hpp"
+
+#include <dlfcn.h>
+
+#include <fmt/format.h>
+
+#include "base/panic.hpp"
+
+namespace pennon_curl {
+
+std::expected<CurlLibrary, std::string> load_curl_library(const char* file) {
+    void* handle = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = ::dlerror();
+        return std::unexpected(why != nullptr ? std::string(why) : fmt::format("{}: not loaded", file));
+    }
+    CurlLibrary curl;
+    const char* missing = nullptr;
+    auto resolve = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(::dlsym(handle, name));
+        if (slot == nullptr && missing == nullptr) missing = name;
+    };
+#define PENNON_CURL_RESOLVE(name) resolve(curl.name, #name);
+    PENNON_CURL_FUNCTIONS(PENNON_CURL_RESOLVE)
+#undef PENNON_CURL_RESOLVE
+    if (missing != nullptr) {
+        ::dlclose(handle);
+        return std::unexpected(fmt::format("{}: no function {}", file, missing));
+    }
+    if (const CURLcode started = curl.curl_global_init(CURL_GLOBAL_DEFAULT); started != CURLE_OK)
+        return std::unexpected(fmt::format("{}: {}", file, curl.curl_easy_strerror(started)));
+    return curl;
+}
+
+const std::expected<CurlLibrary, std::string>& curl_library() {
+    static const std::expected<CurlLibrary, std::string> curl = load_curl_library("libcurl.so.4");
+    return curl;
+}
+
+const CurlLibrary& loaded_curl() {
+    const auto& curl = curl_library();
+    if (!curl) pennon::panic("libcurl used without being loaded");
+    return *curl;
+}
+
+}  // namespace pennon_curl
