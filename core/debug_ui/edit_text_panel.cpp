@@ -9,8 +9,10 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/debug_ui/edit_text_views.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
+#include "core/debug_ui/text_format_hover.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/layout_fonts.hpp"
 #include "core/library/library.hpp"
@@ -136,10 +138,13 @@ void html_section(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateC
 }  // namespace
 
 void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
-                    pennon_core::UpdateContext& ctx) {
+                    pennon_core::UpdateContext& ctx, Messages& messages) {
     auto* field = pennon_timeline::edit_text_of(object);
     if (!field) return;
     if (ImGui::BeginTable("##edit_text", 2, ImGuiTableFlags_SizingFixedFit)) {
+        field_row("Is FTE");
+        // This system's text fields are never made for FTE text lines.
+        label("No");
         field_row("Border");
         if (flag_row(*field, "##border", EditTextFlag::BORDER, false)) pennon_display::invalidate_cached_bitmap(object);
         ImGui::SameLine();
@@ -207,6 +212,8 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         restrict_row(*field);
         field_row("Selection");
         selection_row(*field);
+        field_row("Default Text Format");
+        show_text_format_hover(field->spans().default_format());
         const auto measured = [&] {
             ShownFieldFonts fonts(ctx, object);
             return field->measure_text(fonts.layout);
@@ -219,6 +226,8 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         if (ImGui::Button("Relayout")) relayout(ctx, object, *field);
         ImGui::EndTable();
     }
+    show_edit_text_spans(*field);
+    if (ImGui::CollapsingHeader("Layout")) show_edit_text_layout(*field, ctx, messages);
     html_section(window, ctx, object, *field);
 }
 
