@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/debug_ui/color_edit.hpp"
 #include "core/debug_ui/edit_text_views.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
@@ -62,17 +63,6 @@ bool flag_row(EditTextData& field, const char* id, std::uint16_t bit, bool inver
     const bool set = shown != inverted;
     field.set_flags(set ? static_cast<std::uint16_t>(field.flags() | bit)
                         : static_cast<std::uint16_t>(field.flags() & ~bit));
-    return true;
-}
-
-// A straight-alpha colour edited in place; true when the user changed it.
-bool color_edit_button(const char* id, swf::Color& color) {
-    float rgb[3] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f};
-    if (!ImGui::ColorEdit3(id, rgb, ImGuiColorEditFlags_NoInputs)) return false;
-    const auto byte = [](float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const swf::Color picked{byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), color.a};
-    if (picked == color) return false;
-    color = picked;
     return true;
 }
 
