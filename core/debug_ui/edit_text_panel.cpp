@@ -83,6 +83,23 @@ void restrict_row(EditTextData& field) {
     }
 }
 
+void layout_debug_row(EditTextData& field) {
+    using pennon_text::LayoutDebugBox;
+    const std::pair<const char*, std::uint8_t> boxes[] = {{"Text##layout_debug", LayoutDebugBox::TEXT},
+                                                          {"Line##layout_debug", LayoutDebugBox::LINE},
+                                                          {"Box##layout_debug", LayoutDebugBox::BOX},
+                                                          {"Character##layout_debug", LayoutDebugBox::CHARACTER}};
+    bool first = true;
+    for (const auto& [id, bit] : boxes) {
+        if (!first) ImGui::SameLine();
+        first = false;
+        bool on = (field.layout_debug_boxes & bit) != 0;
+        if (ImGui::Checkbox(id, &on))
+            field.layout_debug_boxes =
+                static_cast<std::uint8_t>(on ? field.layout_debug_boxes | bit : field.layout_debug_boxes & ~bit);
+    }
+}
+
 void selection_row(const EditTextData& field) {
     const auto& selection = field.selection();
     if (!selection) {
@@ -208,6 +225,8 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
             ShownFieldFonts fonts(ctx, object);
             return field->measure_text(fonts.layout);
         }();
+        field_row("Layout Debug Boxes");
+        layout_debug_row(*field);
         field_row("Text Width");
         label(fmt::format("{}", measured.first / 20.0));
         field_row("Text Height");

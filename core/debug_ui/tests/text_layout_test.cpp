@@ -116,5 +116,40 @@ TEST_F(DebugTextLayout, TheViewDrawsWithEverySectionOpen) {
     EXPECT_NE(drawn_window(name), nullptr);
 }
 
+// Pixels of the picture mostly of one primary colour: 0 red, 1 green, 2 blue.
+std::size_t pixels_of_primary(const std::vector<std::uint8_t>& rgba, int channel) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+        bool hit = rgba[i + channel] > 200;
+        for (int c = 0; c < 3; ++c)
+            if (c != channel && rgba[i + c] > 80) hit = false;
+        n += hit;
+    }
+    return n;
+}
+
+TEST_F(DebugTextLayout, LayoutDebugBoxesOutlineTheLayoutInTheNextPicture) {
+    DisplayObject mixed;
+    with_ctx([&](UpdateContext& ctx) { mixed = named(ctx, "mixed"); });
+    auto& data = field("mixed");
+    const auto name = open_window_on(mixed, pennon_core::Panel::KindSpecific);
+    const auto plain = headless->render();
+    EXPECT_EQ(pixels_of_primary(plain, 0), 0u);
+    EXPECT_EQ(pixels_of_primary(plain, 2), 0u);
+
+    ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Box##layout_debug"})));
+    EXPECT_EQ(data.layout_debug_boxes, pennon_text::LayoutDebugBox::BOX);
+    const auto boxes = headless->render();
+    EXPECT_GT(pixels_of_primary(boxes, 2), 20u);
+    EXPECT_EQ(pixels_of_primary(boxes, 0), 0u);
+
+    ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Text##layout_debug"})));
+    ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Box##layout_debug"})));
+    EXPECT_EQ(data.layout_debug_boxes, pennon_text::LayoutDebugBox::TEXT);
+    const auto text = headless->render();
+    EXPECT_GT(pixels_of_primary(text, 0), 20u);
+    EXPECT_EQ(pixels_of_primary(text, 2), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_debug_ui
