@@ -11,6 +11,9 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_core::avm1 {
+struct ObjectData;
+}
 
 namespace pennon_core {
 
@@ -40,5 +43,7 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+// AVM1 objects by their record (an avm1::Object is a handle to it).
+using AVM1ObjectHandle = DebugHandle<avm1::ObjectData>;
 
 }  // namespace pennon_core
