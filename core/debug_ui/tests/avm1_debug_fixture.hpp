@@ -2,6 +2,7 @@
 // The debug windows over the AVM1 test movie: the player with the AVM1 side,
 // the movie's trace lines kept, and the ids of the AVM1 object window's
 // items as the window makes them.
+#include <array>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,6 +115,13 @@ protected:
         ImGui::GetIO().KeyMap[ImGuiKey_Enter] = 13;
         frame([](ImGuiIO& io) { io.KeysDown[13] = true; });
         frame([](ImGuiIO& io) { io.KeysDown[13] = false; });
+    }
+
+    // The stage's pixel at (x, y), r g b.
+    std::array<int, 3> stage_pixel(int x, int y) {
+        const auto rgba = headless->render();
+        const std::size_t i = (static_cast<std::size_t>(y) * headless->width() + static_cast<std::size_t>(x)) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
 
     // The trace line of the movie's next frame.

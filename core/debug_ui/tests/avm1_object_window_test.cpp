@@ -172,8 +172,15 @@ TEST_F(Avm1ObjectWindow, AClipValueOpensTheClipsWindowAndAGoneOneIsUnknown) {
     });
     ASSERT_TRUE(click_item(name, row_button(name, "clip", record)));
     EXPECT_EQ(ui().display_objects.count(outer), 1u);
-    // While the pointer rests on the button its clip is the hovered object.
+    // While the pointer rests on the button its clip is the hovered object,
+    // outlined in red on the stage: "inner" spans 70..90 x 40..60, the
+    // outline 5 pixels wide lies 5 pixels out.
     EXPECT_EQ(window().hovered_display_object, std::optional(outer));
+    EXPECT_EQ(stage_pixel(66, 50), (std::array<int, 3>{255, 0, 0}));
+    frame([](ImGuiIO& io) { io.MousePos = ImVec2(1200, 1000); });
+    EXPECT_FALSE(window().hovered_display_object.has_value());
+    EXPECT_EQ(stage_pixel(66, 50), (std::array<int, 3>{255, 255, 255}));
+    frame([](ImGuiIO& io) { io.MousePos = ImVec2(0, 0); });
     // "lost" names the removed clip by its path: no button to click.
     window().search = "lost";
     frame();
