@@ -8,6 +8,7 @@
 #include "core/avm1/script_values.hpp"
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/avm1_object_button.hpp"
+#include "core/debug_ui/character_text.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/number_text.hpp"
 #include "core/debug_ui/object_button.hpp"
@@ -34,13 +35,6 @@ void position_row(const char* name) {
     ImGui::TableNextColumn();
 }
 
-std::uint16_t reported_character_id(const pennon_display::DisplayObject& object) {
-    using pennon_display::Kind;
-    if (object.kind() == Kind::Stage || object.kind() == Kind::LoaderDisplay) return 65535;
-    if (object.kind() == Kind::TextLine) return 0;
-    return object.base().character_id;
-}
-
 }  // namespace
 
 void show_position(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
@@ -60,7 +54,7 @@ void show_position(pennon_core::DisplayObjectWindow& window, const pennon_displa
             label(pennon_core::identity_text(base.avm2_object.header()));
         }
         position_row("Character");
-        label(fmt::format("{}", reported_character_id(object)));
+        label(character_text(ctx, object));
         position_row("Movie");
         label(fmt::format("SWF {}", pennon_core::identity_text(&*base.movie)));
         position_row("AVM1 Path");

@@ -16,6 +16,7 @@
 #include "core/debug/debug_ui.hpp"
 #include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/plain_gui_textures.hpp"
 #include "core/debug_ui/show_windows.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/kinds.hpp"
@@ -47,7 +48,7 @@ protected:
         ASSERT_TRUE(opened) << opened.error();
         headless = std::move(*opened);
         headless->step();
-        player().set_debug_windows(make_debug_windows());
+        player().set_debug_windows(make_debug_windows(textures));
         gui = ImGui::CreateContext();
         ImGui::SetCurrentContext(gui);
         ImGuiIO& io = ImGui::GetIO();
@@ -168,6 +169,8 @@ protected:
     }
 
     ImGuiContext* gui = nullptr;
+    // What the windows drew their images with.
+    std::shared_ptr<PlainGuiTextures> textures = std::make_shared<PlainGuiTextures>();
     std::unique_ptr<pennon_loading::testing::Headless> headless;
 };
 
