@@ -19,7 +19,7 @@ namespace pennon_debug_ui::testing {
 
 // The first frame's script. The getter of "failing" and the setter of
 // "guarded" throw; "temp" is made and removed, so "lost" names a clip that
-// is gone.
+// is gone; the style sheet "sheet" is also the text field's.
 inline constexpr const char* kAvm1DebugScript = R"(
 Push "inspect", 0, "Object"
 NewObject
@@ -124,6 +124,11 @@ Pop
 Push "inspect"
 GetVariable
 Push "sheet", "sheet"
+GetVariable
+SetMember
+Push "field"
+GetVariable
+Push "styleSheet", "sheet"
 GetVariable
 SetMember
 Push "_root"

@@ -204,6 +204,22 @@ TEST_F(Avm1ObjectWindow, ThePositionPanelsButtonOpensTheClipsScriptObject) {
         [&](UpdateContext& ctx) { EXPECT_TRUE(fetch_avm1_object(ctx, ui().avm1_objects.begin()->first) == script); });
 }
 
+TEST_F(Avm1ObjectWindow, TheTextFieldsStyleSheetButtonOpensTheSheetsWindow) {
+    Object sheet;
+    std::optional<DisplayObject> field;
+    with_activation([&](UpdateContext& ctx, Activation& a) {
+        sheet = inspected(a, ctx, "sheet");
+        field = named(ctx, "field");
+    });
+    const auto name = open_window_on(*field, pennon_core::Panel::KindSpecific);
+    const void* record = sheet.ptr().header();
+    const ImGuiID button = ImHashStr("##object", 0, ImHashData(&record, sizeof record, item_id(name, {"##edit_text"})));
+    ASSERT_TRUE(click_item(name, button));
+    ASSERT_EQ(ui().avm1_objects.size(), 1u);
+    with_ctx(
+        [&](UpdateContext& ctx) { EXPECT_TRUE(fetch_avm1_object(ctx, ui().avm1_objects.begin()->first) == sheet); });
+}
+
 TEST_F(Avm1ObjectWindow, OpeningAShownObjectAgainResetsItsWindow) {
     open_inspect_window("count");
     window().edited_key = pennon_wstr::WString::from_utf8("count");
