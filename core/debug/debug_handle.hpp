@@ -12,6 +12,9 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_core::avm1 {
+struct ObjectData;
+}
 
 namespace pennon_core::avm2 {
 struct ScriptObjectData;
@@ -46,6 +49,8 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+// AVM1 objects by their record (an avm1::Object is a handle to it).
+using AVM1ObjectHandle = DebugHandle<avm1::ObjectData>;
 
 // An AVM2 object is a kind and a record: the record is kept, the kind rides
 // along so the object comes back whole (core/debug_ui/avm2_handle.hpp).

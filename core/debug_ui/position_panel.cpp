@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/avm1/script_values.hpp"
 #include "core/debug/identity_text.hpp"
+#include "core/debug_ui/avm1_object_button.hpp"
 #include "core/debug_ui/character_text.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/number_text.hpp"
@@ -36,7 +38,7 @@ void position_row(const char* name) {
 }  // namespace
 
 void show_position(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
-                   pennon_core::UpdateContext& ctx, Messages&) {
+                   pennon_core::UpdateContext& ctx, Messages& messages) {
     const auto& base = object.base();
     if (ImGui::BeginTable("##position", 2, ImGuiTableFlags_SizingFixedFit)) {
         position_row("Name");
@@ -44,7 +46,8 @@ void show_position(pennon_core::DisplayObjectWindow& window, const pennon_displa
         // The script objects' windows come with their own windows; the address names them here.
         if (base.avm1_object) {
             position_row("AVM1 Object");
-            label(pennon_core::identity_text(base.avm1_object.header()));
+            open_avm1_object_button(ctx, messages, pennon_core::avm1::object_of(base.avm1_object),
+                                    pennon_core::identity_text(base.avm1_object.header()->payload()));
         }
         if (base.avm2_object) {
             position_row("AVM2 Object");

@@ -4,6 +4,7 @@
 
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
+#include "core/debug_ui/avm1_windows.hpp"
 #include "core/debug_ui/display_handle.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
@@ -32,6 +33,7 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         if (keep_open) ++it;
         else it = ui.display_objects.erase(it);
     }
+    show_avm1_windows(ctx, ui, messages);
     if (auto& picker = ui.display_object_search) {
         picking_step(*picker, ctx, movie_offset);
         bool keep_open = true;
