@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "core/debug_ui/avm1_style_sheet_button.hpp"
+#include "core/debug_ui/avm2_style_sheet_button.hpp"
 #include "core/debug_ui/color_edit.hpp"
 #include "core/debug_ui/edit_text_views.hpp"
 #include "core/debug_ui/gui_text.hpp"
@@ -223,7 +224,9 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         field_row("Default Text Format");
         show_text_format_hover(field->spans().default_format());
         field_row("Style Sheet");
-        if (!show_avm1_style_sheet_button(ctx, messages, object)) dimmed_label("None");
+        if (!show_avm1_style_sheet_button(ctx, messages, object) &&
+            !show_avm2_style_sheet_button(ctx, messages, object))
+            dimmed_label("None");
         const auto measured = [&] {
             ShownFieldFonts fonts(ctx, object);
             return field->measure_text(fonts.layout);

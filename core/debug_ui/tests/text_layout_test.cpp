@@ -4,6 +4,10 @@
 // view draws with every section open.
 #include <gtest/gtest.h>
 
+#include "core/avm2/flash/display/glue.hpp"
+#include "core/avm2/flash/text/style_sheet_object.hpp"
+#include "core/debug_ui/avm2_activation.hpp"
+#include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/layout_rows.hpp"
 #include "core/debug_ui/quoted_text.hpp"
 #include "core/text/edit_text.hpp"
@@ -116,10 +120,40 @@ TEST_F(DebugTextLayout, TheViewDrawsWithEverySectionOpen) {
     EXPECT_NE(drawn_window(name), nullptr);
 }
 
-// Pixels of the picture mostly of one primary colour: 0 red, 1 green, 2 blue.
-std::size_t pixels_of_primary(const std::vector<std::uint8_t>& rgba, int channel) {
+TEST_F(DebugTextLayout, TheStyleSheetRowOpensTheSheetsWindow) {
+    DisplayObject styled, plain;
+    const void* sheet = nullptr;
+    with_ctx([&](UpdateContext& ctx) {
+        styled = named(ctx, "styled");
+        plain = named(ctx, "mixed");
+        auto* machine = debug_machine(ctx);
+        ASSERT_NE(machine, nullptr);
+        const Avm2DebugActivation activation(*machine, ctx);
+        const auto object =
+            pennon_avm2_flash::text_field_style_sheet(machine->cx(), pennon_avm2_flash::script_value(styled));
+        ASSERT_TRUE(object);
+        EXPECT_TRUE(pennon_avm2_flash::style_sheet_of(pennon_core::avm2::Value::object(*object)));
+        sheet = object->ptr.get();
+        EXPECT_FALSE(pennon_avm2_flash::text_field_style_sheet(machine->cx(), pennon_avm2_flash::script_value(plain)));
+    });
+    const auto name = open_window_on(styled, pennon_core::Panel::KindSpecific);
+    ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+    const ImGuiID button =
+        ImHashStr("##object", 0, ImHashData(&sheet, sizeof(sheet), ImHashStr("##edit_text", 0, window->ID)));
+    ASSERT_TRUE(click_item(name, button));
+    frame();
+    ASSERT_EQ(ui().avm2_objects.size(), 1u);
+    with_ctx([&](UpdateContext& ctx) {
+        EXPECT_EQ(fetch_avm2_object(ctx, ui().avm2_objects.begin()->first).ptr.get(), sheet);
+    });
+}
+
+// Pixels mostly of one primary colour (0 red, 1 green, 2 blue) in the
+// picture's top 45 rows, where the field "mixed" lies.
+std::size_t pixels_of_primary(const std::vector<std::uint8_t>& rgba, std::uint32_t width, int channel) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
+    const std::size_t end = std::min(rgba.size(), std::size_t{width} * 45 * 4);
+    for (std::size_t i = 0; i + 4 <= end; i += 4) {
         bool hit = rgba[i + channel] > 200;
         for (int c = 0; c < 3; ++c)
             if (c != channel && rgba[i + c] > 80) hit = false;
@@ -134,21 +168,21 @@ TEST_F(DebugTextLayout, LayoutDebugBoxesOutlineTheLayoutInTheNextPicture) {
     auto& data = field("mixed");
     const auto name = open_window_on(mixed, pennon_core::Panel::KindSpecific);
     const auto plain = headless->render();
-    EXPECT_EQ(pixels_of_primary(plain, 0), 0u);
-    EXPECT_EQ(pixels_of_primary(plain, 2), 0u);
+    EXPECT_EQ(pixels_of_primary(plain, headless->width(), 0), 0u);
+    EXPECT_EQ(pixels_of_primary(plain, headless->width(), 2), 0u);
 
     ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Box##layout_debug"})));
     EXPECT_EQ(data.layout_debug_boxes, pennon_text::LayoutDebugBox::BOX);
     const auto boxes = headless->render();
-    EXPECT_GT(pixels_of_primary(boxes, 2), 20u);
-    EXPECT_EQ(pixels_of_primary(boxes, 0), 0u);
+    EXPECT_GT(pixels_of_primary(boxes, headless->width(), 2), 20u);
+    EXPECT_EQ(pixels_of_primary(boxes, headless->width(), 0), 0u);
 
     ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Text##layout_debug"})));
     ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Box##layout_debug"})));
     EXPECT_EQ(data.layout_debug_boxes, pennon_text::LayoutDebugBox::TEXT);
     const auto text = headless->render();
-    EXPECT_GT(pixels_of_primary(text, 0), 20u);
-    EXPECT_EQ(pixels_of_primary(text, 2), 0u);
+    EXPECT_GT(pixels_of_primary(text, headless->width(), 0), 20u);
+    EXPECT_EQ(pixels_of_primary(text, headless->width(), 2), 0u);
 }
 
 }  // namespace
