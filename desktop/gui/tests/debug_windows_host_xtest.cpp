@@ -1,23 +1,29 @@
 // The debug windows in a GUI test host on the virtual screen, over an AVM1
 // movie from our SWF writer whose picture is drawn through the windows'
 // GPU textures: a queued request opens a clip's window whose title
-// tesseract reads, and while the picker searches, the pointer that xdotool
+// tesseract reads, its preview snapshot shows on the screen as its pixels,
+// and while the picker searches, the pointer that xdotool
 // rests on the clip outlines it in the picture.
 #include "core/debug/debug_ui.hpp"
 #include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/preview_render.hpp"
+#include "core/debug_ui/show_windows.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
 #include "desktop/gui/imgui/gui_textures_gpu.hpp"
 #include "desktop/gui/tests/menu_bar/menu_host.hpp"
 
+#include <imgui_internal.h>
+
 namespace pennon_gui {
 namespace {
 
 namespace m = pennon_core::debug_message;
 
-// The clip "hero": a 60-pixel red square at (610, 410) on a white stage of the host's size,
+// The clip "hero": a 60-pixel red square with a green 20-pixel one in its
+// top left corner, at (610, 410) on a white stage of the host's size,
 // beside where the windows open.
 std::vector<std::uint8_t> hero_movie(int width, int height) {
     swfbuild::MovieBuilder movie(8);
@@ -27,11 +33,19 @@ std::vector<std::uint8_t> hero_movie(int width, int height) {
     const auto fill = square.fill(swfbuild::Fill::solid({220, 0, 0, 255}));
     square.move_to(0, 0).fill1(fill).line_to(1200, 0).line_to(0, 1200).line_to(-1200, 0).line_to(0, -1200);
     movie.define_shape(square);
+    swfbuild::ShapeBuilder corner(3, 3);
+    corner.bounds({0, 400, 0, 400});
+    const auto green = corner.fill(swfbuild::Fill::solid({0, 200, 0, 255}));
+    corner.move_to(0, 0).fill1(green).line_to(400, 0).line_to(0, 400).line_to(-400, 0).line_to(0, -400);
+    movie.define_shape(corner);
     swfbuild::TagStream sprite;
     swfbuild::Place inner;
     inner.depth = 1;
     inner.id = 1;
-    sprite.place(inner).show_frame().end();
+    swfbuild::Place top;
+    top.depth = 2;
+    top.id = 3;
+    sprite.place(inner).place(top).show_frame().end();
     movie.define_sprite(2, sprite);
     swfbuild::Place hero;
     hero.depth = 1;
@@ -92,23 +106,78 @@ struct DebugWindowsHost : testing::MenuHost {
         return {p[0], p[1], p[2]};
     }
 
+    // The hero clip, and the request that opens its window.
+    pennon_display::DisplayObject hero(pennon_core::UpdateContext& ctx) {
+        const auto stage = pennon_display::stage_of(ctx);
+        const auto root = pennon_display::container_of(*stage)->depth_list.at(0);
+        const auto found = pennon_display::child_by_name(root, pennon_wstr::WString::from_utf8("hero").as_wstr(), true);
+        EXPECT_TRUE(found);
+        return *found;
+    }
+    void open_hero_window() {
+        player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+            ui().queue_message(m::OpenDisplayObjectWindow{pennon_debug_ui::make_display_handle(ctx, hero(ctx))});
+        });
+    }
+
     std::vector<std::uint8_t> picture;
 };
 
 TEST_F(DebugWindowsHost, AQueuedRequestOpensAWindowTitledByTheClip) {
-    player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-        const auto stage = pennon_display::stage_of(ctx);
-        const auto root = pennon_display::container_of(*stage)->depth_list.at(0);
-        const auto hero = pennon_display::child_by_name(root, pennon_wstr::WString::from_utf8("hero").as_wstr(), true);
-        ASSERT_TRUE(hero);
-        ui().queue_message(m::OpenDisplayObjectWindow{pennon_debug_ui::make_display_handle(ctx, *hero)});
-    });
+    open_hero_window();
     frames(3);
     const auto words = read_screen();
     const auto title = find(words, "MovieClip hero");
     ASSERT_TRUE(title) << all_text(words);
     // The movie's picture is on the screen too, through the textures: the red square.
     EXPECT_EQ(screen_pixel(640, 440), (std::array<int, 3>{220, 0, 0}));
+}
+
+TEST_F(DebugWindowsHost, APreviewSnapshotIsShownAsItsPixels) {
+    open_hero_window();
+    frames(2);
+    auto& window = ui().display_objects.begin()->second;
+    window.panel = pennon_core::Panel::Preview;
+    std::string name, texture_name;
+    player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        name = pennon_debug_ui::display_window_name(hero(ctx));
+        texture_name = pennon_debug_ui::preview_texture_name(hero(ctx));
+    });
+    ImGui::SetCurrentContext(context);
+    ImGui::SetWindowSize(name.c_str(), ImVec2(400, 300));
+    frames(2);
+    click("Render");
+    ASSERT_TRUE(window.rendered_preview);
+    const auto& shot = *window.rendered_preview;
+    ASSERT_EQ(shot.width, 60u);
+    ASSERT_EQ(shot.height, 60u);
+    const auto id = textures->texture_of(texture_name);
+    ASSERT_TRUE(id);
+    // Where the window drew the snapshot's texture: its image's top-left corner.
+    std::optional<ImVec2> at;
+    const ImGuiWindow* drawn = ImGui::FindWindowByName(name.c_str());
+    ASSERT_NE(drawn, nullptr);
+    const ImDrawList* list = drawn->DrawList;
+    for (const ImDrawCmd& cmd : list->CmdBuffer)
+        if (cmd.TextureId == reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(*id)) && cmd.ElemCount >= 6)
+            at = list->VtxBuffer[list->IdxBuffer[static_cast<int>(cmd.IdxOffset)]].pos;
+    ASSERT_TRUE(at);
+    const auto words = read_screen();
+    // The settings' controls have room for their texts.
+    EXPECT_TRUE(find(words, "Stage Quality")) << all_text(words);
+    EXPECT_TRUE(find(words, "4096px")) << all_text(words);
+    const int x0 = static_cast<int>(at->x), y0 = static_cast<int>(at->y);
+    int differing = 0;
+    for (std::uint32_t y = 0; y < shot.height; ++y)
+        for (std::uint32_t x = 0; x < shot.width; ++x) {
+            const auto* want = &shot.pixels[(std::size_t{y} * shot.width + x) * 4];
+            const auto got = screen_pixel(x0 + static_cast<int>(x), y0 + static_cast<int>(y));
+            for (int c = 0; c < 3; ++c) differing += std::abs(got[c] - want[c]) > 1;
+        }
+    EXPECT_EQ(differing, 0);
+    // The green corner at the snapshot's top left.
+    EXPECT_EQ(screen_pixel(x0 + 5, y0 + 5), (std::array<int, 3>{0, 200, 0}));
+    EXPECT_EQ(screen_pixel(x0 + 40, y0 + 40), (std::array<int, 3>{220, 0, 0}));
 }
 
 TEST_F(DebugWindowsHost, ThePickerOutlinesTheClipUnderThePointer) {
