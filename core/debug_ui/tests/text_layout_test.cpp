@@ -103,6 +103,20 @@ TEST_F(DebugTextLayout, CharacterRowsRunAcrossBoxesAndBullets) {
     EXPECT_EQ(bullet_rows[4].index, line.boxes[1].start());
 }
 
+TEST_F(DebugTextLayout, ACharacterOutsideTheBasicPlaneFillsTwoRows) {
+    auto& astral = field("astral");
+    const auto text = astral.text();
+    ASSERT_EQ(text.len(), 3u);
+    const auto rows = layout_characters(astral.layout().lines.at(0), text.as_wstr());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].character, U'a');
+    EXPECT_EQ(rows[1].code, 0xd83d);
+    EXPECT_EQ(rows[2].code, 0xde00);
+    EXPECT_EQ(rows[1].character, U'\0');
+    EXPECT_EQ(rows[2].character, U'\0');
+    EXPECT_EQ(rows[2].index, 2u);
+}
+
 TEST_F(DebugTextLayout, TheViewDrawsWithEverySectionOpen) {
     DisplayObject mixed;
     with_ctx([&](UpdateContext& ctx) { mixed = named(ctx, "mixed"); });
