@@ -4,6 +4,7 @@
 // address, by which handles compare and hash. Made and fetched only while
 // the player's arena is open; copied and dropped anywhere on its thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "gc/dynamic_roots.hpp"
@@ -17,6 +18,14 @@ class SwfMovieData;
 namespace pennon_font {
 class Font;
 }
+namespace pennon_core::avm1 {
+struct ObjectData;
+}
+
+namespace pennon_core::avm2 {
+struct ScriptObjectData;
+enum class ObjectKind : std::uint8_t;
+}  // namespace pennon_core::avm2
 
 namespace pennon_core {
 
@@ -49,5 +58,24 @@ using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
 // Movies are held by their data, the object a SwfMovie refers to.
 using MovieHandle = DebugHandle<pennon_common::tag_utils::SwfMovieData>;
 using FontHandle = DebugHandle<pennon_font::Font>;
+// AVM1 objects by their record (an avm1::Object is a handle to it).
+using AVM1ObjectHandle = DebugHandle<avm1::ObjectData>;
+
+// An AVM2 object is a kind and a record: the record is kept, the kind rides
+// along so the object comes back whole (core/debug_ui/avm2_handle.hpp).
+struct AVM2ObjectHandle {
+    DebugHandle<avm2::ScriptObjectData> record;
+    avm2::ObjectKind kind{};
+
+    const void* identity() const noexcept { return record.identity(); }
+    friend bool operator==(const AVM2ObjectHandle& a, const AVM2ObjectHandle& b) noexcept {
+        return a.record == b.record;
+    }
+    struct Hash {
+        std::size_t operator()(const AVM2ObjectHandle& h) const noexcept {
+            return std::hash<const void*>{}(h.identity());
+        }
+    };
+};
 
 }  // namespace pennon_core

@@ -26,6 +26,12 @@ struct OpenMovieWindow {
 struct OpenFontWindow {
     FontHandle font;
 };
+struct OpenAvm1ObjectWindow {
+    AVM1ObjectHandle object;
+};
+struct OpenAvm2ObjectWindow {
+    AVM2ObjectHandle object;
+};
 struct OpenStageWindow {};
 struct OpenRootMovieClipWindow {};
 struct OpenRootMovieWindow {};
@@ -38,9 +44,10 @@ struct SaveToFile {
 }  // namespace debug_message
 
 using Message =
-    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenMovieWindow, debug_message::OpenFontWindow,
-                 debug_message::OpenStageWindow, debug_message::OpenRootMovieWindow, debug_message::ShowMovieList,
-                 debug_message::ShowDomainList, debug_message::SaveToFile, debug_message::SearchDisplayObjects,
-                 debug_message::OpenRootMovieClipWindow>;
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenMovieWindow,
+                 debug_message::OpenAvm1ObjectWindow, debug_message::OpenAvm2ObjectWindow,
+                 debug_message::OpenFontWindow, debug_message::OpenStageWindow, debug_message::OpenRootMovieWindow,
+                 debug_message::ShowMovieList, debug_message::ShowDomainList, debug_message::SaveToFile,
+                 debug_message::SearchDisplayObjects, debug_message::OpenRootMovieClipWindow>;
 
 }  // namespace pennon_core

@@ -42,6 +42,14 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         open_movie_window(ui, std::move(movie->movie));
     } else if (auto* open_font = std::get_if<m::OpenFontWindow>(&message)) {
         open_font_window(ui, std::move(open_font->font));
+    } else if (auto* avm1 = std::get_if<m::OpenAvm1ObjectWindow>(&message)) {
+        // A shown object keeps its key (the new handle goes) and gets a fresh window.
+        ui.avm1_objects.insert_or_assign(std::move(avm1->object), pennon_core::Avm1ObjectWindow{});
+    } else if (auto* avm2 = std::get_if<m::OpenAvm2ObjectWindow>(&message)) {
+        // A shown object keeps its key and gets a fresh window.
+        auto it = ui.avm2_objects.find(avm2->object);
+        if (it != ui.avm2_objects.end()) it->second = pennon_core::Avm2ObjectWindow{};
+        else ui.avm2_objects.emplace(std::move(avm2->object), pennon_core::Avm2ObjectWindow{});
     } else if (std::holds_alternative<m::OpenStageWindow>(message)) {
         if (const auto stage = pennon_display::stage_of(ctx))
             open_display_window(ui, make_display_handle(ctx, *stage), Panel::Position);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <imgui_internal.h>
+
 namespace pennon_debug_ui {
 
 void label(std::string_view text) { ImGui::TextUnformatted(text.data(), text.data() + text.size()); }
@@ -27,8 +29,11 @@ bool text_button(std::string_view text, const void* id) {
     const bool clicked = ImGui::Button("##object", button);
     ImGui::PopID();
     const ImVec2 at = ImGui::GetItemRectMin();
-    ImGui::GetWindowDrawList()->AddText(ImVec2(at.x + style.FramePadding.x, at.y + style.FramePadding.y),
-                                        ImGui::GetColorU32(ImGuiCol_Text), text.data(), text.data() + text.size());
+    const ImVec2 text_at(at.x + style.FramePadding.x, at.y + style.FramePadding.y);
+    ImGui::GetWindowDrawList()->AddText(text_at, ImGui::GetColorU32(ImGuiCol_Text), text.data(),
+                                        text.data() + text.size());
+    // Drawn by hand, so the toolkit's log (copying a window's text) is told too.
+    ImGui::LogRenderedText(&text_at, text.data(), text.data() + text.size());
     return clicked;
 }
 

@@ -21,6 +21,8 @@ void preview_row(const char* name) {
     ImGui::TableNextColumn();
     label(name);
     ImGui::TableNextColumn();
+    // A column fitted to its content gives a control of its own width none.
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
 }
 }  // namespace
 

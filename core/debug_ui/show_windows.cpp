@@ -4,6 +4,7 @@
 
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
+#include "core/debug_ui/avm1_windows.hpp"
 #include "core/debug_ui/display_handle.hpp"
 #include "core/debug_ui/font_windows.hpp"
 #include "core/debug_ui/gui_text.hpp"
@@ -35,6 +36,7 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         if (keep_open) ++it;
         else it = ui.display_objects.erase(it);
     }
+    show_avm1_windows(ctx, ui, messages);
     for (auto it = ui.movies.begin(); it != ui.movies.end();) {
         const auto movie = fetch_movie(ctx, it->first);
         bool keep_open = true;

@@ -20,6 +20,13 @@ std::optional<TextFormat> StyleSheet::get_style(WStr selector) const {
     return it->second;
 }
 
+std::vector<WString> StyleSheet::selectors() const {
+    std::vector<WString> out;
+    out.reserve(styles_.size());
+    for (const auto& [key, format] : styles_) out.push_back(WString::from_wstr(key.s.as_wstr()));
+    return out;
+}
+
 void StyleSheet::set_style(WString selector, TextFormat format) {
     styles_.insert_or_assign(Key{std::move(selector)}, std::move(format));
 }

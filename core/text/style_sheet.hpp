@@ -34,6 +34,8 @@ public:
     void remove_style(WStr selector);
     void clear() noexcept { styles_.clear(); }
     std::size_t size() const noexcept { return styles_.size(); }
+    // Every selector, in no particular order.
+    std::vector<WString> selectors() const;
 
 private:
     struct Key {

@@ -1,6 +1,7 @@
 // The Bitmap tab's "Preview" section: the haxe movie's 16 x 8 bitmap drawn
 // from a texture of its pixels, made again after a script-side change of
-// the pixels; the texture goes when the section is closed.
+// the pixels; the texture goes when the bitmap is disposed and when the
+// section is closed.
 #include <gtest/gtest.h>
 
 #include "core/bitmap/bitmap_data.hpp"
@@ -48,6 +49,11 @@ TEST_F(DebugBitmapPreview, ThePixelsAreShownAndFollowAChange) {
     texture = textures->find(texture_name);
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(all_pixels(*texture, {0xff, 0x80, 0x00, 0xff}));
+
+    // Disposed: no pixels to show, and the texture goes.
+    with_ctx([&](UpdateContext&) { pennon_display::bitmap_data_of(picture).raw().dispose(); });
+    frame();
+    EXPECT_EQ(textures->find(texture_name), nullptr);
 
     ASSERT_TRUE(click_item(name, item_id(name, {"Preview"})));
     frame();
