@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "avm1_debug_fixture.hpp"
 #include "core/debug/identity_text.hpp"
@@ -83,6 +84,27 @@ TEST_F(Avm1WindowLog, RowsFollowTheKeysCodeUnits) {
     ASSERT_GE(B, 0);
     EXPECT_LT(B, a);
     EXPECT_LT(a, b);
+}
+
+TEST_F(Avm1WindowLog, TheRootsObjectListsItsNamedChildrenAndVariables) {
+    std::map<std::string, std::string> expected;
+    with_activation([&](UpdateContext& ctx, Activation& a) {
+        // Made in the windows' own activation: the stage movie's version.
+        EXPECT_EQ(a.swf_version(), 8);
+        handle = make_avm1_handle(ctx, root_object(ctx));
+        for (const char* key : {"outer", "btn", "field", "inspect", "sheet"}) {
+            const auto v = member(a, root_object(ctx), key);
+            ASSERT_TRUE(v.is_object()) << key;
+            expected[key] = std::string(key) + " [ Object " +
+                            pennon_core::identity_text(v.get_object().ptr().header()->payload()) + " ] { Object } Type";
+        }
+    });
+    ui().queue_message(pennon_core::debug_message::OpenAvm1ObjectWindow{handle});
+    frame();
+    std::string name;
+    with_ctx([&](UpdateContext& ctx) { name = avm1_window_name(ctx, handle); });
+    const auto rows = logged_rows(name);
+    for (const auto& [key, line] : expected) EXPECT_TRUE(has_line(rows, line)) << line;
 }
 
 TEST_F(Avm1WindowLog, TheFilterFoldsAsciiLettersOnly) {
