@@ -17,6 +17,7 @@ namespace {
 using testing::Activation;
 using testing::Avm1DebugUiTest;
 using testing::Object;
+using testing::Value;
 
 class Avm1WindowLog : public Avm1DebugUiTest {
 protected:
@@ -105,6 +106,23 @@ TEST_F(Avm1WindowLog, TheRootsObjectListsItsNamedChildrenAndVariables) {
     with_ctx([&](UpdateContext& ctx) { name = avm1_window_name(ctx, handle); });
     const auto rows = logged_rows(name);
     for (const auto& [key, line] : expected) EXPECT_TRUE(has_line(rows, line)) << line;
+}
+
+TEST_F(Avm1WindowLog, AClipOnAMissingLevelIsUnknownAndTheLevelIsNotMade) {
+    // A reference to a clip of a level since unloaded; a script resolving it
+    // would make the level.
+    with_activation([&](UpdateContext& ctx, Activation& a) {
+        const auto ref = pennon_core::avm1::MovieClipReference::make(
+            a.gc(), pennon_common::avm_string::AvmString::new_utf8(a.gc(), "_level3.ghost"));
+        inspected(a, ctx).set_data(pennon_common::avm_string::AvmString::new_utf8(a.gc(), "ghost"),
+                                   Value::movie_clip(ref), a.gc(), a.swf_version());
+    });
+    const auto rows = logged_rows(open_inspect_window("ghost"));
+    EXPECT_TRUE(has_line(rows, "ghost Unknown movieclip _level3.ghost { MovieClip } Type"))
+        << ::testing::PrintToString(rows);
+    with_ctx([&](UpdateContext& ctx) {
+        EXPECT_FALSE(pennon_display::container_of(*pennon_display::stage_of(ctx))->child_at_depth(3));
+    });
 }
 
 TEST_F(Avm1WindowLog, TheFilterFoldsAsciiLettersOnly) {
