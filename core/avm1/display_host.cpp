@@ -238,8 +238,9 @@ namespace {
 // a missing level is made, as scripts resolving a reference do.
 std::optional<DisplayObject> walk_reference_path(Activation& a, WStr path, bool make_level) {
     const uint8_t version = a.swf_version();
+    constexpr uint16_t path_dot = '.';
     uint32_t dot = 0;
-    while (dot < path.len() && path.at(dot) != u'.') ++dot;
+    while (dot < path.len() && path.at(dot) != path_dot) ++dot;
     const WStr level_part = path.slice(0, dot);
     int32_t level = 0;
     if (wstr_starts_with(level_part, "_level")) {
@@ -252,7 +253,7 @@ std::optional<DisplayObject> walk_reference_path(Activation& a, WStr path, bool 
     const bool has_segments = dot < path.len();
     while (has_segments && current) {
         uint32_t j = i;
-        while (j < path.len() && path.at(j) != u'.') ++j;
+        while (j < path.len() && path.at(j) != path_dot) ++j;
         const WStr segment = path.slice(i, j);
         if (current->is_container()) current = dops::child_by_name(*current, segment, version >= 7);
         if (j >= path.len()) break;
