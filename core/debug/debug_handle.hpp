@@ -12,6 +12,9 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_common::tag_utils {
+class SwfMovieData;
+}
 namespace pennon_core::avm1 {
 struct ObjectData;
 }
@@ -49,6 +52,8 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+// Movies are held by their data, the object a SwfMovie refers to.
+using MovieHandle = DebugHandle<pennon_common::tag_utils::SwfMovieData>;
 // AVM1 objects by their record (an avm1::Object is a handle to it).
 using AVM1ObjectHandle = DebugHandle<avm1::ObjectData>;
 

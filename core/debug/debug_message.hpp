@@ -20,6 +20,9 @@ namespace debug_message {
 struct OpenDisplayObjectWindow {
     DisplayObjectHandle object;
 };
+struct OpenMovieWindow {
+    MovieHandle movie;
+};
 struct OpenAvm1ObjectWindow {
     AVM1ObjectHandle object;
 };
@@ -37,10 +40,11 @@ struct SaveToFile {
 };
 }  // namespace debug_message
 
-using Message = std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenAvm1ObjectWindow,
-                             debug_message::OpenAvm2ObjectWindow, debug_message::OpenStageWindow,
-                             debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
-                             debug_message::ShowMovieList, debug_message::ShowDomainList,
-                             debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
+using Message =
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenMovieWindow,
+                 debug_message::OpenAvm1ObjectWindow, debug_message::OpenAvm2ObjectWindow,
+                 debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
+                 debug_message::OpenRootMovieWindow, debug_message::ShowMovieList, debug_message::ShowDomainList,
+                 debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
 
 }  // namespace pennon_core

@@ -13,6 +13,7 @@
 #include "core/debug/debug_message.hpp"
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
+#include "core/debug/movie_window_state.hpp"
 
 namespace pennon_core {
 
@@ -27,8 +28,10 @@ public:
 
     std::vector<Message> queued_messages;
     std::vector<ItemToSave> items_to_save;
+    std::optional<MovieListWindow> movie_list;
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
+    std::unordered_map<MovieHandle, MovieWindow, MovieHandle::Hash> movies;
     std::unordered_map<AVM1ObjectHandle, Avm1ObjectWindow, AVM1ObjectHandle::Hash> avm1_objects;
     std::unordered_map<AVM2ObjectHandle, Avm2ObjectWindow, AVM2ObjectHandle::Hash> avm2_objects;
 };

@@ -36,7 +36,8 @@ class DebugUiTest : public ::testing::Test {
 protected:
     // The movie the test plays: the haxe movie unless a test gives its own.
     virtual std::filesystem::path movie_path() { return std::filesystem::path(DEBUG_UI_FIXTURES) / "DebugMovie.swf"; }
-    // What a test's movie needs besides (an AVM1 side, its trace lines).
+    // Last changes to the player's options (parameters, local loads, an AVM1
+    // side and its trace lines).
     virtual void adjust_options(pennon_loading::testing::HeadlessOptions&) {}
 
     void SetUp() override {
