@@ -11,6 +11,10 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_core::avm2 {
+struct ClassData;
+struct DomainData;
+}  // namespace pennon_core::avm2
 
 namespace pennon_core {
 
@@ -40,5 +44,8 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+// An AS3 class by its instance side, and an application domain.
+using ClassHandle = DebugHandle<avm2::ClassData>;
+using DomainHandle = DebugHandle<avm2::DomainData>;
 
 }  // namespace pennon_core

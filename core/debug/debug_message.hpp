@@ -20,6 +20,12 @@ namespace debug_message {
 struct OpenDisplayObjectWindow {
     DisplayObjectHandle object;
 };
+struct OpenDomainWindow {
+    DomainHandle domain;
+};
+struct OpenClassWindow {
+    ClassHandle cls;
+};
 struct OpenStageWindow {};
 struct OpenRootMovieClipWindow {};
 struct OpenRootMovieWindow {};
@@ -31,9 +37,10 @@ struct SaveToFile {
 };
 }  // namespace debug_message
 
-using Message = std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenStageWindow,
-                             debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
-                             debug_message::ShowMovieList, debug_message::ShowDomainList,
-                             debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
+using Message =
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
+                 debug_message::OpenClassWindow, debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
+                 debug_message::OpenRootMovieWindow, debug_message::ShowMovieList, debug_message::ShowDomainList,
+                 debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
 
 }  // namespace pennon_core

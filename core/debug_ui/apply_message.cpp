@@ -37,12 +37,19 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         const auto root = depths.find(0);
         if (root == depths.end() || root->second.kind() != pennon_display::Kind::MovieClip) return;
         open_display_window(ui, make_display_handle(ctx, root->second), Panel::KindSpecific);
+    } else if (auto* domain = std::get_if<m::OpenDomainWindow>(&message)) {
+        ui.domains.insert_or_assign(std::move(domain->domain), pennon_core::DomainListWindow{});
+    } else if (auto* cls = std::get_if<m::OpenClassWindow>(&message)) {
+        // An open window keeps its key and goes back to its first panel.
+        ui.classes.insert_or_assign(std::move(cls->cls), pennon_core::Avm2ClassWindow{});
+    } else if (std::holds_alternative<m::ShowDomainList>(message)) {
+        ui.domain_list.emplace();
     } else if (std::holds_alternative<m::SearchDisplayObjects>(message)) {
         ui.display_object_search.emplace();
     } else if (auto* save = std::get_if<m::SaveToFile>(&message)) {
         ui.items_to_save.push_back(std::move(save->item));
     }
-    // The movie, movie list and domain list windows are not drawn
+    // The movie and movie list windows are not drawn
     // by this library yet: their requests are dropped.
 }
 

@@ -4,7 +4,9 @@
 
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
+#include "core/debug_ui/avm2_class_window.hpp"
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/domain_list_window.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/debug_ui/picker_window.hpp"
@@ -32,6 +34,8 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         if (keep_open) ++it;
         else it = ui.display_objects.erase(it);
     }
+    show_class_windows(ctx, ui, messages);
+    show_domain_list(ctx, ui, messages);
     if (auto& picker = ui.display_object_search) {
         picking_step(*picker, ctx, movie_offset);
         bool keep_open = true;

@@ -6,27 +6,23 @@
 #include <imgui_internal.h>
 
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace pennon_debug_ui::testing {
 
-// The log writes table rows as "| a | b |" and section headers as
-// "### name ###": both become their items joined by a blank.
+// The log writes table rows as "| a | b |" (a cell of several lines opens
+// on the first and closes on the last), buttons as "[ a ]" and section
+// headers as "### a ###": all become their items joined by a blank. Text
+// fields keep their "{ a }".
 inline std::string plain_log_line(std::string line) {
     if (line.starts_with("### ") && line.ends_with(" ###")) return line.substr(4, line.size() - 8);
-    if (!line.starts_with("| ") || !line.ends_with(" |")) return line;
-    std::string out;
-    std::string_view rest = std::string_view(line).substr(2, line.size() - 4);
-    for (;;) {
-        const auto bar = rest.find(" | ");
-        out += rest.substr(0, bar);
-        if (bar == std::string_view::npos) break;
-        out += ' ';
-        rest.remove_prefix(bar + 3);
-    }
-    return out;
+    if (line.starts_with("| ")) line.erase(0, 2);
+    if (line.ends_with(" |")) line.erase(line.size() - 2);
+    line = std::regex_replace(line, std::regex(" \\| "), " ");
+    return std::regex_replace(line, std::regex("\\[ (.*?) \\]"), "$1");
 }
 
 // Runs `content` inside a frame of the current context; the log's lines
