@@ -6,9 +6,14 @@
 #include "core/avm2/class.hpp"
 #include "core/debug/debug_message.hpp"
 
+namespace pennon_core {
+struct UpdateContext;
+}
+
 namespace pennon_debug_ui {
 
-void show_avm2_class(pennon_gc::Mutation& mc, const pennon_gc::DynamicRootSet& roots, pennon_core::avm2::Class cls,
+// No class (an object without one) shows a dimmed "None".
+void show_avm2_class(pennon_core::UpdateContext& ctx, pennon_core::avm2::Class cls,
                      std::vector<pennon_core::Message>& messages);
 
 }  // namespace pennon_debug_ui

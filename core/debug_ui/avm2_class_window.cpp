@@ -79,13 +79,12 @@ void show_class_information(pennon_core::UpdateContext& ctx, Class cls, std::vec
 }
 
 void show_class_superclasses(pennon_core::UpdateContext& ctx, Class cls, std::vector<pennon_core::Message>& messages) {
-    const auto& roots = ctx.root.dynamic_roots;
     class_grid_row("Super Chain");
-    for (Class c = cls; c; c = c->super_class) show_avm2_class(ctx.mc, roots, c, messages);
+    for (Class c = cls; c; c = c->super_class) show_avm2_class(ctx, c, messages);
     class_grid_row("Interfaces");
     // Filled when the class's vtable is built; until then the cell stays empty.
     if (cls->all_interfaces)
-        for (const Class& iface : *cls->all_interfaces) show_avm2_class(ctx.mc, roots, iface, messages);
+        for (const Class& iface : *cls->all_interfaces) show_avm2_class(ctx, iface, messages);
 }
 
 bool show_avm2_class_window(Avm2ClassWindow& window, pennon_core::UpdateContext& ctx, Class cls,

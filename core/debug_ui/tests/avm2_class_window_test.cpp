@@ -126,7 +126,7 @@ TEST_F(DebugClassWindow, TheClassButtonOfAnObjectOpensItsClass) {
             ImGui::Begin("probe");
             probe = ImGui::GetID("");
             cls = root_object(ctx, "dog").ptr->instance_class;
-            show_avm2_class(ctx.mc, ctx.root.dynamic_roots, cls, messages);
+            show_avm2_class(ctx, cls, messages);
             ImGui::End();
             for (auto& message : messages) ui().queue_message(std::move(message));
         });
