@@ -18,9 +18,13 @@ std::vector<PropertyRow> collect_property_rows(pennon_gc::Mutation& mc, a2::VTab
         const auto utf8 = pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy();
         for (const auto& [ns, property] : bucket) rows.push_back({std::string(utf8.view()), ns, property});
     }
+    sort_property_rows(rows);
+    return rows;
+}
+
+void sort_property_rows(std::vector<PropertyRow>& rows) {
     std::stable_sort(rows.begin(), rows.end(),
                      [](const PropertyRow& a, const PropertyRow& b) { return a.name < b.name; });
-    return rows;
 }
 
 std::string property_needle(std::string_view search) {

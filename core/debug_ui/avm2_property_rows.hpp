@@ -18,6 +18,8 @@ struct PropertyRow {
     pennon_core::avm2::Property property;
 };
 
+// Stable, by the name's UTF-8 bytes alone.
+void sort_property_rows(std::vector<PropertyRow>& rows);
 std::vector<PropertyRow> collect_property_rows(pennon_gc::Mutation& mc, pennon_core::avm2::VTable vtable);
 // The search text with A to Z lowered and nothing else changed.
 std::string property_needle(std::string_view search);
