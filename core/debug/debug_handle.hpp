@@ -4,6 +4,7 @@
 // address, by which handles compare and hash. Made and fetched only while
 // the player's arena is open; copied and dropped anywhere on its thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 
 #include "gc/dynamic_roots.hpp"
@@ -14,6 +15,11 @@ struct DisplayObjectBase;
 namespace pennon_core::avm2 {
 struct ClassData;
 struct DomainData;
+}  // namespace pennon_core::avm2
+
+namespace pennon_core::avm2 {
+struct ScriptObjectData;
+enum class ObjectKind : std::uint8_t;
 }  // namespace pennon_core::avm2
 
 namespace pennon_core {
@@ -47,5 +53,22 @@ using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
 // An AS3 class by its instance side, and an application domain.
 using ClassHandle = DebugHandle<avm2::ClassData>;
 using DomainHandle = DebugHandle<avm2::DomainData>;
+
+// An AVM2 object is a kind and a record: the record is kept, the kind rides
+// along so the object comes back whole (core/debug_ui/avm2_handle.hpp).
+struct AVM2ObjectHandle {
+    DebugHandle<avm2::ScriptObjectData> record;
+    avm2::ObjectKind kind{};
+
+    const void* identity() const noexcept { return record.identity(); }
+    friend bool operator==(const AVM2ObjectHandle& a, const AVM2ObjectHandle& b) noexcept {
+        return a.record == b.record;
+    }
+    struct Hash {
+        std::size_t operator()(const AVM2ObjectHandle& h) const noexcept {
+            return std::hash<const void*>{}(h.identity());
+        }
+    };
+};
 
 }  // namespace pennon_core

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/debug/avm2_class_window_state.hpp"
+#include "core/debug/avm2_object_window_state.hpp"
 #include "core/debug/debug_message.hpp"
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
@@ -30,6 +31,7 @@ public:
     std::optional<DomainListWindow> domain_list;
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
+    std::unordered_map<AVM2ObjectHandle, Avm2ObjectWindow, AVM2ObjectHandle::Hash> avm2_objects;
     std::unordered_map<ClassHandle, Avm2ClassWindow, ClassHandle::Hash> classes;
     // Kept (with their domains alive) but drawn by no window yet.
     std::unordered_map<DomainHandle, DomainListWindow, DomainHandle::Hash> domains;

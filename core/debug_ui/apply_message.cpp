@@ -27,6 +27,11 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
     using pennon_core::Panel;
     if (auto* open = std::get_if<m::OpenDisplayObjectWindow>(&message)) {
         open_display_window(ui, std::move(open->object), Panel::Position);
+    } else if (auto* avm2 = std::get_if<m::OpenAvm2ObjectWindow>(&message)) {
+        // A shown object keeps its key and gets a fresh window.
+        auto it = ui.avm2_objects.find(avm2->object);
+        if (it != ui.avm2_objects.end()) it->second = pennon_core::Avm2ObjectWindow{};
+        else ui.avm2_objects.emplace(std::move(avm2->object), pennon_core::Avm2ObjectWindow{});
     } else if (std::holds_alternative<m::OpenStageWindow>(message)) {
         if (const auto stage = pennon_display::stage_of(ctx))
             open_display_window(ui, make_display_handle(ctx, *stage), Panel::Position);

@@ -5,6 +5,8 @@
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
 #include "core/debug_ui/avm2_class_window.hpp"
+#include "core/debug_ui/avm2_handle.hpp"
+#include "core/debug_ui/avm2_object_window.hpp"
 #include "core/debug_ui/display_handle.hpp"
 #include "core/debug_ui/domain_list_window.hpp"
 #include "core/debug_ui/gui_text.hpp"
@@ -33,6 +35,17 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         ImGui::End();
         if (keep_open) ++it;
         else it = ui.display_objects.erase(it);
+    }
+    // AVM2 objects: each window its own activation, the machine set up first.
+    if (!ui.avm2_objects.empty()) {
+        if (auto* machine = debug_machine(ctx)) {
+            for (auto it = ui.avm2_objects.begin(); it != ui.avm2_objects.end();) {
+                const auto object = fetch_avm2_object(ctx, it->first);
+                Avm2DebugActivation activation(*machine, ctx);
+                if (show_avm2_object_window(it->second, activation, object, messages)) ++it;
+                else it = ui.avm2_objects.erase(it);
+            }
+        }
     }
     show_class_windows(ctx, ui, messages);
     show_domain_list(ctx, ui, messages);

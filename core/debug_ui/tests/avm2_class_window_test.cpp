@@ -132,7 +132,7 @@ TEST_F(DebugClassWindow, TheClassButtonOfAnObjectOpensItsClass) {
         });
     };
     ImGui::SetCurrentContext(gui);
-    const auto lines = testing::logged_frame(draw);
+    const auto lines = testing::flat_log_lines(testing::logged_frame(draw));
     EXPECT_EQ(lines, (L{"probe", "zoo.Dog"}));
     const ImGuiID id = text_button_id(probe, cls.get());
     const ImVec2 at(12, 30);

@@ -58,7 +58,7 @@ protected:
     // One frame of the player's windows; the text it drew, line by line.
     std::vector<std::string> logged() {
         ImGui::SetCurrentContext(gui);
-        return logged_frame([&] { player().show_debug_ui(gui, 0.0); });
+        return flat_log_lines(logged_frame([&] { player().show_debug_ui(gui, 0.0); }));
     }
 
     // Ids as the toolkit makes them: names and addresses hashed in turn.

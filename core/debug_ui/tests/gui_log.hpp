@@ -13,16 +13,21 @@
 
 namespace pennon_debug_ui::testing {
 
-// The log writes table rows as "| a | b |" (a cell of several lines opens
-// on the first and closes on the last), buttons as "[ a ]" and section
-// headers as "### a ###": all become their items joined by a blank. Text
-// fields keep their "{ a }".
+// The log writes table rows as "| a | b |" and section headers as
+// "### name ###": both become their items joined by a blank.
 inline std::string plain_log_line(std::string line) {
     if (line.starts_with("### ") && line.ends_with(" ###")) return line.substr(4, line.size() - 8);
-    if (line.starts_with("| ")) line.erase(0, 2);
-    if (line.ends_with(" |")) line.erase(line.size() - 2);
-    line = std::regex_replace(line, std::regex(" \\| "), " ");
-    return std::regex_replace(line, std::regex("\\[ (.*?) \\]"), "$1");
+    if (!line.starts_with("| ") || !line.ends_with(" |")) return line;
+    std::string out;
+    std::string_view rest = std::string_view(line).substr(2, line.size() - 4);
+    for (;;) {
+        const auto bar = rest.find(" | ");
+        out += rest.substr(0, bar);
+        if (bar == std::string_view::npos) break;
+        out += ' ';
+        rest.remove_prefix(bar + 3);
+    }
+    return out;
 }
 
 // Runs `content` inside a frame of the current context; the log's lines
@@ -46,6 +51,19 @@ inline std::vector<std::string> logged_frame(const std::function<void()>& conten
         const auto first = line.find_first_not_of(' ');
         if (first == std::string::npos) continue;
         lines.push_back(plain_log_line(line.substr(first)));
+    }
+    return lines;
+}
+
+// Flatter still: the bars of a cell of several lines (opened on its first
+// line, closed on its last) and the "[ a ]" of buttons go too; text fields
+// keep their "{ a }".
+inline std::vector<std::string> flat_log_lines(std::vector<std::string> lines) {
+    for (auto& line : lines) {
+        if (line.starts_with("| ")) line.erase(0, 2);
+        if (line.ends_with(" |")) line.erase(line.size() - 2);
+        line = std::regex_replace(line, std::regex(" \\| "), " ");
+        line = std::regex_replace(line, std::regex("\\[ (.*?) \\]"), "$1");
     }
     return lines;
 }

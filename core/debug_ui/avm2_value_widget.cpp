@@ -1,0 +1,64 @@
+// The value snapshots of core/debug/avm2_value_widget.hpp: made from the
+// machine's values inside an update, drawn from owned texts afterwards.
+#include "core/debug/avm2_value_widget.hpp"
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "core/avm2/error.hpp"
+#include "core/avm2/value.hpp"
+#include "core/debug_ui/avm2_handle.hpp"
+#include "core/debug_ui/avm2_number_text.hpp"
+#include "core/debug_ui/avm2_object_name.hpp"
+#include "core/debug_ui/gui_text.hpp"
+#include "core/player/update_context.hpp"
+#include "wstr/format.hpp"
+
+namespace pennon_core {
+
+ValueWidget ValueWidget::make(UpdateContext& ctx, const avm2::Value& value) {
+    using K = avm2::Value::Kind;
+    switch (value.kind()) {
+        case K::Undefined: return ValueWidget(Other{"Undefined"});
+        case K::Null: return ValueWidget(Other{"Null"});
+        case K::Bool: return ValueWidget(Other{value.as_bool() ? "true" : "false"});
+        case K::Number: return ValueWidget(Other{pennon_debug_ui::avm2_number_text(value.as_number())});
+        case K::Integer: return ValueWidget(Other{fmt::format("{}", value.as_integer())});
+        case K::String: return ValueWidget(String{fmt::format("{}", value.as_string().as_wstr())});
+        case K::Object: {
+            const avm2::Object object = value.as_object();
+            return ValueWidget(Object{pennon_debug_ui::avm2::object_name(ctx.mc, object),
+                                      pennon_debug_ui::make_avm2_handle(ctx, object)});
+        }
+    }
+    return ValueWidget(Other{"Undefined"});
+}
+
+void ValueWidget::show(std::vector<Message>& messages) const {
+    if (const auto* s = std::get_if<String>(&alternative_)) {
+        // Read-only: the toolkit never writes to the buffer it is given. The
+        // caller's scope (a row of its own) tells fields apart.
+        ImGui::InputText("##value", const_cast<char*>(s->text.c_str()), s->text.size() + 1,
+                         ImGuiInputTextFlags_ReadOnly);
+    } else if (const auto* o = std::get_if<Object>(&alternative_)) {
+        if (pennon_debug_ui::text_button(o->name, o->handle.identity()))
+            messages.emplace_back(debug_message::OpenAvm2ObjectWindow{o->handle});
+    } else {
+        pennon_debug_ui::label(std::get<Other>(alternative_).text);
+    }
+}
+
+ValueResultWidget ValueResultWidget::make(UpdateContext& ctx, const avm2::Value& value) {
+    return ValueResultWidget(ValueWidget::make(ctx, value));
+}
+
+ValueResultWidget ValueResultWidget::make_error(avm2::Error error) {
+    return ValueResultWidget(ErrorText{error.debug()});
+}
+
+void ValueResultWidget::show(std::vector<Message>& messages) const {
+    if (const auto* v = std::get_if<ValueWidget>(&alternative_)) v->show(messages);
+    else pennon_debug_ui::error_label(std::get<ErrorText>(alternative_).text);
+}
+
+}  // namespace pennon_core
