@@ -23,6 +23,9 @@ struct OpenDisplayObjectWindow {
 struct OpenDomainWindow {
     DomainHandle domain;
 };
+struct OpenMovieWindow {
+    MovieHandle movie;
+};
 struct OpenAvm2ObjectWindow {
     AVM2ObjectHandle object;
 };
@@ -42,9 +45,9 @@ struct SaveToFile {
 
 using Message =
     std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
-                 debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow, debug_message::OpenStageWindow,
-                 debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
-                 debug_message::ShowMovieList, debug_message::ShowDomainList, debug_message::SearchDisplayObjects,
-                 debug_message::SaveToFile>;
+                 debug_message::OpenMovieWindow, debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow,
+                 debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
+                 debug_message::OpenRootMovieWindow, debug_message::ShowMovieList, debug_message::ShowDomainList,
+                 debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
 
 }  // namespace pennon_core

@@ -14,6 +14,7 @@
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
 #include "core/debug/domain_list_window_state.hpp"
+#include "core/debug/movie_window_state.hpp"
 
 namespace pennon_core {
 
@@ -28,9 +29,11 @@ public:
 
     std::vector<Message> queued_messages;
     std::vector<ItemToSave> items_to_save;
+    std::optional<MovieListWindow> movie_list;
     std::optional<DomainListWindow> domain_list;
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
+    std::unordered_map<MovieHandle, MovieWindow, MovieHandle::Hash> movies;
     std::unordered_map<AVM2ObjectHandle, Avm2ObjectWindow, AVM2ObjectHandle::Hash> avm2_objects;
     std::unordered_map<ClassHandle, Avm2ClassWindow, ClassHandle::Hash> classes;
     // Kept (with their domains alive) but drawn by no window yet.

@@ -9,6 +9,7 @@
 #include "core/debug_ui/avm2_class_button.hpp"
 #include "core/debug_ui/class_name_text.hpp"
 #include "core/debug_ui/gui_text.hpp"
+#include "core/debug_ui/movie_button.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 
@@ -43,7 +44,7 @@ void class_panel_tab(Avm2ClassWindow& window, Avm2ClassWindow::Panel panel, cons
 
 // The movie whose code holds the class's instance initialiser; the builtin
 // library's classes come from no movie.
-void class_movie_value(pennon_core::UpdateContext& ctx, Class cls) {
+void class_movie_value(pennon_core::UpdateContext& ctx, Class cls, std::vector<pennon_core::Message>& messages) {
     const auto unit = cls->instance_init->unit;
     auto* machine = pennon_avm2_flash::machine_of(ctx);
     const auto movie = unit && machine ? machine->movie_of_domain(unit->domain) : std::nullopt;
@@ -51,9 +52,7 @@ void class_movie_value(pennon_core::UpdateContext& ctx, Class cls) {
         dimmed_label("None");
         return;
     }
-    const auto data = movie->downcast_unchecked<pennon_common::tag_utils::SwfMovieData>();
-    // A plain label until the movie windows' button joins.
-    label(data->url);
+    open_movie_button(ctx, movie->downcast_unchecked<pennon_common::tag_utils::SwfMovieData>(), messages);
 }
 
 }  // namespace
@@ -62,7 +61,7 @@ std::string class_window_name(pennon_gc::Mutation& mc, Class cls) {
     return window_name(class_display_name(mc, cls), pennon_core::identity_text(cls.get()));
 }
 
-void show_class_information(pennon_core::UpdateContext& ctx, Class cls, std::vector<pennon_core::Message>&) {
+void show_class_information(pennon_core::UpdateContext& ctx, Class cls, std::vector<pennon_core::Message>& messages) {
     const auto& ns = cls->name.ns;
     class_grid_row("Namespace");
     class_read_only_text("##namespace", ns.is_any() ? std::string() : class_text_utf8(ns.uri().as_wstr()));
@@ -70,7 +69,7 @@ void show_class_information(pennon_core::UpdateContext& ctx, Class cls, std::vec
     class_read_only_text("##name", class_text_utf8(cls->name.name.as_wstr()));
     if (cls->instance_init) {
         class_grid_row("Movie");
-        class_movie_value(ctx, cls);
+        class_movie_value(ctx, cls, messages);
     }
     class_flag_row("Sealed?", "##sealed", cls->is_sealed());
     class_flag_row("Final?", "##final", cls->is_final());

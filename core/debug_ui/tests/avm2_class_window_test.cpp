@@ -10,6 +10,7 @@
 #include "core/debug_ui/avm2_class_button.hpp"
 #include "core/debug_ui/avm2_class_window.hpp"
 #include "core/debug_ui/domain_list_window.hpp"
+#include "core/debug_ui/movie_button.hpp"
 
 namespace pennon_debug_ui {
 namespace {
@@ -47,19 +48,20 @@ protected:
 };
 
 TEST_F(DebugClassWindow, ClassInfoRowsOfAMovieClassAnInterfaceAndTheRoot) {
-    const std::string movie_url = "file://" + movie_path().string();
+    std::string movie_line;
+    with_ctx([&](UpdateContext& ctx) { movie_line = "Movie SWF " + movie_identity_text(ctx.root.root_movie.gc()); });
     struct Case {
         std::function<avm2::Class(UpdateContext&)> cls;
         L rows;
     };
     const Case cases[] = {
         {dog,
-         {"zoo.Dog", "Class Info Superclasses and Interfaces", "Namespace { zoo }", "Name { Dog }",
-          "Movie " + movie_url, "Sealed? { true }", "Final? { false }", "Interface? { false }", "Generic? { false }"}},
+         {"zoo.Dog", "Class Info Superclasses and Interfaces", "Namespace { zoo }", "Name { Dog }", movie_line,
+          "Sealed? { true }", "Final? { false }", "Interface? { false }", "Generic? { false }"}},
         // Interfaces come last in the complete list: Loud, then Named.
         {[](UpdateContext& ctx) { return dog(ctx)->all_interfaces->back(); },
-         {"zoo.Named", "Class Info Superclasses and Interfaces", "Namespace { zoo }", "Name { Named }",
-          "Movie " + movie_url, "Sealed? { true }", "Final? { false }", "Interface? { true }", "Generic? { false }"}},
+         {"zoo.Named", "Class Info Superclasses and Interfaces", "Namespace { zoo }", "Name { Named }", movie_line,
+          "Sealed? { true }", "Final? { false }", "Interface? { true }", "Generic? { false }"}},
         // A class in the public namespace is named bare; the builtin
         // library's classes come from no movie.
         {[](UpdateContext& ctx) { return dog(ctx)->super_class->super_class; },
@@ -73,6 +75,43 @@ TEST_F(DebugClassWindow, ClassInfoRowsOfAMovieClassAnInterfaceAndTheRoot) {
         std::erase_if(lines, [](const std::string& l) { return l.starts_with("---"); });
         EXPECT_EQ(lines, c.rows);
     }
+}
+
+TEST_F(DebugClassWindow, TheMovieButtonOpensTheMovieTheClassCameFrom) {
+    // A class of the loaded movie names that movie, not the root.
+    MovieRef root_movie, loaded_movie;
+    avm2::Class child_only;
+    with_ctx([&](UpdateContext& ctx) {
+        root_movie = ctx.root.root_movie.gc();
+        const auto loaded = live_child_domains(ctx.mc, system_domain(ctx)).back();
+        child_only = classes_named(loaded, "", "ChildOnly").at(0);
+        loaded_movie = pennon_avm2_flash::machine_of(ctx)
+                           ->movie_of_domain(loaded)
+                           ->downcast_unchecked<pennon_common::tag_utils::SwfMovieData>();
+    });
+    ASSERT_NE(root_movie, loaded_movie);
+    EXPECT_TRUE(loaded_movie->url.ends_with("/ClassChild.swf")) << loaded_movie->url;
+    const auto name = open_alone([&](UpdateContext&) { return child_only; });
+    EXPECT_TRUE(has_line(logged(), "Movie SWF " + movie_identity_text(loaded_movie)));
+
+    // The movie button's id is its own file's business: click whatever a
+    // sweep down the value column hovers until a movie window is asked for.
+    ASSERT_TRUE(ui().movies.empty());
+    bool opened = false;
+    ImGuiWindow* w = ImGui::FindWindowByName(name.c_str());
+    for (float y = w->Rect().Min.y + 2; y < w->Rect().Max.y && !opened; y += 4) {
+        frame([&](ImGuiIO& io) {
+            io.MousePos = ImVec2(w->Rect().Min.x + 110, y);
+            io.MouseDown[0] = false;
+        });
+        if (GImGui->HoveredId == 0) continue;
+        frame([&](ImGuiIO& io) { io.MouseDown[0] = true; });
+        frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
+        opened = !ui().movies.empty();
+    }
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(ui().movies.size(), 1u);
+    EXPECT_EQ(ui().movies.begin()->first.identity(), loaded_movie.get());
 }
 
 TEST_F(DebugClassWindow, SuperChainAndInterfacesAreButtonsToTheirWindows) {

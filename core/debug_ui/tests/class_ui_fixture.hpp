@@ -21,7 +21,7 @@ namespace avm2 = pennon_core::avm2;
 class ClassUiTest : public DebugUiTest {
 protected:
     std::filesystem::path movie_path() override { return std::filesystem::path(DEBUG_UI_FIXTURES) / "ClassMovie.swf"; }
-    void configure(pennon_loading::testing::HeadlessOptions& options) override { options.local_loads = true; }
+    void adjust_options(pennon_loading::testing::HeadlessOptions& options) override { options.local_loads = true; }
     void SetUp() override {
         DebugUiTest::SetUp();
         // The loader's file arrives at the next step, its scripts run at the one after.
