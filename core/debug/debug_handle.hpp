@@ -12,6 +12,13 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_common::tag_utils {
+class SwfMovieData;
+}
+namespace pennon_core::avm2 {
+struct ClassData;
+struct DomainData;
+}  // namespace pennon_core::avm2
 
 namespace pennon_core::avm2 {
 struct ScriptObjectData;
@@ -46,6 +53,11 @@ private:
 
 // Display objects are held by their base record; the display list gives the kind back.
 using DisplayObjectHandle = DebugHandle<pennon_display::DisplayObjectBase>;
+// Movies are held by their data, the object a SwfMovie refers to.
+using MovieHandle = DebugHandle<pennon_common::tag_utils::SwfMovieData>;
+// An AS3 class by its instance side, and an application domain.
+using ClassHandle = DebugHandle<avm2::ClassData>;
+using DomainHandle = DebugHandle<avm2::DomainData>;
 
 // An AVM2 object is a kind and a record: the record is kept, the kind rides
 // along so the object comes back whole (core/debug_ui/avm2_handle.hpp).

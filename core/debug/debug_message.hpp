@@ -20,8 +20,17 @@ namespace debug_message {
 struct OpenDisplayObjectWindow {
     DisplayObjectHandle object;
 };
+struct OpenDomainWindow {
+    DomainHandle domain;
+};
+struct OpenMovieWindow {
+    MovieHandle movie;
+};
 struct OpenAvm2ObjectWindow {
     AVM2ObjectHandle object;
+};
+struct OpenClassWindow {
+    ClassHandle cls;
 };
 struct OpenStageWindow {};
 struct OpenRootMovieClipWindow {};
@@ -35,7 +44,8 @@ struct SaveToFile {
 }  // namespace debug_message
 
 using Message =
-    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenAvm2ObjectWindow,
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
+                 debug_message::OpenMovieWindow, debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow,
                  debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
                  debug_message::OpenRootMovieWindow, debug_message::ShowMovieList, debug_message::ShowDomainList,
                  debug_message::SearchDisplayObjects, debug_message::SaveToFile>;

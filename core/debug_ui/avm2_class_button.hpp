@@ -1,5 +1,6 @@
 #pragma once
-// The class of an AVM2 object named by its qualified name.
+// The button standing for an AS3 class wherever a debug window lists one:
+// labelled with the class's name, it asks for the class's window.
 #include <vector>
 
 #include "core/avm2/class.hpp"
@@ -11,6 +12,7 @@ struct UpdateContext;
 
 namespace pennon_debug_ui {
 
+// No class (an object without one) shows a dimmed "None".
 void show_avm2_class(pennon_core::UpdateContext& ctx, pennon_core::avm2::Class cls,
                      std::vector<pennon_core::Message>& messages);
 

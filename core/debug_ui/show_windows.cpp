@@ -4,10 +4,14 @@
 
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
+#include "core/debug_ui/avm2_class_window.hpp"
 #include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/avm2_object_window.hpp"
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/domain_list_window.hpp"
 #include "core/debug_ui/gui_text.hpp"
+#include "core/debug_ui/movie_list_window.hpp"
+#include "core/debug_ui/movie_window.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/debug_ui/picker_window.hpp"
 #include "core/debug_ui/summary_name.hpp"
@@ -45,6 +49,22 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
             }
         }
     }
+    show_class_windows(ctx, ui, messages);
+    for (auto it = ui.movies.begin(); it != ui.movies.end();) {
+        const auto movie = fetch_movie(ctx, it->first);
+        bool keep_open = true;
+        const std::string identity = movie_identity_text(movie);
+        if (ImGui::Begin(window_name("SWF " + identity, identity).c_str(), &keep_open,
+                         ImGuiWindowFlags_HorizontalScrollbar))
+            show_movie_window(it->second, ctx, movie, messages);
+        ImGui::End();
+        if (keep_open) ++it;
+        else it = ui.movies.erase(it);
+    }
+    if (auto& list = ui.movie_list) {
+        if (!show_movie_list(*list, ctx, messages)) list.reset();
+    }
+    show_domain_list(ctx, ui, messages);
     if (auto& picker = ui.display_object_search) {
         picking_step(*picker, ctx, movie_offset);
         bool keep_open = true;

@@ -88,7 +88,7 @@ protected:
 
 TEST_F(Avm2Information, RowsByKind) {
     auto lines = information("counted");
-    EXPECT_TRUE(has_line(lines, "Instance Of Counted")) << joined(lines);
+    EXPECT_TRUE(has_line(lines, "Instance Of [ Counted ]")) << joined(lines);
     EXPECT_FALSE(has_line(lines, "Byte Array 0 bytes"));
 
     lines = information("bitmap");
@@ -185,7 +185,7 @@ TEST_F(Avm2Information, ClassInfoNamesTheClassRepresented) {
     state_of(handle).open_panel = Panel::ClassInfo;
     frame();
     const auto lines = testing::logged_frame([&] { player().show_debug_ui(gui, 0.0); });
-    EXPECT_TRUE(has_line(lines, "Represents Class Counted")) << joined(lines);
+    EXPECT_TRUE(has_line(lines, "Represents Class [ Counted ]")) << joined(lines);
 }
 
 // The Elements panel drawn alone in a window of the test's own.

@@ -35,11 +35,14 @@ class DebugUiTest : public ::testing::Test {
 protected:
     // The movie the test plays: the haxe movie unless a test gives its own.
     virtual std::filesystem::path movie_path() { return std::filesystem::path(DEBUG_UI_FIXTURES) / "DebugMovie.swf"; }
+    // Last changes to the player's options (parameters, local loads).
+    virtual void adjust_options(pennon_loading::testing::HeadlessOptions&) {}
 
     void SetUp() override {
         pennon_loading::testing::HeadlessOptions options;
         options.movie = movie_path();
         options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+        adjust_options(options);
         auto opened = pennon_loading::testing::Headless::open(options);
         ASSERT_TRUE(opened) << opened.error();
         headless = std::move(*opened);
