@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -129,6 +130,37 @@ TEST_F(Avm2Information, AClipsObjectNamesItsDisplayObject) {
     std::string window;
     const auto lines = information("holderSelf", &window);
     EXPECT_TRUE(has_line(lines, "Display Object [ MovieClip \"holder\" ]")) << joined(lines);
+}
+
+TEST_F(Avm2Information, RestingOnTheDisplayObjectButtonOutlinesTheClip) {
+    std::string window;
+    pennon_core::AVM2ObjectHandle handle;
+    ui().avm2_objects.clear();
+    window = open_object_window("holderSelf", &handle);
+    state_of(handle).open_panel = Panel::Information;
+    frame();
+    const auto pixel_at = [&](int x, int y) {
+        const auto rgba = headless->render();
+        const std::size_t i = (static_cast<std::size_t>(y) * headless->width() + static_cast<std::size_t>(x)) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    // The clip's square spans 20..60 x 20..50: the outline lies 5 px out, 5 px thick.
+    EXPECT_EQ(pixel_at(17, 35), (std::array<int, 3>{255, 255, 255}));
+    bool found = false;
+    for (float y = 0; y < 200 && !found; y += 3)
+        for (float x = 10; x < 400 && !found; x += 10) {
+            frame([&](ImGuiIO& io) { io.MousePos = ImVec2(x, y); });
+            found = state_of(handle).hovered_display_object.has_value();
+        }
+    ASSERT_TRUE(found);
+    with_ctx([&](UpdateContext& ctx) {
+        EXPECT_EQ(state_of(handle).hovered_display_object->identity(), named(ctx, "holder").gc().header()->payload());
+    });
+    EXPECT_EQ(pixel_at(17, 35), (std::array<int, 3>{255, 0, 0}));
+    // Gone on the first frame after the pointer leaves.
+    frame([&](ImGuiIO& io) { io.MousePos = ImVec2(1000, 1000); });
+    EXPECT_FALSE(state_of(handle).hovered_display_object);
+    EXPECT_EQ(pixel_at(17, 35), (std::array<int, 3>{255, 255, 255}));
 }
 
 // Clicks a button of the Information panel and gives the item it saved.
