@@ -73,6 +73,28 @@ TEST_F(Avm2ObjectWindows, OpensOnPropertiesAndReopeningResetsIt) {
     EXPECT_EQ(drawn_window(name), nullptr);
 }
 
+TEST_F(Avm2ObjectWindows, AClipsWindowOpensItsScriptObjectsWindow) {
+    const void* address = nullptr;
+    std::string title;
+    std::string name;
+    with_ctx([&](UpdateContext& ctx) {
+        const auto holder = named(ctx, "holder");
+        name = display_window_name(holder);
+        const auto object = *pennon_avm2_flash::script_object_of(holder);
+        address = object.ptr.get();
+        title = avm2_window_name(ctx.mc, object);
+    });
+    open_window_on(named_holder(), pennon_core::Panel::Position);
+    const ImGuiID table = item_id(name, {"##position"});
+    const ImGuiID button = ImHashStr("##object", 0, ImHashData(&address, sizeof(address), table));
+    ASSERT_TRUE(click_item(name, button));
+    ASSERT_EQ(ui().avm2_objects.size(), 1u);
+    EXPECT_EQ(ui().avm2_objects.begin()->first.identity(), address);
+    EXPECT_EQ(ui().avm2_objects.begin()->first.kind, a2::ObjectKind::StageObject);
+    frame();
+    EXPECT_NE(drawn_window(title), nullptr);
+}
+
 // The Information panel's lines for the object.
 class Avm2Information : public Avm2WindowTest {
 protected:
