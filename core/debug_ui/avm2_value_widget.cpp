@@ -65,8 +65,14 @@ ValueResultWidget ValueResultWidget::make_error(avm2::Error error) {
 }
 
 void ValueResultWidget::show(std::vector<Message>& messages) const {
-    if (const auto* v = std::get_if<ValueWidget>(&alternative_)) v->show(messages);
-    else pennon_debug_ui::error_label(std::get<ErrorText>(alternative_).text);
+    if (const auto* v = std::get_if<ValueWidget>(&alternative_)) {
+        v->show(messages);
+        return;
+    }
+    // The error foreground of the toolkit's default style: pure red.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.0f, 0.0f, 1.0f));
+    pennon_debug_ui::label(std::get<ErrorText>(alternative_).text);
+    ImGui::PopStyleColor();
 }
 
 }  // namespace pennon_core
