@@ -85,8 +85,8 @@ TEST_F(Avm2Properties, FiltersAndSortAsATable) {
 TEST_F(Avm2Properties, AClassListsItsSlotsAndReadableAccessors) {
     with_ctx([&](UpdateContext& ctx) {
         const auto rows = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable).rows;
-        const std::vector<std::string> names = {"Count", "account",     "both",  "broken", "child",
-                                                "count", "getterCalls", "label", "plain",  "ratio"};
+        const std::vector<std::string> names = {"Count", "account",     "both",  "broken", "child", "count",
+                                                "deep",  "getterCalls", "label", "plain",  "ratio"};
         EXPECT_EQ(listed_names(rows, false, ""), names);
         auto with_private = names;
         with_private.push_back("spaced");
@@ -200,6 +200,16 @@ TEST_F(Avm2Getters, AThrowingGetterShowsItsErrorAndTheWindowStays) {
     EXPECT_NE(drawn_window(window), nullptr);
     // The rows after it are drawn too.
     EXPECT_NE(text().find("ratio 0.1"), std::string::npos);
+}
+
+TEST_F(Avm2Getters, AGetterThatRecursesWithoutEndMeetsTheStackGuard) {
+    ASSERT_TRUE(click_call_getter("deep"));
+    EXPECT_NE(text().find("deep AvmError [ Call Getter ]"), std::string::npos) << text();
+    EXPECT_NE(drawn_window(window), nullptr);
+    // The machine still runs getters afterwards.
+    ASSERT_TRUE(click_call_getter("count"));
+    frame();
+    EXPECT_EQ(calls(), 1);
 }
 
 TEST_F(Avm2Properties, AnObjectWithoutDeclaredPropertiesShowsTheHeaderOnly) {
