@@ -48,7 +48,7 @@ void show_properties_filter_row(pennon_core::Avm2ObjectWindow& window) {
 void show_avm2_properties(pennon_core::Avm2ObjectWindow& window, Avm2DebugActivation& activation, a2::Object object,
                           Avm2Messages& messages) {
     auto& ctx = activation.context();
-    const auto rows = collect_property_rows(ctx.mc, object.ptr->vtable);
+    const auto& collected = property_rows_of(ctx, window.property_rows, object.ptr->vtable);
     show_properties_filter_row(window);
     const std::string needle = property_needle(window.search);
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable | ImGuiTableFlags_ScrollY;
@@ -64,7 +64,7 @@ void show_avm2_properties(pennon_core::Avm2ObjectWindow& window, Avm2DebugActiva
     }
     using K = a2::Property::Kind;
     int index = 0;
-    for (const PropertyRow& row : rows) {
+    for (const PropertyRow& row : collected.rows) {
         if (!property_row_listed(row, window.show_private_items, needle)) continue;
         ImGui::PushID(index++);
         ImGui::TableNextRow(ImGuiTableRowFlags_None, 18.0f);
@@ -78,15 +78,19 @@ void show_avm2_properties(pennon_core::Avm2ObjectWindow& window, Avm2DebugActiva
             ImGui::TableNextColumn();
         } else {
             const std::uint32_t getter = *row.property.get;
-            auto key = pennon_core::Avm2ObjectWindow::GetterKey{namespace_uri_text(row.ns), row.name};
+            const auto key = [&] {
+                return pennon_core::Avm2ObjectWindow::GetterKey{namespace_uri_text(row.ns), std::string(row.name)};
+            };
             if (window.call_getters) {
                 call_getter(activation, object, getter).show(messages);
-            } else if (auto it = window.getter_values.find(key); it != window.getter_values.end()) {
-                if (!it->second) it->second = call_getter(activation, object, getter);
-                it->second->show(messages);
+            } else if (!window.getter_values.empty()) {
+                if (auto it = window.getter_values.find(key()); it != window.getter_values.end()) {
+                    if (!it->second) it->second = call_getter(activation, object, getter);
+                    it->second->show(messages);
+                }
             }
             ImGui::TableNextColumn();
-            if (ImGui::Button("Call Getter")) window.getter_values.insert_or_assign(std::move(key), std::nullopt);
+            if (ImGui::Button("Call Getter")) window.getter_values.insert_or_assign(key(), std::nullopt);
         }
         ImGui::PopID();
     }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "core/debug/identity_text.hpp"
+#include "core/debug_ui/avm2_object_button.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/number_text.hpp"
 #include "core/debug_ui/object_button.hpp"
@@ -42,7 +43,7 @@ std::uint16_t reported_character_id(const pennon_display::DisplayObject& object)
 }  // namespace
 
 void show_position(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
-                   pennon_core::UpdateContext&, Messages&) {
+                   pennon_core::UpdateContext& ctx, Messages& messages) {
     const auto& base = object.base();
     if (ImGui::BeginTable("##position", 2, ImGuiTableFlags_SizingFixedFit)) {
         position_row("Name");
@@ -54,7 +55,7 @@ void show_position(pennon_core::DisplayObjectWindow& window, const pennon_displa
         }
         if (base.avm2_object) {
             position_row("AVM2 Object");
-            label(pennon_core::identity_text(base.avm2_object.header()));
+            open_avm2_object_button(ctx, messages, base.avm2_object);
         }
         position_row("Character");
         label(fmt::format("{}", reported_character_id(object)));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -72,6 +73,28 @@ TEST_F(Avm2ObjectWindows, OpensOnPropertiesAndReopeningResetsIt) {
     EXPECT_EQ(drawn_window(name), nullptr);
 }
 
+TEST_F(Avm2ObjectWindows, AClipsWindowOpensItsScriptObjectsWindow) {
+    const void* address = nullptr;
+    std::string title;
+    std::string name;
+    with_ctx([&](UpdateContext& ctx) {
+        const auto holder = named(ctx, "holder");
+        name = display_window_name(holder);
+        const auto object = *pennon_avm2_flash::script_object_of(holder);
+        address = object.ptr.get();
+        title = avm2_window_name(ctx.mc, object);
+    });
+    open_window_on(named_holder(), pennon_core::Panel::Position);
+    const ImGuiID table = item_id(name, {"##position"});
+    const ImGuiID button = ImHashStr("##object", 0, ImHashData(&address, sizeof(address), table));
+    ASSERT_TRUE(click_item(name, button));
+    ASSERT_EQ(ui().avm2_objects.size(), 1u);
+    EXPECT_EQ(ui().avm2_objects.begin()->first.identity(), address);
+    EXPECT_EQ(ui().avm2_objects.begin()->first.kind, a2::ObjectKind::StageObject);
+    frame();
+    EXPECT_NE(drawn_window(title), nullptr);
+}
+
 // The Information panel's lines for the object.
 class Avm2Information : public Avm2WindowTest {
 protected:
@@ -129,6 +152,37 @@ TEST_F(Avm2Information, AClipsObjectNamesItsDisplayObject) {
     std::string window;
     const auto lines = information("holderSelf", &window);
     EXPECT_TRUE(has_line(lines, "Display Object [ MovieClip \"holder\" ]")) << joined(lines);
+}
+
+TEST_F(Avm2Information, RestingOnTheDisplayObjectButtonOutlinesTheClip) {
+    std::string window;
+    pennon_core::AVM2ObjectHandle handle;
+    ui().avm2_objects.clear();
+    window = open_object_window("holderSelf", &handle);
+    state_of(handle).open_panel = Panel::Information;
+    frame();
+    const auto pixel_at = [&](int x, int y) {
+        const auto rgba = headless->render();
+        const std::size_t i = (static_cast<std::size_t>(y) * headless->width() + static_cast<std::size_t>(x)) * 4;
+        return std::array<int, 3>{rgba[i], rgba[i + 1], rgba[i + 2]};
+    };
+    // The clip's square spans 20..60 x 20..50: the outline lies 5 px out, 5 px thick.
+    EXPECT_EQ(pixel_at(17, 35), (std::array<int, 3>{255, 255, 255}));
+    bool found = false;
+    for (float y = 0; y < 200 && !found; y += 3)
+        for (float x = 10; x < 400 && !found; x += 10) {
+            frame([&](ImGuiIO& io) { io.MousePos = ImVec2(x, y); });
+            found = state_of(handle).hovered_display_object.has_value();
+        }
+    ASSERT_TRUE(found);
+    with_ctx([&](UpdateContext& ctx) {
+        EXPECT_EQ(state_of(handle).hovered_display_object->identity(), named(ctx, "holder").gc().header()->payload());
+    });
+    EXPECT_EQ(pixel_at(17, 35), (std::array<int, 3>{255, 0, 0}));
+    // Gone on the first frame after the pointer leaves.
+    frame([&](ImGuiIO& io) { io.MousePos = ImVec2(1000, 1000); });
+    EXPECT_FALSE(state_of(handle).hovered_display_object);
+    EXPECT_EQ(pixel_at(17, 35), (std::array<int, 3>{255, 255, 255}));
 }
 
 // Clicks a button of the Information panel and gives the item it saved.

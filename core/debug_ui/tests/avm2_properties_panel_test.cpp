@@ -23,7 +23,7 @@ std::vector<std::string> listed_names(const std::vector<PropertyRow>& rows, bool
     std::vector<std::string> out;
     const std::string needle = property_needle(search);
     for (const auto& row : rows)
-        if (property_row_listed(row, show_private, needle)) out.push_back(row.name);
+        if (property_row_listed(row, show_private, needle)) out.emplace_back(row.name);
     return out;
 }
 
@@ -84,16 +84,16 @@ TEST_F(Avm2Properties, FiltersAndSortAsATable) {
 
 TEST_F(Avm2Properties, AClassListsItsSlotsAndReadableAccessors) {
     with_ctx([&](UpdateContext& ctx) {
-        const auto rows = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable);
-        const std::vector<std::string> names = {"Count", "account",     "both",  "broken", "child",
-                                                "count", "getterCalls", "label", "plain",  "ratio"};
+        const auto rows = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable).rows;
+        const std::vector<std::string> names = {"Count", "account",     "both",  "broken", "child", "count",
+                                                "deep",  "getterCalls", "label", "plain",  "ratio"};
         EXPECT_EQ(listed_names(rows, false, ""), names);
         auto with_private = names;
         with_private.push_back("spaced");
         EXPECT_EQ(listed_names(rows, true, ""), with_private);
         // Object declares only methods.
         EXPECT_TRUE(
-            listed_names(collect_property_rows(ctx.mc, movie_object(ctx, "dynamicObject").ptr->vtable), true, "")
+            listed_names(collect_property_rows(ctx.mc, movie_object(ctx, "dynamicObject").ptr->vtable).rows, true, "")
                 .empty());
     });
 }
@@ -119,7 +119,7 @@ protected:
             const auto& w = state_of(handle);
             const auto rows = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable);
             int i = 0;
-            for (const auto& row : rows) {
+            for (const auto& row : rows.rows) {
                 if (!property_row_listed(row, w.show_private_items, property_needle(w.search))) continue;
                 if (row.name == name) index = i;
                 ++i;
@@ -200,6 +200,16 @@ TEST_F(Avm2Getters, AThrowingGetterShowsItsErrorAndTheWindowStays) {
     EXPECT_NE(drawn_window(window), nullptr);
     // The rows after it are drawn too.
     EXPECT_NE(text().find("ratio 0.1"), std::string::npos);
+}
+
+TEST_F(Avm2Getters, AGetterThatRecursesWithoutEndMeetsTheStackGuard) {
+    ASSERT_TRUE(click_call_getter("deep"));
+    EXPECT_NE(text().find("deep AvmError [ Call Getter ]"), std::string::npos) << text();
+    EXPECT_NE(drawn_window(window), nullptr);
+    // The machine still runs getters afterwards.
+    ASSERT_TRUE(click_call_getter("count"));
+    frame();
+    EXPECT_EQ(calls(), 1);
 }
 
 TEST_F(Avm2Properties, AnObjectWithoutDeclaredPropertiesShowsTheHeaderOnly) {
