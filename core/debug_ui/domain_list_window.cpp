@@ -22,13 +22,6 @@ namespace {
 using pennon_core::avm2::Class;
 using pennon_core::avm2::Domain;
 
-// Only A to Z change: other letters are compared exactly.
-std::string domain_search_lowercase(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 struct DomainClassEntry {
     pennon_common::avm_string::AvmString local_name;
     Class cls;
@@ -47,6 +40,12 @@ std::vector<DomainClassEntry> domain_classes_by_name(Domain domain) {
 }
 
 }  // namespace
+
+std::string domain_search_lowercase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
 
 std::vector<Domain> live_child_domains(pennon_gc::Mutation& mc, Domain domain) {
     std::vector<Domain> live;

@@ -25,6 +25,10 @@ bool show_domain_list_window(pennon_core::DomainListWindow& window, pennon_core:
 void show_domain(pennon_core::UpdateContext& ctx, pennon_core::avm2::Domain domain,
                  std::vector<pennon_core::Message>& messages, const std::string& needle, std::uint32_t depth);
 
+// The search's and the class names' common form: A to Z lowercased, every
+// other character (accented letters too) compared as it is.
+std::string domain_search_lowercase(std::string s);
+
 // The live children of a domain in order; entries of collected ones are
 // dropped from its list.
 std::vector<pennon_core::avm2::Domain> live_child_domains(pennon_gc::Mutation& mc, pennon_core::avm2::Domain domain);

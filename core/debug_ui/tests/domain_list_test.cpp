@@ -16,6 +16,15 @@ namespace m = pennon_core::debug_message;
 namespace avm2 = pennon_core::avm2;
 using L = std::vector<std::string>;
 
+TEST(DebugDomainSearch, OnlyAsciiLettersChangeCase) {
+    EXPECT_EQ(domain_search_lowercase("flash.display.SPRITE"), "flash.display.sprite");
+    EXPECT_EQ(domain_search_lowercase("Zoo_09.[]@"), "zoo_09.[]@");
+    // An upper-case E with acute accent stays itself, so it does not find the lower-case one.
+    EXPECT_EQ(domain_search_lowercase("\xc3\x89t\xc3\xa9"), "\xc3\x89t\xc3\xa9");
+    EXPECT_EQ(domain_search_lowercase("\xc3\xa9t\xc3\xa9").find(domain_search_lowercase("\xc3\x89")),
+              std::string::npos);
+}
+
 class DebugDomainList : public testing::ClassUiTest {
 protected:
     void SetUp() override {
