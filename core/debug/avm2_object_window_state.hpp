@@ -2,6 +2,7 @@
 // What an AVM2 object's window keeps between frames: the chosen panel, the
 // Properties panel's filters and the getter results asked for with its
 // buttons, and the display object whose button the pointer rests on.
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,10 @@
 #include "core/debug/debug_handle.hpp"
 
 namespace pennon_core {
+
+// The Properties panel's rows of the object's class, sorted; defined with
+// the panel (core/debug_ui/avm2_property_rows.hpp).
+struct Avm2PropertyRowsCache;
 
 class Avm2ObjectWindow {
 public:
@@ -32,6 +37,9 @@ public:
     std::unordered_map<GetterKey, std::optional<ValueResultWidget>, GetterKeyHash> getter_values;
     bool show_private_items = false;
     bool call_getters = false;
+    // Kept while the class's table of traits is the same one: the sort is
+    // a function of that table, which is built once and never changes.
+    std::shared_ptr<Avm2PropertyRowsCache> property_rows;
 };
 
 }  // namespace pennon_core

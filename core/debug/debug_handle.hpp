@@ -21,6 +21,10 @@ class Font;
 namespace pennon_core::avm1 {
 struct ObjectData;
 }
+namespace pennon_core::avm2 {
+struct ClassData;
+struct DomainData;
+}  // namespace pennon_core::avm2
 
 namespace pennon_core::avm2 {
 struct ScriptObjectData;
@@ -60,6 +64,9 @@ using MovieHandle = DebugHandle<pennon_common::tag_utils::SwfMovieData>;
 using FontHandle = DebugHandle<pennon_font::Font>;
 // AVM1 objects by their record (an avm1::Object is a handle to it).
 using AVM1ObjectHandle = DebugHandle<avm1::ObjectData>;
+// An AS3 class by its instance side, and an application domain.
+using ClassHandle = DebugHandle<avm2::ClassData>;
+using DomainHandle = DebugHandle<avm2::DomainData>;
 
 // An AVM2 object is a kind and a record: the record is kept, the kind rides
 // along so the object comes back whole (core/debug_ui/avm2_handle.hpp).

@@ -20,6 +20,9 @@ namespace debug_message {
 struct OpenDisplayObjectWindow {
     DisplayObjectHandle object;
 };
+struct OpenDomainWindow {
+    DomainHandle domain;
+};
 struct OpenMovieWindow {
     MovieHandle movie;
 };
@@ -31,6 +34,9 @@ struct OpenAvm1ObjectWindow {
 };
 struct OpenAvm2ObjectWindow {
     AVM2ObjectHandle object;
+};
+struct OpenClassWindow {
+    ClassHandle cls;
 };
 struct OpenStageWindow {};
 struct OpenRootMovieClipWindow {};
@@ -44,10 +50,11 @@ struct SaveToFile {
 }  // namespace debug_message
 
 using Message =
-    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenMovieWindow,
-                 debug_message::OpenAvm1ObjectWindow, debug_message::OpenAvm2ObjectWindow,
-                 debug_message::OpenFontWindow, debug_message::OpenStageWindow, debug_message::OpenRootMovieWindow,
-                 debug_message::ShowMovieList, debug_message::ShowDomainList, debug_message::SaveToFile,
-                 debug_message::SearchDisplayObjects, debug_message::OpenRootMovieClipWindow>;
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
+                 debug_message::OpenMovieWindow, debug_message::OpenAvm1ObjectWindow,
+                 debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow, debug_message::OpenFontWindow,
+                 debug_message::OpenStageWindow, debug_message::OpenRootMovieWindow, debug_message::ShowMovieList,
+                 debug_message::ShowDomainList, debug_message::SaveToFile, debug_message::SearchDisplayObjects,
+                 debug_message::OpenRootMovieClipWindow>;
 
 }  // namespace pennon_core

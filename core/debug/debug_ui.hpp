@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "core/debug/avm1_object_window_state.hpp"
+#include "core/debug/avm2_class_window_state.hpp"
 #include "core/debug/avm2_object_window_state.hpp"
 #include "core/debug/debug_message.hpp"
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
+#include "core/debug/domain_list_window_state.hpp"
 #include "core/debug/font_window_state.hpp"
 #include "core/debug/movie_window_state.hpp"
 
@@ -30,11 +32,15 @@ public:
     std::vector<Message> queued_messages;
     std::vector<ItemToSave> items_to_save;
     std::optional<MovieListWindow> movie_list;
+    std::optional<DomainListWindow> domain_list;
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
     std::unordered_map<MovieHandle, MovieWindow, MovieHandle::Hash> movies;
     std::unordered_map<AVM1ObjectHandle, Avm1ObjectWindow, AVM1ObjectHandle::Hash> avm1_objects;
     std::unordered_map<AVM2ObjectHandle, Avm2ObjectWindow, AVM2ObjectHandle::Hash> avm2_objects;
+    std::unordered_map<ClassHandle, Avm2ClassWindow, ClassHandle::Hash> classes;
+    // Kept (with their domains alive) but drawn by no window yet.
+    std::unordered_map<DomainHandle, DomainListWindow, DomainHandle::Hash> domains;
     std::unordered_map<FontHandle, FontWindow, FontHandle::Hash> fonts;
 };
 

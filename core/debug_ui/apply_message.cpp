@@ -64,12 +64,18 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         if (const auto root = ctx.root.root_movie.gc()) open_movie_window(ui, make_movie_handle(ctx, root));
     } else if (std::holds_alternative<m::ShowMovieList>(message)) {
         ui.movie_list.emplace();
+    } else if (auto* domain = std::get_if<m::OpenDomainWindow>(&message)) {
+        ui.domains.insert_or_assign(std::move(domain->domain), pennon_core::DomainListWindow{});
+    } else if (auto* cls = std::get_if<m::OpenClassWindow>(&message)) {
+        // An open window keeps its key and goes back to its first panel.
+        ui.classes.insert_or_assign(std::move(cls->cls), pennon_core::Avm2ClassWindow{});
+    } else if (std::holds_alternative<m::ShowDomainList>(message)) {
+        ui.domain_list.emplace();
     } else if (std::holds_alternative<m::SearchDisplayObjects>(message)) {
         ui.display_object_search.emplace();
     } else if (auto* save = std::get_if<m::SaveToFile>(&message)) {
         ui.items_to_save.push_back(std::move(save->item));
     }
-    // The domain list is not drawn by this library yet: its request is dropped.
 }
 
 }  // namespace pennon_debug_ui

@@ -2,8 +2,9 @@
 // machine's values inside an update, drawn from owned texts afterwards.
 #include "core/debug/avm2_value_widget.hpp"
 
-#include <fmt/format.h>
 #include <imgui.h>
+
+#include <charconv>
 
 #include "core/avm2/error.hpp"
 #include "core/avm2/value.hpp"
@@ -12,7 +13,7 @@
 #include "core/debug_ui/avm2_object_name.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/player/update_context.hpp"
-#include "wstr/format.hpp"
+#include "wstr/utf8.hpp"
 
 namespace pennon_core {
 
@@ -23,8 +24,15 @@ ValueWidget ValueWidget::make(UpdateContext& ctx, const avm2::Value& value) {
         case K::Null: return ValueWidget(Other{"Null"});
         case K::Bool: return ValueWidget(Other{value.as_bool() ? "true" : "false"});
         case K::Number: return ValueWidget(Other{pennon_debug_ui::avm2_number_text(value.as_number())});
-        case K::Integer: return ValueWidget(Other{fmt::format("{}", value.as_integer())});
-        case K::String: return ValueWidget(String{fmt::format("{}", value.as_string().as_wstr())});
+        case K::Integer: {
+            // Made for every listed row of every frame: no formatting machinery.
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value.as_integer()).ptr;
+            return ValueWidget(Other{std::string(digits, end)});
+        }
+        case K::String:
+            return ValueWidget(
+                String{std::move(pennon_wstr::WStrToUtf8(value.as_string().as_wstr()).to_utf8_lossy()).into_string()});
         case K::Object: {
             const avm2::Object object = value.as_object();
             return ValueWidget(Object{pennon_debug_ui::avm2::object_name(ctx.mc, object),
@@ -57,8 +65,14 @@ ValueResultWidget ValueResultWidget::make_error(avm2::Error error) {
 }
 
 void ValueResultWidget::show(std::vector<Message>& messages) const {
-    if (const auto* v = std::get_if<ValueWidget>(&alternative_)) v->show(messages);
-    else pennon_debug_ui::error_label(std::get<ErrorText>(alternative_).text);
+    if (const auto* v = std::get_if<ValueWidget>(&alternative_)) {
+        v->show(messages);
+        return;
+    }
+    // The error foreground of the toolkit's default style: pure red.
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.0f, 0.0f, 1.0f));
+    pennon_debug_ui::label(std::get<ErrorText>(alternative_).text);
+    ImGui::PopStyleColor();
 }
 
 }  // namespace pennon_core

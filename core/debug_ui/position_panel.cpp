@@ -8,6 +8,7 @@
 #include "core/avm1/script_values.hpp"
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/avm1_object_button.hpp"
+#include "core/debug_ui/avm2_object_button.hpp"
 #include "core/debug_ui/character_text.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/number_text.hpp"
@@ -51,7 +52,7 @@ void show_position(pennon_core::DisplayObjectWindow& window, const pennon_displa
         }
         if (base.avm2_object) {
             position_row("AVM2 Object");
-            label(pennon_core::identity_text(base.avm2_object.header()));
+            open_avm2_object_button(ctx, messages, base.avm2_object);
         }
         position_row("Character");
         label(character_text(ctx, object));

@@ -5,7 +5,11 @@
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
 #include "core/debug_ui/avm1_windows.hpp"
+#include "core/debug_ui/avm2_class_window.hpp"
+#include "core/debug_ui/avm2_handle.hpp"
+#include "core/debug_ui/avm2_object_window.hpp"
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/domain_list_window.hpp"
 #include "core/debug_ui/font_windows.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/movie_list_window.hpp"
@@ -37,6 +41,18 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         else it = ui.display_objects.erase(it);
     }
     show_avm1_windows(ctx, ui, messages);
+    // AVM2 objects: each window its own activation, the machine set up first.
+    if (!ui.avm2_objects.empty()) {
+        if (auto* machine = debug_machine(ctx)) {
+            for (auto it = ui.avm2_objects.begin(); it != ui.avm2_objects.end();) {
+                const auto object = fetch_avm2_object(ctx, it->first);
+                Avm2DebugActivation activation(*machine, ctx);
+                if (show_avm2_object_window(it->second, activation, object, messages)) ++it;
+                else it = ui.avm2_objects.erase(it);
+            }
+        }
+    }
+    show_class_windows(ctx, ui, messages);
     for (auto it = ui.movies.begin(); it != ui.movies.end();) {
         const auto movie = fetch_movie(ctx, it->first);
         bool keep_open = true;
@@ -52,6 +68,7 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
     if (auto& list = ui.movie_list) {
         if (!show_movie_list(*list, ctx, messages)) list.reset();
     }
+    show_domain_list(ctx, ui, messages);
     if (auto& picker = ui.display_object_search) {
         picking_step(*picker, ctx, movie_offset);
         bool keep_open = true;

@@ -58,6 +58,12 @@ avm2::Domain PlayerMachine::domain_of_movie(pennon_gc::GcErased movie) {
     return d;
 }
 
+std::optional<pennon_gc::GcErased> PlayerMachine::movie_of_domain(avm2::Domain domain) const {
+    for (const auto& [m, d] : domains_)
+        if (d == domain) return m;
+    return std::nullopt;
+}
+
 std::vector<avm2::Object> PlayerMachine::display_ancestors(avm2::Object stage_object) {
     std::vector<avm2::Object> out;
     auto d = display_object_of(stage_object);

@@ -69,6 +69,9 @@ public:
     // The domain a movie's scripts load into: the root movie's under the
     // builtin domain, made on first use.
     avm2::Domain domain_of_movie(pennon_gc::GcErased movie);
+    // The movie whose scripts load into the domain; none for the builtin
+    // domain and for domains scripts made.
+    std::optional<pennon_gc::GcErased> movie_of_domain(avm2::Domain domain) const;
 
     // A display allocation (of a timeline's object, through the class's
     // allocator) links the new script object to this display object.

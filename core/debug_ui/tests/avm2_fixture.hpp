@@ -78,6 +78,11 @@ protected:
         frame();
         return window;
     }
+    DisplayObject named_holder() {
+        std::optional<DisplayObject> out;
+        with_ctx([&](UpdateContext& ctx) { out = named(ctx, "holder"); });
+        return *out;
+    }
     pennon_core::Avm2ObjectWindow& state_of(const pennon_core::AVM2ObjectHandle& handle) {
         return ui().avm2_objects.at(handle);
     }

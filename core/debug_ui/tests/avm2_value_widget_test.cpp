@@ -87,6 +87,27 @@ TEST_F(Avm2ValueWidgets, ErrorsShowTheirDebugText) {
         EXPECT_NE(std::get<pennon_core::ValueResultWidget::ErrorText>(host.alternative()).text, "AvmError");
         const auto value = pennon_core::ValueResultWidget::make(ctx, a2::Value::integer(3));
         EXPECT_EQ(text_of(std::get<pennon_core::ValueWidget>(value.alternative())), "3");
+        // Drawn in pure red, the default style's error colour; a value is not.
+        const auto drawn_red = [](const pennon_core::ValueResultWidget& w) {
+            std::vector<pennon_core::Message> messages;
+            // A new window is drawn from its second frame.
+            for (int i = 0; i < 2; ++i) {
+                ImGui::NewFrame();
+                ImGui::SetNextWindowPos(ImVec2(0, 0));
+                ImGui::SetNextWindowSize(ImVec2(300, 100));
+                ImGui::Begin("result");
+                w.show(messages);
+                ImGui::End();
+                ImGui::Render();
+            }
+            const ImDrawData* data = ImGui::GetDrawData();
+            for (int l = 0; l < data->CmdListsCount; ++l)
+                for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+                    if (v.col == IM_COL32(255, 0, 0, 255)) return true;
+            return false;
+        };
+        EXPECT_TRUE(drawn_red(thrown));
+        EXPECT_FALSE(drawn_red(value));
     });
 }
 

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,19 @@ inline std::vector<std::string> logged_frame(const std::function<void()>& conten
         const auto first = line.find_first_not_of(' ');
         if (first == std::string::npos) continue;
         lines.push_back(plain_log_line(line.substr(first)));
+    }
+    return lines;
+}
+
+// Flatter still: the bars of a cell of several lines (opened on its first
+// line, closed on its last) and the "[ a ]" of buttons go too; text fields
+// keep their "{ a }".
+inline std::vector<std::string> flat_log_lines(std::vector<std::string> lines) {
+    for (auto& line : lines) {
+        if (line.starts_with("| ")) line.erase(0, 2);
+        if (line.ends_with(" |")) line.erase(line.size() - 2);
+        line = std::regex_replace(line, std::regex(" \\| "), " ");
+        line = std::regex_replace(line, std::regex("\\[ (.*?) \\]"), "$1");
     }
     return lines;
 }

@@ -1,0 +1,61 @@
+// The AVM2 object window's Elements panel: one row per index of the array,
+// holes included. Only the rows in sight are laid out (the others keep
+// their height), so a sparse array of any length costs a screenful a frame.
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <imgui.h>
+
+#include "core/avm2/array_object.hpp"
+#include "core/debug/avm2_value_widget.hpp"
+#include "core/debug_ui/avm2_object_window.hpp"
+#include "core/debug_ui/gui_text.hpp"
+
+namespace pennon_debug_ui {
+
+namespace {
+constexpr float kElementRowHeight = 18.0f;
+}
+
+std::string elements_cap_note(std::uint64_t listed, std::uint64_t length) {
+    return fmt::format("Only indices 0 to {} of {} are listed: a scroll area holds no more rows.", listed - 1, length);
+}
+
+ElementsLayout show_avm2_elements(pennon_core::UpdateContext& ctx, pennon_core::avm2::Object array,
+                                  Avm2Messages& messages) {
+    ElementsLayout layout;
+    const auto storage = pennon_core::avm2::array_data(array).array.borrow();
+    const std::uint64_t length = storage->length();
+    layout.listed = std::min(length, kMaxListedElements);
+    if (!ImGui::BeginTable("##avm2_elements", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable)) return layout;
+    ImGui::TableSetupColumn("Index", ImGuiTableColumnFlags_WidthFixed, 40.0f);
+    ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthStretch);
+    ImGui::TableNextRow(ImGuiTableRowFlags_Headers, 20.0f);
+    ImGui::TableNextColumn();
+    label("Index");
+    ImGui::TableNextColumn();
+    label("Value");
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(layout.listed), kElementRowHeight);
+    while (clipper.Step()) {
+        const auto start = static_cast<std::uint64_t>(clipper.DisplayStart);
+        const auto end = static_cast<std::uint64_t>(clipper.DisplayEnd);
+        layout.laid_out += end - start;
+        layout.end = std::max(layout.end, end);
+        for (std::uint64_t i = start; i < end; ++i) {
+            ImGui::TableNextRow(ImGuiTableRowFlags_None, kElementRowHeight);
+            ImGui::TableNextColumn();
+            label(fmt::format("{}", i));
+            ImGui::TableNextColumn();
+            ImGui::PushID(static_cast<int>(i));
+            if (const auto value = storage->get(i)) pennon_core::ValueWidget::make(ctx, *value).show(messages);
+            else dimmed_label("(Empty)");
+            ImGui::PopID();
+        }
+    }
+    ImGui::EndTable();
+    if (layout.listed < length) dimmed_label(elements_cap_note(layout.listed, length));
+    return layout;
+}
+
+}  // namespace pennon_debug_ui
