@@ -23,6 +23,7 @@ std::optional<std::vector<AtlasFilter>> AtlasFilter::chain(std::span<const penno
     if (list.empty()) return std::nullopt;
     if (list.size() > 1 && !computed) return std::nullopt;
     std::vector<AtlasFilter> out;
+    out.reserve(list.size());
     for (const auto& filter : list) {
         const auto& v = filter.value;
         if (const auto* b = std::get_if<t::BlurFilter>(&v)) {
@@ -214,6 +215,7 @@ std::optional<ChainResult> FilterAtlas::apply_chains(Descriptors& d, ComputeBlur
             Work& w = work[i];
             w.steps = caches[i].chain[k].blur_steps();
             PixelRegion r = reach[i];
+            w.regions.reserve(w.steps.size());
             for (const auto& s : w.steps) {
                 r = filters::atlas::grow_for_step(r, s, sizes[i].first, sizes[i].second);
                 w.regions.push_back(r);
@@ -230,6 +232,7 @@ std::optional<ChainResult> FilterAtlas::apply_chains(Descriptors& d, ComputeBlur
         for (std::size_t j = 0; j < most; ++j) {
             for (std::uint8_t into : {blurred, output}) {
                 ComputeBlurDispatch dispatch;
+                dispatch.steps.reserve(n);
                 dispatch.destination = t[into]->texture();
                 dispatch.source = t[j == 0 ? input : (into == blurred ? output : blurred)]->texture();
                 for (std::size_t i = 0; i < n; ++i) {
@@ -251,6 +254,7 @@ std::optional<ChainResult> FilterAtlas::apply_chains(Descriptors& d, ComputeBlur
         }
         compute.run(d, encoder, uploads, dispatches);
         std::vector<CompositeEntry> composites;
+        composites.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
             if (k >= caches[i].chain.size()) continue;
             const auto& step = caches[i].chain[k].step;

@@ -101,6 +101,7 @@ float size_of(swf::Fixed16 value) { return static_cast<float>(value.get()) * (1.
 std::vector<BlurStep> steps(const swf::types::BlurFilter& filter) {
     const float x = std::min(size_of(filter.blur_x), 255.0f), y = std::min(size_of(filter.blur_y), 255.0f);
     std::vector<BlurStep> out;
+    out.reserve(2 * filter.flags.num_passes());
     for (std::uint32_t pass = 0; pass < filter.flags.num_passes(); ++pass) {
         if (x > 1.0f) out.push_back({true, x});
         if (y > 1.0f) out.push_back({false, y});

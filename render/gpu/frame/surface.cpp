@@ -695,12 +695,20 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                 if (c.reach && !clip(c.reach)) break;
                 use_group2(c.binds);
                 if (!c.vertices) break;
-                use_vertex(*list_vertices, *c.vertices, c.vertex_count * kVertexBytes);
+                // Vertices at a whole vertex of the list's buffer are drawn from it bound once, by their
+                // first vertex; others are bound at their own offset.
+                std::uint32_t first_vertex = 0;
+                if (*c.vertices % kVertexBytes == 0) {
+                    use_vertex(*list_vertices, 0, 0);
+                    first_vertex = static_cast<std::uint32_t>(*c.vertices / kVertexBytes);
+                } else {
+                    use_vertex(*list_vertices, *c.vertices, c.vertex_count * kVertexBytes);
+                }
                 if (c.vertex_count == 3) {
-                    pass.draw(3, 1, 0, instance);
+                    pass.draw(3, 1, first_vertex, instance);
                 } else {
                     use_index(state_.quad.square_indices);
-                    pass.draw_indexed(6, 1, 0, 0, instance);
+                    pass.draw_indexed(6, 1, 0, static_cast<std::int32_t>(first_vertex), instance);
                 }
                 if (c.reach) clip(std::nullopt);
                 break;
