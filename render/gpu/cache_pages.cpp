@@ -57,26 +57,49 @@ void copy_out(Texture& texture, wgpu::CommandEncoder& encoder) {
 
 std::uint64_t page_allowance(std::uint64_t budget) { return std::min<std::uint64_t>(budget >> 5, 32u << 20); }
 
+namespace {
+using LockedHandles = std::vector<std::shared_ptr<pennon_render::BitmapHandleImpl>>;
+
+LockedHandles lock_cache_handles(const std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>>& weak) {
+    LockedHandles out;
+    out.reserve(weak.size());
+    for (const auto& w : weak) out.push_back(w.lock());
+    return out;
+}
+
+// Marks each handle met earlier in the list (by identity); sorting the identities costs
+// no allocation per handle, as a set of them would every frame.
+std::vector<char> repeated_cache_handles(const LockedHandles& handles) {
+    std::vector<std::pair<const void*, std::size_t>> order;
+    order.reserve(handles.size());
+    for (std::size_t i = 0; i < handles.size(); ++i)
+        if (handles[i]) order.emplace_back(handles[i].get(), i);
+    std::sort(order.begin(), order.end());
+    std::vector<char> repeated(handles.size(), 0);
+    for (std::size_t k = 1; k < order.size(); ++k)
+        if (order[k].first == order[k - 1].first) repeated[order[k].second] = 1;
+    return repeated;
+}
+}  // namespace
+
 CachePages::CachePages() : page_bytes_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 
-void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>& allowed, std::uint64_t budget,
-                           bool tight) {
+void CachePages::turn_over(Descriptors& d, const std::vector<const void*>& allowed, std::uint64_t budget, bool tight) {
     const bool copy_all = std::exchange(copy_all_out, false);
     placed_this_frame_ = 0;
     frame_allowance_ = page_allowance(budget);
     tight_ = tight;
-    std::unordered_set<const void*> seen;
-    seen.reserve(resident_handles_.size());
+    const LockedHandles handles = lock_cache_handles(resident_handles_);
+    const std::vector<char> repeated = repeated_cache_handles(handles);
     std::optional<wgpu::CommandEncoder> encoder;
     std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
     kept.reserve(resident_handles_.size());
-    for (auto& weak : resident_handles_) {
-        auto handle = weak.lock();
-        if (!handle || !seen.insert(handle.get()).second) continue;
-        auto* texture = dynamic_cast<Texture*>(handle.get());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        if (!handles[i] || repeated[i]) continue;
+        auto* texture = dynamic_cast<Texture*>(handles[i].get());
         if (!texture || !texture->resident) continue;
-        if (!copy_all && allowed.contains(texture)) {
-            kept.push_back(std::move(weak));
+        if (!copy_all && std::binary_search(allowed.begin(), allowed.end(), static_cast<const void*>(texture))) {
+            kept.push_back(std::move(resident_handles_[i]));
             continue;
         }
         if (!encoder) encoder = d.device.create_command_encoder("Cache pages turn-over");
@@ -87,14 +110,17 @@ void CachePages::turn_over(Descriptors& d, const std::unordered_set<const void*>
 }
 
 std::size_t CachePages::note() {
-    std::unordered_set<const void*> seen;
-    seen.reserve(resident_handles_.size());
-    std::erase_if(resident_handles_, [&](const std::weak_ptr<pennon_render::BitmapHandleImpl>& weak) {
-        auto handle = weak.lock();
-        if (!handle || !seen.insert(handle.get()).second) return true;
-        auto* texture = dynamic_cast<Texture*>(handle.get());
-        return !texture || !texture->resident;
-    });
+    const LockedHandles handles = lock_cache_handles(resident_handles_);
+    const std::vector<char> repeated = repeated_cache_handles(handles);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        if (!handles[i] || repeated[i]) continue;
+        auto* texture = dynamic_cast<Texture*>(handles[i].get());
+        if (!texture || !texture->resident) continue;
+        if (at != i) resident_handles_[at] = std::move(resident_handles_[i]);
+        ++at;
+    }
+    resident_handles_.resize(at);
     const std::uint64_t resident = resident_handles_.size(), retained = page_bytes_->load();
     perf::RESIDENT_CACHES.fetch_add(resident - last_resident_, std::memory_order_relaxed);
     perf::RETAINED_BYTES.fetch_add(retained - last_retained_, std::memory_order_relaxed);

@@ -66,10 +66,9 @@ class CachePages {
 public:
     CachePages();
     // Once a frame, before its caches are drawn: every resident texture not in
-    // `allowed` (texture identities), or every one after `copy_all_out`, is
-    // copied out in one submission; sets the frame's allowance.
-    void turn_over(Descriptors& descriptors, const std::unordered_set<const void*>& allowed, std::uint64_t budget,
-                   bool tight);
+    // `allowed` (texture identities, sorted), or every one after `copy_all_out`,
+    // is copied out in one submission; sets the frame's allowance.
+    void turn_over(Descriptors& descriptors, const std::vector<const void*>& allowed, std::uint64_t budget, bool tight);
     // Drops dead, repeated and no longer resident handles and updates the perf
     // counters; the number of resident textures.
     std::size_t note();

@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <bit>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 namespace pennon_render_gpu {
 
@@ -58,10 +58,11 @@ void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>& 
     auto& d = *descriptors_;
     cache_pages_->keeping = d.atlas_caches;
     if (caches.empty() && !cache_pages_->copy_all_out) return;
-    std::unordered_set<const void*> allowed;
+    std::vector<const void*> allowed;
     if (cache_pages_->holds_pages()) {
         allowed.reserve(caches.size());
-        for (const auto& entry : caches) allowed.insert(&cache_texture_of(entry));
+        for (const auto& entry : caches) allowed.push_back(&cache_texture_of(entry));
+        std::sort(allowed.begin(), allowed.end());
     }
     const bool tight = ever_ran_out_ || shapes_->short_of_memory || d.out_of_memory.load();
     cache_pages_->turn_over(d, allowed, texture_budget_, tight);
@@ -117,6 +118,7 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
     std::optional<std::vector<AtlasFilter>> chain;
     if (!entry.filters.empty()) {
         std::vector<Filter> list;
+        list.reserve(entry.filters.size());
         for (const auto& f : entry.filters)
             if (f) list.push_back(*f);
         chain = filters::atlas::chain_for_cache(filters_of(d), list, width, height, desc.format, desc.sample_count);

@@ -10,7 +10,9 @@
 #include "render/gpu/spare_textures.hpp"
 
 #include <algorithm>
-#include <unordered_map>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 namespace pennon_render_gpu {
 
@@ -25,10 +27,29 @@ std::uint64_t texture_identity(const BitmapHandle& handle) {
     return wgpu::texture_id(t->texture);
 }
 
+// Texture identities with the entry drawn into each (the last such entry where
+// several are), sorted: a frame's lookup costs no allocation per entry.
+class EntryIndex {
+public:
+    explicit EntryIndex(const std::vector<BitmapCacheEntry>& entries) {
+        pairs_.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) pairs_.emplace_back(texture_identity(entries[i].handle), i);
+        std::sort(pairs_.begin(), pairs_.end());
+    }
+    std::optional<std::size_t> find(std::uint64_t id) const {
+        auto it = std::upper_bound(pairs_.begin(), pairs_.end(), std::pair{id, SIZE_MAX});
+        if (it == pairs_.begin() || std::prev(it)->first != id) return std::nullopt;
+        return std::prev(it)->second;
+    }
+
+private:
+    std::vector<std::pair<std::uint64_t, std::size_t>> pairs_;
+};
+
 // Raises `depth` past every earlier entry whose texture the list draws; false
 // when it draws its own or a later entry's texture.
-bool depth_of(const CommandList& list, const std::unordered_map<std::uint64_t, std::size_t>& entry_of,
-              const std::vector<std::uint32_t>& depths, std::size_t self, std::uint32_t& depth) {
+bool depth_of(const CommandList& list, const EntryIndex& entry_of, const std::vector<std::uint32_t>& depths,
+              std::size_t self, std::uint32_t& depth) {
     for (const auto& command : list.commands()) {
         bool orderable = true;
         std::visit(
@@ -37,10 +58,10 @@ bool depth_of(const CommandList& list, const std::unordered_map<std::uint64_t, s
                 if constexpr (std::is_same_v<C, cmd::RenderBitmap>) {
                     auto* t = dynamic_cast<const Texture*>(c.bitmap.get());
                     if (!t) return;  // another kind of bitmap plays no part in the order
-                    auto it = entry_of.find(wgpu::texture_id(t->texture));
-                    if (it == entry_of.end()) return;
-                    if (it->second >= self) orderable = false;
-                    else depth = std::max(depth, depths[it->second] + 1);
+                    const auto at = entry_of.find(wgpu::texture_id(t->texture));
+                    if (!at) return;
+                    if (*at >= self) orderable = false;
+                    else depth = std::max(depth, depths[*at] + 1);
                 } else if constexpr (std::is_same_v<C, cmd::Blend>) {
                     if (c.commands) orderable = depth_of(*c.commands, entry_of, depths, self, depth);
                 } else if constexpr (std::is_same_v<C, cmd::RenderAlphaMask>) {
@@ -60,11 +81,12 @@ void scale_matrix(Matrix& m, const Matrix& by) { m = by * m; }
 
 std::vector<BitmapCacheEntry> in_drawing_order(std::vector<BitmapCacheEntry> entries) {
     if (entries.empty()) return entries;
-    std::unordered_map<std::uint64_t, std::size_t> entry_of;
-    for (std::size_t i = 0; i < entries.size(); ++i) entry_of[texture_identity(entries[i].handle)] = i;
+    const EntryIndex entry_of(entries);
     std::vector<std::uint32_t> depths(entries.size(), 0);
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (!depth_of(entries[i].commands, entry_of, depths, i, depths[i])) return entries;
+    // Entries that draw no other entry keep their order.
+    if (std::is_sorted(depths.begin(), depths.end())) return entries;
     std::vector<std::size_t> order(entries.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return depths[a] < depths[b]; });

@@ -23,6 +23,7 @@ std::optional<std::vector<AtlasFilter>> AtlasFilter::chain(std::span<const penno
     if (list.empty()) return std::nullopt;
     if (list.size() > 1 && !computed) return std::nullopt;
     std::vector<AtlasFilter> out;
+    out.reserve(list.size());
     for (const auto& filter : list) {
         const auto& v = filter.value;
         if (const auto* b = std::get_if<t::BlurFilter>(&v)) {
@@ -203,47 +204,61 @@ std::optional<ChainResult> FilterAtlas::apply_chains(Descriptors& d, ComputeBlur
     std::array<std::uint8_t, 3> role = {0, 1, 2};  // input, blurred, output
     for (std::size_t k = 0; k < longest; ++k) {
         const std::uint8_t input = role[0], blurred = role[1], output = role[2];
+        // Each cache's blur steps of this stage and the regions they write, at `first` in lists shared by
+        // the page's caches (no lists per cache).
         struct Work {
-            std::vector<BlurStep> steps;
-            std::vector<PixelRegion> regions;
+            std::size_t first = 0, count = 0;
         };
         std::vector<Work> work(n);
+        std::vector<BlurStep> stage_steps;
+        std::vector<PixelRegion> stage_regions;
+        stage_steps.reserve(4 * n);
         std::size_t most = 0;
         for (std::size_t i = 0; i < n; ++i) {
             if (k >= caches[i].chain.size()) continue;
             Work& w = work[i];
-            w.steps = caches[i].chain[k].blur_steps();
-            PixelRegion r = reach[i];
-            for (const auto& s : w.steps) {
-                r = filters::atlas::grow_for_step(r, s, sizes[i].first, sizes[i].second);
-                w.regions.push_back(r);
-            }
-            most = std::max(most, w.steps.size());
+            w.first = stage_steps.size();
+            if (const auto b = caches[i].chain[k].blur()) blur::append_steps(*b, stage_steps);
+            w.count = stage_steps.size() - w.first;
+            most = std::max(most, w.count);
         }
+        stage_regions.resize(stage_steps.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            PixelRegion r = reach[i];
+            for (std::size_t j = 0; j < work[i].count; ++j) {
+                r = filters::atlas::grow_for_step(r, stage_steps[work[i].first + j], sizes[i].first, sizes[i].second);
+                stage_regions[work[i].first + j] = r;
+            }
+        }
+        auto step_of = [&](std::size_t i, std::size_t j) -> const BlurStep& { return stage_steps[work[i].first + j]; };
+        auto region_of = [&](std::size_t i, std::size_t j) -> const PixelRegion& {
+            return stage_regions[work[i].first + j];
+        };
         // The target step j of cache i writes.
         auto writes = [&](std::size_t i, std::size_t j) -> std::uint8_t {
             const bool glow = std::holds_alternative<AtlasGlow>(caches[i].chain[k].step);
             const std::uint8_t last = glow ? blurred : output, other = glow ? output : blurred;
-            return (work[i].steps.size() - 1 - j) % 2 == 0 ? last : other;
+            return (work[i].count - 1 - j) % 2 == 0 ? last : other;
         };
         std::vector<ComputeBlurDispatch> dispatches;
         for (std::size_t j = 0; j < most; ++j) {
             for (std::uint8_t into : {blurred, output}) {
                 ComputeBlurDispatch dispatch;
+                dispatch.steps.reserve(n);
                 dispatch.destination = t[into]->texture();
                 dispatch.source = t[j == 0 ? input : (into == blurred ? output : blurred)]->texture();
                 for (std::size_t i = 0; i < n; ++i) {
-                    if (k >= caches[i].chain.size() || j >= work[i].steps.size() || writes(i, j) != into) continue;
+                    if (k >= caches[i].chain.size() || j >= work[i].count || writes(i, j) != into) continue;
                     const auto place = as_ints(places[i]);
-                    PixelRegion moved = work[i].regions[j];
+                    PixelRegion moved = region_of(i, j);
                     moved.x_min += places[i].x_min, moved.x_max += places[i].x_min;
                     moved.y_min += places[i].y_min, moved.y_max += places[i].y_min;
                     ComputeBlurStep s;
                     s.region = place;
                     s.reach = as_ints(moved);
                     s.bounds = place;
-                    s.size = work[i].steps[j].size;
-                    s.horizontal = work[i].steps[j].horizontal;
+                    s.size = step_of(i, j).size;
+                    s.horizontal = step_of(i, j).horizontal;
                     dispatch.steps.push_back(s);
                 }
                 if (!dispatch.steps.empty()) dispatches.push_back(std::move(dispatch));
@@ -251,19 +266,19 @@ std::optional<ChainResult> FilterAtlas::apply_chains(Descriptors& d, ComputeBlur
         }
         compute.run(d, encoder, uploads, dispatches);
         std::vector<CompositeEntry> composites;
+        composites.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
             if (k >= caches[i].chain.size()) continue;
             const auto& step = caches[i].chain[k].step;
             CompositeEntry e;
             e.place = as_ints(places[i]);
             if (const auto* g = std::get_if<AtlasGlow>(&step)) {
-                e.what =
-                    CompositeGlow{g->color, g->strength, g->flags, g->offset_x, g->offset_y, work[i].steps.empty()};
+                e.what = CompositeGlow{g->color, g->strength, g->flags, g->offset_x, g->offset_y, work[i].count == 0};
             } else if (const auto* m = std::get_if<AtlasColorMatrix>(&step)) {
                 CompositeMatrix cm;
                 std::copy(std::begin(m->matrix), std::end(m->matrix), cm.matrix);
                 e.what = cm;
-            } else if (work[i].steps.empty()) {
+            } else if (work[i].count == 0) {
                 e.what = CompositeCopy{};
             } else {
                 continue;
@@ -274,7 +289,7 @@ std::optional<ChainResult> FilterAtlas::apply_chains(Descriptors& d, ComputeBlur
                           composites);
         for (std::size_t i = 0; i < n; ++i) {
             if (k >= caches[i].chain.size()) continue;
-            const PixelRegion last = work[i].regions.empty() ? reach[i] : work[i].regions.back();
+            const PixelRegion last = work[i].count == 0 ? reach[i] : region_of(i, work[i].count - 1);
             const auto& step = caches[i].chain[k].step;
             const auto [w, h] = sizes[i];
             if (std::holds_alternative<AtlasBlur>(step)) {

@@ -98,13 +98,18 @@ namespace blur {
 
 float size_of(swf::Fixed16 value) { return static_cast<float>(value.get()) * (1.0f / 65536.0f); }
 
-std::vector<BlurStep> steps(const swf::types::BlurFilter& filter) {
+void append_steps(const swf::types::BlurFilter& filter, std::vector<BlurStep>& out) {
     const float x = std::min(size_of(filter.blur_x), 255.0f), y = std::min(size_of(filter.blur_y), 255.0f);
-    std::vector<BlurStep> out;
     for (std::uint32_t pass = 0; pass < filter.flags.num_passes(); ++pass) {
         if (x > 1.0f) out.push_back({true, x});
         if (y > 1.0f) out.push_back({false, y});
     }
+}
+
+std::vector<BlurStep> steps(const swf::types::BlurFilter& filter) {
+    std::vector<BlurStep> out;
+    out.reserve(2 * filter.flags.num_passes());
+    append_steps(filter, out);
     return out;
 }
 

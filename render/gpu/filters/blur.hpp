@@ -67,6 +67,8 @@ float size_of(swf::Fixed16 value);
 // Per pass a horizontal step when blur_x is above 1, then a vertical one when
 // blur_y is; each capped at 255.
 std::vector<BlurStep> steps(const swf::types::BlurFilter& filter);
+// The same steps appended to `out`.
+void append_steps(const swf::types::BlurFilter& filter, std::vector<BlurStep>& out);
 std::optional<BlurReduction> reduction(bool shrinks_big_blurs, const swf::types::BlurFilter& filter,
                                        std::uint32_t sample_count);
 // Blurred at full size, drawn or computed; none without a step.

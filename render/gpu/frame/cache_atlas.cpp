@@ -135,8 +135,9 @@ void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQu
     std::vector<Cache> caches = std::exchange(caches_, {});
     if (caches.empty()) return;
     auto height_of = [](const Cache& c) { return wgpu::texture_descriptor(c.texture).size.height; };
-    std::stable_sort(caches.begin(), caches.end(),
-                     [&](const Cache& a, const Cache& b) { return height_of(a) > height_of(b); });
+    // Caches of one height (the common case) need no moving.
+    auto taller = [&](const Cache& a, const Cache& b) { return height_of(a) > height_of(b); };
+    if (!std::is_sorted(caches.begin(), caches.end(), taller)) std::stable_sort(caches.begin(), caches.end(), taller);
     const std::uint32_t samples = d.quality_sample_count(quality, wgpu::TextureFormat::Rgba8Unorm);
     Filters& filters = filters_of(d);
     ComputeBlur* compute = filters.blur.compute.get();
@@ -144,6 +145,7 @@ void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQu
     std::size_t next = 0;
     while (next < caches.size()) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes;
+        sizes.reserve(caches.size() - next);
         for (std::size_t i = next; i < caches.size(); ++i) {
             const auto& size = wgpu::texture_descriptor(caches[i].texture).size;
             sizes.emplace_back(size.width, size.height);
@@ -153,6 +155,8 @@ void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQu
         next += packing.placed;
         std::vector<std::optional<std::vector<AtlasFilter>>> chains;
         std::vector<pennon_render::PixelRegion> regions;
+        chains.reserve(placed.size());
+        regions.reserve(placed.size());
         bool any_chain = false;
         for (Cache& c : placed) {
             chains.push_back(std::exchange(c.filters, std::nullopt));
@@ -179,6 +183,7 @@ void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQu
                                      wgpu::TextureCopyDst | fetch_usage(d)});
         }
         std::vector<Surface::PagePlace> places;
+        places.reserve(placed.size());
         for (std::size_t i = 0; i < placed.size(); ++i) places.push_back({packing.rects[i], &placed[i].draws});
         if (!page) {
             for (Surface::PagePlace& place : places) {
@@ -196,6 +201,10 @@ void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQu
         std::vector<pennon_render::PixelRegion> chained_places;
         std::vector<Cache*> chained_caches;
         std::vector<PixelRect> chained_rects;
+        chained.reserve(placed.size());
+        chained_places.reserve(placed.size());
+        chained_caches.reserve(placed.size());
+        chained_rects.reserve(placed.size());
         for (std::size_t i = 0; i < placed.size(); ++i) {
             const PixelRect& r = packing.rects[i];
             if (!chains[i]) {

@@ -335,13 +335,26 @@ void GpuCommandHandler::set_color_transform(Record& r, const swf::ColorTransform
     r.f[23] = ct.a_add / 255.0f;
 }
 
+namespace {
+// Whole pixels below and above a twips value: integer division, the same as flooring the quotient
+// (a quotient of whole twips by 20 is never within rounding of a whole pixel it is not on).
+double pixels_below(std::int32_t twips) {
+    const std::int64_t v = twips;
+    return static_cast<double>(v >= 0 ? v / 20 : -((-v + 19) / 20));
+}
+double pixels_above(std::int32_t twips) {
+    const std::int64_t v = twips;
+    return static_cast<double>(v >= 0 ? (v + 19) / 20 : -(-v / 20));
+}
+}  // namespace
+
 std::optional<PixelRect> GpuCommandHandler::pixel_bounds(const swf::Rectangle<swf::Twips>& t, bool flat) const {
     const double w = setup_.width, h = setup_.height;
     if (!flat || t.x_min.get() == kInvalidTwips) return PixelRect{0, 0, setup_.width, setup_.height};
-    const double x0 = std::max(std::floor(t.x_min.get() / 20.0) - 1 - setup_.origin_x, 0.0);
-    const double y0 = std::max(std::floor(t.y_min.get() / 20.0) - 1 - setup_.origin_y, 0.0);
-    const double x1 = std::min(std::ceil(t.x_max.get() / 20.0) + 1 - setup_.origin_x, w);
-    const double y1 = std::min(std::ceil(t.y_max.get() / 20.0) + 1 - setup_.origin_y, h);
+    const double x0 = std::max(pixels_below(t.x_min.get()) - 1 - setup_.origin_x, 0.0);
+    const double y0 = std::max(pixels_below(t.y_min.get()) - 1 - setup_.origin_y, 0.0);
+    const double x1 = std::min(pixels_above(t.x_max.get()) + 1 - setup_.origin_x, w);
+    const double y1 = std::min(pixels_above(t.y_max.get()) + 1 - setup_.origin_y, h);
     if (x1 <= x0 || y1 <= y0) return std::nullopt;
     return PixelRect{static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(y0), static_cast<std::uint32_t>(x1),
                      static_cast<std::uint32_t>(y1)};

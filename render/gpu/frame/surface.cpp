@@ -640,6 +640,18 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
             use_group2(state_.empty_group);
     };
     const Buffer* list_vertices = nullptr;
+    // Plain rectangles of consecutive transforms in a list are drawn as the instances of one draw (in
+    // order, as separate draws would be); draws timed one by one are not joined.
+    const bool join_rects = !time_draws;
+    auto joinable_rect = [&](const DrawCommand& c) {
+        return join_rects && c.kind == DrawKind::Rect && c.blend_way == 0 && c.blend_index == 0;
+    };
+    std::uint32_t rects_first = 0, rects_count = 0;
+    auto flush_rects = [&] {
+        if (rects_count == 0) return;
+        pass.draw_indexed(6, rects_count, 0, 0, rects_first);
+        rects_count = 0;
+    };
     auto execute = [&](const DrawCommand& c) {
         switch (c.kind) {
             case DrawKind::PushMask:
@@ -682,7 +694,12 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                 if (c.kind == DrawKind::Rect) colour_groups(c);
                 use_vertex(state_.quad.square_pos_color, 0, 0);
                 use_index(c.kind == DrawKind::Rect ? state_.quad.square_indices : state_.quad.pair_indices);
-                pass.draw_indexed(c.kind == DrawKind::Rect ? 6 : 2, 1, 0, 0, instance);
+                if (joinable_rect(c)) {
+                    rects_first = instance;
+                    rects_count = 1;
+                } else {
+                    pass.draw_indexed(c.kind == DrawKind::Rect ? 6 : 2, 1, 0, 0, instance);
+                }
                 break;
             }
             case DrawKind::Bitmap:
@@ -695,12 +712,20 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                 if (c.reach && !clip(c.reach)) break;
                 use_group2(c.binds);
                 if (!c.vertices) break;
-                use_vertex(*list_vertices, *c.vertices, c.vertex_count * kVertexBytes);
+                // Vertices at a whole vertex of the list's buffer are drawn from it bound once, by their
+                // first vertex; others are bound at their own offset.
+                std::uint32_t first_vertex = 0;
+                if (*c.vertices % kVertexBytes == 0) {
+                    use_vertex(*list_vertices, 0, 0);
+                    first_vertex = static_cast<std::uint32_t>(*c.vertices / kVertexBytes);
+                } else {
+                    use_vertex(*list_vertices, *c.vertices, c.vertex_count * kVertexBytes);
+                }
                 if (c.vertex_count == 3) {
-                    pass.draw(3, 1, 0, instance);
+                    pass.draw(3, 1, first_vertex, instance);
                 } else {
                     use_index(state_.quad.square_indices);
-                    pass.draw_indexed(6, 1, 0, 0, instance);
+                    pass.draw_indexed(6, 1, 0, static_cast<std::int32_t>(first_vertex), instance);
                 }
                 if (c.reach) clip(std::nullopt);
                 break;
@@ -835,11 +860,17 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
             for (std::size_t i = 0; i < list.commands.size(); ++i) {
                 if ((list.hints[i] & part.bit) == 0) continue;
                 const DrawCommand& c = list.commands[i];
+                if (rects_count != 0 && joinable_rect(c) && c.transform == rects_first + rects_count) {
+                    ++rects_count;
+                    continue;
+                }
+                flush_rects();
                 const auto scope =
                     time_draws ? frame_.profiler->begin_draw_scope(pass, draw_kind_name(c.kind)) : std::nullopt;
                 execute(c);
                 if (scope) frame_.profiler->end_draw_scope(pass, scope);
             }
+            flush_rects();
         }
     }
     if (!in_atlas) {
