@@ -40,6 +40,8 @@ std::optional<UserEvent> EventQueue::try_take_event() {
 void EventQueue::set_waker(std::function<void()> waker) {
     std::lock_guard lock(mutex_);
     waker_ = std::move(waker);
+    // Events posted before there was a waker would otherwise wait for the next post.
+    if (waker_ && !events_.empty()) waker_();
 }
 
 bool EventLoopProxy::send_event(PennonEvent e, std::uint64_t value) const { return send_event(UserEvent{e, value}); }

@@ -74,7 +74,8 @@ public:
     // The same with its payload.
     std::optional<UserEvent> try_take_event();
     // Called (under the queue's lock) after each post, so that a window loop
-    // waiting on its own events wakes; none clears it.
+    // waiting on its own events wakes, and once at once when events already
+    // wait; none clears it.
     void set_waker(std::function<void()> waker);
 
 private:

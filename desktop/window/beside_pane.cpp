@@ -36,6 +36,11 @@ void MainWindow::companion_sized(std::unique_ptr<CorePlayer> companion) {
         schedule_->players.resize(1);
         schedule_->players.push_back(companion_player_.get());
     }
+    // The pane exists, hidden, from the start: the window makes room for it
+    // unless the page last chose a window of its own.
+    if (!companion_) companion_ = std::make_unique<pennon_gui::CompanionWindow>();
+    companion_->set_companion(true);
+    companion_->set_fitted_with_companion(pennon_gui::room_for_companion(companion_->pane()));
     refit_window();
     fit_viewports(inner_size());
     request_redraw();

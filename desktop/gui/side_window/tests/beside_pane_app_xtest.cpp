@@ -89,10 +89,11 @@ struct BesidePaneApp : ::testing::Test {
     std::optional<pennon_desktop::GlobalPreferences> prefs;
     std::shared_ptr<pennon_desktop::EventQueue> queue = std::make_shared<pennon_desktop::EventQueue>();
 
-    void start(std::optional<int> hide_at) {
+    void start(std::optional<int> hide_at, bool shows_pane = true) {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
-        write_beside_movie(home.path / "main.swf", {10, 20, 30, 255}, "toggleSbS()", hide_at);
+        write_beside_movie(home.path / "main.swf", {10, 20, 30, 255},
+                           shows_pane ? std::optional<std::string>("toggleSbS()") : std::nullopt, hide_at);
         write_beside_movie(home.path / "chat.swf", {200, 100, 50, 255}, std::nullopt);
         pennon_desktop::Opt opt;
         opt.config = home.path;
@@ -184,6 +185,24 @@ TEST_F(BesidePaneApp, HidingTheCompanionGivesTheWholeWidthToTheMainMovie) {
         return beside_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30} &&
                beside_pixel(w.window(), 650, 150) != std::array<int, 3>{200, 100, 50};
     })) << beside_pixel(w.window(), 650, 150)[0];
+}
+
+// A companion to be shown beside gets its room from the start, hidden until
+// the page shows it: the main movie is drawn alone, centred in the width.
+TEST_F(BesidePaneApp, AHiddenCompanionHasItsRoomFromTheStart) {
+    start(std::nullopt, false);
+    auto started = pennon_window::WindowSession::start(*prefs, *queue);
+    ASSERT_TRUE(started) << started.error().error.message();
+    auto& s = **started;
+    auto& w = s.window();
+    ASSERT_TRUE(turn_until(s,
+                           [&] {
+                               return w.inner_size() == pennon_window::Size{800, 300};
+                           }))
+        << w.inner_size().first << "x" << w.inner_size().second;
+    EXPECT_FALSE(w.panes().side.has_value());
+    EXPECT_TRUE(turn_until(s, [&] { return beside_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30}; }));
+    EXPECT_NE(beside_pixel(w.window(), 650, 150), (std::array<int, 3>{200, 100, 50}));
 }
 
 }  // namespace
