@@ -1,7 +1,6 @@
 #include "render/webgpu/command_memory.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,26 +8,26 @@ namespace pennon_webgpu {
 
 namespace {
 
-// Ahead of every piece: for a class piece no raw pointer and its class, for a
-// piece of its own the system allocator's pointer and the bytes asked of it.
+// Ahead of every piece: its room and its kind.
 struct PieceHead {
-    void* raw;
-    std::uint64_t word;
+    std::uint64_t room;
+    std::uint32_t kind;
+    std::uint32_t unused;
 };
-static_assert(sizeof(PieceHead) == 16);
+// Ahead of a piece of its own's head: the system allocator's pointer and the bytes asked of it.
+struct OwnHead {
+    void* raw;
+    std::uint64_t total;
+};
+static_assert(sizeof(PieceHead) == 16 && sizeof(OwnHead) == 16);
+
+enum PieceKind : std::uint32_t { kKeptPiece, kRecordedPiece, kOwnPiece };
 
 constexpr std::size_t kCommandPieceAlign = 16;
+constexpr std::size_t kLargestCut = 16 << 10;
 constexpr std::size_t kLargestSlab = 64 << 10;
 
-PieceHead* head_of(void* memory) { return reinterpret_cast<PieceHead*>(static_cast<std::byte*>(memory) - 16); }
-
-// The class a piece of `size` bytes falls in, or kClasses when it is too large.
-std::size_t command_class_of(std::size_t size, std::size_t classes) {
-    if (size <= 256) return size == 0 ? 0 : (size + 15) / 16 - 1;
-    if (size > (std::size_t{512} << (classes - 17))) return classes;
-    const std::size_t index = 16 + std::size_t(std::bit_width(std::bit_ceil(size) >> 9) - 1);
-    return index;
-}
+PieceHead* head_of(void* memory) { return static_cast<PieceHead*>(memory) - 1; }
 
 void* VKAPI_PTR command_allocate(void* user, std::size_t size, std::size_t alignment, VkSystemAllocationScope) {
     return static_cast<CommandMemory*>(user)->allocate(size, alignment);
@@ -49,60 +48,73 @@ CommandMemory::CommandMemory() {
 }
 
 CommandMemory::~CommandMemory() {
-    while (slabs_) {
-        Slab* next = slabs_->next;
-        std::free(slabs_);
-        slabs_ = next;
+    while (first_) {
+        Slab* next = first_->next;
+        std::free(first_);
+        first_ = next;
     }
 }
 
-std::size_t CommandMemory::class_size(std::size_t index) {
-    return index < 16 ? 16 * (index + 1) : std::size_t{512} << (index - 16);
+void CommandMemory::mark() {
+    mark_slab_ = slab_;
+    mark_used_ = used_;
+    marked_ = true;
+    recorded_live_ = 0;
 }
 
-void* CommandMemory::carve(std::size_t bytes) {
-    if (std::size_t(bump_end_ - bump_) < bytes) {
-        // What is left of the slab is too small for this class: it stays unused.
-        const std::size_t size = std::max(next_slab_, bytes + sizeof(Slab));
-        auto* slab = static_cast<Slab*>(std::malloc(size));
-        if (!slab) return nullptr;
-        ++system_allocations_;
-        held_bytes_ += size;
-        slab->next = slabs_;
-        slab->size = size;
-        slabs_ = slab;
-        bump_ = reinterpret_cast<std::byte*>(slab) + sizeof(Slab);
-        bump_end_ = reinterpret_cast<std::byte*>(slab) + size;
-        next_slab_ = std::min(next_slab_ * 2, kLargestSlab);
+bool CommandMemory::rewind() {
+    if (!marked_ || recorded_live_ != 0) return false;
+    slab_ = mark_slab_;
+    used_ = mark_used_;
+    return true;
+}
+
+void* CommandMemory::cut(std::size_t bytes) {
+    if (!slab_ || slab_->size - used_ < bytes) {
+        // The rest of this slab stays unused until the next rewind; the next
+        // slab serves if it is large enough, else a new one goes before it.
+        Slab* next = slab_ ? slab_->next : first_;
+        if (!next || next->size - sizeof(Slab) < bytes) {
+            const std::size_t size = std::max(next_slab_, bytes + sizeof(Slab));
+            auto* made = static_cast<Slab*>(std::malloc(size));
+            if (!made) return nullptr;
+            ++system_allocations_;
+            held_bytes_ += size;
+            made->size = size;
+            made->next = next;
+            (slab_ ? slab_->next : first_) = made;
+            next = made;
+            next_slab_ = std::min(next_slab_ * 2, kLargestSlab);
+        }
+        slab_ = next;
+        used_ = sizeof(Slab);
     }
-    std::byte* piece = bump_;
-    bump_ += bytes;
+    std::byte* piece = reinterpret_cast<std::byte*>(slab_) + used_;
+    used_ += bytes;
     return piece;
 }
 
 void* CommandMemory::own_piece(std::size_t size, std::size_t alignment) {
     const std::size_t align = std::max(alignment, kCommandPieceAlign);
-    const std::size_t total = size + align + sizeof(PieceHead);
+    const std::size_t total = size + align + sizeof(OwnHead) + sizeof(PieceHead);
     void* raw = std::malloc(total);
     if (!raw) return nullptr;
     ++system_allocations_;
     held_bytes_ += total;
-    const auto at = reinterpret_cast<std::uintptr_t>(raw) + sizeof(PieceHead);
+    const auto at = reinterpret_cast<std::uintptr_t>(raw) + sizeof(OwnHead) + sizeof(PieceHead);
     auto* memory = reinterpret_cast<void*>((at + align - 1) & ~std::uintptr_t(align - 1));
-    *head_of(memory) = PieceHead{raw, total};
+    *head_of(memory) = PieceHead{size, kOwnPiece, 0};
+    *(reinterpret_cast<OwnHead*>(head_of(memory)) - 1) = OwnHead{raw, total};
     return memory;
 }
 
 void* CommandMemory::allocate(std::size_t size, std::size_t alignment) {
-    const std::size_t index = command_class_of(size, kClasses);
-    if (index == kClasses || alignment > kCommandPieceAlign) return own_piece(size, alignment);
-    if (FreePiece* piece = free_[index]) {
-        free_[index] = piece->next;
-        return piece;
-    }
-    auto* head = static_cast<PieceHead*>(carve(sizeof(PieceHead) + class_size(index)));
+    if (size > kLargestCut || alignment > kCommandPieceAlign) return own_piece(size, alignment);
+    const std::size_t room = (std::max<std::size_t>(size, 1) + kCommandPieceAlign - 1) & ~(kCommandPieceAlign - 1);
+    auto* head = static_cast<PieceHead*>(cut(sizeof(PieceHead) + room));
     if (!head) return nullptr;
-    *head = PieceHead{nullptr, index};
+    *head = PieceHead{room, marked_ ? kRecordedPiece : kKeptPiece, 0};
+    if (marked_) ++recorded_live_;
     return head + 1;
 }
 
@@ -113,28 +125,24 @@ void* CommandMemory::reallocate(void* old, std::size_t size, std::size_t alignme
         return nullptr;
     }
     const PieceHead& head = *head_of(old);
-    const std::size_t capacity =
-        head.raw ? head.word - std::size_t(static_cast<std::byte*>(old) - static_cast<std::byte*>(head.raw))
-                 : class_size(head.word);
-    if (!head.raw && size <= capacity) return old;
+    if (head.kind != kOwnPiece && size <= head.room) return old;
     void* moved = allocate(size, alignment);
     if (!moved) return nullptr;
-    std::memcpy(moved, old, std::min(size, capacity));
+    std::memcpy(moved, old, std::min<std::size_t>(size, head.room));
     release(old);
     return moved;
 }
 
 void CommandMemory::release(void* memory) {
     if (!memory) return;
-    const PieceHead head = *head_of(memory);
-    if (head.raw) {
-        held_bytes_ -= head.word;
-        std::free(head.raw);
-        return;
+    const PieceHead& head = *head_of(memory);
+    if (head.kind == kRecordedPiece) {
+        --recorded_live_;
+    } else if (head.kind == kOwnPiece) {
+        const OwnHead own = *(reinterpret_cast<const OwnHead*>(&head) - 1);
+        held_bytes_ -= own.total;
+        std::free(own.raw);
     }
-    auto* piece = static_cast<FreePiece*>(memory);
-    piece->next = free_[head.word];
-    free_[head.word] = piece;
 }
 
 }  // namespace pennon_webgpu

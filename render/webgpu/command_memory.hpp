@@ -1,17 +1,19 @@
 #pragma once
 // The host memory of one command pool. The driver records its commands into
 // memory it asks the pool's allocation callbacks for, many small pieces per
-// command, and gives them all back when the pool is reset. Kept here by size
-// class and handed out again, a pool recording the same kind of work again
-// asks the system allocator for nothing, so recording costs the same whatever
-// the rest of the process did to the system allocator's bins just before.
+// command, and gives them all back when the pool is reset. Here they are cut
+// one after the other from slabs the pool keeps, and once a reset has given
+// back every piece of a recording the next recording starts again where the
+// first began: a pool recording the same kind of work again asks the system
+// allocator for nothing, reads no free lists and writes memory in order, so
+// recording costs the same whatever the rest of the process did to the
+// system allocator just before.
 //
 // Not locked: a driver calls an object's allocator only from inside the
 // commands given that object, on their caller's thread, and every command on
 // a pool or its command buffers is already synchronized by its user.
 #include <vulkan/vulkan.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +30,13 @@ public:
     // The callbacks to create and destroy the pool with (pointing at this).
     const VkAllocationCallbacks* callbacks() const { return &callbacks_; }
 
+    // What was asked for so far stays (the pool and its command buffer); what
+    // comes after is recorded.
+    void mark();
+    // After a reset: when every recorded piece came back, the next ones are
+    // cut from the mark on again. Answers whether they are.
+    bool rewind();
+
     void* allocate(std::size_t size, std::size_t alignment);
     void* reallocate(void* old, std::size_t size, std::size_t alignment);
     void release(void* memory);
@@ -38,25 +47,21 @@ public:
     std::uint64_t held_bytes() const { return held_bytes_; }
 
 private:
-    // Classes of 16-byte steps to 256 bytes, then powers of two to 16 KiB;
-    // larger pieces, and those aligned past 16 bytes, are made on their own.
-    static constexpr std::size_t kClasses = 22;
-    struct FreePiece {
-        FreePiece* next;
-    };
     struct Slab {
         Slab* next;
-        std::size_t size;
+        std::size_t size;  // with this head
     };
-    static std::size_t class_size(std::size_t index);
-    void* carve(std::size_t bytes);
+    void* cut(std::size_t bytes);
     void* own_piece(std::size_t size, std::size_t alignment);
 
     VkAllocationCallbacks callbacks_{};
-    std::array<FreePiece*, kClasses> free_{};
-    Slab* slabs_ = nullptr;
-    std::byte* bump_ = nullptr;
-    std::byte* bump_end_ = nullptr;
+    Slab* first_ = nullptr;
+    Slab* slab_ = nullptr;  // the one pieces are cut from
+    std::size_t used_ = 0;  // of `slab_`, with its head
+    Slab* mark_slab_ = nullptr;
+    std::size_t mark_used_ = 0;
+    bool marked_ = false;
+    std::uint64_t recorded_live_ = 0;  // pieces cut past the mark not given back
     std::size_t next_slab_ = 4096;
     std::uint64_t system_allocations_ = 0;
     std::uint64_t held_bytes_ = 0;

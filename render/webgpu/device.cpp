@@ -245,6 +245,7 @@ CmdSlot DeviceImpl::take_slot() {
         destroy_slot(slot);
         return {};
     }
+    slot.memory->mark();
     return slot;
 }
 
@@ -255,7 +256,12 @@ void DeviceImpl::destroy_slot(CmdSlot slot) {
 
 void DeviceImpl::give_slot(CmdSlot slot) {
     if (!slot.pool) return;
+    // A pool keeps the memory of the most it recorded: one that once held a
+    // very long recording goes instead of keeping it idle.
+    constexpr std::uint64_t kKeptCommandMemory = 2 << 20;
+    if (slot.memory && slot.memory->held_bytes() > kKeptCommandMemory) return destroy_slot(slot);
     vkResetCommandPool(device, slot.pool, 0);
+    if (slot.memory) slot.memory->rewind();
     std::lock_guard guard(slot_lock);
     free_slots.push_back(slot);
 }

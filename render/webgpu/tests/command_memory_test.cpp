@@ -1,6 +1,6 @@
 // The host memory of a command pool: pieces of every size and alignment,
-// reallocation, reuse without the system allocator once warm, and a real pool
-// on the software driver recording into it.
+// recordings cut from the mark again once all came back, reallocation, and a
+// real pool on the software driver recording into it.
 #include "render/webgpu/command_memory.hpp"
 #include "render/webgpu/tests/gpu_fixture.hpp"
 #include "render/webgpu/vk_internal.hpp"
@@ -21,40 +21,70 @@ const std::vector<Asked> kCommandPieces = {{0, 8},      {1, 1},     {15, 8},    
                                            {16384, 16}, {16385, 8}, {70000, 8}, {24, 32},   {100, 64},  {4096, 256},
                                            {40, 8},     {40, 8},    {40, 8},    {1000, 16}, {1000, 16}, {8, 4}};
 
-std::vector<std::pair<std::byte*, std::size_t>> fill_pieces(CommandMemory& memory) {
+std::vector<std::pair<std::byte*, std::size_t>> fill_pieces(CommandMemory& memory, int seed) {
     std::vector<std::pair<std::byte*, std::size_t>> pieces;
     for (std::size_t i = 0; i < kCommandPieces.size(); ++i) {
         const auto [size, alignment] = kCommandPieces[i];
         auto* p = static_cast<std::byte*>(memory.allocate(size, alignment));
         EXPECT_NE(p, nullptr) << size;
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignment, 0u) << size << " at " << alignment;
-        std::memset(p, int(i + 1), size);
+        std::memset(p, int(i) + seed, size);
         pieces.emplace_back(p, size);
     }
     return pieces;
 }
 
-TEST(CommandMemory, PiecesAreAlignedApartAndReusedOnceWarm) {
-    CommandMemory memory;
-    auto pieces = fill_pieces(memory);
-    // No piece overlaps another: each still holds its own bytes.
+// Each piece still holds the bytes it was filled with: none overlaps another.
+void expect_pieces_hold(const std::vector<std::pair<std::byte*, std::size_t>>& pieces, int seed) {
     for (std::size_t i = 0; i < pieces.size(); ++i)
-        for (std::size_t b = 0; b < pieces[i].second; ++b) ASSERT_EQ(pieces[i].first[b], std::byte(i + 1)) << i;
-    const std::uint64_t held = memory.held_bytes();
-    for (auto& [p, size] : pieces) memory.release(p);
-    // Pieces of their own went back; the slabs stay.
-    EXPECT_LT(memory.held_bytes(), held);
-    const std::uint64_t slabs = memory.held_bytes();
+        for (std::size_t b = 0; b < pieces[i].second; ++b) ASSERT_EQ(pieces[i].first[b], std::byte(int(i) + seed)) << i;
+}
 
-    // The same pieces again: class pieces come from what was given back.
-    const std::uint64_t before = memory.system_allocations();
+std::size_t own_pieces() {
     std::size_t own = 0;
     for (const auto& asked : kCommandPieces)
         if (asked.size > 16384 || asked.alignment > 16) ++own;
-    pieces = fill_pieces(memory);
-    EXPECT_EQ(memory.system_allocations() - before, own);
-    for (auto& [p, size] : pieces) memory.release(p);
+    return own;
+}
+
+TEST(CommandMemory, RecordingsAfterTheMarkStartAgainOnceAllCameBack) {
+    CommandMemory memory;
+    const auto kept = fill_pieces(memory, 100);
+    memory.mark();
+    auto recorded = fill_pieces(memory, 1);
+    expect_pieces_hold(kept, 100);
+    expect_pieces_hold(recorded, 1);
+    const std::uint64_t held = memory.held_bytes();
+    const std::uint64_t calls = memory.system_allocations();
+    for (auto& [p, size] : recorded) memory.release(p);
+    // Pieces of their own went back at once.
+    EXPECT_LT(memory.held_bytes(), held);
+    const std::uint64_t slabs = memory.held_bytes();
+    EXPECT_TRUE(memory.rewind());
+    for (int round = 0; round < 3; ++round) {
+        recorded = fill_pieces(memory, 2 + round);
+        expect_pieces_hold(kept, 100);
+        expect_pieces_hold(recorded, 2 + round);
+        for (auto& [p, size] : recorded) memory.release(p);
+        EXPECT_TRUE(memory.rewind());
+    }
+    // The slabs served again: only pieces of their own were asked for.
+    EXPECT_EQ(memory.system_allocations() - calls, 3 * own_pieces());
     EXPECT_EQ(memory.held_bytes(), slabs);
+
+    // A piece still out keeps the recording where it is: what comes next goes past it.
+    recorded = fill_pieces(memory, 7);
+    auto* out = recorded.back().first;
+    recorded.pop_back();
+    for (auto& [p, size] : recorded) memory.release(p);
+    EXPECT_FALSE(memory.rewind());
+    auto next = fill_pieces(memory, 30);
+    expect_pieces_hold(next, 30);
+    for (std::size_t b = 0; b < kCommandPieces.back().size; ++b)
+        ASSERT_EQ(out[b], std::byte(int(kCommandPieces.size()) - 1 + 7));
+    for (auto& [p, size] : next) memory.release(p);
+    memory.release(out);
+    EXPECT_TRUE(memory.rewind());
     memory.release(nullptr);
 }
 
@@ -82,11 +112,12 @@ TEST(CommandMemory, ReallocationKeepsTheBytesAcrossEveryKindOfPiece) {
 }
 
 // Commands a draw's command buffer holds: barriers, fills and copies.
-void command_memory_record(VkCommandBuffer cb, VkBuffer buffer) {
+void command_memory_record(VkCommandBuffer cb, VkBuffer buffer, std::uint32_t rounds = 40) {
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     ASSERT_EQ(vkBeginCommandBuffer(cb, &begin), VK_SUCCESS);
-    for (std::uint32_t i = 0; i < 40; ++i) {
+    for (std::uint32_t r = 0; r < rounds; ++r) {
+        const std::uint32_t i = r % 40;
         vkCmdFillBuffer(cb, buffer, 256 * i, 256, i);
         VkBufferMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_BUFFER_MEMORY_BARRIER_2};
         barrier.srcStageMask = barrier.dstStageMask = VK_PIPELINE_STAGE_2_COPY_BIT;
@@ -120,6 +151,8 @@ TEST(CommandMemory, TheDriverRecordsIntoThePoolsMemoryAndReusesItAfterAReset) {
     const std::uint64_t calls = slot.memory->system_allocations();
     for (int round = 0; round < 3; ++round) {
         ASSERT_EQ(vkResetCommandPool(d.device, slot.pool, 0), VK_SUCCESS);
+        // The reset gave back every piece of the recording.
+        EXPECT_TRUE(slot.memory->rewind());
         command_memory_record(slot.cb, buffer->buffer);
     }
     EXPECT_EQ(slot.memory->system_allocations(), calls);
@@ -127,6 +160,13 @@ TEST(CommandMemory, TheDriverRecordsIntoThePoolsMemoryAndReusesItAfterAReset) {
     // Given back, then let go of with the device's idle pools, the pool and its memory go together.
     d.give_slot(slot);
     EXPECT_GE(gpu.device.release_idle().command_encoders, 1u);
+
+    // A pool that recorded very much is not kept idle with all of it.
+    slot = d.take_slot();
+    command_memory_record(slot.cb, buffer->buffer, 10000);
+    EXPECT_GT(slot.memory->held_bytes(), std::uint64_t{2} << 20);
+    d.give_slot(slot);
+    EXPECT_EQ(gpu.device.release_idle().command_encoders, 0u);
     EXPECT_EQ(gpu.instance.validation_messages(), 0u);
 }
 
