@@ -9,25 +9,25 @@ namespace pennon_webgpu {
 namespace {
 
 // Ahead of every piece: its room and its kind.
-struct PieceHead {
+struct CommandPieceHead {
     std::uint64_t room;
     std::uint32_t kind;
     std::uint32_t unused;
 };
 // Ahead of a piece of its own's head: the system allocator's pointer and the bytes asked of it.
-struct OwnHead {
+struct CommandOwnHead {
     void* raw;
     std::uint64_t total;
 };
-static_assert(sizeof(PieceHead) == 16 && sizeof(OwnHead) == 16);
+static_assert(sizeof(CommandPieceHead) == 16 && sizeof(CommandOwnHead) == 16);
 
-enum PieceKind : std::uint32_t { kKeptPiece, kRecordedPiece, kOwnPiece };
+enum CommandPieceKind : std::uint32_t { kKeptPiece, kRecordedPiece, kOwnPiece };
 
 constexpr std::size_t kCommandPieceAlign = 16;
-constexpr std::size_t kLargestCut = 16 << 10;
-constexpr std::size_t kLargestSlab = 64 << 10;
+constexpr std::size_t kCommandLargestCut = 16 << 10;
+constexpr std::size_t kCommandLargestSlab = 64 << 10;
 
-PieceHead* head_of(void* memory) { return static_cast<PieceHead*>(memory) - 1; }
+CommandPieceHead* command_piece_head(void* memory) { return static_cast<CommandPieceHead*>(memory) - 1; }
 
 void* VKAPI_PTR command_allocate(void* user, std::size_t size, std::size_t alignment, VkSystemAllocationScope) {
     return static_cast<CommandMemory*>(user)->allocate(size, alignment);
@@ -84,7 +84,7 @@ void* CommandMemory::cut(std::size_t bytes) {
             made->next = next;
             (slab_ ? slab_->next : first_) = made;
             next = made;
-            next_slab_ = std::min(next_slab_ * 2, kLargestSlab);
+            next_slab_ = std::min(next_slab_ * 2, kCommandLargestSlab);
         }
         slab_ = next;
         used_ = sizeof(Slab);
@@ -96,24 +96,24 @@ void* CommandMemory::cut(std::size_t bytes) {
 
 void* CommandMemory::own_piece(std::size_t size, std::size_t alignment) {
     const std::size_t align = std::max(alignment, kCommandPieceAlign);
-    const std::size_t total = size + align + sizeof(OwnHead) + sizeof(PieceHead);
+    const std::size_t total = size + align + sizeof(CommandOwnHead) + sizeof(CommandPieceHead);
     void* raw = std::malloc(total);
     if (!raw) return nullptr;
     ++system_allocations_;
     held_bytes_ += total;
-    const auto at = reinterpret_cast<std::uintptr_t>(raw) + sizeof(OwnHead) + sizeof(PieceHead);
+    const auto at = reinterpret_cast<std::uintptr_t>(raw) + sizeof(CommandOwnHead) + sizeof(CommandPieceHead);
     auto* memory = reinterpret_cast<void*>((at + align - 1) & ~std::uintptr_t(align - 1));
-    *head_of(memory) = PieceHead{size, kOwnPiece, 0};
-    *(reinterpret_cast<OwnHead*>(head_of(memory)) - 1) = OwnHead{raw, total};
+    *command_piece_head(memory) = CommandPieceHead{size, kOwnPiece, 0};
+    *(reinterpret_cast<CommandOwnHead*>(command_piece_head(memory)) - 1) = CommandOwnHead{raw, total};
     return memory;
 }
 
 void* CommandMemory::allocate(std::size_t size, std::size_t alignment) {
-    if (size > kLargestCut || alignment > kCommandPieceAlign) return own_piece(size, alignment);
+    if (size > kCommandLargestCut || alignment > kCommandPieceAlign) return own_piece(size, alignment);
     const std::size_t room = (std::max<std::size_t>(size, 1) + kCommandPieceAlign - 1) & ~(kCommandPieceAlign - 1);
-    auto* head = static_cast<PieceHead*>(cut(sizeof(PieceHead) + room));
+    auto* head = static_cast<CommandPieceHead*>(cut(sizeof(CommandPieceHead) + room));
     if (!head) return nullptr;
-    *head = PieceHead{room, marked_ ? kRecordedPiece : kKeptPiece, 0};
+    *head = CommandPieceHead{room, marked_ ? kRecordedPiece : kKeptPiece, 0};
     if (marked_) ++recorded_live_;
     return head + 1;
 }
@@ -124,7 +124,7 @@ void* CommandMemory::reallocate(void* old, std::size_t size, std::size_t alignme
         release(old);
         return nullptr;
     }
-    const PieceHead& head = *head_of(old);
+    const CommandPieceHead& head = *command_piece_head(old);
     if (head.kind != kOwnPiece && size <= head.room) return old;
     void* moved = allocate(size, alignment);
     if (!moved) return nullptr;
@@ -135,11 +135,11 @@ void* CommandMemory::reallocate(void* old, std::size_t size, std::size_t alignme
 
 void CommandMemory::release(void* memory) {
     if (!memory) return;
-    const PieceHead& head = *head_of(memory);
+    const CommandPieceHead& head = *command_piece_head(memory);
     if (head.kind == kRecordedPiece) {
         --recorded_live_;
     } else if (head.kind == kOwnPiece) {
-        const OwnHead own = *(reinterpret_cast<const OwnHead*>(&head) - 1);
+        const CommandOwnHead own = *(reinterpret_cast<const CommandOwnHead*>(&head) - 1);
         held_bytes_ -= own.total;
         std::free(own.raw);
     }

@@ -12,16 +12,16 @@
 namespace pennon_webgpu {
 namespace {
 
-struct Asked {
+struct CommandPieceAsk {
     std::size_t size, alignment;
 };
 // Sizes at the edges of the classes and past them, at alignments up to 256.
-const std::vector<Asked> kCommandPieces = {{0, 8},      {1, 1},     {15, 8},    {16, 16},   {17, 8},    {200, 8},
-                                           {256, 16},   {257, 8},   {511, 8},   {512, 16},  {513, 8},   {3000, 8},
-                                           {16384, 16}, {16385, 8}, {70000, 8}, {24, 32},   {100, 64},  {4096, 256},
-                                           {40, 8},     {40, 8},    {40, 8},    {1000, 16}, {1000, 16}, {8, 4}};
+const std::vector<CommandPieceAsk> kCommandPieces = {
+    {0, 8},    {1, 1},      {15, 8},  {16, 16},  {17, 8},     {200, 8},   {256, 16},  {257, 8},
+    {511, 8},  {512, 16},   {513, 8}, {3000, 8}, {16384, 16}, {16385, 8}, {70000, 8}, {24, 32},
+    {100, 64}, {4096, 256}, {40, 8},  {40, 8},   {40, 8},     {1000, 16}, {1000, 16}, {8, 4}};
 
-std::vector<std::pair<std::byte*, std::size_t>> fill_pieces(CommandMemory& memory, int seed) {
+std::vector<std::pair<std::byte*, std::size_t>> command_fill_pieces(CommandMemory& memory, int seed) {
     std::vector<std::pair<std::byte*, std::size_t>> pieces;
     for (std::size_t i = 0; i < kCommandPieces.size(); ++i) {
         const auto [size, alignment] = kCommandPieces[i];
@@ -35,12 +35,12 @@ std::vector<std::pair<std::byte*, std::size_t>> fill_pieces(CommandMemory& memor
 }
 
 // Each piece still holds the bytes it was filled with: none overlaps another.
-void expect_pieces_hold(const std::vector<std::pair<std::byte*, std::size_t>>& pieces, int seed) {
+void command_pieces_hold(const std::vector<std::pair<std::byte*, std::size_t>>& pieces, int seed) {
     for (std::size_t i = 0; i < pieces.size(); ++i)
         for (std::size_t b = 0; b < pieces[i].second; ++b) ASSERT_EQ(pieces[i].first[b], std::byte(int(i) + seed)) << i;
 }
 
-std::size_t own_pieces() {
+std::size_t command_own_pieces() {
     std::size_t own = 0;
     for (const auto& asked : kCommandPieces)
         if (asked.size > 16384 || asked.alignment > 16) ++own;
@@ -49,11 +49,11 @@ std::size_t own_pieces() {
 
 TEST(CommandMemory, RecordingsAfterTheMarkStartAgainOnceAllCameBack) {
     CommandMemory memory;
-    const auto kept = fill_pieces(memory, 100);
+    const auto kept = command_fill_pieces(memory, 100);
     memory.mark();
-    auto recorded = fill_pieces(memory, 1);
-    expect_pieces_hold(kept, 100);
-    expect_pieces_hold(recorded, 1);
+    auto recorded = command_fill_pieces(memory, 1);
+    command_pieces_hold(kept, 100);
+    command_pieces_hold(recorded, 1);
     const std::uint64_t held = memory.held_bytes();
     const std::uint64_t calls = memory.system_allocations();
     for (auto& [p, size] : recorded) memory.release(p);
@@ -62,24 +62,24 @@ TEST(CommandMemory, RecordingsAfterTheMarkStartAgainOnceAllCameBack) {
     const std::uint64_t slabs = memory.held_bytes();
     EXPECT_TRUE(memory.rewind());
     for (int round = 0; round < 3; ++round) {
-        recorded = fill_pieces(memory, 2 + round);
-        expect_pieces_hold(kept, 100);
-        expect_pieces_hold(recorded, 2 + round);
+        recorded = command_fill_pieces(memory, 2 + round);
+        command_pieces_hold(kept, 100);
+        command_pieces_hold(recorded, 2 + round);
         for (auto& [p, size] : recorded) memory.release(p);
         EXPECT_TRUE(memory.rewind());
     }
     // The slabs served again: only pieces of their own were asked for.
-    EXPECT_EQ(memory.system_allocations() - calls, 3 * own_pieces());
+    EXPECT_EQ(memory.system_allocations() - calls, 3 * command_own_pieces());
     EXPECT_EQ(memory.held_bytes(), slabs);
 
     // A piece still out keeps the recording where it is: what comes next goes past it.
-    recorded = fill_pieces(memory, 7);
+    recorded = command_fill_pieces(memory, 7);
     auto* out = recorded.back().first;
     recorded.pop_back();
     for (auto& [p, size] : recorded) memory.release(p);
     EXPECT_FALSE(memory.rewind());
-    auto next = fill_pieces(memory, 30);
-    expect_pieces_hold(next, 30);
+    auto next = command_fill_pieces(memory, 30);
+    command_pieces_hold(next, 30);
     for (std::size_t b = 0; b < kCommandPieces.back().size; ++b)
         ASSERT_EQ(out[b], std::byte(int(kCommandPieces.size()) - 1 + 7));
     for (auto& [p, size] : next) memory.release(p);
