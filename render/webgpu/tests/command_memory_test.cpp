@@ -86,6 +86,7 @@ TEST(CommandMemory, RecordingsAfterTheMarkStartAgainOnceAllCameBack) {
     memory.release(out);
     EXPECT_TRUE(memory.rewind());
     memory.release(nullptr);
+    for (auto& [p, size] : kept) memory.release(p);
 }
 
 TEST(CommandMemory, ReallocationKeepsTheBytesAcrossEveryKindOfPiece) {
