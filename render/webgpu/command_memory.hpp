@@ -62,7 +62,8 @@ private:
     std::size_t mark_used_ = 0;
     bool marked_ = false;
     std::uint64_t recorded_live_ = 0;  // pieces cut past the mark not given back
-    std::size_t next_slab_ = 4096;
+    // The first slab holds the pool, its command buffer and a short recording.
+    std::size_t next_slab_ = 16384;
     std::uint64_t system_allocations_ = 0;
     std::uint64_t held_bytes_ = 0;
 };
