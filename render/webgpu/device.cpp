@@ -229,24 +229,39 @@ CmdSlot DeviceImpl::take_slot() {
         }
     }
     CmdSlot slot;
+    slot.memory = new CommandMemory();
     VkCommandPoolCreateInfo pool{VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO};
     pool.flags = VK_COMMAND_POOL_CREATE_TRANSIENT_BIT;
     pool.queueFamilyIndex = adapter->queue_family;
-    if (vkCreateCommandPool(device, &pool, nullptr, &slot.pool) != VK_SUCCESS) return {};
+    if (vkCreateCommandPool(device, &pool, slot.memory->callbacks(), &slot.pool) != VK_SUCCESS) {
+        delete slot.memory;
+        return {};
+    }
     VkCommandBufferAllocateInfo allocate{VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO};
     allocate.commandPool = slot.pool;
     allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     allocate.commandBufferCount = 1;
     if (vkAllocateCommandBuffers(device, &allocate, &slot.cb) != VK_SUCCESS) {
-        vkDestroyCommandPool(device, slot.pool, nullptr);
+        destroy_slot(slot);
         return {};
     }
+    slot.memory->mark();
     return slot;
+}
+
+void DeviceImpl::destroy_slot(CmdSlot slot) {
+    if (slot.pool) vkDestroyCommandPool(device, slot.pool, slot.memory ? slot.memory->callbacks() : nullptr);
+    delete slot.memory;
 }
 
 void DeviceImpl::give_slot(CmdSlot slot) {
     if (!slot.pool) return;
+    // A pool keeps the memory of the most it recorded: one that once held a
+    // very long recording goes instead of keeping it idle.
+    constexpr std::uint64_t kKeptCommandMemory = 2 << 20;
+    if (slot.memory && slot.memory->held_bytes() > kKeptCommandMemory) return destroy_slot(slot);
     vkResetCommandPool(device, slot.pool, 0);
+    if (slot.memory) slot.memory->rewind();
     std::lock_guard guard(slot_lock);
     free_slots.push_back(slot);
 }
@@ -320,12 +335,12 @@ DeviceImpl::~DeviceImpl() {
     {
         std::lock_guard guard(queue_lock);
         for (auto& f : in_flight)
-            for (auto& slot : f.slots) vkDestroyCommandPool(device, slot.pool, nullptr);
+            for (auto& slot : f.slots) destroy_slot(slot);
         in_flight.clear();
-        if (writes_slot.pool) vkDestroyCommandPool(device, writes_slot.pool, nullptr);
+        destroy_slot(writes_slot);
         writes_keep.clear();
     }
-    for (auto& slot : free_slots) vkDestroyCommandPool(device, slot.pool, nullptr);
+    for (auto& slot : free_slots) destroy_slot(slot);
     for (auto& [key, pass] : render_passes) vkDestroyRenderPass(device, pass, nullptr);
     memory.reset();
     vkDestroyPipelineCache(device, pipeline_cache, nullptr);

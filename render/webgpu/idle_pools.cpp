@@ -32,7 +32,7 @@ IdleReleased Device::release_idle() const {
         out.command_lists = static_cast<std::uint32_t>(d.spare_lists.size());
         d.spare_lists.clear();
     }
-    for (const auto& slot : slots) vkDestroyCommandPool(d.device, slot.pool, nullptr);
+    for (const auto& slot : slots) d.destroy_slot(slot);
     out.command_encoders = static_cast<std::uint32_t>(slots.size());
     return out;
 }

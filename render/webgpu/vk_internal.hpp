@@ -1,6 +1,7 @@
 #pragma once
 // Inside the layer: the Vulkan objects behind the handles of webgpu.hpp. Only
 // the layer's own sources include this (it pulls in the Vulkan header).
+#include "render/webgpu/command_memory.hpp"
 #include "render/webgpu/memory_blocks.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -60,9 +61,12 @@ struct Barriers {
 void transition(const Tracked& resource, UseState& state, const Use& use, Barriers& out);
 void record_barriers(VkCommandBuffer cb, Barriers& barriers);
 
+// A command pool with its one command buffer and the host memory they record
+// into; `DeviceImpl::destroy_slot` destroys the three together.
 struct CmdSlot {
     VkCommandPool pool = VK_NULL_HANDLE;
     VkCommandBuffer cb = VK_NULL_HANDLE;
+    CommandMemory* memory = nullptr;
 };
 
 class BufferImpl final : public Tracked {
@@ -372,6 +376,7 @@ public:
     std::optional<Allocation> allocate(const VkMemoryRequirements& requirements, bool host_visible, bool dedicated);
     CmdSlot take_slot();
     void give_slot(CmdSlot slot);
+    void destroy_slot(CmdSlot slot);
     SubmissionIndex completed();
     void begin_writes();  // under queue_lock
     void writes_barriers(Barriers& barriers);
