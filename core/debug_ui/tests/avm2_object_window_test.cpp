@@ -242,6 +242,15 @@ TEST_F(Avm2Information, ClassInfoNamesTheClassRepresented) {
     EXPECT_TRUE(has_line(lines, "Represents Class [ Counted ]")) << joined(lines);
 }
 
+TEST_F(Avm2Information, AStyleSheetsPanelShowsItsStyles) {
+    pennon_core::AVM2ObjectHandle handle;
+    open_object_window("sheet", &handle);
+    state_of(handle).open_panel = Panel::StyleSheet;
+    frame();
+    const auto lines = testing::logged_frame([&] { player().show_debug_ui(gui, 0.0); });
+    EXPECT_TRUE(has_line(lines, ".note")) << joined(lines);
+}
+
 // The Elements panel drawn alone in a window of the test's own.
 class Avm2Elements : public Avm2WindowTest {
 protected:
