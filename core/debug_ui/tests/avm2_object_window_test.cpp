@@ -290,6 +290,16 @@ TEST_F(Avm2Elements, HolesAreListedAsEmpty) {
     EXPECT_TRUE(has_line(lines, "2 { c }")) << joined(lines);
 }
 
+TEST_F(Avm2Elements, AnEmptyArrayShowsTheHeaderOnly) {
+    std::vector<std::string> lines;
+    draw("emptyArray");
+    const auto layout = draw("emptyArray", &lines);
+    EXPECT_EQ(layout.listed, 0u);
+    EXPECT_EQ(layout.laid_out, 0u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Index Value") << joined(lines);
+}
+
 // The toolkit's log lays out every row (it turns clipping off), so the
 // long arrays are read through what the panel laid out.
 TEST_F(Avm2Elements, ABigArrayScrollsToItsEnd) {
