@@ -292,6 +292,20 @@ void PlayerAvm1Side::follow_asfunction_link(UpdateContext& ctx, pennon_gc::GcEra
     if (auto r = found->call_with_default_this(default_this, act, args); !r) fail(r.error());
 }
 
+void PlayerAvm1Side::with_outside_activation(UpdateContext& ctx, const char* name, pennon_gc::GcErased base_clip,
+                                             const std::function<void(Activation&)>& body) {
+    const auto clip = pennon_display::DisplayObject::from_erased(base_clip);
+    Session s(ctx, record(ctx), max_recursion_depth_);
+    Activation act = s.activation(clip.base().swf_version(), name);
+    if (const auto o = pennon_display::avm1_object(clip)) {
+        const Object object = object_of(o);
+        act.scope = Scope::make(ctx.mc, act.scope, ScopeKind::Target, object);
+        act.this_value = Value::object(object);
+        act.base_object = object;
+    }
+    body(act);
+}
+
 void PlayerAvm1Side::propagate_text_binding(UpdateContext& ctx, pennon_gc::GcErased field) {
     Session s(ctx, record(ctx), max_recursion_depth_);
     const auto d = pennon_display::DisplayObject::from_erased(field);

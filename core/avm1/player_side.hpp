@@ -2,9 +2,13 @@
 // The player's AVM1 side: runs clips' action blocks and the core's property
 // reads, calls and definitions on AVM1 objects, over one run-time record kept
 // in the player's arena.
+#include <functional>
+
 #include "core/seams/script_seams.hpp"
 
 namespace pennon_core::avm1 {
+
+class Activation;
 
 class PlayerAvm1Side final : public pennon_core::Avm1Side {
 public:
@@ -65,6 +69,13 @@ public:
     void set_sound(UpdateContext& ctx, pennon_gc::GcErased sound, SoundHandleRef handle) override;
     std::expected<void, ScriptError> start_sound(UpdateContext& ctx, pennon_gc::GcErased sound) override;
     void set_sound_position(UpdateContext& ctx, pennon_gc::GcErased sound, std::uint32_t ms) override;
+
+    // Runs `body` with an activation for code outside any frame, named `name`,
+    // in the SWF version of the base clip's movie and on the clip's scope
+    // (the global one when the clip has no script object). The debug windows
+    // read and write objects through it.
+    void with_outside_activation(UpdateContext& ctx, const char* name, pennon_gc::GcErased base_clip,
+                                 const std::function<void(Activation&)>& body);
 
 private:
     bool halted_ = false;

@@ -38,6 +38,14 @@ pennon_render::Bitmap as_bitmap(const Pixels& pixels, std::uint32_t w, std::uint
 
 std::uint64_t bitmap_data_bytes() noexcept { return g_bytes.load(std::memory_order_relaxed); }
 
+namespace {
+std::atomic<std::uint64_t> last_bitmap_content_version{0};
+}  // namespace
+
+void BitmapRawData::note_content_change() {
+    content_version_ = last_bitmap_content_version.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 bool regions_overlap(const PixelRegion& a, const PixelRegion& b) {
     return a.x_min < b.x_max && b.x_min < a.x_max && a.y_min < b.y_max && b.y_min < a.y_max;
 }
@@ -51,11 +59,13 @@ BitmapRawData::~BitmapRawData() { free_pixels(); }
 
 void BitmapRawData::adopt(Pixels pixels) {
     free_pixels();
+    note_content_change();
     add_bytes(std::uint64_t{pixels.capacity()} * 4);
     pixels_ = std::move(pixels);
 }
 
 void BitmapRawData::free_pixels() {
+    note_content_change();
     sub_bytes(std::uint64_t{pixels_.capacity()} * 4);
     pixels_ = Pixels{};
 }
@@ -84,6 +94,7 @@ void BitmapRawData::invalidate_viewers() {
 void BitmapRawData::set_cpu_dirty(const PixelRegion& region) {
     // Written pixels can no longer be decoded again.
     source_.reset();
+    note_content_change();
     switch (state_) {
         case SyncState::InSync:
             state_ = SyncState::CpuAhead;
@@ -97,6 +108,7 @@ void BitmapRawData::set_cpu_dirty(const PixelRegion& region) {
 
 void BitmapRawData::set_gpu_dirty(std::unique_ptr<SyncHandle> handle, const PixelRegion& region) {
     source_.reset();
+    note_content_change();
     if (region.x_min == 0 && region.y_min == 0 && region.x_max == width_ && region.y_max == height_) free_pixels();
     gpu_ahead_since_.reset();
     sync_handle_ = std::move(handle);

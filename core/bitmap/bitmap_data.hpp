@@ -51,6 +51,9 @@ public:
     // The CpuAhead or GpuAhead region.
     const PixelRegion& dirty_region() const { return region_; }
     const BitmapHandle& texture() const { return texture_; }
+    // Changes (to a number no bitmap data had before) whenever the pixels may
+    // have changed: marked dirty, adopted, freed or disposed.
+    std::uint64_t content_version() const { return content_version_; }
 
     // The CPU copy (empty while freed for a whole-bitmap GPU draw or disposed).
     std::span<const Color> pixels() const { return pixels_.span(); }
@@ -119,6 +122,7 @@ private:
     friend class SourcePixels;
     friend class IdleTextures;
     void invalidate_viewers();
+    void note_content_change();
     void adopt(Pixels pixels);
     void free_pixels();
     // Decodes an empty source-backed list (movie_bitmap.cpp); false when deferred.
@@ -133,6 +137,7 @@ private:
     BitmapHandle texture_;
     std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
+    std::uint64_t content_version_ = 0;
     std::shared_ptr<const PixelSource> source_;
     std::optional<std::uint32_t> gpu_ahead_since_;
     std::atomic<std::uint32_t> last_used_frame_{0};

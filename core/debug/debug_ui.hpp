@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/debug/avm1_object_window_state.hpp"
 #include "core/debug/avm2_class_window_state.hpp"
 #include "core/debug/avm2_object_window_state.hpp"
 #include "core/debug/debug_message.hpp"
@@ -34,6 +35,7 @@ public:
     std::optional<DisplayObjectSearchWindow> display_object_search;
     std::unordered_map<DisplayObjectHandle, DisplayObjectWindow, DisplayObjectHandle::Hash> display_objects;
     std::unordered_map<MovieHandle, MovieWindow, MovieHandle::Hash> movies;
+    std::unordered_map<AVM1ObjectHandle, Avm1ObjectWindow, AVM1ObjectHandle::Hash> avm1_objects;
     std::unordered_map<AVM2ObjectHandle, Avm2ObjectWindow, AVM2ObjectHandle::Hash> avm2_objects;
     std::unordered_map<ClassHandle, Avm2ClassWindow, ClassHandle::Hash> classes;
     // Kept (with their domains alive) but drawn by no window yet.

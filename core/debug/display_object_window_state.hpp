@@ -16,10 +16,12 @@ namespace pennon_core {
 using TwipsRect = swf::Rectangle<swf::Twips>;
 
 // A snapshot of the object: premultiplied RGBA rows from the top, its
-// buffer admitted by the memory budget when it was taken.
+// buffer admitted by the memory budget when it was taken; its texture is
+// made from the pixels of its version.
 struct RenderedPreview {
     pennon_memory::admission::Buffer<std::uint8_t> pixels;
     std::uint32_t width = 0, height = 0;
+    std::uint64_t version = 0;
 };
 
 enum class Panel : std::uint8_t { Position, Display, Children, Interactive, KindSpecific, Preview };

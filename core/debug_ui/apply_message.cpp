@@ -39,6 +39,9 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         open_display_window(ui, std::move(open->object), Panel::Position);
     } else if (auto* movie = std::get_if<m::OpenMovieWindow>(&message)) {
         open_movie_window(ui, std::move(movie->movie));
+    } else if (auto* avm1 = std::get_if<m::OpenAvm1ObjectWindow>(&message)) {
+        // A shown object keeps its key (the new handle goes) and gets a fresh window.
+        ui.avm1_objects.insert_or_assign(std::move(avm1->object), pennon_core::Avm1ObjectWindow{});
     } else if (auto* avm2 = std::get_if<m::OpenAvm2ObjectWindow>(&message)) {
         // A shown object keeps its key and gets a fresh window.
         auto it = ui.avm2_objects.find(avm2->object);

@@ -1,9 +1,12 @@
 // The Bitmap's tab: its bitmap data's size, transparency, disposal and dirty
-// state, read after the GPU's drawing is brought back.
+// state, read after the GPU's drawing is brought back; then its pixels as an
+// image, made again whenever they change.
 #include <fmt/format.h>
 #include <imgui.h>
 
 #include "core/bitmap/bitmap_data.hpp"
+#include "core/debug/identity_text.hpp"
+#include "core/debug_ui/gui_image.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/display/bitmap_object.hpp"
@@ -49,6 +52,17 @@ void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::Updat
     bitmap_row("Dirty State");
     label(dirty_text(raw));
     ImGui::EndTable();
+    if (!ImGui::CollapsingHeader("Preview")) return;
+    if (raw.width() == 0 || raw.height() == 0) {
+        dimmed_label("(no pixels)");
+        return;
+    }
+    const auto pixels = raw.pixels();
+    show_gui_image(
+        "bitmap-" + pennon_core::identity_text(bitmap.gc().header()->payload()),
+        GuiImage{
+            raw.width(), raw.height(), {reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size_bytes()}},
+        raw.content_version());
 }
 
 }  // namespace pennon_debug_ui

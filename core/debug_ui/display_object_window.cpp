@@ -13,7 +13,7 @@ void show_kind_specific(pennon_core::DisplayObjectWindow& window, const pennon_d
         case pennon_display::Kind::Bitmap: show_bitmap(object, ctx); break;
         case pennon_display::Kind::Avm2Button: show_avm2_button(window, object, ctx, messages); break;
         case pennon_display::Kind::MovieClip: show_movieclip(window, object, ctx); break;
-        case pennon_display::Kind::EditText: show_edit_text(window, object, ctx); break;
+        case pennon_display::Kind::EditText: show_edit_text(window, object, ctx, messages); break;
         default: break;
     }
 }

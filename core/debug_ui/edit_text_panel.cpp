@@ -9,8 +9,13 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/debug_ui/avm1_style_sheet_button.hpp"
+#include "core/debug_ui/avm2_style_sheet_button.hpp"
+#include "core/debug_ui/color_edit.hpp"
+#include "core/debug_ui/edit_text_views.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
+#include "core/debug_ui/text_format_hover.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/layout_fonts.hpp"
 #include "core/library/library.hpp"
@@ -63,17 +68,6 @@ bool flag_row(EditTextData& field, const char* id, std::uint16_t bit, bool inver
     return true;
 }
 
-// A straight-alpha colour edited in place; true when the user changed it.
-bool color_edit_button(const char* id, swf::Color& color) {
-    float rgb[3] = {color.r / 255.0f, color.g / 255.0f, color.b / 255.0f};
-    if (!ImGui::ColorEdit3(id, rgb, ImGuiColorEditFlags_NoInputs)) return false;
-    const auto byte = [](float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const swf::Color picked{byte(rgb[0]), byte(rgb[1]), byte(rgb[2]), color.a};
-    if (picked == color) return false;
-    color = picked;
-    return true;
-}
-
 void restrict_row(EditTextData& field) {
     const auto current = field.restrict();
     bool has = current.has_value();
@@ -88,6 +82,23 @@ void restrict_row(EditTextData& field) {
     if (string_input("##restrict", "", text)) {
         const auto typed = pennon_wstr::WString::from_utf8(text);
         field.set_restrict(typed.as_wstr());
+    }
+}
+
+void layout_debug_row(EditTextData& field) {
+    using pennon_text::LayoutDebugBox;
+    const std::pair<const char*, std::uint8_t> boxes[] = {{"Text##layout_debug", LayoutDebugBox::TEXT},
+                                                          {"Line##layout_debug", LayoutDebugBox::LINE},
+                                                          {"Box##layout_debug", LayoutDebugBox::BOX},
+                                                          {"Character##layout_debug", LayoutDebugBox::CHARACTER}};
+    bool first = true;
+    for (const auto& [id, bit] : boxes) {
+        if (!first) ImGui::SameLine();
+        first = false;
+        bool on = (field.layout_debug_boxes & bit) != 0;
+        if (ImGui::Checkbox(id, &on))
+            field.layout_debug_boxes =
+                static_cast<std::uint8_t>(on ? field.layout_debug_boxes | bit : field.layout_debug_boxes & ~bit);
     }
 }
 
@@ -136,10 +147,13 @@ void html_section(pennon_core::DisplayObjectWindow& window, pennon_core::UpdateC
 }  // namespace
 
 void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
-                    pennon_core::UpdateContext& ctx) {
+                    pennon_core::UpdateContext& ctx, Messages& messages) {
     auto* field = pennon_timeline::edit_text_of(object);
     if (!field) return;
     if (ImGui::BeginTable("##edit_text", 2, ImGuiTableFlags_SizingFixedFit)) {
+        field_row("Is FTE");
+        // This system's text fields are never made for FTE text lines.
+        label("No");
         field_row("Border");
         if (flag_row(*field, "##border", EditTextFlag::BORDER, false)) pennon_display::invalidate_cached_bitmap(object);
         ImGui::SameLine();
@@ -207,10 +221,18 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         restrict_row(*field);
         field_row("Selection");
         selection_row(*field);
+        field_row("Default Text Format");
+        show_text_format_hover(field->spans().default_format());
+        field_row("Style Sheet");
+        if (!show_avm1_style_sheet_button(ctx, messages, object) &&
+            !show_avm2_style_sheet_button(ctx, messages, object))
+            dimmed_label("None");
         const auto measured = [&] {
             ShownFieldFonts fonts(ctx, object);
             return field->measure_text(fonts.layout);
         }();
+        field_row("Layout Debug Boxes");
+        layout_debug_row(*field);
         field_row("Text Width");
         label(fmt::format("{}", measured.first / 20.0));
         field_row("Text Height");
@@ -219,6 +241,8 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         if (ImGui::Button("Relayout")) relayout(ctx, object, *field);
         ImGui::EndTable();
     }
+    show_edit_text_spans(*field);
+    if (ImGui::CollapsingHeader("Layout")) show_edit_text_layout(*field, ctx, messages);
     html_section(window, ctx, object, *field);
 }
 

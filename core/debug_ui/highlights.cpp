@@ -53,7 +53,8 @@ pennon_core::TwipsRect debug_rect_bounds(const pennon_display::DisplayObject& ob
 
 void draw_debug_highlights(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui,
                            pennon_render::CommandList& commands) {
-    if ((ui.display_objects.empty() && !ui.display_object_search && ui.avm2_objects.empty()) ||
+    if ((ui.display_objects.empty() && !ui.display_object_search && ui.avm1_objects.empty() &&
+         ui.avm2_objects.empty()) ||
         !pennon_display::stage_of(ctx))
         return;
     const pennon_render::Matrix view = pennon_display::stage_record(ctx)->view_matrix;
@@ -78,6 +79,10 @@ void draw_debug_highlights(pennon_core::UpdateContext& ctx, pennon_core::DebugUi
                 outline(commands, view, debug_rect_bounds(fetch_display_object(ctx, handle)), 100, 100, color);
         }
     }
+    for (const auto& [handle, window] : ui.avm1_objects)
+        if (window.hovered_display_object)
+            outline(commands, view, debug_rect_bounds(fetch_display_object(ctx, *window.hovered_display_object)), 100,
+                    100, red);
     for (const auto& [handle, window] : ui.avm2_objects)
         if (window.hovered_display_object)
             outline(commands, view, debug_rect_bounds(fetch_display_object(ctx, *window.hovered_display_object)), 100,

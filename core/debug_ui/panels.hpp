@@ -39,7 +39,7 @@ void show_bitmap(const pennon_display::DisplayObject& bitmap, pennon_core::Updat
 void show_movieclip(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& clip,
                     pennon_core::UpdateContext& ctx);
 void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
-                    pennon_core::UpdateContext& ctx);
+                    pennon_core::UpdateContext& ctx, Messages& messages);
 void show_preview(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
                   pennon_core::UpdateContext& ctx, Messages& messages);
 

@@ -5,8 +5,11 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/avm1/script_values.hpp"
 #include "core/debug/identity_text.hpp"
+#include "core/debug_ui/avm1_object_button.hpp"
 #include "core/debug_ui/avm2_object_button.hpp"
+#include "core/debug_ui/character_text.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/number_text.hpp"
 #include "core/debug_ui/object_button.hpp"
@@ -33,13 +36,6 @@ void position_row(const char* name) {
     ImGui::TableNextColumn();
 }
 
-std::uint16_t reported_character_id(const pennon_display::DisplayObject& object) {
-    using pennon_display::Kind;
-    if (object.kind() == Kind::Stage || object.kind() == Kind::LoaderDisplay) return 65535;
-    if (object.kind() == Kind::TextLine) return 0;
-    return object.base().character_id;
-}
-
 }  // namespace
 
 void show_position(pennon_core::DisplayObjectWindow& window, const pennon_display::DisplayObject& object,
@@ -51,14 +47,15 @@ void show_position(pennon_core::DisplayObjectWindow& window, const pennon_displa
         // The script objects' windows come with their own windows; the address names them here.
         if (base.avm1_object) {
             position_row("AVM1 Object");
-            label(pennon_core::identity_text(base.avm1_object.header()));
+            open_avm1_object_button(ctx, messages, pennon_core::avm1::object_of(base.avm1_object),
+                                    pennon_core::identity_text(base.avm1_object.header()->payload()));
         }
         if (base.avm2_object) {
             position_row("AVM2 Object");
             open_avm2_object_button(ctx, messages, base.avm2_object);
         }
         position_row("Character");
-        label(fmt::format("{}", reported_character_id(object)));
+        label(character_text(ctx, object));
         position_row("Movie");
         label(fmt::format("SWF {}", pennon_core::identity_text(&*base.movie)));
         position_row("AVM1 Path");

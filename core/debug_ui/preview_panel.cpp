@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <imgui.h>
 
+#include "core/debug_ui/gui_image.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/debug_ui/preview_render.hpp"
@@ -20,6 +21,8 @@ void preview_row(const char* name) {
     ImGui::TableNextColumn();
     label(name);
     ImGui::TableNextColumn();
+    // A column fitted to its content gives a control of its own width none.
+    ImGui::SetNextItemWidth(ImGui::GetFontSize() * 10);
 }
 }  // namespace
 
@@ -56,10 +59,11 @@ void show_preview(pennon_core::DisplayObjectWindow& window, const pennon_display
         ImGui::SameLine();
         clear = ImGui::Button("Clear");
     }
+    // The texture goes with the snapshot: a frame that does not draw it drops it.
     if (clear) window.rendered_preview.reset();
-    // The GUI renderer takes no textures of ours yet: the snapshot is told by its size.
-    if (window.rendered_preview)
-        label(fmt::format("Snapshot: {} x {} px", window.rendered_preview->width, window.rendered_preview->height));
+    if (const auto& shot = window.rendered_preview)
+        show_gui_image(preview_texture_name(object),
+                       GuiImage{shot->width, shot->height, {shot->pixels.data(), shot->pixels.size()}}, shot->version);
     else dimmed_label("(not rendered - click \"Render\" to capture a snapshot)");
 }
 

@@ -9,6 +9,7 @@
 #include "core/bitmap/bitmap_tracking.hpp"
 #include "core/bitmap/encode.hpp"
 #include "core/debug/identity_text.hpp"
+#include "core/debug_ui/gui_textures.hpp"
 #include "core/debug_ui/preview_size.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/library.hpp"
@@ -80,7 +81,12 @@ void render_preview(pennon_core::DisplayObjectWindow& window, const pennon_displ
     if (source.size() != std::size_t{size->width} * size->height) return;
     pixels->resize(source.size() * 4);
     std::memcpy(pixels->data(), source.data(), pixels->size());
-    window.rendered_preview = pennon_core::RenderedPreview{std::move(*pixels), size->width, size->height};
+    window.rendered_preview =
+        pennon_core::RenderedPreview{std::move(*pixels), size->width, size->height, new_image_version()};
+}
+
+std::string preview_texture_name(const pennon_display::DisplayObject& object) {
+    return "do-preview-" + pennon_core::identity_text(object.gc().header()->payload());
 }
 
 void save_preview_as_png(const pennon_core::RenderedPreview& preview, const pennon_display::DisplayObject& object,

@@ -4,6 +4,7 @@
 
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/apply_message.hpp"
+#include "core/debug_ui/avm1_windows.hpp"
 #include "core/debug_ui/avm2_class_window.hpp"
 #include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/avm2_object_window.hpp"
@@ -38,6 +39,7 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         if (keep_open) ++it;
         else it = ui.display_objects.erase(it);
     }
+    show_avm1_windows(ctx, ui, messages);
     // AVM2 objects: each window its own activation, the machine set up first.
     if (!ui.avm2_objects.empty()) {
         if (auto* machine = debug_machine(ctx)) {

@@ -10,6 +10,7 @@
 #include "core/font/font.hpp"
 #include "core/font/glyph_shape.hpp"
 #include "core/render_display/glyph_draw.hpp"
+#include "core/render_display/layout_debug_boxes.hpp"
 #include "core/render_display/mask_scroll.hpp"
 #include "core/render_display/render_context.hpp"
 #include "core/render_display/render_text.hpp"
@@ -494,6 +495,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
             ctx.transform_stack.pop();
         }
     }
+    if (e.layout_debug_boxes != 0) draw_layout_debug_boxes(e, ctx);
     ctx.transform_stack.pop();
     if (masked) {
         ctx.commands.deactivate_mask();

@@ -39,6 +39,14 @@ struct EditTextFlag {
     static constexpr std::uint16_t DEFAULT_FORMAT_CHANGED = 0x8000;
 };
 
+// Parts of the layout the field's drawing outlines, for the debug windows.
+struct LayoutDebugBox {
+    static constexpr std::uint8_t TEXT = 0x1;
+    static constexpr std::uint8_t LINE = 0x2;
+    static constexpr std::uint8_t BOX = 0x4;
+    static constexpr std::uint8_t CHARACTER = 0x8;
+};
+
 enum class AutoSizeMode : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
 const char* debug_name(AutoSizeMode m) noexcept;
 
@@ -235,6 +243,8 @@ public:
     std::uint8_t swf_version() const noexcept { return swf_version_; }
 
     swf::Color background_color{255, 255, 255, 255};
+    // LayoutDebugBox bits.
+    std::uint8_t layout_debug_boxes = 0;
     swf::Color border_color{0, 0, 0, 255};
     FontType embedded_font_type = FontType::Embedded;
     bool mouse_wheel_enabled = true;

@@ -16,6 +16,7 @@
 #include "core/debug/debug_ui.hpp"
 #include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/plain_gui_textures.hpp"
 #include "core/debug_ui/show_windows.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/kinds.hpp"
@@ -35,7 +36,8 @@ class DebugUiTest : public ::testing::Test {
 protected:
     // The movie the test plays: the haxe movie unless a test gives its own.
     virtual std::filesystem::path movie_path() { return std::filesystem::path(DEBUG_UI_FIXTURES) / "DebugMovie.swf"; }
-    // Last changes to the player's options (parameters, local loads).
+    // Last changes to the player's options (parameters, local loads, an AVM1
+    // side, trace lines).
     virtual void adjust_options(pennon_loading::testing::HeadlessOptions&) {}
 
     void SetUp() override {
@@ -47,7 +49,7 @@ protected:
         ASSERT_TRUE(opened) << opened.error();
         headless = std::move(*opened);
         headless->step();
-        player().set_debug_windows(make_debug_windows());
+        player().set_debug_windows(make_debug_windows(textures));
         gui = ImGui::CreateContext();
         ImGui::SetCurrentContext(gui);
         ImGuiIO& io = ImGui::GetIO();
@@ -168,6 +170,8 @@ protected:
     }
 
     ImGuiContext* gui = nullptr;
+    // What the windows drew their images with.
+    std::shared_ptr<PlainGuiTextures> textures = std::make_shared<PlainGuiTextures>();
     std::unique_ptr<pennon_loading::testing::Headless> headless;
 };
 

@@ -19,6 +19,9 @@ TEST_F(DebugEditTextPanel, BoxesWriteFlagsAndTheHtmlEditorSetsTheText) {
     auto* field = pennon_timeline::edit_text_of(label);
     ASSERT_NE(field, nullptr);
     const auto name = open_window_on(label, pennon_core::Panel::KindSpecific);
+    // Tall enough for the editor's buttons below the grid and the sections.
+    ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
+    frame();
 
     const bool word_wrap = field->has_flag(EditTextFlag::WORD_WRAP);
     ASSERT_TRUE(click_item(name, item_id(name, {"##edit_text", "Enabled##word_wrap"})));

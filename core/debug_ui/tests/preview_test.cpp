@@ -1,5 +1,6 @@
 // The Preview tab's snapshot: drawn at scale 2 through the player's
-// renderer, saved as a PNG that reads back equal, cleared; and a snapshot the
+// renderer, shown from a texture of its pixels, saved as a PNG that reads
+// back equal, cleared with its texture; and a snapshot the
 // memory budget refuses leaves none, with one error line.
 #include <gtest/gtest.h>
 
@@ -22,6 +23,15 @@ std::array<int, 4> snapshot_pixel(const pennon_core::RenderedPreview& p, std::ui
     return {p.pixels[i], p.pixels[i + 1], p.pixels[i + 2], p.pixels[i + 3]};
 }
 
+// Whether the window's last frame drew with the texture.
+bool draws_texture(ImGuiWindow* window, std::uint64_t id) {
+    if (window == nullptr) return false;
+    for (const ImDrawCmd& cmd : window->DrawList->CmdBuffer)
+        if (cmd.TextureId == reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(id)) && cmd.ElemCount > 0)
+            return true;
+    return false;
+}
+
 TEST_F(DebugPreview, RenderSaveAndClearThroughTheWindow) {
     DisplayObject hero;
     with_ctx([&](UpdateContext& ctx) { hero = named(ctx, "heroSprite"); });
@@ -37,11 +47,22 @@ TEST_F(DebugPreview, RenderSaveAndClearThroughTheWindow) {
     for (const auto [x, y] : {std::pair{0u, 0u}, std::pair{40u, 40u}, std::pair{79u, 79u}})
         EXPECT_EQ(snapshot_pixel(snapshot, x, y), (std::array<int, 4>{255, 0, 0, 255})) << x << "," << y;
 
+    // The snapshot is drawn in the window from a texture of its pixels.
+    std::string address;
+    with_ctx([&](UpdateContext&) { address = pennon_core::identity_text(hero.gc().header()->payload()); });
+    frame();
+    const auto texture_id = textures->texture_of("do-preview-" + address);
+    ASSERT_TRUE(texture_id);
+    const PlainTexture* texture = textures->find("do-preview-" + address);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 80u);
+    EXPECT_EQ(texture->height, 80u);
+    EXPECT_TRUE(std::equal(texture->pixels.begin(), texture->pixels.end(), snapshot.pixels.data()));
+    EXPECT_TRUE(draws_texture(drawn_window(name), *texture_id));
+
     ASSERT_TRUE(click_item(name, item_id(name, {"Save as PNG..."})));
     const auto items = ui().take_items_to_save();
     ASSERT_EQ(items.size(), 1u);
-    std::string address;
-    with_ctx([&](UpdateContext&) { address = pennon_core::identity_text(hero.gc().header()->payload()); });
     EXPECT_EQ(items[0].suggested_name, address + ".png");
     testlib::TempFolder folder{"debug-preview"};
     const auto path = folder.path / items[0].suggested_name;
@@ -56,6 +77,10 @@ TEST_F(DebugPreview, RenderSaveAndClearThroughTheWindow) {
 
     ASSERT_TRUE(click_item(name, item_id(name, {"Clear"})));
     EXPECT_FALSE(window.rendered_preview);
+    // Not drawn since: its texture is gone.
+    frame();
+    EXPECT_EQ(textures->find("do-preview-" + address), nullptr);
+    EXPECT_FALSE(draws_texture(drawn_window(name), *texture_id));
 }
 
 TEST_F(DebugPreview, ARefusedSnapshotIsAFailedDrawingNotAnEnd) {

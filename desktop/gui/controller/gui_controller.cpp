@@ -85,6 +85,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     // The menu bar is hidden and there are no tabs yet: no band.
     movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, size_[1], scale_factor());
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    gui_textures_->bind(gui_renderer_.get(), d.device, d.queue);
     upload_about_logo(*gui_renderer_, d.device, d.queue);
     if (system_fonts != nullptr)
         gui_fonts_ = std::make_unique<GuiFonts>(
@@ -116,6 +117,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
 
     auto picker = window_file_picker(window_, proxy, preferences_);
     gui_ = std::make_unique<PennonGui>(std::move(proxy), preferences_);
+    gui_->set_gui_textures(gui_textures_);
     gui_->dialogs().picker = std::move(picker);
 
     // The APIs held back for this driver are held in the replacement ladder too.
@@ -144,6 +146,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> largest_display() {
 
 GuiController::~GuiController() {
     theme_controller_.reset();
+    gui_textures_->bind(nullptr, {}, {});
     gui_renderer_.reset();
     gui_glue_.reset();
     if (gui_context_ != nullptr) ImGui::DestroyContext(gui_context_);

@@ -12,6 +12,7 @@
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/imgui/gui_glue.hpp"
 #include "desktop/gui/imgui/gui_renderer.hpp"
+#include "desktop/gui/imgui/gui_textures_gpu.hpp"
 #include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
@@ -210,6 +211,8 @@ private:
     ImGuiContext* gui_context_ = nullptr;
     std::unique_ptr<GuiGlue> gui_glue_;
     std::unique_ptr<GuiRenderer> gui_renderer_;
+    // The debug windows' images, on the renderer of the day.
+    std::shared_ptr<GpuGuiTextures> gui_textures_ = std::make_shared<GpuGuiTextures>();
     std::unique_ptr<PennonGui> gui_;
     bool pointer_over_gui_ = false;
     const bool menu_bar_hidden_ = true;

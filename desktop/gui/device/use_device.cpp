@@ -53,6 +53,7 @@ void GuiController::use_device(const std::vector<pennon_player::ActivePlayer*>& 
     frames_rendered_ = 0;
 
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
+    gui_textures_->bind(gui_renderer_.get(), d.device, d.queue);
     upload_about_logo(*gui_renderer_, d.device, d.queue);
     write_probe_ = d.device.create_buffer({"GUI write probe", 4, BufferCopyDst, false});
     // The font textures are made again on the new device: by the atlas at the

@@ -1,6 +1,7 @@
 #include "desktop/gui/imgui/gui_renderer.hpp"
 
 #include "gui_frag.spv.h"
+#include "gui_premultiplied_frag.spv.h"
 #include "gui_vert.spv.h"
 
 #include <imgui.h>
@@ -45,6 +46,11 @@ GuiRenderer::GuiRenderer(const Device& device, TextureFormat target_format) {
     desc.blend_factors = BlendFactors{BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendFactor::One,
                                       BlendFactor::OneMinusSrcAlpha};
     pipeline_ = device.create_render_pipeline(desc);
+    desc.label = "GUI premultiplied images";
+    desc.fragment = gui_renderer_module(device, gui_premultiplied_frag);
+    desc.blend_factors =
+        BlendFactors{BlendFactor::One, BlendFactor::OneMinusSrcAlpha, BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
+    premultiplied_pipeline_ = device.create_render_pipeline(desc);
 
     uniforms_ = device.create_buffer({"GUI screen", 16, BufferUniform | BufferCopyDst, false});
     const BindGroupEntry uniform_entry{.binding = 0, .buffer = uniforms_, .size = 16};
@@ -59,7 +65,7 @@ void GuiRenderer::bind(const Device& device, std::uint64_t id, Texture texture) 
 }
 
 void GuiRenderer::update_texture(const Device& device, const Queue& queue, std::uint64_t id, std::uint32_t width,
-                                 std::uint32_t height, std::span<const std::uint8_t> rgba) {
+                                 std::uint32_t height, std::span<const std::uint8_t> rgba, bool premultiplied) {
     if (width == 0 || height == 0 || rgba.size() < std::size_t{width} * height * 4) return;
     auto it = textures_.find(id);
     Texture texture;
@@ -70,9 +76,18 @@ void GuiRenderer::update_texture(const Device& device, const Queue& queue, std::
             {"GUI texture", {width, height, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
         bind(device, id, texture);
     }
+    textures_[id].premultiplied = premultiplied;
     queue.write_texture({texture, 0, {}}, rgba.first(std::size_t{width} * height * 4), {0, width * 4, height},
                         {width, height, 1});
     if (id >= next_id_) next_id_ = id + 1;
+}
+
+std::uint64_t GuiRenderer::add_image(const Device& device, const Queue& queue, std::uint32_t width,
+                                     std::uint32_t height, std::span<const std::uint8_t> rgba, bool premultiplied) {
+    if (width == 0 || height == 0 || rgba.size() < std::size_t{width} * height * 4) return 0;
+    const std::uint64_t id = next_id_;
+    update_texture(device, queue, id, width, height, rgba, premultiplied);
+    return id;
 }
 
 void GuiRenderer::update_font_texture(const Device& device, const Queue& queue, ImFontAtlas& atlas) {
@@ -144,6 +159,7 @@ void GuiRenderer::render(RenderPass& pass, const ImDrawData& draw_data) const {
     pass.set_vertex_buffer(0, vertices_);
     pass.set_index_buffer(indices_);
     const ImVec2 origin = draw_data.DisplayPos, scale = draw_data.FramebufferScale;
+    const RenderPipeline* bound = &pipeline_;
     std::uint32_t vertex_base = 0, index_base = 0;
     for (int n = 0; n < draw_data.CmdListsCount; ++n) {
         const ImDrawList* list = draw_data.CmdLists[n];
@@ -151,6 +167,7 @@ void GuiRenderer::render(RenderPass& pass, const ImDrawData& draw_data) const {
             const ImDrawCmd& cmd = list->CmdBuffer[c];
             if (cmd.UserCallback != nullptr) {
                 if (cmd.UserCallback == ImDrawCallback_ResetRenderState) {
+                    bound = &pipeline_;
                     pass.set_pipeline(pipeline_);
                     pass.set_bind_group(0, screen_group_);
                 } else {
@@ -173,6 +190,12 @@ void GuiRenderer::render(RenderPass& pass, const ImDrawData& draw_data) const {
             const auto sx = static_cast<std::uint32_t>(x0), sy = static_cast<std::uint32_t>(y0);
             const auto ex = static_cast<std::uint32_t>(x1), ey = static_cast<std::uint32_t>(y1);
             if (ex <= sx || ey <= sy) continue;
+            const RenderPipeline* wanted = found->second.premultiplied ? &premultiplied_pipeline_ : &pipeline_;
+            if (wanted != bound) {
+                bound = wanted;
+                pass.set_pipeline(*wanted);
+                pass.set_bind_group(0, screen_group_);
+            }
             pass.set_scissor_rect(sx, sy, ex - sx, ey - sy);
             pass.set_bind_group(1, found->second.group);
             pass.draw_indexed(cmd.ElemCount, 1, index_base + cmd.IdxOffset,

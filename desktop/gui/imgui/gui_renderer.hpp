@@ -22,9 +22,14 @@ public:
     // Uploads the atlas's RGBA pixels as the font texture and gives the atlas its id.
     void update_font_texture(const pennon_webgpu::Device& device, const pennon_webgpu::Queue& queue,
                              ImFontAtlas& atlas);
-    // Sets (or replaces) the texture of an id; RGBA rows, tightly packed.
+    // Sets (or replaces) the texture of an id; RGBA rows, tightly packed,
+    // with straight alpha or, when `premultiplied`, premultiplied.
     void update_texture(const pennon_webgpu::Device& device, const pennon_webgpu::Queue& queue, std::uint64_t id,
-                        std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba);
+                        std::uint32_t width, std::uint32_t height, std::span<const std::uint8_t> rgba,
+                        bool premultiplied = false);
+    // A texture of an image under a new id; 0 when the image is empty or short.
+    std::uint64_t add_image(const pennon_webgpu::Device& device, const pennon_webgpu::Queue& queue, std::uint32_t width,
+                            std::uint32_t height, std::span<const std::uint8_t> rgba, bool premultiplied);
     // A texture made elsewhere (a movie picture), drawn under the id.
     void set_texture(const pennon_webgpu::Device& device, std::uint64_t id, const pennon_webgpu::Texture& texture);
     std::uint64_t add_texture(const pennon_webgpu::Device& device, const pennon_webgpu::Texture& texture);
@@ -45,12 +50,14 @@ private:
     struct Entry {
         pennon_webgpu::Texture texture;
         pennon_webgpu::BindGroup group;
+        bool premultiplied = false;
     };
     void bind(const pennon_webgpu::Device& device, std::uint64_t id, pennon_webgpu::Texture texture);
     static pennon_webgpu::Buffer grown(const pennon_webgpu::Device& device, pennon_webgpu::Buffer buffer,
                                        std::uint64_t size, std::uint32_t usage, const char* label);
 
-    pennon_webgpu::RenderPipeline pipeline_;
+    // Straight alpha (the toolkit's colours and fonts), and premultiplied images.
+    pennon_webgpu::RenderPipeline pipeline_, premultiplied_pipeline_;
     pennon_webgpu::BindGroupLayout screen_layout_, texture_layout_;
     pennon_webgpu::Buffer uniforms_, vertices_, indices_;
     pennon_webgpu::BindGroup screen_group_;

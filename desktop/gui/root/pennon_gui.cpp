@@ -59,7 +59,8 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
         }
     }
     if (main_player != nullptr) {
-        if (!main_player->has_debug_windows()) main_player->set_debug_windows(pennon_debug_ui::make_debug_windows());
+        if (!main_player->has_debug_windows())
+            main_player->set_debug_windows(pennon_debug_ui::make_debug_windows(gui_textures_));
         main_player->show_debug_ui(context, height_offset);
         picker_suspend_.after_debug_ui(*main_player);
         save_debug_items(*main_player);

@@ -30,6 +30,10 @@ namespace pennon_desktop::host {
 struct FilePickerData;
 }
 
+namespace pennon_debug_ui {
+class GuiTextures;
+}
+
 namespace pennon_gui {
 
 class MenuBar;
@@ -100,6 +104,11 @@ public:
     void set_debug_save_picker(std::shared_ptr<pennon_desktop::host::FilePickerData> picker) {
         debug_save_picker_ = std::move(picker);
     }
+    // What the debug windows of players made from now on draw their images
+    // through; plain copies of their own while none is given.
+    void set_gui_textures(std::shared_ptr<pennon_debug_ui::GuiTextures> textures) {
+        gui_textures_ = std::move(textures);
+    }
 
 private:
     void show_movie_tabs(float top, float width);
@@ -116,6 +125,7 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     PickerSuspend picker_suspend_;
     std::shared_ptr<pennon_desktop::host::FilePickerData> debug_save_picker_;
+    std::shared_ptr<pennon_debug_ui::GuiTextures> gui_textures_;
 };
 
 }  // namespace pennon_gui

@@ -20,5 +20,8 @@ using StyleSheetObjectData = avm2::PayloadObjectData<StyleSheetRecord>;
 avm2::Result<avm2::Object> style_sheet_object_allocator(Context& cx, avm2::ClassObject cls);
 // The sheet of a StyleSheet object; null for any other value.
 std::shared_ptr<pennon_text::StyleSheet> style_sheet_of(Value v);
+// The StyleSheet object a TextField object's styleSheet names (read from
+// its slot, no script run); none without one or for another value.
+std::optional<avm2::Object> text_field_style_sheet(Context& cx, Value field);
 
 }  // namespace pennon_avm2_flash

@@ -456,6 +456,14 @@ Result<Value> get_selected_text(Context& cx, Value self, Args) {
 
 }  // namespace
 
+std::optional<avm2::Object> text_field_style_sheet(Context& cx, Value field) {
+    if (!field_receiver(field)) return std::nullopt;
+    const auto slot = style_sheet_slot(cx);
+    const auto& slots = field.as_object().ptr->slots;
+    if (!slot || *slot >= slots.size() || !slots[*slot].is_object()) return std::nullopt;
+    return slots[*slot].as_object();
+}
+
 void register_text_field(NativeBinder& b) {
     constexpr auto C = "flash.text::TextField/";
     auto m = [&](const char* name, avm2::NativeMethod host) { b.method(std::string(C) + name, host); };
