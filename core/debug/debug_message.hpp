@@ -46,12 +46,12 @@ struct SaveToFile {
 };
 }  // namespace debug_message
 
-using Message = std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
-                             debug_message::OpenMovieWindow, debug_message::OpenAvm1ObjectWindow,
-                             debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow,
-                             debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
-                             debug_message::OpenRootMovieWindow, debug_message::ShowMovieList,
-                             debug_message::ShowDomainList, debug_message::SearchDisplayObjects,
-                             debug_message::SaveToFile>;
+using Message =
+    std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
+                 debug_message::OpenMovieWindow, debug_message::OpenAvm1ObjectWindow,
+                 debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow, debug_message::OpenStageWindow,
+                 debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
+                 debug_message::ShowMovieList, debug_message::ShowDomainList, debug_message::SearchDisplayObjects,
+                 debug_message::SaveToFile>;
 
 }  // namespace pennon_core
