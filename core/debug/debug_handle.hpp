@@ -12,6 +12,9 @@
 namespace pennon_display {
 struct DisplayObjectBase;
 }
+namespace pennon_font {
+class Font;
+}
 namespace pennon_core::avm1 {
 struct ObjectData;
 }
@@ -63,6 +66,7 @@ using ClassHandle = DebugHandle<avm2::ClassData>;
 using DomainHandle = DebugHandle<avm2::DomainData>;
 // AVM1 objects by their record (an avm1::Object is a handle to it).
 using AVM1ObjectHandle = DebugHandle<avm1::ObjectData>;
+using FontHandle = DebugHandle<pennon_font::Font>;
 
 // An AVM2 object is a kind and a record: the record is kept, the kind rides
 // along so the object comes back whole (core/debug_ui/avm2_handle.hpp).

@@ -35,6 +35,9 @@ struct OpenAvm2ObjectWindow {
 struct OpenClassWindow {
     ClassHandle cls;
 };
+struct OpenFontWindow {
+    FontHandle font;
+};
 struct OpenStageWindow {};
 struct OpenRootMovieClipWindow {};
 struct OpenRootMovieWindow {};
@@ -49,9 +52,9 @@ struct SaveToFile {
 using Message =
     std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
                  debug_message::OpenMovieWindow, debug_message::OpenAvm1ObjectWindow,
-                 debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow, debug_message::OpenStageWindow,
-                 debug_message::OpenRootMovieClipWindow, debug_message::OpenRootMovieWindow,
-                 debug_message::ShowMovieList, debug_message::ShowDomainList, debug_message::SearchDisplayObjects,
-                 debug_message::SaveToFile>;
+                 debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow, debug_message::OpenFontWindow,
+                 debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
+                 debug_message::OpenRootMovieWindow, debug_message::ShowMovieList, debug_message::ShowDomainList,
+                 debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
 
 }  // namespace pennon_core

@@ -15,6 +15,7 @@
 #include "core/debug/display_object_search_state.hpp"
 #include "core/debug/display_object_window_state.hpp"
 #include "core/debug/domain_list_window_state.hpp"
+#include "core/debug/font_window_state.hpp"
 #include "core/debug/movie_window_state.hpp"
 
 namespace pennon_core {
@@ -40,6 +41,7 @@ public:
     std::unordered_map<ClassHandle, Avm2ClassWindow, ClassHandle::Hash> classes;
     // Kept (with their domains alive) but drawn by no window yet.
     std::unordered_map<DomainHandle, DomainListWindow, DomainHandle::Hash> domains;
+    std::unordered_map<FontHandle, FontWindow, FontHandle::Hash> fonts;
 };
 
 }  // namespace pennon_core

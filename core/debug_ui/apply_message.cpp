@@ -1,6 +1,7 @@
 #include "core/debug_ui/apply_message.hpp"
 
 #include "core/debug_ui/display_handle.hpp"
+#include "core/debug_ui/font_windows.hpp"
 #include "core/debug_ui/movie_button.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/kinds.hpp"
@@ -47,6 +48,8 @@ void apply_message(pennon_core::UpdateContext& ctx, pennon_core::DebugUi& ui, pe
         auto it = ui.avm2_objects.find(avm2->object);
         if (it != ui.avm2_objects.end()) it->second = pennon_core::Avm2ObjectWindow{};
         else ui.avm2_objects.emplace(std::move(avm2->object), pennon_core::Avm2ObjectWindow{});
+    } else if (auto* open_font = std::get_if<m::OpenFontWindow>(&message)) {
+        open_font_window(ui, std::move(open_font->font));
     } else if (std::holds_alternative<m::OpenStageWindow>(message)) {
         if (const auto stage = pennon_display::stage_of(ctx))
             open_display_window(ui, make_display_handle(ctx, *stage), Panel::Position);

@@ -10,6 +10,7 @@
 #include "core/debug_ui/avm2_object_window.hpp"
 #include "core/debug_ui/display_handle.hpp"
 #include "core/debug_ui/domain_list_window.hpp"
+#include "core/debug_ui/font_windows.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/movie_list_window.hpp"
 #include "core/debug_ui/movie_window.hpp"
@@ -63,6 +64,7 @@ void show_debug_windows(ImGuiContext* gui, pennon_core::UpdateContext& ctx, penn
         if (keep_open) ++it;
         else it = ui.movies.erase(it);
     }
+    show_font_windows(ctx, ui, messages);
     if (auto& list = ui.movie_list) {
         if (!show_movie_list(*list, ctx, messages)) list.reset();
     }

@@ -85,6 +85,7 @@ public:
 
     GlyphSource glyph_source() const noexcept { return source_; }
     const std::vector<Glyph>& glyphs() const noexcept { return glyphs_; }
+    std::size_t kerning_pair_count() const noexcept { return kerning_pairs_.size(); }
     const std::shared_ptr<FontFace>& face() const noexcept { return face_; }
 
     std::uint16_t id = 0;
