@@ -49,12 +49,13 @@ struct SaveToFile {
 };
 }  // namespace debug_message
 
+// In the order of the manager's table of requests.
 using Message =
     std::variant<debug_message::OpenDisplayObjectWindow, debug_message::OpenDomainWindow,
                  debug_message::OpenMovieWindow, debug_message::OpenAvm1ObjectWindow,
                  debug_message::OpenAvm2ObjectWindow, debug_message::OpenClassWindow, debug_message::OpenFontWindow,
-                 debug_message::OpenStageWindow, debug_message::OpenRootMovieClipWindow,
-                 debug_message::OpenRootMovieWindow, debug_message::ShowMovieList, debug_message::ShowDomainList,
-                 debug_message::SearchDisplayObjects, debug_message::SaveToFile>;
+                 debug_message::OpenStageWindow, debug_message::OpenRootMovieWindow, debug_message::ShowMovieList,
+                 debug_message::ShowDomainList, debug_message::SaveToFile, debug_message::SearchDisplayObjects,
+                 debug_message::OpenRootMovieClipWindow>;
 
 }  // namespace pennon_core
