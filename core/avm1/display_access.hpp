@@ -60,6 +60,10 @@ struct ResolvedClip {
     DisplayObject display;
 };
 std::optional<ResolvedClip> resolve_reference(Activation& a, MovieClipReference ref);
+// The clip a reference names now, found without changing anything: no level
+// made, no bare script object, the reference's cache kept. For the debug
+// windows, which only look.
+std::optional<DisplayObject> peek_reference(Activation& a, MovieClipReference ref);
 
 // Stage's "frameRate" for movies from the maker's game hosts; none for
 // other names and movies (stage_frame_rate.cpp).

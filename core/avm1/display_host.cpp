@@ -232,20 +232,15 @@ std::optional<MovieClipReference> reference_from_object(Activation& a, Object ob
     return MovieClipReference::make(a.gc(), AvmString::make(a.gc(), path.as_wstr()), *clip_obj);
 }
 
-std::optional<ResolvedClip> resolve_reference(Activation& a, MovieClipReference ref) {
+namespace {
+
+// The path walk of a reference: "_levelN", then each name. With `make_level`
+// a missing level is made, as scripts resolving a reference do.
+std::optional<DisplayObject> walk_reference_path(Activation& a, WStr path, bool make_level) {
     const uint8_t version = a.swf_version();
-    if (const Object cached = ref.cached()) {
-        if (auto d = display_of(cached); d && !d->base().has(dops::flag::AVM1_REMOVED)) {
-            if (version >= 6 || d->kind() == Kind::MovieClip) return ResolvedClip{cached, true, *d};
-            if (auto clip = referenced_clip(*d, version)) return ResolvedClip{cached, true, *clip};
-            return std::nullopt;
-        }
-        ref.data().write(a.gc()).cached = Object();
-    }
-    // The path walk: "_levelN" then each name.
-    const WStr path = ref.path();
+    constexpr uint16_t path_dot = '.';
     uint32_t dot = 0;
-    while (dot < path.len() && path.at(dot) != u'.') ++dot;
+    while (dot < path.len() && path.at(dot) != path_dot) ++dot;
     const WStr level_part = path.slice(0, dot);
     int32_t level = 0;
     if (wstr_starts_with(level_part, "_level")) {
@@ -253,25 +248,49 @@ std::optional<ResolvedClip> resolve_reference(Activation& a, MovieClipReference 
         auto parsed = pennon_wstr::int_parse::from_wstr_radix<int32_t>(digits, 10);
         if (parsed) level = *parsed;
     }
-    std::optional<DisplayObject> current = get_or_create_level(a, level);
+    std::optional<DisplayObject> current = make_level ? get_or_create_level(a, level) : get_level(a, level);
     uint32_t i = dot < path.len() ? dot + 1 : dot;
     const bool has_segments = dot < path.len();
     while (has_segments && current) {
         uint32_t j = i;
-        while (j < path.len() && path.at(j) != u'.') ++j;
+        while (j < path.len() && path.at(j) != path_dot) ++j;
         const WStr segment = path.slice(i, j);
         if (current->is_container()) current = dops::child_by_name(*current, segment, version >= 7);
         if (j >= path.len()) break;
         i = j + 1;
     }
     if (!current) return std::nullopt;
-    DisplayObject found = *current;
-    if (version <= 5 && found.kind() != Kind::MovieClip) {
-        const auto clip = referenced_clip(found, version);
-        if (!clip) return std::nullopt;
-        found = *clip;
+    if (version <= 5 && current->kind() != Kind::MovieClip) return referenced_clip(*current, version);
+    return current;
+}
+
+// The clip of a reference's cached object while that object's clip is still
+// on the display list.
+std::optional<std::optional<DisplayObject>> cached_reference_clip(MovieClipReference ref, uint8_t version) {
+    const Object cached = ref.cached();
+    if (!cached) return std::nullopt;
+    const auto d = display_of(cached);
+    if (!d || d->base().has(dops::flag::AVM1_REMOVED)) return std::nullopt;
+    if (version >= 6 || d->kind() == Kind::MovieClip) return std::make_optional(std::optional<DisplayObject>(*d));
+    return std::make_optional(referenced_clip(*d, version));
+}
+
+}  // namespace
+
+std::optional<ResolvedClip> resolve_reference(Activation& a, MovieClipReference ref) {
+    if (const auto cached = cached_reference_clip(ref, a.swf_version())) {
+        if (!*cached) return std::nullopt;
+        return ResolvedClip{ref.cached(), true, **cached};
     }
-    return ResolvedClip{object_or_bare(a, found), false, found};
+    if (ref.cached()) ref.data().write(a.gc()).cached = Object();
+    const auto found = walk_reference_path(a, ref.path(), true);
+    if (!found) return std::nullopt;
+    return ResolvedClip{object_or_bare(a, *found), false, *found};
+}
+
+std::optional<DisplayObject> peek_reference(Activation& a, MovieClipReference ref) {
+    if (const auto cached = cached_reference_clip(ref, a.swf_version())) return *cached;
+    return walk_reference_path(a, ref.path(), false);
 }
 
 void apply_stage_quality(Activation& a, uint8_t quality) {

@@ -118,8 +118,9 @@ std::optional<Value> string_editor(pennon_core::Avm1ObjectWindow& window, pennon
 void clip_cell(pennon_core::Avm1ObjectWindow& window, const Value& value, pennon_core::avm1::Activation& activation,
                pennon_core::UpdateContext& ctx, std::vector<pennon_core::Message>& messages) {
     const auto reference = value.get_movie_clip();
-    if (const auto resolved = pennon_core::avm1::resolve_reference(activation, reference))
-        open_display_object_button(ctx, messages, resolved->display, window.hovered_display_object);
+    // Looking never makes the level or script object a script's resolution would.
+    if (const auto clip = pennon_core::avm1::peek_reference(activation, reference))
+        open_display_object_button(ctx, messages, *clip, window.hovered_display_object);
     else error_label("Unknown movieclip " + avm1_cell_utf8(reference.path().as_wstr()));
 }
 

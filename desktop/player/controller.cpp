@@ -85,7 +85,8 @@ std::optional<LockedPlayer> PlayerController::locked(ActivePlayer* p) {
 }
 
 std::optional<LockedPlayer> PlayerController::pane(std::size_t pane) {
-    // The side pane is not part of this build: pane 1 never shows a player.
+    // The main window routes the side pane itself (its beside pane and the
+    // side window know where the companion is shown): here pane 1 has none.
     if (pane == 1) return std::nullopt;
     return locked(current_player());
 }
@@ -106,7 +107,7 @@ void PlayerController::send_to_all(const pennon_core::PlayerEvent& event) {
 
 void PlayerController::set_pointer(std::size_t pane_number) {
     if (pane_number == pointer_pane_) return;
-    if (pane_number != 0) return;  // no side pane is ever visible here
+    if (pane_number != 0) return;  // the side pane is the main window's to route
     if (auto old = pane(pointer_pane_)) {
         old->core().handle_event(pennon_core::player_event::MouseLeave{});
         old->core().set_mouse_in_stage(false);

@@ -15,6 +15,7 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
+#include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -33,6 +34,7 @@
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
 #include "frontend-utils/system_fonts.hpp"
+#include "memory/cpu_budget.hpp"
 
 namespace pennon_window {
 namespace {
@@ -120,6 +122,9 @@ FitInput MainWindow::fit_input(SizeF movie) const {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 32 && usable.h > 32)
         in.work_area = SizeF{static_cast<double>(usable.w), static_cast<double>(usable.h)};
+    // Room for the companion beside, scaled to the movie's height.
+    if (companion_player_ && companion_ && pennon_gui::room_for_companion(companion_->pane()))
+        in.companion = SizeF{companion_player_->movie().width, companion_player_->movie().height};
     if (window_) {
         int top = 0, left = 0, bottom = 0, right = 0;
         if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0)
@@ -212,6 +217,17 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         self->saved_choices_due_ = true;
         self->request_redraw();
     };
+    // The companion beside the movie has its own pointer, keys and menu.
+    w->side_input_ = std::make_unique<pennon_desktop::input::DesktopInput>(input_options);
+    auto& side_menus = w->side_input_->context_menus();
+    side_menus.is_open = menus.is_open;
+    side_menus.show = [self](pennon_core::Player& player, std::vector<pennon_core::ContextMenuItem> items,
+                             pennon_core::PlayerEvent close_event) {
+        self->close_side_menu();
+        self->gui_->gui().open_context_menu(pennon_gui::ContextMenu(std::move(items), std::move(close_event)),
+                                            pennon_gui::MenuOwner::Beside, nullptr, &player);
+        self->request_redraw();
+    };
     w->schedule_ = std::make_unique<WindowSchedule>(*self, [self]() -> std::optional<RefreshReading> {
         return self->clock_ ? self->clock_->reading() : std::nullopt;
     });
@@ -272,10 +288,13 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
 }
 
 void MainWindow::set_player(std::unique_ptr<CorePlayer> player) {
+    // No main player: the launch's players are going, its companion with them.
+    if (!player) companion_player_.reset();
     player_ = std::move(player);
     if (player_) player_->set_cpu_figures(config_.cpu_figures);
     schedule_->players.clear();
     if (player_) schedule_->players.push_back(player_.get());
+    if (player_ && companion_player_) schedule_->players.push_back(companion_player_.get());
 }
 
 bool MainWindow::fit_window(bool use_kept) {
@@ -326,6 +345,7 @@ MainWindow::~MainWindow() {
     if (config_.window_slot) config_.window_slot->window = nullptr;
     if (input_) input_->at_exit();
     schedule_.reset();
+    companion_player_.reset();
     player_.reset();
     // The side window draws on the GUI's device set: it goes before it.
     companion_.reset();
@@ -335,6 +355,7 @@ MainWindow::~MainWindow() {
     gui_.reset();
     fonts_.reset();
     input_.reset();
+    side_input_.reset();
     clock_.reset();
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
@@ -357,13 +378,14 @@ void MainWindow::fit_viewports(Size inner) {
     std::optional<SizeF> movie;
     if (player_) movie = SizeF{player_->movie().width, player_->movie().height};
     const double band = gui_ ? gui_->height_offset() : 0;
-    panes_ = layout_panes(inner.first, inner.second, band, movie, std::nullopt);
+    panes_ = layout_panes(inner.first, inner.second, band, movie, beside_size());
     if (player_) player_->set_viewport({panes_.main->width, panes_.main->height}, scale_);
     fit_main_view();
     if (input_)
         input_->set_layout({static_cast<double>(inner.first), static_cast<double>(inner.second), scale_, band,
                             pennon_desktop::input::PaneLayout{panes_.main->start, panes_.main->end, panes_.main->width,
                                                               panes_.main->height}});
+    place_panes(inner, band);
 }
 
 void MainWindow::fit_main_view() {
@@ -414,11 +436,22 @@ bool MainWindow::present(bool main_rendered) {
                          schedule_->pacing.movie_start.kind == StartKind::NoMovie;
     bool shown = false;
     pennon_player::ActivePlayer* active = player_ ? player_->active() : nullptr;
+    // On a two-CPU machine the window's composition counts as the main thread's
+    // own work against the raster threads (a no-op elsewhere).
+    const pennon_memory::cpu_budget::ScriptsScope composing;
     if (active && main_rendered) {
         // The main player stays locked while the window is composed over it.
         auto lock = active->lock();
         const auto frame = gui_->movie_targets().frame(player_->index(), *active);
-        shown = gui_->render(frame ? &*frame : nullptr, nullptr, loading);
+        // The companion beside is composed in the same pass, locked with it.
+        pennon_player::ActivePlayer* beside = panes_.side && companion_player_ ? companion_player_->active() : nullptr;
+        std::optional<std::unique_lock<std::mutex>> beside_lock;
+        std::optional<pennon_gui::MovieFrame> beside_frame;
+        if (beside) {
+            beside_lock.emplace(beside->lock());
+            beside_frame = gui_->movie_targets().frame(1, *beside);
+        }
+        shown = gui_->render(frame ? &*frame : nullptr, beside_frame ? &*beside_frame : nullptr, loading);
     } else {
         shown = gui_->render(nullptr, nullptr, loading);
     }
@@ -453,6 +486,17 @@ bool MainWindow::gpu_kept_up() { return pennon_window::gpu_kept_up(*gui_); }
 bool MainWindow::gpu_idle() { return gui_->frames_done() >= gui_->frames_rendered(); }
 
 Duration MainWindow::wait_for_gpu() { return wait_for_pictures(*gui_); }
+
+ScreenTimes MainWindow::screen_times() const {
+    return gui_ ? ScreenTimes{gui_->present_wait, gui_->screen_wait} : ScreenTimes{};
+}
+
+std::string MainWindow::graphics_api() const {
+    if (!gui_ || !gui_->descriptors()) return {};
+    return std::string(pennon_gui::adapter_api_name(gui_->descriptors()->info.backend));
+}
+
+bool MainWindow::has_focus() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 void MainWindow::close_requested() {
     if (config_.prefs)
@@ -543,8 +587,10 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             if (const auto* header = std::get_if<swf::HeaderExt>(&e.carried); header && config_.host.sized)
                 if (auto sized = config_.host.sized(*header)) movie_sized(std::move(sized));
             break;
-        // No side pane in this window yet: a companion's size changes nothing.
-        case PennonEvent::CompanionSized: break;
+        case PennonEvent::CompanionSized:
+            if (const auto* header = std::get_if<swf::HeaderExt>(&e.carried); header && config_.host.companion_sized)
+                if (auto companion = config_.host.companion_sized(*header)) companion_sized(std::move(companion));
+            break;
         case PennonEvent::SelectMovieTab:
             if (config_.host.select_tab)
                 if (auto chosen = config_.host.select_tab(static_cast<std::size_t>(e.value))) {
@@ -786,13 +832,20 @@ void MainWindow::handle_event(const SDL_Event& e) {
         if (e.motion.windowID != window_id()) return;
         if (gui_->handle_event(e)) return;
         // Kept, not sent: the newest goes out once a refresh (coalesced).
-        if (auto move = input_->pointer_moved(e)) s.pending_move = PendingMove{0, move->x, move->y};
+        const std::size_t pane = pane_at(e.motion.x);
+        if (pane != pointer_pane_) {
+            s.send_mouse_move();
+            pointer_to_pane(pane);
+        }
+        auto& input = pane == 1 ? *side_input_ : *input_;
+        if (auto move = input.pointer_moved(e))
+            s.pending_move = PendingMove{static_cast<std::uint8_t>(pane), move->x, move->y};
     } else if (is_input(e.type)) {
         s.send_mouse_move();
         // What the GUI takes (its shortcuts, its tabs) the players don't see.
         if (gui_->handle_event(e)) {
             request_redraw();
-        } else if (to_player(e)) {
+        } else if (to_panes(e)) {
             s.check_redraw();
         }
     } else {

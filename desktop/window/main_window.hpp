@@ -68,6 +68,9 @@ struct MovieHost {
     std::function<std::unique_ptr<CorePlayer>(const swf::HeaderExt&)> sized;
     // The player of the movie tab chosen in the GUI; none when there is no such tab.
     std::function<std::unique_ptr<CorePlayer>(std::size_t)> select_tab;
+    // The companion of the side pane once its movie's header came
+    // (CompanionSized); none when the launch has no side pane.
+    std::function<std::unique_ptr<CorePlayer>(const swf::HeaderExt&)> companion_sized;
 };
 
 struct WindowConfig {
@@ -152,6 +155,9 @@ private:
     bool gpu_kept_up() override;
     bool gpu_idle() override;
     Duration wait_for_gpu() override;
+    ScreenTimes screen_times() const override;
+    std::string graphics_api() const override;
+    bool has_focus() const override;
     void fit_viewports(Size inner);
     // The main player's view grown to its drawn size.
     void fit_main_view();
@@ -186,6 +192,17 @@ private:
     void close_main_menu(bool beside_only);
     void close_side_menu();
     void side_window_turn();
+    // The companion beside the main movie (beside_pane.cpp): its player once
+    // sized, whether pane 1 shows it, the pane under a window position, the
+    // input of its pane, and the window fitted again with room for it.
+    void companion_sized(std::unique_ptr<CorePlayer> companion);
+    std::optional<SizeF> beside_size() const;
+    std::size_t pane_at(double x) const;
+    void pointer_to_pane(std::size_t pane);
+    // An input event to the pane it belongs to; true when its player may want a picture.
+    bool to_panes(const SDL_Event& e);
+    void refit_window();
+    void place_panes(Size inner, double band);
 
     WindowConfig config_;
     MainThreadFlags flags_;
@@ -197,6 +214,10 @@ private:
     std::optional<Instant> side_ticked_at_;
     std::unique_ptr<pennon_desktop::input::DesktopInput> input_;
     std::unique_ptr<CorePlayer> player_;
+    // The companion of the side pane, ticked and drawn as pane 1 of the schedule.
+    std::unique_ptr<CorePlayer> companion_player_;
+    std::unique_ptr<pennon_desktop::input::DesktopInput> side_input_;
+    std::size_t pointer_pane_ = 0, focus_pane_ = 0, press_pane_ = 0;
     std::unique_ptr<DisplayClock> clock_;
     std::unique_ptr<WindowSchedule> schedule_;
     Panes panes_;

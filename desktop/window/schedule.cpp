@@ -37,7 +37,8 @@ WindowSchedule::WindowSchedule(WindowSurface& surface, std::function<std::option
 
 bool WindowSchedule::player_needs_render() const {
     if (!pacing.movie_start.draws() || players.empty()) return false;
-    return players[0]->needs_render();
+    if (players[0]->needs_render()) return true;
+    return beside_shown && players.size() > 1 && players[1]->needs_render();
 }
 
 void WindowSchedule::check_redraw() {
@@ -54,7 +55,9 @@ void WindowSchedule::schedule_present() {
     if (pacing.window_zero_size || pacing.window_occluded) return;
     const Instant now = pennon_platform::now();
     const bool wanted = player_needs_render();
-    const bool in_between = pacing.movie_start.draws() && !players.empty() && players[0]->wants_in_between();
+    const bool in_between =
+        pacing.movie_start.draws() && !players.empty() &&
+        (players[0]->wants_in_between() || (beside_shown && players.size() > 1 && players[1]->wants_in_between()));
     Instant at{};
     if (wanted) {
         at = present_gate(pacing);
@@ -398,11 +401,14 @@ void WindowSchedule::redraw() {
     if (pacing.movie_start.draws() && !players.empty()) {
         players[0]->render_at(t);
         rendered = true;
+        // The companion beside draws when it has a new picture or one between frames.
+        if (beside_shown && players.size() > 1 && (players[1]->needs_render() || players[1]->wants_in_between()))
+            players[1]->render_at(t);
     }
     const Instant rendered_at = pennon_platform::now();
     const bool presented = surface_.present(rendered);
     const Instant end = pennon_platform::now();
-    const Duration drawing = since(start, end);
+    const Duration drawing = note_screen(since(start, end));
     perf.add(Work::Drawing, drawing);
     perf.note_cpu({}, since(start, rendered_at), since(rendered_at, end));
     if (presented) {
@@ -419,6 +425,51 @@ void WindowSchedule::redraw() {
     }
     if (consulted) d2_ = std::max(d2_, drawing);
     else d1_ = drawing;
+}
+
+Duration WindowSchedule::note_screen(Duration drawing) {
+    const ScreenTimes screen = surface_.screen_times();
+    perf.add(Work::ScreenWait, screen.wait);
+    if (screen.wait >= std::chrono::milliseconds(100)) {
+        ++screen_wait_count;
+        screen_wait_worst = std::max(screen_wait_worst, screen.wait);
+    }
+    const Instant now = pennon_platform::now();
+    if (screen_wait_count != 0 &&
+        (!screen_wait_line_at || since(*screen_wait_line_at, now) >= std::chrono::seconds(60))) {
+        screen_wait_line_at = now;
+        PENNON_WARN(target,
+                    "Screen wait: waited {} ms for the screen to take or give back the window's pictures, {} waits of "
+                    "100 ms or more since the last line; {}, window focused: {} (KX-137, at most once a minute)",
+                    to_ms(screen_wait_worst), screen_wait_count, surface_.graphics_api(),
+                    surface_.has_focus() ? "true" : "false");
+        screen_wait_count = 0;
+        screen_wait_worst = {};
+    }
+    const double hold_ms = to_ms(screen.hold);
+    const double refresh_ms = to_ms(pacing.refresh_interval);
+    if (hold_ms > 0) {
+        // The frames that came due while the screen held the picture run on.
+        for (PacedPlayer* p : players) p->add_screen_hold(hold_ms);
+        const double rate = players.empty() ? 0 : players[0]->frame_rate();
+        held_a_frame = rate > 0 && hold_ms >= std::max(1000.0 / rate, 1.5 * refresh_ms);
+        if (held_a_frame && !std::exchange(held_frame_logged_, true))
+            PENNON_INFO(
+                target,
+                "Screen: the window's picture was held up {:.1f} ms by the screen, more than a frame of the "
+                "movie at {:.1f} fps; the frames due meanwhile run on, as in Flash Player (KX-127, logged once)",
+                hold_ms, rate);
+    } else {
+        held_a_frame = false;
+    }
+    queue_full = refresh_ms > 0 && hold_ms >= refresh_ms / 2;
+    if (queue_full && !players.empty() && players[0]->wants_in_between() && !std::exchange(queue_full_logged_, true))
+        PENNON_INFO(target,
+                    "Presents: the screen held a present up {:.1f} ms of a {:.1f} ms refresh, a full queue of "
+                    "pictures; the next in-between is left out to empty it, so pictures show a refresh sooner and the "
+                    "main thread doesn't wait for room; {} (logged once)",
+                    hold_ms, refresh_ms, surface_.graphics_api());
+    return drawing > screen.wait ? drawing - screen.wait : Duration::zero();
 }
 
 }  // namespace pennon_window

@@ -42,6 +42,12 @@ public:
     virtual std::string quality_name() const { return {}; }
 };
 
+// What the last present waited for the screen (to take a picture or to give
+// one back), and how much of that the screen held a finished picture.
+struct ScreenTimes {
+    Duration wait{}, hold{};
+};
+
 // What the schedule needs of the window.
 class WindowSurface {
 public:
@@ -59,6 +65,12 @@ public:
     virtual bool gpu_idle() { return true; }
     // Before a tick: waits until at most two pictures are in flight; the time waited.
     virtual Duration wait_for_gpu() { return {}; }
+    // The screen's part of the last present.
+    virtual ScreenTimes screen_times() const { return {}; }
+    // For the screen-wait line: the window device's graphics API and whether
+    // the window has the keyboard focus.
+    virtual std::string graphics_api() const { return {}; }
+    virtual bool has_focus() const { return false; }
 };
 
 struct PendingMove {
@@ -85,7 +97,9 @@ public:
     WindowSchedule(WindowSurface& surface, std::function<std::optional<RefreshReading>()> display_clock);
 
     Pacing pacing;
-    std::vector<PacedPlayer*> players;  // [0] the main movie
+    std::vector<PacedPlayer*> players;  // [0] the main movie, [1] the companion of a side pane
+    // The companion draws beside the main movie in this window (pane 1).
+    bool beside_shown = false;
     std::optional<PendingMove> pending_move;
     std::optional<Instant> wake_at, resize_ends_at, surface_settles_at, next_frame_at, earliest_wake, held_since,
         gpu_idle_since;
@@ -94,6 +108,10 @@ public:
     bool queue_full = false;
     bool held_a_frame = false;
     bool hold_logged = false;
+    // Screen waits of 100 ms or more since the last screen-wait line.
+    std::uint32_t screen_wait_count = 0;
+    Duration screen_wait_worst{};
+    std::optional<Instant> screen_wait_line_at;
     ScheduleCounts counts;
     PerfLog perf;
     // Called once a live resize is over (the window remembers its size then).
@@ -121,6 +139,9 @@ private:
     void advance_schedule(Instant now, bool consulted, Instant gate);
     void count_late(Instant now, std::optional<Duration> wait);
     void write_summary(Instant now);
+    // After a present: the screen's wait and hold counted, the players' frames
+    // let run on for the hold, and the drawing time without the wait.
+    Duration note_screen(Duration drawing);
 
     WindowSurface& surface_;
     std::function<std::optional<RefreshReading>()> display_clock_;
@@ -132,6 +153,7 @@ private:
     Duration presenting_{};
     bool just_lowered_ = false;
     std::optional<Instant> last_present_at_;
+    bool held_frame_logged_ = false, queue_full_logged_ = false;
     std::optional<Instant> late_line_at_;
     ScheduleCounts summary_base_;
     std::uint64_t drawn_base_ = 0;

@@ -29,8 +29,7 @@ pennon_gui::CompanionHost MainWindow::companion_host() {
     host.preferences = std::shared_ptr<const pennon_desktop::GlobalPreferences>(std::shared_ptr<void>(), config_.prefs);
     host.proxy.emplace(config_.user_events ? config_.user_events->weak_from_this()
                                            : std::weak_ptr<pennon_desktop::EventQueue>());
-    // The main window keeps its size for the movie alone (no pane beside it
-    // here): there is nothing to refit.
+    host.refit_window = [this] { refit_window(); };
     host.fit_viewports = [this] {
         fit_viewports(inner_size());
         schedule_->check_redraw();
@@ -89,7 +88,8 @@ void MainWindow::side_window_turn() {
     const double elapsed_ms =
         side_ticked_at_ ? std::chrono::duration<double, std::milli>(now - *side_ticked_at_).count() : 0.0;
     side_ticked_at_ = now;
-    {
+    // Once sized, the companion ticks with the window's schedule.
+    if (!companion_player_) {
         auto& active = *config_.players->players()[index];
         auto lock = active.lock();
         active.player().tick(std::min(elapsed_ms, 200.0));

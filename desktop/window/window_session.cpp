@@ -39,8 +39,8 @@ std::unique_ptr<CorePlayer> core_of(ActivePlayer& main, const swf::HeaderExt& he
 }
 
 // Before the window exists nothing acts on the loop's events: the main
-// movie's size is taken from them, exit requests stay queued for the
-// window, questions are refused and the rest dropped (a woken task's event
+// movie's size is taken from them, exit requests and the companion's size
+// stay queued for the window, questions are refused and the rest dropped (a woken task's event
 // only wakes; the task pool keeps the task).
 std::optional<swf::HeaderExt> take_movie_header(pennon_desktop::EventQueue& loop) {
     namespace host = pennon_desktop::host;
@@ -53,7 +53,8 @@ std::optional<swf::HeaderExt> take_movie_header(pennon_desktop::EventQueue& loop
                 if (const auto* h = std::get_if<swf::HeaderExt>(&e->carried)) header = *h;
                 break;
             case PennonEvent::TerminateRequested:
-            case PennonEvent::ExitRequested: kept.push_back(std::move(*e)); break;
+            case PennonEvent::ExitRequested:
+            case PennonEvent::CompanionSized: kept.push_back(std::move(*e)); break;
             case PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
             case PennonEvent::RunPageScript: (void)host::process_mailbox()->take_page_script(); break;
             default: break;
@@ -110,6 +111,7 @@ std::expected<std::unique_ptr<WindowSession>, StartError> WindowSession::start(
     config.host.close = [self] { self->controller_->close(); };
     config.host.sized = [self](const swf::HeaderExt& h) { return self->main_sized(h); };
     config.host.select_tab = [self](std::size_t index) { return self->select_tab(index); };
+    config.host.companion_sized = [self](const swf::HeaderExt& h) { return self->companion_sized(h); };
     auto window = MainWindow::open(config);
     if (!window) {
         s->gui_ = nullptr;
@@ -182,6 +184,14 @@ std::unique_ptr<CorePlayer> WindowSession::main_sized(const swf::HeaderExt& head
     auto player = core_of(*main, header);
     main_movie_ = player->movie();
     return player;
+}
+
+std::unique_ptr<CorePlayer> WindowSession::companion_sized(const swf::HeaderExt& header) {
+    // Only a companion of a side pane says its size; it is the second player.
+    auto& players = controller_->players();
+    if (players.size() < 2 || !controller_->side_pane_beside()) return nullptr;
+    const MovieSize size = movie_size_of(header);
+    return CorePlayer::of_player(*players[1], 1, MovieInfo{size.width, size.height, size.frame_rate});
 }
 
 std::unique_ptr<CorePlayer> WindowSession::select_tab(std::size_t index) {

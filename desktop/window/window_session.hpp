@@ -72,6 +72,8 @@ private:
     // The movie made on the window's graphics, loaded, and its main player.
     std::expected<std::unique_ptr<CorePlayer>, pennon::Error> make_movie(pennon_gui::GuiController& gui);
     std::unique_ptr<CorePlayer> select_tab(std::size_t index);
+    // The companion of the side pane, once its movie's header came.
+    std::unique_ptr<CorePlayer> companion_sized(const swf::HeaderExt& header);
     // Polls the woken loads, waiting on the loop between them, until the main
     // player's root movie is in or failed (or the program is to end).
     void wait_for_root_movie(pennon_player::ActivePlayer& main,

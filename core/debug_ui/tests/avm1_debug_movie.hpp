@@ -1,6 +1,6 @@
 #pragma once
 // The AVM1 test movie of the debug windows, written with the project's SWF
-// builder and AVM1 assembler (SWF 8): nested named clips, a button and a text
+// builder, AVM1 assembler and SWF writer (SWF 8, zlib): nested named clips, a button and a text
 // field on the root, and in the root's variable `inspect` one value of every
 // kind the object window shows. Every frame the root's onEnterFrame traces
 // the kinds and values of inspect.flag, inspect.count and inspect.label, so
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "avm1asm/avm1asm.hpp"
+#include "swf/write.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "swfbuild/text_tags.hpp"
 
@@ -226,7 +227,22 @@ inline std::vector<std::uint8_t> avm1_debug_movie() {
     if (script) m.do_action(*script);
     m.show_frame();
     m.end();
-    return m.build();
+    // The file as the movie window saves movies: the format library's writer
+    // puts the zlib form around the tags.
+    const auto body = m.body();
+    swf::write::VectorSink file;
+    const std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
+    const std::uint8_t head[8] = {'C',
+                                  'W',
+                                  'S',
+                                  8,
+                                  static_cast<std::uint8_t>(length),
+                                  static_cast<std::uint8_t>(length >> 8),
+                                  static_cast<std::uint8_t>(length >> 16),
+                                  static_cast<std::uint8_t>(length >> 24)};
+    EXPECT_TRUE(swf::write::write_all(file, head));
+    EXPECT_TRUE(swf::write::write_zlib_swf(file, body));
+    return file.data;
 }
 
 }  // namespace pennon_debug_ui::testing

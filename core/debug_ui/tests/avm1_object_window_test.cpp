@@ -220,6 +220,14 @@ TEST_F(Avm1ObjectWindow, TheTextFieldsStyleSheetButtonOpensTheSheetsWindow) {
         [&](UpdateContext& ctx) { EXPECT_TRUE(fetch_avm1_object(ctx, ui().avm1_objects.begin()->first) == sheet); });
 }
 
+TEST_F(Avm1ObjectWindow, ClosingTheWindowDropsItsHandle) {
+    const auto name = open_inspect_window("flag");
+    click_close(name);
+    EXPECT_TRUE(ui().avm1_objects.empty());
+    frame();
+    EXPECT_EQ(drawn_window(name), nullptr);
+}
+
 TEST_F(Avm1ObjectWindow, OpeningAShownObjectAgainResetsItsWindow) {
     open_inspect_window("count");
     window().edited_key = pennon_wstr::WString::from_utf8("count");

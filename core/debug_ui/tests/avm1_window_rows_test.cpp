@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "avm1_debug_fixture.hpp"
 #include "core/debug/identity_text.hpp"
@@ -16,6 +17,7 @@ namespace {
 using testing::Activation;
 using testing::Avm1DebugUiTest;
 using testing::Object;
+using testing::Value;
 
 class Avm1WindowLog : public Avm1DebugUiTest {
 protected:
@@ -83,6 +85,44 @@ TEST_F(Avm1WindowLog, RowsFollowTheKeysCodeUnits) {
     ASSERT_GE(B, 0);
     EXPECT_LT(B, a);
     EXPECT_LT(a, b);
+}
+
+TEST_F(Avm1WindowLog, TheRootsObjectListsItsNamedChildrenAndVariables) {
+    std::map<std::string, std::string> expected;
+    with_activation([&](UpdateContext& ctx, Activation& a) {
+        // Made in the windows' own activation: the stage movie's version.
+        EXPECT_EQ(a.swf_version(), 8);
+        handle = make_avm1_handle(ctx, root_object(ctx));
+        for (const char* key : {"outer", "btn", "field", "inspect", "sheet"}) {
+            const auto v = member(a, root_object(ctx), key);
+            ASSERT_TRUE(v.is_object()) << key;
+            expected[key] = std::string(key) + " [ Object " +
+                            pennon_core::identity_text(v.get_object().ptr().header()->payload()) + " ] { Object } Type";
+        }
+    });
+    ui().queue_message(pennon_core::debug_message::OpenAvm1ObjectWindow{handle});
+    frame();
+    std::string name;
+    with_ctx([&](UpdateContext& ctx) { name = avm1_window_name(ctx, handle); });
+    const auto rows = logged_rows(name);
+    for (const auto& [key, line] : expected) EXPECT_TRUE(has_line(rows, line)) << line;
+}
+
+TEST_F(Avm1WindowLog, AClipOnAMissingLevelIsUnknownAndTheLevelIsNotMade) {
+    // A reference to a clip of a level since unloaded; a script resolving it
+    // would make the level.
+    with_activation([&](UpdateContext& ctx, Activation& a) {
+        const auto ref = pennon_core::avm1::MovieClipReference::make(
+            a.gc(), pennon_common::avm_string::AvmString::new_utf8(a.gc(), "_level3.ghost"));
+        inspected(a, ctx).set_data(pennon_common::avm_string::AvmString::new_utf8(a.gc(), "ghost"),
+                                   Value::movie_clip(ref), a.gc(), a.swf_version());
+    });
+    const auto rows = logged_rows(open_inspect_window("ghost"));
+    EXPECT_TRUE(has_line(rows, "ghost Unknown movieclip _level3.ghost { MovieClip } Type"))
+        << ::testing::PrintToString(rows);
+    with_ctx([&](UpdateContext& ctx) {
+        EXPECT_FALSE(pennon_display::container_of(*pennon_display::stage_of(ctx))->child_at_depth(3));
+    });
 }
 
 TEST_F(Avm1WindowLog, TheFilterFoldsAsciiLettersOnly) {

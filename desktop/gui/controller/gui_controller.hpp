@@ -150,6 +150,9 @@ public:
     bool recover_at_redraw(const pennon_player::PlayerController& players);
     void note_losses(pennon_webgpu::Api api, bool lost_often);
     void say_if_no_gpu_retry();
+    // On a software adapter after a loss, once the retry is due: the GPU tried
+    // again and, when it comes up, installed; true when it was.
+    bool retry_gpu_if_due(const std::vector<pennon_player::ActivePlayer*>& players);
     bool device_lost() const;
     std::uint64_t surface_generation() const { return surface_generation_; }
 

@@ -142,6 +142,38 @@ TEST_F(RecoveryWindow, ASoftwareAdapterIsRefusedInPlaceOfALostGpu) {
     EXPECT_EQ(recovery_count(lines, "Let go of the lost GPU's memory"), 1u);
 }
 
+// On the software adapter after a loss, the GPU is tried again once the
+// retry is due: lavapipe is no GPU, so the software adapter stays and the
+// next try is a minute later; nothing is tried before then, nor without an
+// API to try it with.
+TEST_F(RecoveryWindow, OnTheSoftwareAdapterTheGpuIsTriedAgainAMinuteLater) {
+    pennon::testing::LogLines log(std::vector<std::string>{"pennon_gui::controller"});
+    auto& r = controller->replacements;
+    const auto old = controller->descriptors();
+    r.retry_origin = Api::Vulkan;
+    r.retry_at = pennon_platform::now();
+    const auto before = pennon_platform::now();
+    EXPECT_FALSE(controller->retry_gpu_if_due({}));
+    ASSERT_TRUE(r.retry_at);
+    EXPECT_GE(*r.retry_at, before + std::chrono::seconds(60));
+    EXPECT_EQ(controller->descriptors(), old);
+    // Not due again yet.
+    EXPECT_FALSE(controller->retry_gpu_if_due({}));
+    auto lines = log.lines();
+    ASSERT_EQ(recovery_count(lines, "GPU recovery: the GPU still can't be started with vulkan ("), 1u);
+    EXPECT_EQ(recovery_count(lines, "): the software adapter stays, tried again in 60 s"), 1u);
+    EXPECT_EQ(recovery_count(lines, "GPU recovery: the GPU is back"), 0u);
+
+    // Without the API that was lost there is nothing to try: no retry is left.
+    r.retry_origin.reset();
+    r.retry_at = pennon_platform::now();
+    EXPECT_FALSE(controller->retry_gpu_if_due({}));
+    EXPECT_FALSE(r.retry_at);
+    EXPECT_EQ(recovery_count(log.lines(), "GPU recovery: the GPU still can't be started"), 1u);
+    // The window still draws on its device.
+    EXPECT_TRUE(controller->render(nullptr, nullptr, false));
+}
+
 TEST_F(RecoveryWindow, FourLossesWithinAMinuteEndTheRun) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -7,6 +7,7 @@
 #include "desktop/window/core_player.hpp"
 #include "desktop/window/schedule.hpp"
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/logs/log_lines.hpp"
 
 namespace pennon_window {
 namespace {
@@ -22,6 +23,9 @@ public:
         ++presents;
         return true;
     }
+    ScreenTimes times;
+    ScreenTimes screen_times() const override { return times; }
+    std::string graphics_api() const override { return "vulkan"; }
 };
 
 // A player with the frame loop's arithmetic: whole frames at its rate.
@@ -58,7 +62,8 @@ public:
     }
     void set_hints(std::optional<double>, std::optional<double>) override {}
     std::uint32_t frames_last_tick() const override { return last_; }
-    void add_screen_hold(double) override {}
+    void add_screen_hold(double ms) override { held_ms += ms; }
+    double held_ms = 0;
     void mouse_move(double x, double y) override { moves.emplace_back(x, y); }
     void memory_turn(MemoryTurn) override {}
     std::uint64_t pictures_drawn() const override { return drawn_count_; }
@@ -241,6 +246,66 @@ TEST(Schedule, NothingTicksBeforeTheMovieStarts) {
     s.about_to_wait();
     EXPECT_TRUE(started);
     EXPECT_EQ(s.pacing.movie_start.kind, StartKind::Started);
+}
+
+// What the screen held of a present, at a 30 fps movie on a 60 Hz display:
+// the players' frames run on for the hold, `held_a_frame` from a frame of the
+// movie (33.3 ms, above 1.5 refreshes), `queue_full` from half a refresh.
+TEST(Schedule, TheScreensHoldLetsFramesRunOnAndMarksAHeldFrameOrAFullQueue) {
+    struct Case {
+        double hold_ms;
+        bool held_a_frame, queue_full;
+    };
+    for (const Case& c : {Case{0, false, false}, Case{5, false, false}, Case{20, false, true}, Case{40, true, true}}) {
+        SCOPED_TRACE(c.hold_ms);
+        pennon_platform::ManualClock clock;
+        FakeSurface surface;
+        WindowSchedule s(surface, [] { return std::nullopt; });
+        FakePlayer main(30), companion(30);
+        s.players = {&main, &companion};
+        s.pacing.refresh_interval = seconds(1.0 / 60);
+        s.pacing.refresh_known = true;
+        s.pacing.movie_start.kind = StartKind::Started;
+        surface.times.hold = std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::milli>(c.hold_ms));
+        s.redraw();
+        EXPECT_EQ(s.held_a_frame, c.held_a_frame);
+        EXPECT_EQ(s.queue_full, c.queue_full);
+        EXPECT_NEAR(main.held_ms, c.hold_ms, 1e-3);
+        EXPECT_NEAR(companion.held_ms, c.hold_ms, 1e-3);
+    }
+}
+
+// Waits of 100 ms or more for the screen: a line at the first, then at most
+// one a minute with the longest and the count since the last line.
+TEST(Schedule, ScreenWaitsAreSaidAtMostOnceAMinute) {
+    pennon::testing::LogLines log("pennon_desktop::app");
+    pennon_platform::ManualClock clock;
+    FakeSurface surface;
+    WindowSchedule s(surface, [] { return std::nullopt; });
+    FakePlayer player(30);
+    s.players = {&player};
+    s.pacing.movie_start.kind = StartKind::Started;
+    auto redraw_waiting = [&](int ms) {
+        surface.times.wait = std::chrono::milliseconds(ms);
+        s.redraw();
+        clock.advance(10s);
+    };
+    redraw_waiting(150);
+    redraw_waiting(90);  // under 100 ms: not counted
+    redraw_waiting(300);
+    redraw_waiting(120);
+    EXPECT_EQ(log.starting("Screen wait:").size(), 1u);
+    clock.advance(30s);
+    redraw_waiting(100);
+    const auto lines = log.starting("Screen wait:");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              "Screen wait: waited 150 ms for the screen to take or give back the window's pictures, 1 waits of 100 ms "
+              "or more since the last line; vulkan, window focused: false (KX-137, at most once a minute)");
+    EXPECT_EQ(lines[1],
+              "Screen wait: waited 300 ms for the screen to take or give back the window's pictures, 3 waits of 100 ms "
+              "or more since the last line; vulkan, window focused: false (KX-137, at most once a minute)");
+    EXPECT_EQ(s.screen_wait_count, 0u);
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 # frame (1 per channel) before and after a resize, two companions as tabs
 # read by OCR (English and German) and switched by a click, GPU losses through
 # the device-lost hook (recovery, the notice, the picture again; four in a
-# minute end the run with status 70), a trial cut short by SIGKILL, switches
+# minute end the run with status 70), a trial cut short by SIGKILL and the next
+# one marked as worked after its first seconds of frames, switches
 # saved meanwhile taken at a right press, and the demo fetched over HTTP from a
 # loopback server.
 # Every wait is on the player's log, a file or a window; none on a sleep alone.
@@ -215,8 +216,17 @@ ls "$XDG_CACHE_HOME"/pennon/graphics/ | grep -q "^trial" || fail "no trial file 
 start "$movie"
 grep -q "Trying vulkan ended the program before (1 time), so it's tried last for 1 run" "$work/log" ||
     fail "the next start doesn't say the trial ended the program"
+# Five seconds of frames end the trial: it worked, and its file goes.
+graphics="$XDG_CACHE_HOME/pennon/graphics"
+for _ in $(seq 1 30000); do
+    [[ -f "$graphics/worked" ]] && break
+    kill -0 "$pid" 2>/dev/null || fail "the player ended before its trial worked"
+    sleep 0.002
+done
+grep -q "vulkan" "$graphics/worked" 2>/dev/null || fail "no worked mark for vulkan: $(ls "$graphics")"
+if ls "$graphics" | grep -q "^trial"; then fail "the trial file stayed after it worked"; fi
 stop
-echo "trials: the killed trial is counted"
+echo "trials: the killed trial is counted, the next one worked"
 fi
 # --- What was saved meanwhile is taken at a right press.
 if wants saved; then

@@ -1,13 +1,13 @@
 // The real player started as Play starts it (the page's movies found, the
-// command and environment built, the watcher following it). The player
-// plays local movies only so far, so the page's movie is the demo movie's
-// file; its command line and environment are read from /proc, and its
-// starting note ends when its window shows its first picture.
+// command and environment built, the watcher following it), its movie
+// served over loopback HTTP; its command line and environment are read from
+// /proc, and its starting note ends when its window shows its first picture.
 #include "desktop/launcher/entry/parts.hpp"
 #include "desktop/launcher/players/registers.hpp"
 #include "desktop/launcher/start/page_access.hpp"
 #include "desktop/launcher/start/play.hpp"
 #include "desktop/launcher/tests/event_record.hpp"
+#include "desktop/launcher/tests/loopback_http.hpp"
 #include "desktop/launcher/tests/scoped_env.hpp"
 
 #include "testlib/files/temp_folder.hpp"
@@ -42,14 +42,19 @@ TEST(PlayRealPlayer, CommandLineEnvironmentAndTheWindowEndingTheNote) {
         .set("http_proxy", std::nullopt)
         .set("SDL_AUDIODRIVER", std::string("dummy"))
         .set("VK_ICD_FILENAMES", std::string("/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"));
-    auto movies = movies_of_answer(*pennon_url::Url::parse("http://127.0.0.1/games/demo"), std::string("text/html"),
+    const std::string demo = testlib::read_file(PENNON_DEMO_MOVIE);
+    launcher_tests::LoopbackHttp server([&](const launcher_tests::SeenRequest& r) {
+        if (r.target.starts_with("/games/") && r.target.find(".swf") != std::string::npos)
+            return launcher_tests::LoopbackHttp::reply("200 OK", "Content-Type: application/x-shockwave-flash\r\n",
+                                                       demo);
+        return launcher_tests::LoopbackHttp::reply("404 Not Found", "", "");
+    });
+    const std::string page = server.url("/games/demo");
+    auto movies = movies_of_answer(*pennon_url::Url::parse(page), std::string("text/html"),
                                    "<title>Demo - Play</title><embed src='demo.swf?lvl=2' flashvars='who=me'>"
                                    "<embed src='side.swf' name='Side'>");
     ASSERT_TRUE(movies);
-    // The finder takes http and https movies only: the local file stands in
-    // for the first.
-    movies->movie.url = *pennon_url::Url::parse("file://" + std::string(PENNON_DEMO_MOVIE) + "?lvl=2");
-    Game game{"http://127.0.0.1/games/demo", std::string("Demo"), std::string("dm")};
+    Game game{page, std::string("Demo"), std::string("dm")};
     Player player{{"--no-gui"}, std::filesystem::path(PENNON_EXECUTABLE)};
     std::vector<std::string> cmdline, environ_lines;
     std::optional<std::filesystem::path> marker;
@@ -72,10 +77,10 @@ TEST(PlayRealPlayer, CommandLineEnvironmentAndTheWindowEndingTheNote) {
                 if (line.starts_with("PENNON_LAUNCHER_STARTING=")) marker = line.substr(25);
             players::close_all();
         });
-    std::string movie = "file://" + std::string(PENNON_DEMO_MOVIE);
-    EXPECT_EQ(cmdline, (std::vector<std::string>{PENNON_EXECUTABLE, movie + "?lvl=2", "--tcp-connections", "allow",
-                                                 "--title=Demo", "--companion=http://127.0.0.1/games/side.swf",
-                                                 "--companion-name=Side", "-Plvl=2", "-Pwho=me", "--no-gui"}));
+    EXPECT_EQ(cmdline,
+              (std::vector<std::string>{PENNON_EXECUTABLE, server.url("/games/demo.swf?lvl=2"), "--tcp-connections",
+                                        "allow", "--title=Demo", "--companion=" + server.url("/games/side.swf"),
+                                        "--companion-name=Side", "-Plvl=2", "-Pwho=me", "--no-gui"}));
     auto has = [&](const std::string& line) {
         return std::find(environ_lines.begin(), environ_lines.end(), line) != environ_lines.end();
     };
@@ -89,6 +94,16 @@ TEST(PlayRealPlayer, CommandLineEnvironmentAndTheWindowEndingTheNote) {
     // a game the launcher closed gets no message.
     EXPECT_EQ(log.find("hasn't shown"), std::string::npos) << log;
     EXPECT_EQ(events, (std::vector<std::string>{"StartingEnded 9", "PlayerEnded"}));
+    // The player fetched its movie and its companion from the game's server,
+    // with the launcher's cookie, before its first picture.
+    auto seen = server.seen();
+    for (const char* target : {"/games/demo.swf?lvl=2", "/games/side.swf"}) {
+        auto it = std::find_if(seen.begin(), seen.end(), [&](const launcher_tests::SeenRequest& r) {
+            return r.method == "GET" && r.target == target;
+        });
+        ASSERT_NE(it, seen.end()) << target;
+        EXPECT_EQ(it->cookie, "CF_Authorization=tok") << target;
+    }
 }
 
 }  // namespace
