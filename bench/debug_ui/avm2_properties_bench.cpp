@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
         theirs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         vertices_theirs = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
     }
-    // The part of ours that is no drawing: the rows collected and sorted.
+    // What the panel does once per traits table and then keeps: the rows
+    // collected, converted and sorted.
     std::vector<double> rows_only;
     player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         for (int i = 0; i < frames; ++i) {
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
         }
     });
     const double a = median(ours), b = median(theirs);
-    std::printf("of which rows collected and sorted: %.1f us median\n", median(rows_only));
+    std::printf("rows collected and sorted (once per traits table): %.1f us median\n", median(rows_only));
     std::printf("listed traits: %zu\n", traits);
     std::printf("properties panel frame: %.1f us median (%zu vertices)\n", a, vertices_ours);
     std::printf("bare Dear ImGui table frame: %.1f us median (%zu vertices)\n", b, vertices_theirs);

@@ -242,6 +242,15 @@ TEST_F(Avm2Information, ClassInfoNamesTheClassRepresented) {
     EXPECT_TRUE(has_line(lines, "Represents Class [ Counted ]")) << joined(lines);
 }
 
+TEST_F(Avm2Information, AStyleSheetsPanelShowsItsStyles) {
+    pennon_core::AVM2ObjectHandle handle;
+    open_object_window("sheet", &handle);
+    state_of(handle).open_panel = Panel::StyleSheet;
+    frame();
+    const auto lines = testing::logged_frame([&] { player().show_debug_ui(gui, 0.0); });
+    EXPECT_TRUE(has_line(lines, ".note")) << joined(lines);
+}
+
 // The Elements panel drawn alone in a window of the test's own.
 class Avm2Elements : public Avm2WindowTest {
 protected:
@@ -279,6 +288,16 @@ TEST_F(Avm2Elements, HolesAreListedAsEmpty) {
     EXPECT_TRUE(has_line(lines, "0 { a }")) << joined(lines);
     EXPECT_TRUE(has_line(lines, "1 (Empty)")) << joined(lines);
     EXPECT_TRUE(has_line(lines, "2 { c }")) << joined(lines);
+}
+
+TEST_F(Avm2Elements, AnEmptyArrayShowsTheHeaderOnly) {
+    std::vector<std::string> lines;
+    draw("emptyArray");
+    const auto layout = draw("emptyArray", &lines);
+    EXPECT_EQ(layout.listed, 0u);
+    EXPECT_EQ(layout.laid_out, 0u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Index Value") << joined(lines);
 }
 
 // The toolkit's log lays out every row (it turns clipping off), so the
