@@ -151,6 +151,9 @@ def run(name, lang, ocr, texts, absent):
         fail(f"the port {server.port} is not read as it is: {read}")
     p.click_word(words, allow)
     until(lambda: p.said("socket 1 connected"), "the allowed socket to connect")
+    # The movie hears of the connection as the handshake ends, which may be
+    # before the server's thread has taken it.
+    until(lambda: server.accepted >= 1, "the server to take the allowed connection")
     if server.accepted != 1:
         fail(f"the server saw {server.accepted} connections after Allow")
     # The second attempt asks again: nothing is remembered.
