@@ -10,6 +10,7 @@
 #include "core/bitmap/encode.hpp"
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/gui_textures.hpp"
+#include "core/debug_ui/png_file.hpp"
 #include "core/debug_ui/preview_size.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/library.hpp"
@@ -25,24 +26,6 @@ namespace {
 std::int32_t preview_twips(double v) {
     if (std::isnan(v)) return 0;
     return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
-class PngBytes final : public pennon_bitmap::EncodeOutput {
-public:
-    std::optional<pennon_bitmap::EncodeFailure> write(std::span<const std::uint8_t> bytes) override {
-        data.insert(data.end(), bytes.begin(), bytes.end());
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> data;
-};
-
-const char* encode_failure_text(pennon_bitmap::EncodeFailure f) {
-    switch (f) {
-        case pennon_bitmap::EncodeFailure::OutOfMemory: return "out of memory";
-        case pennon_bitmap::EncodeFailure::TooLarge: return "image too large";
-        case pennon_bitmap::EncodeFailure::Encoder: return "the encoder refused the image";
-    }
-    return "unknown error";
 }
 
 }  // namespace
@@ -91,15 +74,14 @@ std::string preview_texture_name(const pennon_display::DisplayObject& object) {
 
 void save_preview_as_png(const pennon_core::RenderedPreview& preview, const pennon_display::DisplayObject& object,
                          std::vector<pennon_core::Message>& messages) {
-    std::vector<std::uint8_t> straight(preview.pixels.data(), preview.pixels.data() + preview.pixels.size());
-    pennon_render::utils::unmultiply_alpha_rgba(straight);
-    PngBytes png;
-    if (const auto failed = pennon_bitmap::encode_png(straight, preview.width, preview.height, 4, false, png)) {
-        PENNON_ERROR("pennon_debug_ui", "Couldn't create png: {}", encode_failure_text(*failed));
+    auto png =
+        premultiplied_png(std::span(preview.pixels.data(), preview.pixels.size()), preview.width, preview.height);
+    if (!png) {
+        PENNON_ERROR("pennon_debug_ui", "Couldn't create png: {}", png.error());
         return;
     }
     messages.emplace_back(pennon_core::debug_message::SaveToFile{
-        {pennon_core::identity_text(object.gc().header()->payload()) + ".png", std::move(png.data)}});
+        {pennon_core::identity_text(object.gc().header()->payload()) + ".png", std::move(*png)}});
 }
 
 }  // namespace pennon_debug_ui
