@@ -42,6 +42,11 @@ pennon_render::ShapeHandle GpuCopy::shape() const {
     return s ? *s : nullptr;
 }
 
+const void* GpuCopy::shape_address() const noexcept {
+    const auto* s = std::get_if<pennon_render::ShapeHandle>(&handle_);
+    return s ? s->get() : nullptr;
+}
+
 std::string GpuCopy::debug() const {
     const void* p = std::visit([](const auto& h) -> const void* { return h.get(); }, handle_);
     return fmt::format("GpuCopy({})", p);

@@ -21,6 +21,8 @@ public:
     // Null for the other kind.
     pennon_render::BitmapHandle bitmap() const;
     pennon_render::ShapeHandle shape() const;
+    // The shape's address without taking a share (null for a texture).
+    const void* shape_address() const noexcept;
     // "GpuCopy(...)".
     std::string debug() const;
 

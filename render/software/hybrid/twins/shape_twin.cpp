@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <mutex>
+#include <typeinfo>
 
 #include "render/software/hybrid/twins/twin.hpp"
 #include "render/software/path/shape_data.hpp"
@@ -10,7 +11,18 @@ namespace pennon_render_software::hybrid {
 
 namespace {
 
-ShapeData* cpu_shape_of(const pennon_render::ShapeHandle& handle) { return dynamic_cast<ShapeData*>(handle.get()); }
+// ShapeData is final: its exact type is the test, cheaper than a dynamic_cast
+// on a path taken for every shape of every GPU frame.
+ShapeData* cpu_shape_of(const pennon_render::ShapeHandleImpl* shape) {
+    if (shape == nullptr || typeid(*shape) != typeid(ShapeData)) return nullptr;
+    return static_cast<ShapeData*>(const_cast<pennon_render::ShapeHandleImpl*>(shape));
+}
+ShapeData* cpu_shape_of(const pennon_render::ShapeHandle& handle) { return cpu_shape_of(handle.get()); }
+
+void warm_twin_line(const void* p) {
+    __builtin_prefetch(p);
+    __builtin_prefetch(static_cast<const char*>(p) + 64);
+}
 
 void note_bitmap_id(std::vector<ShapeBitmap>& out, const swf::types::FillStyle& style,
                     pennon_render::BitmapSource& source, pennon_render::RenderBackend* backend) {
@@ -81,6 +93,29 @@ std::optional<pennon_render::ShapeHandle> twin_shape(GpuSide& side, const pennon
     record->twin.reset();
     record->twin.emplace(side.side_id, GpuCopy(made, side.twins.queue));
     return made;
+}
+
+void warm_shape_twin(const pennon_render::ShapeHandleImpl* shape, WarmStep step) {
+    if (shape == nullptr) return;
+    if (step == WarmStep::Shape) {
+        warm_twin_line(shape);
+        return;
+    }
+    ShapeData* data = cpu_shape_of(shape);
+    if (data == nullptr) return;
+    // Unlocked: only the drawing thread, this one, sets the record or its twin.
+    const auto* record = static_cast<const ShapeTwin*>(data->twin.value.get());
+    if (record == nullptr) return;
+    if (step == WarmStep::Record) {
+        warm_twin_line(record);
+        return;
+    }
+    if (!record->twin) return;
+    if (const void* gpu = record->twin->second.shape_address()) {
+        // A shape made with make_shared has its counts just before it.
+        __builtin_prefetch(gpu);
+        __builtin_prefetch(static_cast<const char*>(gpu) - 16);
+    }
 }
 
 bool twin_shape_missing(const pennon_render::ShapeHandle& handle, std::uint64_t side_id) {

@@ -52,6 +52,11 @@ void keep_shape_source(const pennon_render::ShapeHandle& cpu_shape, const pennon
 // The shape's twin on this side, made when missing; none for a shape of
 // another renderer or one without a kept source.
 std::optional<pennon_render::ShapeHandle> twin_shape(GpuSide& side, const pennon_render::ShapeHandle& handle);
+// Asks the memory of a shape's twin ahead of `twin_shape`, a step at a time
+// (the shape, then its record, then the GPU's shape), so that a list's walk
+// doesn't wait on each. Drawing thread only.
+enum class WarmStep : std::uint8_t { Shape, Record, Gpu };
+void warm_shape_twin(const pennon_render::ShapeHandleImpl* shape, WarmStep step);
 // A CPU shape with a kept source but no twin of this side.
 bool twin_shape_missing(const pennon_render::ShapeHandle& handle, std::uint64_t side_id);
 

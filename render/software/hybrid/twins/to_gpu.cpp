@@ -1,5 +1,6 @@
 #include "render/software/hybrid/twins/to_gpu.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 #include "base/log.hpp"
@@ -21,13 +22,31 @@ std::unique_ptr<CommandList> nested_to_gpu(GpuSide& side, const std::unique_ptr<
     return std::make_unique<CommandList>(list ? to_gpu(side, *list) : CommandList{});
 }
 
+// How far ahead of the walk each step of a shape twin's memory is asked: the
+// list's shapes are mostly distinct and their records cold, so each lookup
+// would otherwise wait on three misses in turn.
+constexpr std::size_t kWarmShapeAhead = 12, kWarmRecordAhead = 8, kWarmGpuAhead = 4;
+
+const pennon_render::ShapeHandleImpl* warm_shape_at(const std::vector<pennon_render::Command>& list, std::size_t i) {
+    if (i >= list.size()) return nullptr;
+    const auto* s = std::get_if<cmd::RenderShape>(&list[i]);
+    return s ? s->shape.get() : nullptr;
+}
+
 }  // namespace
 
 CommandList to_gpu(GpuSide& side, const CommandList& commands) {
     CommandList out;
     auto& dst = out.commands();
-    dst.reserve(commands.commands().size());
-    for (const auto& c : commands.commands()) {
+    const auto& src = commands.commands();
+    dst.reserve(src.size());
+    for (std::size_t i = 0; i < std::min(src.size(), kWarmShapeAhead); ++i)
+        warm_shape_twin(warm_shape_at(src, i), WarmStep::Shape);
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        warm_shape_twin(warm_shape_at(src, i + kWarmShapeAhead), WarmStep::Shape);
+        warm_shape_twin(warm_shape_at(src, i + kWarmRecordAhead), WarmStep::Record);
+        warm_shape_twin(warm_shape_at(src, i + kWarmGpuAhead), WarmStep::Gpu);
+        const auto& c = src[i];
         if (const auto* b = std::get_if<cmd::RenderBitmap>(&c)) {
             if (as_soft_bitmap(b->bitmap) == nullptr) {
                 dst.push_back(pennon_render::clone_command(c));
