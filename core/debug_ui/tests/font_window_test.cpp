@@ -41,10 +41,10 @@ std::vector<std::uint8_t> file_bytes(const std::string& path) {
 // 24 px with pixel fitting, so drawing it places rasters in the atlas.
 const swfbuild::FontTagMade& embedded_font_tag() {
     static const swfbuild::FontTagMade made = [] {
-        swfbuild::FontTagSpec spec;
-        spec.name = "DejaVu Sans";
-        spec.chars = {U'A', U'V', U'T', U'o', U'a'};
-        return swfbuild::define_font_from_file(1, file_bytes(kDejaVuSans), 0, spec);
+        swfbuild::FontTagSpec wanted;
+        wanted.name = "DejaVu Sans";
+        wanted.chars = {U'A', U'V', U'T', U'o', U'a'};
+        return swfbuild::define_font_from_file(1, file_bytes(kDejaVuSans), 0, wanted);
     }();
     return made;
 }
