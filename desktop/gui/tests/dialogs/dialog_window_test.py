@@ -96,20 +96,24 @@ class Player:
 
     def words(self, lang):
         """The window's words in window coordinates, read from the screenshot as
-        it is and inverted, so that light and dark themes both read."""
+        it is and inverted, so that light and dark themes both read, and once
+        more larger."""
         shot = os.path.join(self.home, "shot.png")
         subprocess.run(["import", "-window", "root", "-crop", f"{self.width}x{self.height}+{self.x}+{self.y}",
                         "+repage", shot], check=True)
         out = []
-        for negate in ([], ["-negate"]):
+        # A third, larger reading: at twice the size the reader now and then
+        # takes a 0 for a 9 in the port.
+        for negate, scale in (([], 2), (["-negate"], 2), (["-negate"], 3)):
             big = os.path.join(self.home, "big.png")
-            subprocess.run(["convert", shot, "-colorspace", "Gray", *negate, "-resize", "200%", big], check=True)
+            subprocess.run(["convert", shot, "-colorspace", "Gray", *negate, "-resize", f"{scale * 100}%", big],
+                           check=True)
             tsv = subprocess.run(["tesseract", big, "-", "-l", lang, "--psm", "11", "tsv"], capture_output=True,
                                  text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
             for row in tsv.splitlines()[1:]:
                 cells = row.split("\t")
                 if len(cells) == 12 and cells[11].strip():
-                    x, y, cw, ch = (int(v) / 2 for v in cells[6:10])
+                    x, y, cw, ch = (int(v) / scale for v in cells[6:10])
                     out.append({"text": cells[11].strip(), "x": x + cw / 2, "y": y + ch / 2})
         return out
 

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/co_spawn.hpp>
 
@@ -82,12 +84,22 @@ inline std::vector<int> fill_backlog(const Listener& l, bool v6) {
     return held;
 }
 
+// The socket threads' contexts, kept for the test process: a socket handed
+// back to the test outlives its thread, and is closed against its context.
+inline void keep_socket_context(std::shared_ptr<asio::io_context> context) {
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<asio::io_context>> kept;
+    std::lock_guard guard(lock);
+    kept.push_back(std::move(context));
+}
+
 // Runs a coroutine on a socket thread and hands its result back.
 template <class T, class F>
 std::future<T> on_socket_thread(F make) {
     auto promise = std::make_shared<std::promise<T>>();
     auto future = promise->get_future();
     spawn_socket_thread("test-socket", [promise, make]() mutable -> Task<void> {
+        keep_socket_context(socket_context());
         if constexpr (std::is_void_v<T>) {
             co_await make();
             promise->set_value();
