@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/avm2/flash/avm2_side.hpp"
+#include "bench/debug_ui/bench_player.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/script_object.hpp"
@@ -23,11 +23,9 @@
 #include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/avm2_object_window.hpp"
 #include "core/debug_ui/avm2_property_rows.hpp"
-#include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/debug_ui/number_text.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/ops.hpp"
-#include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "wstr/format.hpp"
@@ -76,41 +74,18 @@ void bare_table(const std::vector<BareRow>& rows) {
     ImGui::EndTable();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-    pennon_loading::testing::HeadlessOptions options;
-    options.movie = TRAITS_MOVIE;
-    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-    auto opened = pennon_loading::testing::Headless::open(options);
+    auto opened = debug_bench::BenchPlayer::open(TRAITS_MOVIE);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
-    auto& headless = **opened;
-    headless.step();
-    auto& player = headless.player();
-    player.set_debug_windows(pennon_debug_ui::make_debug_windows());
-
-    ImGuiContext* gui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    const auto debug_frame = [&] {
-        ImGui::NewFrame();
-        player.show_debug_ui(gui, 0.0);
-        ImGui::Render();
-    };
+    auto& bench = *opened;
+    auto& player = bench.player();
+    const auto debug_frame = [&] { bench.debug_frame(); };
 
     // The object's window, and the bare program's copy of the rows it lists.
     std::string name;
@@ -178,12 +153,11 @@ int main(int argc, char** argv) {
             rows_only.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
     });
-    const double a = median(ours), b = median(theirs);
-    std::printf("rows collected and sorted (once per traits table): %.1f us median\n", median(rows_only));
+    const double a = debug_bench::median(ours), b = debug_bench::median(theirs);
+    std::printf("rows collected and sorted (once per traits table): %.1f us median\n", debug_bench::median(rows_only));
     std::printf("listed traits: %zu\n", traits);
     std::printf("properties panel frame: %.1f us median (%zu vertices)\n", a, vertices_ours);
     std::printf("bare Dear ImGui table frame: %.1f us median (%zu vertices)\n", b, vertices_theirs);
     std::printf("ratio: %.2f (goal: at most 1.5)\n", a / b);
-    ImGui::DestroyContext(gui);
     return 0;
 }

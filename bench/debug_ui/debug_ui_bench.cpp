@@ -15,16 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "core/avm2/flash/avm2_side.hpp"
+#include "bench/debug_ui/bench_player.hpp"
 #include "core/debug/debug_ui.hpp"
-#include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/debug_ui/show_windows.hpp"
 #include "core/debug_ui/summary_name.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
-#include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 
@@ -76,41 +74,18 @@ std::size_t open_rows(ImGuiWindow* w, const pennon_display::DisplayObject& o) {
     return n;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-    pennon_loading::testing::HeadlessOptions options;
-    options.movie = TREE_MOVIE;
-    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-    auto opened = pennon_loading::testing::Headless::open(options);
+    auto opened = debug_bench::BenchPlayer::open(TREE_MOVIE);
     if (!opened) {
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
-    auto& headless = **opened;
-    headless.step();
-    auto& player = headless.player();
-    player.set_debug_windows(pennon_debug_ui::make_debug_windows());
-
-    ImGuiContext* gui = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    unsigned char* pixels;
-    int w, h;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-    const auto debug_frame = [&] {
-        ImGui::NewFrame();
-        player.show_debug_ui(gui, 0.0);
-        ImGui::Render();
-    };
+    auto& bench = *opened;
+    auto& player = bench.player();
+    const auto debug_frame = [&] { bench.debug_frame(); };
 
     player.debug_ui().queue_message(pennon_core::debug_message::OpenStageWindow{});
     debug_frame();
@@ -157,11 +132,10 @@ int main(int argc, char** argv) {
         theirs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         vertices_theirs = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
     }
-    const double a = median(ours), b = median(theirs);
+    const double a = debug_bench::median(ours), b = debug_bench::median(theirs);
     std::printf("objects in the tree: %zu\n", objects);
     std::printf("debug window frame: %.1f us median (%zu vertices)\n", a, vertices_ours);
     std::printf("bare Dear ImGui tree frame: %.1f us median (%zu vertices)\n", b, vertices_theirs);
     std::printf("ratio: %.2f (goal: at most 1.5)\n", a / b);
-    ImGui::DestroyContext(gui);
     return 0;
 }

@@ -1,0 +1,69 @@
+#pragma once
+// What both debug-window benches stand on: a headless player of their movie,
+// stepped once, with the debug windows; a Dear ImGui context of 1920 x 1080
+// with its font atlas built; one GUI frame of the player's debug UI; and the
+// median of the timings.
+#include <imgui.h>
+
+#include <algorithm>
+#include <expected>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/debug_ui/debug_windows_impl.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+
+namespace debug_bench {
+
+class BenchPlayer {
+public:
+    static std::expected<BenchPlayer, std::string> open(const char* movie) {
+        pennon_loading::testing::HeadlessOptions options;
+        options.movie = movie;
+        options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+        auto opened = pennon_loading::testing::Headless::open(options);
+        if (!opened) return std::unexpected(opened.error());
+        BenchPlayer out;
+        out.headless_ = std::move(*opened);
+        out.headless_->step();
+        out.player().set_debug_windows(pennon_debug_ui::make_debug_windows());
+        out.gui_ = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DisplaySize = ImVec2(1920, 1080);
+        io.DeltaTime = 1.0f / 60.0f;
+        unsigned char* pixels;
+        int w, h;
+        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+        return out;
+    }
+    BenchPlayer(BenchPlayer&& other) noexcept
+        : headless_(std::move(other.headless_)), gui_(std::exchange(other.gui_, nullptr)) {}
+    BenchPlayer& operator=(BenchPlayer&&) = delete;
+    ~BenchPlayer() {
+        if (gui_) ImGui::DestroyContext(gui_);
+    }
+
+    pennon_core::Player& player() { return headless_->player(); }
+    // One GUI frame of the debug windows: built and tessellated, not drawn.
+    void debug_frame() {
+        ImGui::NewFrame();
+        player().show_debug_ui(gui_, 0.0);
+        ImGui::Render();
+    }
+
+private:
+    BenchPlayer() = default;
+    std::unique_ptr<pennon_loading::testing::Headless> headless_;
+    ImGuiContext* gui_ = nullptr;
+};
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace debug_bench
