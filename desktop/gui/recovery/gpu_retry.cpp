@@ -5,6 +5,7 @@
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/device/made.hpp"
 #include "desktop/gui/graphics/api_names.hpp"
+#include "desktop/gui/recovery/loss_rules.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/report_hooks.hpp"
 #include "render/gpu/device/descriptors.hpp"
@@ -27,12 +28,6 @@ bool retry_same_gpu(const std::optional<LostGpu>& lost, const pennon_webgpu::Ada
     if (lost->device != 0 && got.device != 0 && lost->device != got.device) return false;
     if (!lost->driver.empty() && !got.driver.empty() && lost->driver != got.driver) return false;
     return true;
-}
-
-pennon_desktop::reports::Adapter retry_report_adapter(const pennon_webgpu::AdapterInfo& info) {
-    return pennon_desktop::reports::Adapter{
-        info.name,   info.vendor,      info.device,
-        info.driver, info.driver_info, static_cast<pennon_desktop::reports::BackendKind>(info.backend)};
 }
 
 }  // namespace
@@ -64,7 +59,7 @@ bool GuiController::retry_gpu_if_due(const std::vector<pennon_player::ActivePlay
     r.retry_origin.reset();
     r.replaced_api = info.backend;
     if (retry_same_gpu(r.lost_gpu, info)) r.replaced_at = now;
-    pennon_desktop::reports::graphics_replaced(retry_report_adapter(info), false);
+    pennon_desktop::reports::graphics_replaced(loss_rules::report_adapter(info), false);
     use_device(players, std::move(*made), "the GPU is back");
     return true;
 }

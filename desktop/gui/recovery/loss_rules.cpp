@@ -6,6 +6,12 @@
 
 namespace pennon_gui::loss_rules {
 
+pennon_desktop::reports::Adapter report_adapter(const pennon_webgpu::AdapterInfo& info) {
+    return pennon_desktop::reports::Adapter{
+        info.name,   info.vendor,      info.device,
+        info.driver, info.driver_info, static_cast<pennon_desktop::reports::BackendKind>(info.backend)};
+}
+
 using pennon_webgpu::Api;
 using pennon_webgpu::api_bit;
 

@@ -2,6 +2,7 @@
 // The rules GPU-loss recovery keeps to, apart from the devices: which losses
 // count, the memory line, and when the run gives up on the GPU.
 #include "desktop/gui/ladder/replacements.hpp"
+#include "desktop/report_hooks.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/device/gpu_loss.hpp"
 
@@ -12,6 +13,9 @@
 namespace pennon_gui::loss_rules {
 
 bool is_hang(bool marked_lost, const pennon_render_gpu::gpu_loss::Loss& loss);
+
+// The adapter as the run record notes a replacement's.
+pennon_desktop::reports::Adapter report_adapter(const pennon_webgpu::AdapterInfo& info);
 
 // ": {} MB of the GPU's memory in use, of a budget of {} MB"; empty without a report.
 struct MemoryReport {

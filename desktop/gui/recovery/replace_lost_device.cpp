@@ -52,11 +52,6 @@ LostGpu recovery_lost_gpu(const AdapterInfo& info) {
                    info.driver, info.driver_info, info.pci_bus_id, info.backend};
 }
 
-reports::Adapter recovery_report_adapter(const AdapterInfo& info) {
-    return reports::Adapter{info.name,   info.vendor,      info.device,
-                            info.driver, info.driver_info, static_cast<reports::BackendKind>(info.backend)};
-}
-
 }  // namespace
 
 bool GuiController::device_lost() const { return descriptors_->lost->load(); }
@@ -171,7 +166,7 @@ bool GuiController::replace_lost_device(const std::vector<pennon_player::ActiveP
         else r.replaced_at.reset();
     }
     if (soft) say_if_no_gpu_retry();
-    reports::graphics_replaced(recovery_report_adapter(new_info), soft);
+    reports::graphics_replaced(loss_rules::report_adapter(new_info), soft);
     last_replace_try_.reset();
 
     use_device(players, std::move(*made), fmt::format("GPU replaced: {}", lost_text));
