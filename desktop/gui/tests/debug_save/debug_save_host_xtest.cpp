@@ -1,8 +1,10 @@
 // The debug windows' saves in their GUI test host, each through the GTK save
 // panel that debug_save_window_test.py answers over the accessibility bus:
 // the Preview tab's PNG, the movie window's SWF in its zlib and LZMA forms,
-// a BitmapData's PNG, a ByteArray's bytes and device fonts' files. What each
-// file must equal is written beside it here and checked by the driver.
+// a BitmapData's PNG, a ByteArray's bytes and device fonts' files, over the
+// haxe movies of the debug windows' tests and their AVM1 movie from our SWF
+// writer. What each file must equal is written beside it here and checked
+// by the driver.
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -16,6 +18,7 @@
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/movie_button.hpp"
 #include "core/debug_ui/show_windows.hpp"
+#include "core/debug_ui/tests/avm1_debug_movie.hpp"
 #include "core/display/child_container.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/library.hpp"
@@ -38,28 +41,74 @@ pennon_display::DisplayObject root_child(pennon_core::UpdateContext& ctx, const 
     return *found;
 }
 
+// The root movie's window and its "Save File...".
+void save_root_movie(DebugSaveHost& host, const std::string& folder) {
+    std::string name;
+    host.with_ctx([&](pennon_core::UpdateContext& ctx) {
+        const auto identity = pennon_debug_ui::movie_identity_text(ctx.root.root_movie.gc());
+        name = "SWF " + identity + "###" + identity;
+    });
+    host.ui().queue_message(m::OpenRootMovieWindow{});
+    host.place(name);
+    (void)host.save_through_panel(folder, name, "Save File...");
+}
+
+struct PreviewCase {
+    const char* object;
+    float scale;
+    const char* folder;
+};
+
+// The clip's window on its Preview tab: "Render", the snapshot kept beside
+// the case, then "Save as PNG...".
+void save_previews(DebugSaveHost& host, std::span<const PreviewCase> cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        host.ui().display_objects.clear();
+        const auto folder = host.folder_of(c.folder);
+        std::string name;
+        host.with_ctx([&](pennon_core::UpdateContext& ctx) {
+            const auto shown = root_child(ctx, c.object);
+            name = pennon_debug_ui::display_window_name(shown);
+            std::ofstream(folder / "identity") << pennon_core::identity_text(shown.gc().header()->payload());
+            host.ui().queue_message(m::OpenDisplayObjectWindow{pennon_debug_ui::make_display_handle(ctx, shown)});
+        });
+        host.frames(2);
+        ASSERT_EQ(host.ui().display_objects.size(), 1u);
+        auto& window = host.ui().display_objects.begin()->second;
+        window.panel = pennon_core::Panel::Preview;
+        window.preview_scale = c.scale;
+        host.place(name);
+        host.press(name, "Render");
+        ASSERT_TRUE(window.rendered_preview);
+        const auto& shot = *window.rendered_preview;
+        // The snapshot as the window keeps it: premultiplied RGBA rows.
+        DebugSaveHost::write_bytes(folder / "snapshot.rgba", {shot.pixels.data(), shot.pixels.size()});
+        std::ofstream(folder / "snapshot.size") << shot.width << " " << shot.height;
+        (void)host.save_through_panel(c.folder, name, "Save as PNG...");
+    }
+}
+
+// The hero clip at scale 2, and a green square at a scale that leaves its
+// last column and row partly covered: coloured, partly transparent pixels.
 TEST_F(DebugSaveHost, ThePreviewSavesItsSnapshotAsPng) {
     open(fixtures / "DebugMovie.swf");
     ASSERT_FALSE(HasFatalFailure());
-    std::string name;
-    with_ctx([&](pennon_core::UpdateContext& ctx) {
-        const auto masked = root_child(ctx, "masked");
-        name = pennon_debug_ui::display_window_name(masked);
-        ui().queue_message(m::OpenDisplayObjectWindow{pennon_debug_ui::make_display_handle(ctx, masked)});
-    });
-    frames(2);
-    ASSERT_EQ(ui().display_objects.size(), 1u);
-    auto& window = ui().display_objects.begin()->second;
-    window.panel = pennon_core::Panel::Preview;
-    place(name);
-    press(name, "Render");
-    ASSERT_TRUE(window.rendered_preview);
-    const auto& shot = *window.rendered_preview;
-    // The snapshot as the window keeps it: premultiplied RGBA rows.
-    const auto folder = folder_of("preview");
-    write_bytes(folder / "snapshot.rgba", {shot.pixels.data(), shot.pixels.size()});
-    std::ofstream(folder / "snapshot.size") << shot.width << " " << shot.height;
-    (void)save_through_panel("preview", name, "Save as PNG...");
+    const PreviewCase cases[] = {{"heroSprite", 2.0f, "preview-hero"}, {"SuperHero", 1.05f, "preview-edges"}};
+    save_previews(*this, cases);
+}
+
+// The AVM1 movie, written zlib-compressed by our SWF writer: a nested clip's
+// preview, and the movie saved by its window.
+TEST_F(DebugSaveHost, TheAvm1MovieSavesAPreviewAndItsSwf) {
+    const auto path = work / "Avm1.swf";
+    write_bytes(path, pennon_debug_ui::testing::avm1_debug_movie());
+    open(path);
+    ASSERT_FALSE(HasFatalFailure());
+    const PreviewCase cases[] = {{"outer", 1.5f, "preview-avm1"}};
+    save_previews(*this, cases);
+    ASSERT_FALSE(HasFatalFailure());
+    save_root_movie(*this, "swf-Avm1");
 }
 
 TEST_F(DebugSaveHost, TheMovieWindowSavesTheSwfInBothCompressedForms) {
@@ -67,14 +116,7 @@ TEST_F(DebugSaveHost, TheMovieWindowSavesTheSwfInBothCompressedForms) {
         SCOPED_TRACE(form);
         open(work / (std::string(form) + ".swf"));
         ASSERT_FALSE(HasFatalFailure());
-        std::string name;
-        with_ctx([&](pennon_core::UpdateContext& ctx) {
-            const auto identity = pennon_debug_ui::movie_identity_text(ctx.root.root_movie.gc());
-            name = "SWF " + identity + "###" + identity;
-        });
-        ui().queue_message(m::OpenRootMovieWindow{});
-        place(name);
-        (void)save_through_panel(std::string("swf-") + form, name, "Save File...");
+        save_root_movie(*this, std::string("swf-") + form);
     }
 }
 

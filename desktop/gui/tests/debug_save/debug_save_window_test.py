@@ -14,7 +14,6 @@ Usage: debug_save_window_test.py HOST FIXTURES HARNESS
 import filecmp
 import lzma
 import os
-import re
 import shutil
 import struct
 import subprocess
@@ -145,6 +144,24 @@ def rgba(path):
     return (int(size[0]), int(size[1])), pixels
 
 
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def straight(pixels):
+    """Premultiplied RGBA made straight as the windows' PNGs are: each colour
+    divided by alpha / 255 in single precision, truncated."""
+    out = bytearray(pixels)
+    for i in range(0, len(out), 4):
+        a = out[i + 3]
+        if a == 0:
+            continue
+        scale = f32(a / 255)
+        for c in range(3):
+            out[i + c] = min(255, int(f32(out[i + c] / scale)))
+    return bytes(out)
+
+
 def premultiplied(pixels):
     out = bytearray(pixels)
     for i in range(0, len(out), 4):
@@ -161,13 +178,17 @@ def stored(case, name):
 
 
 def check_png_holds(case, path, reference):
+    """The PNG holds the premultiplied pixels kept for it: in straight alpha,
+    and the same again once premultiplied."""
     size, pixels = rgba(path)
     want_size, want = stored(case, reference)
     check(size == want_size, f"{case}: a PNG of {size} for {want_size}")
-    got = premultiplied(pixels)
-    differing = sum(1 for i in range(min(len(got), len(want))) if got[i] != want[i])
-    check(len(got) == len(want) and differing == 0,
-          f"{case}: {differing} channels differ from the {reference} ({len(got)} and {len(want)} bytes)")
+    for name, got, expected in (("straight", pixels, straight(want)), ("premultiplied", premultiplied(pixels), want)):
+        differing = sum(1 for i in range(min(len(got), len(expected))) if got[i] != expected[i])
+        check(len(got) == len(expected) and differing == 0,
+              f"{case}: {differing} channels differ from the {reference} made {name} ({len(got)} and "
+              f"{len(expected)} bytes)")
+    return size, pixels
 
 
 def swf_parts(path):
@@ -212,9 +233,22 @@ def identity(case):
 
 def check_case(case, suggested, path):
     print(f"{case}: saved {suggested!r}")
-    if case == "preview":
-        check(re.fullmatch(r"0x[0-9a-f]+\.png", suggested), f"preview: suggested {suggested!r}")
-        check_png_holds(case, path, "snapshot")
+    if case.startswith("preview-"):
+        check(suggested == identity(case) + ".png", f"{case}: suggested {suggested!r}")
+        size, pixels = check_png_holds(case, path, "snapshot")
+        if case == "preview-hero":
+            # The movie's 40-pixel red square at twice its size, edge to edge.
+            check(size == (80, 80) and pixels == bytes([255, 0, 0, 255]) * 6400, f"{case}: not the red square")
+        elif case == "preview-avm1":
+            # The 20-pixel square of (0, 128, 255) at 1.5.
+            check(size == (30, 30) and pixels == bytes([0, 128, 255, 255]) * 900, f"{case}: not the blue square")
+        else:
+            # The 30-pixel green square at 1.05: its partly covered edges are
+            # kept in straight alpha, green at any coverage (less what the
+            # conversion's truncation takes).
+            edges = {pixels[i:i + 4] for i in range(0, len(pixels), 4) if 0 < pixels[i + 3] < 255}
+            check(size == (32, 32) and edges and all(p[0] == 0 and p[1] >= 254 and p[2] == 0 for p in edges),
+                  f"{case}: a PNG of {size} with the edges {sorted(edges)[:8]}")
     elif case.startswith("swf-"):
         check_swf(case, suggested, path, os.path.join(WORK, case[4:] + ".swf"))
     elif case == "bitmap-opaque":
@@ -267,7 +301,7 @@ def main():
              if l.startswith("pennon-save: panel ")]) > len(done), "the host's next save", seconds=240)
     if host.returncode != 0:
         fail(f"the host ended with {host.returncode}")
-    wanted = ["preview", "swf-Zlib", "swf-Lzma", "bitmap-opaque", "bitmap-translucent", "bytes", "font-0", "font-1",
+    wanted = ["preview-hero", "preview-edges", "preview-avm1", "swf-Avm1", "swf-Zlib", "swf-Lzma", "bitmap-opaque", "bitmap-translucent", "bytes", "font-0", "font-1",
               "font-2"]
     if [c for c, _, _ in done] != wanted:
         fail(f"saved {[c for c, _, _ in done]}, wanted {wanted}")

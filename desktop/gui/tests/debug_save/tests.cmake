@@ -3,6 +3,8 @@
 # over the accessibility bus and checks the files with outside tools.
 if(TARGET pennon_debug_ui_fixtures AND TARGET pennon_harness)
   add_dependencies(pennon_gui_window_tests pennon_debug_ui_fixtures pennon_harness)
+  # The AVM1 movie of the debug windows' tests is assembled.
+  target_link_libraries(pennon_gui_window_tests PRIVATE pennon_avm1asm)
   add_test(NAME pennon_gui_debug_save_window
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3
                    ${CMAKE_CURRENT_LIST_DIR}/debug_save_window_test.py $<TARGET_FILE:pennon_gui_window_tests>
