@@ -188,6 +188,16 @@ def check_png_holds(case, path, reference):
         check(len(got) == len(expected) and differing == 0,
               f"{case}: {differing} channels differ from the {reference} made {name} ({len(got)} and "
               f"{len(expected)} bytes)")
+    # And by ImageMagick's compare, against a picture of the straight pixels.
+    raw = os.path.join(WORK, case, reference + "-straight.rgba")
+    with open(raw, "wb") as f:
+        f.write(straight(want))
+    picture = os.path.join(WORK, case, reference + "-straight.png")
+    subprocess.run(["convert", "-size", f"{want_size[0]}x{want_size[1]}", "-depth", "8", "rgba:" + raw, picture],
+                   check=True)
+    compared = subprocess.run(["compare", "-metric", "AE", path, picture, "null:"], capture_output=True, text=True)
+    check(compared.returncode == 0 and compared.stderr.strip() == "0",
+          f"{case}: compare says {compared.stderr.strip()!r} against the {reference}")
     return size, pixels
 
 
