@@ -243,6 +243,9 @@ def identity(case):
 
 def check_case(case, suggested, path):
     print(f"{case}: saved {suggested!r}")
+    # Written whole through a temporary file, renamed: nothing else is left.
+    left = os.listdir(os.path.dirname(path))
+    check(left == [suggested], f"{case}: the folder holds {left}")
     if case.startswith("preview-"):
         check(suggested == identity(case) + ".png", f"{case}: suggested {suggested!r}")
         size, pixels = check_png_holds(case, path, "snapshot")
