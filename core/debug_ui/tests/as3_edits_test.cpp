@@ -1,10 +1,14 @@
 // Edits through the debug windows on the haxe movie (EditsMovie.hx: the
-// debug test movie with an input and an HTML field) against the copy
-// EditsScripted.hx, whose script makes the same change: after each edit the
+// debug test movie with an input and an HTML field, on a timeline of six
+// frames in two scenes) against the copy EditsScripted.hx, whose script
+// makes the same change: display, focus and text edits, and the movie clip
+// tab's play, stop, step and goto from the frame table. After each edit the
 // next frame of the edited player is the copy's.
 #include <gtest/gtest.h>
 
 #include "edit_comparison_fixture.hpp"
+#include "haxe_timeline_movie.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace pennon_debug_ui {
 namespace {
@@ -13,48 +17,30 @@ using pennon_core::Panel;
 
 class As3Edits : public testing::EditComparisonTest, public ::testing::WithParamInterface<testing::EditCase<As3Edits>> {
 public:
-    using EditComparisonTest::choose;
-    using EditComparisonTest::drag_item;
-    using EditComparisonTest::item_id;
-
-    std::filesystem::path movie_path() override { return std::filesystem::path(DEBUG_UI_FIXTURES) / "EditsMovie.swf"; }
-    static pennon_loading::testing::HeadlessOptions options_for(const char* movie) {
+    // Haxe's movies on a timeline of six frames.
+    std::filesystem::path on_timeline(const char* movie) {
+        const auto out = folder.path / movie;
+        EXPECT_TRUE(testing::write_haxe_on_timeline(std::filesystem::path(DEBUG_UI_FIXTURES) / movie, out)) << movie;
+        return out;
+    }
+    std::filesystem::path movie_path() override { return on_timeline("EditsMovie.swf"); }
+    static pennon_loading::testing::HeadlessOptions options_for(const std::filesystem::path& movie) {
         pennon_loading::testing::HeadlessOptions options;
-        options.movie = std::filesystem::path(DEBUG_UI_FIXTURES) / movie;
+        options.movie = movie;
         options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
         return options;
     }
     void SetUp() override {
         EditComparisonTest::SetUp();
         if (HasFatalFailure()) return;
-        auto scripted = options_for("EditsScripted.swf");
+        auto scripted = options_for(on_timeline("EditsScripted.swf"));
         scripted.parameters = {{"edit", GetParam().name}};
         open_copy(scripted);
         if (HasFatalFailure()) return;
-        open_plain(options_for("EditsMovie.swf"));
+        open_plain(options_for(folder.path / "EditsMovie.swf"));
     }
 
-    // The window of the root's child of that name, on the panel; tall
-    // enough for the text field tab's sections.
-    std::string open(const char* child, Panel panel) {
-        DisplayObject object;
-        with_ctx([&](UpdateContext& ctx) { object = named(ctx, child); });
-        const auto name = open_window_on(object, panel);
-        ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
-        frame();
-        return name;
-    }
-    void click(const std::string& name, std::initializer_list<const char*> path) {
-        ASSERT_TRUE(click_item(name, item_id(name, path))) << *std::rbegin(path);
-    }
-    // The "HTML Text" section opened, its editor typed over, then "Set".
-    void set_html(const char* child, const std::string& text) {
-        const auto name = open(child, Panel::KindSpecific);
-        click(name, {"HTML Text"});
-        ASSERT_TRUE(type_over(name, item_id(name, {"##html"}), text));
-        EXPECT_EQ(ui().display_objects.begin()->second.html_text_buffer, text);
-        click(name, {"Set"});
-    }
+    testlib::TempFolder folder{"debug-ui-as3-edits"};
 };
 
 TEST_P(As3Edits, TheNextFrameIsTheScriptedCopys) {
@@ -115,6 +101,25 @@ const Case kAs3EditCases[] = {
          const auto name = t.open("entry", Panel::KindSpecific);
          ASSERT_TRUE(t.drag_item(name, t.item_id(name, {"##edit_text", "##hscroll"}), 10.0f));
      }},
+    {"stop",
+     [](As3Edits& t) {
+         const auto name = t.open(nullptr, Panel::KindSpecific);
+         t.click(name, {"##movieclip", "Stop"});
+     }},
+    {"step",
+     [](As3Edits& t) {
+         // Two frames on: the next frame shows one the movie would not have reached.
+         const auto name = t.open(nullptr, Panel::KindSpecific);
+         t.click(name, {"##movieclip", "Next"});
+         t.click(name, {"##movieclip", "Next"});
+     }},
+    {"play",
+     [](As3Edits& t) {
+         const auto name = t.open("wheel", Panel::KindSpecific);
+         t.click(name, {"##movieclip", "Play"});
+     }},
+    {"goto_label", [](As3Edits& t) { t.goto_from_frame_table("Label", 1 /* middle */, 4, "Stop"); }},
+    {"goto_scene", [](As3Edits& t) { t.goto_from_frame_table("Scene", 1 /* Ending */, 4, "Play"); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Haxe, As3Edits, ::testing::ValuesIn(kAs3EditCases), testing::edit_case_name<As3Edits>);

@@ -30,11 +30,6 @@ void PrintTo(const Avm1EditCase& c, std::ostream* out) { *out << c.edit.name; }
 
 class Avm1Edits : public testing::EditComparisonTest, public ::testing::WithParamInterface<Avm1EditCase> {
 public:
-    using EditComparisonTest::choose;
-    using EditComparisonTest::drag_item;
-    using EditComparisonTest::frame;
-    using EditComparisonTest::item_id;
-
     std::filesystem::path write(const char* file, const std::vector<std::uint8_t>& bytes) {
         const auto path = folder.path / file;
         std::ofstream(path, std::ios::binary)
@@ -58,65 +53,6 @@ public:
         open_copy(options_for(write("scripted.swf", testing::avm1_edits_movie(c.root_script, c.wheel_script))));
         if (HasFatalFailure()) return;
         open_plain(options_for(folder.path / "edits.swf"));
-    }
-
-    // The window of the named clip or field (the root itself for nullptr), on the panel.
-    std::string open(const char* child, Panel panel) {
-        DisplayObject object;
-        with_ctx([&](UpdateContext& ctx) { object = child ? named(ctx, child) : root_clip(ctx); });
-        const auto name = open_window_on(object, panel);
-        ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
-        frame();
-        return name;
-    }
-    void click(const std::string& name, std::initializer_list<const char*> path) {
-        ASSERT_TRUE(click_item(name, item_id(name, path))) << *std::rbegin(path);
-    }
-    void set_html(const char* child, const std::string& text) {
-        const auto name = open(child, Panel::KindSpecific);
-        click(name, {"HTML Text"});
-        ASSERT_TRUE(type_over(name, item_id(name, {"##html"}), text));
-        EXPECT_EQ(ui().display_objects.begin()->second.html_text_buffer, text);
-        click(name, {"Set"});
-    }
-    // The root's frame table: the menu's entry (by its place in the list)
-    // scrolls to its frame, then that row's "Stop" or "Play" button sends
-    // the clip there.
-    void goto_from_frame_table(const char* menu, int entry, int frame_number, const char* button) {
-        const auto name = open(nullptr, Panel::KindSpecific);
-        click(name, {"Frame List"});
-        click(name, {"##frames", menu});
-        frame();
-        const auto popup = open_popup_name();
-        ASSERT_FALSE(popup.empty()) << menu;
-        ASSERT_TRUE(click_nth_item(popup, entry)) << menu << " " << entry;
-        const ImGuiID table = item_id(name, {"##frames"});
-        const ImGuiID row = ImHashData(&frame_number, sizeof frame_number, table);
-        ASSERT_TRUE(click_item(name, ImHashStr(button, 0, row))) << button << " " << frame_number;
-    }
-    // Rests the pointer on the window's rows from the top and clicks the
-    // n-th item (from 0) that it hovers.
-    bool click_nth_item(const std::string& window_name, int n) {
-        ImGuiWindow* w = ImGui::FindWindowByName(window_name.c_str());
-        if (!w) return false;
-        const ImRect rect = w->Rect();
-        ImGuiID last = 0;
-        int seen = -1;
-        for (float y = rect.Min.y + 1; y < rect.Max.y; y += 2) {
-            const ImVec2 at(rect.Min.x + 10, y);
-            frame([&](ImGuiIO& io) {
-                io.MousePos = at;
-                io.MouseDown[0] = false;
-            });
-            const ImGuiID id = GImGui->HoveredId;
-            if (id == 0 || id == last) continue;
-            last = id;
-            if (++seen < n) continue;
-            frame([&](ImGuiIO& io) { io.MouseDown[0] = true; });
-            frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
-            return true;
-        }
-        return false;
     }
 
     testlib::TempFolder folder{"debug-ui-edits"};
