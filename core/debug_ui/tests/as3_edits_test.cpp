@@ -15,7 +15,8 @@ namespace {
 
 using pennon_core::Panel;
 
-class As3Edits : public testing::EditComparisonTest, public ::testing::WithParamInterface<testing::EditCase<As3Edits>> {
+class DebugAs3Edits : public testing::EditComparisonTest,
+                      public ::testing::WithParamInterface<testing::EditCase<DebugAs3Edits>> {
 public:
     // Haxe's movies on a timeline of six frames.
     std::filesystem::path on_timeline(const char* movie) {
@@ -43,39 +44,39 @@ public:
     testlib::TempFolder folder{"debug-ui-as3-edits"};
 };
 
-TEST_P(As3Edits, TheNextFrameIsTheScriptedCopys) {
+TEST_P(DebugAs3Edits, TheNextFrameIsTheScriptedCopys) {
     const auto& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(c.edit(*this));
     expect_next_frame_as_scripted(c.then, c.changes_picture, c.name);
 }
 
-using Case = testing::EditCase<As3Edits>;
+using Case = testing::EditCase<DebugAs3Edits>;
 
 const Case kAs3EditCases[] = {
     {"visible",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("heroSprite", Panel::Display);
          t.click(name, {"##display", "Visible"});
      }},
     {"blend",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("heroSprite", Panel::Display);
          ASSERT_TRUE(t.choose(name, t.item_id(name, {"##display", "##blend"}), "Difference"));
      }},
     {"cache",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("group", Panel::Display);
          t.click(name, {"##display", "Enabled##cache"});
      },
      // A cached group draws as it did.
      false},
     {"focus",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("entry", Panel::Interactive);
          t.click(name, {"##interactive", "Focus"});
      }},
     {"tab_index",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("entry", Panel::Interactive);
          t.click(name, {"##interactive", "##has_tab_index"});
          // From 0, four points at a quarter each.
@@ -83,46 +84,47 @@ const Case kAs3EditCases[] = {
      },
      // Tab then goes to the field alone rather than to the button first in the automatic order.
      true, testing::press_tab},
-    {"text", [](As3Edits& t) { t.set_html("label", "changed"); }},
-    {"html", [](As3Edits& t) { t.set_html("notes", "<p><i>new</i> notes</p>"); }},
+    {"text", [](DebugAs3Edits& t) { t.set_html("label", "changed"); }},
+    {"html", [](DebugAs3Edits& t) { t.set_html("notes", "<p><i>new</i> notes</p>"); }},
     {"autosize",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("notes", Panel::KindSpecific);
          ASSERT_TRUE(t.choose(name, t.item_id(name, {"##edit_text", "##autosize"}), "Left"));
      }},
     {"scroll",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("notes", Panel::KindSpecific);
          // From line 1, eight points at a quarter line each.
          ASSERT_TRUE(t.drag_item(name, t.item_id(name, {"##edit_text", "##vscroll"}), 8.0f));
      }},
     {"hscroll",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("entry", Panel::KindSpecific);
          ASSERT_TRUE(t.drag_item(name, t.item_id(name, {"##edit_text", "##hscroll"}), 10.0f));
      }},
     {"stop",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open(nullptr, Panel::KindSpecific);
          t.click(name, {"##movieclip", "Stop"});
      }},
     {"step",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          // Two frames on: the next frame shows one the movie would not have reached.
          const auto name = t.open(nullptr, Panel::KindSpecific);
          t.click(name, {"##movieclip", "Next"});
          t.click(name, {"##movieclip", "Next"});
      }},
     {"play",
-     [](As3Edits& t) {
+     [](DebugAs3Edits& t) {
          const auto name = t.open("wheel", Panel::KindSpecific);
          t.click(name, {"##movieclip", "Play"});
      }},
-    {"goto_label", [](As3Edits& t) { t.goto_from_frame_table("Label", 1 /* middle */, 4, "Stop"); }},
-    {"goto_scene", [](As3Edits& t) { t.goto_from_frame_table("Scene", 1 /* Ending */, 4, "Play"); }},
+    {"goto_label", [](DebugAs3Edits& t) { t.goto_from_frame_table("Label", 1 /* middle */, 4, "Stop"); }},
+    {"goto_scene", [](DebugAs3Edits& t) { t.goto_from_frame_table("Scene", 1 /* Ending */, 4, "Play"); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Haxe, As3Edits, ::testing::ValuesIn(kAs3EditCases), testing::edit_case_name<As3Edits>);
+INSTANTIATE_TEST_SUITE_P(Haxe, DebugAs3Edits, ::testing::ValuesIn(kAs3EditCases),
+                         testing::edit_case_name<DebugAs3Edits>);
 
 }  // namespace
 }  // namespace pennon_debug_ui

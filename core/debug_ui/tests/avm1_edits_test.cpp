@@ -17,10 +17,10 @@ namespace {
 
 using pennon_core::Panel;
 
-class Avm1Edits;
+class DebugAvm1Edits;
 
 struct Avm1EditCase {
-    testing::EditCase<Avm1Edits> edit;
+    testing::EditCase<DebugAvm1Edits> edit;
     // The copy's actions: the root's first frame, and the wheel's after its stop.
     const char* root_script;
     const char* wheel_script = "";
@@ -28,7 +28,7 @@ struct Avm1EditCase {
 
 void PrintTo(const Avm1EditCase& c, std::ostream* out) { *out << c.edit.name; }
 
-class Avm1Edits : public testing::EditComparisonTest, public ::testing::WithParamInterface<Avm1EditCase> {
+class DebugAvm1Edits : public testing::EditComparisonTest, public ::testing::WithParamInterface<Avm1EditCase> {
 public:
     std::filesystem::path write(const char* file, const std::vector<std::uint8_t>& bytes) {
         const auto path = folder.path / file;
@@ -58,7 +58,7 @@ public:
     testlib::TempFolder folder{"debug-ui-edits"};
 };
 
-TEST_P(Avm1Edits, TheNextFrameIsTheScriptedCopys) {
+TEST_P(DebugAvm1Edits, TheNextFrameIsTheScriptedCopys) {
     const auto& c = GetParam().edit;
     ASSERT_NO_FATAL_FAILURE(c.edit(*this));
     expect_next_frame_as_scripted(c.then, c.changes_picture, c.name);
@@ -66,11 +66,11 @@ TEST_P(Avm1Edits, TheNextFrameIsTheScriptedCopys) {
 
 std::string avm1_case_name(const ::testing::TestParamInfo<Avm1EditCase>& info) { return info.param.edit.name; }
 
-using Case = testing::EditCase<Avm1Edits>;
+using Case = testing::EditCase<DebugAvm1Edits>;
 
 const Avm1EditCase kAvm1EditCases[] = {
     {{"visible",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("outer", Panel::Display);
           t.click(name, {"##display", "Visible"});
       }},
@@ -79,7 +79,7 @@ GetVariable
 Push "_visible", false
 SetMember)"},
     {{"blend",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("outer", Panel::Display);
           ASSERT_TRUE(t.choose(name, t.item_id(name, {"##display", "##blend"}), "Difference"));
       }},
@@ -88,7 +88,7 @@ GetVariable
 Push "blendMode", "difference"
 SetMember)"},
     {{"cache",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("outer", Panel::Display);
           t.click(name, {"##display", "Enabled##cache"});
       },
@@ -98,7 +98,7 @@ GetVariable
 Push "cacheAsBitmap", true
 SetMember)"},
     {{"focus",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("entry", Panel::Interactive);
           t.click(name, {"##interactive", "Focus"});
       }},
@@ -110,7 +110,7 @@ Push "setFocus"
 CallMethod
 Pop)"},
     {{"tab_index",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("entry", Panel::Interactive);
           t.click(name, {"##interactive", "##has_tab_index"});
           ASSERT_TRUE(t.drag_item(name, t.item_id(name, {"##interactive", "##tab_index"}), 4.0f));
@@ -120,18 +120,18 @@ Pop)"},
 GetVariable
 Push "tabIndex", 1
 SetMember)"},
-    {{"text", [](Avm1Edits& t) { t.set_html("field", "changed"); }},
+    {{"text", [](DebugAvm1Edits& t) { t.set_html("field", "changed"); }},
      R"(Push "field"
 GetVariable
 Push "text", "changed"
 SetMember)"},
-    {{"html", [](Avm1Edits& t) { t.set_html("notes", "<p><i>new</i> notes</p>"); }},
+    {{"html", [](DebugAvm1Edits& t) { t.set_html("notes", "<p><i>new</i> notes</p>"); }},
      R"(Push "notes"
 GetVariable
 Push "htmlText", "<p><i>new</i> notes</p>"
 SetMember)"},
     {{"autosize",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("field", Panel::KindSpecific);
           ASSERT_TRUE(t.choose(name, t.item_id(name, {"##edit_text", "##autosize"}), "Left"));
       }},
@@ -140,7 +140,7 @@ GetVariable
 Push "autoSize", "left"
 SetMember)"},
     {{"scroll",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("notes", Panel::KindSpecific);
           ASSERT_TRUE(t.drag_item(name, t.item_id(name, {"##edit_text", "##vscroll"}), 8.0f));
       }},
@@ -149,7 +149,7 @@ GetVariable
 Push "scroll", 3
 SetMember)"},
     {{"hscroll",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("entry", Panel::KindSpecific);
           ASSERT_TRUE(t.drag_item(name, t.item_id(name, {"##edit_text", "##hscroll"}), 10.0f));
       }},
@@ -158,13 +158,13 @@ GetVariable
 Push "hscroll", 10
 SetMember)"},
     {{"stop",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open(nullptr, Panel::KindSpecific);
           t.click(name, {"##movieclip", "Stop"});
       }},
      "Stop"},
     {{"step",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open(nullptr, Panel::KindSpecific);
           // Two frames on: the next frame shows one the movie would not have reached.
           t.click(name, {"##movieclip", "Next"});
@@ -172,19 +172,19 @@ SetMember)"},
       }},
      "NextFrame\nNextFrame"},
     {{"play",
-      [](Avm1Edits& t) {
+      [](DebugAvm1Edits& t) {
           const auto name = t.open("wheel", Panel::KindSpecific);
           t.click(name, {"##movieclip", "Play"});
       }},
      "",
      "Play"},
-    {{"goto_label", [](Avm1Edits& t) { t.goto_from_frame_table("Label", 1 /* middle */, 4, "Stop"); }},
+    {{"goto_label", [](DebugAvm1Edits& t) { t.goto_from_frame_table("Label", 1 /* middle */, 4, "Stop"); }},
      R"(GotoLabel "middle")"},
-    {{"goto_scene", [](Avm1Edits& t) { t.goto_from_frame_table("Scene", 1 /* Ending */, 4, "Play"); }},
+    {{"goto_scene", [](DebugAvm1Edits& t) { t.goto_from_frame_table("Scene", 1 /* Ending */, 4, "Play"); }},
      "GotoFrame 3\nPlay"},
 };
 
-INSTANTIATE_TEST_SUITE_P(SwfWriter, Avm1Edits, ::testing::ValuesIn(kAvm1EditCases), avm1_case_name);
+INSTANTIATE_TEST_SUITE_P(SwfWriter, DebugAvm1Edits, ::testing::ValuesIn(kAvm1EditCases), avm1_case_name);
 
 }  // namespace
 }  // namespace pennon_debug_ui
