@@ -16,6 +16,7 @@
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/panels.hpp"
 #include "core/debug_ui/text_format_hover.hpp"
+#include "core/display/interactive.hpp"
 #include "core/display/ops.hpp"
 #include "core/library/layout_fonts.hpp"
 #include "core/library/library.hpp"
@@ -66,6 +67,15 @@ bool flag_row(EditTextData& field, const char* id, std::uint16_t bit, bool inver
     field.set_flags(set ? static_cast<std::uint16_t>(field.flags() | bit)
                         : static_cast<std::uint16_t>(field.flags() & ~bit));
     return true;
+}
+
+// After a password change on a field that told the host it takes input: the
+// same announcement focus makes, with the new purpose and caret area (or the
+// withdrawal, for a read-only field).
+void announce_input_method_again(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& object,
+                                 const EditTextData& field) {
+    if (!field.ime_cursor_area) return;
+    if (auto announce = pennon_display::interactive_handlers().edit_text_focus_gained) announce(ctx, object);
 }
 
 void restrict_row(EditTextData& field) {
@@ -177,7 +187,10 @@ void show_edit_text(pennon_core::DisplayObjectWindow& window, const pennon_displ
         field_row("Multiline");
         if (flag_row(*field, "Enabled##multiline", EditTextFlag::MULTILINE, false)) relayout(ctx, object, *field);
         field_row("Password");
-        if (flag_row(*field, "Enabled##password", EditTextFlag::PASSWORD, false)) relayout(ctx, object, *field);
+        if (flag_row(*field, "Enabled##password", EditTextFlag::PASSWORD, false)) {
+            relayout(ctx, object, *field);
+            announce_input_method_again(ctx, object, *field);
+        }
         field_row("Always Show Selection");
         flag_row(*field, "Enabled##always_show_selection", EditTextFlag::ALWAYS_SHOW_SELECTION, false);
         field_row("Condense White");

@@ -80,7 +80,7 @@ Result<Value> btn_get_blend_mode(Activation& a, Object self, std::span<const Val
     const auto b = button_of(self);
     if (!b) return Value();
     const uint8_t m = b->base().blend_mode;
-    return Value::string(AvmString::new_ascii_static(a.gc(), kButtonBlendNames[m < 15 ? m : 0]));
+    return Value::string(AvmString::new_ascii_static(a.gc(), kButtonBlendNames[m < 14 ? m + 1 : 0]));
 }
 
 Result<Value> btn_set_blend_mode(Activation&, Object self, std::span<const Value> args) {
@@ -92,7 +92,9 @@ Result<Value> btn_set_blend_mode(Activation&, Object self, std::span<const Value
         PENNON_ERROR(kButtonTarget, "Unknown blend mode {}", v.debug());
         return Value();
     }
-    const auto m = static_cast<uint8_t>(*mode);
+    // The object keeps the renderer's numbering: the SWF number less one (Layer is 1).
+    const auto swf_number = static_cast<uint8_t>(*mode);
+    const auto m = static_cast<uint8_t>(swf_number <= 1 ? 0 : swf_number - 1);
     if (b->base().blend_mode != m) {
         b->base_mut().blend_mode = m;
         dops::invalidate_cached_bitmap(*b);

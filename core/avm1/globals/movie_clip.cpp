@@ -287,7 +287,7 @@ Result<Value> get_blend_mode(Activation& a, Object self, std::span<const Value>)
     const auto c = clip_of(self);
     if (!c) return Value();
     const uint8_t m = c->base().blend_mode;
-    return Value::string(AvmString::new_ascii_static(a.gc(), kBlendNames[m < 15 ? m : 0]));
+    return Value::string(AvmString::new_ascii_static(a.gc(), kBlendNames[m < 14 ? m + 1 : 0]));
 }
 Result<Value> set_blend_mode(Activation&, Object self, std::span<const Value> args) {
     const auto c = clip_of(self);
@@ -298,7 +298,9 @@ Result<Value> set_blend_mode(Activation&, Object self, std::span<const Value> ar
         PENNON_ERROR(kTarget, "Unknown blend mode {}", v.debug());
         return Value();
     }
-    const auto m = static_cast<uint8_t>(*mode);
+    // The object keeps the renderer's numbering: the SWF number less one (Layer is 1).
+    const auto swf_number = static_cast<uint8_t>(*mode);
+    const auto m = static_cast<uint8_t>(swf_number <= 1 ? 0 : swf_number - 1);
     if (c->base().blend_mode != m) {
         c->base_mut().blend_mode = m;
         dops::invalidate_cached_bitmap(*c);
