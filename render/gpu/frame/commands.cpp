@@ -435,7 +435,7 @@ void GpuCommandHandler::pop_mask() {
 void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform,
                                       bool smoothing, pennon_render::PixelSnapping snapping,
                                       pennon_render::PixelRegion region) {
-    auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+    auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
     const auto& m = transform.matrix;
@@ -506,7 +506,7 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
 }
 
 void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) {
-    auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+    auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A Stage3D picture drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
     // The back buffer's pixels, one to one under the transform: unsmoothed,
