@@ -87,7 +87,7 @@ namespace {
 // Appends one draw to `list`; a full buffer first closes the list into `chunks`.
 void add_draw(DrawList& list, std::vector<Chunk>& chunks, bool stencil, DynamicTransforms& dt,
               std::span<const std::uint8_t> record, std::uint8_t hint, const std::optional<PixelRect>& bounds,
-              std::span<const std::uint8_t> vertex_bytes, DrawCommand command) {
+              std::span<const std::uint8_t> vertex_bytes, DrawCommand&& command) {
     if (list.commands.capacity() == 0) list.take_spares(dt);
     auto reserve = [&]() -> std::optional<std::pair<std::size_t, std::optional<std::size_t>>> {
         auto at = list.transforms.start_pos(record.size());
@@ -376,7 +376,7 @@ std::optional<PixelRect> GpuCommandHandler::unit_square_bounds(const pennon_rend
     return pixel_bounds(r, flat);
 }
 
-void GpuCommandHandler::add_to_current(DrawCommand command, const Record& record,
+void GpuCommandHandler::add_to_current(DrawCommand&& command, const Record& record,
                                        const std::optional<PixelRect>& bounds,
                                        std::span<const std::uint8_t> vertex_bytes) {
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(record.f), sizeof(record.f));
