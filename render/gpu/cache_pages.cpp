@@ -96,7 +96,7 @@ void CachePages::turn_over(Descriptors& d, const std::vector<const void*>& allow
     kept.reserve(resident_handles_.size());
     for (std::size_t i = 0; i < handles.size(); ++i) {
         if (!handles[i] || repeated[i]) continue;
-        auto* texture = dynamic_cast<Texture*>(handles[i].get());
+        auto* texture = gpu_texture_of(handles[i].get());
         if (!texture || !texture->resident) continue;
         if (!copy_all && std::binary_search(allowed.begin(), allowed.end(), static_cast<const void*>(texture))) {
             kept.push_back(std::move(resident_handles_[i]));
@@ -115,7 +115,7 @@ std::size_t CachePages::note() {
     std::size_t at = 0;
     for (std::size_t i = 0; i < handles.size(); ++i) {
         if (!handles[i] || repeated[i]) continue;
-        auto* texture = dynamic_cast<Texture*>(handles[i].get());
+        auto* texture = gpu_texture_of(handles[i].get());
         if (!texture || !texture->resident) continue;
         if (at != i) resident_handles_[at] = std::move(resident_handles_[i]);
         ++at;
@@ -132,7 +132,7 @@ std::size_t CachePages::note() {
 void CachePages::forget() {
     for (auto& weak : resident_handles_)
         if (auto handle = weak.lock())
-            if (auto* texture = dynamic_cast<Texture*>(handle.get())) texture->resident.reset();
+            if (auto* texture = gpu_texture_of(handle.get())) texture->resident.reset();
     resident_handles_.clear();
     placed_this_frame_ = 0;
 }

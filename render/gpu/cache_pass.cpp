@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ namespace wgpu = pennon_webgpu;
 
 namespace {
 Texture& cache_texture_of(const BitmapCacheEntry& entry) {
-    auto* texture = dynamic_cast<Texture*>(entry.handle.get());
+    auto* texture = gpu_texture_of(entry.handle.get());
     if (!texture) pennon::panic("A bitmap cache of the GPU renderer is not one of its textures");
     return *texture;
 }
@@ -117,11 +118,18 @@ void GpuRenderBackend<T>::draw_cache_entry(BitmapCacheEntry& entry, CacheAtlas& 
     // The filters as a chain the atlases can run, where the size rules allow.
     std::optional<std::vector<AtlasFilter>> chain;
     if (!entry.filters.empty()) {
+        // One filter (the common case) is read in place rather than copied.
         std::vector<Filter> list;
-        list.reserve(entry.filters.size());
-        for (const auto& f : entry.filters)
-            if (f) list.push_back(*f);
-        chain = filters::atlas::chain_for_cache(filters_of(d), list, width, height, desc.format, desc.sample_count);
+        std::span<const Filter> filters;
+        if (entry.filters.size() == 1 && entry.filters[0]) {
+            filters = std::span(entry.filters[0].get(), 1);
+        } else {
+            list.reserve(entry.filters.size());
+            for (const auto& f : entry.filters)
+                if (f) list.push_back(*f);
+            filters = list;
+        }
+        chain = filters::atlas::chain_for_cache(filters_of(d), filters, width, height, desc.format, desc.sample_count);
     }
     // Without a region of its own the chain works on the whole cache.
     const PixelRegion region{0, 0, width, height};

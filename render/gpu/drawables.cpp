@@ -13,7 +13,7 @@ const mesh::Mesh& mesh_of(const pennon_render::ShapeHandle& shape) {
     return *m;
 }
 const Texture& texture_of(const pennon_render::BitmapHandle& bitmap) {
-    auto* t = dynamic_cast<const Texture*>(bitmap.get());
+    auto* t = gpu_texture_of(bitmap.get());
     if (!t) pennon::panic("The damage planner was given a bitmap of another renderer");
     return *t;
 }

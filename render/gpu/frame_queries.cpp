@@ -22,7 +22,7 @@ namespace wgpu = pennon_webgpu;
 namespace {
 
 std::uint64_t texture_identity(const BitmapHandle& handle) {
-    auto* t = dynamic_cast<const Texture*>(handle.get());
+    auto* t = gpu_texture_of(handle.get());
     if (!t) pennon::panic("A bitmap cache of the GPU renderer is not one of its textures");
     return wgpu::texture_id(t->texture);
 }
@@ -56,7 +56,7 @@ bool depth_of(const CommandList& list, const EntryIndex& entry_of, const std::ve
             [&](const auto& c) {
                 using C = std::decay_t<decltype(c)>;
                 if constexpr (std::is_same_v<C, cmd::RenderBitmap>) {
-                    auto* t = dynamic_cast<const Texture*>(c.bitmap.get());
+                    auto* t = gpu_texture_of(c.bitmap.get());
                     if (!t) return;  // another kind of bitmap plays no part in the order
                     const auto at = entry_of.find(wgpu::texture_id(t->texture));
                     if (!at) return;

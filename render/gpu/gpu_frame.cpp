@@ -240,7 +240,7 @@ std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle h
     tessellate_pending_shapes();
     ++picture_generation_;
     if (!handle || handle->needs_remaking()) return nullptr;
-    auto* texture = dynamic_cast<Texture*>(handle.get());
+    auto* texture = gpu_texture_of(handle.get());
     if (!texture) pennon::panic("render_offscreen was given a bitmap of another renderer");
     ++texture->version;
     const auto size = wgpu::texture_descriptor(texture->texture).size;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <utility>
 
 namespace pennon_render_gpu {
@@ -65,5 +66,14 @@ private:
     CountedMemory memory_;
     std::shared_ptr<std::atomic<bool>> lost_;
 };
+
+// The GPU texture behind a bitmap handle, or none. The class is final, so its exact type
+// decides: a type comparison costs a fraction of a dynamic_cast, met many times per cache.
+inline Texture* gpu_texture_of(pennon_render::BitmapHandleImpl* handle) {
+    return handle && typeid(*handle) == typeid(Texture) ? static_cast<Texture*>(handle) : nullptr;
+}
+inline const Texture* gpu_texture_of(const pennon_render::BitmapHandleImpl* handle) {
+    return handle && typeid(*handle) == typeid(Texture) ? static_cast<const Texture*>(handle) : nullptr;
+}
 
 }  // namespace pennon_render_gpu

@@ -55,7 +55,7 @@ bool draws_texture(const pennon_render::CommandList& commands, const std::functi
     namespace cmd = pennon_render::cmd;
     for (const pennon_render::Command& command : commands.commands()) {
         if (const auto* b = std::get_if<cmd::RenderBitmap>(&command)) {
-            if (const auto* t = dynamic_cast<const Texture*>(b->bitmap.get()))
+            if (const auto* t = gpu_texture_of(b->bitmap.get()))
                 if (visit(t->texture)) return true;
         } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&command)) {
             if ((m->maskee && draws_texture(*m->maskee, visit)) || (m->mask && draws_texture(*m->mask, visit)))
@@ -80,13 +80,13 @@ bool CacheAtlas::queue(std::vector<Chunk> draws, const pennon_render::BitmapHand
     cache.draws = std::move(draws);
     cache.texture = texture;
     cache.handle = handle;
+    queued_textures_.insert(texture.get());
     caches_.push_back(std::move(cache));
     return true;
 }
 
 bool CacheAtlas::holds(const wgpu::Texture& texture) const {
-    return std::any_of(caches_.begin(), caches_.end(),
-                       [&](const Cache& c) { return c.texture.get() == texture.get(); });
+    return !caches_.empty() && queued_textures_.count(texture.get()) != 0;
 }
 
 bool CacheAtlas::is_needed_by(const pennon_render::CommandList& commands) const {
@@ -112,7 +112,7 @@ void keep_as_page(wgpu::Texture texture, TexturePool& pool, CachePages& pages, s
                                                   pooled ? pool.returns() : std::weak_ptr<ReturnedTextures>{});
     pages.placed(page->bytes());
     for (std::size_t i = 0; i < held.size(); ++i) {
-        auto* t = dynamic_cast<Texture*>(held[i]->handle.get());
+        auto* t = gpu_texture_of(held[i]->handle.get());
         if (!t) continue;
         t->resident = Residency{page, places[i].x_min, places[i].y_min, places[i].x_max, places[i].y_max};
         pages.add(held[i]->handle);
@@ -133,6 +133,7 @@ void copy_into_caches(wgpu::CommandEncoder& encoder, const wgpu::Texture& from, 
 void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQuality quality, TexturePool& pool,
                       TexturePool* atlas_pool, CachePages& pages) {
     std::vector<Cache> caches = std::exchange(caches_, {});
+    queued_textures_.clear();
     if (caches.empty()) return;
     auto height_of = [](const Cache& c) { return wgpu::texture_descriptor(c.texture).size.height; };
     // Caches of one height (the common case) need no moving.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,8 @@ public:
 
 private:
     std::vector<cache_atlas::Cache> caches_;
+    // The queued caches' textures: asked of every cache entry while hundreds may be queued.
+    std::unordered_set<const void*> queued_textures_;
 };
 
 }  // namespace pennon_render_gpu

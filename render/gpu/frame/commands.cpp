@@ -87,7 +87,7 @@ namespace {
 // Appends one draw to `list`; a full buffer first closes the list into `chunks`.
 void add_draw(DrawList& list, std::vector<Chunk>& chunks, bool stencil, DynamicTransforms& dt,
               std::span<const std::uint8_t> record, std::uint8_t hint, const std::optional<PixelRect>& bounds,
-              std::span<const std::uint8_t> vertex_bytes, DrawCommand command) {
+              std::span<const std::uint8_t> vertex_bytes, DrawCommand&& command) {
     if (list.commands.capacity() == 0) list.take_spares(dt);
     auto reserve = [&]() -> std::optional<std::pair<std::size_t, std::optional<std::size_t>>> {
         auto at = list.transforms.start_pos(record.size());
@@ -376,7 +376,7 @@ std::optional<PixelRect> GpuCommandHandler::unit_square_bounds(const pennon_rend
     return pixel_bounds(r, flat);
 }
 
-void GpuCommandHandler::add_to_current(DrawCommand command, const Record& record,
+void GpuCommandHandler::add_to_current(DrawCommand&& command, const Record& record,
                                        const std::optional<PixelRect>& bounds,
                                        std::span<const std::uint8_t> vertex_bytes) {
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(record.f), sizeof(record.f));
@@ -435,7 +435,7 @@ void GpuCommandHandler::pop_mask() {
 void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform,
                                       bool smoothing, pennon_render::PixelSnapping snapping,
                                       pennon_render::PixelRegion region) {
-    auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+    auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A bitmap drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
     const auto& m = transform.matrix;
@@ -506,7 +506,7 @@ void GpuCommandHandler::render_bitmap(pennon_render::BitmapHandle bitmap, const 
 }
 
 void GpuCommandHandler::render_stage3d(pennon_render::BitmapHandle bitmap, const pennon_render::Transform& transform) {
-    auto* texture = dynamic_cast<pennon_render_gpu::Texture*>(bitmap.get());
+    auto* texture = gpu_texture_of(bitmap.get());
     if (!texture) pennon::panic("A Stage3D picture drawn by the GPU renderer is not one of its textures");
     if (texture->needs_remaking()) return;
     // The back buffer's pixels, one to one under the transform: unsmoothed,

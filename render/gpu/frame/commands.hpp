@@ -255,7 +255,7 @@ private:
     };
     Record standard_record(float a, float b, float c, float d, double tx, double ty, double tz) const;
     void set_color_transform(Record& r, const swf::ColorTransform& ct) const;
-    void add_to_current(DrawCommand command, const Record& record, const std::optional<PixelRect>& bounds,
+    void add_to_current(DrawCommand&& command, const Record& record, const std::optional<PixelRect>& bounds,
                         std::span<const std::uint8_t> vertex_bytes = {});
     void add_mask_command(DrawKind kind);
     void push_colored(DrawKind kind, swf::Color color, const pennon_render::Matrix& m, std::int32_t shift);

@@ -20,7 +20,7 @@ namespace {
 void copy_out_walk(const pennon_render::CommandList& commands, pennon_webgpu::CommandEncoder& encoder) {
     for (const pennon_render::Command& command : commands.commands()) {
         if (const auto* b = std::get_if<cmd::RenderBitmap>(&command)) {
-            auto* texture = dynamic_cast<Texture*>(b->bitmap.get());
+            auto* texture = gpu_texture_of(b->bitmap.get());
             if (!texture || !texture->resident) continue;
             if (!draws_pixel_for_pixel(b->transform, b->pixel_snapping, b->region)) copy_out(*texture, encoder);
         } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&command)) {
