@@ -163,14 +163,17 @@ void HttpCache::refresh(const std::string& url, const Headers& headers) const {
 }
 
 pennon_platform::Duration HttpCache::disk_patience(std::uint64_t size, pennon_platform::Duration elapsed) const {
-    Locked s = try_state();
-    if (!s) return {};
-    const double n = static_cast<double>(size);
-    const double disk = 2 * (n / s->disk.rate + s->disk.latency) + 0.005;
-    const double network = n / s->network.rate + s->network.latency;
+    // Without the figures (the state is busy for a moment) the wait is the
+    // longest one rather than none, so a read in progress doesn't start a
+    // download beside it.
     double patience = 2.0;
-    for (double guess : {disk, network})
-        if (!std::isnan(guess) && guess < patience) patience = guess;
+    if (Locked s = try_state()) {
+        const double n = static_cast<double>(size);
+        const double disk = 2 * (n / s->disk.rate + s->disk.latency) + 0.005;
+        const double network = n / s->network.rate + s->network.latency;
+        for (double guess : {disk, network})
+            if (!std::isnan(guess) && guess < patience) patience = guess;
+    }
     const auto total = std::chrono::duration_cast<pennon_platform::Duration>(std::chrono::duration<double>(patience));
     return elapsed >= total ? pennon_platform::Duration{} : total - elapsed;
 }

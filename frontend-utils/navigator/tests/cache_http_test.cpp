@@ -61,7 +61,14 @@ protected:
         char templ[] = "/tmp/navigator-cached-XXXXXX";
         dir_ = mkdtemp(templ);
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    // The cache's writer may still be storing the last answer as the test ends.
+    void TearDown() override {
+        EXPECT_TRUE(pennon_testlib::eventually([&] {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+            return !ec;
+        }));
+    }
 
     NavigatorSettings settings(std::optional<cache::HttpCache> cache) const {
         NavigatorSettings s;
