@@ -16,7 +16,10 @@
 #include "core/timeline/library_access.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/renderer.hpp"
+#include "render/gpu/device/descriptors.hpp"
+#include "render/gpu/device/young_work.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "render/software/hybrid/hybrid_backend.hpp"
 
 namespace pennon_window {
 namespace {
@@ -156,6 +159,14 @@ void CorePlayer::memory_turn(MemoryTurn turn) {
 std::uint64_t CorePlayer::pictures_drawn() const {
     auto l = lock(*shared_);
     return shared_->player->renders();
+}
+
+bool CorePlayer::poll_young_gpu_work() {
+    auto l = lock(*shared_);
+    auto* hybrid = dynamic_cast<pennon_render_software::hybrid::HybridRenderBackend*>(&shared_->player->renderer());
+    if (hybrid == nullptr || hybrid->gpu_side() == nullptr) return false;
+    pennon_render_gpu::Descriptors* device = hybrid->gpu_side()->descriptors.get();
+    return device != nullptr && pennon_render_gpu::waits::poll_young_work(*device);
 }
 
 void CorePlayer::set_viewport(Size size, double scale) {

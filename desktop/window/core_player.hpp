@@ -67,6 +67,7 @@ public:
     void mouse_move(double x, double y) override;
     void memory_turn(MemoryTurn turn) override;
     std::uint64_t pictures_drawn() const override;
+    bool poll_young_gpu_work() override;
 
     void set_viewport(Size size, double scale);
     void set_frame_interpolation(bool on);

@@ -36,6 +36,15 @@ bool gpu_kept_up(pennon_gui::GuiController& gui) {
     return pictures_waiting(gui) < 3;
 }
 
+void collect_finished_work(pennon_gui::GuiController& gui) {
+    if (!gui.descriptors() || gui.device_lost()) return;
+    auto& d = *gui.descriptors();
+    if (d.submit_thread && d.submit_thread->busy()) return;
+    const auto t0 = pennon_platform::now();
+    d.device.poll(false);
+    pennon_render_gpu::waits::waits_record().note(t0, pennon_platform::now());
+}
+
 pennon_platform::Duration wait_for_pictures(pennon_gui::GuiController& gui) {
     pennon_platform::Duration total{};
     for (;;) {

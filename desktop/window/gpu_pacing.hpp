@@ -16,6 +16,10 @@ namespace pennon_window {
 std::size_t pictures_waiting(pennon_gui::GuiController& gui);
 // Polls the device once: whether fewer than three pictures wait for the GPU.
 bool gpu_kept_up(pennon_gui::GuiController& gui);
+// Polls the device once without blocking, so that finished work is collected
+// (the pictures' done counts among it), noted in the waits ring; nothing while
+// the submit thread is sending work or the device is lost.
+void collect_finished_work(pennon_gui::GuiController& gui);
 // Waits on the oldest pictures until at most two are in flight, each wait
 // noted with the controller; the time waited.
 pennon_platform::Duration wait_for_pictures(pennon_gui::GuiController& gui);

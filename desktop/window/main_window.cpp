@@ -483,7 +483,10 @@ bool MainWindow::device_ready() {
 
 bool MainWindow::gpu_kept_up() { return pennon_window::gpu_kept_up(*gui_); }
 
-bool MainWindow::gpu_idle() { return gui_->frames_done() >= gui_->frames_rendered(); }
+bool MainWindow::gpu_idle() {
+    collect_finished_work(*gui_);
+    return gui_->frames_done() >= gui_->frames_rendered();
+}
 
 Duration MainWindow::wait_for_gpu() { return wait_for_pictures(*gui_); }
 

@@ -95,6 +95,7 @@ std::optional<Instant> WindowSchedule::next_wake() const {
     earliest(at, wake_at);
     earliest(at, resize_ends_at);
     earliest(at, surface_settles_at);
+    earliest(at, gpu_poll_at);
     if (pacing.movie_start.kind == StartKind::SizingUntil) earliest(at, pacing.movie_start.deadline);
     if (pending_move) earliest(at, last_move_sent_at + pacing.refresh_interval);
     return at;
@@ -106,6 +107,7 @@ void WindowSchedule::about_to_wait() {
     if (pending_move && now >= last_move_sent_at + pacing.refresh_interval) send_mouse_move();
     else if (wake_at && now >= *wake_at) send_mouse_move();
     perf.add(Work::Input, since(now, pennon_platform::now()));
+    if (!gpu_poll_at || now >= *gpu_poll_at) poll_gpu(now);
 
     if (pacing.movie_start.kind == StartKind::SizingUntil && now >= pacing.movie_start.deadline) {
         if (on_sized_start) on_sized_start();
@@ -172,6 +174,14 @@ void WindowSchedule::about_to_wait() {
     count_late(pennon_platform::now(), std::nullopt);
     perf.log_stats(pennon_platform::now());
     write_summary(pennon_platform::now());
+}
+
+// Finished GPU work is collected soon after it is done while frames are sent
+// from here; the loop wakes for it only while work younger than 250 ms waits.
+void WindowSchedule::poll_gpu(Instant now) {
+    const bool pending = !players.empty() && players[0]->poll_young_gpu_work();
+    if (pending) gpu_poll_at = now + kGpuPollEvery;
+    else gpu_poll_at.reset();
 }
 
 pennon_desktop::reports::Summary run_facts(const SummaryFigures& f, std::vector<std::uint32_t> frame_us,

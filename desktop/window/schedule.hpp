@@ -40,6 +40,10 @@ public:
     virtual std::uint64_t pictures_drawn() const = 0;
     // The stage quality's name for the run facts; empty when not known.
     virtual std::string quality_name() const { return {}; }
+    // When the renderer's GPU side sends frames from this thread and work it
+    // submitted less than 250 ms ago is pending: polls its device once without
+    // blocking; whether such work is still pending. False without a GPU side.
+    virtual bool poll_young_gpu_work() { return false; }
 };
 
 // What the last present waited for the screen (to take a picture or to give
@@ -103,6 +107,9 @@ public:
     std::optional<PendingMove> pending_move;
     std::optional<Instant> wake_at, resize_ends_at, surface_settles_at, next_frame_at, earliest_wake, held_since,
         gpu_idle_since;
+    // When the main player's GPU device is polled next (only while young work is pending on it).
+    std::optional<Instant> gpu_poll_at;
+    static constexpr Duration kGpuPollEvery = std::chrono::milliseconds(4);
     Instant last_move_sent_at{};
     Instant next_present_at{};
     bool queue_full = false;
@@ -135,6 +142,7 @@ public:
     MemoryWatch& memory() { return memory_; }
 
 private:
+    void poll_gpu(Instant now);
     void tick(Instant now);
     void advance_schedule(Instant now, bool consulted, Instant gate);
     void count_late(Instant now, std::optional<Duration> wait);

@@ -1128,6 +1128,16 @@ void Device::on_device_lost(std::function<void(std::string_view)> handler) const
     impl_->lost_handler = std::move(handler);
 }
 
+SubmissionIndex Device::collected_index() const {
+    std::lock_guard guard(impl_->queue_lock);
+    return impl_->in_flight.empty() ? impl_->last_submitted : impl_->in_flight.front().index - 1;
+}
+
+void Device::on_submitted(std::function<void(SubmissionIndex)> listener) const {
+    std::lock_guard guard(impl_->queue_lock);
+    impl_->submit_listener = std::move(listener);
+}
+
 PollStatus Device::poll(bool wait, std::optional<SubmissionIndex> index, std::uint64_t timeout_ns) const {
     auto& d = *impl_;
     SubmissionIndex target;
@@ -1523,6 +1533,7 @@ SubmissionIndex Queue::submit(std::vector<CommandBuffer> buffers) const {
         d.issued.fetch_add(1, std::memory_order_relaxed);
         const VkResult r = d.result_of(DriverCall::QueueSubmit, vkQueueSubmit2(d.queue, 1, &submit, VK_NULL_HANDLE));
         if (r != VK_SUCCESS) d.mark_lost(lost_message(r, "the queue refused a submission"));
+        else d.note_submission(index);
         d.in_flight.push_back(std::move(f));
         // Command pools of finished submissions go back now, so a caller that
         // submits many times between polls reuses them instead of making more;

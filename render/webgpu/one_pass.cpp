@@ -332,6 +332,7 @@ SubmissionIndex submit_one_pass(const Device& device, std::span<const OnePassWri
                     : r == VK_ERROR_OUT_OF_DEVICE_MEMORY || r == VK_ERROR_OUT_OF_HOST_MEMORY
                         ? "Out of memory"
                         : "the queue refused a submission");
+    else d.note_submission(index);
     d.in_flight.push_back(std::move(f));
     return index;
 }

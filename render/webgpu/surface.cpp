@@ -536,6 +536,7 @@ void Surface::present() const {
         d.mark_lost("the queue refused a present's submission");
         return;
     }
+    d.note_submission(d.in_flight.back().index);
     VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
     present.waitSemaphoreCount = 1;
     present.pWaitSemaphores = &image.presentable;

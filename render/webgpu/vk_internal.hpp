@@ -342,6 +342,11 @@ public:
     bool staging_in_batch = false;                      // the current chunk is in writes_keep
     std::vector<std::function<void()>> done_callbacks;  // queue.on_submitted_work_done, with their index
     std::vector<SubmissionIndex> done_indices;
+    // Device::on_submitted's listener, called under queue_lock with each submission made.
+    std::function<void(SubmissionIndex)> submit_listener;
+    void note_submission(SubmissionIndex index) {  // under queue_lock
+        if (submit_listener) submit_listener(index);
+    }
 
     std::mutex slot_lock;
     std::vector<CmdSlot> free_slots;

@@ -627,6 +627,13 @@ public:
     // everything submitted) is done, at most `timeout_ns`.
     PollStatus poll(bool wait, std::optional<SubmissionIndex> index = std::nullopt,
                     std::uint64_t timeout_ns = UINT64_MAX) const;
+    // The newest submission that, with every one before it, a poll has found
+    // done (its callbacks run then); read without polling.
+    SubmissionIndex collected_index() const;
+    // Beyond the standard: `listener` hears the index of every submission the
+    // queue makes (frames, one-pass draws, presents), on the submitting thread
+    // under the queue's lock, so it must not call the device. A later one replaces it.
+    void on_submitted(std::function<void(SubmissionIndex)> listener) const;
 
     AllocatorReport allocator_report() const;
     std::vector<std::uint8_t> pipeline_cache_data() const;

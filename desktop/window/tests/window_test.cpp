@@ -23,8 +23,10 @@
 #include "desktop/gui/tests/sdl_video.hpp"
 #include "desktop/host/host_events.hpp"
 #include "desktop/input/desktop_input.hpp"
+#include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/window_session.hpp"
+#include "render/gpu/device/descriptors.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -266,6 +268,24 @@ TEST_F(Window, AMoviesQuestionWaitsInTheDialogsAndClosingTheMovieRefusesIt) {
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, pennon_desktop::host::Answer::Refuse);
     EXPECT_TRUE(questions.empty());
+}
+
+// While the movie waits for its last frame to be shown, the wait collects the
+// GPU's finished work itself (one poll, noted in the waits ring), so the
+// pictures' done count can catch up without a redraw.
+TEST_F(Window, TheWaitForTheScreenCollectsFinishedGpuWork) {
+    auto s = open();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
+    auto& ring = pennon_render_gpu::waits::waits_record();
+    const std::uint64_t before = ring.next.load();
+    collect_finished_work(w.gui());
+    EXPECT_EQ(ring.next.load(), before + 1);
+    // A lost device is left alone.
+    w.gui().descriptors()->mark_lost();
+    collect_finished_work(w.gui());
+    EXPECT_EQ(ring.next.load(), before + 1);
 }
 
 }  // namespace

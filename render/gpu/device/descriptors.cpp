@@ -44,6 +44,8 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
             PENNON_INFO(kTarget, "Frames are sent to the GPU from a thread of their own ({})",
                         pennon_webgpu::api_name(d->backend));
     }
+    d->device.on_submitted(
+        [log = d->submissions](pennon_webgpu::SubmissionIndex index) { log->note(index, pennon_platform::now()); });
     d->loss_cells->lost = d->lost;
     d->loss_cells->work_log = std::make_shared<GpuWorkLog>();
     std::weak_ptr<gpu_loss::Cells> cells = d->loss_cells;

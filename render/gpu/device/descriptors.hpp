@@ -7,6 +7,7 @@
 #include "render/gpu/device/memory_count.hpp"
 #include "render/gpu/device/pipeline_compiler.hpp"
 #include "render/gpu/device/sample_counts.hpp"
+#include "render/gpu/device/submission_log.hpp"
 #include "render/gpu/device/submit_thread.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -66,6 +67,8 @@ public:
     pennon_webgpu::Api backend = pennon_webgpu::Api::Noop;
 
     std::unique_ptr<SubmitThread> submit_thread;
+    // When the newest submission was made (the queue notes every one; shared with its listener).
+    std::shared_ptr<SubmissionLog> submissions = std::make_shared<SubmissionLog>();
     std::shared_ptr<std::atomic<bool>> lost = std::make_shared<std::atomic<bool>>(false);
     // Shared with the device's lost callback and error handler.
     std::shared_ptr<gpu_loss::Cells> loss_cells = std::make_shared<gpu_loss::Cells>();
