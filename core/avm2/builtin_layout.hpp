@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 254;
-inline constexpr uint32_t kScriptCount = 310;
+inline constexpr uint32_t kClassCount = 310;
+inline constexpr uint32_t kScriptCount = 366;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -38,240 +38,296 @@ inline constexpr ClassLayout kClasses[] = {
     {"QName", 17, 19},
     {"flash.display::IBitmapDrawable", 18, 20},
     {"flash.display::BitmapData", 19, 21},
-    {"flash.media::SoundMixer", 20, 22},
-    {"flash.system::System", 21, 25},
-    {"flash.globalization::LastOperationStatus", 22, 26},
-    {"flash.display3D.textures::VideoTexture", 23, 27},
-    {"flash.net::URLRequest", 24, 28},
-    {"RangeError", 25, 29},
-    {"flash.display::ShaderJob", 26, 30},
-    {"flash.net::ObjectEncoding", 27, 32},
-    {"flash.text.engine::FontWeight", 28, 34},
-    {"flash.text::Font", 29, 35},
-    {"flash.system::Worker", 30, 36},
-    {"flash.geom::Orientation3D", 31, 38},
-    {"flash.filters::BitmapFilter", 32, 40},
-    {"flash.filters::DropShadowFilter", 33, 41},
-    {"flash.geom::Point", 34, 42},
-    {"flash.display::IGraphicsData", 35, 43},
-    {"flash.display::IGraphicsFill", 36, 44},
-    {"flash.display::GraphicsSolidFill", 37, 45},
-    {"flash.text.engine::ContentElement", 38, 46},
-    {"flash.events::Event", 39, 47},
-    {"flash.events::TextEvent", 40, 48},
-    {"flash.events::DataEvent", 41, 49},
-    {"flash.text::GridFitType", 42, 50},
-    {"flash.text::FontStyle", 43, 51},
-    {"flash.display::DisplayObject", 44, 53},
-    {"flash.display::InteractiveObject", 45, 54},
-    {"flash.display::SimpleButton", 46, 55},
-    {"flash.text.engine::TabStop", 47, 56},
-    {"flash.display::IGraphicsPath", 48, 57},
-    {"flash.display::GraphicsTrianglePath", 49, 58},
-    {"flash.events::ContextMenuEvent", 50, 60},
-    {"flash.display3D::VertexBuffer3D", 51, 61},
-    {"flash.ui::Keyboard", 52, 62},
-    {"flash.display::ShaderData", 53, 63},
-    {"flash.display::CapsStyle", 54, 65},
-    {"flash.events::ErrorEvent", 55, 66},
-    {"flash.events::SecurityErrorEvent", 56, 67},
-    {"flash.net::LocalConnection", 57, 68},
-    {"flash.events::AsyncErrorEvent", 58, 70},
-    {"flash.text::TextLineMetrics", 59, 71},
-    {"flash.display::NativeMenu", 60, 73},
-    {"flash.events::ProgressEvent", 61, 74},
-    {"flash.display3D::Context3DProgramType", 62, 75},
-    {"flash.geom::Matrix3D", 63, 76},
-    {"flash.ui::GameInputDevice", 64, 77},
-    {"flash.text.engine::ElementFormat", 65, 78},
-    {"flash.text::TextFormatAlign", 66, 79},
-    {"flash.filters::BitmapFilterQuality", 67, 80},
-    {"flash.text.engine::FontPosture", 68, 81},
-    {"flash.text.engine::TextRotation", 69, 82},
-    {"ArgumentError", 70, 83},
-    {"flash.text.engine::TextLineCreationResult", 71, 84},
-    {"flash.events::NetStatusEvent", 72, 85},
-    {"flash.filters::ShaderFilter", 73, 86},
-    {"flash.display::Scene", 74, 89},
-    {"flash.display::Shape", 75, 90},
-    {"flash.display::DisplayObjectContainer", 76, 91},
-    {"flash.display::Stage", 77, 92},
-    {"flash.system::Capabilities", 78, 93},
-    {"flash.display::BitmapEncodingColorSpace", 79, 94},
-    {"flash.utils::Endian", 80, 95},
-    {"flash.text::TextField", 81, 97},
-    {"flash.media::SoundLoaderContext", 82, 98},
-    {"flash.text::FontType", 83, 99},
-    {"flash.media::ID3Info", 84, 100},
-    {"flash.globalization::CollatorMode", 85, 101},
-    {"flash.net::URLVariables", 86, 103},
-    {"flash.globalization::Collator", 87, 106},
-    {"flash.display3D::Context3DMipFilter", 88, 107},
-    {"flash.net::XMLSocket", 89, 108},
-    {"flash.external::ExternalInterface", 90, 109},
-    {"flash.display::GraphicsPathCommand", 91, 110},
-    {"flash.display3D::Context3DBlendFactor", 92, 111},
-    {"flash.text.engine::TextElement", 93, 112},
-    {"flash.filters::BlurFilter", 94, 113},
-    {"flash.utils::Dictionary", 95, 114},
-    {"UninitializedError", 96, 115},
-    {"flash.events::MouseEvent", 97, 118},
-    {"flash.filters::ConvolutionFilter", 98, 119},
-    {"flash.display3D::Context3DVertexBufferFormat", 99, 120},
-    {"flash.text::TextFieldAutoSize", 100, 121},
-    {"flash.filters::DisplacementMapFilter", 101, 122},
-    {"ReferenceError", 102, 123},
-    {"flash.display::GraphicsBitmapFill", 103, 125},
-    {"flash.filters::BitmapFilterType", 104, 126},
-    {"Function", 105, 127},
-    {"flash.system::SecurityDomain", 106, 128},
-    {"flash.filters::DisplacementMapFilterMode", 107, 129},
-    {"flash.errors::IOError", 108, 130},
-    {"flash.errors::EOFError", 109, 131},
-    {"flash.display::GraphicsPathWinding", 110, 133},
-    {"flash.display::FrameLabel", 111, 136},
-    {"flash.ui::ContextMenu", 112, 137},
-    {"flash.ui::ContextMenuBuiltInItems", 113, 138},
-    {"flash.display::ShaderParameter", 114, 139},
-    {"flash.display3D::Context3DTriangleFace", 115, 140},
-    {"SyntaxError", 116, 141},
-    {"flash.text.engine::FontDescription", 117, 142},
-    {"flash.display::GraphicsGradientFill", 118, 143},
-    {"flash.text.engine::TextLineValidity", 119, 144},
-    {"Boolean", 120, 145},
-    {"flash.display::IGraphicsStroke", 121, 146},
-    {"flash.display::GraphicsStroke", 122, 147},
-    {"flash.events::GameInputEvent", 123, 148},
-    {"flash.display3D::Context3DProfile", 124, 149},
-    {"flash.display::GraphicsShaderFill", 125, 150},
-    {"flash.errors::IllegalOperationError", 126, 151},
-    {"flash.net::NetConnection", 127, 152},
-    {"flash.system::WorkerDomain", 128, 153},
-    {"flash.display::LineScaleMode", 129, 154},
-    {"__AS3__.vec::Vector$int", 130, 155},
-    {"flash.events::TimerEvent", 131, 156},
-    {"flash.text::TextRun", 132, 157},
-    {"flash.net::NetStream", 133, 158},
-    {"flash.net::IDynamicPropertyOutput", 134, 159},
-    {"flash.display3D.textures::Texture", 135, 160},
-    {"flash.ui::MouseCursor", 136, 161},
-    {"flash.net::URLLoader", 137, 162},
-    {"flash.text.engine::FontMetrics", 138, 163},
-    {"flash.events::KeyboardEvent", 139, 164},
-    {"flash.display::LoaderInfo", 140, 167},
-    {"flash.filters::ColorMatrixFilter", 141, 168},
-    {"flash.ui::MouseCursorData", 142, 169},
-    {"flash.net::IDynamicPropertyWriter", 143, 170},
-    {"flash.display::Bitmap", 144, 171},
-    {"flash.display::JPEGEncoderOptions", 145, 172},
-    {"flash.utils::ByteArray", 146, 173},
-    {"flash.geom::Vector3D", 147, 174},
-    {"flash.display3D::IndexBuffer3D", 148, 175},
-    {"flash.filters::BevelFilter", 149, 177},
-    {"flash.ui::Multitouch", 150, 178},
-    {"flash.system::LoaderContext", 151, 179},
-    {"flash.text.engine::TabAlignment", 152, 180},
-    {"Number", 153, 181},
-    {"flash.filters::GradientGlowFilter", 154, 182},
-    {"flash.utils::Proxy", 155, 183},
-    {"flash.utils::Timer", 156, 184},
-    {"flash.geom::ColorTransform", 157, 186},
-    {"flash.display3D::Context3DClearMask", 158, 187},
-    {"RegExp", 159, 188},
-    {"String", 160, 190},
-    {"flash.text::StaticText", 161, 191},
-    {"TypeError", 162, 192},
-    {"flash.display::Loader", 163, 193},
-    {"flash.display::NativeMenuItem", 164, 194},
-    {"flash.ui::ContextMenuItem", 165, 195},
-    {"flash.display::GraphicsEndFill", 166, 196},
-    {"flash.display::PixelSnapping", 167, 197},
-    {"flash.display::Stage3D", 168, 198},
-    {"flash.display::ShaderPrecision", 169, 199},
-    {"flash.display3D::Program3D", 170, 200},
-    {"flash.display3D::Context3DWrapMode", 171, 201},
-    {"flash.utils::CompressionAlgorithm", 172, 204},
-    {"EvalError", 173, 205},
-    {"flash.events::HTTPStatusEvent", 174, 206},
-    {"flash.system::ApplicationDomain", 175, 207},
-    {"flash.display::Shader", 176, 208},
-    {"flash.display::Sprite", 177, 209},
-    {"flash.text::StyleSheet", 178, 210},
-    {"flash.filters::GlowFilter", 179, 211},
-    {"flash.net::URLRequestHeader", 180, 212},
-    {"flash.display::GradientType", 181, 213},
-    {"flash.display3D.textures::CubeTexture", 182, 215},
-    {"flash.errors::StackOverflowError", 183, 216},
-    {"flash.system::Security", 184, 218},
-    {"flash.errors::ScriptTimeoutError", 185, 219},
-    {"flash.geom::PerspectiveProjection", 186, 220},
-    {"flash.net::URLRequestMethod", 187, 223},
-    {"flash.display::ShaderInput", 188, 224},
-    {"flash.display3D::Context3DBufferUsage", 189, 225},
-    {"flash.events::TouchEvent", 190, 226},
-    {"flash.text::AntiAliasType", 191, 227},
-    {"XMLList", 192, 230},
-    {"flash.display3D::Context3D", 193, 231},
-    {"flash.display::JPEGXREncoderOptions", 194, 232},
-    {"flash.display3D::Context3DTextureFilter", 195, 234},
-    {"flash.display3D::Context3DTextureFormat", 196, 235},
-    {"flash.net::FileFilter", 197, 237},
-    {"flash.ui::GameInputControl", 198, 238},
-    {"flash.text.engine::GraphicElement", 199, 239},
-    {"flash.net::Responder", 200, 240},
-    {"__AS3__.vec::Vector$double", 201, 241},
-    {"flash.media::Sound", 202, 242},
-    {"Namespace", 203, 243},
-    {"flash.media::Video", 204, 245},
-    {"flash.text.engine::TextBlock", 205, 247},
-    {"flash.net::URLLoaderDataFormat", 206, 248},
-    {"flash.media::SoundTransform", 207, 250},
-    {"flash.net::SharedObject", 208, 251},
-    {"flash.text::TextFormatDisplay", 209, 252},
-    {"flash.text.engine::GroupElement", 210, 254},
-    {"__AS3__.vec::Vector", 211, 256},
-    {"flash.display::MovieClip", 212, 257},
-    {"flash.text.engine::TextBaseline", 213, 258},
-    {"flash.events::IOErrorEvent", 214, 259},
-    {"flash.events::StatusEvent", 215, 260},
-    {"flash.net::FileReference", 216, 262},
-    {"__AS3__.vec::Vector$uint", 217, 263},
-    {"flash.ui::Mouse", 218, 264},
-    {"flash.display3D::Context3DStencilAction", 219, 265},
-    {"flash.events::FocusEvent", 220, 267},
-    {"DefinitionError", 221, 268},
-    {"flash.display3D::Context3DCompareMode", 222, 269},
-    {"__AS3__.vec::Vector$object", 223, 270},
-    {"flash.xml::XMLNode", 224, 271},
-    {"flash.display::AVM1Movie", 225, 272},
-    {"flash.display3D.textures::RectangleTexture", 226, 273},
-    {"flash.display::ShaderParameterType", 227, 276},
-    {"flash.ui::ContextMenuClipboardItems", 228, 278},
-    {"flash.media::SoundChannel", 229, 280},
-    {"flash.geom::Transform", 230, 281},
-    {"flash.text::TextFieldType", 231, 282},
-    {"flash.display::InterpolationMethod", 232, 284},
-    {"flash.geom::Rectangle", 233, 286},
-    {"flash.display::PNGEncoderOptions", 234, 287},
-    {"flash.display::TriangleCulling", 235, 288},
-    {"VerifyError", 236, 290},
-    {"flash.geom::Matrix", 237, 291},
-    {"flash.display::GraphicsPath", 238, 292},
-    {"URIError", 239, 293},
-    {"flash.text::TextFormat", 240, 294},
-    {"flash.ui::MultitouchInputMode", 241, 295},
-    {"flash.display3D::Context3DRenderMode", 242, 296},
-    {"flash.text.engine::TextJustifier", 243, 298},
-    {"flash.text.engine::SpaceJustifier", 244, 299},
-    {"flash.text.engine::TextLine", 245, 300},
-    {"flash.display::SpreadMethod", 246, 301},
-    {"flash.filters::GradientBevelFilter", 247, 302},
-    {"flash.system::MessageChannel", 248, 303},
-    {"flash.ui::GameInput", 249, 304},
-    {"flash.text.engine::FontLookup", 250, 305},
-    {"flash.display::JointStyle", 251, 307},
-    {"flash.events::UncaughtErrorEvents", 252, 308},
-    {"flash.events::UncaughtErrorEvent", 253, 309},
+    {"flash.media::SoundCodec", 20, 22},
+    {"flash.media::SoundMixer", 21, 23},
+    {"flash.system::System", 22, 26},
+    {"flash.globalization::LastOperationStatus", 23, 27},
+    {"flash.display3D.textures::VideoTexture", 24, 28},
+    {"flash.net::URLRequest", 25, 29},
+    {"RangeError", 26, 30},
+    {"flash.display::ShaderJob", 27, 31},
+    {"flash.display::ActionScriptVersion", 28, 32},
+    {"flash.text::TextColorType", 29, 33},
+    {"flash.net::ObjectEncoding", 30, 35},
+    {"flash.text.engine::FontWeight", 31, 37},
+    {"flash.text::Font", 32, 38},
+    {"flash.system::Worker", 33, 39},
+    {"flash.geom::Orientation3D", 34, 41},
+    {"flash.filters::BitmapFilter", 35, 43},
+    {"flash.filters::DropShadowFilter", 36, 44},
+    {"flash.geom::Point", 37, 45},
+    {"flash.display::IGraphicsData", 38, 46},
+    {"flash.display::IGraphicsFill", 39, 47},
+    {"flash.display::GraphicsSolidFill", 40, 48},
+    {"flash.text.engine::ContentElement", 41, 49},
+    {"flash.events::Event", 42, 50},
+    {"flash.events::TextEvent", 43, 51},
+    {"flash.events::DataEvent", 44, 52},
+    {"flash.text::GridFitType", 45, 53},
+    {"flash.text::FontStyle", 46, 54},
+    {"flash.display::DisplayObject", 47, 56},
+    {"flash.display::InteractiveObject", 48, 57},
+    {"flash.display::SimpleButton", 49, 58},
+    {"flash.display::ColorCorrection", 50, 59},
+    {"flash.text.engine::TabStop", 51, 60},
+    {"flash.display::IGraphicsPath", 52, 61},
+    {"flash.display::GraphicsTrianglePath", 53, 62},
+    {"flash.events::ContextMenuEvent", 54, 64},
+    {"flash.display3D::VertexBuffer3D", 55, 65},
+    {"flash.ui::Keyboard", 56, 66},
+    {"flash.display::ShaderData", 57, 67},
+    {"flash.display::CapsStyle", 58, 69},
+    {"flash.media::H264Profile", 59, 70},
+    {"flash.events::ErrorEvent", 60, 71},
+    {"flash.events::SecurityErrorEvent", 61, 72},
+    {"flash.net::LocalConnection", 62, 73},
+    {"flash.events::AsyncErrorEvent", 63, 75},
+    {"flash.text::TextLineMetrics", 64, 76},
+    {"flash.display::NativeMenu", 65, 78},
+    {"flash.events::ProgressEvent", 66, 79},
+    {"flash.display3D::Context3DProgramType", 67, 80},
+    {"flash.geom::Matrix3D", 68, 81},
+    {"flash.ui::GameInputDevice", 69, 82},
+    {"flash.text.engine::ElementFormat", 70, 83},
+    {"flash.text::TextFormatAlign", 71, 84},
+    {"flash.filters::BitmapFilterQuality", 72, 85},
+    {"flash.text.engine::FontPosture", 73, 86},
+    {"flash.text.engine::TextRotation", 74, 87},
+    {"ArgumentError", 75, 88},
+    {"flash.text.engine::TextLineCreationResult", 76, 89},
+    {"flash.events::NetStatusEvent", 77, 90},
+    {"flash.filters::ShaderFilter", 78, 91},
+    {"flash.display::Scene", 79, 94},
+    {"flash.display::Shape", 80, 95},
+    {"flash.display::DisplayObjectContainer", 81, 96},
+    {"flash.display::Stage", 82, 97},
+    {"flash.system::Capabilities", 83, 98},
+    {"flash.display::BitmapEncodingColorSpace", 84, 99},
+    {"flash.media::StageVideoAvailability", 85, 100},
+    {"flash.utils::Endian", 86, 101},
+    {"flash.display::StageQuality", 87, 102},
+    {"flash.text::TextField", 88, 104},
+    {"flash.media::SoundLoaderContext", 89, 105},
+    {"flash.text::FontType", 90, 106},
+    {"flash.media::ID3Info", 91, 107},
+    {"flash.system::SecurityPanel", 92, 108},
+    {"flash.globalization::CollatorMode", 93, 109},
+    {"flash.net::URLVariables", 94, 111},
+    {"flash.globalization::Collator", 95, 114},
+    {"flash.text::TextDisplayMode", 96, 115},
+    {"flash.display3D::Context3DMipFilter", 97, 116},
+    {"flash.net::XMLSocket", 98, 117},
+    {"flash.external::ExternalInterface", 99, 118},
+    {"flash.text.engine::CFFHinting", 100, 119},
+    {"flash.system::MessageChannelState", 101, 120},
+    {"flash.display::GraphicsPathCommand", 102, 121},
+    {"flash.display3D::Context3DBlendFactor", 103, 122},
+    {"flash.text.engine::TextElement", 104, 123},
+    {"flash.text.engine::Kerning", 105, 124},
+    {"flash.filters::BlurFilter", 106, 125},
+    {"flash.utils::Dictionary", 107, 126},
+    {"UninitializedError", 108, 127},
+    {"flash.events::EventPhase", 109, 129},
+    {"flash.events::MouseEvent", 110, 131},
+    {"flash.filters::ConvolutionFilter", 111, 132},
+    {"flash.display3D::Context3DVertexBufferFormat", 112, 133},
+    {"flash.text::TextFieldAutoSize", 113, 134},
+    {"flash.filters::DisplacementMapFilter", 114, 135},
+    {"ReferenceError", 115, 136},
+    {"flash.text.engine::RenderingMode", 116, 138},
+    {"flash.display::GraphicsBitmapFill", 117, 139},
+    {"flash.events::GesturePhase", 118, 140},
+    {"flash.filters::BitmapFilterType", 119, 141},
+    {"Function", 120, 142},
+    {"flash.system::SecurityDomain", 121, 143},
+    {"flash.filters::DisplacementMapFilterMode", 122, 144},
+    {"flash.errors::IOError", 123, 145},
+    {"flash.errors::EOFError", 124, 146},
+    {"flash.net::NetStreamAppendBytesAction", 125, 148},
+    {"flash.display::GraphicsPathWinding", 126, 149},
+    {"flash.display::FrameLabel", 127, 152},
+    {"flash.ui::ContextMenu", 128, 153},
+    {"flash.ui::ContextMenuBuiltInItems", 129, 154},
+    {"flash.display::ShaderParameter", 130, 155},
+    {"flash.display3D::Context3DTriangleFace", 131, 156},
+    {"flash.media::MicrophoneEnhancedMode", 132, 157},
+    {"flash.net.drm::LoadVoucherSetting", 133, 158},
+    {"flash.text.engine::TypographicCase", 134, 159},
+    {"SyntaxError", 135, 160},
+    {"flash.text.engine::FontDescription", 136, 161},
+    {"flash.display::GraphicsGradientFill", 137, 162},
+    {"flash.text.engine::TextLineValidity", 138, 163},
+    {"Boolean", 139, 164},
+    {"flash.display::IGraphicsStroke", 140, 165},
+    {"flash.display::GraphicsStroke", 141, 166},
+    {"flash.events::GameInputEvent", 142, 167},
+    {"flash.display3D::Context3DProfile", 143, 168},
+    {"flash.net::NetGroupReceiveMode", 144, 169},
+    {"flash.display::GraphicsShaderFill", 145, 170},
+    {"flash.errors::IllegalOperationError", 146, 171},
+    {"flash.display::SWFVersion", 147, 172},
+    {"flash.net::NetConnection", 148, 173},
+    {"flash.system::WorkerDomain", 149, 174},
+    {"flash.text.engine::BreakOpportunity", 150, 175},
+    {"flash.display::LineScaleMode", 151, 176},
+    {"__AS3__.vec::Vector$int", 152, 177},
+    {"flash.events::TimerEvent", 153, 178},
+    {"flash.text::TextRun", 154, 179},
+    {"flash.net::NetStream", 155, 180},
+    {"flash.net::IDynamicPropertyOutput", 156, 181},
+    {"flash.display::StageScaleMode", 157, 182},
+    {"flash.display3D.textures::Texture", 158, 183},
+    {"flash.net.drm::AuthenticationMethod", 159, 184},
+    {"flash.ui::MouseCursor", 160, 185},
+    {"flash.events::SoftKeyboardTrigger", 161, 186},
+    {"flash.net::URLLoader", 162, 187},
+    {"flash.media::VideoStatus", 163, 188},
+    {"flash.text.engine::FontMetrics", 164, 189},
+    {"flash.events::KeyboardEvent", 165, 190},
+    {"flash.display::ColorCorrectionSupport", 166, 191},
+    {"flash.display::LoaderInfo", 167, 194},
+    {"flash.filters::ColorMatrixFilter", 168, 195},
+    {"flash.ui::MouseCursorData", 169, 196},
+    {"flash.net::IDynamicPropertyWriter", 170, 197},
+    {"flash.display::Bitmap", 171, 198},
+    {"flash.display::JPEGEncoderOptions", 172, 199},
+    {"flash.net::SharedObjectFlushStatus", 173, 200},
+    {"flash.utils::ByteArray", 174, 201},
+    {"flash.geom::Vector3D", 175, 202},
+    {"flash.display3D::IndexBuffer3D", 176, 203},
+    {"flash.ui::KeyLocation", 177, 205},
+    {"flash.filters::BevelFilter", 178, 206},
+    {"flash.system::WorkerState", 179, 207},
+    {"flash.ui::Multitouch", 180, 208},
+    {"flash.globalization::DateTimeNameStyle", 181, 209},
+    {"flash.system::LoaderContext", 182, 210},
+    {"flash.text.engine::TabAlignment", 183, 211},
+    {"flash.text.engine::DigitCase", 184, 212},
+    {"Number", 185, 213},
+    {"flash.filters::GradientGlowFilter", 186, 214},
+    {"flash.utils::Proxy", 187, 215},
+    {"flash.utils::Timer", 188, 216},
+    {"flash.globalization::NationalDigitsType", 189, 217},
+    {"flash.geom::ColorTransform", 190, 219},
+    {"flash.display3D::Context3DClearMask", 191, 220},
+    {"RegExp", 192, 221},
+    {"String", 193, 223},
+    {"flash.text::StaticText", 194, 224},
+    {"TypeError", 195, 225},
+    {"flash.display::Loader", 196, 226},
+    {"flash.display::NativeMenuItem", 197, 227},
+    {"flash.ui::ContextMenuItem", 198, 228},
+    {"flash.display::GraphicsEndFill", 199, 229},
+    {"flash.display::PixelSnapping", 200, 230},
+    {"flash.display::Stage3D", 201, 231},
+    {"flash.display::ShaderPrecision", 202, 232},
+    {"flash.display3D::Program3D", 203, 233},
+    {"flash.globalization::DateTimeStyle", 204, 234},
+    {"flash.display3D::Context3DWrapMode", 205, 235},
+    {"flash.text.engine::LigatureLevel", 206, 237},
+    {"flash.utils::CompressionAlgorithm", 207, 239},
+    {"EvalError", 208, 240},
+    {"flash.events::HTTPStatusEvent", 209, 241},
+    {"flash.system::ApplicationDomain", 210, 242},
+    {"flash.text::TextInteractionMode", 211, 243},
+    {"flash.display::Shader", 212, 244},
+    {"flash.display::Sprite", 213, 245},
+    {"flash.text::StyleSheet", 214, 246},
+    {"flash.filters::GlowFilter", 215, 247},
+    {"flash.net::URLRequestHeader", 216, 248},
+    {"flash.display::GradientType", 217, 249},
+    {"flash.display3D.textures::CubeTexture", 218, 251},
+    {"flash.errors::StackOverflowError", 219, 252},
+    {"flash.display::StageDisplayState", 220, 254},
+    {"flash.system::Security", 221, 255},
+    {"flash.errors::ScriptTimeoutError", 222, 256},
+    {"flash.net::NetGroupReplicationStrategy", 223, 257},
+    {"flash.events::ThrottleType", 224, 258},
+    {"flash.geom::PerspectiveProjection", 225, 259},
+    {"flash.net::URLRequestMethod", 226, 262},
+    {"flash.text.engine::JustificationStyle", 227, 263},
+    {"flash.display::ShaderInput", 228, 264},
+    {"flash.display::StageAlign", 229, 265},
+    {"flash.display3D::Context3DBufferUsage", 230, 266},
+    {"flash.net::NetGroupSendResult", 231, 267},
+    {"flash.system::ImageDecodingPolicy", 232, 268},
+    {"flash.events::TouchEvent", 233, 269},
+    {"flash.text::AntiAliasType", 234, 270},
+    {"flash.display::BlendMode", 235, 272},
+    {"XMLList", 236, 274},
+    {"flash.globalization::DateTimeNameContext", 237, 275},
+    {"flash.media::VideoCodec", 238, 276},
+    {"flash.display3D::Context3D", 239, 277},
+    {"flash.display::JPEGXREncoderOptions", 240, 278},
+    {"flash.display3D::Context3DTextureFilter", 241, 280},
+    {"flash.display3D::Context3DTextureFormat", 242, 281},
+    {"flash.text.engine::DigitWidth", 243, 282},
+    {"flash.net::FileFilter", 244, 284},
+    {"flash.ui::GameInputControl", 245, 285},
+    {"flash.text.engine::GraphicElement", 246, 286},
+    {"flash.net::Responder", 247, 287},
+    {"__AS3__.vec::Vector$double", 248, 288},
+    {"flash.media::Sound", 249, 289},
+    {"Namespace", 250, 290},
+    {"flash.media::Video", 251, 292},
+    {"flash.text.engine::TextBlock", 252, 294},
+    {"flash.net::URLLoaderDataFormat", 253, 295},
+    {"flash.media::SoundTransform", 254, 297},
+    {"flash.net::SharedObject", 255, 298},
+    {"flash.text::TextFormatDisplay", 256, 299},
+    {"flash.text.engine::GroupElement", 257, 301},
+    {"__AS3__.vec::Vector", 258, 303},
+    {"flash.display::MovieClip", 259, 304},
+    {"flash.system::TouchscreenType", 260, 305},
+    {"flash.text.engine::TextBaseline", 261, 306},
+    {"flash.events::IOErrorEvent", 262, 307},
+    {"flash.events::StatusEvent", 263, 308},
+    {"flash.net::FileReference", 264, 310},
+    {"flash.media::H264Level", 265, 311},
+    {"__AS3__.vec::Vector$uint", 266, 312},
+    {"flash.ui::Mouse", 267, 313},
+    {"flash.display3D::Context3DStencilAction", 268, 314},
+    {"flash.events::FocusEvent", 269, 316},
+    {"DefinitionError", 270, 317},
+    {"flash.text.engine::LineJustification", 271, 318},
+    {"flash.display3D::Context3DCompareMode", 272, 319},
+    {"__AS3__.vec::Vector$object", 273, 320},
+    {"flash.xml::XMLNode", 274, 321},
+    {"flash.display::AVM1Movie", 275, 322},
+    {"flash.display3D.textures::RectangleTexture", 276, 323},
+    {"flash.display::ShaderParameterType", 277, 326},
+    {"flash.ui::ContextMenuClipboardItems", 278, 328},
+    {"flash.media::SoundChannel", 279, 330},
+    {"flash.geom::Transform", 280, 331},
+    {"flash.text::TextFieldType", 281, 332},
+    {"flash.display::InterpolationMethod", 282, 334},
+    {"flash.geom::Rectangle", 283, 336},
+    {"flash.display::PNGEncoderOptions", 284, 337},
+    {"flash.display::TriangleCulling", 285, 338},
+    {"flash.ui::KeyboardType", 286, 340},
+    {"flash.printing::PrintJobOrientation", 287, 341},
+    {"VerifyError", 288, 342},
+    {"flash.geom::Matrix", 289, 343},
+    {"flash.net::NetStreamPlayTransitions", 290, 344},
+    {"flash.display::GraphicsPath", 291, 345},
+    {"URIError", 292, 346},
+    {"flash.net::NetGroupSendMode", 293, 347},
+    {"flash.system::IMEConversionMode", 294, 348},
+    {"flash.text::TextFormat", 295, 349},
+    {"flash.ui::MultitouchInputMode", 296, 350},
+    {"flash.display3D::Context3DRenderMode", 297, 351},
+    {"flash.text.engine::TextJustifier", 298, 353},
+    {"flash.text.engine::SpaceJustifier", 299, 354},
+    {"flash.text.engine::TextLine", 300, 355},
+    {"flash.display::SpreadMethod", 301, 356},
+    {"flash.filters::GradientBevelFilter", 302, 357},
+    {"flash.system::MessageChannel", 303, 358},
+    {"flash.ui::GameInput", 304, 359},
+    {"flash.text.engine::FontLookup", 305, 360},
+    {"flash.display::JointStyle", 306, 362},
+    {"flash.events::UncaughtErrorEvents", 307, 363},
+    {"flash.system::SystemUpdaterType", 308, 364},
+    {"flash.events::UncaughtErrorEvent", 309, 365},
 };
 
 struct DefinitionLayout {
@@ -303,298 +359,354 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"QName", 19},
     {"flash.display::IBitmapDrawable", 20},
     {"flash.display::BitmapData", 21},
-    {"flash.media::SoundMixer", 22},
-    {"isNaN", 23},
-    {"trace", 24},
-    {"flash.system::System", 25},
-    {"flash.globalization::LastOperationStatus", 26},
-    {"flash.display3D.textures::VideoTexture", 27},
-    {"flash.net::URLRequest", 28},
-    {"RangeError", 29},
-    {"flash.display::ShaderJob", 30},
-    {"avmplus::USE_ITRAITS", 31},
-    {"flash.net::ObjectEncoding", 32},
-    {"flash.system::fscommand", 33},
-    {"flash.text.engine::FontWeight", 34},
-    {"flash.text::Font", 35},
-    {"flash.system::Worker", 36},
-    {"Infinity", 37},
-    {"flash.geom::Orientation3D", 38},
-    {"avmplus::INCLUDE_ACCESSORS", 39},
-    {"flash.filters::BitmapFilter", 40},
-    {"flash.filters::DropShadowFilter", 41},
-    {"flash.geom::Point", 42},
-    {"flash.display::IGraphicsData", 43},
-    {"flash.display::IGraphicsFill", 44},
-    {"flash.display::GraphicsSolidFill", 45},
-    {"flash.text.engine::ContentElement", 46},
-    {"flash.events::Event", 47},
-    {"flash.events::TextEvent", 48},
-    {"flash.events::DataEvent", 49},
-    {"flash.text::GridFitType", 50},
-    {"flash.text::FontStyle", 51},
-    {"flash.utils::setTimeout", 52},
-    {"flash.display::DisplayObject", 53},
-    {"flash.display::InteractiveObject", 54},
-    {"flash.display::SimpleButton", 55},
-    {"flash.text.engine::TabStop", 56},
-    {"flash.display::IGraphicsPath", 57},
-    {"flash.display::GraphicsTrianglePath", 58},
-    {"flash.crypto::generateRandomBytes", 59},
-    {"flash.events::ContextMenuEvent", 60},
-    {"flash.display3D::VertexBuffer3D", 61},
-    {"flash.ui::Keyboard", 62},
-    {"flash.display::ShaderData", 63},
-    {"decodeURI", 64},
-    {"flash.display::CapsStyle", 65},
-    {"flash.events::ErrorEvent", 66},
-    {"flash.events::SecurityErrorEvent", 67},
-    {"flash.net::LocalConnection", 68},
-    {"flash.utils::flash_proxy", 69},
-    {"flash.events::AsyncErrorEvent", 70},
-    {"flash.text::TextLineMetrics", 71},
-    {"avm2.intrinsics.memory::casi32", 72},
-    {"flash.display::NativeMenu", 73},
-    {"flash.events::ProgressEvent", 74},
-    {"flash.display3D::Context3DProgramType", 75},
-    {"flash.geom::Matrix3D", 76},
-    {"flash.ui::GameInputDevice", 77},
-    {"flash.text.engine::ElementFormat", 78},
-    {"flash.text::TextFormatAlign", 79},
-    {"flash.filters::BitmapFilterQuality", 80},
-    {"flash.text.engine::FontPosture", 81},
-    {"flash.text.engine::TextRotation", 82},
-    {"ArgumentError", 83},
-    {"flash.text.engine::TextLineCreationResult", 84},
-    {"flash.events::NetStatusEvent", 85},
-    {"flash.filters::ShaderFilter", 86},
-    {"decodeURIComponent", 87},
-    {"flash.utils::getQualifiedSuperclassName", 88},
-    {"flash.display::Scene", 89},
-    {"flash.display::Shape", 90},
-    {"flash.display::DisplayObjectContainer", 91},
-    {"flash.display::Stage", 92},
-    {"flash.system::Capabilities", 93},
-    {"flash.display::BitmapEncodingColorSpace", 94},
-    {"flash.utils::Endian", 95},
-    {"isXMLName", 96},
-    {"flash.text::TextField", 97},
-    {"flash.media::SoundLoaderContext", 98},
-    {"flash.text::FontType", 99},
-    {"flash.media::ID3Info", 100},
-    {"flash.globalization::CollatorMode", 101},
-    {"avm2.intrinsics.memory::mfence", 102},
-    {"flash.net::URLVariables", 103},
-    {"avmplus::HIDE_NSURI_METHODS", 104},
-    {"flash.utils::clearTimeout", 105},
-    {"flash.globalization::Collator", 106},
-    {"flash.display3D::Context3DMipFilter", 107},
-    {"flash.net::XMLSocket", 108},
-    {"flash.external::ExternalInterface", 109},
-    {"flash.display::GraphicsPathCommand", 110},
-    {"flash.display3D::Context3DBlendFactor", 111},
-    {"flash.text.engine::TextElement", 112},
-    {"flash.filters::BlurFilter", 113},
-    {"flash.utils::Dictionary", 114},
-    {"UninitializedError", 115},
-    {"parseInt", 116},
-    {"flash.utils::getDefinitionByName", 117},
-    {"flash.events::MouseEvent", 118},
-    {"flash.filters::ConvolutionFilter", 119},
-    {"flash.display3D::Context3DVertexBufferFormat", 120},
-    {"flash.text::TextFieldAutoSize", 121},
-    {"flash.filters::DisplacementMapFilter", 122},
-    {"ReferenceError", 123},
-    {"avmplus::HIDE_OBJECT", 124},
-    {"flash.display::GraphicsBitmapFill", 125},
-    {"flash.filters::BitmapFilterType", 126},
-    {"Function", 127},
-    {"flash.system::SecurityDomain", 128},
-    {"flash.filters::DisplacementMapFilterMode", 129},
-    {"flash.errors::IOError", 130},
-    {"flash.errors::EOFError", 131},
-    {"__pennon__::isDependent", 132},
-    {"flash.display::GraphicsPathWinding", 133},
-    {"encodeURI", 134},
-    {"flash.utils::setInterval", 135},
-    {"flash.display::FrameLabel", 136},
-    {"flash.ui::ContextMenu", 137},
-    {"flash.ui::ContextMenuBuiltInItems", 138},
-    {"flash.display::ShaderParameter", 139},
-    {"flash.display3D::Context3DTriangleFace", 140},
-    {"SyntaxError", 141},
-    {"flash.text.engine::FontDescription", 142},
-    {"flash.display::GraphicsGradientFill", 143},
-    {"flash.text.engine::TextLineValidity", 144},
-    {"Boolean", 145},
-    {"flash.display::IGraphicsStroke", 146},
-    {"flash.display::GraphicsStroke", 147},
-    {"flash.events::GameInputEvent", 148},
-    {"flash.display3D::Context3DProfile", 149},
-    {"flash.display::GraphicsShaderFill", 150},
-    {"flash.errors::IllegalOperationError", 151},
-    {"flash.net::NetConnection", 152},
-    {"flash.system::WorkerDomain", 153},
-    {"flash.display::LineScaleMode", 154},
-    {"__AS3__.vec::Vector$int", 155},
-    {"flash.events::TimerEvent", 156},
-    {"flash.text::TextRun", 157},
-    {"flash.net::NetStream", 158},
-    {"flash.net::IDynamicPropertyOutput", 159},
-    {"flash.display3D.textures::Texture", 160},
-    {"flash.ui::MouseCursor", 161},
-    {"flash.net::URLLoader", 162},
-    {"flash.text.engine::FontMetrics", 163},
-    {"flash.events::KeyboardEvent", 164},
-    {"flash.utils::getQualifiedClassName", 165},
-    {"flash.utils::clearInterval", 166},
-    {"flash.display::LoaderInfo", 167},
-    {"flash.filters::ColorMatrixFilter", 168},
-    {"flash.ui::MouseCursorData", 169},
-    {"flash.net::IDynamicPropertyWriter", 170},
-    {"flash.display::Bitmap", 171},
-    {"flash.display::JPEGEncoderOptions", 172},
-    {"flash.utils::ByteArray", 173},
-    {"flash.geom::Vector3D", 174},
-    {"flash.display3D::IndexBuffer3D", 175},
-    {"avmplus::INCLUDE_VARIABLES", 176},
-    {"flash.filters::BevelFilter", 177},
-    {"flash.ui::Multitouch", 178},
-    {"flash.system::LoaderContext", 179},
-    {"flash.text.engine::TabAlignment", 180},
-    {"Number", 181},
-    {"flash.filters::GradientGlowFilter", 182},
-    {"flash.utils::Proxy", 183},
-    {"flash.utils::Timer", 184},
-    {"avmplus::describeType", 185},
-    {"private::copyTraits", 185},
-    {"private::finishEntry", 185},
-    {"private::copyParameters", 185},
-    {"private::copyMetadata", 185},
-    {"flash.geom::ColorTransform", 186},
-    {"flash.display3D::Context3DClearMask", 187},
-    {"RegExp", 188},
-    {"avmplus::INCLUDE_METHODS", 189},
-    {"String", 190},
-    {"flash.text::StaticText", 191},
-    {"TypeError", 192},
-    {"flash.display::Loader", 193},
-    {"flash.display::NativeMenuItem", 194},
-    {"flash.ui::ContextMenuItem", 195},
-    {"flash.display::GraphicsEndFill", 196},
-    {"flash.display::PixelSnapping", 197},
-    {"flash.display::Stage3D", 198},
-    {"flash.display::ShaderPrecision", 199},
-    {"flash.display3D::Program3D", 200},
-    {"flash.display3D::Context3DWrapMode", 201},
-    {"flash.utils::unescapeMultiByte", 202},
-    {"avmplus::describeTypeJSON", 203},
-    {"flash.utils::CompressionAlgorithm", 204},
-    {"EvalError", 205},
-    {"flash.events::HTTPStatusEvent", 206},
-    {"flash.system::ApplicationDomain", 207},
-    {"flash.display::Shader", 208},
-    {"flash.display::Sprite", 209},
-    {"flash.text::StyleSheet", 210},
-    {"flash.filters::GlowFilter", 211},
-    {"flash.net::URLRequestHeader", 212},
-    {"flash.display::GradientType", 213},
-    {"avmplus::INCLUDE_TRAITS", 214},
-    {"flash.display3D.textures::CubeTexture", 215},
-    {"flash.errors::StackOverflowError", 216},
-    {"avmplus::INCLUDE_METADATA", 217},
-    {"flash.system::Security", 218},
-    {"flash.errors::ScriptTimeoutError", 219},
-    {"flash.geom::PerspectiveProjection", 220},
-    {"avmplus::INCLUDE_INTERFACES", 221},
-    {"flash.utils::getTimer", 222},
-    {"flash.net::URLRequestMethod", 223},
-    {"flash.display::ShaderInput", 224},
-    {"flash.display3D::Context3DBufferUsage", 225},
-    {"flash.events::TouchEvent", 226},
-    {"flash.text::AntiAliasType", 227},
-    {"escape", 228},
-    {"__pennon__::stub_constructor", 229},
-    {"XMLList", 230},
-    {"flash.display3D::Context3D", 231},
-    {"flash.display::JPEGXREncoderOptions", 232},
-    {"flash.net::getClassByAlias", 233},
-    {"flash.display3D::Context3DTextureFilter", 234},
-    {"flash.display3D::Context3DTextureFormat", 235},
-    {"flash.net::sendToURL", 236},
-    {"flash.net::FileFilter", 237},
-    {"flash.ui::GameInputControl", 238},
-    {"flash.text.engine::GraphicElement", 239},
-    {"flash.net::Responder", 240},
-    {"__AS3__.vec::Vector$double", 241},
-    {"flash.media::Sound", 242},
-    {"Namespace", 243},
-    {"undefined", 244},
-    {"flash.media::Video", 245},
-    {"avmplus::INCLUDE_BASES", 246},
-    {"flash.text.engine::TextBlock", 247},
-    {"flash.net::URLLoaderDataFormat", 248},
-    {"flash.utils::escapeMultiByte", 249},
-    {"flash.media::SoundTransform", 250},
-    {"flash.net::SharedObject", 251},
-    {"flash.text::TextFormatDisplay", 252},
-    {"parseFloat", 253},
-    {"flash.text.engine::GroupElement", 254},
-    {"__pennon__::stub_getter", 255},
-    {"__AS3__.vec::Vector", 256},
-    {"flash.display::MovieClip", 257},
-    {"flash.text.engine::TextBaseline", 258},
-    {"flash.events::IOErrorEvent", 259},
-    {"flash.events::StatusEvent", 260},
-    {"encodeURIComponent", 261},
-    {"flash.net::FileReference", 262},
-    {"__AS3__.vec::Vector$uint", 263},
-    {"flash.ui::Mouse", 264},
-    {"flash.display3D::Context3DStencilAction", 265},
-    {"__pennon__::stub_method", 266},
-    {"flash.events::FocusEvent", 267},
-    {"DefinitionError", 268},
-    {"flash.display3D::Context3DCompareMode", 269},
-    {"__AS3__.vec::Vector$object", 270},
-    {"flash.xml::XMLNode", 271},
-    {"flash.display::AVM1Movie", 272},
-    {"flash.display3D.textures::RectangleTexture", 273},
-    {"avmplus::FLASH10_FLAGS", 274},
-    {"flash.net::registerClassAlias", 275},
-    {"flash.display::ShaderParameterType", 276},
-    {"__pennon__::stub_setter", 277},
-    {"flash.ui::ContextMenuClipboardItems", 278},
-    {"isFinite", 279},
-    {"flash.media::SoundChannel", 280},
-    {"flash.geom::Transform", 281},
-    {"flash.text::TextFieldType", 282},
-    {"flash.net::navigateToURL", 283},
-    {"flash.display::InterpolationMethod", 284},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 285},
-    {"flash.geom::Rectangle", 286},
-    {"flash.display::PNGEncoderOptions", 287},
-    {"flash.display::TriangleCulling", 288},
-    {"unescape", 289},
-    {"VerifyError", 290},
-    {"flash.geom::Matrix", 291},
-    {"flash.display::GraphicsPath", 292},
-    {"URIError", 293},
-    {"flash.text::TextFormat", 294},
-    {"flash.ui::MultitouchInputMode", 295},
-    {"flash.display3D::Context3DRenderMode", 296},
-    {"__pennon__::log_warn", 297},
-    {"flash.text.engine::TextJustifier", 298},
-    {"flash.text.engine::SpaceJustifier", 299},
-    {"flash.text.engine::TextLine", 300},
-    {"flash.display::SpreadMethod", 301},
-    {"flash.filters::GradientBevelFilter", 302},
-    {"flash.system::MessageChannel", 303},
-    {"flash.ui::GameInput", 304},
-    {"flash.text.engine::FontLookup", 305},
-    {"flash.utils::describeType", 306},
-    {"flash.display::JointStyle", 307},
-    {"flash.events::UncaughtErrorEvents", 308},
-    {"flash.events::UncaughtErrorEvent", 309},
+    {"flash.media::SoundCodec", 22},
+    {"flash.media::SoundMixer", 23},
+    {"isNaN", 24},
+    {"trace", 25},
+    {"flash.system::System", 26},
+    {"flash.globalization::LastOperationStatus", 27},
+    {"flash.display3D.textures::VideoTexture", 28},
+    {"flash.net::URLRequest", 29},
+    {"RangeError", 30},
+    {"flash.display::ShaderJob", 31},
+    {"flash.display::ActionScriptVersion", 32},
+    {"flash.text::TextColorType", 33},
+    {"avmplus::USE_ITRAITS", 34},
+    {"flash.net::ObjectEncoding", 35},
+    {"flash.system::fscommand", 36},
+    {"flash.text.engine::FontWeight", 37},
+    {"flash.text::Font", 38},
+    {"flash.system::Worker", 39},
+    {"Infinity", 40},
+    {"flash.geom::Orientation3D", 41},
+    {"avmplus::INCLUDE_ACCESSORS", 42},
+    {"flash.filters::BitmapFilter", 43},
+    {"flash.filters::DropShadowFilter", 44},
+    {"flash.geom::Point", 45},
+    {"flash.display::IGraphicsData", 46},
+    {"flash.display::IGraphicsFill", 47},
+    {"flash.display::GraphicsSolidFill", 48},
+    {"flash.text.engine::ContentElement", 49},
+    {"flash.events::Event", 50},
+    {"flash.events::TextEvent", 51},
+    {"flash.events::DataEvent", 52},
+    {"flash.text::GridFitType", 53},
+    {"flash.text::FontStyle", 54},
+    {"flash.utils::setTimeout", 55},
+    {"flash.display::DisplayObject", 56},
+    {"flash.display::InteractiveObject", 57},
+    {"flash.display::SimpleButton", 58},
+    {"flash.display::ColorCorrection", 59},
+    {"flash.text.engine::TabStop", 60},
+    {"flash.display::IGraphicsPath", 61},
+    {"flash.display::GraphicsTrianglePath", 62},
+    {"flash.crypto::generateRandomBytes", 63},
+    {"flash.events::ContextMenuEvent", 64},
+    {"flash.display3D::VertexBuffer3D", 65},
+    {"flash.ui::Keyboard", 66},
+    {"flash.display::ShaderData", 67},
+    {"decodeURI", 68},
+    {"flash.display::CapsStyle", 69},
+    {"flash.media::H264Profile", 70},
+    {"flash.events::ErrorEvent", 71},
+    {"flash.events::SecurityErrorEvent", 72},
+    {"flash.net::LocalConnection", 73},
+    {"flash.utils::flash_proxy", 74},
+    {"flash.events::AsyncErrorEvent", 75},
+    {"flash.text::TextLineMetrics", 76},
+    {"avm2.intrinsics.memory::casi32", 77},
+    {"flash.display::NativeMenu", 78},
+    {"flash.events::ProgressEvent", 79},
+    {"flash.display3D::Context3DProgramType", 80},
+    {"flash.geom::Matrix3D", 81},
+    {"flash.ui::GameInputDevice", 82},
+    {"flash.text.engine::ElementFormat", 83},
+    {"flash.text::TextFormatAlign", 84},
+    {"flash.filters::BitmapFilterQuality", 85},
+    {"flash.text.engine::FontPosture", 86},
+    {"flash.text.engine::TextRotation", 87},
+    {"ArgumentError", 88},
+    {"flash.text.engine::TextLineCreationResult", 89},
+    {"flash.events::NetStatusEvent", 90},
+    {"flash.filters::ShaderFilter", 91},
+    {"decodeURIComponent", 92},
+    {"flash.utils::getQualifiedSuperclassName", 93},
+    {"flash.display::Scene", 94},
+    {"flash.display::Shape", 95},
+    {"flash.display::DisplayObjectContainer", 96},
+    {"flash.display::Stage", 97},
+    {"flash.system::Capabilities", 98},
+    {"flash.display::BitmapEncodingColorSpace", 99},
+    {"flash.media::StageVideoAvailability", 100},
+    {"flash.utils::Endian", 101},
+    {"flash.display::StageQuality", 102},
+    {"isXMLName", 103},
+    {"flash.text::TextField", 104},
+    {"flash.media::SoundLoaderContext", 105},
+    {"flash.text::FontType", 106},
+    {"flash.media::ID3Info", 107},
+    {"flash.system::SecurityPanel", 108},
+    {"flash.globalization::CollatorMode", 109},
+    {"avm2.intrinsics.memory::mfence", 110},
+    {"flash.net::URLVariables", 111},
+    {"avmplus::HIDE_NSURI_METHODS", 112},
+    {"flash.utils::clearTimeout", 113},
+    {"flash.globalization::Collator", 114},
+    {"flash.text::TextDisplayMode", 115},
+    {"flash.display3D::Context3DMipFilter", 116},
+    {"flash.net::XMLSocket", 117},
+    {"flash.external::ExternalInterface", 118},
+    {"flash.text.engine::CFFHinting", 119},
+    {"flash.system::MessageChannelState", 120},
+    {"flash.display::GraphicsPathCommand", 121},
+    {"flash.display3D::Context3DBlendFactor", 122},
+    {"flash.text.engine::TextElement", 123},
+    {"flash.text.engine::Kerning", 124},
+    {"flash.filters::BlurFilter", 125},
+    {"flash.utils::Dictionary", 126},
+    {"UninitializedError", 127},
+    {"parseInt", 128},
+    {"flash.events::EventPhase", 129},
+    {"flash.utils::getDefinitionByName", 130},
+    {"flash.events::MouseEvent", 131},
+    {"flash.filters::ConvolutionFilter", 132},
+    {"flash.display3D::Context3DVertexBufferFormat", 133},
+    {"flash.text::TextFieldAutoSize", 134},
+    {"flash.filters::DisplacementMapFilter", 135},
+    {"ReferenceError", 136},
+    {"avmplus::HIDE_OBJECT", 137},
+    {"flash.text.engine::RenderingMode", 138},
+    {"flash.display::GraphicsBitmapFill", 139},
+    {"flash.events::GesturePhase", 140},
+    {"flash.filters::BitmapFilterType", 141},
+    {"Function", 142},
+    {"flash.system::SecurityDomain", 143},
+    {"flash.filters::DisplacementMapFilterMode", 144},
+    {"flash.errors::IOError", 145},
+    {"flash.errors::EOFError", 146},
+    {"__pennon__::isDependent", 147},
+    {"flash.net::NetStreamAppendBytesAction", 148},
+    {"flash.display::GraphicsPathWinding", 149},
+    {"encodeURI", 150},
+    {"flash.utils::setInterval", 151},
+    {"flash.display::FrameLabel", 152},
+    {"flash.ui::ContextMenu", 153},
+    {"flash.ui::ContextMenuBuiltInItems", 154},
+    {"flash.display::ShaderParameter", 155},
+    {"flash.display3D::Context3DTriangleFace", 156},
+    {"flash.media::MicrophoneEnhancedMode", 157},
+    {"flash.net.drm::LoadVoucherSetting", 158},
+    {"flash.text.engine::TypographicCase", 159},
+    {"SyntaxError", 160},
+    {"flash.text.engine::FontDescription", 161},
+    {"flash.display::GraphicsGradientFill", 162},
+    {"flash.text.engine::TextLineValidity", 163},
+    {"Boolean", 164},
+    {"flash.display::IGraphicsStroke", 165},
+    {"flash.display::GraphicsStroke", 166},
+    {"flash.events::GameInputEvent", 167},
+    {"flash.display3D::Context3DProfile", 168},
+    {"flash.net::NetGroupReceiveMode", 169},
+    {"flash.display::GraphicsShaderFill", 170},
+    {"flash.errors::IllegalOperationError", 171},
+    {"flash.display::SWFVersion", 172},
+    {"flash.net::NetConnection", 173},
+    {"flash.system::WorkerDomain", 174},
+    {"flash.text.engine::BreakOpportunity", 175},
+    {"flash.display::LineScaleMode", 176},
+    {"__AS3__.vec::Vector$int", 177},
+    {"flash.events::TimerEvent", 178},
+    {"flash.text::TextRun", 179},
+    {"flash.net::NetStream", 180},
+    {"flash.net::IDynamicPropertyOutput", 181},
+    {"flash.display::StageScaleMode", 182},
+    {"flash.display3D.textures::Texture", 183},
+    {"flash.net.drm::AuthenticationMethod", 184},
+    {"flash.ui::MouseCursor", 185},
+    {"flash.events::SoftKeyboardTrigger", 186},
+    {"flash.net::URLLoader", 187},
+    {"flash.media::VideoStatus", 188},
+    {"flash.text.engine::FontMetrics", 189},
+    {"flash.events::KeyboardEvent", 190},
+    {"flash.display::ColorCorrectionSupport", 191},
+    {"flash.utils::getQualifiedClassName", 192},
+    {"flash.utils::clearInterval", 193},
+    {"flash.display::LoaderInfo", 194},
+    {"flash.filters::ColorMatrixFilter", 195},
+    {"flash.ui::MouseCursorData", 196},
+    {"flash.net::IDynamicPropertyWriter", 197},
+    {"flash.display::Bitmap", 198},
+    {"flash.display::JPEGEncoderOptions", 199},
+    {"flash.net::SharedObjectFlushStatus", 200},
+    {"flash.utils::ByteArray", 201},
+    {"flash.geom::Vector3D", 202},
+    {"flash.display3D::IndexBuffer3D", 203},
+    {"avmplus::INCLUDE_VARIABLES", 204},
+    {"flash.ui::KeyLocation", 205},
+    {"flash.filters::BevelFilter", 206},
+    {"flash.system::WorkerState", 207},
+    {"flash.ui::Multitouch", 208},
+    {"flash.globalization::DateTimeNameStyle", 209},
+    {"flash.system::LoaderContext", 210},
+    {"flash.text.engine::TabAlignment", 211},
+    {"flash.text.engine::DigitCase", 212},
+    {"Number", 213},
+    {"flash.filters::GradientGlowFilter", 214},
+    {"flash.utils::Proxy", 215},
+    {"flash.utils::Timer", 216},
+    {"flash.globalization::NationalDigitsType", 217},
+    {"avmplus::describeType", 218},
+    {"private::copyTraits", 218},
+    {"private::finishEntry", 218},
+    {"private::copyParameters", 218},
+    {"private::copyMetadata", 218},
+    {"flash.geom::ColorTransform", 219},
+    {"flash.display3D::Context3DClearMask", 220},
+    {"RegExp", 221},
+    {"avmplus::INCLUDE_METHODS", 222},
+    {"String", 223},
+    {"flash.text::StaticText", 224},
+    {"TypeError", 225},
+    {"flash.display::Loader", 226},
+    {"flash.display::NativeMenuItem", 227},
+    {"flash.ui::ContextMenuItem", 228},
+    {"flash.display::GraphicsEndFill", 229},
+    {"flash.display::PixelSnapping", 230},
+    {"flash.display::Stage3D", 231},
+    {"flash.display::ShaderPrecision", 232},
+    {"flash.display3D::Program3D", 233},
+    {"flash.globalization::DateTimeStyle", 234},
+    {"flash.display3D::Context3DWrapMode", 235},
+    {"flash.utils::unescapeMultiByte", 236},
+    {"flash.text.engine::LigatureLevel", 237},
+    {"avmplus::describeTypeJSON", 238},
+    {"flash.utils::CompressionAlgorithm", 239},
+    {"EvalError", 240},
+    {"flash.events::HTTPStatusEvent", 241},
+    {"flash.system::ApplicationDomain", 242},
+    {"flash.text::TextInteractionMode", 243},
+    {"flash.display::Shader", 244},
+    {"flash.display::Sprite", 245},
+    {"flash.text::StyleSheet", 246},
+    {"flash.filters::GlowFilter", 247},
+    {"flash.net::URLRequestHeader", 248},
+    {"flash.display::GradientType", 249},
+    {"avmplus::INCLUDE_TRAITS", 250},
+    {"flash.display3D.textures::CubeTexture", 251},
+    {"flash.errors::StackOverflowError", 252},
+    {"avmplus::INCLUDE_METADATA", 253},
+    {"flash.display::StageDisplayState", 254},
+    {"flash.system::Security", 255},
+    {"flash.errors::ScriptTimeoutError", 256},
+    {"flash.net::NetGroupReplicationStrategy", 257},
+    {"flash.events::ThrottleType", 258},
+    {"flash.geom::PerspectiveProjection", 259},
+    {"avmplus::INCLUDE_INTERFACES", 260},
+    {"flash.utils::getTimer", 261},
+    {"flash.net::URLRequestMethod", 262},
+    {"flash.text.engine::JustificationStyle", 263},
+    {"flash.display::ShaderInput", 264},
+    {"flash.display::StageAlign", 265},
+    {"flash.display3D::Context3DBufferUsage", 266},
+    {"flash.net::NetGroupSendResult", 267},
+    {"flash.system::ImageDecodingPolicy", 268},
+    {"flash.events::TouchEvent", 269},
+    {"flash.text::AntiAliasType", 270},
+    {"escape", 271},
+    {"flash.display::BlendMode", 272},
+    {"__pennon__::stub_constructor", 273},
+    {"XMLList", 274},
+    {"flash.globalization::DateTimeNameContext", 275},
+    {"flash.media::VideoCodec", 276},
+    {"flash.display3D::Context3D", 277},
+    {"flash.display::JPEGXREncoderOptions", 278},
+    {"flash.net::getClassByAlias", 279},
+    {"flash.display3D::Context3DTextureFilter", 280},
+    {"flash.display3D::Context3DTextureFormat", 281},
+    {"flash.text.engine::DigitWidth", 282},
+    {"flash.net::sendToURL", 283},
+    {"flash.net::FileFilter", 284},
+    {"flash.ui::GameInputControl", 285},
+    {"flash.text.engine::GraphicElement", 286},
+    {"flash.net::Responder", 287},
+    {"__AS3__.vec::Vector$double", 288},
+    {"flash.media::Sound", 289},
+    {"Namespace", 290},
+    {"undefined", 291},
+    {"flash.media::Video", 292},
+    {"avmplus::INCLUDE_BASES", 293},
+    {"flash.text.engine::TextBlock", 294},
+    {"flash.net::URLLoaderDataFormat", 295},
+    {"flash.utils::escapeMultiByte", 296},
+    {"flash.media::SoundTransform", 297},
+    {"flash.net::SharedObject", 298},
+    {"flash.text::TextFormatDisplay", 299},
+    {"parseFloat", 300},
+    {"flash.text.engine::GroupElement", 301},
+    {"__pennon__::stub_getter", 302},
+    {"__AS3__.vec::Vector", 303},
+    {"flash.display::MovieClip", 304},
+    {"flash.system::TouchscreenType", 305},
+    {"flash.text.engine::TextBaseline", 306},
+    {"flash.events::IOErrorEvent", 307},
+    {"flash.events::StatusEvent", 308},
+    {"encodeURIComponent", 309},
+    {"flash.net::FileReference", 310},
+    {"flash.media::H264Level", 311},
+    {"__AS3__.vec::Vector$uint", 312},
+    {"flash.ui::Mouse", 313},
+    {"flash.display3D::Context3DStencilAction", 314},
+    {"__pennon__::stub_method", 315},
+    {"flash.events::FocusEvent", 316},
+    {"DefinitionError", 317},
+    {"flash.text.engine::LineJustification", 318},
+    {"flash.display3D::Context3DCompareMode", 319},
+    {"__AS3__.vec::Vector$object", 320},
+    {"flash.xml::XMLNode", 321},
+    {"flash.display::AVM1Movie", 322},
+    {"flash.display3D.textures::RectangleTexture", 323},
+    {"avmplus::FLASH10_FLAGS", 324},
+    {"flash.net::registerClassAlias", 325},
+    {"flash.display::ShaderParameterType", 326},
+    {"__pennon__::stub_setter", 327},
+    {"flash.ui::ContextMenuClipboardItems", 328},
+    {"isFinite", 329},
+    {"flash.media::SoundChannel", 330},
+    {"flash.geom::Transform", 331},
+    {"flash.text::TextFieldType", 332},
+    {"flash.net::navigateToURL", 333},
+    {"flash.display::InterpolationMethod", 334},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 335},
+    {"flash.geom::Rectangle", 336},
+    {"flash.display::PNGEncoderOptions", 337},
+    {"flash.display::TriangleCulling", 338},
+    {"unescape", 339},
+    {"flash.ui::KeyboardType", 340},
+    {"flash.printing::PrintJobOrientation", 341},
+    {"VerifyError", 342},
+    {"flash.geom::Matrix", 343},
+    {"flash.net::NetStreamPlayTransitions", 344},
+    {"flash.display::GraphicsPath", 345},
+    {"URIError", 346},
+    {"flash.net::NetGroupSendMode", 347},
+    {"flash.system::IMEConversionMode", 348},
+    {"flash.text::TextFormat", 349},
+    {"flash.ui::MultitouchInputMode", 350},
+    {"flash.display3D::Context3DRenderMode", 351},
+    {"__pennon__::log_warn", 352},
+    {"flash.text.engine::TextJustifier", 353},
+    {"flash.text.engine::SpaceJustifier", 354},
+    {"flash.text.engine::TextLine", 355},
+    {"flash.display::SpreadMethod", 356},
+    {"flash.filters::GradientBevelFilter", 357},
+    {"flash.system::MessageChannel", 358},
+    {"flash.ui::GameInput", 359},
+    {"flash.text.engine::FontLookup", 360},
+    {"flash.utils::describeType", 361},
+    {"flash.display::JointStyle", 362},
+    {"flash.events::UncaughtErrorEvents", 363},
+    {"flash.system::SystemUpdaterType", 364},
+    {"flash.events::UncaughtErrorEvent", 365},
 };
 
 // Class indices by name.
@@ -619,240 +731,296 @@ inline constexpr uint32_t SecurityError = 16;
 inline constexpr uint32_t QName = 17;
 inline constexpr uint32_t flash_display_IBitmapDrawable = 18;
 inline constexpr uint32_t flash_display_BitmapData = 19;
-inline constexpr uint32_t flash_media_SoundMixer = 20;
-inline constexpr uint32_t flash_system_System = 21;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 22;
-inline constexpr uint32_t flash_display3D_textures_VideoTexture = 23;
-inline constexpr uint32_t flash_net_URLRequest = 24;
-inline constexpr uint32_t RangeError = 25;
-inline constexpr uint32_t flash_display_ShaderJob = 26;
-inline constexpr uint32_t flash_net_ObjectEncoding = 27;
-inline constexpr uint32_t flash_text_engine_FontWeight = 28;
-inline constexpr uint32_t flash_text_Font = 29;
-inline constexpr uint32_t flash_system_Worker = 30;
-inline constexpr uint32_t flash_geom_Orientation3D = 31;
-inline constexpr uint32_t flash_filters_BitmapFilter = 32;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 33;
-inline constexpr uint32_t flash_geom_Point = 34;
-inline constexpr uint32_t flash_display_IGraphicsData = 35;
-inline constexpr uint32_t flash_display_IGraphicsFill = 36;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 37;
-inline constexpr uint32_t flash_text_engine_ContentElement = 38;
-inline constexpr uint32_t flash_events_Event = 39;
-inline constexpr uint32_t flash_events_TextEvent = 40;
-inline constexpr uint32_t flash_events_DataEvent = 41;
-inline constexpr uint32_t flash_text_GridFitType = 42;
-inline constexpr uint32_t flash_text_FontStyle = 43;
-inline constexpr uint32_t flash_display_DisplayObject = 44;
-inline constexpr uint32_t flash_display_InteractiveObject = 45;
-inline constexpr uint32_t flash_display_SimpleButton = 46;
-inline constexpr uint32_t flash_text_engine_TabStop = 47;
-inline constexpr uint32_t flash_display_IGraphicsPath = 48;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 49;
-inline constexpr uint32_t flash_events_ContextMenuEvent = 50;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 51;
-inline constexpr uint32_t flash_ui_Keyboard = 52;
-inline constexpr uint32_t flash_display_ShaderData = 53;
-inline constexpr uint32_t flash_display_CapsStyle = 54;
-inline constexpr uint32_t flash_events_ErrorEvent = 55;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 56;
-inline constexpr uint32_t flash_net_LocalConnection = 57;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 58;
-inline constexpr uint32_t flash_text_TextLineMetrics = 59;
-inline constexpr uint32_t flash_display_NativeMenu = 60;
-inline constexpr uint32_t flash_events_ProgressEvent = 61;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 62;
-inline constexpr uint32_t flash_geom_Matrix3D = 63;
-inline constexpr uint32_t flash_ui_GameInputDevice = 64;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 65;
-inline constexpr uint32_t flash_text_TextFormatAlign = 66;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 67;
-inline constexpr uint32_t flash_text_engine_FontPosture = 68;
-inline constexpr uint32_t flash_text_engine_TextRotation = 69;
-inline constexpr uint32_t ArgumentError = 70;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 71;
-inline constexpr uint32_t flash_events_NetStatusEvent = 72;
-inline constexpr uint32_t flash_filters_ShaderFilter = 73;
-inline constexpr uint32_t flash_display_Scene = 74;
-inline constexpr uint32_t flash_display_Shape = 75;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 76;
-inline constexpr uint32_t flash_display_Stage = 77;
-inline constexpr uint32_t flash_system_Capabilities = 78;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 79;
-inline constexpr uint32_t flash_utils_Endian = 80;
-inline constexpr uint32_t flash_text_TextField = 81;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 82;
-inline constexpr uint32_t flash_text_FontType = 83;
-inline constexpr uint32_t flash_media_ID3Info = 84;
-inline constexpr uint32_t flash_globalization_CollatorMode = 85;
-inline constexpr uint32_t flash_net_URLVariables = 86;
-inline constexpr uint32_t flash_globalization_Collator = 87;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 88;
-inline constexpr uint32_t flash_net_XMLSocket = 89;
-inline constexpr uint32_t flash_external_ExternalInterface = 90;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 91;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 92;
-inline constexpr uint32_t flash_text_engine_TextElement = 93;
-inline constexpr uint32_t flash_filters_BlurFilter = 94;
-inline constexpr uint32_t flash_utils_Dictionary = 95;
-inline constexpr uint32_t UninitializedError = 96;
-inline constexpr uint32_t flash_events_MouseEvent = 97;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 98;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 99;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 100;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 101;
-inline constexpr uint32_t ReferenceError = 102;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 103;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 104;
-inline constexpr uint32_t Function = 105;
-inline constexpr uint32_t flash_system_SecurityDomain = 106;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 107;
-inline constexpr uint32_t flash_errors_IOError = 108;
-inline constexpr uint32_t flash_errors_EOFError = 109;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 110;
-inline constexpr uint32_t flash_display_FrameLabel = 111;
-inline constexpr uint32_t flash_ui_ContextMenu = 112;
-inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 113;
-inline constexpr uint32_t flash_display_ShaderParameter = 114;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 115;
-inline constexpr uint32_t SyntaxError = 116;
-inline constexpr uint32_t flash_text_engine_FontDescription = 117;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 118;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 119;
-inline constexpr uint32_t Boolean = 120;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 121;
-inline constexpr uint32_t flash_display_GraphicsStroke = 122;
-inline constexpr uint32_t flash_events_GameInputEvent = 123;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 124;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 125;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 126;
-inline constexpr uint32_t flash_net_NetConnection = 127;
-inline constexpr uint32_t flash_system_WorkerDomain = 128;
-inline constexpr uint32_t flash_display_LineScaleMode = 129;
-inline constexpr uint32_t AS3_vec_Vector_int = 130;
-inline constexpr uint32_t flash_events_TimerEvent = 131;
-inline constexpr uint32_t flash_text_TextRun = 132;
-inline constexpr uint32_t flash_net_NetStream = 133;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 134;
-inline constexpr uint32_t flash_display3D_textures_Texture = 135;
-inline constexpr uint32_t flash_ui_MouseCursor = 136;
-inline constexpr uint32_t flash_net_URLLoader = 137;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 138;
-inline constexpr uint32_t flash_events_KeyboardEvent = 139;
-inline constexpr uint32_t flash_display_LoaderInfo = 140;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 141;
-inline constexpr uint32_t flash_ui_MouseCursorData = 142;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 143;
-inline constexpr uint32_t flash_display_Bitmap = 144;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 145;
-inline constexpr uint32_t flash_utils_ByteArray = 146;
-inline constexpr uint32_t flash_geom_Vector3D = 147;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 148;
-inline constexpr uint32_t flash_filters_BevelFilter = 149;
-inline constexpr uint32_t flash_ui_Multitouch = 150;
-inline constexpr uint32_t flash_system_LoaderContext = 151;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 152;
-inline constexpr uint32_t Number = 153;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 154;
-inline constexpr uint32_t flash_utils_Proxy = 155;
-inline constexpr uint32_t flash_utils_Timer = 156;
-inline constexpr uint32_t flash_geom_ColorTransform = 157;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 158;
-inline constexpr uint32_t RegExp = 159;
-inline constexpr uint32_t String = 160;
-inline constexpr uint32_t flash_text_StaticText = 161;
-inline constexpr uint32_t TypeError = 162;
-inline constexpr uint32_t flash_display_Loader = 163;
-inline constexpr uint32_t flash_display_NativeMenuItem = 164;
-inline constexpr uint32_t flash_ui_ContextMenuItem = 165;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 166;
-inline constexpr uint32_t flash_display_PixelSnapping = 167;
-inline constexpr uint32_t flash_display_Stage3D = 168;
-inline constexpr uint32_t flash_display_ShaderPrecision = 169;
-inline constexpr uint32_t flash_display3D_Program3D = 170;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 171;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 172;
-inline constexpr uint32_t EvalError = 173;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 174;
-inline constexpr uint32_t flash_system_ApplicationDomain = 175;
-inline constexpr uint32_t flash_display_Shader = 176;
-inline constexpr uint32_t flash_display_Sprite = 177;
-inline constexpr uint32_t flash_text_StyleSheet = 178;
-inline constexpr uint32_t flash_filters_GlowFilter = 179;
-inline constexpr uint32_t flash_net_URLRequestHeader = 180;
-inline constexpr uint32_t flash_display_GradientType = 181;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 182;
-inline constexpr uint32_t flash_errors_StackOverflowError = 183;
-inline constexpr uint32_t flash_system_Security = 184;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 185;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 186;
-inline constexpr uint32_t flash_net_URLRequestMethod = 187;
-inline constexpr uint32_t flash_display_ShaderInput = 188;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 189;
-inline constexpr uint32_t flash_events_TouchEvent = 190;
-inline constexpr uint32_t flash_text_AntiAliasType = 191;
-inline constexpr uint32_t XMLList = 192;
-inline constexpr uint32_t flash_display3D_Context3D = 193;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 194;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 195;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 196;
-inline constexpr uint32_t flash_net_FileFilter = 197;
-inline constexpr uint32_t flash_ui_GameInputControl = 198;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 199;
-inline constexpr uint32_t flash_net_Responder = 200;
-inline constexpr uint32_t AS3_vec_Vector_double = 201;
-inline constexpr uint32_t flash_media_Sound = 202;
-inline constexpr uint32_t Namespace = 203;
-inline constexpr uint32_t flash_media_Video = 204;
-inline constexpr uint32_t flash_text_engine_TextBlock = 205;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 206;
-inline constexpr uint32_t flash_media_SoundTransform = 207;
-inline constexpr uint32_t flash_net_SharedObject = 208;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 209;
-inline constexpr uint32_t flash_text_engine_GroupElement = 210;
-inline constexpr uint32_t AS3_vec_Vector = 211;
-inline constexpr uint32_t flash_display_MovieClip = 212;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 213;
-inline constexpr uint32_t flash_events_IOErrorEvent = 214;
-inline constexpr uint32_t flash_events_StatusEvent = 215;
-inline constexpr uint32_t flash_net_FileReference = 216;
-inline constexpr uint32_t AS3_vec_Vector_uint = 217;
-inline constexpr uint32_t flash_ui_Mouse = 218;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 219;
-inline constexpr uint32_t flash_events_FocusEvent = 220;
-inline constexpr uint32_t DefinitionError = 221;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 222;
-inline constexpr uint32_t AS3_vec_Vector_object = 223;
-inline constexpr uint32_t flash_xml_XMLNode = 224;
-inline constexpr uint32_t flash_display_AVM1Movie = 225;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 226;
-inline constexpr uint32_t flash_display_ShaderParameterType = 227;
-inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 228;
-inline constexpr uint32_t flash_media_SoundChannel = 229;
-inline constexpr uint32_t flash_geom_Transform = 230;
-inline constexpr uint32_t flash_text_TextFieldType = 231;
-inline constexpr uint32_t flash_display_InterpolationMethod = 232;
-inline constexpr uint32_t flash_geom_Rectangle = 233;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 234;
-inline constexpr uint32_t flash_display_TriangleCulling = 235;
-inline constexpr uint32_t VerifyError = 236;
-inline constexpr uint32_t flash_geom_Matrix = 237;
-inline constexpr uint32_t flash_display_GraphicsPath = 238;
-inline constexpr uint32_t URIError = 239;
-inline constexpr uint32_t flash_text_TextFormat = 240;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 241;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 242;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 243;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 244;
-inline constexpr uint32_t flash_text_engine_TextLine = 245;
-inline constexpr uint32_t flash_display_SpreadMethod = 246;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 247;
-inline constexpr uint32_t flash_system_MessageChannel = 248;
-inline constexpr uint32_t flash_ui_GameInput = 249;
-inline constexpr uint32_t flash_text_engine_FontLookup = 250;
-inline constexpr uint32_t flash_display_JointStyle = 251;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 252;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 253;
+inline constexpr uint32_t flash_media_SoundCodec = 20;
+inline constexpr uint32_t flash_media_SoundMixer = 21;
+inline constexpr uint32_t flash_system_System = 22;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 23;
+inline constexpr uint32_t flash_display3D_textures_VideoTexture = 24;
+inline constexpr uint32_t flash_net_URLRequest = 25;
+inline constexpr uint32_t RangeError = 26;
+inline constexpr uint32_t flash_display_ShaderJob = 27;
+inline constexpr uint32_t flash_display_ActionScriptVersion = 28;
+inline constexpr uint32_t flash_text_TextColorType = 29;
+inline constexpr uint32_t flash_net_ObjectEncoding = 30;
+inline constexpr uint32_t flash_text_engine_FontWeight = 31;
+inline constexpr uint32_t flash_text_Font = 32;
+inline constexpr uint32_t flash_system_Worker = 33;
+inline constexpr uint32_t flash_geom_Orientation3D = 34;
+inline constexpr uint32_t flash_filters_BitmapFilter = 35;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 36;
+inline constexpr uint32_t flash_geom_Point = 37;
+inline constexpr uint32_t flash_display_IGraphicsData = 38;
+inline constexpr uint32_t flash_display_IGraphicsFill = 39;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 40;
+inline constexpr uint32_t flash_text_engine_ContentElement = 41;
+inline constexpr uint32_t flash_events_Event = 42;
+inline constexpr uint32_t flash_events_TextEvent = 43;
+inline constexpr uint32_t flash_events_DataEvent = 44;
+inline constexpr uint32_t flash_text_GridFitType = 45;
+inline constexpr uint32_t flash_text_FontStyle = 46;
+inline constexpr uint32_t flash_display_DisplayObject = 47;
+inline constexpr uint32_t flash_display_InteractiveObject = 48;
+inline constexpr uint32_t flash_display_SimpleButton = 49;
+inline constexpr uint32_t flash_display_ColorCorrection = 50;
+inline constexpr uint32_t flash_text_engine_TabStop = 51;
+inline constexpr uint32_t flash_display_IGraphicsPath = 52;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 53;
+inline constexpr uint32_t flash_events_ContextMenuEvent = 54;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 55;
+inline constexpr uint32_t flash_ui_Keyboard = 56;
+inline constexpr uint32_t flash_display_ShaderData = 57;
+inline constexpr uint32_t flash_display_CapsStyle = 58;
+inline constexpr uint32_t flash_media_H264Profile = 59;
+inline constexpr uint32_t flash_events_ErrorEvent = 60;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 61;
+inline constexpr uint32_t flash_net_LocalConnection = 62;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 63;
+inline constexpr uint32_t flash_text_TextLineMetrics = 64;
+inline constexpr uint32_t flash_display_NativeMenu = 65;
+inline constexpr uint32_t flash_events_ProgressEvent = 66;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 67;
+inline constexpr uint32_t flash_geom_Matrix3D = 68;
+inline constexpr uint32_t flash_ui_GameInputDevice = 69;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 70;
+inline constexpr uint32_t flash_text_TextFormatAlign = 71;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 72;
+inline constexpr uint32_t flash_text_engine_FontPosture = 73;
+inline constexpr uint32_t flash_text_engine_TextRotation = 74;
+inline constexpr uint32_t ArgumentError = 75;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 76;
+inline constexpr uint32_t flash_events_NetStatusEvent = 77;
+inline constexpr uint32_t flash_filters_ShaderFilter = 78;
+inline constexpr uint32_t flash_display_Scene = 79;
+inline constexpr uint32_t flash_display_Shape = 80;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 81;
+inline constexpr uint32_t flash_display_Stage = 82;
+inline constexpr uint32_t flash_system_Capabilities = 83;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 84;
+inline constexpr uint32_t flash_media_StageVideoAvailability = 85;
+inline constexpr uint32_t flash_utils_Endian = 86;
+inline constexpr uint32_t flash_display_StageQuality = 87;
+inline constexpr uint32_t flash_text_TextField = 88;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 89;
+inline constexpr uint32_t flash_text_FontType = 90;
+inline constexpr uint32_t flash_media_ID3Info = 91;
+inline constexpr uint32_t flash_system_SecurityPanel = 92;
+inline constexpr uint32_t flash_globalization_CollatorMode = 93;
+inline constexpr uint32_t flash_net_URLVariables = 94;
+inline constexpr uint32_t flash_globalization_Collator = 95;
+inline constexpr uint32_t flash_text_TextDisplayMode = 96;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 97;
+inline constexpr uint32_t flash_net_XMLSocket = 98;
+inline constexpr uint32_t flash_external_ExternalInterface = 99;
+inline constexpr uint32_t flash_text_engine_CFFHinting = 100;
+inline constexpr uint32_t flash_system_MessageChannelState = 101;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 102;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 103;
+inline constexpr uint32_t flash_text_engine_TextElement = 104;
+inline constexpr uint32_t flash_text_engine_Kerning = 105;
+inline constexpr uint32_t flash_filters_BlurFilter = 106;
+inline constexpr uint32_t flash_utils_Dictionary = 107;
+inline constexpr uint32_t UninitializedError = 108;
+inline constexpr uint32_t flash_events_EventPhase = 109;
+inline constexpr uint32_t flash_events_MouseEvent = 110;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 111;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 112;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 113;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 114;
+inline constexpr uint32_t ReferenceError = 115;
+inline constexpr uint32_t flash_text_engine_RenderingMode = 116;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 117;
+inline constexpr uint32_t flash_events_GesturePhase = 118;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 119;
+inline constexpr uint32_t Function = 120;
+inline constexpr uint32_t flash_system_SecurityDomain = 121;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 122;
+inline constexpr uint32_t flash_errors_IOError = 123;
+inline constexpr uint32_t flash_errors_EOFError = 124;
+inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 125;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 126;
+inline constexpr uint32_t flash_display_FrameLabel = 127;
+inline constexpr uint32_t flash_ui_ContextMenu = 128;
+inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 129;
+inline constexpr uint32_t flash_display_ShaderParameter = 130;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 131;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 132;
+inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 133;
+inline constexpr uint32_t flash_text_engine_TypographicCase = 134;
+inline constexpr uint32_t SyntaxError = 135;
+inline constexpr uint32_t flash_text_engine_FontDescription = 136;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 137;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 138;
+inline constexpr uint32_t Boolean = 139;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 140;
+inline constexpr uint32_t flash_display_GraphicsStroke = 141;
+inline constexpr uint32_t flash_events_GameInputEvent = 142;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 143;
+inline constexpr uint32_t flash_net_NetGroupReceiveMode = 144;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 145;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 146;
+inline constexpr uint32_t flash_display_SWFVersion = 147;
+inline constexpr uint32_t flash_net_NetConnection = 148;
+inline constexpr uint32_t flash_system_WorkerDomain = 149;
+inline constexpr uint32_t flash_text_engine_BreakOpportunity = 150;
+inline constexpr uint32_t flash_display_LineScaleMode = 151;
+inline constexpr uint32_t AS3_vec_Vector_int = 152;
+inline constexpr uint32_t flash_events_TimerEvent = 153;
+inline constexpr uint32_t flash_text_TextRun = 154;
+inline constexpr uint32_t flash_net_NetStream = 155;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 156;
+inline constexpr uint32_t flash_display_StageScaleMode = 157;
+inline constexpr uint32_t flash_display3D_textures_Texture = 158;
+inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 159;
+inline constexpr uint32_t flash_ui_MouseCursor = 160;
+inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 161;
+inline constexpr uint32_t flash_net_URLLoader = 162;
+inline constexpr uint32_t flash_media_VideoStatus = 163;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 164;
+inline constexpr uint32_t flash_events_KeyboardEvent = 165;
+inline constexpr uint32_t flash_display_ColorCorrectionSupport = 166;
+inline constexpr uint32_t flash_display_LoaderInfo = 167;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 168;
+inline constexpr uint32_t flash_ui_MouseCursorData = 169;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 170;
+inline constexpr uint32_t flash_display_Bitmap = 171;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 172;
+inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 173;
+inline constexpr uint32_t flash_utils_ByteArray = 174;
+inline constexpr uint32_t flash_geom_Vector3D = 175;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 176;
+inline constexpr uint32_t flash_ui_KeyLocation = 177;
+inline constexpr uint32_t flash_filters_BevelFilter = 178;
+inline constexpr uint32_t flash_system_WorkerState = 179;
+inline constexpr uint32_t flash_ui_Multitouch = 180;
+inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 181;
+inline constexpr uint32_t flash_system_LoaderContext = 182;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 183;
+inline constexpr uint32_t flash_text_engine_DigitCase = 184;
+inline constexpr uint32_t Number = 185;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 186;
+inline constexpr uint32_t flash_utils_Proxy = 187;
+inline constexpr uint32_t flash_utils_Timer = 188;
+inline constexpr uint32_t flash_globalization_NationalDigitsType = 189;
+inline constexpr uint32_t flash_geom_ColorTransform = 190;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 191;
+inline constexpr uint32_t RegExp = 192;
+inline constexpr uint32_t String = 193;
+inline constexpr uint32_t flash_text_StaticText = 194;
+inline constexpr uint32_t TypeError = 195;
+inline constexpr uint32_t flash_display_Loader = 196;
+inline constexpr uint32_t flash_display_NativeMenuItem = 197;
+inline constexpr uint32_t flash_ui_ContextMenuItem = 198;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 199;
+inline constexpr uint32_t flash_display_PixelSnapping = 200;
+inline constexpr uint32_t flash_display_Stage3D = 201;
+inline constexpr uint32_t flash_display_ShaderPrecision = 202;
+inline constexpr uint32_t flash_display3D_Program3D = 203;
+inline constexpr uint32_t flash_globalization_DateTimeStyle = 204;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 205;
+inline constexpr uint32_t flash_text_engine_LigatureLevel = 206;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 207;
+inline constexpr uint32_t EvalError = 208;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 209;
+inline constexpr uint32_t flash_system_ApplicationDomain = 210;
+inline constexpr uint32_t flash_text_TextInteractionMode = 211;
+inline constexpr uint32_t flash_display_Shader = 212;
+inline constexpr uint32_t flash_display_Sprite = 213;
+inline constexpr uint32_t flash_text_StyleSheet = 214;
+inline constexpr uint32_t flash_filters_GlowFilter = 215;
+inline constexpr uint32_t flash_net_URLRequestHeader = 216;
+inline constexpr uint32_t flash_display_GradientType = 217;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 218;
+inline constexpr uint32_t flash_errors_StackOverflowError = 219;
+inline constexpr uint32_t flash_display_StageDisplayState = 220;
+inline constexpr uint32_t flash_system_Security = 221;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 222;
+inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 223;
+inline constexpr uint32_t flash_events_ThrottleType = 224;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 225;
+inline constexpr uint32_t flash_net_URLRequestMethod = 226;
+inline constexpr uint32_t flash_text_engine_JustificationStyle = 227;
+inline constexpr uint32_t flash_display_ShaderInput = 228;
+inline constexpr uint32_t flash_display_StageAlign = 229;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 230;
+inline constexpr uint32_t flash_net_NetGroupSendResult = 231;
+inline constexpr uint32_t flash_system_ImageDecodingPolicy = 232;
+inline constexpr uint32_t flash_events_TouchEvent = 233;
+inline constexpr uint32_t flash_text_AntiAliasType = 234;
+inline constexpr uint32_t flash_display_BlendMode = 235;
+inline constexpr uint32_t XMLList = 236;
+inline constexpr uint32_t flash_globalization_DateTimeNameContext = 237;
+inline constexpr uint32_t flash_media_VideoCodec = 238;
+inline constexpr uint32_t flash_display3D_Context3D = 239;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 240;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 241;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 242;
+inline constexpr uint32_t flash_text_engine_DigitWidth = 243;
+inline constexpr uint32_t flash_net_FileFilter = 244;
+inline constexpr uint32_t flash_ui_GameInputControl = 245;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 246;
+inline constexpr uint32_t flash_net_Responder = 247;
+inline constexpr uint32_t AS3_vec_Vector_double = 248;
+inline constexpr uint32_t flash_media_Sound = 249;
+inline constexpr uint32_t Namespace = 250;
+inline constexpr uint32_t flash_media_Video = 251;
+inline constexpr uint32_t flash_text_engine_TextBlock = 252;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 253;
+inline constexpr uint32_t flash_media_SoundTransform = 254;
+inline constexpr uint32_t flash_net_SharedObject = 255;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 256;
+inline constexpr uint32_t flash_text_engine_GroupElement = 257;
+inline constexpr uint32_t AS3_vec_Vector = 258;
+inline constexpr uint32_t flash_display_MovieClip = 259;
+inline constexpr uint32_t flash_system_TouchscreenType = 260;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 261;
+inline constexpr uint32_t flash_events_IOErrorEvent = 262;
+inline constexpr uint32_t flash_events_StatusEvent = 263;
+inline constexpr uint32_t flash_net_FileReference = 264;
+inline constexpr uint32_t flash_media_H264Level = 265;
+inline constexpr uint32_t AS3_vec_Vector_uint = 266;
+inline constexpr uint32_t flash_ui_Mouse = 267;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 268;
+inline constexpr uint32_t flash_events_FocusEvent = 269;
+inline constexpr uint32_t DefinitionError = 270;
+inline constexpr uint32_t flash_text_engine_LineJustification = 271;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 272;
+inline constexpr uint32_t AS3_vec_Vector_object = 273;
+inline constexpr uint32_t flash_xml_XMLNode = 274;
+inline constexpr uint32_t flash_display_AVM1Movie = 275;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 276;
+inline constexpr uint32_t flash_display_ShaderParameterType = 277;
+inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 278;
+inline constexpr uint32_t flash_media_SoundChannel = 279;
+inline constexpr uint32_t flash_geom_Transform = 280;
+inline constexpr uint32_t flash_text_TextFieldType = 281;
+inline constexpr uint32_t flash_display_InterpolationMethod = 282;
+inline constexpr uint32_t flash_geom_Rectangle = 283;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 284;
+inline constexpr uint32_t flash_display_TriangleCulling = 285;
+inline constexpr uint32_t flash_ui_KeyboardType = 286;
+inline constexpr uint32_t flash_printing_PrintJobOrientation = 287;
+inline constexpr uint32_t VerifyError = 288;
+inline constexpr uint32_t flash_geom_Matrix = 289;
+inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 290;
+inline constexpr uint32_t flash_display_GraphicsPath = 291;
+inline constexpr uint32_t URIError = 292;
+inline constexpr uint32_t flash_net_NetGroupSendMode = 293;
+inline constexpr uint32_t flash_system_IMEConversionMode = 294;
+inline constexpr uint32_t flash_text_TextFormat = 295;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 296;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 297;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 298;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 299;
+inline constexpr uint32_t flash_text_engine_TextLine = 300;
+inline constexpr uint32_t flash_display_SpreadMethod = 301;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 302;
+inline constexpr uint32_t flash_system_MessageChannel = 303;
+inline constexpr uint32_t flash_ui_GameInput = 304;
+inline constexpr uint32_t flash_text_engine_FontLookup = 305;
+inline constexpr uint32_t flash_display_JointStyle = 306;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 307;
+inline constexpr uint32_t flash_system_SystemUpdaterType = 308;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 309;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

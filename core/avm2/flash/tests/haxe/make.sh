@@ -38,6 +38,9 @@ haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2DMatrix -swf "$out/Geom2DMatrix.swf"
 # Workers came with Flash Player 11.4.
 haxe -cp "$here" -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main Utils -swf "$out/Utils.swf"
+# The constant classes read by name, and a grey stage set through them.
+haxe $common -main ConstantClasses -swf "$out/ConstantClasses.swf"
+haxe $common -swf-header 40:40:30:404040 -main StageConstants -swf "$out/StageConstants.swf"
 # Bitmaps drawn on white at known places.
 haxe $common -swf-header 100:40:30:FFFFFF -main BitmapShows -swf "$out/BitmapShows.swf"
 # Glyphs drawn on white at a known place, for their boxes.
