@@ -28,7 +28,10 @@ ElementsLayout show_avm2_elements(pennon_core::UpdateContext& ctx, pennon_core::
     const std::uint64_t length = storage->length();
     layout.listed = std::min(length, kMaxListedElements);
     if (!ImGui::BeginTable("##avm2_elements", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable)) return layout;
-    ImGui::TableSetupColumn("Index", ImGuiTableColumnFlags_WidthFixed, 40.0f);
+    // As wide as the greatest index listed: a fixed width cut the long ones.
+    const std::string widest = fmt::format("{}", layout.listed > 0 ? layout.listed - 1 : 0);
+    const float index_width = std::max(ImGui::CalcTextSize(widest.c_str()).x, ImGui::CalcTextSize("Index").x);
+    ImGui::TableSetupColumn("Index", ImGuiTableColumnFlags_WidthFixed, index_width);
     ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableNextRow(ImGuiTableRowFlags_Headers, 20.0f);
     ImGui::TableNextColumn();

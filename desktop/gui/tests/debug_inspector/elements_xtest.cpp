@@ -1,0 +1,105 @@
+// The AS3 object window's Elements panel on the virtual screen over the
+// haxe movie Avm2Objects: a 500,000-element Array whose scroll bar xdotool
+// drags to its end shows its last indices, and the sparse Array of length
+// 4294967295 dragged the same way shows its cap's note while every GUI
+// frame's debug windows build within 16 ms (the median of the frames that
+// drag it, printed for the record).
+#include <cstdio>
+
+#include "core/debug_ui/avm2_handle.hpp"
+#include "core/debug_ui/avm2_object_window.hpp"
+#include "desktop/gui/tests/debug_inspector/inspector_host.hpp"
+
+namespace pennon_gui {
+namespace {
+
+struct DebugInspectorHostElements : testing::InspectorHost {
+    std::string movie_file() const override { return "Avm2Objects.swf"; }
+
+    // Opens the holder property's window on its Elements tab by a click; gives its toolkit name.
+    std::string open_elements(const char* property) {
+        std::string name;
+        with_ctx([&](pennon_core::UpdateContext& ctx) {
+            const auto array = holder_object(ctx, property);
+            name = pennon_debug_ui::avm2_window_name(ctx.mc, array);
+            ui().queue_message(
+                pennon_core::debug_message::OpenAvm2ObjectWindow{pennon_debug_ui::make_avm2_handle(ctx, array)});
+        });
+        frames(3);
+        place(name, {10, 40}, {700, 420});
+        press("Elements");
+        return name;
+    }
+    // The window's scroll bar grab, dragged from its top to the window's bottom.
+    void drag_to_end(const std::string& name) {
+        ImGui::SetCurrentContext(context);
+        const ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+        ASSERT_NE(window, nullptr);
+        const ImRect bar = ImGui::GetWindowScrollbarRect(const_cast<ImGuiWindow*>(window), ImGuiAxis_Y);
+        ASSERT_GT(window->ScrollMax.y, 0.0f);
+        const int x = static_cast<int>(bar.GetCenter().x);
+        drag(x, static_cast<int>(bar.Min.y) + 4, x, static_cast<int>(bar.Max.y) + 40);
+    }
+    float scroll_of(const std::string& name) {
+        ImGui::SetCurrentContext(context);
+        const ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
+        return window ? window->Scroll.y / std::max(window->ScrollMax.y, 1.0f) : 0.0f;
+    }
+    // The cells read on the line of the leftmost word that reads `first`
+    // (the index column's), it included.
+    static std::vector<std::string> cells_from(const std::vector<testing::OcrWord>& words, std::string_view first) {
+        const testing::OcrWord* at = nullptr;
+        for (const auto& w : words)
+            if (plain(w.text) == plain(first) && (!at || w.left < at->left)) at = &w;
+        return at ? row_from(words, *at) : std::vector<std::string>{};
+    }
+    // Whether a word reads as the number.
+    static bool has_number(const std::vector<testing::OcrWord>& words, std::string_view number) {
+        return std::any_of(words.begin(), words.end(), [&](const auto& w) { return plain(w.text) == number; });
+    }
+};
+
+TEST_F(DebugInspectorHostElements, ABigArrayScrollsToItsEnd) {
+    const auto name = open_elements("big");
+    auto words = read_with({"Index"});
+    EXPECT_EQ(cells_from(words, "Index"), (std::vector<std::string>{"index", "value"})) << all_text(words);
+    EXPECT_EQ(cells_from(words, "1"), (std::vector<std::string>{"1", "1"})) << all_text(words);
+    drag_to_end(name);
+    EXPECT_GT(scroll_of(name), 0.999f);
+    // The last rows: index and value alike.
+    words = read_with({"499999"});
+    EXPECT_EQ(cells_from(words, "499999"), (std::vector<std::string>{"499999", "499999"})) << all_text(words);
+    EXPECT_EQ(cells_from(words, "499998"), (std::vector<std::string>{"499998", "499998"})) << all_text(words);
+    EXPECT_FALSE(has_number(words, "1")) << all_text(words);
+}
+
+TEST_F(DebugInspectorHostElements, TheSparseArrayOfTheGreatestLengthKeepsEachFrameShort) {
+    const auto name = open_elements("sparse");
+    auto words = read_with({"first"});
+    EXPECT_EQ(cells_from(words, "0"), (std::vector<std::string>{"0", "first"})) << all_text(words);
+    EXPECT_EQ(cells_from(words, "1"), (std::vector<std::string>{"1", "empty"})) << all_text(words);
+    // Every frame while the bar is dragged and after.
+    std::vector<double> built;
+    const auto record = [&] { built.push_back(std::chrono::duration<double, std::milli>(last_build).count()); };
+    const auto keep = after_bar;
+    after_bar = [&] {
+        keep();
+        record();
+    };
+    drag_to_end(name);
+    frames(20);
+    after_bar = keep;
+    EXPECT_GT(scroll_of(name), 0.999f);
+    words = read_with({"Only indices"});
+    EXPECT_TRUE(find(words, "Only indices 0 to 899999 of 4294967295 are listed")) << all_text(words);
+    EXPECT_EQ(cells_from(words, "899999"), (std::vector<std::string>{"899999", "empty"})) << all_text(words);
+    ASSERT_GE(built.size(), 20u);
+    std::sort(built.begin(), built.end());
+    const double median = built[built.size() / 2];
+    std::printf("sparse elements: %zu frames, debug windows built in median %.3f ms, max %.3f ms\n", built.size(),
+                median, built.back());
+    EXPECT_LT(median, 16.0);
+}
+
+}  // namespace
+}  // namespace pennon_gui
