@@ -2,6 +2,8 @@
 // the haxe movie ClassMovie (which loads ClassChild into a domain of its
 // own): each opened by a queued request or by a button that xdotool
 // clicks where tesseract reads it, and their titles and rows read back.
+#include <fstream>
+
 #include "core/debug/identity_text.hpp"
 #include "core/debug_ui/avm2_class_window.hpp"
 #include "core/debug_ui/avm2_handle.hpp"
@@ -71,33 +73,37 @@ TEST_F(DebugInspectorHostClasses, AnObjectsClassButtonThenItsSuperClassButtonOpe
     EXPECT_TRUE(starts_with_address(after_label(words, "Dog"))) << all_text(words);
     press("Information");
     words = read_with({"Instance Of"});
-    EXPECT_EQ(after_label(words, "Instance Of"), "zoodog") << all_text(words);
+    EXPECT_TRUE(reads(after_label(words, "Instance Of"), "zoodog")) << all_text(words);
 
     press("zoo.Dog");
     ASSERT_EQ(ui().classes.size(), 1u);
     const std::string dog_window = class_window_of("dog");
     place(dog_window, {10, 40}, {600, 420});
-    words = read_with({"Class Info", "Namespace", "Sealed?"});
+    words = read_with({"zoo.Dog", "Class Info", "Namespace zoo", "Sealed?"});
     const auto title = find(words, "zoo.Dog");
     ASSERT_TRUE(title) << all_text(words);
     EXPECT_LT(title->top, 70);
     const std::pair<const char*, const char*> rows[] = {
         {"Namespace", "zoo"}, {"Name", "dog"}, {"Sealed?", "true"}, {"Final?", "false"}, {"Interface?", "false"},
     };
-    for (const auto& [row, value] : rows) EXPECT_EQ(after_label(words, row), value) << row << ": " << all_text(words);
-    const auto movie_row = after_label(words, "Movie");
+    // Below the tabs ("Superclasses and Interfaces" reads much like "Interface?").
+    const int grid = title->top + 40;
+    for (const auto& [row, value] : rows)
+        EXPECT_TRUE(reads(after_label(words, row, grid), value)) << row << ": " << all_text(words);
+    const auto movie_row = after_label(words, "Movie", grid);
     EXPECT_TRUE(movie_row && movie_row->starts_with("swf")) << all_text(words);
 
     press("Superclasses and Interfaces");
-    words = read_with({"Super Chain", "zoo.Animal"});
-    EXPECT_EQ(after_label(words, "Super Chain"), "zoodogzooanimalobject") << all_text(words);
+    words = read_with({"Super Chain", "zoo.Animal", "zoo.Loud", "zoo.Named"});
+    // The chain's buttons stacked in its cell from the class up, then the
+    // interfaces' (Loud from the class, Named from its superclass).
     const auto chain = find(words, "Super Chain");
     ASSERT_TRUE(chain) << all_text(words);
+    EXPECT_TRUE(in_order(words, {"zoo.Dog", "zoo.Animal", "Object", "Interfaces"}, chain->top - 4)) << all_text(words);
     const auto interfaces = find(words, "Interfaces", chain->top);
     ASSERT_TRUE(interfaces) << all_text(words);
-    auto listed = row_from(words, *interfaces);
-    std::sort(listed.begin() + 1, listed.end());
-    EXPECT_EQ(listed, (std::vector<std::string>{"interfaces", "zooloud", "zoonamed"})) << all_text(words);
+    EXPECT_TRUE(find(words, "zoo.Loud", interfaces->top - 4)) << all_text(words);
+    EXPECT_TRUE(find(words, "zoo.Named", interfaces->top - 4)) << all_text(words);
 
     press("zoo.Animal");
     const auto windows = class_windows();
@@ -107,8 +113,8 @@ TEST_F(DebugInspectorHostClasses, AnObjectsClassButtonThenItsSuperClassButtonOpe
         if (name != dog_window) animal_window = name;
     place(animal_window, {40, 60}, {560, 380});
     words = read_with({"Class Info", "zoo.Animal"});
-    EXPECT_EQ(after_label(words, "Name"), "animal") << all_text(words);
-    EXPECT_EQ(after_label(words, "Namespace"), "zoo") << all_text(words);
+    EXPECT_TRUE(reads(after_label(words, "Name"), "animal")) << all_text(words);
+    EXPECT_TRUE(reads(after_label(words, "Namespace"), "zoo")) << all_text(words);
 }
 
 TEST_F(DebugInspectorHostClasses, AClassesMovieButtonOpensTheMovieWindow) {
@@ -140,8 +146,13 @@ TEST_F(DebugInspectorHostClasses, AClassesMovieButtonOpensTheMovieWindow) {
     EXPECT_EQ(after_label(movie_words, "Version"), "10") << all_text(movie_words);
     EXPECT_EQ(after_label(movie_words, "Size"), "400x300") << all_text(movie_words);
     EXPECT_EQ(after_label(movie_words, "Frame Rate"), "30") << all_text(movie_words);
+    // The URL runs past the window's edge: its start, and the file's length.
     const auto url_row = after_label(movie_words, "URL");
-    EXPECT_TRUE(url_row && url_row->ends_with("classmovieswf")) << url << " read: " << all_text(movie_words);
+    EXPECT_TRUE(url_row && url_row->starts_with("filetmp")) << url << " read: " << all_text(movie_words);
+    std::ifstream in(dir.path / "ClassMovie.swf", std::ios::binary | std::ios::ate);
+    const auto length = std::to_string(static_cast<long long>(in.tellg()));
+    EXPECT_TRUE(reads(after_label(movie_words, "Length"), length + "bytes" + length + "compressed"))
+        << all_text(movie_words);
 }
 
 TEST_F(DebugInspectorHostClasses, TheDomainListsClassButtonOpensTheClassAndItsDomainButtonAsksForTheDomain) {
@@ -160,16 +171,18 @@ TEST_F(DebugInspectorHostClasses, TheDomainListsClassButtonOpensTheClassAndItsDo
         int opened = 0;
         for (const auto& w : words)
             if (plain(w.text) == "domain" && w.top > below_y && w.top > 80) {
-                click_at(w.left - 30, w.cy());
+                click_at(w.left - 18, w.cy());
                 ++opened;
             }
         return opened;
     };
     auto words = read_with({"Domain"});
-    const auto system = find(words, "Domain");
+    // The system domain's row, below the window's title "Domain List".
+    const auto system = find(words, "Domain", 70);
     ASSERT_TRUE(system) << all_text(words);
-    click_at(system->left - 30, system->cy());
-    EXPECT_EQ(open_sections(system->top + 4), 2) << all_text(read_screen());
+    click_at(system->left - 18, system->cy());
+    // The movie's own domain, the loaded movie's and the one the movie makes.
+    EXPECT_EQ(open_sections(system->top + 4), 3) << all_text(read_screen());
     words = read_with({"Class zoo.Dog"});
     ASSERT_TRUE(find(words, "Class zoo.Dog")) << all_text(words);
     // The search hides every other class: no name without "dog" is listed.
@@ -182,7 +195,9 @@ TEST_F(DebugInspectorHostClasses, TheDomainListsClassButtonOpensTheClassAndItsDo
 
     place("Domain List", {10, 40}, {600, 420});
     EXPECT_TRUE(ui().domains.empty());
-    press("Domain");
+    const auto domain_button = find(read_with({"Domain"}), "Domain", 70);
+    ASSERT_TRUE(domain_button);
+    click_at(domain_button->cx(), domain_button->cy());
     EXPECT_EQ(ui().domains.size(), 1u);
 }
 

@@ -45,12 +45,12 @@ struct DebugInspectorHostElements : testing::InspectorHost {
         const ImGuiWindow* window = ImGui::FindWindowByName(name.c_str());
         return window ? window->Scroll.y / std::max(window->ScrollMax.y, 1.0f) : 0.0f;
     }
-    // The cells read on the line of the leftmost word that reads `first`
-    // (the index column's), it included.
+    // The cells read on the line of the leftmost word that starts with
+    // `first` (the index column's), it included.
     static std::vector<std::string> cells_from(const std::vector<testing::OcrWord>& words, std::string_view first) {
         const testing::OcrWord* at = nullptr;
         for (const auto& w : words)
-            if (plain(w.text) == plain(first) && (!at || w.left < at->left)) at = &w;
+            if (folded(plain(w.text)).starts_with(folded(plain(first))) && (!at || w.left < at->left)) at = &w;
         return at ? row_from(words, *at) : std::vector<std::string>{};
     }
     // Whether a word reads as the number.
@@ -62,22 +62,28 @@ struct DebugInspectorHostElements : testing::InspectorHost {
 TEST_F(DebugInspectorHostElements, ABigArrayScrollsToItsEnd) {
     const auto name = open_elements("big");
     auto words = read_with({"Index"});
-    EXPECT_EQ(cells_from(words, "Index"), (std::vector<std::string>{"index", "value"})) << all_text(words);
-    EXPECT_EQ(cells_from(words, "1"), (std::vector<std::string>{"1", "1"})) << all_text(words);
+    EXPECT_TRUE(cells_read(cells_from(words, "Index"), {"index", "value"}))
+        << joined(cells_from(words, "Index")) << " in: " << all_text(words);
+    EXPECT_TRUE(cells_read(cells_from(words, "10"), {"10", "10"}))
+        << joined(cells_from(words, "10")) << " in: " << all_text(words);
     drag_to_end(name);
     EXPECT_GT(scroll_of(name), 0.999f);
     // The last rows: index and value alike.
     words = read_with({"499999"});
-    EXPECT_EQ(cells_from(words, "499999"), (std::vector<std::string>{"499999", "499999"})) << all_text(words);
-    EXPECT_EQ(cells_from(words, "499998"), (std::vector<std::string>{"499998", "499998"})) << all_text(words);
-    EXPECT_FALSE(has_number(words, "1")) << all_text(words);
+    EXPECT_TRUE(cells_read(cells_from(words, "499999"), {"499999", "499999"}))
+        << joined(cells_from(words, "499999")) << " in: " << all_text(words);
+    EXPECT_TRUE(cells_read(cells_from(words, "499998"), {"499998", "499998"}))
+        << joined(cells_from(words, "499998")) << " in: " << all_text(words);
+    EXPECT_FALSE(has_number(words, "10")) << all_text(words);
 }
 
 TEST_F(DebugInspectorHostElements, TheSparseArrayOfTheGreatestLengthKeepsEachFrameShort) {
     const auto name = open_elements("sparse");
     auto words = read_with({"first"});
-    EXPECT_EQ(cells_from(words, "0"), (std::vector<std::string>{"0", "first"})) << all_text(words);
-    EXPECT_EQ(cells_from(words, "1"), (std::vector<std::string>{"1", "empty"})) << all_text(words);
+    // The first element, a string; a lone "0" is beyond tesseract's reading.
+    EXPECT_TRUE(find(words, "first")) << all_text(words);
+    EXPECT_TRUE(cells_read(cells_from(words, "10"), {"10", "empty"}))
+        << joined(cells_from(words, "10")) << " in: " << all_text(words);
     // Every frame while the bar is dragged and after.
     std::vector<double> built;
     const auto record = [&] { built.push_back(std::chrono::duration<double, std::milli>(last_build).count()); };
@@ -92,7 +98,8 @@ TEST_F(DebugInspectorHostElements, TheSparseArrayOfTheGreatestLengthKeepsEachFra
     EXPECT_GT(scroll_of(name), 0.999f);
     words = read_with({"Only indices"});
     EXPECT_TRUE(find(words, "Only indices 0 to 899999 of 4294967295 are listed")) << all_text(words);
-    EXPECT_EQ(cells_from(words, "899999"), (std::vector<std::string>{"899999", "empty"})) << all_text(words);
+    EXPECT_TRUE(cells_read(cells_from(words, "899999"), {"899999", "empty"}))
+        << joined(cells_from(words, "899999")) << " in: " << all_text(words);
     ASSERT_GE(built.size(), 20u);
     std::sort(built.begin(), built.end());
     const double median = built[built.size() / 2];

@@ -3,8 +3,8 @@
 // test host: a haxe movie of the debug windows' tests (copied into the
 // host's folder, so its URL is short) plays in a player with the AS3
 // machine, and each GUI frame draws the player's debug windows. Screens are
-// read by tesseract at twice their size first and at their own size when
-// that misses, so a word the first reading slurs is found by the second.
+// read by tesseract at their own size first and enlarged when that misses,
+// so a word one reading slurs is found by the next.
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -27,6 +27,8 @@ struct InspectorHost : MenuHost {
     // The movie the test plays, and the others of the folder it loads.
     virtual std::string movie_file() const = 0;
     virtual std::vector<std::string> companion_files() const { return {}; }
+    // Where they are copied to.
+    virtual std::filesystem::path movie_folder() const { return dir.path; }
 
     void SetUp() override {
         MenuHost::SetUp();
@@ -38,10 +40,10 @@ struct InspectorHost : MenuHost {
         auto files = companion_files();
         files.push_back(movie_file());
         for (const auto& f : files)
-            std::filesystem::copy_file(std::filesystem::path(DEBUG_UI_FIXTURES) / f, dir.path / f,
+            std::filesystem::copy_file(std::filesystem::path(DEBUG_UI_FIXTURES) / f, movie_folder() / f,
                                        std::filesystem::copy_options::overwrite_existing);
         pennon_loading::testing::HeadlessOptions options;
-        options.movie = dir.path / movie_file();
+        options.movie = movie_folder() / movie_file();
         options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
         options.local_loads = true;
         auto made = pennon_loading::testing::Headless::open(options);
@@ -129,11 +131,59 @@ struct InspectorHost : MenuHost {
         if (const char* keep = std::getenv("PENNON_MENU_HOST_SHOT")) (void)run_command("convert " + shot + " " + keep);
         return words;
     }
-    // The screen read until every phrase is found (twice its size, then its
-    // own); the last reading's words.
+    // OCR's confusions of digits and letters folded away ("zoo" is read as
+    // "z0o" or "200"), both sides alike.
+    static std::string folded(std::string s) {
+        for (char& c : s) {
+            if (c == '0') c = 'o';
+            else if (c == '2') c = 'z';
+            else if (c == '1' || c == 'i') c = 'l';
+        }
+        return s;
+    }
+    static bool reads_as(const std::string& got, const std::string& want) {
+        return MenuHost::reads_as(folded(got), folded(want));
+    }
+    // As the menu host's, with the confusions folded and a column's border
+    // (read as "|") passed over.
+    static std::optional<OcrWord> find(const std::vector<OcrWord>& all_words, std::string_view phrase,
+                                       int below_y = -1) {
+        std::vector<OcrWord> words;
+        for (const auto& w : all_words)
+            if (!plain(w.text).empty()) words.push_back(w);
+        std::vector<std::string> want;
+        std::istringstream in{std::string(phrase)};
+        for (std::string w; in >> w;)
+            if (!plain(w).empty()) want.push_back(plain(w));
+        for (std::size_t i = 0; i + want.size() <= words.size(); ++i) {
+            if (words[i].top <= below_y) continue;
+            bool all = true;
+            for (std::size_t k = 0; k < want.size() && all; ++k)
+                all = reads_as(plain(words[i + k].text), want[k]) && words[i + k].line == words[i].line;
+            if (all) return words[i];
+        }
+        return std::nullopt;
+    }
+    // Whether the phrases are read in this order, top to bottom.
+    static bool in_order(const std::vector<OcrWord>& words, const std::vector<std::string>& phrases, int below_y) {
+        int y = below_y;
+        for (const auto& p : phrases) {
+            const auto w = find(words, p, y);
+            if (!w) return false;
+            y = w->top;
+        }
+        return true;
+    }
+    // Whether the words read as `want`.
+    static bool reads(const std::optional<std::string>& got, std::string_view want) {
+        return got && reads_as(*got, plain(want));
+    }
+
+    // The screen read until every phrase is found (at its own size, then
+    // twice and three times as large); the last reading's words.
     std::vector<OcrWord> read_with(const std::vector<std::string>& phrases) {
         std::vector<OcrWord> words;
-        for (const int scale : {2, 1}) {
+        for (const int scale : {1, 2, 3}) {
             words = read_scaled(scale);
             if (std::all_of(phrases.begin(), phrases.end(), [&](const auto& p) { return find(words, p).has_value(); }))
                 break;
@@ -155,12 +205,27 @@ struct InspectorHost : MenuHost {
             if (w.left >= at.left && std::abs(w.cy() - at.cy()) <= std::max(at.height / 2, 4)) row.push_back(&w);
         std::sort(row.begin(), row.end(), [](const auto* a, const auto* b) { return a->left < b->left; });
         std::vector<std::string> out;
-        for (const auto* w : row) out.push_back(plain(w->text));
+        for (const auto* w : row)
+            if (!plain(w->text).empty()) out.push_back(plain(w->text));  // a column's border reads as "|"
+        return out;
+    }
+    // Whether the cells read as the ones wanted, run together (a border
+    // between two may be read as a "/" joining them into one word).
+    static bool cells_read(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+        std::string a, b;
+        for (const auto& c : got) a += c;
+        for (const auto& c : want) b += plain(c);
+        return folded(a) == folded(b) || (b.size() >= 6 && reads_as(a, b));
+    }
+    static std::string joined(const std::vector<std::string>& cells) {
+        std::string out;
+        for (const auto& c : cells) out += c + "|";
         return out;
     }
     // The words after the label on its line, joined plain.
-    static std::optional<std::string> after_label(const std::vector<OcrWord>& words, std::string_view label) {
-        const auto at = find(words, label);
+    static std::optional<std::string> after_label(const std::vector<OcrWord>& words, std::string_view label,
+                                                  int below_y = -1) {
+        const auto at = find(words, label, below_y);
         if (!at) return std::nullopt;
         auto row = row_from(words, *at);
         std::size_t label_words = 0;

@@ -17,20 +17,33 @@ namespace {
 struct DebugInspectorHostLayoutFonts : testing::InspectorHost {
     std::string movie_file() const override { return "TextLayout.swf"; }
 
-    // Reads the screen, rolling the wheel over the window until the phrase shows.
-    std::vector<testing::OcrWord> scroll_to(std::string_view phrase) {
+    // Reads the screen, rolling the wheel over the window until the phrase
+    // shows below the other one (read at the screen's size while rolling).
+    std::vector<testing::OcrWord> scroll_to(std::string_view phrase, std::string_view below = {}) {
+        const auto seen = [&](const std::vector<testing::OcrWord>& words) {
+            int y = -1;
+            if (!below.empty()) {
+                const auto above = find(words, below);
+                if (!above) return false;
+                y = above->top;
+            }
+            return find(words, phrase, y).has_value();
+        };
         auto words = read_with({std::string(phrase)});
-        for (int i = 0; i < 12 && !find(words, phrase); ++i) {
+        for (int i = 0; i < 8 && !seen(words); ++i) {
             move_to(360, 300);
             (void)testing::run_command("xdotool click 5");
             frames(4);
-            words = read_with({std::string(phrase)});
+            words = read_scaled(1);
         }
+        if (!seen(words)) words = read_with({std::string(phrase)});
         return words;
     }
-    void press_scrolled(std::string_view phrase) {
-        const auto words = scroll_to(phrase);
-        const auto at = find(words, phrase);
+    void press_scrolled(std::string_view phrase, std::string_view below = {}) {
+        const auto words = scroll_to(phrase, below);
+        int y = -1;
+        if (const auto above = below.empty() ? std::nullopt : find(words, below)) y = above->top;
+        const auto at = find(words, phrase, y);
         ASSERT_TRUE(at) << "not read: " << phrase << " in: " << all_text(words);
         click_at(at->cx(), at->cy());
     }
@@ -58,13 +71,14 @@ TEST_F(DebugInspectorHostLayoutFonts, TheMainFontButtonOpensTheWindowOfTheFontTh
     ui().display_objects.at(handle).panel = pennon_core::Panel::KindSpecific;
     frames(2);
     place(window, {10, 40}, {700, 430});
-    press_scrolled("Layout");
+    // The section after "Span List" (the grid above has a "Layout Debug Boxes" row).
+    press_scrolled("Layout", "Span List");
     press_scrolled("Line 00");
     press_scrolled("Text box 00");
     const auto words = scroll_to("Main Font");
     const auto row = find(words, "Main Font");
     ASSERT_TRUE(row) << all_text(words);
-    EXPECT_EQ(after_label(words, "Main Font"), plain(main_text)) << all_text(words);
+    EXPECT_TRUE(reads(after_label(words, "Main Font"), main_text)) << main_text << " in: " << all_text(words);
 
     // The button is the words after the label.
     const auto button = std::find_if(words.begin(), words.end(), [&](const testing::OcrWord& w) {
@@ -79,8 +93,9 @@ TEST_F(DebugInspectorHostLayoutFonts, TheMainFontButtonOpensTheWindowOfTheFontTh
     const auto font_words = read_with({"Font Type", "Has Layout"});
     const auto title = after_label(font_words, "Font");
     EXPECT_TRUE(title && (title->starts_with("0x") || title->starts_with("ox"))) << all_text(font_words);
-    EXPECT_EQ(after_label(font_words, "Name"), plain(main->descriptor.name)) << all_text(font_words);
-    EXPECT_EQ(after_label(font_words, "Font Type"), "device") << all_text(font_words);
+    EXPECT_TRUE(reads(after_label(font_words, "Name"), main->descriptor.name))
+        << main->descriptor.name << " in: " << all_text(font_words);
+    EXPECT_TRUE(reads(after_label(font_words, "Font Type"), "device")) << all_text(font_words);
 }
 
 }  // namespace

@@ -12,10 +12,19 @@ namespace {
 struct DebugInspectorHostMovieList : testing::InspectorHost {
     std::string movie_file() const override { return "MovieLoader.swf"; }
     std::vector<std::string> companion_files() const override { return {"DebugMovie.swf"}; }
+    // A folder of a short name and a smaller text: every column of a row fits the screen's width.
+    std::filesystem::path movie_folder() const override { return short_folder.path; }
+    void SetUp() override {
+        InspectorHost::SetUp();
+        if (HasFatalFailure()) return;
+        ImGui::SetCurrentContext(context);
+        ImGui::GetIO().FontGlobalScale = 0.7f;
+    }
+    testlib::TempFolder short_folder{"p"};
 
     // The length a file's header declares.
     std::string declared_length(const std::string& file) {
-        std::ifstream in(dir.path / file, std::ios::binary);
+        std::ifstream in(movie_folder() / file, std::ios::binary);
         unsigned char head[8] = {};
         in.read(reinterpret_cast<char*>(head), 8);
         return std::to_string(std::uint32_t{head[4]} | std::uint32_t{head[5]} << 8 | std::uint32_t{head[6]} << 16 |
@@ -53,7 +62,9 @@ TEST_F(DebugInspectorHostMovieList, RowsShowUrlMachineAndSizeAndALaterMovieAppea
     frames(3);
     place("Known Movie List", {0, 40}, {720, 300});
     auto words = read_list({"MovieLoader.swf"});
-    EXPECT_TRUE(find(words, "Name URL AVM Size Save")) << all_text(words);
+    const auto header = find(words, "Name");
+    ASSERT_TRUE(header) << all_text(words);
+    EXPECT_TRUE(cells_read(row_from(words, *header), {"Name", "URL", "AVM", "Size", "Save"})) << all_text(words);
     const auto loader_row = row_of(words, "MovieLoader.swf");
     ASSERT_TRUE(loader_row) << all_text(words);
     const std::vector<std::string> want = {"avm", "2", declared_length("MovieLoader.swf"), "save", "file"};
@@ -86,13 +97,14 @@ TEST_F(DebugInspectorHostMovieList, TheUrlFilterTypedKeepsTheMatchingRowsOnly) {
     EXPECT_FALSE(row_of(words, "MovieLoader.swf")) << all_text(words);
 
     // The cross beside the field empties it: both rows again.
-    const auto search_row = find(words, "DEBUG");
+    // The field's text, below the menu bar's "Debug Tools".
+    const auto search_row = find(words, "DEBUG", 40);
     ASSERT_TRUE(search_row) << all_text(words);
+    // The last item of the field's row (the host's font lacks the cross and draws "?").
     ImGui::SetCurrentContext(context);
-    const ImGuiStyle& style = ImGui::GetStyle();
-    click_at(static_cast<int>(720 - style.WindowPadding.x - ImGui::GetFrameHeight() / 2), search_row->cy());
+    click_at(static_cast<int>(720 - ImGui::GetStyle().WindowPadding.x - ImGui::GetFrameHeight() / 2), search_row->cy());
     for (int i = 0; i < 300 && !ui().movie_list->search.empty(); ++i) frame();
-    EXPECT_TRUE(ui().movie_list->search.empty());
+    EXPECT_TRUE(ui().movie_list->search.empty()) << ui().movie_list->search;
     words = read_list({"MovieLoader.swf", "DebugMovie.swf"});
     EXPECT_TRUE(row_of(words, "MovieLoader.swf")) << all_text(words);
     EXPECT_TRUE(row_of(words, "DebugMovie.swf")) << all_text(words);
