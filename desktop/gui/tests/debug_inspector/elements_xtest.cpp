@@ -1,9 +1,9 @@
 // The AS3 object window's Elements panel on the virtual screen over the
 // haxe movie Avm2Objects: a 500,000-element Array whose scroll bar xdotool
 // drags to its end shows its last indices, and the sparse Array of length
-// 4294967295 dragged the same way shows its cap's note while every GUI
-// frame's debug windows build within 16 ms (the median of the frames that
-// drag it, printed for the record).
+// 4294967295 dragged the same way shows its cap's note while its GUI
+// frames build and tessellate within 16 ms (medians, so a loaded machine's
+// stalls pass; the figures are printed for the record).
 #include <cstdio>
 
 #include "core/debug_ui/avm2_handle.hpp"
@@ -103,9 +103,29 @@ TEST_F(DebugInspectorHostElements, TheSparseArrayOfTheGreatestLengthKeepsEachFra
     ASSERT_GE(built.size(), 20u);
     std::sort(built.begin(), built.end());
     const double median = built[built.size() / 2];
-    std::printf("sparse elements: %zu frames, debug windows built in median %.3f ms, max %.3f ms\n", built.size(),
-                median, built.back());
+    // Whole GUI frames at the end, built and tessellated (the draw lists
+    // made), without the GPU.
+    std::vector<double> whole;
+    ImGui::SetCurrentContext(context);
+    for (int i = 0; i < 30; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ImGui::NewFrame();
+        player().show_debug_ui(context, 0.0);
+        ImGui::Render();
+        whole.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    // The window was drawn in them, at its end.
+    const ImGuiWindow* drawn = ImGui::FindWindowByName(name.c_str());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_TRUE(drawn->Active);
+    EXPECT_GT(drawn->Scroll.y, 0.999f * drawn->ScrollMax.y);
+    std::sort(whole.begin(), whole.end());
+    std::printf(
+        "sparse elements: %zu dragged frames built in median %.3f ms (max %.3f); "
+        "%zu whole frames at the end in median %.3f ms (max %.3f)\n",
+        built.size(), median, built.back(), whole.size(), whole[whole.size() / 2], whole.back());
     EXPECT_LT(median, 16.0);
+    EXPECT_LT(whole[whole.size() / 2], 16.0);
 }
 
 }  // namespace
