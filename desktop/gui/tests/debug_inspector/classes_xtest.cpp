@@ -167,14 +167,19 @@ TEST_F(DebugInspectorHostClasses, TheDomainListsClassButtonOpensTheClassAndItsDo
     // Every domain section opens by the arrow before its button: the system
     // domain, then its children (the movie's own and the loaded one's).
     const auto open_sections = [&](int below_y) {
-        const auto words = read_with({"Domain"});
-        int opened = 0;
-        for (const auto& w : words)
-            if (plain(w.text) == "domain" && w.top > below_y && w.top > 80) {
-                click_at(w.left - 18, w.cy());
-                ++opened;
-            }
-        return opened;
+        // The reading that finds the most rows (one may slur a row).
+        std::vector<testing::OcrWord> rows;
+        for (const int scale : {1, 2, 3}) {
+            std::vector<testing::OcrWord> found;
+            for (const auto& w : read_scaled(scale))
+                if (reads_as(plain(w.text), "domain") && w.top > below_y && w.top > 80) found.push_back(w);
+            if (found.size() > rows.size()) rows = found;
+            if (rows.size() >= 3) break;
+        }
+        // Bottom up: a section opening moves only the rows below it.
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.top > b.top; });
+        for (const auto& w : rows) click_at(w.left - 18, w.cy());
+        return static_cast<int>(rows.size());
     };
     auto words = read_with({"Domain"});
     // The system domain's row, below the window's title "Domain List".
