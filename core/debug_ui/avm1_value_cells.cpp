@@ -10,6 +10,7 @@
 #include "core/debug_ui/avm1_number_text.hpp"
 #include "core/debug_ui/avm1_object_button.hpp"
 #include "core/debug_ui/avm1_object_name.hpp"
+#include "core/debug_ui/display_cut.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/object_button.hpp"
 #include "wstr/ops.hpp"
@@ -38,16 +39,17 @@ void hover_text(const char* text) {
 }
 
 // The label of a value not being edited and its "Edit" button, which puts the
-// key in edit mode over `text`.
-void shown_for_edit(pennon_core::Avm1ObjectWindow& window, pennon_wstr::WStr key, std::string text) {
-    label(text);
+// key in edit mode; true then, for the caller to fill the edit buffer.
+bool shown_for_edit(pennon_core::Avm1ObjectWindow& window, pennon_wstr::WStr key, std::string_view shown) {
+    label(shown);
     ImGui::SameLine();
-    if (ImGui::Button("\u270F")) {
+    const bool clicked = ImGui::Button("\u270F");
+    if (clicked) {
         window.edited_key = pennon_wstr::WString::from_wstr(key);
-        window.edit_buffer = std::move(text);
         window.focus_edit_field = true;
     }
     hover_text("Edit");
+    return clicked;
 }
 
 void edit_field(pennon_core::Avm1ObjectWindow& window) {
@@ -72,7 +74,8 @@ bool enter_pressed() {
 
 std::optional<Value> number_editor(pennon_core::Avm1ObjectWindow& window, pennon_wstr::WStr key, double number) {
     if (!is_edited(window, key)) {
-        shown_for_edit(window, key, avm1_number_text(number));
+        std::string text = avm1_number_text(number);
+        if (shown_for_edit(window, key, text)) window.edit_buffer = std::move(text);
         return std::nullopt;
     }
     edit_field(window);
@@ -98,7 +101,9 @@ std::optional<Value> number_editor(pennon_core::Avm1ObjectWindow& window, pennon
 std::optional<Value> string_editor(pennon_core::Avm1ObjectWindow& window, pennon_wstr::WStr key, AvmString text,
                                    pennon_core::avm1::Activation& activation) {
     if (!is_edited(window, key)) {
-        shown_for_edit(window, key, avm1_cell_utf8(text.as_wstr()));
+        // The row shows the start of a long string; the editor gets all of it.
+        if (shown_for_edit(window, key, display_cut_utf8(text.as_wstr())))
+            window.edit_buffer = avm1_cell_utf8(text.as_wstr());
         return std::nullopt;
     }
     edit_field(window);

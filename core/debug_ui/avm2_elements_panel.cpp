@@ -14,8 +14,13 @@
 namespace pennon_debug_ui {
 
 namespace {
-constexpr float kElementRowHeight = 18.0f;
-}
+
+// Every row as tall as its tallest cell can be (a string's framed field),
+// so the rows the clipper skips take the height of those it draws: rows of
+// the font's height scrolled short of the end and over the cap's note.
+float element_row_height() { return std::max(18.0f, ImGui::GetFrameHeight() + 2.0f * ImGui::GetStyle().CellPadding.y); }
+
+}  // namespace
 
 std::string elements_cap_note(std::uint64_t listed, std::uint64_t length) {
     return fmt::format("Only indices 0 to {} of {} are listed: a scroll area holds no more rows.", listed - 1, length);
@@ -28,22 +33,26 @@ ElementsLayout show_avm2_elements(pennon_core::UpdateContext& ctx, pennon_core::
     const std::uint64_t length = storage->length();
     layout.listed = std::min(length, kMaxListedElements);
     if (!ImGui::BeginTable("##avm2_elements", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable)) return layout;
-    ImGui::TableSetupColumn("Index", ImGuiTableColumnFlags_WidthFixed, 40.0f);
+    // As wide as the greatest index listed: a fixed width cut the long ones.
+    const std::string widest = fmt::format("{}", layout.listed > 0 ? layout.listed - 1 : 0);
+    const float index_width = std::max(ImGui::CalcTextSize(widest.c_str()).x, ImGui::CalcTextSize("Index").x);
+    ImGui::TableSetupColumn("Index", ImGuiTableColumnFlags_WidthFixed, index_width);
     ImGui::TableSetupColumn("Value", ImGuiTableColumnFlags_WidthStretch);
     ImGui::TableNextRow(ImGuiTableRowFlags_Headers, 20.0f);
     ImGui::TableNextColumn();
     label("Index");
     ImGui::TableNextColumn();
     label("Value");
+    const float row_height = element_row_height();
     ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(layout.listed), kElementRowHeight);
+    clipper.Begin(static_cast<int>(layout.listed), row_height);
     while (clipper.Step()) {
         const auto start = static_cast<std::uint64_t>(clipper.DisplayStart);
         const auto end = static_cast<std::uint64_t>(clipper.DisplayEnd);
         layout.laid_out += end - start;
         layout.end = std::max(layout.end, end);
         for (std::uint64_t i = start; i < end; ++i) {
-            ImGui::TableNextRow(ImGuiTableRowFlags_None, kElementRowHeight);
+            ImGui::TableNextRow(ImGuiTableRowFlags_None, row_height);
             ImGui::TableNextColumn();
             label(fmt::format("{}", i));
             ImGui::TableNextColumn();

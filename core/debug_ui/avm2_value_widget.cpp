@@ -11,6 +11,7 @@
 #include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/avm2_number_text.hpp"
 #include "core/debug_ui/avm2_object_name.hpp"
+#include "core/debug_ui/display_cut.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/player/update_context.hpp"
 #include "wstr/utf8.hpp"
@@ -30,9 +31,8 @@ ValueWidget ValueWidget::make(UpdateContext& ctx, const avm2::Value& value) {
             const auto end = std::to_chars(digits, digits + sizeof digits, value.as_integer()).ptr;
             return ValueWidget(Other{std::string(digits, end)});
         }
-        case K::String:
-            return ValueWidget(
-                String{std::move(pennon_wstr::WStrToUtf8(value.as_string().as_wstr()).to_utf8_lossy()).into_string()});
+        // Snapshots are only drawn: a long string is cut here, once.
+        case K::String: return ValueWidget(String{pennon_debug_ui::display_cut_utf8(value.as_string().as_wstr())});
         case K::Object: {
             const avm2::Object object = value.as_object();
             return ValueWidget(Object{pennon_debug_ui::avm2::object_name(ctx.mc, object),

@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "core/debug_ui/edit_text_views.hpp"
+#include "core/debug_ui/font_button.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/layout_rows.hpp"
 #include "core/debug_ui/object_button.hpp"
@@ -43,10 +44,19 @@ void layout_range_row(std::size_t start, std::size_t end) {
 
 std::string layout_pixels(std::int32_t twips) { return fmt::format("{:.2f}", twips / 20.0); }
 
-// A font named as text; the font window's button replaces this.
-void layout_font_cell(const pennon_font::Font& font) { label(font.descriptor.name); }
+// A font of the library is its window's button; an empty font the layout
+// made for itself has no window to open and is named as text.
+void layout_font_cell(pennon_core::UpdateContext& ctx, std::vector<pennon_core::Message>& messages,
+                      const pennon_text::FontSet& fonts, const pennon_font::Font& font) {
+    if (fonts.owns(&font)) {
+        label(font_button_text(font.descriptor));
+        return;
+    }
+    show_font(ctx, messages, pennon_gc::Gc<pennon_font::Font>::from_ptr(&font));
+}
 
-void character_row(const LayoutCharacter& c) {
+void character_row(const LayoutCharacter& c, pennon_core::UpdateContext& ctx,
+                   std::vector<pennon_core::Message>& messages) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     label(fmt::format("{}", c.index));
@@ -57,10 +67,11 @@ void character_row(const LayoutCharacter& c) {
     pennon_wstr::push_utf8_char(character, c.character);
     label(character);
     ImGui::TableNextColumn();
-    if (c.font) layout_font_cell(*c.font);
+    // Rows of one font keep their buttons apart by the character's index.
+    ImGui::PushID(static_cast<int>(c.index));
+    if (c.font) layout_font_cell(ctx, messages, *c.fonts, *c.font);
     else dimmed_label("None");
     ImGui::TableNextColumn();
-    ImGui::PushID(static_cast<int>(c.index));
     show_text_format_hover(*c.format);
     ImGui::PopID();
 }
@@ -111,18 +122,20 @@ void show_edit_text_layout_line(const LayoutLine& line, pennon_wstr::WStr text, 
     ImGui::Unindent();
 }
 
-void show_edit_text_layout_box(const LayoutBox& box, pennon_wstr::WStr text, pennon_core::UpdateContext&,
-                               std::vector<pennon_core::Message>&) {
+void show_edit_text_layout_box(const LayoutBox& box, pennon_wstr::WStr text, pennon_core::UpdateContext& ctx,
+                               std::vector<pennon_core::Message>& messages) {
     if (!ImGui::BeginTable("##box", 2, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
     layout_bounds_row(box.bounds);
     layout_range_row(box.start(), box.end());
     if (drawable_as_text(box, text)) {
         const auto& fonts = *layout_fonts(box);
         layout_row("Main Font");
-        layout_font_cell(*fonts.main());
+        layout_font_cell(ctx, messages, fonts, *fonts.main());
         for (std::size_t i = 0; i < fonts.fallbacks().size(); ++i) {
             layout_row(fmt::format("Fallback Font {}", i).c_str());
-            if (const auto* font = fonts.fallbacks()[i]) layout_font_cell(*font);
+            ImGui::PushID(static_cast<int>(i));
+            if (const auto* font = fonts.fallbacks()[i]) layout_font_cell(ctx, messages, fonts, *font);
+            ImGui::PopID();
         }
         if (fonts.fallbacks().empty()) {
             layout_row("Fallback Fonts");
@@ -132,12 +145,12 @@ void show_edit_text_layout_box(const LayoutBox& box, pennon_wstr::WStr text, pen
     ImGui::EndTable();
 }
 
-void show_edit_text_layout_characters(const LayoutLine& line, pennon_wstr::WStr text, pennon_core::UpdateContext&,
-                                      std::vector<pennon_core::Message>&) {
+void show_edit_text_layout_characters(const LayoutLine& line, pennon_wstr::WStr text, pennon_core::UpdateContext& ctx,
+                                      std::vector<pennon_core::Message>& messages) {
     if (!ImGui::BeginTable("##characters", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) return;
     for (const char* header : {"Index", "Code", "Char", "Font", "Text Format"}) ImGui::TableSetupColumn(header);
     ImGui::TableHeadersRow();
-    for (const auto& c : layout_characters(line, text)) character_row(c);
+    for (const auto& c : layout_characters(line, text)) character_row(c, ctx, messages);
     ImGui::EndTable();
 }
 

@@ -55,7 +55,7 @@ std::vector<LayoutCharacter> layout_characters(const pennon_text::LayoutLine& li
         const auto* format = layout_box_format(box);
         const auto row = [&](std::size_t index, std::uint16_t code) {
             const char32_t c = code >= 0xD800 && code <= 0xDFFF ? U'\0' : char32_t{code};
-            rows.push_back({index, code, c, layout_font_with_glyph(fonts, c), format});
+            rows.push_back({index, code, c, layout_font_with_glyph(fonts, c), &fonts, format});
         };
         if (box.bullet()) {
             row(box.start(), kLayoutBulletUnit);

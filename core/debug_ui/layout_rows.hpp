@@ -26,6 +26,8 @@ struct LayoutCharacter {
     char32_t character = 0;
     // The first of the box's fonts with a glyph for it.
     const pennon_font::Font* font = nullptr;
+    // The box's fonts, `font` among them.
+    const pennon_text::FontSet* fonts = nullptr;
     const pennon_text::TextFormat* format = nullptr;
 };
 

@@ -58,6 +58,9 @@ public:
     const std::vector<const Font*>& fallbacks() const noexcept { return fallbacks_; }
     const std::optional<WindowsMetrics>& windows() const noexcept { return windows_; }
     bool is_device() const noexcept { return main_->type == FontType::Device; }
+    // Whether the font is this set's own (an empty font made for it); every
+    // other font of a set lives in the library.
+    bool owns(const Font* font) const noexcept { return owned_ && owned_.get() == font; }
 
     // The glyph for a character and the font that gave it: the main font first.
     std::pair<pennon_font::GlyphRef, const Font*> glyph_for(char32_t c) const;
