@@ -1,0 +1,90 @@
+#pragma once
+// What a drawn frame shows of a text field's caret and selection: the pixel
+// columns of the field's first line that are dark over most of its height.
+// A caret is one such column (a glyph's stem never runs the line's whole
+// height); a selection's highlight is a run of them as wide as its text.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/display/focus_tracker.hpp"
+#include "core/display/ops.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+#include "core/player/update_context.hpp"
+#include "core/text/edit_text.hpp"
+#include "core/timeline/edit_text_object.hpp"
+
+namespace pennon_loading::testing {
+
+// Where a field at the stage's origin, unscaled, draws its first line and its
+// caret, in stage pixels.
+struct FieldPlaces {
+    int line_top = 0, line_bottom = 0;
+    std::optional<int> caret_x;
+};
+
+inline FieldPlaces field_places(const pennon_text::EditTextData& e, double field_x = 0, double field_y = 0) {
+    FieldPlaces p;
+    const auto m = e.layout_to_local_matrix();
+    if (!e.layout().lines.empty()) {
+        const auto& b = e.layout().lines[0].bounds;
+        p.line_top = static_cast<int>((m.ty + b.y_min) / 20 + field_y);
+        p.line_bottom = static_cast<int>((m.ty + b.y_max) / 20 + field_y);
+    }
+    if (const auto c = e.caret_layout_box(); c && e.selection() && e.selection()->from == e.selection()->to) {
+        p.caret_x = static_cast<int>((m.tx + c->x_min) / 20 + field_x);
+        p.line_top = static_cast<int>((m.ty + c->y_min) / 20 + field_y);
+        p.line_bottom = static_cast<int>((m.ty + c->y_max) / 20 + field_y);
+    }
+    return p;
+}
+
+// The columns in [x0, x1) dark (green below 100) over at least 80% of the rows
+// [top, bottom) of an r, g, b, a frame `width` pixels wide.
+inline std::vector<int> dark_columns(const std::vector<std::uint8_t>& rgba, std::uint32_t width, int x0, int x1,
+                                     int top, int bottom) {
+    std::vector<int> out;
+    const int rows = bottom - top;
+    if (rows <= 0) return out;
+    const int height = static_cast<int>(rgba.size() / 4 / width);
+    for (int x = std::max(x0, 0); x < std::min<int>(x1, static_cast<int>(width)); ++x) {
+        int dark = 0;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            dark += rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 1] < 100;
+        if (dark * 5 >= rows * 4) out.push_back(x);
+    }
+    return out;
+}
+
+// What the next frame shows on the first text field of the root clip: the
+// caret's columns (dark columns beside where the caret stands) and the
+// highlighted ones, inside the field's border.
+struct ShownFocus {
+    std::size_t caret = 0, highlighted = 0;
+    bool has_text_focus = false;
+};
+
+inline ShownFocus next_frame_focus(Headless& h, int field_width) {
+    h.step();
+    const auto frame = h.render();
+    ShownFocus s;
+    h.player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->child_at_depth(0);
+        if (!root) return;
+        pennon_text::EditTextData* e = nullptr;
+        for (const auto& child : *pennon_display::container_of(*root)->render_list())
+            if ((e = pennon_timeline::edit_text_of(child))) break;
+        if (!e) return;
+        s.has_text_focus = e->has_text_focus();
+        const auto places = field_places(*e);
+        for (int x : dark_columns(frame, h.width(), 2, field_width - 2, places.line_top, places.line_bottom)) {
+            if (places.caret_x && x >= *places.caret_x - 1 && x <= *places.caret_x + 1) ++s.caret;
+            else ++s.highlighted;
+        }
+    });
+    return s;
+}
+
+}  // namespace pennon_loading::testing
