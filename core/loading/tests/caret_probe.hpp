@@ -1,8 +1,7 @@
 #pragma once
 // What a drawn frame shows of a text field's caret and selection: the pixel
-// columns of the field's first line that are dark over most of its height.
-// A caret is one such column (a glyph's stem never runs the line's whole
-// height); a selection's highlight is a run of them as wide as its text.
+// columns of the field's first line that are dark over its whole height. A
+// caret is one such column; a selection's highlight a run as wide as its text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,20 +40,19 @@ inline FieldPlaces field_places(const pennon_text::EditTextData& e, double field
     return p;
 }
 
-// The columns in [x0, x1) dark (green below 100) over at least 80% of the rows
-// [top, bottom) of an r, g, b, a frame `width` pixels wide.
+// The columns in [x0, x1) dark (green below 100) both just inside the top
+// and the bottom of the rows [top, bottom) of an r, g, b, a frame `width`
+// pixels wide: glyphs stay clear of a line's top and bottom, a caret and a
+// highlight run its whole height.
 inline std::vector<int> dark_columns(const std::vector<std::uint8_t>& rgba, std::uint32_t width, int x0, int x1,
                                      int top, int bottom) {
     std::vector<int> out;
-    const int rows = bottom - top;
-    if (rows <= 0) return out;
     const int height = static_cast<int>(rgba.size() / 4 / width);
-    for (int x = std::max(x0, 0); x < std::min<int>(x1, static_cast<int>(width)); ++x) {
-        int dark = 0;
-        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
-            dark += rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 1] < 100;
-        if (dark * 5 >= rows * 4) out.push_back(x);
-    }
+    const int rows[2] = {top + 1, bottom - 2};
+    if (rows[0] >= rows[1] || rows[0] < 0 || rows[1] >= height) return out;
+    auto dark = [&](int x, int y) { return rgba[(static_cast<std::size_t>(y) * width + x) * 4 + 1] < 100; };
+    for (int x = std::max(x0, 0); x < std::min<int>(x1, static_cast<int>(width)); ++x)
+        if (dark(x, rows[0]) && dark(x, rows[1])) out.push_back(x);
     return out;
 }
 

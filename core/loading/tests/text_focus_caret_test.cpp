@@ -53,7 +53,8 @@ fs::path write_focus_movie(const std::string& script, const std::string& tag) {
     }
     mb.show_frame();
     mb.end();
-    const fs::path path = fs::temp_directory_path() / ("pennon_text_focus_" + tag + std::to_string(::getpid()) + ".swf");
+    const fs::path path =
+        fs::temp_directory_path() / ("pennon_text_focus_" + tag + std::to_string(::getpid()) + ".swf");
     const auto bytes = mb.build();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return path;
@@ -95,10 +96,10 @@ TEST(TextFocusCaret, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         // Past the end of "hello": the caret stands after its last letter.
         {"click", "", [](Headless& h) { click(h, 250, 30); }, true, 0, 0},
         // Focus by Tab or by setFocus selects the whole text.
-        {"tab", "", [](Headless& h) { tab(h); }, false, 30, 80},
-        {"setFocus", focus, {}, false, 30, 80},
+        {"tab", "", [](Headless& h) { tab(h); }, false, 40, 60},
+        {"setFocus", focus, {}, false, 40, 60},
         {"setSelection caret", focus + call("setSelection", {"5", "5"}), {}, true, 0, 0},
-        {"setSelection range", focus + call("setSelection", {"1", "3"}), {}, false, 10, 30},
+        {"setSelection range", focus + call("setSelection", {"1", "3"}), {}, false, 12, 30},
         {"no focus", "", {}, false, 0, 0},
     };
     for (const auto& c : cases) {

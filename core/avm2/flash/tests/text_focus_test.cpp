@@ -38,8 +38,7 @@ TEST(As3TextFocus, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         // An AS3 field keeps its caret after "hello" when focused, however focused.
         {"stage.focus", "stage", {}, true, 0, 0},
         {"click", "", [](NetMovie& m) { click_at(m, 250, 30); }, true, 0, 0},
-        {"tab",
-         "",
+        {"tab", "",
          [](NetMovie& m) {
              const pennon_core::KeyDescriptor key{pennon_core::NamedKey::Tab, pennon_core::KeyLocation::Standard,
                                                   pennon_core::PhysicalKey::Tab};
