@@ -2,6 +2,8 @@
 // What a drawn frame shows of a text field's caret and selection: the pixel
 // columns of the field's first line that are dark over its whole height. A
 // caret is one such column; a selection's highlight a run as wide as its text.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -83,6 +85,27 @@ inline ShownFocus next_frame_focus(Headless& h, int field_width) {
         }
     });
     return s;
+}
+
+// The field over one second of frames, a tenth of a second (and a frame) apart:
+// in how many the caret showed and in how many not, and the widest highlight.
+struct WatchedFocus {
+    int caret_on = 0, caret_off = 0;
+    std::size_t highlighted = 0, caret_columns = 0;
+    bool has_text_focus = true;
+};
+
+inline WatchedFocus watch_focus(Headless& h, int field_width) {
+    WatchedFocus w;
+    for (int i = 0; i < 10; ++i) {
+        h.advance_clock(std::chrono::milliseconds(100));
+        const ShownFocus s = next_frame_focus(h, field_width);
+        (s.caret ? w.caret_on : w.caret_off) += 1;
+        w.caret_columns = std::max(w.caret_columns, s.caret);
+        w.highlighted = std::max(w.highlighted, s.highlighted);
+        w.has_text_focus = w.has_text_focus && s.has_text_focus;
+    }
+    return w;
 }
 
 }  // namespace pennon_loading::testing

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 namespace pe = pennon_core::player_event;
 using pennon_loading::testing::Headless;
 using pennon_loading::testing::HeadlessOptions;
-using pennon_loading::testing::next_frame_focus;
+using pennon_loading::testing::watch_focus;
 
 constexpr int kStageW = 300, kStageH = 100, kFieldH = 60;
 
@@ -113,24 +113,19 @@ TEST(TextFocusCaret, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         auto& h = **opened;
         h.step();
         if (c.act) c.act(h);
-        const pennon_loading::testing::ShownFocus focused = next_frame_focus(h, kStageW);
-        EXPECT_EQ(focused.caret > 0, c.caret) << focused.caret;
-        EXPECT_LE(focused.caret, 2u);
+        // Over a second the caret blinks: shown in some frames, not in others.
+        const auto focused = watch_focus(h, kStageW);
+        EXPECT_EQ(focused.caret_on > 0, c.caret) << focused.caret_on;
+        if (c.caret) EXPECT_GT(focused.caret_off, 0);
+        EXPECT_LE(focused.caret_columns, 2u);
         EXPECT_GE(focused.highlighted, c.min_highlight);
         EXPECT_LE(focused.highlighted, c.max_highlight);
         EXPECT_EQ(focused.has_text_focus, c.caret || c.min_highlight > 0);
-        // Half a second on, the caret is in the off half of its blink; a
-        // highlight stays.
-        if (c.caret) {
-            for (int i = 0; i < 5; ++i) h.step();
-            const pennon_loading::testing::ShownFocus blinked = next_frame_focus(h, kStageW);
-            EXPECT_EQ(blinked.caret, 0u);
-        }
         // A click on the stage below the field: neither caret nor highlight.
         click(h, 150, 90);
-        const pennon_loading::testing::ShownFocus lost = next_frame_focus(h, kStageW);
+        const auto lost = watch_focus(h, kStageW);
         EXPECT_FALSE(lost.has_text_focus);
-        EXPECT_EQ(lost.caret, 0u);
+        EXPECT_EQ(lost.caret_on, 0);
         EXPECT_EQ(lost.highlighted, 0u);
         fs::remove(path);
     }

@@ -15,6 +15,7 @@ namespace {
 namespace pe = pennon_core::player_event;
 using flash_net_test::NetMovie;
 using pennon_loading::testing::next_frame_focus;
+using pennon_loading::testing::watch_focus;
 
 constexpr int kFieldW = 300;
 
@@ -53,28 +54,22 @@ TEST(As3TextFocus, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         SCOPED_TRACE(c.what);
         NetMovie m("TextFocus", [&](pennon_loading::testing::HeadlessOptions& o) {
             o.parameters = {{"focus", c.focus}};
-            o.width = 320;
-            o.height = 100;
         });
         ASSERT_TRUE(m.ok());
         m.step();
         if (c.act) c.act(m);
-        const auto focused = next_frame_focus(m.headless(), kFieldW);
-        EXPECT_EQ(focused.caret > 0, c.caret) << focused.caret;
-        EXPECT_LE(focused.caret, 2u);
+        const auto focused = watch_focus(m.headless(), kFieldW);
+        EXPECT_EQ(focused.caret_on > 0, c.caret) << focused.caret_on;
+        if (c.caret) EXPECT_GT(focused.caret_off, 0);
+        EXPECT_LE(focused.caret_columns, 2u);
         EXPECT_GE(focused.highlighted, c.min_highlight);
         EXPECT_LE(focused.highlighted, c.max_highlight);
         EXPECT_EQ(focused.has_text_focus, c.caret || c.min_highlight > 0);
         EXPECT_EQ(!m.starting("focusIn").empty(), focused.has_text_focus) << m.out();
-        if (c.caret) {
-            // Into the off half of the caret's blink.
-            m.headless().advance_clock(std::chrono::milliseconds(500));
-            EXPECT_EQ(next_frame_focus(m.headless(), kFieldW).caret, 0u);
-        }
         click_at(m, 150, 90);
-        const auto lost = next_frame_focus(m.headless(), kFieldW);
+        const auto lost = watch_focus(m.headless(), kFieldW);
         EXPECT_FALSE(lost.has_text_focus);
-        EXPECT_EQ(lost.caret, 0u);
+        EXPECT_EQ(lost.caret_on, 0);
         EXPECT_EQ(lost.highlighted, 0u);
         if (focused.has_text_focus) EXPECT_FALSE(m.starting("focusOut").empty()) << m.out();
         // The field still holds its selection.
@@ -90,11 +85,7 @@ TEST(As3TextFocus, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
 
 // stage.focus = null from the movie's own frame script ends the caret.
 TEST(As3TextFocus, ScriptTakingTheFocusBackEndsTheCaret) {
-    NetMovie m("TextFocus", [](pennon_loading::testing::HeadlessOptions& o) {
-        o.parameters = {{"focus", "lose"}};
-        o.width = 320;
-        o.height = 100;
-    });
+    NetMovie m("TextFocus", [](pennon_loading::testing::HeadlessOptions& o) { o.parameters = {{"focus", "lose"}}; });
     ASSERT_TRUE(m.ok());
     m.step();
     bool focused = false;

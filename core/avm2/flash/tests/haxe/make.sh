@@ -94,4 +94,4 @@ haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main Esc
 # Typed text a listener cancels, and "event:" links.
 haxe $common -main TextEvents -swf "$out/TextEvents.swf"
 # An input field given the focus by script, a click or Tab.
-haxe $common -main TextFocus -swf "$out/TextFocus.swf"
+haxe $common -swf-header 320:100:10:FFFFFF -main TextFocus -swf "$out/TextFocus.swf"
