@@ -20,6 +20,8 @@ bool as3(const DisplayObject& o) { return o.base().is_action_script_3(); }
 
 void set_has_focus(const InteractiveObject& o, bool on) {
     o.base_mut().set_interactive(interactive_flag::HAS_FOCUS, on);
+    if (o.kind() == InteractiveKind::EditText)
+        if (auto text_focus = interactive_handlers().edit_text_set_text_focus) text_focus(o.display(), on);
 }
 
 std::optional<DisplayObject> display_of(const std::optional<InteractiveObject>& o) {

@@ -79,6 +79,9 @@ struct InteractiveHandlers {
     // used, with the caret area, and keeps the area it sent.
     void (*edit_text_focus_gained)(UpdateContext&, const DisplayObject&) = nullptr;
     void (*edit_text_select_all)(const DisplayObject&) = nullptr;
+    // The field's own text-focus state, which draws its caret and selection;
+    // it follows the has-focus flag.
+    void (*edit_text_set_text_focus)(const DisplayObject&, bool) = nullptr;
     // The AVM1 picks of clips and fields (point in stage twips, button mode).
     std::optional<DisplayObject> (*movie_clip_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
                                                                bool) = nullptr;

@@ -301,6 +301,14 @@ void select_all(const DisplayObject& o) {
     }
 }
 
+// The caret and the selection are drawn while the field has focus.
+void field_text_focus(const DisplayObject& o, bool on) {
+    EditTextData* field = edit_text_of(o);
+    if (!field || field->has_text_focus() == on) return;
+    field->set_text_focus(on);
+    pennon_display::invalidate_cached_bitmap(o);
+}
+
 std::optional<DisplayObject> focused_field(UpdateContext& ctx) {
     const auto focus = pennon_display::FocusTracker::of(ctx).get();
     if (!focus || focus->display().kind() != pennon_display::Kind::EditText) return std::nullopt;
@@ -326,6 +334,7 @@ void register_edit_text_handlers() {
         h.edit_text_focus_lost = &focus_lost;
         h.edit_text_focus_gained = &focus_gained;
         h.edit_text_select_all = &select_all;
+        h.edit_text_set_text_focus = &field_text_focus;
         pennon_display::avm2_pick_handlers().edit_text = &pick_avm2;
     });
 }

@@ -96,3 +96,5 @@ haxe $common -main NetVariables -swf "$out/NetVariables.swf"
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main EscapesAndTouch -swf "$out/EscapesAndTouch.swf"
 # Typed text a listener cancels, and "event:" links.
 haxe $common -main TextEvents -swf "$out/TextEvents.swf"
+# An input field given the focus by script, a click or Tab.
+haxe $common -swf-header 320:100:10:FFFFFF -main TextFocus -swf "$out/TextFocus.swf"
