@@ -115,6 +115,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
 }
 
 HybridRenderBackend::~HybridRenderBackend() {
+    frame_worker_.wait_idle();
     if (cpu_) cpu_->wait();
 }
 
@@ -183,7 +184,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (meshes_remade_) ++meshes_remade_total_;
     meshes_remade_ = false;
     skipped_frame_ = false;
-    kept_commands_.reset();
+    drop_kept_commands();
     // Below a draw scale of 1 the frame is drawn smaller and stretched to the window.
     auto unscaled = scale_to_drawn(commands);
     const Instant now = pennon_platform::now();

@@ -19,6 +19,7 @@
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
 #include "render/software/hybrid/draw_scale/governor.hpp"
+#include "render/software/hybrid/frame_path/frame_worker.hpp"
 #include "render/software/hybrid/frame_path/let_go_caches.hpp"
 #include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
@@ -338,6 +339,13 @@ private:
     std::uint64_t shown_pixels_ = 0;
     std::uint64_t uploaded_bytes_ = 0;
     float pending_show_ms_ = 0.0f;
+
+    // The GPU frame's side work (the estimate, the kept list freed); last, so
+    // that its jobs end before the rest goes.
+    void drop_kept_commands();
+    // The kept list held no GPU object: it may be freed on the frame worker.
+    bool kept_free_elsewhere_ = false;
+    FrameWorker frame_worker_;
 };
 
 }  // namespace pennon_render_software::hybrid
