@@ -295,6 +295,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
                     leave_gpu_for(decision->reason, now);
             }
             blank_check_after_frame(clear);
+            stay_.count(router_.side_since());
             apply_scale();
             return;
         }
@@ -305,7 +306,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (drew_on_gpu_) cpu_->forget_last_drawn();
     // Caches whose CPU pixels went for the GPU would draw as nothing here: they
     // are lost and this frame is not drawn, the next draws them again.
-    if (!let_go_caches_.empty()) {
+    if (!let_go_caches_.empty() || !released_caches_.empty()) {
         lose_caches();
         frame_unmade_ = true;
     }
@@ -350,6 +351,9 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     }
 
     blank_check_after_frame(clear);
+
+    // M. The stay's frames.
+    stay_.count(router_.side_since());
 
     // N. End of the frame.
     memory_->after_frame(memory_frame(now));

@@ -211,6 +211,9 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
 
     // 19, 20. Counted in the router, with the frame's work.
     feed_gpu_frame(router_, work, pennon_platform::now());
+
+    // 21. Frames stayed on the GPU: the CPU side's pixels go.
+    let_cpu_side_go(pennon_platform::now());
     return true;
 }
 
