@@ -115,6 +115,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
 }
 
 HybridRenderBackend::~HybridRenderBackend() {
+    frame_worker_.wait_idle();
     if (cpu_) cpu_->wait();
 }
 
@@ -183,7 +184,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (meshes_remade_) ++meshes_remade_total_;
     meshes_remade_ = false;
     skipped_frame_ = false;
-    kept_commands_.reset();
+    drop_kept_commands();
     // Below a draw scale of 1 the frame is drawn smaller and stretched to the window.
     auto unscaled = scale_to_drawn(commands);
     const Instant now = pennon_platform::now();
@@ -294,6 +295,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
                     leave_gpu_for(decision->reason, now);
             }
             blank_check_after_frame(clear);
+            stay_.count(router_.side_since());
             apply_scale();
             return;
         }
@@ -304,7 +306,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (drew_on_gpu_) cpu_->forget_last_drawn();
     // Caches whose CPU pixels went for the GPU would draw as nothing here: they
     // are lost and this frame is not drawn, the next draws them again.
-    if (!let_go_caches_.empty()) {
+    if (!let_go_caches_.empty() || !released_caches_.empty()) {
         lose_caches();
         frame_unmade_ = true;
     }
@@ -349,6 +351,9 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     }
 
     blank_check_after_frame(clear);
+
+    // M. The stay's frames.
+    stay_.count(router_.side_since());
 
     // N. End of the frame.
     memory_->after_frame(memory_frame(now));

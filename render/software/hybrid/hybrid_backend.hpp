@@ -19,7 +19,9 @@
 #include "render/software/backend/software_backend.hpp"
 #include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
 #include "render/software/hybrid/draw_scale/governor.hpp"
+#include "render/software/hybrid/frame_path/frame_worker.hpp"
 #include "render/software/hybrid/frame_path/let_go_caches.hpp"
+#include "render/software/hybrid/frame_path/released_caches.hpp"
 #include "render/software/hybrid/gpu_side/gpu_side_state.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 #include "render/software/hybrid/memory/backend_memory.hpp"
@@ -112,6 +114,8 @@ public:
     // The caches whose CPU pixels went for the GPU side are lost, drawn again next.
     void lose_caches();
     const LetGoCaches& let_go_caches() const { return let_go_caches_; }
+    // The caches whose CPU pixels went because frames stayed on the GPU.
+    const ReleasedCaches& released_caches() const { return released_caches_; }
     // The framebuffer-fetch self-check's runs come from here instead of the
     // device set (tests); it then runs on any driver.
     void set_fetch_runs_for_test(std::function<std::unique_ptr<self_check::FetchRuns>()> make) {
@@ -287,6 +291,10 @@ private:
     ChangeBoard changes_;
     std::unique_ptr<BackendMemory> memory_;
     LetGoCaches let_go_caches_;
+    ReleasedCaches released_caches_;
+    StayRecord stay_;
+    // Frames stayed on the GPU: the CPU side's pixels and kept memory go (once a stay).
+    void let_cpu_side_go(pennon_platform::Instant now);
     // The cache-copy counts at the last route summary.
     mutable std::uint64_t summary_copies_ = 0;
     mutable std::uint64_t summary_frames_ = 0;
@@ -338,6 +346,13 @@ private:
     std::uint64_t shown_pixels_ = 0;
     std::uint64_t uploaded_bytes_ = 0;
     float pending_show_ms_ = 0.0f;
+
+    // The GPU frame's side work (the estimate, the kept list freed); last, so
+    // that its jobs end before the rest goes.
+    void drop_kept_commands();
+    // The kept list held no GPU object: it may be freed on the frame worker.
+    bool kept_free_elsewhere_ = false;
+    FrameWorker frame_worker_;
 };
 
 }  // namespace pennon_render_software::hybrid

@@ -1,7 +1,5 @@
 // The GPU frame path: the frame drawn by the GPU side into its picture, shown
 // through the presenter, and queued to be timed by its completion callback.
-#include <future>
-
 #include <fmt/format.h>
 
 #include "base/log.hpp"
@@ -120,19 +118,20 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     }
 
     // The frame's work for the router, weighed as the CPU would draw it.
-    // It is weighed on a thread of its own while this one translates and draws
+    // It is weighed on the frame worker while this one translates and draws
     // the frame: both only read the lists, and nothing else reaches the CPU
     // renderer until it is taken, right after the draw.
     std::optional<Estimate> work;
-    std::future<Estimate> work_later;
-    if (router_.pin() == Route::Auto) {
-        work_later = std::async(std::launch::async,
-                                [this, clear, &commands, &caches] { return cpu_->estimate(clear, commands, caches); });
+    const bool weighed = router_.pin() == Route::Auto;
+    if (weighed) {
+        frame_worker_.post(
+            [this, clear, &commands, &caches, &work] { work = cpu_->estimate(clear, commands, caches); });
     }
 
     // 7. The frame in the GPU side's form.
     gpu_.refused_lately = false;
-    auto gpu_commands = to_gpu(side, commands);
+    bool holds_gpu = false;
+    auto gpu_commands = to_gpu(side, commands, &holds_gpu);
     std::vector<pennon_render::BitmapCacheEntry> gpu_caches;
     gpu_caches.reserve(caches.size());
     for (std::size_t i = 0; i < caches.size(); ++i) {
@@ -145,7 +144,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     d.gave(0);
     const std::uint64_t advanced_before = d.advanced_blends.load(std::memory_order_relaxed);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
-    if (work_later.valid()) work = work_later.get();
+    if (weighed) frame_worker_.wait_idle();
     keep_gpu_picture_for_check(target.current(), target.width(), target.height());
     // The caches' twins now hold what the GPU drew.
     for (const auto& entry : caches) {
@@ -207,10 +206,14 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
 
     // 17, 18. The commands kept; the CPU side's record no longer matches the window.
     kept_commands_ = std::move(commands);
+    kept_free_elsewhere_ = !holds_gpu;
     cpu_->forget_last_drawn();
 
     // 19, 20. Counted in the router, with the frame's work.
     feed_gpu_frame(router_, work, pennon_platform::now());
+
+    // 21. Frames stayed on the GPU: the CPU side's pixels go.
+    let_cpu_side_go(pennon_platform::now());
     return true;
 }
 

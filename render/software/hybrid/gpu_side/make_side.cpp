@@ -344,7 +344,7 @@ void HybridRenderBackend::gpu_frame_unmade() {
         if (auto line = router_.memory_wait().moved(now)) PENNON_INFO(kMakeTarget, "{}", *line);
         router_.switch_to(Side::Cpu, now, "a GPU frame couldn't be made for want of GPU memory");
     }
-    if (!let_go_caches_.empty()) {
+    if (!let_go_caches_.empty() || !released_caches_.empty()) {
         lose_caches();
         frame_unmade_ = true;
     }

@@ -7,6 +7,7 @@ namespace pennon_render_software::hybrid {
 void HybridRenderBackend::lose_caches() {
     caches_lost_ = true;
     let_go_caches_.lose();
+    released_caches_.lose();
 }
 
 }  // namespace pennon_render_software::hybrid

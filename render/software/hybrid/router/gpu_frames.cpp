@@ -184,7 +184,9 @@ void Router::note_gpu_frame(const std::optional<Estimate>& estimate, Instant now
         }
         if (rate) p = static_cast<float>(std::max(*rate * w, floor_ms) / 0.75);
     }
-    if (samples.size() <= 4 && predicted_.cpu.empty()) {
+    // Said once for each count of samples, not on every GPU frame.
+    if (samples.size() <= 4 && predicted_.cpu.empty() && said_too_few_for_ != samples.size()) {
+        said_too_few_for_ = samples.size();
         PENNON_INFO(kRouterLogTarget,
                     "Frames on the GPU are weighed by {} frames the CPU drew, too few to learn its costs: {}",
                     samples.size(), p ? fmt::format("{} ms predicted", *p) : std::string("not at all, they stay"));

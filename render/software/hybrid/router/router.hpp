@@ -314,6 +314,8 @@ private:
     std::uint64_t layers_base_ = 0;
     std::uint64_t msaa_base_ = 0;
     bool said_caches_stay_ = false;
+    // The CPU sample count the "too few to learn its costs" line was said for.
+    std::optional<std::size_t> said_too_few_for_;
 
     // The counting window and streaks.
     std::optional<Instant> window_start_;

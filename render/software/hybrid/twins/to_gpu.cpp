@@ -18,8 +18,8 @@ using pennon_render::CommandList;
 constexpr std::string_view kToGpuTarget = "pennon_render_software::hybrid";
 std::atomic<bool> TOLD_DISPLACEMENT{false};
 
-std::unique_ptr<CommandList> nested_to_gpu(GpuSide& side, const std::unique_ptr<CommandList>& list) {
-    return std::make_unique<CommandList>(list ? to_gpu(side, *list) : CommandList{});
+std::unique_ptr<CommandList> nested_to_gpu(GpuSide& side, const std::unique_ptr<CommandList>& list, bool* holds_gpu) {
+    return std::make_unique<CommandList>(list ? to_gpu(side, *list, holds_gpu) : CommandList{});
 }
 
 // How far ahead of the walk each step of a shape twin's memory is asked: the
@@ -35,7 +35,7 @@ const pennon_render::ShapeHandleImpl* warm_shape_at(const std::vector<pennon_ren
 
 }  // namespace
 
-CommandList to_gpu(GpuSide& side, const CommandList& commands) {
+CommandList to_gpu(GpuSide& side, const CommandList& commands, bool* holds_gpu) {
     CommandList out;
     auto& dst = out.commands();
     const auto& src = commands.commands();
@@ -49,6 +49,7 @@ CommandList to_gpu(GpuSide& side, const CommandList& commands) {
         const auto& c = src[i];
         if (const auto* b = std::get_if<cmd::RenderBitmap>(&c)) {
             if (as_soft_bitmap(b->bitmap) == nullptr) {
+                if (holds_gpu && b->bitmap) *holds_gpu = true;
                 dst.push_back(pennon_render::clone_command(c));
             } else if (auto twin = twin_bitmap(side, b->bitmap)) {
                 dst.emplace_back(std::in_place_type<cmd::RenderBitmap>, std::move(*twin), b->transform, b->smoothing,
@@ -58,10 +59,13 @@ CommandList to_gpu(GpuSide& side, const CommandList& commands) {
             if (auto twin = twin_shape(side, s->shape))
                 dst.emplace_back(std::in_place_type<cmd::RenderShape>, std::move(*twin), s->transform);
         } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
-            dst.emplace_back(cmd::RenderAlphaMask{nested_to_gpu(side, m->maskee), nested_to_gpu(side, m->mask)});
+            dst.emplace_back(cmd::RenderAlphaMask{nested_to_gpu(side, m->maskee, holds_gpu),
+                                                  nested_to_gpu(side, m->mask, holds_gpu)});
         } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
-            dst.emplace_back(cmd::Blend{nested_to_gpu(side, bl->commands), bl->mode, bl->bounds});
+            if (holds_gpu && bl->mode.is_shader()) *holds_gpu = true;
+            dst.emplace_back(cmd::Blend{nested_to_gpu(side, bl->commands, holds_gpu), bl->mode, bl->bounds});
         } else {
+            if (holds_gpu && std::holds_alternative<cmd::RenderStage3D>(c)) *holds_gpu = true;
             dst.push_back(pennon_render::clone_command(c));
         }
     }

@@ -18,7 +18,9 @@
 namespace pennon_render_software::hybrid {
 
 // The list the GPU side draws: a bitmap or shape without a twin is left out.
-pennon_render::CommandList to_gpu(GpuSide& side, const pennon_render::CommandList& commands);
+// `holds_gpu` is set when the list holds a GPU object itself (Stage3D, a
+// bitmap only the GPU holds, a shader blend).
+pennon_render::CommandList to_gpu(GpuSide& side, const pennon_render::CommandList& commands, bool* holds_gpu = nullptr);
 // Makes missing twins in list order until the deadline; false when it stopped
 // short. Shapes made are tessellated at once.
 bool prepare(GpuSide& side, const pennon_render::CommandList& commands, pennon_platform::Instant deadline);
