@@ -210,8 +210,8 @@ int main(int argc, char** argv) {
     std::printf("last start-up line: %s\n", line.c_str());
     for (std::size_t b = 0; b < builds.size(); ++b) {
         const double pm = median(pennon_ms[b]);
-        std::printf("median of %d: floor %.1f ms, pennon%s first frame %.1f ms, ratio %.2f (goal <= 1.2)\n", rounds,
-                    fm, b == 0 ? "" : (" " + std::to_string(b) + " (" + builds[b] + ")").c_str(), pm, pm / fm);
+        std::printf("median of %d: floor %.1f ms, pennon%s first frame %.1f ms, ratio %.2f (goal <= 1.2)\n", rounds, fm,
+                    b == 0 ? "" : (" " + std::to_string(b) + " (" + builds[b] + ")").c_str(), pm, pm / fm);
     }
     return 0;
 }

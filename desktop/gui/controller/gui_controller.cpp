@@ -228,6 +228,9 @@ void GuiController::resize(std::uint32_t width, std::uint32_t height) {
     }
     // A minimised window keeps its surface.
     if (width == 0 || height == 0) return;
+    // The window shown at the size its surface has (its first show among
+    // them) keeps the swap chain: making it anew costs a few milliseconds.
+    if (!fullscreen_change && !surface_unconfigured_ && size_[0] == width && size_[1] == height) return;
     size_ = {width, height};
     reconfigure_surface();
     if (fullscreen_change) ++fullscreen_change->configurations;
