@@ -861,6 +861,8 @@ void MainWindow::handle_event(const SDL_Event& e) {
 
 void MainWindow::turn(std::optional<Duration> max_wait) {
     WindowSchedule& s = *schedule_;
+    // At the turn after the first picture's: the start-up's line is out by then.
+    gamepads_->start_if_due(first_presented_, pennon_platform::now());
     Instant now = pennon_platform::now();
     int timeout = -1;
     std::optional<Instant> planned;
@@ -896,7 +898,6 @@ void MainWindow::turn(std::optional<Duration> max_wait) {
         s.redraw();
     }
     side_window_turn();
-    gamepads_->start_if_due(first_presented_, pennon_platform::now());
     if (flags_.refresh_recheck.exchange(false)) update_refresh_rate();
     if (s.pacing.movie_start.kind == StartKind::Started && player_) {
         std::unique_lock lock(player_->shared().mutex, std::try_to_lock);
