@@ -43,8 +43,9 @@ std::string without_user_info(const pennon_url::Url& url) {
 void run_records(const Opt& opt, const std::filesystem::path& log) {
     reports::note_started();
     // Decided once per process; without a configuration folder it stays in memory.
-    pennon_reports::device_id::device_id(opt.config.empty() ? std::nullopt
-                                                            : std::optional<std::filesystem::path>(opt.config));
+    // Only its folder is chosen here: the id itself waits for a report.
+    pennon_reports::device_id::choose_folder(opt.config.empty() ? std::nullopt
+                                                                : std::optional<std::filesystem::path>(opt.config));
     auto folder = pennon_reports::folder();
     if (folder) {
         // The crash text lies in the default cache folder, whatever the command line says.

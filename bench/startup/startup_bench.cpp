@@ -6,7 +6,9 @@
 //            first frame shown.
 // Both are timed the same way (spawn to the line read from the child's
 // pipe), alternately, ROUNDS times; medians and the ratio are printed.
-// Usage (under xvfb-run): startup_bench [ROUNDS]
+// Other builds of pennon given after ROUNDS take their turns in each round
+// too (an old and a new build measured alike), each with its own median.
+// Usage (under xvfb-run): startup_bench [ROUNDS [PENNON...]]
 #include <SDL.h>
 #include <signal.h>
 #include <spawn.h>
@@ -177,23 +179,39 @@ int main(int argc, char** argv) {
     }
     const std::string ws = std::to_string(fw), hs = std::to_string(fh);
 
-    std::vector<double> floor_ms, pennon_ms;
+    std::vector<std::string> builds{PENNON_EXE};
+    for (int a = 2; a < argc; ++a) builds.emplace_back(argv[a]);
+    std::vector<double> floor_ms;
+    std::vector<std::vector<double>> pennon_ms(builds.size());
     std::string line;
     for (int i = 0; i < rounds; ++i) {
         const double f = time_to_line({self, "--floor", raw, ws, hs}, "shown", nullptr);
-        const double p = time_to_line({PENNON_EXE, DEMO_MOVIE}, "Startup, since the process started", &line);
-        if (f < 0 || p < 0) {
-            std::fprintf(stderr, "round %d: no picture (floor %.1f ms, pennon %.1f ms)\n", i + 1, f, p);
+        if (f < 0) {
+            std::fprintf(stderr, "round %d: no picture from the floor\n", i + 1);
             return 1;
         }
         floor_ms.push_back(f);
-        pennon_ms.push_back(p);
-        std::printf("round %d: floor %.1f ms, pennon first frame %.1f ms\n", i + 1, f, p);
+        std::printf("round %d: floor %.1f ms", i + 1, f);
+        // The builds take turns in another order each round.
+        for (std::size_t k = 0; k < builds.size(); ++k) {
+            const std::size_t b = (k + static_cast<std::size_t>(i)) % builds.size();
+            const double p = time_to_line({builds[b], DEMO_MOVIE}, "Startup, since the process started", &line);
+            if (p < 0) {
+                std::fprintf(stderr, "\nround %d: no picture from %s\n", i + 1, builds[b].c_str());
+                return 1;
+            }
+            pennon_ms[b].push_back(p);
+            std::printf(", pennon%s first frame %.1f ms", b == 0 ? "" : (" " + std::to_string(b)).c_str(), p);
+        }
+        std::printf("\n");
     }
     std::filesystem::remove_all(home);
-    const double fm = median(floor_ms), pm = median(pennon_ms);
+    const double fm = median(floor_ms);
     std::printf("last start-up line: %s\n", line.c_str());
-    std::printf("median of %d: floor %.1f ms, pennon first frame %.1f ms, ratio %.2f (goal <= 1.2)\n", rounds, fm, pm,
-                pm / fm);
+    for (std::size_t b = 0; b < builds.size(); ++b) {
+        const double pm = median(pennon_ms[b]);
+        std::printf("median of %d: floor %.1f ms, pennon%s first frame %.1f ms, ratio %.2f (goal <= 1.2)\n", rounds, fm,
+                    b == 0 ? "" : (" " + std::to_string(b) + " (" + builds[b] + ")").c_str(), pm, pm / fm);
+    }
     return 0;
 }

@@ -164,8 +164,8 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     // without that start-up decides it with the configuration folder in effect.
     if (args.prefs) {
         const auto config = args.prefs->preferences_path().parent_path();
-        pennon_reports::device_id::device_id(config.empty() ? std::nullopt
-                                                            : std::optional<std::filesystem::path>(config));
+        pennon_reports::device_id::choose_folder(config.empty() ? std::nullopt
+                                                                : std::optional<std::filesystem::path>(config));
     }
 
     pennon_core::PlayerBuilder builder;

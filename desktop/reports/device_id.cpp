@@ -109,10 +109,45 @@ std::string of_seed(std::string_view seed) {
     return hex(std::span<const std::uint8_t, 16>(digest.data(), 16));
 }
 
+namespace {
+
+// The folder the first caller named, kept until the id is wanted: hashing
+// starts the crypto library (its configuration file and providers), which
+// nothing before the first report needs.
+struct ChosenFolder {
+    std::mutex mutex;
+    bool chosen = false;
+    std::optional<std::filesystem::path> folder;
+};
+
+ChosenFolder& chosen_folder() {
+    static auto* c = new ChosenFolder;
+    return *c;
+}
+
+}  // namespace
+
+void choose_folder(const std::optional<std::filesystem::path>& folder) {
+    ChosenFolder& c = chosen_folder();
+    std::lock_guard lock(c.mutex);
+    if (c.chosen) return;
+    c.chosen = true;
+    c.folder = folder;
+}
+
 std::string device_id(const std::optional<std::filesystem::path>& folder) {
+    choose_folder(folder);
     static std::once_flag once;
     static std::string slot;
-    std::call_once(once, [&] { slot = of_seed(seed("/etc/machine-id", folder)); });
+    std::call_once(once, [] {
+        ChosenFolder& c = chosen_folder();
+        std::optional<std::filesystem::path> kept;
+        {
+            std::lock_guard lock(c.mutex);
+            kept = c.folder;
+        }
+        slot = of_seed(seed("/etc/machine-id", kept));
+    });
     return slot;
 }
 

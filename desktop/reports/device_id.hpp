@@ -1,7 +1,7 @@
 #pragma once
 // The device id of every report: 32 hex digits hashed from the machine's id
 // ("/etc/machine-id"), else from a random id kept as "device-id" in the
-// configuration folder. Computed once per process.
+// configuration folder. Computed once per process, when first wanted.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +14,9 @@ namespace pennon_reports::device_id {
 // The process's id; the first call decides it, with `folder` as the place of
 // the kept random id (none: a new random id kept in memory only).
 std::string device_id(const std::optional<std::filesystem::path>& folder);
+// Decides the folder of the kept random id as device_id's first call would,
+// without computing the id: that waits for its first use.
+void choose_folder(const std::optional<std::filesystem::path>& folder);
 // device_id with the parent folder of the reports folder.
 std::string standard();
 

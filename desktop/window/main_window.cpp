@@ -30,6 +30,7 @@
 #include "desktop/player/controller.hpp"
 #include "desktop/preferences.hpp"
 #include "desktop/report_hooks.hpp"
+#include "desktop/window/gamepad_start.hpp"
 #include "desktop/window/gpu_loss_hook.hpp"
 #include "desktop/window/gpu_pacing.hpp"
 #include "desktop/window/window_ops.hpp"
@@ -137,9 +138,11 @@ FitInput MainWindow::fit_input(SizeF movie) const {
 }
 
 std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const WindowConfig& config) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+    // Game controllers start after the first picture (GamepadStart).
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));
     std::unique_ptr<MainWindow> w(new MainWindow(config));
+    w->gamepads_ = std::make_unique<GamepadStart>(pennon_platform::now());
     w->user_type_ = user_event_type();
     if (w->user_type_ == static_cast<std::uint32_t>(-1))
         return std::unexpected(pennon::Error("The window system has no room for the player's events"));
@@ -358,7 +361,8 @@ MainWindow::~MainWindow() {
     side_input_.reset();
     clock_.reset();
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    gamepads_.reset();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 std::uint32_t MainWindow::window_id() const { return SDL_GetWindowID(window_); }
@@ -860,6 +864,8 @@ void MainWindow::handle_event(const SDL_Event& e) {
 
 void MainWindow::turn(std::optional<Duration> max_wait) {
     WindowSchedule& s = *schedule_;
+    // At the turn after the first picture's: the start-up's line is out by then.
+    gamepads_->start_if_due(first_presented_, pennon_platform::now());
     Instant now = pennon_platform::now();
     int timeout = -1;
     std::optional<Instant> planned;

@@ -53,6 +53,8 @@ struct WindowSlot;
 
 namespace pennon_window {
 
+class GamepadStart;
+
 // What the window asks of the application that builds its players.
 struct MovieHost {
     // Starts the last movie again (its new player comes with its
@@ -213,6 +215,7 @@ private:
     std::unique_ptr<pennon_gui::CompanionWindow> companion_;
     std::optional<Instant> side_ticked_at_;
     std::unique_ptr<pennon_desktop::input::DesktopInput> input_;
+    std::unique_ptr<GamepadStart> gamepads_;
     std::unique_ptr<CorePlayer> player_;
     // The companion of the side pane, ticked and drawn as pane 1 of the schedule.
     std::unique_ptr<CorePlayer> companion_player_;

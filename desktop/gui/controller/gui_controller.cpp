@@ -25,6 +25,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace pennon_gui {
@@ -43,6 +44,9 @@ std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
     SDL_GetWindowSize(window, &w, &h);
     const auto handle = window_handle(window);
     if (!handle) return std::unexpected(std::string("The window has no X11 handles to draw to"));
+    // The about window's logo is decoded while the device is made; the
+    // controller uploads it (and waits for it, should it still be decoding).
+    auto logo = std::async(std::launch::async, [] { (void)about_logo(); });
     auto setup = set_up_graphics(*handle, *preferences, static_cast<std::uint32_t>(std::max(w, 0)),
                                  static_cast<std::uint32_t>(std::max(h, 0)));
     if (!setup) return std::unexpected(std::move(setup.error()));
@@ -224,6 +228,9 @@ void GuiController::resize(std::uint32_t width, std::uint32_t height) {
     }
     // A minimised window keeps its surface.
     if (width == 0 || height == 0) return;
+    // The window shown at the size its surface has (its first show among
+    // them) keeps the swap chain: making it anew costs a few milliseconds.
+    if (!fullscreen_change && !surface_unconfigured_ && size_[0] == width && size_[1] == height) return;
     size_ = {width, height};
     reconfigure_surface();
     if (fullscreen_change) ++fullscreen_change->configurations;

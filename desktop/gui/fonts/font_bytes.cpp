@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -31,7 +33,40 @@ FontBytes::~FontBytes() {
     if (data_ && size_) ::munmap(data_, size_);
 }
 
+namespace {
+
+// The maps still held, by path: the faces of one collection file (the CJK
+// variants) share one open and one map.
+struct HeldFontMaps {
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<const FontBytes>> by_path;
+};
+
+HeldFontMaps& held_font_maps() {
+    static auto* held = new HeldFontMaps;
+    return *held;
+}
+
+std::expected<std::shared_ptr<const FontBytes>, std::string> map_font_file(const std::string& path);
+
+}  // namespace
+
 std::expected<std::shared_ptr<const FontBytes>, std::string> mmap_system_font(const std::string& path) {
+    HeldFontMaps& held = held_font_maps();
+    std::lock_guard lock(held.mutex);
+    if (auto it = held.by_path.find(path); it != held.by_path.end()) {
+        if (auto bytes = it->second.lock()) return bytes;
+    }
+    auto mapped = map_font_file(path);
+    if (mapped) held.by_path[path] = *mapped;
+    // Entries of maps let go are dropped as others come.
+    std::erase_if(held.by_path, [](const auto& entry) { return entry.second.expired(); });
+    return mapped;
+}
+
+namespace {
+
+std::expected<std::shared_ptr<const FontBytes>, std::string> map_font_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::unexpected(
@@ -56,5 +91,7 @@ std::expected<std::shared_ptr<const FontBytes>, std::string> mmap_system_font(co
             fmt::format("Failed to mmap font file at {}: {}", quoted_font_path(path), font_os_error(error)));
     return std::make_shared<const FontBytes>(p, size);
 }
+
+}  // namespace
 
 }  // namespace pennon_gui

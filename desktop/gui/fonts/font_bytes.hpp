@@ -23,7 +23,8 @@ private:
 };
 
 // Maps the file read-only and shared (an empty file gives empty bytes) and
-// closes its descriptor. "Couldn't open font file at {}: {}" when it can't be
+// closes its descriptor; a file still mapped for another holder is shared,
+// not opened again. "Couldn't open font file at {}: {}" when it can't be
 // opened, "Failed to mmap font file at {}: {}" when its length can't be read
 // or it can't be mapped.
 std::expected<std::shared_ptr<const FontBytes>, std::string> mmap_system_font(const std::string& path);

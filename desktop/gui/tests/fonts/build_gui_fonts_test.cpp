@@ -174,5 +174,29 @@ TEST(FontBytes, FilesAreMappedOrRefused) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(FontBytes, AFileHeldIsMappedOnce) {
+    const auto dir = std::filesystem::temp_directory_path() / ("pennon-gui-font-map-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "faces.ttc";
+    std::ofstream(file, std::ios::binary) << "abcd";
+    auto text = [](const std::shared_ptr<const FontBytes>& b) {
+        return std::string(reinterpret_cast<const char*>(b->bytes().data()), b->bytes().size());
+    };
+    {
+        // Two faces of one collection: one map while either holds it.
+        auto first = mmap_system_font(file.string());
+        auto second = mmap_system_font(file.string());
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->get(), second->get());
+        EXPECT_EQ(text(*second), "abcd");
+    }
+    // Once let go, the file is mapped anew: what it holds now.
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "wxyz!";
+    auto again = mmap_system_font(file.string());
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(text(*again), "wxyz!");
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pennon_gui

@@ -63,13 +63,15 @@ TEST_F(AtlasTest, TheFontsAreReadInPlace) {
     std::size_t system_fonts = 0;
     for (const auto& name : definitions.families.at(FontFamily::proportional()))
         if (definitions.font_data.at(name).bytes) ++system_fonts;
+    // The faces of one collection file share its map: a face is its bytes and its index.
     std::size_t in_place = 0;
     for (const auto& config : imgui_atlas.ConfigData) {
         for (const auto& [name, data] : definitions.font_data) {
-            if (!data.bytes || config.FontData != data.bytes->bytes().data()) continue;
+            if (!data.bytes || config.FontData != data.bytes->bytes().data() ||
+                static_cast<std::uint32_t>(config.FontNo) != data.index)
+                continue;
             // Neither copied nor to be freed by the atlas.
             EXPECT_FALSE(config.FontDataOwnedByAtlas) << name;
-            EXPECT_EQ(static_cast<std::uint32_t>(config.FontNo), data.index) << name;
             ++in_place;
         }
     }
