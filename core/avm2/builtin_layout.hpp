@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 310;
-inline constexpr uint32_t kScriptCount = 366;
+inline constexpr uint32_t kClassCount = 313;
+inline constexpr uint32_t kScriptCount = 369;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -28,306 +28,309 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::IEventDispatcher", 7, 9},
     {"flash.events::EventDispatcher", 8, 10},
     {"flash.display3D.textures::TextureBase", 9, 11},
-    {"flash.net::Socket", 10, 12},
-    {"flash.display::Graphics", 11, 13},
-    {"flash.display::BitmapDataChannel", 12, 14},
-    {"Array", 13, 15},
-    {"Class", 14, 16},
-    {"Error", 15, 17},
-    {"SecurityError", 16, 18},
-    {"QName", 17, 19},
-    {"flash.display::IBitmapDrawable", 18, 20},
-    {"flash.display::BitmapData", 19, 21},
-    {"flash.media::SoundCodec", 20, 22},
-    {"flash.media::SoundMixer", 21, 23},
-    {"flash.system::System", 22, 26},
-    {"flash.globalization::LastOperationStatus", 23, 27},
-    {"flash.display3D.textures::VideoTexture", 24, 28},
-    {"flash.net::URLRequest", 25, 29},
-    {"RangeError", 26, 30},
-    {"flash.display::ShaderJob", 27, 31},
-    {"flash.display::ActionScriptVersion", 28, 32},
-    {"flash.text::TextColorType", 29, 33},
-    {"flash.net::ObjectEncoding", 30, 35},
-    {"flash.text.engine::FontWeight", 31, 37},
-    {"flash.text::Font", 32, 38},
-    {"flash.system::Worker", 33, 39},
-    {"flash.geom::Orientation3D", 34, 41},
-    {"flash.filters::BitmapFilter", 35, 43},
-    {"flash.filters::DropShadowFilter", 36, 44},
-    {"flash.geom::Point", 37, 45},
-    {"flash.display::IGraphicsData", 38, 46},
-    {"flash.display::IGraphicsFill", 39, 47},
-    {"flash.display::GraphicsSolidFill", 40, 48},
-    {"flash.text.engine::ContentElement", 41, 49},
-    {"flash.events::Event", 42, 50},
-    {"flash.events::TextEvent", 43, 51},
-    {"flash.events::DataEvent", 44, 52},
-    {"flash.text::GridFitType", 45, 53},
-    {"flash.text::FontStyle", 46, 54},
-    {"flash.display::DisplayObject", 47, 56},
-    {"flash.display::InteractiveObject", 48, 57},
-    {"flash.display::SimpleButton", 49, 58},
-    {"flash.display::ColorCorrection", 50, 59},
-    {"flash.text.engine::TabStop", 51, 60},
-    {"flash.display::IGraphicsPath", 52, 61},
-    {"flash.display::GraphicsTrianglePath", 53, 62},
-    {"flash.events::ContextMenuEvent", 54, 64},
-    {"flash.display3D::VertexBuffer3D", 55, 65},
-    {"flash.ui::Keyboard", 56, 66},
-    {"flash.display::ShaderData", 57, 67},
-    {"flash.display::CapsStyle", 58, 69},
-    {"flash.media::H264Profile", 59, 70},
-    {"flash.events::ErrorEvent", 60, 71},
-    {"flash.events::SecurityErrorEvent", 61, 72},
-    {"flash.net::LocalConnection", 62, 73},
-    {"flash.events::AsyncErrorEvent", 63, 75},
-    {"flash.text::TextLineMetrics", 64, 76},
-    {"flash.display::NativeMenu", 65, 78},
-    {"flash.events::ProgressEvent", 66, 79},
-    {"flash.display3D::Context3DProgramType", 67, 80},
-    {"flash.geom::Matrix3D", 68, 81},
-    {"flash.ui::GameInputDevice", 69, 82},
-    {"flash.text.engine::ElementFormat", 70, 83},
-    {"flash.text::TextFormatAlign", 71, 84},
-    {"flash.filters::BitmapFilterQuality", 72, 85},
-    {"flash.text.engine::FontPosture", 73, 86},
-    {"flash.text.engine::TextRotation", 74, 87},
-    {"ArgumentError", 75, 88},
-    {"flash.text.engine::TextLineCreationResult", 76, 89},
-    {"flash.events::NetStatusEvent", 77, 90},
-    {"flash.filters::ShaderFilter", 78, 91},
-    {"flash.display::Scene", 79, 94},
-    {"flash.display::Shape", 80, 95},
-    {"flash.display::DisplayObjectContainer", 81, 96},
-    {"flash.display::Stage", 82, 97},
-    {"flash.system::Capabilities", 83, 98},
-    {"flash.display::BitmapEncodingColorSpace", 84, 99},
-    {"flash.media::StageVideoAvailability", 85, 100},
-    {"flash.utils::Endian", 86, 101},
-    {"flash.display::StageQuality", 87, 102},
-    {"flash.text::TextField", 88, 104},
-    {"flash.media::SoundLoaderContext", 89, 105},
-    {"flash.text::FontType", 90, 106},
-    {"flash.media::ID3Info", 91, 107},
-    {"flash.system::SecurityPanel", 92, 108},
-    {"flash.globalization::CollatorMode", 93, 109},
-    {"flash.net::URLVariables", 94, 111},
-    {"flash.globalization::Collator", 95, 114},
-    {"flash.text::TextDisplayMode", 96, 115},
-    {"flash.display3D::Context3DMipFilter", 97, 116},
-    {"flash.net::XMLSocket", 98, 117},
-    {"flash.external::ExternalInterface", 99, 118},
-    {"flash.text.engine::CFFHinting", 100, 119},
-    {"flash.system::MessageChannelState", 101, 120},
-    {"flash.display::GraphicsPathCommand", 102, 121},
-    {"flash.display3D::Context3DBlendFactor", 103, 122},
-    {"flash.text.engine::TextElement", 104, 123},
-    {"flash.text.engine::Kerning", 105, 124},
-    {"flash.filters::BlurFilter", 106, 125},
-    {"flash.utils::Dictionary", 107, 126},
-    {"UninitializedError", 108, 127},
-    {"flash.events::EventPhase", 109, 129},
-    {"flash.events::MouseEvent", 110, 131},
-    {"flash.filters::ConvolutionFilter", 111, 132},
-    {"flash.display3D::Context3DVertexBufferFormat", 112, 133},
-    {"flash.text::TextFieldAutoSize", 113, 134},
-    {"flash.filters::DisplacementMapFilter", 114, 135},
-    {"ReferenceError", 115, 136},
-    {"flash.text.engine::RenderingMode", 116, 138},
-    {"flash.display::GraphicsBitmapFill", 117, 139},
-    {"flash.events::GesturePhase", 118, 140},
-    {"flash.filters::BitmapFilterType", 119, 141},
-    {"Function", 120, 142},
-    {"flash.system::SecurityDomain", 121, 143},
-    {"flash.filters::DisplacementMapFilterMode", 122, 144},
-    {"flash.errors::IOError", 123, 145},
-    {"flash.errors::EOFError", 124, 146},
-    {"flash.net::NetStreamAppendBytesAction", 125, 148},
-    {"flash.display::GraphicsPathWinding", 126, 149},
-    {"flash.display::FrameLabel", 127, 152},
-    {"flash.ui::ContextMenu", 128, 153},
-    {"flash.ui::ContextMenuBuiltInItems", 129, 154},
-    {"flash.display::ShaderParameter", 130, 155},
-    {"flash.display3D::Context3DTriangleFace", 131, 156},
-    {"flash.media::MicrophoneEnhancedMode", 132, 157},
-    {"flash.net.drm::LoadVoucherSetting", 133, 158},
-    {"flash.text.engine::TypographicCase", 134, 159},
-    {"SyntaxError", 135, 160},
-    {"flash.text.engine::FontDescription", 136, 161},
-    {"flash.display::GraphicsGradientFill", 137, 162},
-    {"flash.text.engine::TextLineValidity", 138, 163},
-    {"Boolean", 139, 164},
-    {"flash.display::IGraphicsStroke", 140, 165},
-    {"flash.display::GraphicsStroke", 141, 166},
-    {"flash.events::GameInputEvent", 142, 167},
-    {"flash.display3D::Context3DProfile", 143, 168},
-    {"flash.net::NetGroupReceiveMode", 144, 169},
-    {"flash.display::GraphicsShaderFill", 145, 170},
-    {"flash.errors::IllegalOperationError", 146, 171},
-    {"flash.display::SWFVersion", 147, 172},
-    {"flash.net::NetConnection", 148, 173},
-    {"flash.system::WorkerDomain", 149, 174},
-    {"flash.text.engine::BreakOpportunity", 150, 175},
-    {"flash.display::LineScaleMode", 151, 176},
-    {"__AS3__.vec::Vector$int", 152, 177},
-    {"flash.events::TimerEvent", 153, 178},
-    {"flash.text::TextRun", 154, 179},
-    {"flash.net::NetStream", 155, 180},
-    {"flash.net::IDynamicPropertyOutput", 156, 181},
-    {"flash.display::StageScaleMode", 157, 182},
-    {"flash.display3D.textures::Texture", 158, 183},
-    {"flash.net.drm::AuthenticationMethod", 159, 184},
-    {"flash.ui::MouseCursor", 160, 185},
-    {"flash.events::SoftKeyboardTrigger", 161, 186},
-    {"flash.net::URLLoader", 162, 187},
-    {"flash.media::VideoStatus", 163, 188},
-    {"flash.text.engine::FontMetrics", 164, 189},
-    {"flash.events::KeyboardEvent", 165, 190},
-    {"flash.display::ColorCorrectionSupport", 166, 191},
-    {"flash.display::LoaderInfo", 167, 194},
-    {"flash.filters::ColorMatrixFilter", 168, 195},
-    {"flash.ui::MouseCursorData", 169, 196},
-    {"flash.net::IDynamicPropertyWriter", 170, 197},
-    {"flash.display::Bitmap", 171, 198},
-    {"flash.display::JPEGEncoderOptions", 172, 199},
-    {"flash.net::SharedObjectFlushStatus", 173, 200},
-    {"flash.utils::ByteArray", 174, 201},
-    {"flash.geom::Vector3D", 175, 202},
-    {"flash.display3D::IndexBuffer3D", 176, 203},
-    {"flash.ui::KeyLocation", 177, 205},
-    {"flash.filters::BevelFilter", 178, 206},
-    {"flash.system::WorkerState", 179, 207},
-    {"flash.ui::Multitouch", 180, 208},
-    {"flash.globalization::DateTimeNameStyle", 181, 209},
-    {"flash.system::LoaderContext", 182, 210},
-    {"flash.text.engine::TabAlignment", 183, 211},
-    {"flash.text.engine::DigitCase", 184, 212},
-    {"Number", 185, 213},
-    {"flash.filters::GradientGlowFilter", 186, 214},
-    {"flash.utils::Proxy", 187, 215},
-    {"flash.utils::Timer", 188, 216},
-    {"flash.globalization::NationalDigitsType", 189, 217},
-    {"flash.geom::ColorTransform", 190, 219},
-    {"flash.display3D::Context3DClearMask", 191, 220},
-    {"RegExp", 192, 221},
-    {"String", 193, 223},
-    {"flash.text::StaticText", 194, 224},
-    {"TypeError", 195, 225},
-    {"flash.display::Loader", 196, 226},
-    {"flash.display::NativeMenuItem", 197, 227},
-    {"flash.ui::ContextMenuItem", 198, 228},
-    {"flash.display::GraphicsEndFill", 199, 229},
-    {"flash.display::PixelSnapping", 200, 230},
-    {"flash.display::Stage3D", 201, 231},
-    {"flash.display::ShaderPrecision", 202, 232},
-    {"flash.display3D::Program3D", 203, 233},
-    {"flash.globalization::DateTimeStyle", 204, 234},
-    {"flash.display3D::Context3DWrapMode", 205, 235},
-    {"flash.text.engine::LigatureLevel", 206, 237},
-    {"flash.utils::CompressionAlgorithm", 207, 239},
-    {"EvalError", 208, 240},
-    {"flash.events::HTTPStatusEvent", 209, 241},
-    {"flash.system::ApplicationDomain", 210, 242},
-    {"flash.text::TextInteractionMode", 211, 243},
-    {"flash.display::Shader", 212, 244},
-    {"flash.display::Sprite", 213, 245},
-    {"flash.text::StyleSheet", 214, 246},
-    {"flash.filters::GlowFilter", 215, 247},
-    {"flash.net::URLRequestHeader", 216, 248},
-    {"flash.display::GradientType", 217, 249},
-    {"flash.display3D.textures::CubeTexture", 218, 251},
-    {"flash.errors::StackOverflowError", 219, 252},
-    {"flash.display::StageDisplayState", 220, 254},
-    {"flash.system::Security", 221, 255},
-    {"flash.errors::ScriptTimeoutError", 222, 256},
-    {"flash.net::NetGroupReplicationStrategy", 223, 257},
-    {"flash.events::ThrottleType", 224, 258},
-    {"flash.geom::PerspectiveProjection", 225, 259},
-    {"flash.net::URLRequestMethod", 226, 262},
-    {"flash.text.engine::JustificationStyle", 227, 263},
-    {"flash.display::ShaderInput", 228, 264},
-    {"flash.display::StageAlign", 229, 265},
-    {"flash.display3D::Context3DBufferUsage", 230, 266},
-    {"flash.net::NetGroupSendResult", 231, 267},
-    {"flash.system::ImageDecodingPolicy", 232, 268},
-    {"flash.events::TouchEvent", 233, 269},
-    {"flash.text::AntiAliasType", 234, 270},
-    {"flash.display::BlendMode", 235, 272},
-    {"XMLList", 236, 274},
-    {"flash.globalization::DateTimeNameContext", 237, 275},
-    {"flash.media::VideoCodec", 238, 276},
-    {"flash.display3D::Context3D", 239, 277},
-    {"flash.display::JPEGXREncoderOptions", 240, 278},
-    {"flash.display3D::Context3DTextureFilter", 241, 280},
-    {"flash.display3D::Context3DTextureFormat", 242, 281},
-    {"flash.text.engine::DigitWidth", 243, 282},
-    {"flash.net::FileFilter", 244, 284},
-    {"flash.ui::GameInputControl", 245, 285},
-    {"flash.text.engine::GraphicElement", 246, 286},
-    {"flash.net::Responder", 247, 287},
-    {"__AS3__.vec::Vector$double", 248, 288},
-    {"flash.media::Sound", 249, 289},
-    {"Namespace", 250, 290},
-    {"flash.media::Video", 251, 292},
-    {"flash.text.engine::TextBlock", 252, 294},
-    {"flash.net::URLLoaderDataFormat", 253, 295},
-    {"flash.media::SoundTransform", 254, 297},
-    {"flash.net::SharedObject", 255, 298},
-    {"flash.text::TextFormatDisplay", 256, 299},
-    {"flash.text.engine::GroupElement", 257, 301},
-    {"__AS3__.vec::Vector", 258, 303},
-    {"flash.display::MovieClip", 259, 304},
-    {"flash.system::TouchscreenType", 260, 305},
-    {"flash.text.engine::TextBaseline", 261, 306},
-    {"flash.events::IOErrorEvent", 262, 307},
-    {"flash.events::StatusEvent", 263, 308},
-    {"flash.net::FileReference", 264, 310},
-    {"flash.media::H264Level", 265, 311},
-    {"__AS3__.vec::Vector$uint", 266, 312},
-    {"flash.ui::Mouse", 267, 313},
-    {"flash.display3D::Context3DStencilAction", 268, 314},
-    {"flash.events::FocusEvent", 269, 316},
-    {"DefinitionError", 270, 317},
-    {"flash.text.engine::LineJustification", 271, 318},
-    {"flash.display3D::Context3DCompareMode", 272, 319},
-    {"__AS3__.vec::Vector$object", 273, 320},
-    {"flash.xml::XMLNode", 274, 321},
-    {"flash.display::AVM1Movie", 275, 322},
-    {"flash.display3D.textures::RectangleTexture", 276, 323},
-    {"flash.display::ShaderParameterType", 277, 326},
-    {"flash.ui::ContextMenuClipboardItems", 278, 328},
-    {"flash.media::SoundChannel", 279, 330},
-    {"flash.geom::Transform", 280, 331},
-    {"flash.text::TextFieldType", 281, 332},
-    {"flash.display::InterpolationMethod", 282, 334},
-    {"flash.geom::Rectangle", 283, 336},
-    {"flash.display::PNGEncoderOptions", 284, 337},
-    {"flash.display::TriangleCulling", 285, 338},
-    {"flash.ui::KeyboardType", 286, 340},
-    {"flash.printing::PrintJobOrientation", 287, 341},
-    {"VerifyError", 288, 342},
-    {"flash.geom::Matrix", 289, 343},
-    {"flash.net::NetStreamPlayTransitions", 290, 344},
-    {"flash.display::GraphicsPath", 291, 345},
-    {"URIError", 292, 346},
-    {"flash.net::NetGroupSendMode", 293, 347},
-    {"flash.system::IMEConversionMode", 294, 348},
-    {"flash.text::TextFormat", 295, 349},
-    {"flash.ui::MultitouchInputMode", 296, 350},
-    {"flash.display3D::Context3DRenderMode", 297, 351},
-    {"flash.text.engine::TextJustifier", 298, 353},
-    {"flash.text.engine::SpaceJustifier", 299, 354},
-    {"flash.text.engine::TextLine", 300, 355},
-    {"flash.display::SpreadMethod", 301, 356},
-    {"flash.filters::GradientBevelFilter", 302, 357},
-    {"flash.system::MessageChannel", 303, 358},
-    {"flash.ui::GameInput", 304, 359},
-    {"flash.text.engine::FontLookup", 305, 360},
-    {"flash.display::JointStyle", 306, 362},
-    {"flash.events::UncaughtErrorEvents", 307, 363},
-    {"flash.system::SystemUpdaterType", 308, 364},
-    {"flash.events::UncaughtErrorEvent", 309, 365},
+    {"flash.utils::IDataInput", 10, 12},
+    {"flash.utils::IDataOutput", 11, 13},
+    {"flash.net::Socket", 12, 14},
+    {"flash.display::Graphics", 13, 15},
+    {"flash.display::BitmapDataChannel", 14, 16},
+    {"Array", 15, 17},
+    {"Class", 16, 18},
+    {"Error", 17, 19},
+    {"SecurityError", 18, 20},
+    {"QName", 19, 21},
+    {"flash.display::IBitmapDrawable", 20, 22},
+    {"flash.display::BitmapData", 21, 23},
+    {"flash.media::SoundCodec", 22, 24},
+    {"flash.media::SoundMixer", 23, 25},
+    {"flash.system::System", 24, 28},
+    {"flash.globalization::LastOperationStatus", 25, 29},
+    {"flash.display3D.textures::VideoTexture", 26, 30},
+    {"flash.net::URLRequest", 27, 31},
+    {"RangeError", 28, 32},
+    {"flash.display::ShaderJob", 29, 33},
+    {"flash.display::ActionScriptVersion", 30, 34},
+    {"flash.text::TextColorType", 31, 35},
+    {"flash.net::ObjectEncoding", 32, 37},
+    {"flash.text.engine::FontWeight", 33, 39},
+    {"flash.text::Font", 34, 40},
+    {"flash.system::Worker", 35, 41},
+    {"flash.geom::Orientation3D", 36, 43},
+    {"flash.filters::BitmapFilter", 37, 45},
+    {"flash.filters::DropShadowFilter", 38, 46},
+    {"flash.geom::Point", 39, 47},
+    {"flash.display::IGraphicsData", 40, 48},
+    {"flash.display::IGraphicsFill", 41, 49},
+    {"flash.display::GraphicsSolidFill", 42, 50},
+    {"flash.text.engine::ContentElement", 43, 51},
+    {"flash.events::Event", 44, 52},
+    {"flash.events::TextEvent", 45, 53},
+    {"flash.events::DataEvent", 46, 54},
+    {"flash.text::GridFitType", 47, 55},
+    {"flash.text::FontStyle", 48, 56},
+    {"flash.display::DisplayObject", 49, 58},
+    {"flash.display::InteractiveObject", 50, 59},
+    {"flash.display::SimpleButton", 51, 60},
+    {"flash.display::ColorCorrection", 52, 61},
+    {"flash.text.engine::TabStop", 53, 62},
+    {"flash.display::IGraphicsPath", 54, 63},
+    {"flash.display::GraphicsTrianglePath", 55, 64},
+    {"flash.events::ContextMenuEvent", 56, 66},
+    {"flash.display3D::VertexBuffer3D", 57, 67},
+    {"flash.ui::Keyboard", 58, 68},
+    {"flash.display::ShaderData", 59, 69},
+    {"flash.display::CapsStyle", 60, 71},
+    {"flash.media::H264Profile", 61, 72},
+    {"flash.events::ErrorEvent", 62, 73},
+    {"flash.events::SecurityErrorEvent", 63, 74},
+    {"flash.net::LocalConnection", 64, 75},
+    {"flash.events::AsyncErrorEvent", 65, 77},
+    {"flash.text::TextLineMetrics", 66, 78},
+    {"flash.display::NativeMenu", 67, 80},
+    {"flash.events::ProgressEvent", 68, 81},
+    {"flash.display3D::Context3DProgramType", 69, 82},
+    {"flash.geom::Matrix3D", 70, 83},
+    {"flash.ui::GameInputDevice", 71, 84},
+    {"flash.text.engine::ElementFormat", 72, 85},
+    {"flash.text::TextFormatAlign", 73, 86},
+    {"flash.filters::BitmapFilterQuality", 74, 87},
+    {"flash.text.engine::FontPosture", 75, 88},
+    {"flash.text.engine::TextRotation", 76, 89},
+    {"ArgumentError", 77, 90},
+    {"flash.text.engine::TextLineCreationResult", 78, 91},
+    {"flash.events::NetStatusEvent", 79, 92},
+    {"flash.filters::ShaderFilter", 80, 93},
+    {"flash.display::Scene", 81, 96},
+    {"flash.display::Shape", 82, 97},
+    {"flash.display::DisplayObjectContainer", 83, 98},
+    {"flash.display::Stage", 84, 99},
+    {"flash.system::Capabilities", 85, 100},
+    {"flash.display::BitmapEncodingColorSpace", 86, 101},
+    {"flash.media::StageVideoAvailability", 87, 102},
+    {"flash.utils::Endian", 88, 103},
+    {"flash.display::StageQuality", 89, 104},
+    {"flash.text::TextField", 90, 106},
+    {"flash.media::SoundLoaderContext", 91, 107},
+    {"flash.text::FontType", 92, 108},
+    {"flash.media::ID3Info", 93, 109},
+    {"flash.system::SecurityPanel", 94, 110},
+    {"flash.globalization::CollatorMode", 95, 111},
+    {"flash.net::URLVariables", 96, 113},
+    {"flash.globalization::Collator", 97, 116},
+    {"flash.text::TextDisplayMode", 98, 117},
+    {"flash.display3D::Context3DMipFilter", 99, 118},
+    {"flash.net::XMLSocket", 100, 119},
+    {"flash.external::ExternalInterface", 101, 120},
+    {"flash.text.engine::CFFHinting", 102, 121},
+    {"flash.system::MessageChannelState", 103, 122},
+    {"flash.display::GraphicsPathCommand", 104, 123},
+    {"flash.display3D::Context3DBlendFactor", 105, 124},
+    {"flash.text.engine::TextElement", 106, 125},
+    {"flash.text.engine::Kerning", 107, 126},
+    {"flash.filters::BlurFilter", 108, 127},
+    {"flash.utils::Dictionary", 109, 128},
+    {"UninitializedError", 110, 129},
+    {"flash.events::EventPhase", 111, 131},
+    {"flash.events::MouseEvent", 112, 133},
+    {"flash.filters::ConvolutionFilter", 113, 134},
+    {"flash.display3D::Context3DVertexBufferFormat", 114, 135},
+    {"flash.text::TextFieldAutoSize", 115, 136},
+    {"flash.filters::DisplacementMapFilter", 116, 137},
+    {"ReferenceError", 117, 138},
+    {"flash.text.engine::RenderingMode", 118, 140},
+    {"flash.display::GraphicsBitmapFill", 119, 141},
+    {"flash.events::GesturePhase", 120, 142},
+    {"flash.filters::BitmapFilterType", 121, 143},
+    {"Function", 122, 144},
+    {"flash.system::SecurityDomain", 123, 145},
+    {"flash.filters::DisplacementMapFilterMode", 124, 146},
+    {"flash.errors::IOError", 125, 147},
+    {"flash.errors::EOFError", 126, 148},
+    {"flash.net::NetStreamAppendBytesAction", 127, 150},
+    {"flash.display::GraphicsPathWinding", 128, 151},
+    {"flash.display::FrameLabel", 129, 154},
+    {"flash.ui::ContextMenu", 130, 155},
+    {"flash.ui::ContextMenuBuiltInItems", 131, 156},
+    {"flash.display::ShaderParameter", 132, 157},
+    {"flash.display3D::Context3DTriangleFace", 133, 158},
+    {"flash.media::MicrophoneEnhancedMode", 134, 159},
+    {"flash.net.drm::LoadVoucherSetting", 135, 160},
+    {"flash.text.engine::TypographicCase", 136, 161},
+    {"SyntaxError", 137, 162},
+    {"flash.text.engine::FontDescription", 138, 163},
+    {"flash.display::GraphicsGradientFill", 139, 164},
+    {"flash.text.engine::TextLineValidity", 140, 165},
+    {"Boolean", 141, 166},
+    {"flash.display::IGraphicsStroke", 142, 167},
+    {"flash.display::GraphicsStroke", 143, 168},
+    {"flash.events::GameInputEvent", 144, 169},
+    {"flash.display3D::Context3DProfile", 145, 170},
+    {"flash.net::NetGroupReceiveMode", 146, 171},
+    {"flash.utils::IExternalizable", 147, 172},
+    {"flash.display::GraphicsShaderFill", 148, 173},
+    {"flash.errors::IllegalOperationError", 149, 174},
+    {"flash.display::SWFVersion", 150, 175},
+    {"flash.net::NetConnection", 151, 176},
+    {"flash.system::WorkerDomain", 152, 177},
+    {"flash.text.engine::BreakOpportunity", 153, 178},
+    {"flash.display::LineScaleMode", 154, 179},
+    {"__AS3__.vec::Vector$int", 155, 180},
+    {"flash.events::TimerEvent", 156, 181},
+    {"flash.text::TextRun", 157, 182},
+    {"flash.net::NetStream", 158, 183},
+    {"flash.net::IDynamicPropertyOutput", 159, 184},
+    {"flash.display::StageScaleMode", 160, 185},
+    {"flash.display3D.textures::Texture", 161, 186},
+    {"flash.net.drm::AuthenticationMethod", 162, 187},
+    {"flash.ui::MouseCursor", 163, 188},
+    {"flash.events::SoftKeyboardTrigger", 164, 189},
+    {"flash.net::URLLoader", 165, 190},
+    {"flash.media::VideoStatus", 166, 191},
+    {"flash.text.engine::FontMetrics", 167, 192},
+    {"flash.events::KeyboardEvent", 168, 193},
+    {"flash.display::ColorCorrectionSupport", 169, 194},
+    {"flash.display::LoaderInfo", 170, 197},
+    {"flash.filters::ColorMatrixFilter", 171, 198},
+    {"flash.ui::MouseCursorData", 172, 199},
+    {"flash.net::IDynamicPropertyWriter", 173, 200},
+    {"flash.display::Bitmap", 174, 201},
+    {"flash.display::JPEGEncoderOptions", 175, 202},
+    {"flash.net::SharedObjectFlushStatus", 176, 203},
+    {"flash.utils::ByteArray", 177, 204},
+    {"flash.geom::Vector3D", 178, 205},
+    {"flash.display3D::IndexBuffer3D", 179, 206},
+    {"flash.ui::KeyLocation", 180, 208},
+    {"flash.filters::BevelFilter", 181, 209},
+    {"flash.system::WorkerState", 182, 210},
+    {"flash.ui::Multitouch", 183, 211},
+    {"flash.globalization::DateTimeNameStyle", 184, 212},
+    {"flash.system::LoaderContext", 185, 213},
+    {"flash.text.engine::TabAlignment", 186, 214},
+    {"flash.text.engine::DigitCase", 187, 215},
+    {"Number", 188, 216},
+    {"flash.filters::GradientGlowFilter", 189, 217},
+    {"flash.utils::Proxy", 190, 218},
+    {"flash.utils::Timer", 191, 219},
+    {"flash.globalization::NationalDigitsType", 192, 220},
+    {"flash.geom::ColorTransform", 193, 222},
+    {"flash.display3D::Context3DClearMask", 194, 223},
+    {"RegExp", 195, 224},
+    {"String", 196, 226},
+    {"flash.text::StaticText", 197, 227},
+    {"TypeError", 198, 228},
+    {"flash.display::Loader", 199, 229},
+    {"flash.display::NativeMenuItem", 200, 230},
+    {"flash.ui::ContextMenuItem", 201, 231},
+    {"flash.display::GraphicsEndFill", 202, 232},
+    {"flash.display::PixelSnapping", 203, 233},
+    {"flash.display::Stage3D", 204, 234},
+    {"flash.display::ShaderPrecision", 205, 235},
+    {"flash.display3D::Program3D", 206, 236},
+    {"flash.globalization::DateTimeStyle", 207, 237},
+    {"flash.display3D::Context3DWrapMode", 208, 238},
+    {"flash.text.engine::LigatureLevel", 209, 240},
+    {"flash.utils::CompressionAlgorithm", 210, 242},
+    {"EvalError", 211, 243},
+    {"flash.events::HTTPStatusEvent", 212, 244},
+    {"flash.system::ApplicationDomain", 213, 245},
+    {"flash.text::TextInteractionMode", 214, 246},
+    {"flash.display::Shader", 215, 247},
+    {"flash.display::Sprite", 216, 248},
+    {"flash.text::StyleSheet", 217, 249},
+    {"flash.filters::GlowFilter", 218, 250},
+    {"flash.net::URLRequestHeader", 219, 251},
+    {"flash.display::GradientType", 220, 252},
+    {"flash.display3D.textures::CubeTexture", 221, 254},
+    {"flash.errors::StackOverflowError", 222, 255},
+    {"flash.display::StageDisplayState", 223, 257},
+    {"flash.system::Security", 224, 258},
+    {"flash.errors::ScriptTimeoutError", 225, 259},
+    {"flash.net::NetGroupReplicationStrategy", 226, 260},
+    {"flash.events::ThrottleType", 227, 261},
+    {"flash.geom::PerspectiveProjection", 228, 262},
+    {"flash.net::URLRequestMethod", 229, 265},
+    {"flash.text.engine::JustificationStyle", 230, 266},
+    {"flash.display::ShaderInput", 231, 267},
+    {"flash.display::StageAlign", 232, 268},
+    {"flash.display3D::Context3DBufferUsage", 233, 269},
+    {"flash.net::NetGroupSendResult", 234, 270},
+    {"flash.system::ImageDecodingPolicy", 235, 271},
+    {"flash.events::TouchEvent", 236, 272},
+    {"flash.text::AntiAliasType", 237, 273},
+    {"flash.display::BlendMode", 238, 275},
+    {"XMLList", 239, 277},
+    {"flash.globalization::DateTimeNameContext", 240, 278},
+    {"flash.media::VideoCodec", 241, 279},
+    {"flash.display3D::Context3D", 242, 280},
+    {"flash.display::JPEGXREncoderOptions", 243, 281},
+    {"flash.display3D::Context3DTextureFilter", 244, 283},
+    {"flash.display3D::Context3DTextureFormat", 245, 284},
+    {"flash.text.engine::DigitWidth", 246, 285},
+    {"flash.net::FileFilter", 247, 287},
+    {"flash.ui::GameInputControl", 248, 288},
+    {"flash.text.engine::GraphicElement", 249, 289},
+    {"flash.net::Responder", 250, 290},
+    {"__AS3__.vec::Vector$double", 251, 291},
+    {"flash.media::Sound", 252, 292},
+    {"Namespace", 253, 293},
+    {"flash.media::Video", 254, 295},
+    {"flash.text.engine::TextBlock", 255, 297},
+    {"flash.net::URLLoaderDataFormat", 256, 298},
+    {"flash.media::SoundTransform", 257, 300},
+    {"flash.net::SharedObject", 258, 301},
+    {"flash.text::TextFormatDisplay", 259, 302},
+    {"flash.text.engine::GroupElement", 260, 304},
+    {"__AS3__.vec::Vector", 261, 306},
+    {"flash.display::MovieClip", 262, 307},
+    {"flash.system::TouchscreenType", 263, 308},
+    {"flash.text.engine::TextBaseline", 264, 309},
+    {"flash.events::IOErrorEvent", 265, 310},
+    {"flash.events::StatusEvent", 266, 311},
+    {"flash.net::FileReference", 267, 313},
+    {"flash.media::H264Level", 268, 314},
+    {"__AS3__.vec::Vector$uint", 269, 315},
+    {"flash.ui::Mouse", 270, 316},
+    {"flash.display3D::Context3DStencilAction", 271, 317},
+    {"flash.events::FocusEvent", 272, 319},
+    {"DefinitionError", 273, 320},
+    {"flash.text.engine::LineJustification", 274, 321},
+    {"flash.display3D::Context3DCompareMode", 275, 322},
+    {"__AS3__.vec::Vector$object", 276, 323},
+    {"flash.xml::XMLNode", 277, 324},
+    {"flash.display::AVM1Movie", 278, 325},
+    {"flash.display3D.textures::RectangleTexture", 279, 326},
+    {"flash.display::ShaderParameterType", 280, 329},
+    {"flash.ui::ContextMenuClipboardItems", 281, 331},
+    {"flash.media::SoundChannel", 282, 333},
+    {"flash.geom::Transform", 283, 334},
+    {"flash.text::TextFieldType", 284, 335},
+    {"flash.display::InterpolationMethod", 285, 337},
+    {"flash.geom::Rectangle", 286, 339},
+    {"flash.display::PNGEncoderOptions", 287, 340},
+    {"flash.display::TriangleCulling", 288, 341},
+    {"flash.ui::KeyboardType", 289, 343},
+    {"flash.printing::PrintJobOrientation", 290, 344},
+    {"VerifyError", 291, 345},
+    {"flash.geom::Matrix", 292, 346},
+    {"flash.net::NetStreamPlayTransitions", 293, 347},
+    {"flash.display::GraphicsPath", 294, 348},
+    {"URIError", 295, 349},
+    {"flash.net::NetGroupSendMode", 296, 350},
+    {"flash.system::IMEConversionMode", 297, 351},
+    {"flash.text::TextFormat", 298, 352},
+    {"flash.ui::MultitouchInputMode", 299, 353},
+    {"flash.display3D::Context3DRenderMode", 300, 354},
+    {"flash.text.engine::TextJustifier", 301, 356},
+    {"flash.text.engine::SpaceJustifier", 302, 357},
+    {"flash.text.engine::TextLine", 303, 358},
+    {"flash.display::SpreadMethod", 304, 359},
+    {"flash.filters::GradientBevelFilter", 305, 360},
+    {"flash.system::MessageChannel", 306, 361},
+    {"flash.ui::GameInput", 307, 362},
+    {"flash.text.engine::FontLookup", 308, 363},
+    {"flash.display::JointStyle", 309, 365},
+    {"flash.events::UncaughtErrorEvents", 310, 366},
+    {"flash.system::SystemUpdaterType", 311, 367},
+    {"flash.events::UncaughtErrorEvent", 312, 368},
 };
 
 struct DefinitionLayout {
@@ -349,364 +352,367 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 9},
     {"flash.events::EventDispatcher", 10},
     {"flash.display3D.textures::TextureBase", 11},
-    {"flash.net::Socket", 12},
-    {"flash.display::Graphics", 13},
-    {"flash.display::BitmapDataChannel", 14},
-    {"Array", 15},
-    {"Class", 16},
-    {"Error", 17},
-    {"SecurityError", 18},
-    {"QName", 19},
-    {"flash.display::IBitmapDrawable", 20},
-    {"flash.display::BitmapData", 21},
-    {"flash.media::SoundCodec", 22},
-    {"flash.media::SoundMixer", 23},
-    {"isNaN", 24},
-    {"trace", 25},
-    {"flash.system::System", 26},
-    {"flash.globalization::LastOperationStatus", 27},
-    {"flash.display3D.textures::VideoTexture", 28},
-    {"flash.net::URLRequest", 29},
-    {"RangeError", 30},
-    {"flash.display::ShaderJob", 31},
-    {"flash.display::ActionScriptVersion", 32},
-    {"flash.text::TextColorType", 33},
-    {"avmplus::USE_ITRAITS", 34},
-    {"flash.net::ObjectEncoding", 35},
-    {"flash.system::fscommand", 36},
-    {"flash.text.engine::FontWeight", 37},
-    {"flash.text::Font", 38},
-    {"flash.system::Worker", 39},
-    {"Infinity", 40},
-    {"flash.geom::Orientation3D", 41},
-    {"avmplus::INCLUDE_ACCESSORS", 42},
-    {"flash.filters::BitmapFilter", 43},
-    {"flash.filters::DropShadowFilter", 44},
-    {"flash.geom::Point", 45},
-    {"flash.display::IGraphicsData", 46},
-    {"flash.display::IGraphicsFill", 47},
-    {"flash.display::GraphicsSolidFill", 48},
-    {"flash.text.engine::ContentElement", 49},
-    {"flash.events::Event", 50},
-    {"flash.events::TextEvent", 51},
-    {"flash.events::DataEvent", 52},
-    {"flash.text::GridFitType", 53},
-    {"flash.text::FontStyle", 54},
-    {"flash.utils::setTimeout", 55},
-    {"flash.display::DisplayObject", 56},
-    {"flash.display::InteractiveObject", 57},
-    {"flash.display::SimpleButton", 58},
-    {"flash.display::ColorCorrection", 59},
-    {"flash.text.engine::TabStop", 60},
-    {"flash.display::IGraphicsPath", 61},
-    {"flash.display::GraphicsTrianglePath", 62},
-    {"flash.crypto::generateRandomBytes", 63},
-    {"flash.events::ContextMenuEvent", 64},
-    {"flash.display3D::VertexBuffer3D", 65},
-    {"flash.ui::Keyboard", 66},
-    {"flash.display::ShaderData", 67},
-    {"decodeURI", 68},
-    {"flash.display::CapsStyle", 69},
-    {"flash.media::H264Profile", 70},
-    {"flash.events::ErrorEvent", 71},
-    {"flash.events::SecurityErrorEvent", 72},
-    {"flash.net::LocalConnection", 73},
-    {"flash.utils::flash_proxy", 74},
-    {"flash.events::AsyncErrorEvent", 75},
-    {"flash.text::TextLineMetrics", 76},
-    {"avm2.intrinsics.memory::casi32", 77},
-    {"flash.display::NativeMenu", 78},
-    {"flash.events::ProgressEvent", 79},
-    {"flash.display3D::Context3DProgramType", 80},
-    {"flash.geom::Matrix3D", 81},
-    {"flash.ui::GameInputDevice", 82},
-    {"flash.text.engine::ElementFormat", 83},
-    {"flash.text::TextFormatAlign", 84},
-    {"flash.filters::BitmapFilterQuality", 85},
-    {"flash.text.engine::FontPosture", 86},
-    {"flash.text.engine::TextRotation", 87},
-    {"ArgumentError", 88},
-    {"flash.text.engine::TextLineCreationResult", 89},
-    {"flash.events::NetStatusEvent", 90},
-    {"flash.filters::ShaderFilter", 91},
-    {"decodeURIComponent", 92},
-    {"flash.utils::getQualifiedSuperclassName", 93},
-    {"flash.display::Scene", 94},
-    {"flash.display::Shape", 95},
-    {"flash.display::DisplayObjectContainer", 96},
-    {"flash.display::Stage", 97},
-    {"flash.system::Capabilities", 98},
-    {"flash.display::BitmapEncodingColorSpace", 99},
-    {"flash.media::StageVideoAvailability", 100},
-    {"flash.utils::Endian", 101},
-    {"flash.display::StageQuality", 102},
-    {"isXMLName", 103},
-    {"flash.text::TextField", 104},
-    {"flash.media::SoundLoaderContext", 105},
-    {"flash.text::FontType", 106},
-    {"flash.media::ID3Info", 107},
-    {"flash.system::SecurityPanel", 108},
-    {"flash.globalization::CollatorMode", 109},
-    {"avm2.intrinsics.memory::mfence", 110},
-    {"flash.net::URLVariables", 111},
-    {"avmplus::HIDE_NSURI_METHODS", 112},
-    {"flash.utils::clearTimeout", 113},
-    {"flash.globalization::Collator", 114},
-    {"flash.text::TextDisplayMode", 115},
-    {"flash.display3D::Context3DMipFilter", 116},
-    {"flash.net::XMLSocket", 117},
-    {"flash.external::ExternalInterface", 118},
-    {"flash.text.engine::CFFHinting", 119},
-    {"flash.system::MessageChannelState", 120},
-    {"flash.display::GraphicsPathCommand", 121},
-    {"flash.display3D::Context3DBlendFactor", 122},
-    {"flash.text.engine::TextElement", 123},
-    {"flash.text.engine::Kerning", 124},
-    {"flash.filters::BlurFilter", 125},
-    {"flash.utils::Dictionary", 126},
-    {"UninitializedError", 127},
-    {"parseInt", 128},
-    {"flash.events::EventPhase", 129},
-    {"flash.utils::getDefinitionByName", 130},
-    {"flash.events::MouseEvent", 131},
-    {"flash.filters::ConvolutionFilter", 132},
-    {"flash.display3D::Context3DVertexBufferFormat", 133},
-    {"flash.text::TextFieldAutoSize", 134},
-    {"flash.filters::DisplacementMapFilter", 135},
-    {"ReferenceError", 136},
-    {"avmplus::HIDE_OBJECT", 137},
-    {"flash.text.engine::RenderingMode", 138},
-    {"flash.display::GraphicsBitmapFill", 139},
-    {"flash.events::GesturePhase", 140},
-    {"flash.filters::BitmapFilterType", 141},
-    {"Function", 142},
-    {"flash.system::SecurityDomain", 143},
-    {"flash.filters::DisplacementMapFilterMode", 144},
-    {"flash.errors::IOError", 145},
-    {"flash.errors::EOFError", 146},
-    {"__pennon__::isDependent", 147},
-    {"flash.net::NetStreamAppendBytesAction", 148},
-    {"flash.display::GraphicsPathWinding", 149},
-    {"encodeURI", 150},
-    {"flash.utils::setInterval", 151},
-    {"flash.display::FrameLabel", 152},
-    {"flash.ui::ContextMenu", 153},
-    {"flash.ui::ContextMenuBuiltInItems", 154},
-    {"flash.display::ShaderParameter", 155},
-    {"flash.display3D::Context3DTriangleFace", 156},
-    {"flash.media::MicrophoneEnhancedMode", 157},
-    {"flash.net.drm::LoadVoucherSetting", 158},
-    {"flash.text.engine::TypographicCase", 159},
-    {"SyntaxError", 160},
-    {"flash.text.engine::FontDescription", 161},
-    {"flash.display::GraphicsGradientFill", 162},
-    {"flash.text.engine::TextLineValidity", 163},
-    {"Boolean", 164},
-    {"flash.display::IGraphicsStroke", 165},
-    {"flash.display::GraphicsStroke", 166},
-    {"flash.events::GameInputEvent", 167},
-    {"flash.display3D::Context3DProfile", 168},
-    {"flash.net::NetGroupReceiveMode", 169},
-    {"flash.display::GraphicsShaderFill", 170},
-    {"flash.errors::IllegalOperationError", 171},
-    {"flash.display::SWFVersion", 172},
-    {"flash.net::NetConnection", 173},
-    {"flash.system::WorkerDomain", 174},
-    {"flash.text.engine::BreakOpportunity", 175},
-    {"flash.display::LineScaleMode", 176},
-    {"__AS3__.vec::Vector$int", 177},
-    {"flash.events::TimerEvent", 178},
-    {"flash.text::TextRun", 179},
-    {"flash.net::NetStream", 180},
-    {"flash.net::IDynamicPropertyOutput", 181},
-    {"flash.display::StageScaleMode", 182},
-    {"flash.display3D.textures::Texture", 183},
-    {"flash.net.drm::AuthenticationMethod", 184},
-    {"flash.ui::MouseCursor", 185},
-    {"flash.events::SoftKeyboardTrigger", 186},
-    {"flash.net::URLLoader", 187},
-    {"flash.media::VideoStatus", 188},
-    {"flash.text.engine::FontMetrics", 189},
-    {"flash.events::KeyboardEvent", 190},
-    {"flash.display::ColorCorrectionSupport", 191},
-    {"flash.utils::getQualifiedClassName", 192},
-    {"flash.utils::clearInterval", 193},
-    {"flash.display::LoaderInfo", 194},
-    {"flash.filters::ColorMatrixFilter", 195},
-    {"flash.ui::MouseCursorData", 196},
-    {"flash.net::IDynamicPropertyWriter", 197},
-    {"flash.display::Bitmap", 198},
-    {"flash.display::JPEGEncoderOptions", 199},
-    {"flash.net::SharedObjectFlushStatus", 200},
-    {"flash.utils::ByteArray", 201},
-    {"flash.geom::Vector3D", 202},
-    {"flash.display3D::IndexBuffer3D", 203},
-    {"avmplus::INCLUDE_VARIABLES", 204},
-    {"flash.ui::KeyLocation", 205},
-    {"flash.filters::BevelFilter", 206},
-    {"flash.system::WorkerState", 207},
-    {"flash.ui::Multitouch", 208},
-    {"flash.globalization::DateTimeNameStyle", 209},
-    {"flash.system::LoaderContext", 210},
-    {"flash.text.engine::TabAlignment", 211},
-    {"flash.text.engine::DigitCase", 212},
-    {"Number", 213},
-    {"flash.filters::GradientGlowFilter", 214},
-    {"flash.utils::Proxy", 215},
-    {"flash.utils::Timer", 216},
-    {"flash.globalization::NationalDigitsType", 217},
-    {"avmplus::describeType", 218},
-    {"private::copyTraits", 218},
-    {"private::finishEntry", 218},
-    {"private::copyParameters", 218},
-    {"private::copyMetadata", 218},
-    {"flash.geom::ColorTransform", 219},
-    {"flash.display3D::Context3DClearMask", 220},
-    {"RegExp", 221},
-    {"avmplus::INCLUDE_METHODS", 222},
-    {"String", 223},
-    {"flash.text::StaticText", 224},
-    {"TypeError", 225},
-    {"flash.display::Loader", 226},
-    {"flash.display::NativeMenuItem", 227},
-    {"flash.ui::ContextMenuItem", 228},
-    {"flash.display::GraphicsEndFill", 229},
-    {"flash.display::PixelSnapping", 230},
-    {"flash.display::Stage3D", 231},
-    {"flash.display::ShaderPrecision", 232},
-    {"flash.display3D::Program3D", 233},
-    {"flash.globalization::DateTimeStyle", 234},
-    {"flash.display3D::Context3DWrapMode", 235},
-    {"flash.utils::unescapeMultiByte", 236},
-    {"flash.text.engine::LigatureLevel", 237},
-    {"avmplus::describeTypeJSON", 238},
-    {"flash.utils::CompressionAlgorithm", 239},
-    {"EvalError", 240},
-    {"flash.events::HTTPStatusEvent", 241},
-    {"flash.system::ApplicationDomain", 242},
-    {"flash.text::TextInteractionMode", 243},
-    {"flash.display::Shader", 244},
-    {"flash.display::Sprite", 245},
-    {"flash.text::StyleSheet", 246},
-    {"flash.filters::GlowFilter", 247},
-    {"flash.net::URLRequestHeader", 248},
-    {"flash.display::GradientType", 249},
-    {"avmplus::INCLUDE_TRAITS", 250},
-    {"flash.display3D.textures::CubeTexture", 251},
-    {"flash.errors::StackOverflowError", 252},
-    {"avmplus::INCLUDE_METADATA", 253},
-    {"flash.display::StageDisplayState", 254},
-    {"flash.system::Security", 255},
-    {"flash.errors::ScriptTimeoutError", 256},
-    {"flash.net::NetGroupReplicationStrategy", 257},
-    {"flash.events::ThrottleType", 258},
-    {"flash.geom::PerspectiveProjection", 259},
-    {"avmplus::INCLUDE_INTERFACES", 260},
-    {"flash.utils::getTimer", 261},
-    {"flash.net::URLRequestMethod", 262},
-    {"flash.text.engine::JustificationStyle", 263},
-    {"flash.display::ShaderInput", 264},
-    {"flash.display::StageAlign", 265},
-    {"flash.display3D::Context3DBufferUsage", 266},
-    {"flash.net::NetGroupSendResult", 267},
-    {"flash.system::ImageDecodingPolicy", 268},
-    {"flash.events::TouchEvent", 269},
-    {"flash.text::AntiAliasType", 270},
-    {"escape", 271},
-    {"flash.display::BlendMode", 272},
-    {"__pennon__::stub_constructor", 273},
-    {"XMLList", 274},
-    {"flash.globalization::DateTimeNameContext", 275},
-    {"flash.media::VideoCodec", 276},
-    {"flash.display3D::Context3D", 277},
-    {"flash.display::JPEGXREncoderOptions", 278},
-    {"flash.net::getClassByAlias", 279},
-    {"flash.display3D::Context3DTextureFilter", 280},
-    {"flash.display3D::Context3DTextureFormat", 281},
-    {"flash.text.engine::DigitWidth", 282},
-    {"flash.net::sendToURL", 283},
-    {"flash.net::FileFilter", 284},
-    {"flash.ui::GameInputControl", 285},
-    {"flash.text.engine::GraphicElement", 286},
-    {"flash.net::Responder", 287},
-    {"__AS3__.vec::Vector$double", 288},
-    {"flash.media::Sound", 289},
-    {"Namespace", 290},
-    {"undefined", 291},
-    {"flash.media::Video", 292},
-    {"avmplus::INCLUDE_BASES", 293},
-    {"flash.text.engine::TextBlock", 294},
-    {"flash.net::URLLoaderDataFormat", 295},
-    {"flash.utils::escapeMultiByte", 296},
-    {"flash.media::SoundTransform", 297},
-    {"flash.net::SharedObject", 298},
-    {"flash.text::TextFormatDisplay", 299},
-    {"parseFloat", 300},
-    {"flash.text.engine::GroupElement", 301},
-    {"__pennon__::stub_getter", 302},
-    {"__AS3__.vec::Vector", 303},
-    {"flash.display::MovieClip", 304},
-    {"flash.system::TouchscreenType", 305},
-    {"flash.text.engine::TextBaseline", 306},
-    {"flash.events::IOErrorEvent", 307},
-    {"flash.events::StatusEvent", 308},
-    {"encodeURIComponent", 309},
-    {"flash.net::FileReference", 310},
-    {"flash.media::H264Level", 311},
-    {"__AS3__.vec::Vector$uint", 312},
-    {"flash.ui::Mouse", 313},
-    {"flash.display3D::Context3DStencilAction", 314},
-    {"__pennon__::stub_method", 315},
-    {"flash.events::FocusEvent", 316},
-    {"DefinitionError", 317},
-    {"flash.text.engine::LineJustification", 318},
-    {"flash.display3D::Context3DCompareMode", 319},
-    {"__AS3__.vec::Vector$object", 320},
-    {"flash.xml::XMLNode", 321},
-    {"flash.display::AVM1Movie", 322},
-    {"flash.display3D.textures::RectangleTexture", 323},
-    {"avmplus::FLASH10_FLAGS", 324},
-    {"flash.net::registerClassAlias", 325},
-    {"flash.display::ShaderParameterType", 326},
-    {"__pennon__::stub_setter", 327},
-    {"flash.ui::ContextMenuClipboardItems", 328},
-    {"isFinite", 329},
-    {"flash.media::SoundChannel", 330},
-    {"flash.geom::Transform", 331},
-    {"flash.text::TextFieldType", 332},
-    {"flash.net::navigateToURL", 333},
-    {"flash.display::InterpolationMethod", 334},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 335},
-    {"flash.geom::Rectangle", 336},
-    {"flash.display::PNGEncoderOptions", 337},
-    {"flash.display::TriangleCulling", 338},
-    {"unescape", 339},
-    {"flash.ui::KeyboardType", 340},
-    {"flash.printing::PrintJobOrientation", 341},
-    {"VerifyError", 342},
-    {"flash.geom::Matrix", 343},
-    {"flash.net::NetStreamPlayTransitions", 344},
-    {"flash.display::GraphicsPath", 345},
-    {"URIError", 346},
-    {"flash.net::NetGroupSendMode", 347},
-    {"flash.system::IMEConversionMode", 348},
-    {"flash.text::TextFormat", 349},
-    {"flash.ui::MultitouchInputMode", 350},
-    {"flash.display3D::Context3DRenderMode", 351},
-    {"__pennon__::log_warn", 352},
-    {"flash.text.engine::TextJustifier", 353},
-    {"flash.text.engine::SpaceJustifier", 354},
-    {"flash.text.engine::TextLine", 355},
-    {"flash.display::SpreadMethod", 356},
-    {"flash.filters::GradientBevelFilter", 357},
-    {"flash.system::MessageChannel", 358},
-    {"flash.ui::GameInput", 359},
-    {"flash.text.engine::FontLookup", 360},
-    {"flash.utils::describeType", 361},
-    {"flash.display::JointStyle", 362},
-    {"flash.events::UncaughtErrorEvents", 363},
-    {"flash.system::SystemUpdaterType", 364},
-    {"flash.events::UncaughtErrorEvent", 365},
+    {"flash.utils::IDataInput", 12},
+    {"flash.utils::IDataOutput", 13},
+    {"flash.net::Socket", 14},
+    {"flash.display::Graphics", 15},
+    {"flash.display::BitmapDataChannel", 16},
+    {"Array", 17},
+    {"Class", 18},
+    {"Error", 19},
+    {"SecurityError", 20},
+    {"QName", 21},
+    {"flash.display::IBitmapDrawable", 22},
+    {"flash.display::BitmapData", 23},
+    {"flash.media::SoundCodec", 24},
+    {"flash.media::SoundMixer", 25},
+    {"isNaN", 26},
+    {"trace", 27},
+    {"flash.system::System", 28},
+    {"flash.globalization::LastOperationStatus", 29},
+    {"flash.display3D.textures::VideoTexture", 30},
+    {"flash.net::URLRequest", 31},
+    {"RangeError", 32},
+    {"flash.display::ShaderJob", 33},
+    {"flash.display::ActionScriptVersion", 34},
+    {"flash.text::TextColorType", 35},
+    {"avmplus::USE_ITRAITS", 36},
+    {"flash.net::ObjectEncoding", 37},
+    {"flash.system::fscommand", 38},
+    {"flash.text.engine::FontWeight", 39},
+    {"flash.text::Font", 40},
+    {"flash.system::Worker", 41},
+    {"Infinity", 42},
+    {"flash.geom::Orientation3D", 43},
+    {"avmplus::INCLUDE_ACCESSORS", 44},
+    {"flash.filters::BitmapFilter", 45},
+    {"flash.filters::DropShadowFilter", 46},
+    {"flash.geom::Point", 47},
+    {"flash.display::IGraphicsData", 48},
+    {"flash.display::IGraphicsFill", 49},
+    {"flash.display::GraphicsSolidFill", 50},
+    {"flash.text.engine::ContentElement", 51},
+    {"flash.events::Event", 52},
+    {"flash.events::TextEvent", 53},
+    {"flash.events::DataEvent", 54},
+    {"flash.text::GridFitType", 55},
+    {"flash.text::FontStyle", 56},
+    {"flash.utils::setTimeout", 57},
+    {"flash.display::DisplayObject", 58},
+    {"flash.display::InteractiveObject", 59},
+    {"flash.display::SimpleButton", 60},
+    {"flash.display::ColorCorrection", 61},
+    {"flash.text.engine::TabStop", 62},
+    {"flash.display::IGraphicsPath", 63},
+    {"flash.display::GraphicsTrianglePath", 64},
+    {"flash.crypto::generateRandomBytes", 65},
+    {"flash.events::ContextMenuEvent", 66},
+    {"flash.display3D::VertexBuffer3D", 67},
+    {"flash.ui::Keyboard", 68},
+    {"flash.display::ShaderData", 69},
+    {"decodeURI", 70},
+    {"flash.display::CapsStyle", 71},
+    {"flash.media::H264Profile", 72},
+    {"flash.events::ErrorEvent", 73},
+    {"flash.events::SecurityErrorEvent", 74},
+    {"flash.net::LocalConnection", 75},
+    {"flash.utils::flash_proxy", 76},
+    {"flash.events::AsyncErrorEvent", 77},
+    {"flash.text::TextLineMetrics", 78},
+    {"avm2.intrinsics.memory::casi32", 79},
+    {"flash.display::NativeMenu", 80},
+    {"flash.events::ProgressEvent", 81},
+    {"flash.display3D::Context3DProgramType", 82},
+    {"flash.geom::Matrix3D", 83},
+    {"flash.ui::GameInputDevice", 84},
+    {"flash.text.engine::ElementFormat", 85},
+    {"flash.text::TextFormatAlign", 86},
+    {"flash.filters::BitmapFilterQuality", 87},
+    {"flash.text.engine::FontPosture", 88},
+    {"flash.text.engine::TextRotation", 89},
+    {"ArgumentError", 90},
+    {"flash.text.engine::TextLineCreationResult", 91},
+    {"flash.events::NetStatusEvent", 92},
+    {"flash.filters::ShaderFilter", 93},
+    {"decodeURIComponent", 94},
+    {"flash.utils::getQualifiedSuperclassName", 95},
+    {"flash.display::Scene", 96},
+    {"flash.display::Shape", 97},
+    {"flash.display::DisplayObjectContainer", 98},
+    {"flash.display::Stage", 99},
+    {"flash.system::Capabilities", 100},
+    {"flash.display::BitmapEncodingColorSpace", 101},
+    {"flash.media::StageVideoAvailability", 102},
+    {"flash.utils::Endian", 103},
+    {"flash.display::StageQuality", 104},
+    {"isXMLName", 105},
+    {"flash.text::TextField", 106},
+    {"flash.media::SoundLoaderContext", 107},
+    {"flash.text::FontType", 108},
+    {"flash.media::ID3Info", 109},
+    {"flash.system::SecurityPanel", 110},
+    {"flash.globalization::CollatorMode", 111},
+    {"avm2.intrinsics.memory::mfence", 112},
+    {"flash.net::URLVariables", 113},
+    {"avmplus::HIDE_NSURI_METHODS", 114},
+    {"flash.utils::clearTimeout", 115},
+    {"flash.globalization::Collator", 116},
+    {"flash.text::TextDisplayMode", 117},
+    {"flash.display3D::Context3DMipFilter", 118},
+    {"flash.net::XMLSocket", 119},
+    {"flash.external::ExternalInterface", 120},
+    {"flash.text.engine::CFFHinting", 121},
+    {"flash.system::MessageChannelState", 122},
+    {"flash.display::GraphicsPathCommand", 123},
+    {"flash.display3D::Context3DBlendFactor", 124},
+    {"flash.text.engine::TextElement", 125},
+    {"flash.text.engine::Kerning", 126},
+    {"flash.filters::BlurFilter", 127},
+    {"flash.utils::Dictionary", 128},
+    {"UninitializedError", 129},
+    {"parseInt", 130},
+    {"flash.events::EventPhase", 131},
+    {"flash.utils::getDefinitionByName", 132},
+    {"flash.events::MouseEvent", 133},
+    {"flash.filters::ConvolutionFilter", 134},
+    {"flash.display3D::Context3DVertexBufferFormat", 135},
+    {"flash.text::TextFieldAutoSize", 136},
+    {"flash.filters::DisplacementMapFilter", 137},
+    {"ReferenceError", 138},
+    {"avmplus::HIDE_OBJECT", 139},
+    {"flash.text.engine::RenderingMode", 140},
+    {"flash.display::GraphicsBitmapFill", 141},
+    {"flash.events::GesturePhase", 142},
+    {"flash.filters::BitmapFilterType", 143},
+    {"Function", 144},
+    {"flash.system::SecurityDomain", 145},
+    {"flash.filters::DisplacementMapFilterMode", 146},
+    {"flash.errors::IOError", 147},
+    {"flash.errors::EOFError", 148},
+    {"__pennon__::isDependent", 149},
+    {"flash.net::NetStreamAppendBytesAction", 150},
+    {"flash.display::GraphicsPathWinding", 151},
+    {"encodeURI", 152},
+    {"flash.utils::setInterval", 153},
+    {"flash.display::FrameLabel", 154},
+    {"flash.ui::ContextMenu", 155},
+    {"flash.ui::ContextMenuBuiltInItems", 156},
+    {"flash.display::ShaderParameter", 157},
+    {"flash.display3D::Context3DTriangleFace", 158},
+    {"flash.media::MicrophoneEnhancedMode", 159},
+    {"flash.net.drm::LoadVoucherSetting", 160},
+    {"flash.text.engine::TypographicCase", 161},
+    {"SyntaxError", 162},
+    {"flash.text.engine::FontDescription", 163},
+    {"flash.display::GraphicsGradientFill", 164},
+    {"flash.text.engine::TextLineValidity", 165},
+    {"Boolean", 166},
+    {"flash.display::IGraphicsStroke", 167},
+    {"flash.display::GraphicsStroke", 168},
+    {"flash.events::GameInputEvent", 169},
+    {"flash.display3D::Context3DProfile", 170},
+    {"flash.net::NetGroupReceiveMode", 171},
+    {"flash.utils::IExternalizable", 172},
+    {"flash.display::GraphicsShaderFill", 173},
+    {"flash.errors::IllegalOperationError", 174},
+    {"flash.display::SWFVersion", 175},
+    {"flash.net::NetConnection", 176},
+    {"flash.system::WorkerDomain", 177},
+    {"flash.text.engine::BreakOpportunity", 178},
+    {"flash.display::LineScaleMode", 179},
+    {"__AS3__.vec::Vector$int", 180},
+    {"flash.events::TimerEvent", 181},
+    {"flash.text::TextRun", 182},
+    {"flash.net::NetStream", 183},
+    {"flash.net::IDynamicPropertyOutput", 184},
+    {"flash.display::StageScaleMode", 185},
+    {"flash.display3D.textures::Texture", 186},
+    {"flash.net.drm::AuthenticationMethod", 187},
+    {"flash.ui::MouseCursor", 188},
+    {"flash.events::SoftKeyboardTrigger", 189},
+    {"flash.net::URLLoader", 190},
+    {"flash.media::VideoStatus", 191},
+    {"flash.text.engine::FontMetrics", 192},
+    {"flash.events::KeyboardEvent", 193},
+    {"flash.display::ColorCorrectionSupport", 194},
+    {"flash.utils::getQualifiedClassName", 195},
+    {"flash.utils::clearInterval", 196},
+    {"flash.display::LoaderInfo", 197},
+    {"flash.filters::ColorMatrixFilter", 198},
+    {"flash.ui::MouseCursorData", 199},
+    {"flash.net::IDynamicPropertyWriter", 200},
+    {"flash.display::Bitmap", 201},
+    {"flash.display::JPEGEncoderOptions", 202},
+    {"flash.net::SharedObjectFlushStatus", 203},
+    {"flash.utils::ByteArray", 204},
+    {"flash.geom::Vector3D", 205},
+    {"flash.display3D::IndexBuffer3D", 206},
+    {"avmplus::INCLUDE_VARIABLES", 207},
+    {"flash.ui::KeyLocation", 208},
+    {"flash.filters::BevelFilter", 209},
+    {"flash.system::WorkerState", 210},
+    {"flash.ui::Multitouch", 211},
+    {"flash.globalization::DateTimeNameStyle", 212},
+    {"flash.system::LoaderContext", 213},
+    {"flash.text.engine::TabAlignment", 214},
+    {"flash.text.engine::DigitCase", 215},
+    {"Number", 216},
+    {"flash.filters::GradientGlowFilter", 217},
+    {"flash.utils::Proxy", 218},
+    {"flash.utils::Timer", 219},
+    {"flash.globalization::NationalDigitsType", 220},
+    {"avmplus::describeType", 221},
+    {"private::copyTraits", 221},
+    {"private::finishEntry", 221},
+    {"private::copyParameters", 221},
+    {"private::copyMetadata", 221},
+    {"flash.geom::ColorTransform", 222},
+    {"flash.display3D::Context3DClearMask", 223},
+    {"RegExp", 224},
+    {"avmplus::INCLUDE_METHODS", 225},
+    {"String", 226},
+    {"flash.text::StaticText", 227},
+    {"TypeError", 228},
+    {"flash.display::Loader", 229},
+    {"flash.display::NativeMenuItem", 230},
+    {"flash.ui::ContextMenuItem", 231},
+    {"flash.display::GraphicsEndFill", 232},
+    {"flash.display::PixelSnapping", 233},
+    {"flash.display::Stage3D", 234},
+    {"flash.display::ShaderPrecision", 235},
+    {"flash.display3D::Program3D", 236},
+    {"flash.globalization::DateTimeStyle", 237},
+    {"flash.display3D::Context3DWrapMode", 238},
+    {"flash.utils::unescapeMultiByte", 239},
+    {"flash.text.engine::LigatureLevel", 240},
+    {"avmplus::describeTypeJSON", 241},
+    {"flash.utils::CompressionAlgorithm", 242},
+    {"EvalError", 243},
+    {"flash.events::HTTPStatusEvent", 244},
+    {"flash.system::ApplicationDomain", 245},
+    {"flash.text::TextInteractionMode", 246},
+    {"flash.display::Shader", 247},
+    {"flash.display::Sprite", 248},
+    {"flash.text::StyleSheet", 249},
+    {"flash.filters::GlowFilter", 250},
+    {"flash.net::URLRequestHeader", 251},
+    {"flash.display::GradientType", 252},
+    {"avmplus::INCLUDE_TRAITS", 253},
+    {"flash.display3D.textures::CubeTexture", 254},
+    {"flash.errors::StackOverflowError", 255},
+    {"avmplus::INCLUDE_METADATA", 256},
+    {"flash.display::StageDisplayState", 257},
+    {"flash.system::Security", 258},
+    {"flash.errors::ScriptTimeoutError", 259},
+    {"flash.net::NetGroupReplicationStrategy", 260},
+    {"flash.events::ThrottleType", 261},
+    {"flash.geom::PerspectiveProjection", 262},
+    {"avmplus::INCLUDE_INTERFACES", 263},
+    {"flash.utils::getTimer", 264},
+    {"flash.net::URLRequestMethod", 265},
+    {"flash.text.engine::JustificationStyle", 266},
+    {"flash.display::ShaderInput", 267},
+    {"flash.display::StageAlign", 268},
+    {"flash.display3D::Context3DBufferUsage", 269},
+    {"flash.net::NetGroupSendResult", 270},
+    {"flash.system::ImageDecodingPolicy", 271},
+    {"flash.events::TouchEvent", 272},
+    {"flash.text::AntiAliasType", 273},
+    {"escape", 274},
+    {"flash.display::BlendMode", 275},
+    {"__pennon__::stub_constructor", 276},
+    {"XMLList", 277},
+    {"flash.globalization::DateTimeNameContext", 278},
+    {"flash.media::VideoCodec", 279},
+    {"flash.display3D::Context3D", 280},
+    {"flash.display::JPEGXREncoderOptions", 281},
+    {"flash.net::getClassByAlias", 282},
+    {"flash.display3D::Context3DTextureFilter", 283},
+    {"flash.display3D::Context3DTextureFormat", 284},
+    {"flash.text.engine::DigitWidth", 285},
+    {"flash.net::sendToURL", 286},
+    {"flash.net::FileFilter", 287},
+    {"flash.ui::GameInputControl", 288},
+    {"flash.text.engine::GraphicElement", 289},
+    {"flash.net::Responder", 290},
+    {"__AS3__.vec::Vector$double", 291},
+    {"flash.media::Sound", 292},
+    {"Namespace", 293},
+    {"undefined", 294},
+    {"flash.media::Video", 295},
+    {"avmplus::INCLUDE_BASES", 296},
+    {"flash.text.engine::TextBlock", 297},
+    {"flash.net::URLLoaderDataFormat", 298},
+    {"flash.utils::escapeMultiByte", 299},
+    {"flash.media::SoundTransform", 300},
+    {"flash.net::SharedObject", 301},
+    {"flash.text::TextFormatDisplay", 302},
+    {"parseFloat", 303},
+    {"flash.text.engine::GroupElement", 304},
+    {"__pennon__::stub_getter", 305},
+    {"__AS3__.vec::Vector", 306},
+    {"flash.display::MovieClip", 307},
+    {"flash.system::TouchscreenType", 308},
+    {"flash.text.engine::TextBaseline", 309},
+    {"flash.events::IOErrorEvent", 310},
+    {"flash.events::StatusEvent", 311},
+    {"encodeURIComponent", 312},
+    {"flash.net::FileReference", 313},
+    {"flash.media::H264Level", 314},
+    {"__AS3__.vec::Vector$uint", 315},
+    {"flash.ui::Mouse", 316},
+    {"flash.display3D::Context3DStencilAction", 317},
+    {"__pennon__::stub_method", 318},
+    {"flash.events::FocusEvent", 319},
+    {"DefinitionError", 320},
+    {"flash.text.engine::LineJustification", 321},
+    {"flash.display3D::Context3DCompareMode", 322},
+    {"__AS3__.vec::Vector$object", 323},
+    {"flash.xml::XMLNode", 324},
+    {"flash.display::AVM1Movie", 325},
+    {"flash.display3D.textures::RectangleTexture", 326},
+    {"avmplus::FLASH10_FLAGS", 327},
+    {"flash.net::registerClassAlias", 328},
+    {"flash.display::ShaderParameterType", 329},
+    {"__pennon__::stub_setter", 330},
+    {"flash.ui::ContextMenuClipboardItems", 331},
+    {"isFinite", 332},
+    {"flash.media::SoundChannel", 333},
+    {"flash.geom::Transform", 334},
+    {"flash.text::TextFieldType", 335},
+    {"flash.net::navigateToURL", 336},
+    {"flash.display::InterpolationMethod", 337},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 338},
+    {"flash.geom::Rectangle", 339},
+    {"flash.display::PNGEncoderOptions", 340},
+    {"flash.display::TriangleCulling", 341},
+    {"unescape", 342},
+    {"flash.ui::KeyboardType", 343},
+    {"flash.printing::PrintJobOrientation", 344},
+    {"VerifyError", 345},
+    {"flash.geom::Matrix", 346},
+    {"flash.net::NetStreamPlayTransitions", 347},
+    {"flash.display::GraphicsPath", 348},
+    {"URIError", 349},
+    {"flash.net::NetGroupSendMode", 350},
+    {"flash.system::IMEConversionMode", 351},
+    {"flash.text::TextFormat", 352},
+    {"flash.ui::MultitouchInputMode", 353},
+    {"flash.display3D::Context3DRenderMode", 354},
+    {"__pennon__::log_warn", 355},
+    {"flash.text.engine::TextJustifier", 356},
+    {"flash.text.engine::SpaceJustifier", 357},
+    {"flash.text.engine::TextLine", 358},
+    {"flash.display::SpreadMethod", 359},
+    {"flash.filters::GradientBevelFilter", 360},
+    {"flash.system::MessageChannel", 361},
+    {"flash.ui::GameInput", 362},
+    {"flash.text.engine::FontLookup", 363},
+    {"flash.utils::describeType", 364},
+    {"flash.display::JointStyle", 365},
+    {"flash.events::UncaughtErrorEvents", 366},
+    {"flash.system::SystemUpdaterType", 367},
+    {"flash.events::UncaughtErrorEvent", 368},
 };
 
 // Class indices by name.
@@ -721,306 +727,309 @@ inline constexpr uint32_t uint_ = 6;
 inline constexpr uint32_t flash_events_IEventDispatcher = 7;
 inline constexpr uint32_t flash_events_EventDispatcher = 8;
 inline constexpr uint32_t flash_display3D_textures_TextureBase = 9;
-inline constexpr uint32_t flash_net_Socket = 10;
-inline constexpr uint32_t flash_display_Graphics = 11;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 12;
-inline constexpr uint32_t Array = 13;
-inline constexpr uint32_t Class = 14;
-inline constexpr uint32_t Error = 15;
-inline constexpr uint32_t SecurityError = 16;
-inline constexpr uint32_t QName = 17;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 18;
-inline constexpr uint32_t flash_display_BitmapData = 19;
-inline constexpr uint32_t flash_media_SoundCodec = 20;
-inline constexpr uint32_t flash_media_SoundMixer = 21;
-inline constexpr uint32_t flash_system_System = 22;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 23;
-inline constexpr uint32_t flash_display3D_textures_VideoTexture = 24;
-inline constexpr uint32_t flash_net_URLRequest = 25;
-inline constexpr uint32_t RangeError = 26;
-inline constexpr uint32_t flash_display_ShaderJob = 27;
-inline constexpr uint32_t flash_display_ActionScriptVersion = 28;
-inline constexpr uint32_t flash_text_TextColorType = 29;
-inline constexpr uint32_t flash_net_ObjectEncoding = 30;
-inline constexpr uint32_t flash_text_engine_FontWeight = 31;
-inline constexpr uint32_t flash_text_Font = 32;
-inline constexpr uint32_t flash_system_Worker = 33;
-inline constexpr uint32_t flash_geom_Orientation3D = 34;
-inline constexpr uint32_t flash_filters_BitmapFilter = 35;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 36;
-inline constexpr uint32_t flash_geom_Point = 37;
-inline constexpr uint32_t flash_display_IGraphicsData = 38;
-inline constexpr uint32_t flash_display_IGraphicsFill = 39;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 40;
-inline constexpr uint32_t flash_text_engine_ContentElement = 41;
-inline constexpr uint32_t flash_events_Event = 42;
-inline constexpr uint32_t flash_events_TextEvent = 43;
-inline constexpr uint32_t flash_events_DataEvent = 44;
-inline constexpr uint32_t flash_text_GridFitType = 45;
-inline constexpr uint32_t flash_text_FontStyle = 46;
-inline constexpr uint32_t flash_display_DisplayObject = 47;
-inline constexpr uint32_t flash_display_InteractiveObject = 48;
-inline constexpr uint32_t flash_display_SimpleButton = 49;
-inline constexpr uint32_t flash_display_ColorCorrection = 50;
-inline constexpr uint32_t flash_text_engine_TabStop = 51;
-inline constexpr uint32_t flash_display_IGraphicsPath = 52;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 53;
-inline constexpr uint32_t flash_events_ContextMenuEvent = 54;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 55;
-inline constexpr uint32_t flash_ui_Keyboard = 56;
-inline constexpr uint32_t flash_display_ShaderData = 57;
-inline constexpr uint32_t flash_display_CapsStyle = 58;
-inline constexpr uint32_t flash_media_H264Profile = 59;
-inline constexpr uint32_t flash_events_ErrorEvent = 60;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 61;
-inline constexpr uint32_t flash_net_LocalConnection = 62;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 63;
-inline constexpr uint32_t flash_text_TextLineMetrics = 64;
-inline constexpr uint32_t flash_display_NativeMenu = 65;
-inline constexpr uint32_t flash_events_ProgressEvent = 66;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 67;
-inline constexpr uint32_t flash_geom_Matrix3D = 68;
-inline constexpr uint32_t flash_ui_GameInputDevice = 69;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 70;
-inline constexpr uint32_t flash_text_TextFormatAlign = 71;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 72;
-inline constexpr uint32_t flash_text_engine_FontPosture = 73;
-inline constexpr uint32_t flash_text_engine_TextRotation = 74;
-inline constexpr uint32_t ArgumentError = 75;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 76;
-inline constexpr uint32_t flash_events_NetStatusEvent = 77;
-inline constexpr uint32_t flash_filters_ShaderFilter = 78;
-inline constexpr uint32_t flash_display_Scene = 79;
-inline constexpr uint32_t flash_display_Shape = 80;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 81;
-inline constexpr uint32_t flash_display_Stage = 82;
-inline constexpr uint32_t flash_system_Capabilities = 83;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 84;
-inline constexpr uint32_t flash_media_StageVideoAvailability = 85;
-inline constexpr uint32_t flash_utils_Endian = 86;
-inline constexpr uint32_t flash_display_StageQuality = 87;
-inline constexpr uint32_t flash_text_TextField = 88;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 89;
-inline constexpr uint32_t flash_text_FontType = 90;
-inline constexpr uint32_t flash_media_ID3Info = 91;
-inline constexpr uint32_t flash_system_SecurityPanel = 92;
-inline constexpr uint32_t flash_globalization_CollatorMode = 93;
-inline constexpr uint32_t flash_net_URLVariables = 94;
-inline constexpr uint32_t flash_globalization_Collator = 95;
-inline constexpr uint32_t flash_text_TextDisplayMode = 96;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 97;
-inline constexpr uint32_t flash_net_XMLSocket = 98;
-inline constexpr uint32_t flash_external_ExternalInterface = 99;
-inline constexpr uint32_t flash_text_engine_CFFHinting = 100;
-inline constexpr uint32_t flash_system_MessageChannelState = 101;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 102;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 103;
-inline constexpr uint32_t flash_text_engine_TextElement = 104;
-inline constexpr uint32_t flash_text_engine_Kerning = 105;
-inline constexpr uint32_t flash_filters_BlurFilter = 106;
-inline constexpr uint32_t flash_utils_Dictionary = 107;
-inline constexpr uint32_t UninitializedError = 108;
-inline constexpr uint32_t flash_events_EventPhase = 109;
-inline constexpr uint32_t flash_events_MouseEvent = 110;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 111;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 112;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 113;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 114;
-inline constexpr uint32_t ReferenceError = 115;
-inline constexpr uint32_t flash_text_engine_RenderingMode = 116;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 117;
-inline constexpr uint32_t flash_events_GesturePhase = 118;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 119;
-inline constexpr uint32_t Function = 120;
-inline constexpr uint32_t flash_system_SecurityDomain = 121;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 122;
-inline constexpr uint32_t flash_errors_IOError = 123;
-inline constexpr uint32_t flash_errors_EOFError = 124;
-inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 125;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 126;
-inline constexpr uint32_t flash_display_FrameLabel = 127;
-inline constexpr uint32_t flash_ui_ContextMenu = 128;
-inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 129;
-inline constexpr uint32_t flash_display_ShaderParameter = 130;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 131;
-inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 132;
-inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 133;
-inline constexpr uint32_t flash_text_engine_TypographicCase = 134;
-inline constexpr uint32_t SyntaxError = 135;
-inline constexpr uint32_t flash_text_engine_FontDescription = 136;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 137;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 138;
-inline constexpr uint32_t Boolean = 139;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 140;
-inline constexpr uint32_t flash_display_GraphicsStroke = 141;
-inline constexpr uint32_t flash_events_GameInputEvent = 142;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 143;
-inline constexpr uint32_t flash_net_NetGroupReceiveMode = 144;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 145;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 146;
-inline constexpr uint32_t flash_display_SWFVersion = 147;
-inline constexpr uint32_t flash_net_NetConnection = 148;
-inline constexpr uint32_t flash_system_WorkerDomain = 149;
-inline constexpr uint32_t flash_text_engine_BreakOpportunity = 150;
-inline constexpr uint32_t flash_display_LineScaleMode = 151;
-inline constexpr uint32_t AS3_vec_Vector_int = 152;
-inline constexpr uint32_t flash_events_TimerEvent = 153;
-inline constexpr uint32_t flash_text_TextRun = 154;
-inline constexpr uint32_t flash_net_NetStream = 155;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 156;
-inline constexpr uint32_t flash_display_StageScaleMode = 157;
-inline constexpr uint32_t flash_display3D_textures_Texture = 158;
-inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 159;
-inline constexpr uint32_t flash_ui_MouseCursor = 160;
-inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 161;
-inline constexpr uint32_t flash_net_URLLoader = 162;
-inline constexpr uint32_t flash_media_VideoStatus = 163;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 164;
-inline constexpr uint32_t flash_events_KeyboardEvent = 165;
-inline constexpr uint32_t flash_display_ColorCorrectionSupport = 166;
-inline constexpr uint32_t flash_display_LoaderInfo = 167;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 168;
-inline constexpr uint32_t flash_ui_MouseCursorData = 169;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 170;
-inline constexpr uint32_t flash_display_Bitmap = 171;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 172;
-inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 173;
-inline constexpr uint32_t flash_utils_ByteArray = 174;
-inline constexpr uint32_t flash_geom_Vector3D = 175;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 176;
-inline constexpr uint32_t flash_ui_KeyLocation = 177;
-inline constexpr uint32_t flash_filters_BevelFilter = 178;
-inline constexpr uint32_t flash_system_WorkerState = 179;
-inline constexpr uint32_t flash_ui_Multitouch = 180;
-inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 181;
-inline constexpr uint32_t flash_system_LoaderContext = 182;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 183;
-inline constexpr uint32_t flash_text_engine_DigitCase = 184;
-inline constexpr uint32_t Number = 185;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 186;
-inline constexpr uint32_t flash_utils_Proxy = 187;
-inline constexpr uint32_t flash_utils_Timer = 188;
-inline constexpr uint32_t flash_globalization_NationalDigitsType = 189;
-inline constexpr uint32_t flash_geom_ColorTransform = 190;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 191;
-inline constexpr uint32_t RegExp = 192;
-inline constexpr uint32_t String = 193;
-inline constexpr uint32_t flash_text_StaticText = 194;
-inline constexpr uint32_t TypeError = 195;
-inline constexpr uint32_t flash_display_Loader = 196;
-inline constexpr uint32_t flash_display_NativeMenuItem = 197;
-inline constexpr uint32_t flash_ui_ContextMenuItem = 198;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 199;
-inline constexpr uint32_t flash_display_PixelSnapping = 200;
-inline constexpr uint32_t flash_display_Stage3D = 201;
-inline constexpr uint32_t flash_display_ShaderPrecision = 202;
-inline constexpr uint32_t flash_display3D_Program3D = 203;
-inline constexpr uint32_t flash_globalization_DateTimeStyle = 204;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 205;
-inline constexpr uint32_t flash_text_engine_LigatureLevel = 206;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 207;
-inline constexpr uint32_t EvalError = 208;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 209;
-inline constexpr uint32_t flash_system_ApplicationDomain = 210;
-inline constexpr uint32_t flash_text_TextInteractionMode = 211;
-inline constexpr uint32_t flash_display_Shader = 212;
-inline constexpr uint32_t flash_display_Sprite = 213;
-inline constexpr uint32_t flash_text_StyleSheet = 214;
-inline constexpr uint32_t flash_filters_GlowFilter = 215;
-inline constexpr uint32_t flash_net_URLRequestHeader = 216;
-inline constexpr uint32_t flash_display_GradientType = 217;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 218;
-inline constexpr uint32_t flash_errors_StackOverflowError = 219;
-inline constexpr uint32_t flash_display_StageDisplayState = 220;
-inline constexpr uint32_t flash_system_Security = 221;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 222;
-inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 223;
-inline constexpr uint32_t flash_events_ThrottleType = 224;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 225;
-inline constexpr uint32_t flash_net_URLRequestMethod = 226;
-inline constexpr uint32_t flash_text_engine_JustificationStyle = 227;
-inline constexpr uint32_t flash_display_ShaderInput = 228;
-inline constexpr uint32_t flash_display_StageAlign = 229;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 230;
-inline constexpr uint32_t flash_net_NetGroupSendResult = 231;
-inline constexpr uint32_t flash_system_ImageDecodingPolicy = 232;
-inline constexpr uint32_t flash_events_TouchEvent = 233;
-inline constexpr uint32_t flash_text_AntiAliasType = 234;
-inline constexpr uint32_t flash_display_BlendMode = 235;
-inline constexpr uint32_t XMLList = 236;
-inline constexpr uint32_t flash_globalization_DateTimeNameContext = 237;
-inline constexpr uint32_t flash_media_VideoCodec = 238;
-inline constexpr uint32_t flash_display3D_Context3D = 239;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 240;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 241;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 242;
-inline constexpr uint32_t flash_text_engine_DigitWidth = 243;
-inline constexpr uint32_t flash_net_FileFilter = 244;
-inline constexpr uint32_t flash_ui_GameInputControl = 245;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 246;
-inline constexpr uint32_t flash_net_Responder = 247;
-inline constexpr uint32_t AS3_vec_Vector_double = 248;
-inline constexpr uint32_t flash_media_Sound = 249;
-inline constexpr uint32_t Namespace = 250;
-inline constexpr uint32_t flash_media_Video = 251;
-inline constexpr uint32_t flash_text_engine_TextBlock = 252;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 253;
-inline constexpr uint32_t flash_media_SoundTransform = 254;
-inline constexpr uint32_t flash_net_SharedObject = 255;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 256;
-inline constexpr uint32_t flash_text_engine_GroupElement = 257;
-inline constexpr uint32_t AS3_vec_Vector = 258;
-inline constexpr uint32_t flash_display_MovieClip = 259;
-inline constexpr uint32_t flash_system_TouchscreenType = 260;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 261;
-inline constexpr uint32_t flash_events_IOErrorEvent = 262;
-inline constexpr uint32_t flash_events_StatusEvent = 263;
-inline constexpr uint32_t flash_net_FileReference = 264;
-inline constexpr uint32_t flash_media_H264Level = 265;
-inline constexpr uint32_t AS3_vec_Vector_uint = 266;
-inline constexpr uint32_t flash_ui_Mouse = 267;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 268;
-inline constexpr uint32_t flash_events_FocusEvent = 269;
-inline constexpr uint32_t DefinitionError = 270;
-inline constexpr uint32_t flash_text_engine_LineJustification = 271;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 272;
-inline constexpr uint32_t AS3_vec_Vector_object = 273;
-inline constexpr uint32_t flash_xml_XMLNode = 274;
-inline constexpr uint32_t flash_display_AVM1Movie = 275;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 276;
-inline constexpr uint32_t flash_display_ShaderParameterType = 277;
-inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 278;
-inline constexpr uint32_t flash_media_SoundChannel = 279;
-inline constexpr uint32_t flash_geom_Transform = 280;
-inline constexpr uint32_t flash_text_TextFieldType = 281;
-inline constexpr uint32_t flash_display_InterpolationMethod = 282;
-inline constexpr uint32_t flash_geom_Rectangle = 283;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 284;
-inline constexpr uint32_t flash_display_TriangleCulling = 285;
-inline constexpr uint32_t flash_ui_KeyboardType = 286;
-inline constexpr uint32_t flash_printing_PrintJobOrientation = 287;
-inline constexpr uint32_t VerifyError = 288;
-inline constexpr uint32_t flash_geom_Matrix = 289;
-inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 290;
-inline constexpr uint32_t flash_display_GraphicsPath = 291;
-inline constexpr uint32_t URIError = 292;
-inline constexpr uint32_t flash_net_NetGroupSendMode = 293;
-inline constexpr uint32_t flash_system_IMEConversionMode = 294;
-inline constexpr uint32_t flash_text_TextFormat = 295;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 296;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 297;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 298;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 299;
-inline constexpr uint32_t flash_text_engine_TextLine = 300;
-inline constexpr uint32_t flash_display_SpreadMethod = 301;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 302;
-inline constexpr uint32_t flash_system_MessageChannel = 303;
-inline constexpr uint32_t flash_ui_GameInput = 304;
-inline constexpr uint32_t flash_text_engine_FontLookup = 305;
-inline constexpr uint32_t flash_display_JointStyle = 306;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 307;
-inline constexpr uint32_t flash_system_SystemUpdaterType = 308;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 309;
+inline constexpr uint32_t flash_utils_IDataInput = 10;
+inline constexpr uint32_t flash_utils_IDataOutput = 11;
+inline constexpr uint32_t flash_net_Socket = 12;
+inline constexpr uint32_t flash_display_Graphics = 13;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 14;
+inline constexpr uint32_t Array = 15;
+inline constexpr uint32_t Class = 16;
+inline constexpr uint32_t Error = 17;
+inline constexpr uint32_t SecurityError = 18;
+inline constexpr uint32_t QName = 19;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 20;
+inline constexpr uint32_t flash_display_BitmapData = 21;
+inline constexpr uint32_t flash_media_SoundCodec = 22;
+inline constexpr uint32_t flash_media_SoundMixer = 23;
+inline constexpr uint32_t flash_system_System = 24;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 25;
+inline constexpr uint32_t flash_display3D_textures_VideoTexture = 26;
+inline constexpr uint32_t flash_net_URLRequest = 27;
+inline constexpr uint32_t RangeError = 28;
+inline constexpr uint32_t flash_display_ShaderJob = 29;
+inline constexpr uint32_t flash_display_ActionScriptVersion = 30;
+inline constexpr uint32_t flash_text_TextColorType = 31;
+inline constexpr uint32_t flash_net_ObjectEncoding = 32;
+inline constexpr uint32_t flash_text_engine_FontWeight = 33;
+inline constexpr uint32_t flash_text_Font = 34;
+inline constexpr uint32_t flash_system_Worker = 35;
+inline constexpr uint32_t flash_geom_Orientation3D = 36;
+inline constexpr uint32_t flash_filters_BitmapFilter = 37;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 38;
+inline constexpr uint32_t flash_geom_Point = 39;
+inline constexpr uint32_t flash_display_IGraphicsData = 40;
+inline constexpr uint32_t flash_display_IGraphicsFill = 41;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 42;
+inline constexpr uint32_t flash_text_engine_ContentElement = 43;
+inline constexpr uint32_t flash_events_Event = 44;
+inline constexpr uint32_t flash_events_TextEvent = 45;
+inline constexpr uint32_t flash_events_DataEvent = 46;
+inline constexpr uint32_t flash_text_GridFitType = 47;
+inline constexpr uint32_t flash_text_FontStyle = 48;
+inline constexpr uint32_t flash_display_DisplayObject = 49;
+inline constexpr uint32_t flash_display_InteractiveObject = 50;
+inline constexpr uint32_t flash_display_SimpleButton = 51;
+inline constexpr uint32_t flash_display_ColorCorrection = 52;
+inline constexpr uint32_t flash_text_engine_TabStop = 53;
+inline constexpr uint32_t flash_display_IGraphicsPath = 54;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 55;
+inline constexpr uint32_t flash_events_ContextMenuEvent = 56;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 57;
+inline constexpr uint32_t flash_ui_Keyboard = 58;
+inline constexpr uint32_t flash_display_ShaderData = 59;
+inline constexpr uint32_t flash_display_CapsStyle = 60;
+inline constexpr uint32_t flash_media_H264Profile = 61;
+inline constexpr uint32_t flash_events_ErrorEvent = 62;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 63;
+inline constexpr uint32_t flash_net_LocalConnection = 64;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 65;
+inline constexpr uint32_t flash_text_TextLineMetrics = 66;
+inline constexpr uint32_t flash_display_NativeMenu = 67;
+inline constexpr uint32_t flash_events_ProgressEvent = 68;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 69;
+inline constexpr uint32_t flash_geom_Matrix3D = 70;
+inline constexpr uint32_t flash_ui_GameInputDevice = 71;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 72;
+inline constexpr uint32_t flash_text_TextFormatAlign = 73;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 74;
+inline constexpr uint32_t flash_text_engine_FontPosture = 75;
+inline constexpr uint32_t flash_text_engine_TextRotation = 76;
+inline constexpr uint32_t ArgumentError = 77;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 78;
+inline constexpr uint32_t flash_events_NetStatusEvent = 79;
+inline constexpr uint32_t flash_filters_ShaderFilter = 80;
+inline constexpr uint32_t flash_display_Scene = 81;
+inline constexpr uint32_t flash_display_Shape = 82;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 83;
+inline constexpr uint32_t flash_display_Stage = 84;
+inline constexpr uint32_t flash_system_Capabilities = 85;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 86;
+inline constexpr uint32_t flash_media_StageVideoAvailability = 87;
+inline constexpr uint32_t flash_utils_Endian = 88;
+inline constexpr uint32_t flash_display_StageQuality = 89;
+inline constexpr uint32_t flash_text_TextField = 90;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 91;
+inline constexpr uint32_t flash_text_FontType = 92;
+inline constexpr uint32_t flash_media_ID3Info = 93;
+inline constexpr uint32_t flash_system_SecurityPanel = 94;
+inline constexpr uint32_t flash_globalization_CollatorMode = 95;
+inline constexpr uint32_t flash_net_URLVariables = 96;
+inline constexpr uint32_t flash_globalization_Collator = 97;
+inline constexpr uint32_t flash_text_TextDisplayMode = 98;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 99;
+inline constexpr uint32_t flash_net_XMLSocket = 100;
+inline constexpr uint32_t flash_external_ExternalInterface = 101;
+inline constexpr uint32_t flash_text_engine_CFFHinting = 102;
+inline constexpr uint32_t flash_system_MessageChannelState = 103;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 104;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 105;
+inline constexpr uint32_t flash_text_engine_TextElement = 106;
+inline constexpr uint32_t flash_text_engine_Kerning = 107;
+inline constexpr uint32_t flash_filters_BlurFilter = 108;
+inline constexpr uint32_t flash_utils_Dictionary = 109;
+inline constexpr uint32_t UninitializedError = 110;
+inline constexpr uint32_t flash_events_EventPhase = 111;
+inline constexpr uint32_t flash_events_MouseEvent = 112;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 113;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 114;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 115;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 116;
+inline constexpr uint32_t ReferenceError = 117;
+inline constexpr uint32_t flash_text_engine_RenderingMode = 118;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 119;
+inline constexpr uint32_t flash_events_GesturePhase = 120;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 121;
+inline constexpr uint32_t Function = 122;
+inline constexpr uint32_t flash_system_SecurityDomain = 123;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 124;
+inline constexpr uint32_t flash_errors_IOError = 125;
+inline constexpr uint32_t flash_errors_EOFError = 126;
+inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 127;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 128;
+inline constexpr uint32_t flash_display_FrameLabel = 129;
+inline constexpr uint32_t flash_ui_ContextMenu = 130;
+inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 131;
+inline constexpr uint32_t flash_display_ShaderParameter = 132;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 133;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 134;
+inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 135;
+inline constexpr uint32_t flash_text_engine_TypographicCase = 136;
+inline constexpr uint32_t SyntaxError = 137;
+inline constexpr uint32_t flash_text_engine_FontDescription = 138;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 139;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 140;
+inline constexpr uint32_t Boolean = 141;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 142;
+inline constexpr uint32_t flash_display_GraphicsStroke = 143;
+inline constexpr uint32_t flash_events_GameInputEvent = 144;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 145;
+inline constexpr uint32_t flash_net_NetGroupReceiveMode = 146;
+inline constexpr uint32_t flash_utils_IExternalizable = 147;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 148;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 149;
+inline constexpr uint32_t flash_display_SWFVersion = 150;
+inline constexpr uint32_t flash_net_NetConnection = 151;
+inline constexpr uint32_t flash_system_WorkerDomain = 152;
+inline constexpr uint32_t flash_text_engine_BreakOpportunity = 153;
+inline constexpr uint32_t flash_display_LineScaleMode = 154;
+inline constexpr uint32_t AS3_vec_Vector_int = 155;
+inline constexpr uint32_t flash_events_TimerEvent = 156;
+inline constexpr uint32_t flash_text_TextRun = 157;
+inline constexpr uint32_t flash_net_NetStream = 158;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 159;
+inline constexpr uint32_t flash_display_StageScaleMode = 160;
+inline constexpr uint32_t flash_display3D_textures_Texture = 161;
+inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 162;
+inline constexpr uint32_t flash_ui_MouseCursor = 163;
+inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 164;
+inline constexpr uint32_t flash_net_URLLoader = 165;
+inline constexpr uint32_t flash_media_VideoStatus = 166;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 167;
+inline constexpr uint32_t flash_events_KeyboardEvent = 168;
+inline constexpr uint32_t flash_display_ColorCorrectionSupport = 169;
+inline constexpr uint32_t flash_display_LoaderInfo = 170;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 171;
+inline constexpr uint32_t flash_ui_MouseCursorData = 172;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 173;
+inline constexpr uint32_t flash_display_Bitmap = 174;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 175;
+inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 176;
+inline constexpr uint32_t flash_utils_ByteArray = 177;
+inline constexpr uint32_t flash_geom_Vector3D = 178;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 179;
+inline constexpr uint32_t flash_ui_KeyLocation = 180;
+inline constexpr uint32_t flash_filters_BevelFilter = 181;
+inline constexpr uint32_t flash_system_WorkerState = 182;
+inline constexpr uint32_t flash_ui_Multitouch = 183;
+inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 184;
+inline constexpr uint32_t flash_system_LoaderContext = 185;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 186;
+inline constexpr uint32_t flash_text_engine_DigitCase = 187;
+inline constexpr uint32_t Number = 188;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 189;
+inline constexpr uint32_t flash_utils_Proxy = 190;
+inline constexpr uint32_t flash_utils_Timer = 191;
+inline constexpr uint32_t flash_globalization_NationalDigitsType = 192;
+inline constexpr uint32_t flash_geom_ColorTransform = 193;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 194;
+inline constexpr uint32_t RegExp = 195;
+inline constexpr uint32_t String = 196;
+inline constexpr uint32_t flash_text_StaticText = 197;
+inline constexpr uint32_t TypeError = 198;
+inline constexpr uint32_t flash_display_Loader = 199;
+inline constexpr uint32_t flash_display_NativeMenuItem = 200;
+inline constexpr uint32_t flash_ui_ContextMenuItem = 201;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 202;
+inline constexpr uint32_t flash_display_PixelSnapping = 203;
+inline constexpr uint32_t flash_display_Stage3D = 204;
+inline constexpr uint32_t flash_display_ShaderPrecision = 205;
+inline constexpr uint32_t flash_display3D_Program3D = 206;
+inline constexpr uint32_t flash_globalization_DateTimeStyle = 207;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 208;
+inline constexpr uint32_t flash_text_engine_LigatureLevel = 209;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 210;
+inline constexpr uint32_t EvalError = 211;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 212;
+inline constexpr uint32_t flash_system_ApplicationDomain = 213;
+inline constexpr uint32_t flash_text_TextInteractionMode = 214;
+inline constexpr uint32_t flash_display_Shader = 215;
+inline constexpr uint32_t flash_display_Sprite = 216;
+inline constexpr uint32_t flash_text_StyleSheet = 217;
+inline constexpr uint32_t flash_filters_GlowFilter = 218;
+inline constexpr uint32_t flash_net_URLRequestHeader = 219;
+inline constexpr uint32_t flash_display_GradientType = 220;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 221;
+inline constexpr uint32_t flash_errors_StackOverflowError = 222;
+inline constexpr uint32_t flash_display_StageDisplayState = 223;
+inline constexpr uint32_t flash_system_Security = 224;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 225;
+inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 226;
+inline constexpr uint32_t flash_events_ThrottleType = 227;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 228;
+inline constexpr uint32_t flash_net_URLRequestMethod = 229;
+inline constexpr uint32_t flash_text_engine_JustificationStyle = 230;
+inline constexpr uint32_t flash_display_ShaderInput = 231;
+inline constexpr uint32_t flash_display_StageAlign = 232;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 233;
+inline constexpr uint32_t flash_net_NetGroupSendResult = 234;
+inline constexpr uint32_t flash_system_ImageDecodingPolicy = 235;
+inline constexpr uint32_t flash_events_TouchEvent = 236;
+inline constexpr uint32_t flash_text_AntiAliasType = 237;
+inline constexpr uint32_t flash_display_BlendMode = 238;
+inline constexpr uint32_t XMLList = 239;
+inline constexpr uint32_t flash_globalization_DateTimeNameContext = 240;
+inline constexpr uint32_t flash_media_VideoCodec = 241;
+inline constexpr uint32_t flash_display3D_Context3D = 242;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 243;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 244;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 245;
+inline constexpr uint32_t flash_text_engine_DigitWidth = 246;
+inline constexpr uint32_t flash_net_FileFilter = 247;
+inline constexpr uint32_t flash_ui_GameInputControl = 248;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 249;
+inline constexpr uint32_t flash_net_Responder = 250;
+inline constexpr uint32_t AS3_vec_Vector_double = 251;
+inline constexpr uint32_t flash_media_Sound = 252;
+inline constexpr uint32_t Namespace = 253;
+inline constexpr uint32_t flash_media_Video = 254;
+inline constexpr uint32_t flash_text_engine_TextBlock = 255;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 256;
+inline constexpr uint32_t flash_media_SoundTransform = 257;
+inline constexpr uint32_t flash_net_SharedObject = 258;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 259;
+inline constexpr uint32_t flash_text_engine_GroupElement = 260;
+inline constexpr uint32_t AS3_vec_Vector = 261;
+inline constexpr uint32_t flash_display_MovieClip = 262;
+inline constexpr uint32_t flash_system_TouchscreenType = 263;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 264;
+inline constexpr uint32_t flash_events_IOErrorEvent = 265;
+inline constexpr uint32_t flash_events_StatusEvent = 266;
+inline constexpr uint32_t flash_net_FileReference = 267;
+inline constexpr uint32_t flash_media_H264Level = 268;
+inline constexpr uint32_t AS3_vec_Vector_uint = 269;
+inline constexpr uint32_t flash_ui_Mouse = 270;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 271;
+inline constexpr uint32_t flash_events_FocusEvent = 272;
+inline constexpr uint32_t DefinitionError = 273;
+inline constexpr uint32_t flash_text_engine_LineJustification = 274;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 275;
+inline constexpr uint32_t AS3_vec_Vector_object = 276;
+inline constexpr uint32_t flash_xml_XMLNode = 277;
+inline constexpr uint32_t flash_display_AVM1Movie = 278;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 279;
+inline constexpr uint32_t flash_display_ShaderParameterType = 280;
+inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 281;
+inline constexpr uint32_t flash_media_SoundChannel = 282;
+inline constexpr uint32_t flash_geom_Transform = 283;
+inline constexpr uint32_t flash_text_TextFieldType = 284;
+inline constexpr uint32_t flash_display_InterpolationMethod = 285;
+inline constexpr uint32_t flash_geom_Rectangle = 286;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 287;
+inline constexpr uint32_t flash_display_TriangleCulling = 288;
+inline constexpr uint32_t flash_ui_KeyboardType = 289;
+inline constexpr uint32_t flash_printing_PrintJobOrientation = 290;
+inline constexpr uint32_t VerifyError = 291;
+inline constexpr uint32_t flash_geom_Matrix = 292;
+inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 293;
+inline constexpr uint32_t flash_display_GraphicsPath = 294;
+inline constexpr uint32_t URIError = 295;
+inline constexpr uint32_t flash_net_NetGroupSendMode = 296;
+inline constexpr uint32_t flash_system_IMEConversionMode = 297;
+inline constexpr uint32_t flash_text_TextFormat = 298;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 299;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 300;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 301;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 302;
+inline constexpr uint32_t flash_text_engine_TextLine = 303;
+inline constexpr uint32_t flash_display_SpreadMethod = 304;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 305;
+inline constexpr uint32_t flash_system_MessageChannel = 306;
+inline constexpr uint32_t flash_ui_GameInput = 307;
+inline constexpr uint32_t flash_text_engine_FontLookup = 308;
+inline constexpr uint32_t flash_display_JointStyle = 309;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 310;
+inline constexpr uint32_t flash_system_SystemUpdaterType = 311;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 312;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

@@ -1,8 +1,10 @@
 package flash.net {
 import flash.events.EventDispatcher;
 import flash.utils.ByteArray;
+import flash.utils.IDataInput;
+import flash.utils.IDataOutput;
 import __pennon__.stub_getter;
-public class Socket extends EventDispatcher {
+public class Socket extends EventDispatcher implements IDataInput, IDataOutput {
     public function Socket(host:String = null, port:int = 0) {
         super();
         this.timeout = 20000;

@@ -1,5 +1,5 @@
 package flash.utils {
-public class ByteArray {
+public class ByteArray implements IDataInput, IDataOutput {
     public function ByteArray() {}
     public static native function get defaultObjectEncoding():uint;
     public static native function set defaultObjectEncoding(value:uint):void;

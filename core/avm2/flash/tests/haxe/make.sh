@@ -57,6 +57,8 @@ done
 for prog in NetConnections SharedObjects LocalConnections FileReferences Sockets; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
+# flash.utils' data interfaces through ByteArray, Socket and a class of the movie.
+haxe $common -main DataInterfaces -swf "$out/DataInterfaces.swf"
 # Loads and remoting calls against the navigator tests' live server.
 haxe $common -main As3Loads -swf "$out/As3Loads.swf"
 # Sounds: a 1 kHz tone with ffmpeg's ID3 tag for Sound.load, a short tagged
