@@ -13,7 +13,7 @@
 
 namespace {
 
-TEST(FlashDataInterfaces, ImplementedAndCalledThroughTheInterfaceTypes) {
+TEST(As3DataInterfaces, ImplementedAndCalledThroughTheInterfaceTypes) {
     const auto run = flash_test::run_harness(flash_test::program("DataInterfaces"), 1);
     ASSERT_EQ(run.status, 0) << run.errors;
     const std::vector<std::string> want = {
