@@ -11,8 +11,7 @@
 #include "core/display/child_container.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
-#include "desktop/gui/imgui/gui_textures_gpu.hpp"
-#include "desktop/gui/tests/menu_bar/menu_host.hpp"
+#include "desktop/gui/tests/debug_movie_host.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 #include <imgui_internal.h>
@@ -49,63 +48,14 @@ std::vector<std::uint8_t> big_clip_movie(int width, int height) {
     return movie.build();
 }
 
-struct DebugPreviewRefusalHost : testing::MenuHost {
-    std::shared_ptr<GpuGuiTextures> textures = std::make_shared<GpuGuiTextures>();
-    std::uint64_t picture_version = 0;
-    std::vector<std::uint8_t> picture;
-
+struct DebugPreviewRefusalHost : testing::DebugMovieHost {
     void SetUp() override {
         // The device's size is read once per process: the run of its own sets it.
         if (!std::getenv("PENNON_TEST_RAM_MB")) GTEST_SKIP() << "run by pennon_gui_debug_preview_refusal";
-        MenuHost::SetUp();
-        if (HasFatalFailure()) return;
-        auto& colors = ImGui::GetStyle().Colors;
-        for (const int c : {ImGuiCol_Button, ImGuiCol_ButtonHovered, ImGuiCol_ButtonActive})
-            colors[c] = ImVec4(0.88f, 0.92f, 1.0f, 1.0f);
-        auto& d = *graphics->descriptors;
-        textures->bind(renderer.get(), d.device, d.queue);
-        const auto path = dir.path / "big.swf";
-        const auto bytes = big_clip_movie(kWidth, kHeight);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        pennon_loading::testing::HeadlessOptions options;
-        options.movie = path;
-        options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
-        auto made = pennon_loading::testing::Headless::open(options);
-        ASSERT_TRUE(made) << made.error();
-        movie = std::move(*made);
-        movie->step();
-        player().set_debug_windows(pennon_debug_ui::make_debug_windows(textures));
-        after_bar = [this] {
-            picture = movie->render();
-            const ImTextureID id =
-                textures->texture("movie picture", {movie->width(), movie->height(), {picture.data(), picture.size()}},
-                                  ++picture_version);
-            ImGui::GetBackgroundDrawList()->AddImage(
-                id, {0, 0}, {static_cast<float>(movie->width()), static_cast<float>(movie->height())});
-            player().show_debug_ui(context, 0.0);
-        };
-    }
-    void TearDown() override {
-        after_bar = nullptr;
-        movie.reset();
-        textures->bind(nullptr, {}, {});
-        if (graphics) MenuHost::TearDown();
+        open_movie(big_clip_movie(kWidth, kHeight), "big.swf");
     }
 
-    pennon_core::Player& player() { return movie->player(); }
-    pennon_core::DebugUi& ui() { return player().debug_ui(); }
-    pennon_display::DisplayObject big(pennon_core::UpdateContext& ctx) {
-        const auto stage = pennon_display::stage_of(ctx);
-        const auto root = pennon_display::container_of(*stage)->depth_list.at(0);
-        const auto found = pennon_display::child_by_name(root, pennon_wstr::WString::from_utf8("big").as_wstr(), true);
-        EXPECT_TRUE(found);
-        return *found;
-    }
-    std::array<int, 3> screen_pixel(int x, int y) const {
-        const auto* p = &shot_rgb[(static_cast<std::size_t>(y) * shot_width + x) * 3];
-        return {p[0], p[1], p[2]};
-    }
+    pennon_display::DisplayObject big(pennon_core::UpdateContext& ctx) { return named(ctx, "big"); }
     // Whether the window's last frame drew the texture.
     static bool draws_texture(const std::string& window_name, std::uint64_t texture) {
         const ImGuiWindow* drawn = ImGui::FindWindowByName(window_name.c_str());

@@ -85,8 +85,9 @@ TEST(GtkPicker, XdotoolTypesAPathAndPicksAMovieInADialogOfThePlayersWindow) {
             run_command("xdotool search --sync --onlyvisible --name '^Open a single file$' | head -n 1");
         const std::string id = dialog.substr(0, dialog.find('\n'));
         transient_for = run_command("xprop -id " + id + " WM_TRANSIENT_FOR");
-        (void)run_command("xdotool windowfocus --sync " + id + " key ctrl+l sleep 0.3 type --delay 20 '" +
-                          (dir.path / "games/chosen.swf").string() + "'");
+        (void)run_command("xdotool windowfocus --sync " + id);
+        // A typed "/" opens the location entry, shown or not (Ctrl+L would hide a shown one).
+        (void)run_command("xdotool sleep 0.3 type --delay 20 '" + (dir.path / "games/chosen.swf").string() + "'");
         (void)run_command("xdotool sleep 0.3 key Return");
     });
     auto pick = picker.pick_pennon_file(dir.path);
@@ -118,8 +119,11 @@ TEST(GtkPicker, XdotoolTypesAFolderWhoseOnlyMovieLiesThreeDown) {
         const std::string dialog =
             run_command("xdotool search --sync --onlyvisible --name '^Open a folder$' | head -n 1");
         const std::string id = dialog.substr(0, dialog.find('\n'));
-        (void)run_command("xdotool windowfocus --sync " + id + " key ctrl+l sleep 0.3 type --delay 20 '" +
-                          (dir.path / "game").string() + "'");
+        // Focus on its own: a failed focus would end xdotool's chain before the typing.
+        (void)run_command("xdotool windowfocus --sync " + id);
+        // A typed "/" opens the location entry whether or not an earlier dialog left it shown
+        // (Ctrl+L would hide a shown one).
+        (void)run_command("xdotool sleep 0.3 type --delay 20 '" + (dir.path / "game").string() + "'");
         // The entry's inline completion (the folder's only child) is selected text: it goes first.
         (void)run_command("xdotool sleep 0.5 key Delete sleep 0.2 key Return");
     });
