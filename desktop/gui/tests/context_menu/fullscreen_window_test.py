@@ -91,8 +91,20 @@ class Window:
         xdotool("mousemove", "--window", self.id, "4", "4")
 
     def menu(self, anchor):
-        return until(lambda: (lambda w: w if any(x["text"] == anchor for x in w) else None)(self.words()),
-                     f"the menu's \"{anchor}\"")
+        # A click that lands while the window is still settling from a change of
+        # size opens nothing: click again when the menu hasn't come for a while.
+        last_click = [time.monotonic()]
+
+        def shown():
+            words = self.words()
+            if any(x["text"] == anchor for x in words):
+                return words
+            if time.monotonic() - last_click[0] > 10:
+                self.open_menu()
+                last_click[0] = time.monotonic()
+            return None
+
+        return until(shown, f"the menu's \"{anchor}\"")
 
     def close_menu(self, anchor):
         xdotool("key", "--window", self.id, "Escape")
