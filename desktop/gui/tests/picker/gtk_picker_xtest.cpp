@@ -55,6 +55,14 @@ std::optional<T> wait_for(pennon::Future<T>& future) {
     }
 }
 
+// The newest shown window of that title, once it has taken the focus: a window
+// found may be gone by the time it is focused, so the search is made again.
+std::string focused_dialog(const std::string& title) {
+    return run_command("for i in $(seq 100); do id=$(xdotool search --sync --onlyvisible --name '^" + title +
+                       "$' | tail -n 1); xdotool windowfocus --sync \"$id\" 2>/dev/null && break; sleep 0.1; done; "
+                       "echo \"$id\"");
+}
+
 TEST(GtkPicker, XdotoolTypesAPathAndPicksAMovieInADialogOfThePlayersWindow) {
     ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("picker parent", 0, 0, 400, 300, 0);
@@ -81,11 +89,9 @@ TEST(GtkPicker, XdotoolTypesAPathAndPicksAMovieInADialogOfThePlayersWindow) {
     // The person at the screen, on a thread of their own while the pick waits.
     std::string transient_for;
     std::thread person([&] {
-        const std::string dialog =
-            run_command("xdotool search --sync --onlyvisible --name '^Open a single file$' | head -n 1");
+        const std::string dialog = focused_dialog("Open a single file");
         const std::string id = dialog.substr(0, dialog.find('\n'));
         transient_for = run_command("xprop -id " + id + " WM_TRANSIENT_FOR");
-        (void)run_command("xdotool windowfocus --sync " + id);
         // A typed "/" opens the location entry, shown or not (Ctrl+L would hide a shown one).
         (void)run_command("xdotool sleep 0.3 type --delay 20 '" + (dir.path / "games/chosen.swf").string() + "'");
         (void)run_command("xdotool sleep 0.3 key Return");
@@ -116,11 +122,8 @@ TEST(GtkPicker, XdotoolTypesAFolderWhoseOnlyMovieLiesThreeDown) {
                        {},
                        {}});
     std::thread person([&] {
-        const std::string dialog =
-            run_command("xdotool search --sync --onlyvisible --name '^Open a folder$' | head -n 1");
+        const std::string dialog = focused_dialog("Open a folder");
         const std::string id = dialog.substr(0, dialog.find('\n'));
-        // Focus on its own: a failed focus would end xdotool's chain before the typing.
-        (void)run_command("xdotool windowfocus --sync " + id);
         // A typed "/" opens the location entry whether or not an earlier dialog left it shown
         // (Ctrl+L would hide a shown one).
         (void)run_command("xdotool sleep 0.3 type --delay 20 '" + (dir.path / "game").string() + "'");
