@@ -9,12 +9,12 @@
 #include "core/debug_ui/show_windows.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/timeline/edit_text_object.hpp"
-#include "desktop/gui/tests/debug_inspector/inspector_host.hpp"
+#include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
 namespace pennon_gui {
 namespace {
 
-struct DebugInspectorHostLayoutFonts : testing::InspectorHost {
+struct DebugOnScreenLayoutFonts : testing::ScreenHost {
     std::string movie_file() const override { return "TextLayout.swf"; }
 
     // Reads the screen, rolling the wheel over the window until the phrase
@@ -49,7 +49,7 @@ struct DebugInspectorHostLayoutFonts : testing::InspectorHost {
     }
 };
 
-TEST_F(DebugInspectorHostLayoutFonts, TheMainFontButtonOpensTheWindowOfTheFontTheBoxDrewWith) {
+TEST_F(DebugOnScreenLayoutFonts, TheMainFontButtonOpensTheWindowOfTheFontTheBoxDrewWith) {
     pennon_core::DisplayObjectHandle handle;
     std::string window;
     const pennon_font::Font* main = nullptr;

@@ -7,12 +7,12 @@
 #include "core/avm2/vtable.hpp"
 #include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/avm2_object_window.hpp"
-#include "desktop/gui/tests/debug_inspector/inspector_host.hpp"
+#include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
 namespace pennon_gui {
 namespace {
 
-struct DebugInspectorHostObjects : testing::InspectorHost {
+struct DebugOnScreenObjects : testing::ScreenHost {
     std::string movie_file() const override { return "Avm2Objects.swf"; }
 
     // The object's getter-call counter, read from its slot without running script.
@@ -29,7 +29,7 @@ struct DebugInspectorHostObjects : testing::InspectorHost {
     }
 };
 
-TEST_F(DebugInspectorHostObjects, SlotsShowTheirValuesAndAGetterRunsOnItsButton) {
+TEST_F(DebugOnScreenObjects, SlotsShowTheirValuesAndAGetterRunsOnItsButton) {
     std::string window;
     with_ctx([&](pennon_core::UpdateContext& ctx) {
         const auto counted = holder_object(ctx, "counted");

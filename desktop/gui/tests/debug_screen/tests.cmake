@@ -1,14 +1,14 @@
-# The inspector's AS3 windows, movie list and Elements panels in the window
+# The debug windows for AS3, movie list and Elements panels in the window
 # tests' host, over the debug windows' haxe movies, read with OCR.
 if(TARGET pennon_gui_window_tests AND TARGET pennon_debug_ui_fixtures)
   add_dependencies(pennon_gui_window_tests pennon_debug_ui_fixtures)
   target_compile_definitions(pennon_gui_window_tests PRIVATE
                              DEBUG_UI_FIXTURES="${PROJECT_BINARY_DIR}/core/debug_ui/fixtures")
-  add_test(NAME pennon_gui_debug_inspector_host
+  add_test(NAME pennon_gui_debug_screen_host
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:pennon_gui_window_tests>
-                   --gtest_filter=DebugInspectorHost*)
+                   --gtest_filter=DebugOnScreen*)
   # Its screens are read enlarged as well when a reading misses: more time.
-  set_tests_properties(pennon_gui_debug_inspector_host PROPERTIES LABELS pennon_gui_window_tests
+  set_tests_properties(pennon_gui_debug_screen_host PROPERTIES LABELS pennon_gui_window_tests
     RESOURCE_LOCK x_display TIMEOUT 600
     ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${PENNON_LSAN_SUPPRESSIONS}")
 endif()

@@ -1,5 +1,5 @@
 #pragma once
-// The debug inspector's windows on the virtual screen, in the menu bar's
+// The debug windows on the virtual screen, in the menu bar's
 // test host: a haxe movie of the debug windows' tests (copied into the
 // host's folder, so its URL is short) plays in a player with the AS3
 // machine, and each GUI frame draws the player's debug windows. Screens are
@@ -23,7 +23,7 @@
 
 namespace pennon_gui::testing {
 
-struct InspectorHost : MenuHost {
+struct ScreenHost : MenuHost {
     // The movie the test plays, and the others of the folder it loads.
     virtual std::string movie_file() const = 0;
     virtual std::vector<std::string> companion_files() const { return {}; }

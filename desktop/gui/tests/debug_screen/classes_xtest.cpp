@@ -11,18 +11,18 @@
 #include "core/debug_ui/gui_text.hpp"
 #include "core/debug_ui/movie_button.hpp"
 #include "core/player/gc_root.hpp"
-#include "desktop/gui/tests/debug_inspector/inspector_host.hpp"
+#include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
 namespace pennon_gui {
 namespace {
 
 namespace m = pennon_core::debug_message;
 
-struct DebugInspectorHostClasses : testing::InspectorHost {
+struct DebugOnScreenClasses : testing::ScreenHost {
     std::string movie_file() const override { return "ClassMovie.swf"; }
     std::vector<std::string> companion_files() const override { return {"ClassChild.swf"}; }
     void SetUp() override {
-        InspectorHost::SetUp();
+        ScreenHost::SetUp();
         if (HasFatalFailure()) return;
         // The loader's file arrives at the next step, its scripts run at the one after.
         for (int i = 0; i < 4; ++i) movie->step();
@@ -59,7 +59,7 @@ struct DebugInspectorHostClasses : testing::InspectorHost {
     }
 };
 
-TEST_F(DebugInspectorHostClasses, AnObjectsClassButtonThenItsSuperClassButtonOpenTheirWindows) {
+TEST_F(DebugOnScreenClasses, AnObjectsClassButtonThenItsSuperClassButtonOpenTheirWindows) {
     std::string object_window;
     with_ctx([&](pennon_core::UpdateContext& ctx) {
         const auto dog = holder_object(ctx, "dog");
@@ -117,7 +117,7 @@ TEST_F(DebugInspectorHostClasses, AnObjectsClassButtonThenItsSuperClassButtonOpe
     EXPECT_TRUE(reads(after_label(words, "Namespace"), "zoo")) << all_text(words);
 }
 
-TEST_F(DebugInspectorHostClasses, AClassesMovieButtonOpensTheMovieWindow) {
+TEST_F(DebugOnScreenClasses, AClassesMovieButtonOpensTheMovieWindow) {
     open_class_of("dog");
     place(class_window_of("dog"), {10, 40}, {600, 420});
     const auto words = read_with({"Movie", "Sealed?"});
@@ -155,7 +155,7 @@ TEST_F(DebugInspectorHostClasses, AClassesMovieButtonOpensTheMovieWindow) {
         << all_text(movie_words);
 }
 
-TEST_F(DebugInspectorHostClasses, TheDomainListsClassButtonOpensTheClassAndItsDomainButtonAsksForTheDomain) {
+TEST_F(DebugOnScreenClasses, TheDomainListsClassButtonOpensTheClassAndItsDomainButtonAsksForTheDomain) {
     ui().queue_message(m::ShowDomainList{});
     frames(3);
     place("Domain List", {10, 40}, {600, 420});

@@ -4,18 +4,18 @@
 // appearing, and the URL filter typed by xdotool.
 #include <fstream>
 
-#include "desktop/gui/tests/debug_inspector/inspector_host.hpp"
+#include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
 namespace pennon_gui {
 namespace {
 
-struct DebugInspectorHostMovieList : testing::InspectorHost {
+struct DebugOnScreenMovieList : testing::ScreenHost {
     std::string movie_file() const override { return "MovieLoader.swf"; }
     std::vector<std::string> companion_files() const override { return {"DebugMovie.swf"}; }
     // A folder of a short name and a smaller text: every column of a row fits the screen's width.
     std::filesystem::path movie_folder() const override { return short_folder.path; }
     void SetUp() override {
-        InspectorHost::SetUp();
+        ScreenHost::SetUp();
         if (HasFatalFailure()) return;
         ImGui::SetCurrentContext(context);
         ImGui::GetIO().FontGlobalScale = 0.7f;
@@ -57,7 +57,7 @@ struct DebugInspectorHostMovieList : testing::InspectorHost {
     }
 };
 
-TEST_F(DebugInspectorHostMovieList, RowsShowUrlMachineAndSizeAndALaterMovieAppears) {
+TEST_F(DebugOnScreenMovieList, RowsShowUrlMachineAndSizeAndALaterMovieAppears) {
     ui().queue_message(pennon_core::debug_message::ShowMovieList{});
     frames(3);
     place("Known Movie List", {0, 40}, {720, 300});
@@ -81,7 +81,7 @@ TEST_F(DebugInspectorHostMovieList, RowsShowUrlMachineAndSizeAndALaterMovieAppea
     EXPECT_TRUE(row_of(words, "MovieLoader.swf")) << all_text(words);
 }
 
-TEST_F(DebugInspectorHostMovieList, TheUrlFilterTypedKeepsTheMatchingRowsOnly) {
+TEST_F(DebugOnScreenMovieList, TheUrlFilterTypedKeepsTheMatchingRowsOnly) {
     for (int i = 0; i < 4; ++i) movie->step();
     ui().queue_message(pennon_core::debug_message::ShowMovieList{});
     frames(3);

@@ -8,12 +8,12 @@
 
 #include "core/debug_ui/avm2_handle.hpp"
 #include "core/debug_ui/avm2_object_window.hpp"
-#include "desktop/gui/tests/debug_inspector/inspector_host.hpp"
+#include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
 namespace pennon_gui {
 namespace {
 
-struct DebugInspectorHostElements : testing::InspectorHost {
+struct DebugOnScreenElements : testing::ScreenHost {
     std::string movie_file() const override { return "Avm2Objects.swf"; }
 
     // Opens the holder property's window on its Elements tab by a click; gives its toolkit name.
@@ -59,7 +59,7 @@ struct DebugInspectorHostElements : testing::InspectorHost {
     }
 };
 
-TEST_F(DebugInspectorHostElements, ABigArrayScrollsToItsEnd) {
+TEST_F(DebugOnScreenElements, ABigArrayScrollsToItsEnd) {
     const auto name = open_elements("big");
     auto words = read_with({"Index"});
     EXPECT_TRUE(cells_read(cells_from(words, "Index"), {"index", "value"}))
@@ -77,7 +77,7 @@ TEST_F(DebugInspectorHostElements, ABigArrayScrollsToItsEnd) {
     EXPECT_FALSE(has_number(words, "10")) << all_text(words);
 }
 
-TEST_F(DebugInspectorHostElements, TheSparseArrayOfTheGreatestLengthKeepsEachFrameShort) {
+TEST_F(DebugOnScreenElements, TheSparseArrayOfTheGreatestLengthKeepsEachFrameShort) {
     const auto name = open_elements("sparse");
     auto words = read_with({"first"});
     // The first element, a string; a lone "0" is beyond tesseract's reading.
