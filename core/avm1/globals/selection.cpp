@@ -29,9 +29,11 @@ pennon_text::EditTextData* text_field(const std::optional<DisplayObject>& o) {
 
 std::size_t text_length(const pennon_text::EditTextData& t) { return t.text().as_wstr().len(); }
 
-void select(pennon_text::EditTextData& t, std::size_t from, std::size_t to) {
+// A cached bitmap of the field would keep showing the old selection.
+void select(const DisplayObject& o, pennon_text::EditTextData& t, std::size_t from, std::size_t to) {
     const std::size_t n = text_length(t);
-    t.set_selection(pennon_text::TextSelection{std::min(from, n), std::min(to, n), {}});
+    if (t.set_selection(pennon_text::TextSelection{std::min(from, n), std::min(to, n), {}}))
+        pennon_display::invalidate_cached_bitmap(o);
 }
 
 Result<Value> selection_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
@@ -70,7 +72,7 @@ Result<Value> selection_method(Activation& a, Object, std::span<const Value> arg
                 return Value::boolean(false);
             tracker.set_internal(*ctx, io, true);
             if (auto* field = text_field(target); field && !target->base().movie->is_action_script_3())
-                select(*field, 0, text_length(*field));
+                select(*target, *field, 0, text_length(*field));
             return Value::boolean(true);
         }
         case 5: {  // setSelection
@@ -79,7 +81,7 @@ Result<Value> selection_method(Activation& a, Object, std::span<const Value> arg
             if (!field) return Value();
             const int32_t begin = std::max(AVM1_TRY(args[0].coerce_to_i32(a)), 0);
             const int32_t end = args.size() > 1 ? std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0) : INT32_MAX;
-            select(*field, static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
+            select(*focus, *field, static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
             return Value();
         }
         default: return Value();

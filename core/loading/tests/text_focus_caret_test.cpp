@@ -28,8 +28,10 @@ using pennon_loading::testing::watch_focus;
 constexpr int kStageW = 300, kStageH = 100, kFieldH = 60;
 
 // "hello" in a bordered input field named "field" over the stage's top, and
-// the frame's script (AVM1 assembly) when given.
-fs::path write_focus_movie(const std::string& script, const std::string& tag) {
+// the frame's script (AVM1 assembly) when given; with `second_frame`, a
+// second frame running that script.
+fs::path write_focus_movie(const std::string& script, const std::string& tag, bool cached = false,
+                           const std::string& second_frame = "") {
     swfbuild::MovieBuilder mb(8);
     mb.stage(kStageW, kStageH).frame_rate(10).background({255, 255, 255, 255});
     swfbuild::EditTextSpec spec;
@@ -45,13 +47,20 @@ fs::path write_focus_movie(const std::string& script, const std::string& tag) {
     p.depth = 1;
     p.id = spec.id;
     p.name = "field";
-    mb.place(p);
-    if (!script.empty()) {
-        auto actions = avm1asm::assemble_block(script);
-        EXPECT_TRUE(actions) << script;
-        if (actions) mb.do_action(*actions);
+    if (cached) {
+        p.version = 3;
+        p.cache_as_bitmap = 1;
     }
-    mb.show_frame();
+    mb.place(p);
+    for (const std::string* frame : {&script, &second_frame}) {
+        if (frame == &second_frame && frame->empty()) break;
+        if (!frame->empty()) {
+            auto actions = avm1asm::assemble_block(*frame);
+            EXPECT_TRUE(actions) << *frame;
+            if (actions) mb.do_action(*actions);
+        }
+        mb.show_frame();
+    }
     mb.end();
     const fs::path path =
         fs::temp_directory_path() / ("pennon_text_focus_" + tag + std::to_string(::getpid()) + ".swf");
@@ -116,7 +125,9 @@ TEST(TextFocusCaret, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         // Over a second the caret blinks: shown in some frames, not in others.
         const auto focused = watch_focus(h, kStageW);
         EXPECT_EQ(focused.caret_on > 0, c.caret) << focused.caret_on;
-        if (c.caret) EXPECT_GT(focused.caret_off, 0);
+        if (c.caret) {
+            EXPECT_GT(focused.caret_off, 0);
+        }
         EXPECT_LE(focused.caret_columns, 2u);
         EXPECT_GE(focused.highlighted, c.min_highlight);
         EXPECT_LE(focused.highlighted, c.max_highlight);
@@ -129,6 +140,27 @@ TEST(TextFocusCaret, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
         EXPECT_EQ(lost.highlighted, 0u);
         fs::remove(path);
     }
+}
+
+// Under cacheAsBitmap the field is drawn from its cached bitmap: a selection
+// its script changes in a later frame must still reach the picture.
+TEST(TextFocusCaret, AScriptedSelectionReachesACachedField) {
+    const std::string focus = call("setFocus", {"\"field\""});
+    const fs::path path = write_focus_movie(focus, "cached", true, call("setSelection", {"1", "3"}) + "Stop\n");
+    HeadlessOptions o;
+    o.movie = path;
+    o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+    auto opened = Headless::open(o);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& h = **opened;
+    h.step();
+    (void)h.render();
+    // The first frame selected the whole of "hello"; the second only "el".
+    const auto shown = pennon_loading::testing::next_frame_focus(h, kStageW);
+    EXPECT_TRUE(shown.has_text_focus);
+    EXPECT_GE(shown.highlighted, 12u);
+    EXPECT_LE(shown.highlighted, 30u);
+    fs::remove(path);
 }
 
 }  // namespace
