@@ -65,7 +65,9 @@ void scene_menu_items(const std::vector<pennon_timeline::Scene>& scenes, std::op
     }
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (text_button(clip_name_text(scenes[i].name.as_wstr()), &scenes[i])) {
+        // The index names the entry: the list is made anew every frame, so
+        // its addresses would give a press and its release different ids.
+        if (text_button(clip_name_text(scenes[i].name.as_wstr()), nullptr)) {
             target = scenes[i].start;
             ImGui::CloseCurrentPopup();
         }
@@ -81,7 +83,7 @@ void label_menu_items(const DisplayObject& clip, std::optional<std::uint16_t>& t
     }
     for (std::size_t i = 0; i < labels.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        if (text_button(clip_name_text(labels[i].first.as_wstr()), &labels[i])) {
+        if (text_button(clip_name_text(labels[i].first.as_wstr()), nullptr)) {  // named by the index
             target = labels[i].second;
             ImGui::CloseCurrentPopup();
         }

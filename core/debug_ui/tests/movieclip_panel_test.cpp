@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <vector>
+
+#include <imgui_internal.h>
 
 #include "core/debug_ui/movieclip_text.hpp"
 #include "core/timeline/labels.hpp"
@@ -82,6 +86,52 @@ TEST_F(DebugMovieClipPanel, TheControlsDriveTheClip) {
     EXPECT_TRUE(data.has(pennon_timeline::clip_flag::PLAYING));
     headless->step();
     EXPECT_EQ(data.current_frame, at + 1);
+}
+
+// The Scene and Label menus list what the clip holds anew in every frame:
+// an entry must keep its id wherever in memory its list lands, or a press
+// and its release fall on different items and the click is lost.
+TEST_F(DebugMovieClipPanel, MenuEntriesKeepTheirIdsFromFrameToFrame) {
+    DisplayObject root;
+    with_ctx([&](UpdateContext& ctx) { root = root_clip(ctx); });
+    const auto name = open_window_on(root, pennon_core::Panel::KindSpecific);
+    ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
+    frame();
+    ASSERT_TRUE(click_item(name, item_id(name, {"Frame List"})));
+    // Blocks of every small size held between frames take the memory the
+    // last frame's lists gave back, so the next frame's lists land elsewhere.
+    std::vector<std::unique_ptr<char[]>> held;
+    const auto hold = [&] {
+        for (std::size_t size = 16; size <= 1024; size += 16)
+            for (int i = 0; i < 4; ++i) held.push_back(std::make_unique<char[]>(size));
+    };
+    for (const char* menu : {"Scene", "Label"}) {
+        SCOPED_TRACE(menu);
+        ASSERT_TRUE(click_item(name, item_id(name, {"##frames", menu})));
+        frame();
+        ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+        ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+        ASSERT_NE(popup, nullptr);
+        std::optional<ImVec2> at;
+        for (float y = popup->Rect().Min.y + 1; y < popup->Rect().Max.y && !at; y += 2) {
+            frame([&](ImGuiIO& io) { io.MousePos = ImVec2(popup->Rect().Min.x + 10, y); });
+            if (GImGui->HoveredId != 0) at = ImGui::GetIO().MousePos;
+        }
+        ASSERT_TRUE(at) << "no entry in the menu";
+        const ImGuiID entry = GImGui->HoveredId;
+        for (int i = 0; i < 3; ++i) {
+            hold();
+            frame();
+            EXPECT_EQ(GImGui->HoveredId, entry) << "frame " << i;
+        }
+        hold();
+        frame([](ImGuiIO& io) { io.MouseDown[0] = true; });
+        hold();
+        frame([](ImGuiIO& io) { io.MouseDown[0] = false; });
+        // The click chose the entry, which closes the menu.
+        EXPECT_TRUE(GImGui->OpenPopupStack.empty());
+        frame();
+    }
 }
 
 }  // namespace

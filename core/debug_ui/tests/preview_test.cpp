@@ -44,7 +44,7 @@ TEST_F(DebugPreview, RenderSaveAndClearThroughTheWindow) {
     // The 40-pixel red square at twice its size, edge to edge.
     EXPECT_EQ(snapshot.width, 80u);
     EXPECT_EQ(snapshot.height, 80u);
-    for (const auto [x, y] : {std::pair{0u, 0u}, std::pair{40u, 40u}, std::pair{79u, 79u}})
+    for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{40u, 40u}, std::pair{79u, 79u}})
         EXPECT_EQ(snapshot_pixel(snapshot, x, y), (std::array<int, 4>{255, 0, 0, 255})) << x << "," << y;
 
     // The snapshot is drawn in the window from a texture of its pixels.
