@@ -127,22 +127,7 @@ int main(int argc, char** argv) {
         ImGui::End();
         ImGui::Render();
     };
-    for (int i = 0; i < 5; ++i) {
-        debug_frame();
-        bare_frame();
-    }
-    std::vector<double> ours, theirs;
-    std::size_t vertices_ours = 0, vertices_theirs = 0;
-    for (int i = 0; i < frames; ++i) {
-        auto t0 = Clock::now();
-        debug_frame();
-        ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        vertices_ours = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
-        t0 = Clock::now();
-        bare_frame();
-        theirs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        vertices_theirs = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
-    }
+    const auto timed = debug_bench::time_side_by_side(frames, debug_frame, bare_frame);
     // What the panel does once per traits table and then keeps: the rows
     // collected, converted and sorted.
     std::vector<double> rows_only;
@@ -153,11 +138,11 @@ int main(int argc, char** argv) {
             rows_only.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
     });
-    const double a = debug_bench::median(ours), b = debug_bench::median(theirs);
+    const double a = timed.ours_us, b = timed.theirs_us;
     std::printf("rows collected and sorted (once per traits table): %.1f us median\n", debug_bench::median(rows_only));
     std::printf("listed traits: %zu\n", traits);
-    std::printf("properties panel frame: %.1f us median (%zu vertices)\n", a, vertices_ours);
-    std::printf("bare Dear ImGui table frame: %.1f us median (%zu vertices)\n", b, vertices_theirs);
+    std::printf("properties panel frame: %.1f us median (%zu vertices)\n", a, timed.ours_vertices);
+    std::printf("bare Dear ImGui table frame: %.1f us median (%zu vertices)\n", b, timed.theirs_vertices);
     std::printf("ratio: %.2f (goal: at most 1.5)\n", a / b);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <expected>
 #include <memory>
 #include <string>
@@ -64,6 +65,41 @@ private:
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+struct SideBySide {
+    double ours_us = 0, theirs_us = 0;
+    std::size_t ours_vertices = 0, theirs_vertices = 0;
+};
+
+// Five frames of each to warm up, then `frames` frames taken in turns, so
+// both sides meet the same machine; medians in microseconds, and the
+// vertices of each side's last frame.
+template <class Ours, class Theirs>
+SideBySide time_side_by_side(int frames, Ours&& ours, Theirs&& theirs) {
+    using Clock = std::chrono::steady_clock;
+    const auto micros = [](Clock::time_point t0) {
+        return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    };
+    for (int i = 0; i < 5; ++i) {
+        ours();
+        theirs();
+    }
+    std::vector<double> a, b;
+    SideBySide out;
+    for (int i = 0; i < frames; ++i) {
+        auto t0 = Clock::now();
+        ours();
+        a.push_back(micros(t0));
+        out.ours_vertices = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
+        t0 = Clock::now();
+        theirs();
+        b.push_back(micros(t0));
+        out.theirs_vertices = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
+    }
+    out.ours_us = median(std::move(a));
+    out.theirs_us = median(std::move(b));
+    return out;
 }
 
 }  // namespace debug_bench

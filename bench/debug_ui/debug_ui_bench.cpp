@@ -8,7 +8,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -27,8 +26,6 @@
 #include "core/player/update_context.hpp"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The bare program's own tree: labels and children.
 struct BareNode {
@@ -116,26 +113,11 @@ int main(int argc, char** argv) {
         ImGui::End();
         ImGui::Render();
     };
-    for (int i = 0; i < 5; ++i) {
-        debug_frame();
-        bare_frame();
-    }
-    std::vector<double> ours, theirs;
-    std::size_t vertices_ours = 0, vertices_theirs = 0;
-    for (int i = 0; i < frames; ++i) {
-        auto t0 = Clock::now();
-        debug_frame();
-        ours.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        vertices_ours = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
-        t0 = Clock::now();
-        bare_frame();
-        theirs.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        vertices_theirs = static_cast<std::size_t>(ImGui::GetDrawData()->TotalVtxCount);
-    }
-    const double a = debug_bench::median(ours), b = debug_bench::median(theirs);
+    const auto timed = debug_bench::time_side_by_side(frames, debug_frame, bare_frame);
+    const double a = timed.ours_us, b = timed.theirs_us;
     std::printf("objects in the tree: %zu\n", objects);
-    std::printf("debug window frame: %.1f us median (%zu vertices)\n", a, vertices_ours);
-    std::printf("bare Dear ImGui tree frame: %.1f us median (%zu vertices)\n", b, vertices_theirs);
+    std::printf("debug window frame: %.1f us median (%zu vertices)\n", a, timed.ours_vertices);
+    std::printf("bare Dear ImGui tree frame: %.1f us median (%zu vertices)\n", b, timed.theirs_vertices);
     std::printf("ratio: %.2f (goal: at most 1.5)\n", a / b);
     return 0;
 }
