@@ -134,5 +134,59 @@ TEST_F(DebugMovieClipPanel, MenuEntriesKeepTheirIdsFromFrameToFrame) {
     }
 }
 
+// A long timeline: the frame list draws only the rows in sight and scrolls
+// to a chosen label's row by counting rows, so its rows must be as tall as
+// it counts them, or far rows end up out of sight.
+class DebugLongTimeline : public testing::DebugUiTest {
+protected:
+    static constexpr int kFrames = 3000, kLabelled = 2900;
+    std::filesystem::path movie_path() override {
+        swfbuild::MovieBuilder movie(10);
+        movie.stage(200, 100).frame_rate(30);
+        for (int f = 1; f <= kFrames; ++f) {
+            if (f == kLabelled) movie.frame_label("far");
+            movie.show_frame();
+        }
+        movie.end();
+        const auto path = folder.path / "long.swf";
+        const auto bytes = movie.build();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    testlib::TempFolder folder{"debug-ui"};
+};
+
+TEST_F(DebugLongTimeline, ALabelFarDownScrollsItsRowIntoSight) {
+    DisplayObject root;
+    with_ctx([&](UpdateContext& ctx) { root = root_clip(ctx); });
+    const auto name = open_window_on(root, pennon_core::Panel::KindSpecific);
+    ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
+    frame();
+    ASSERT_TRUE(click_item(name, item_id(name, {"Frame List"})));
+    ASSERT_TRUE(click_item(name, item_id(name, {"##frames", "Label"})));
+    frame();
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
+    ASSERT_NE(popup, nullptr);
+    bool chosen = false;
+    for (float y = popup->Rect().Min.y + 1; y < popup->Rect().Max.y && !chosen; y += 2) {
+        frame([&](ImGuiIO& io) { io.MousePos = ImVec2(popup->Rect().Min.x + 10, y); });
+        if (GImGui->HoveredId == 0) continue;
+        frame([](ImGuiIO& io) { io.MouseDown[0] = true; });
+        frame([](ImGuiIO& io) { io.MouseDown[0] = false; });
+        chosen = true;
+    }
+    ASSERT_TRUE(chosen);
+    frame();
+    // The labelled row's Stop button is in sight, and sends the clip there.
+    const ImGuiID table = item_id(name, {"##frames"});
+    const int frame_number = kLabelled;
+    const ImGuiID row = ImHashData(&frame_number, sizeof frame_number, table);
+    ASSERT_TRUE(click_item(name, ImHashStr("Stop", 0, row)));
+    with_ctx(
+        [&](UpdateContext& ctx) { EXPECT_EQ(pennon_timeline::clip_data(root_clip(ctx))->current_frame, kLabelled); });
+}
+
 }  // namespace
 }  // namespace pennon_debug_ui
