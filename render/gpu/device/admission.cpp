@@ -67,5 +67,7 @@ void say_once(std::uint32_t kind, std::string_view what, std::string_view done) 
     else PENNON_DEBUG(kTarget, "Memory guard: {} {}: {}", kind_name(kind), what, done);
 }
 
+void forget_said_for_tests() { said().store(0); }
+
 }  // namespace admission
 }  // namespace pennon_render_gpu

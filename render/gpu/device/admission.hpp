@@ -21,6 +21,8 @@ inline constexpr std::uint32_t kPooledTexture = 1, kGpuSidePicture = 2, kWindowP
 
 // The first decision of a kind is an info line, later ones debug lines.
 void say_once(std::uint32_t kind, std::string_view what, std::string_view done);
+// Tests run many in one process: each starts as if nothing had been said.
+void forget_said_for_tests();
 
 }  // namespace admission
 }  // namespace pennon_render_gpu

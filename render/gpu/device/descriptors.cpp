@@ -146,9 +146,17 @@ bool Descriptors::check_memory(const std::function<void()>& work) {
 }
 
 namespace descriptors {
-void unexpected_error(std::string_view error) {
+namespace {
+std::atomic<std::uint32_t>& unexpected_errors() {
     static std::atomic<std::uint32_t> count{0};
-    const std::uint32_t before = count.fetch_add(1);
+    return count;
+}
+}  // namespace
+
+void forget_unexpected_errors_for_tests() { unexpected_errors().store(0); }
+
+void unexpected_error(std::string_view error) {
+    const std::uint32_t before = unexpected_errors().fetch_add(1);
     // The first ten, then the ones after a power of two: the 17th, the 33rd, ...
     if (before < 10 || std::has_single_bit(before))
         PENNON_ERROR(kTarget, "pennon_webgpu error ({} so far): {}", before + 1, error);

@@ -210,6 +210,8 @@ private:
 namespace descriptors {
 // Logs an unexpected GPU error: the first ten, then at powers of two.
 void unexpected_error(std::string_view error);
+// Tests run many in one process: each starts from a count of none.
+void forget_unexpected_errors_for_tests();
 }  // namespace descriptors
 
 namespace waits {

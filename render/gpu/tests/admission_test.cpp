@@ -83,6 +83,7 @@ TEST(GpuAdmission, MemoryGuardLinesOncePerKind) {
 }
 
 TEST(GpuAdmission, UnexpectedErrorsAreCountedAndThinnedOut) {
+    descriptors::forget_unexpected_errors_for_tests();
     pennon::testing::ScopedCapture log;
     for (int i = 0; i < 70; ++i) descriptors::unexpected_error("a sampler is wrong");
     std::vector<int> counts;

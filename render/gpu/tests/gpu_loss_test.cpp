@@ -133,6 +133,7 @@ TEST(GpuLoss, TheLostCallbackPutsItDownToMemoryWithinTenSeconds) {
 }
 
 TEST(GpuLoss, UncapturedErrors) {
+    descriptors::forget_unexpected_errors_for_tests();
     pennon::testing::ScopedCapture log;
     auto cells = cells_with(std::make_shared<GpuWorkLog>());
     gpu_loss::uncaptured_error(*cells, Api::Vulkan, GpuError{ErrorKind::OutOfMemory, "no room for a texture"});

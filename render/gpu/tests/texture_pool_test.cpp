@@ -6,6 +6,7 @@
 #include "base/tests/capture.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "render/gpu/cache_pages.hpp"
+#include "render/gpu/device/admission.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
@@ -135,6 +136,7 @@ TEST(TexturePoolPolicy, RequestsPastTheCeilingAreLentForTheFrameAndSaidOnce) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
     d->device_type = pennon_webgpu::DeviceType::IntegratedGpu;
+    admission::forget_said_for_tests();
     pennon::testing::ScopedCapture log;
     TexturePool pool({60, UINT64_MAX, 0, 0});
     pool.set_window(64, 64);
