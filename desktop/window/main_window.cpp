@@ -15,7 +15,9 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
+#include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/api_names.hpp"
+#include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/menu_bar/menu_requests.hpp"
 #include "desktop/gui/movie/fit_view.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
@@ -138,6 +140,10 @@ FitInput MainWindow::fit_input(SizeF movie) const {
 }
 
 std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const WindowConfig& config) {
+    if (!config.make_player || !config.prefs) return std::unexpected(pennon::Error("The window has no movie to play"));
+    // The graphics' choice is made and its first device asked for on a thread
+    // of its own before the window system starts: the drivers load meanwhile.
+    auto graphics = std::make_unique<pennon_gui::GraphicsStart>(pennon_gui::GraphicsStart::begin(*config.prefs));
     // Game controllers start after the first picture (GamepadStart).
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return std::unexpected(pennon::Error(fmt::format("The window system couldn't be started: {}", SDL_GetError())));
@@ -147,7 +153,6 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     if (w->user_type_ == static_cast<std::uint32_t>(-1))
         return std::unexpected(pennon::Error("The window system has no room for the player's events"));
 
-    if (!config.make_player || !config.prefs) return std::unexpected(pennon::Error("The window has no movie to play"));
     // Made hidden at a first size, its graphics set up, then the movie made on
     // them: the window takes the movie's size before it is shown.
     w->window_ = SDL_CreateWindow(plain_title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 550, 400,
@@ -156,18 +161,33 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         return std::unexpected(pennon::Error(fmt::format("The window couldn't be made: {}", SDL_GetError())));
     if (config.resources) set_icon(w->window_, *config.resources);
     if (config.window_slot) config.window_slot->window = w->window_;
-    // The system's fonts are listed while the graphics are set up; the GUI's fonts wait for them.
-    auto listing = std::async(std::launch::async, [] { return pennon_frontend::SystemFonts::list_fontconfig_faces(); });
+    // The system's fonts are listed, and the GUI's fonts baked from them, while
+    // the graphics are set up. No GUI context exists until they are taken, so
+    // the bake shares none of the toolkit's state with this thread.
+    struct Listed {
+        std::unique_ptr<pennon_frontend::SystemFonts> fonts;
+        std::unique_ptr<pennon_gui::GuiFonts> gui;
+    };
+    auto listing = std::async(std::launch::async, [language = config.prefs->language()] {
+        Listed listed{
+            std::make_unique<pennon_frontend::SystemFonts>(pennon_frontend::SystemFonts::list_fontconfig_faces())};
+        listed.gui = std::make_unique<pennon_gui::GuiFonts>(*listed.fonts, language);
+        listed.gui->bake();
+        return listed;
+    });
     pennon_desktop::EventLoopProxy proxy(config.user_events ? config.user_events->weak_from_this()
                                                             : std::weak_ptr<pennon_desktop::EventQueue>());
     // The preferences outlive the window: a pointer that owns nothing.
     std::shared_ptr<const pennon_desktop::GlobalPreferences> prefs(std::shared_ptr<void>(), config.prefs);
     MainWindow* listed = w.get();
     auto gui = pennon_gui::GuiController::new_(
-        w->window_, std::move(proxy), std::move(prefs), [listed, &listing]() -> const pennon_frontend::SystemFonts* {
-            listed->fonts_ = std::make_unique<pennon_frontend::SystemFonts>(listing.get());
-            return listed->fonts_.get();
-        });
+        w->window_, std::move(proxy), std::move(prefs),
+        [listed, &listing]() -> std::unique_ptr<pennon_gui::GuiFonts> {
+            Listed fonts = listing.get();
+            listed->fonts_ = std::move(fonts.fonts);
+            return std::move(fonts.gui);
+        },
+        std::move(graphics));
     if (!gui) return std::unexpected(pennon::Error(gui.error()));
     w->gui_ = std::move(*gui);
     MainWindow* me = w.get();

@@ -224,6 +224,10 @@ std::expected<Surface, std::string> Surface::create(const Instance& instance, co
     return Surface(std::move(impl));
 }
 
+bool Surface::supported_by(const Adapter& adapter) const {
+    return impl_ && adapter && can_present(*adapter.impl(), impl_.get());
+}
+
 SurfaceCapabilities Surface::capabilities(const Adapter& adapter) const {
     SurfaceCapabilities out;
     if (!impl_ || !adapter) return out;

@@ -807,6 +807,8 @@ public:
 
     static std::expected<Surface, std::string> create(const Instance& instance, const WindowHandle& window);
     SurfaceCapabilities capabilities(const Adapter& adapter) const;
+    // Whether the adapter (of this surface's instance) can present to it.
+    bool supported_by(const Adapter& adapter) const;
     // Errors are raised in the device's current error scope. A configuration
     // with another device than the last one first lets go of the last one's
     // swap chain, once its work is done.

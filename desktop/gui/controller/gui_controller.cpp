@@ -39,7 +39,7 @@ constexpr const char* kControllerTarget = "pennon_gui::controller";
 std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
     SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
     std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
-    const std::function<const pennon_frontend::SystemFonts*()>& system_fonts) {
+    const std::function<std::unique_ptr<GuiFonts>()>& gui_fonts, std::unique_ptr<GraphicsStart> start) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     const auto handle = window_handle(window);
@@ -47,20 +47,30 @@ std::expected<std::unique_ptr<GuiController>, std::string> GuiController::new_(
     // The about window's logo is decoded while the device is made; the
     // controller uploads it (and waits for it, should it still be decoding).
     auto logo = std::async(std::launch::async, [] { (void)about_logo(); });
-    auto setup = set_up_graphics(*handle, *preferences, static_cast<std::uint32_t>(std::max(w, 0)),
-                                 static_cast<std::uint32_t>(std::max(h, 0)));
+    const auto width = static_cast<std::uint32_t>(std::max(w, 0)), height = static_cast<std::uint32_t>(std::max(h, 0));
+    auto setup = start ? set_up_graphics(std::move(*start), *handle, width, height)
+                       : set_up_graphics(*handle, *preferences, width, height);
     if (!setup) return std::unexpected(std::move(setup.error()));
     Graphics graphics{
         TryDrew{std::move(setup->descriptors), std::move(setup->surface), setup->present_mode, setup->surface_format},
         PendingTrial{std::move(setup->backend_trials), std::move(setup->trial), setup->first_frame_at,
                      std::move(setup->api_name), setup->in_place_of_held}};
     return std::make_unique<GuiController>(window, std::move(proxy), std::move(preferences), std::move(graphics),
-                                           system_fonts ? system_fonts() : nullptr);
+                                           gui_fonts ? gui_fonts() : nullptr);
 }
 
 GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
                              std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
                              const pennon_frontend::SystemFonts* system_fonts)
+    : GuiController(window, std::move(proxy), preferences, std::move(graphics),
+                    system_fonts
+                        ? std::make_unique<GuiFonts>(*system_fonts, preferences ? preferences->language()
+                                                                                : pennon_desktop::LanguageIdentifier{})
+                        : nullptr) {}
+
+GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+                             std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
+                             std::unique_ptr<GuiFonts> gui_fonts)
     : created_at(pennon_platform::now()),
       window_(window),
       preferences_(std::move(preferences)),
@@ -76,8 +86,10 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     surface_unconfigured_ = size_[0] == 0 || size_[1] == 0;
 
     auto& d = *descriptors_;
+    // The GUI draws with the fonts' own atlas: one baked ahead is only uploaded.
+    gui_fonts_ = std::move(gui_fonts);
     ImGuiContext* previous = ImGui::GetCurrentContext();
-    gui_context_ = ImGui::CreateContext();
+    gui_context_ = ImGui::CreateContext(gui_fonts_ ? &gui_fonts_->own_atlas() : nullptr);
     // The saved theme before the first frame; the system's look from the desktop portal.
     if (preferences_) {
         theme_window_ = std::make_shared<PortalThemeWindow>([this] {
@@ -91,9 +103,6 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
     gui_textures_->bind(gui_renderer_.get(), d.device, d.queue);
     upload_about_logo(*gui_renderer_, d.device, d.queue);
-    if (system_fonts != nullptr)
-        gui_fonts_ = std::make_unique<GuiFonts>(
-            *system_fonts, preferences_ ? preferences_->language() : pennon_desktop::LanguageIdentifier{});
     ImGui::SetCurrentContext(gui_context_);
     if (!gui_fonts_) gui_renderer_->update_font_texture(d.device, d.queue, *ImGui::GetIO().Fonts);
     ImGui::SetCurrentContext(previous);

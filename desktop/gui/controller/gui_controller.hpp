@@ -59,6 +59,7 @@ class MovieViewRenderer;
 class MovieTargets;
 class GuiFonts;
 class GuiTheme;
+struct GraphicsStart;
 class PortalThemeWindow;
 
 // The running backend trial as set-up hands it over; given its verdict after
@@ -95,18 +96,24 @@ public:
 
     // Graphics set-up on the window, then the controller; the set-up's error
     // ("No graphics backend of {} could draw to the window") when none drew.
-    // `system_fonts` is asked once the graphics are set up, so the system's
-    // fonts can be listed meanwhile.
+    // `gui_fonts` is asked once the graphics are set up, so the system's
+    // fonts can be listed (and the GUI's baked) meanwhile. With `start`, the
+    // set-up's first half was done before the window was made (its first
+    // device made meanwhile).
     static std::expected<std::unique_ptr<GuiController>, std::string> new_(
         SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
         std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences,
-        const std::function<const pennon_frontend::SystemFonts*()>& system_fonts);
+        const std::function<std::unique_ptr<GuiFonts>()>& gui_fonts, std::unique_ptr<GraphicsStart> start = nullptr);
 
     // Without preferences: no theme watch and no cache folder. Without a font
-    // database: the toolkit's own font.
+    // database or fonts: the toolkit's own font.
     GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
                   std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
                   const pennon_frontend::SystemFonts* system_fonts = nullptr);
+    // With the GUI's fonts made (perhaps baked) already.
+    GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy proxy,
+                  std::shared_ptr<const pennon_desktop::GlobalPreferences> preferences, Graphics graphics,
+                  std::unique_ptr<GuiFonts> gui_fonts);
     ~GuiController();
     GuiController(const GuiController&) = delete;
     GuiController& operator=(const GuiController&) = delete;

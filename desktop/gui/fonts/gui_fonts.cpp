@@ -3,6 +3,8 @@
 #include "desktop/gui/fonts/build_gui_fonts.hpp"
 #include "desktop/gui/fonts/language_texts.hpp"
 
+#include <utility>
+
 namespace pennon_gui {
 
 GuiFonts::GuiFonts(const pennon_frontend::SystemFonts& database, const pennon_desktop::LanguageIdentifier& language,
@@ -19,7 +21,10 @@ bool GuiFonts::prepare(ImFontAtlas& atlas, const pennon_desktop::LanguageIdentif
         language_ = language;
         want_language_texts(atlas_, language_);
     }
-    return atlas_.prepare(atlas);
+    const bool baked = std::exchange(baked_, false);
+    return atlas_.prepare(atlas) || baked;
 }
+
+void GuiFonts::bake() { baked_ = atlas_.prepare(*own_atlas_) || baked_; }
 
 }  // namespace pennon_gui

@@ -106,46 +106,67 @@ std::string joined_names(const std::vector<std::string>& names, std::string_view
 std::expected<GraphicsSetup, std::string> set_up_graphics(const WindowHandle& window,
                                                           const pennon_desktop::GlobalPreferences& preferences,
                                                           std::uint32_t width, std::uint32_t height) {
-    const SetupInputs inputs = setup_inputs(preferences);
-    return set_up_graphics_with(inputs, [&](ApiSet apis, PowerPreference power, bool allow_cpu) {
-        return try_graphics(apis, window, power, allow_cpu, width, height);
+    return set_up_graphics(GraphicsStart::begin(preferences, false), window, width, height);
+}
+
+GraphicsStart GraphicsStart::begin(const pennon_desktop::GlobalPreferences& preferences, bool device_ahead) {
+    GraphicsStart start{begin_graphics(setup_inputs(preferences)), nullptr};
+    if (device_ahead && start.begun.first_trial_set)
+        start.device = EarlyDevice::start(*start.begun.first_trial_set, start.begun.power);
+    return start;
+}
+
+std::expected<GraphicsSetup, std::string> set_up_graphics(GraphicsStart start, const WindowHandle& window,
+                                                          std::uint32_t width, std::uint32_t height) {
+    std::unique_ptr<EarlyDevice> early = std::move(start.device);
+    return finish_graphics(std::move(start.begun), [&](ApiSet apis, PowerPreference power, bool allow_cpu) {
+        // The first step takes the device made meanwhile; what it leaves goes
+        // with this step, and later steps make their own.
+        std::unique_ptr<EarlyDevice> ahead = std::move(early);
+        return try_graphics(apis, window, power, allow_cpu, width, height, ahead.get());
     });
 }
 
 std::expected<GraphicsSetup, std::string> set_up_graphics_with(const SetupInputs& in, const TryStep& try_step) {
+    return finish_graphics(begin_graphics(in), try_step);
+}
+
+GraphicsBegun begin_graphics(const SetupInputs& in) {
     // A. The saved choices.
     if (setup_info_on()) PENNON_INFO(kSetupTarget, "{}", saved_choices_line(in, in.clock()));
     // B. The marks, aged by this start.
-    BackendTrials trials = BackendTrials::for_build(in.cache_folder, in.version, in.clock);
-    const ApiSet asked = asked_set(in.backend);
-    const bool explicit_choice = in.backend != pennon_desktop::GraphicsBackend::Default;
-    const PowerPreference power =
+    GraphicsBegun begun{in, BackendTrials::for_build(in.cache_folder, in.version, in.clock)};
+    BackendTrials& trials = begun.trials;
+    begun.asked = asked_set(in.backend);
+    begun.explicit_choice = in.backend != pennon_desktop::GraphicsBackend::Default;
+    begun.power =
         in.power == pennon_desktop::PowerPreference::Low ? PowerPreference::LowPower : PowerPreference::HighPerformance;
     const std::uint64_t now = in.clock();
     if (setup_info_on()) PENNON_INFO(kSetupTarget, "{}", graphics_marks_line(trials, now));
 
     // C. The candidates.
-    std::vector<std::string> crash_held, hold_over;
+    auto& crash_held = begun.crash_held;
+    std::vector<std::string> hold_over;
     for (const auto& mark : trials.marks("crashed", now)) {
         if (in_force(mark) || trial_running_elsewhere(trials.folder(), mark.api)) crash_held.push_back(mark.api);
         else hold_over.push_back(mark.api);
     }
-    const std::vector<std::string> driver_held_names = trials.driver_held();
-    std::optional<std::string> worked_pick;
+    begun.driver_held_names = trials.driver_held();
+    const auto& driver_held_names = begun.driver_held_names;
     for (const auto& mark : trials.marks("worked", now)) {
         if (mark.times >= 2 || mark.runs_since <= 30) {
-            worked_pick = mark.api;
+            begun.worked_pick = mark.api;
             break;
         }
     }
     const std::string_view only_name = api_set_name(api_bit(kOnlyApi));
-    if (explicit_choice) {
+    if (begun.explicit_choice) {
         for (Api api : {Api::Noop, Api::Vulkan, Api::Gl, Api::Metal, Api::Dx12, Api::BrowserWebGpu})
-            if ((asked & api_bit(api)) && api != kOnlyApi)
+            if ((begun.asked & api_bit(api)) && api != kOnlyApi)
                 PENNON_WARN(kSetupTarget, "Graphics API {} isn't available here; using another",
                             api_set_name(api_bit(api)));
     }
-    Steps steps;
+    Steps& steps = begun.steps;
     if (!setup_contains(driver_held_names, only_name)) steps.candidates = {api_bit(kOnlyApi)};
     if (setup_info_on()) {
         std::vector<std::string> names;
@@ -162,6 +183,26 @@ std::expected<GraphicsSetup, std::string> set_up_graphics_with(const SetupInputs
         if (ApiSet set = api_set_of_name(name)) tail.push_back(set);
     if (!tail.empty()) steps.held_tail = tail;
     steps.step_limit = 3 * (steps.candidates.size() + (steps.held_tail ? steps.held_tail->size() : 0));
+    // The first step's trial starts now: whatever is made for it from here on
+    // (its device perhaps, while the window is made) is inside the trial.
+    if (!steps.candidates.empty() && steps.step_limit > 0) {
+        begun.first_trial_set = steps.candidates.front();
+        begun.first_trial = trials.start_trial(api_set_name(steps.candidates.front()));
+    }
+    return begun;
+}
+
+std::expected<GraphicsSetup, std::string> finish_graphics(GraphicsBegun begun, const TryStep& try_step) {
+    const SetupInputs& in = begun.inputs;
+    BackendTrials& trials = begun.trials;
+    Steps& steps = begun.steps;
+    const ApiSet asked = begun.asked;
+    const bool explicit_choice = begun.explicit_choice;
+    const PowerPreference power = begun.power;
+    const auto& crash_held = begun.crash_held;
+    const auto& driver_held_names = begun.driver_held_names;
+    const auto& worked_pick = begun.worked_pick;
+    const std::string_view only_name = api_set_name(api_bit(kOnlyApi));
 
     // D. The steps.
     std::optional<TryDrew> drew;
@@ -196,7 +237,9 @@ std::expected<GraphicsSetup, std::string> set_up_graphics_with(const SetupInputs
             if (!cpu && !held) later_alternative = true;
         }
         const bool allow_cpu = explicit_choice || put_off || !later_alternative;
-        std::optional<Trial> trial = trials.start_trial(name);
+        std::optional<Trial> trial;
+        if (steps.position == 1 && begun.first_trial_set == set) trial = std::move(begun.first_trial);
+        else trial = trials.start_trial(name);
         TryOutcome outcome = try_step(set, power, allow_cpu);
         if (auto* ok = std::get_if<TryDrew>(&outcome)) {
             drew = std::move(*ok);

@@ -4,6 +4,7 @@
 // logged, and recorded in this run's record.
 #include "desktop/cli.hpp"
 #include "desktop/gui/backend_trials/backend_trials.hpp"
+#include "desktop/gui/graphics/early_device.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "platform/clock.hpp"
 
@@ -64,8 +65,39 @@ SetupInputs setup_inputs(const pennon_desktop::GlobalPreferences& preferences);
 // One step: the API set, the power preference, whether a CPU adapter is taken.
 using TryStep = std::function<TryOutcome(pennon_webgpu::ApiSet, pennon_webgpu::PowerPreference, bool allow_cpu)>;
 
+// Set-up in two halves. The first needs no window: the saved choices, the
+// marks and the candidates logged, and the first step's trial started. The
+// second tries the steps on the window.
+struct GraphicsBegun {
+    SetupInputs inputs;
+    BackendTrials trials;
+    Steps steps;
+    pennon_webgpu::ApiSet asked = 0;
+    bool explicit_choice = false;
+    pennon_webgpu::PowerPreference power = pennon_webgpu::PowerPreference::HighPerformance;
+    std::vector<std::string> crash_held;
+    std::vector<std::string> driver_held_names;
+    std::optional<std::string> worked_pick;
+    // The first step's API set and its trial, started by the first half.
+    std::optional<pennon_webgpu::ApiSet> first_trial_set;
+    std::optional<Trial> first_trial;
+};
+GraphicsBegun begin_graphics(const SetupInputs& inputs);
+std::expected<GraphicsSetup, std::string> finish_graphics(GraphicsBegun begun, const TryStep& try_step);
+
+// The first half begun before the window is made, with the first step's
+// device made on a thread meanwhile (`device_ahead`).
+struct GraphicsStart {
+    GraphicsBegun begun;
+    std::unique_ptr<EarlyDevice> device;
+    static GraphicsStart begin(const pennon_desktop::GlobalPreferences& preferences, bool device_ahead = true);
+};
+
 std::expected<GraphicsSetup, std::string> set_up_graphics(const pennon_webgpu::WindowHandle& window,
                                                           const pennon_desktop::GlobalPreferences& preferences,
+                                                          std::uint32_t width, std::uint32_t height);
+std::expected<GraphicsSetup, std::string> set_up_graphics(GraphicsStart start,
+                                                          const pennon_webgpu::WindowHandle& window,
                                                           std::uint32_t width, std::uint32_t height);
 std::expected<GraphicsSetup, std::string> set_up_graphics_with(const SetupInputs& inputs, const TryStep& try_step);
 

@@ -1,6 +1,7 @@
 #include "desktop/gui/graphics/try_graphics.hpp"
 
 #include "base/log.hpp"
+#include "desktop/gui/graphics/early_device.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "render/gpu/device/device_request.hpp"
 
@@ -12,7 +13,9 @@ using namespace pennon_webgpu;
 
 namespace {
 constexpr const char* kTryTarget = "pennon_gui::graphics";
-}
+// The device request's own lines keep the target they have when it logs them.
+constexpr const char* kDeviceTarget = "pennon_render_gpu";
+}  // namespace
 
 std::optional<TextureFormat> preferred_surface_format(const SurfaceCapabilities& caps) {
     auto has = [&](TextureFormat f) {
@@ -27,13 +30,27 @@ std::optional<TextureFormat> preferred_surface_format(const SurfaceCapabilities&
 }
 
 TryOutcome try_graphics(ApiSet apis, const WindowHandle& window, PowerPreference power_preference, bool allow_cpu,
-                        std::uint32_t width, std::uint32_t height) {
-    Instance instance = pennon_render_gpu::create_gpu_instance(apis, BackendOptions{}, &window);
+                        std::uint32_t width, std::uint32_t height, EarlyDevice* early) {
+    std::optional<EarlyDevice::Made> ahead;
+    if (early && !early->taken() && early->made_for(apis, power_preference)) ahead = early->take();
+    Instance instance =
+        ahead ? ahead->instance : pennon_render_gpu::create_gpu_instance(apis, BackendOptions{}, &window);
     auto made_surface = Surface::create(instance, window);
     if (!made_surface) return TryFailed{made_surface.error()};
     auto surface = std::make_shared<Surface>(std::move(*made_surface));
-    auto made = pennon_render_gpu::request_adapter_and_device_on(apis, instance, surface->compatible(),
-                                                                 power_preference, false);
+    std::expected<pennon_render_gpu::GpuDevice, std::string> made = std::unexpected(std::string());
+    if (ahead && ahead->device && surface->supported_by(ahead->device->adapter)) {
+        // The adapter the preference picks without a surface is the one it
+        // picks with it whenever it can present there.
+        for (const auto& line : ahead->lines) PENNON_INFO(kDeviceTarget, "{}", line);
+        made = std::move(ahead->device);
+    } else {
+        // A device made ahead that failed, or can't present here, is asked for
+        // again with the window's surface: its errors are the request's own.
+        ahead.reset();
+        made = pennon_render_gpu::request_adapter_and_device_on(apis, instance, surface->compatible(), power_preference,
+                                                                false);
+    }
     if (!made) return TryFailed{made.error()};
     if (!allow_cpu && made->adapter.info().device_type == DeviceType::Cpu) return TryCpuOnly{};
 

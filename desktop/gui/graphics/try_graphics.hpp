@@ -25,9 +25,14 @@ struct TryFailed {
 };
 using TryOutcome = std::variant<TryDrew, TryCpuOnly, TryFailed>;
 
+class EarlyDevice;
+
+// With `early` made for these APIs and this preference, its instance, adapter
+// and device are taken in place of new ones, unless its adapter can't present
+// to the window (then the adapter is asked for again on its instance).
 TryOutcome try_graphics(pennon_webgpu::ApiSet apis, const pennon_webgpu::WindowHandle& window,
                         pennon_webgpu::PowerPreference power_preference, bool allow_cpu, std::uint32_t width,
-                        std::uint32_t height);
+                        std::uint32_t height, EarlyDevice* early = nullptr);
 
 // Rgba8Unorm, else Bgra8Unorm, else the first format paired with sRGB that
 // isn't Rgba16Float, else the first format; none without formats.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 
 namespace pennon_gui {
@@ -190,6 +191,72 @@ TEST_F(SetupFixture, AStartKilledWhileTryingVulkanHoldsItBackNextTime) {
                   .size(),
               1u);
     ASSERT_EQ(tries.size(), 1u);  // the only API is tried all the same
+}
+
+TEST_F(SetupFixture, AStartKilledWhileItsDeviceIsMadeAheadHoldsVulkanBackNextTime) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The device's thread ends the process before the window exists.
+        GraphicsBegun begun = begin_graphics(inputs);
+        auto early = EarlyDevice::start_with(*begun.first_trial_set, begun.power,
+                                             [](ApiSet, PowerPreference) -> EarlyDevice::Made {
+                                                 ::kill(::getpid(), SIGKILL);
+                                                 return {};
+                                             });
+        early->take();
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    pennon::testing::LogLines logs("pennon_gui::backend_trials");
+    set_up_graphics_with(inputs, failing("x"));
+    EXPECT_EQ(logs.starting("Trying vulkan ended the program before (1 time), so it's tried last for 1 run").size(),
+              1u);
+}
+
+TEST_F(SetupFixture, TheFirstHalfStartsTheFirstStepsTrialAndTheStepKeepsIt) {
+    GraphicsBegun begun = begin_graphics(inputs);
+    ASSERT_EQ(begun.first_trial_set, api_bit(Api::Vulkan));
+    ASSERT_TRUE(begun.first_trial);
+    const auto file = begun.first_trial->path();
+    EXPECT_EQ(file.filename(), "trial-" + std::to_string(::getpid()) + "-vulkan");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(running_trials_count(), 1u);
+    bool existed_in_step = false;
+    auto result = finish_graphics(std::move(begun), [&](ApiSet set, PowerPreference, bool) -> TryOutcome {
+        existed_in_step = std::filesystem::exists(file);
+        // One trial: the first half's, not a second one.
+        EXPECT_EQ(running_trials_count(), 1u);
+        tries.emplace_back(set, true);
+        return TryFailed{"no adapter"};
+    });
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(existed_in_step);
+    ASSERT_EQ(tries.size(), 1u);
+    EXPECT_EQ(running_trials_count(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(SetupFixture, AFirstHalfLetGoOfBeforeTheWindowLeavesNoTrialAndNoMark) {
+    std::atomic<bool> made{false};
+    {
+        GraphicsStart start{begin_graphics(inputs), nullptr};
+        start.device =
+            EarlyDevice::start_with(api_bit(Api::Vulkan), start.begun.power, [&made](ApiSet, PowerPreference) {
+                made = true;
+                return EarlyDevice::Made{};
+            });
+        EXPECT_EQ(running_trials_count(), 1u);
+        // The window couldn't be made: everything goes, the thread waited for.
+    }
+    EXPECT_TRUE(made);
+    EXPECT_EQ(running_trials_count(), 0u);
+    pennon::testing::LogLines logs("pennon_gui::backend_trials");
+    set_up_graphics_with(inputs, failing("x"));
+    EXPECT_TRUE(logs.starting("Trying vulkan ended the program before").empty());
+    EXPECT_FALSE(std::filesystem::exists(temp.path / "graphics" / "crashed"));
 }
 
 TEST(ApiNames, Vocabulary) {

@@ -1,9 +1,12 @@
 // Trying an API on a real window (Xvfb, lavapipe): the first picture, the
 // CPU-adapter rule, and the surface and its presents.
+#include "desktop/gui/graphics/early_device.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
+#include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "render/gpu/device/device_request.hpp"
+#include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/vulkan/software_driver.hpp"
 
@@ -145,6 +148,98 @@ TEST_F(Window, ASurfaceRefusesAModeItLacks) {
     // Without a surface extension on the instance there is no surface at all.
     auto plain = pennon_render_gpu::create_gpu_instance(api_bit(Api::Vulkan), {}, nullptr);
     EXPECT_FALSE(Surface::create(plain, *handle));
+}
+
+// A device made ahead on its thread, with the adapter it made recorded.
+struct Ahead {
+    std::shared_ptr<AdapterImpl> adapter;
+    std::unique_ptr<EarlyDevice> start(ApiSet apis, PowerPreference power) {
+        return EarlyDevice::start_with(apis, power, [this](ApiSet a, PowerPreference p) {
+            auto made = EarlyDevice::make(a, p);
+            if (made.device) adapter = made.device->adapter.impl();
+            return made;
+        });
+    }
+};
+
+TEST_F(Window, TheStepTakesTheDeviceMadeAheadAndLogsItsLinesOnce) {
+    Ahead ahead;
+    auto early = ahead.start(api_bit(Api::Vulkan), PowerPreference::HighPerformance);
+    pennon::testing::LogLines logs("pennon_render_gpu");
+    auto outcome =
+        try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200, early.get());
+    ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome)) << std::get<TryFailed>(outcome).message;
+    EXPECT_TRUE(early->taken());
+    ASSERT_NE(ahead.adapter, nullptr);
+    const auto& drew = std::get<TryDrew>(outcome);
+    EXPECT_EQ(drew.descriptors->adapter.impl(), ahead.adapter);
+    // The device request's lines, logged by the step (on this thread), once.
+    EXPECT_EQ(logs.starting("Framebuffer fetch: ").size(), 1u);
+    EXPECT_EQ(logs.starting("GPU memory: ").size(), 1u);
+    drew.descriptors->device.poll(true);
+}
+
+TEST_F(Window, ADeviceMadeAheadForAnotherStepIsLeftAlone) {
+    Ahead ahead;
+    auto early = ahead.start(api_bit(Api::Vulkan), PowerPreference::LowPower);
+    auto outcome =
+        try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200, early.get());
+    ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
+    EXPECT_FALSE(early->taken());
+    EXPECT_NE(std::get<TryDrew>(outcome).descriptors->adapter.impl(), ahead.adapter);
+    std::get<TryDrew>(outcome).descriptors->device.poll(true);
+    // Let go of untaken, its thread waited for.
+    early.reset();
+}
+
+TEST_F(Window, AFailedDeviceAheadIsAskedForAgainWithTheWindowsSurface) {
+    auto early =
+        EarlyDevice::start_with(api_bit(Api::Vulkan), PowerPreference::HighPerformance, [](ApiSet a, PowerPreference) {
+            EarlyDevice::Made made;
+            made.instance = pennon_render_gpu::create_gpu_instance(a, {}, true);
+            made.device = std::unexpected(std::string("made ahead and failed"));
+            return made;
+        });
+    auto outcome =
+        try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 320, 200, early.get());
+    ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome)) << std::get<TryFailed>(outcome).message;
+    EXPECT_TRUE(early->taken());
+    std::get<TryDrew>(outcome).descriptors->device.poll(true);
+}
+
+TEST_F(Window, AStepThatCantDrawFailsAsItWouldWithoutADeviceMadeAhead) {
+    // No driver of this API here: the same error either way.
+    const ApiSet gl = api_bit(Api::Gl);
+    auto alone = try_graphics(gl, *handle, PowerPreference::HighPerformance, true, 320, 200);
+    ASSERT_TRUE(std::holds_alternative<TryFailed>(alone));
+    auto early = EarlyDevice::start(gl, PowerPreference::HighPerformance);
+    auto ahead = try_graphics(gl, *handle, PowerPreference::HighPerformance, true, 320, 200, early.get());
+    ASSERT_TRUE(std::holds_alternative<TryFailed>(ahead));
+    EXPECT_EQ(std::get<TryFailed>(ahead).message, std::get<TryFailed>(alone).message);
+    EXPECT_FALSE(std::get<TryFailed>(ahead).message.empty());
+}
+
+TEST_F(Window, SetUpBegunBeforeTheWindowDrawsWithItsDeviceInsideItsTrial) {
+    testlib::TempFolder temp{"setup-ahead"};
+    SetupInputs inputs;
+    inputs.cache_folder = temp.path;
+    inputs.version = "8.1.0 (abc123)";
+    Ahead ahead;
+    GraphicsStart start{begin_graphics(inputs), nullptr};
+    // The trial runs while the device is made.
+    ASSERT_TRUE(start.begun.first_trial);
+    const auto trial_file = start.begun.first_trial->path();
+    EXPECT_TRUE(std::filesystem::exists(trial_file));
+    start.device = ahead.start(api_bit(Api::Vulkan), start.begun.power);
+    auto setup = set_up_graphics(std::move(start), *handle, 320, 200);
+    ASSERT_TRUE(setup) << setup.error();
+    EXPECT_EQ(setup->descriptors->adapter.impl(), ahead.adapter);
+    ASSERT_TRUE(setup->trial);
+    EXPECT_EQ(setup->trial->path(), trial_file);
+    EXPECT_EQ(running_trials_count(), 1u);
+    setup->descriptors->device.poll(true);
+    setup->trial.reset();
+    EXPECT_EQ(running_trials_count(), 0u);
 }
 
 }  // namespace

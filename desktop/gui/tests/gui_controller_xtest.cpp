@@ -6,6 +6,7 @@
 
 #include "core/loading/tests/headless.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
@@ -18,6 +19,7 @@
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <array>
+#include <thread>
 
 #include "desktop/gui/tests/sdl_video.hpp"
 
@@ -234,6 +236,33 @@ TEST(ControllerTrial, FiveSecondsOfMovieFramesFinishTheSetUpsTrialAsWorked) {
     }
     setup->descriptors.reset();
     setup->surface.reset();
+    SDL_DestroyWindow(window);
+}
+
+TEST(ControllerFonts, FontsBakedOnAnotherThreadDrawTheFirstFramesWithoutBuildingAgain) {
+    pennon_testlib::use_software_driver();
+    ASSERT_TRUE(testing::sdl_video_for_run()) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("fonts test", 0, 0, 256, 160, 0);
+    ASSERT_NE(window, nullptr);
+    auto handle = window_handle(window);
+    ASSERT_TRUE(handle);
+    auto outcome = try_graphics(api_bit(Api::Vulkan), *handle, PowerPreference::HighPerformance, true, 256, 160);
+    ASSERT_TRUE(std::holds_alternative<TryDrew>(outcome));
+    pennon_frontend::SystemFonts database(pennon_frontend::SystemFonts::list_fontconfig_faces());
+    auto fonts = std::make_unique<GuiFonts>(database, *pennon_desktop::LanguageIdentifier::parse("en-US"));
+    std::thread([&] { fonts->bake(); }).join();
+    auto queue = std::make_shared<pennon_desktop::EventQueue>();
+    {
+        GuiController controller(window, pennon_desktop::EventLoopProxy(queue), nullptr,
+                                 GuiController::Graphics{std::get<TryDrew>(std::move(outcome)), {}}, std::move(fonts));
+        ASSERT_NE(controller.gui_fonts(), nullptr);
+        EXPECT_EQ(controller.gui_fonts()->version(), 1u);
+        // The spinner's frames draw with the atlas baked ahead, built once.
+        ASSERT_TRUE(controller.render(nullptr, nullptr, true));
+        ASSERT_TRUE(controller.render(nullptr, nullptr, true));
+        EXPECT_EQ(controller.gui_fonts()->version(), 1u);
+        controller.descriptors()->device.poll(true);
+    }
     SDL_DestroyWindow(window);
 }
 

@@ -47,13 +47,17 @@ GlDebugFns gl_debug_fns(const EnvLookup& env) {
 }
 
 Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, const void* window) {
+    return create_gpu_instance(backends, backend_options, window != nullptr);
+}
+
+Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, bool window_surfaces) {
     EnvLookup env = process_env();
     InstanceDescriptor desc;
     desc.backends = backends;
     desc.flags = instance_flags(env);
     desc.options = backend_options;
     desc.options.gl_debug_fns = gl_debug_fns(env);
-    desc.window_surfaces = window != nullptr;
+    desc.window_surfaces = window_surfaces;
     if (backends & api_bit(Api::Gl)) {
         const char* setting = desc.options.gl_debug_fns == GlDebugFns::Auto ? "auto"
                               : desc.options.gl_debug_fns == GlDebugFns::On ? "forced on"
@@ -181,20 +185,21 @@ DeviceRequestPlan plan_device_request(const AdapterInfo& info, const Limits& ada
 }
 
 std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapter& adapter, bool targets_can_be_input,
-                                                                    std::vector<std::uint8_t> pipeline_cache_data) {
+                                                                    std::vector<std::uint8_t> pipeline_cache_data,
+                                                                    std::vector<std::string>* deferred_lines) {
     auto plan = plan_device_request(adapter.info(), adapter.limits(), adapter.features(), adapter.downlevel(),
                                     targets_can_be_input, process_env());
     if (plan.descriptor.required_features & FeaturePipelineCache)
         plan.descriptor.pipeline_cache_data = std::move(pipeline_cache_data);
-    for (const auto& line : plan.lines) PENNON_INFO(kTarget, "{}", line);
+    if (deferred_lines) deferred_lines->insert(deferred_lines->end(), plan.lines.begin(), plan.lines.end());
+    else
+        for (const auto& line : plan.lines) PENNON_INFO(kTarget, "{}", line);
     return adapter.request_device(plan.descriptor);
 }
 
-std::expected<GpuDevice, std::string> request_adapter_and_device_on(ApiSet backends, const Instance& instance,
-                                                                    const void* surface,
-                                                                    PowerPreference power_preference,
-                                                                    bool force_fallback_adapter,
-                                                                    const std::string& pipeline_cache_dir) {
+std::expected<GpuDevice, std::string> request_adapter_and_device_on(
+    ApiSet backends, const Instance& instance, const void* surface, PowerPreference power_preference,
+    bool force_fallback_adapter, const std::string& pipeline_cache_dir, std::vector<std::string>* deferred_lines) {
     auto adapter = instance.request_adapter({power_preference, force_fallback_adapter, surface});
     if (!adapter) return std::unexpected(no_adapter_text(backends));
     // The device's pipeline cache starts from the file of its adapter, when there is one.
@@ -207,7 +212,7 @@ std::expected<GpuDevice, std::string> request_adapter_and_device_on(ApiSet backe
         path = file.string();
     }
     const std::uint64_t read = data.size();
-    auto device = request_device(adapter, true, std::move(data));
+    auto device = request_device(adapter, true, std::move(data), deferred_lines);
     if (!device) return std::unexpected(device.error());
     return GpuDevice{adapter, device->first, device->second, std::move(path), read};
 }

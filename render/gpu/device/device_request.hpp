@@ -26,23 +26,26 @@ pennon_webgpu::GlDebugFns gl_debug_fns(const EnvLookup& env);
 
 pennon_webgpu::Instance create_gpu_instance(pennon_webgpu::ApiSet backends,
                                             pennon_webgpu::BackendOptions backend_options, const void* window);
+// The same before the window exists: an instance that window surfaces can be made on later.
+pennon_webgpu::Instance create_gpu_instance(pennon_webgpu::ApiSet backends,
+                                            pennon_webgpu::BackendOptions backend_options, bool window_surfaces);
 
 // The text when no adapter answers: one for an empty API set, one naming the APIs.
 std::string no_adapter_text(pennon_webgpu::ApiSet backends);
 
-std::expected<GpuDevice, std::string> request_adapter_and_device_on(pennon_webgpu::ApiSet backends,
-                                                                    const pennon_webgpu::Instance& instance,
-                                                                    const void* surface,
-                                                                    pennon_webgpu::PowerPreference power_preference,
-                                                                    bool force_fallback_adapter,
-                                                                    const std::string& pipeline_cache_dir = {});
+std::expected<GpuDevice, std::string> request_adapter_and_device_on(
+    pennon_webgpu::ApiSet backends, const pennon_webgpu::Instance& instance, const void* surface,
+    pennon_webgpu::PowerPreference power_preference, bool force_fallback_adapter,
+    const std::string& pipeline_cache_dir = {}, std::vector<std::string>* deferred_lines = nullptr);
 std::expected<GpuDevice, std::string> request_adapter_and_device(pennon_webgpu::ApiSet backends,
                                                                  const pennon_webgpu::Instance& instance,
                                                                  const void* surface,
                                                                  pennon_webgpu::PowerPreference power_preference);
+// The device's decision lines are logged, or kept in `deferred_lines` for a
+// caller on another thread to log when it hands the device over.
 std::expected<std::pair<pennon_webgpu::Device, pennon_webgpu::Queue>, std::string> request_device(
     const pennon_webgpu::Adapter& adapter, bool targets_can_be_input,
-    std::vector<std::uint8_t> pipeline_cache_data = {});
+    std::vector<std::uint8_t> pipeline_cache_data = {}, std::vector<std::string>* deferred_lines = nullptr);
 
 // The limits asked of an adapter with these limits and compute capability.
 pennon_webgpu::Limits requested_limits(const pennon_webgpu::Limits& adapter, bool downlevel_compute);

@@ -4,6 +4,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <thread>
+
 #include "desktop/gui/locale/text.hpp"
 
 namespace pennon_gui {
@@ -39,6 +41,26 @@ TEST(GuiFonts, ALanguageChosenWhileRunningIsBakedBeforeItsFirstFrame) {
     EXPECT_TRUE(fonts.prepare(fresh, en));
     EXPECT_EQ(fresh.Fonts[0]->Glyphs.Size, atlas.Fonts[0]->Glyphs.Size);
     EXPECT_EQ(fonts.version(), 3u);
+}
+
+TEST(GuiFonts, AnAtlasBakedOnAnotherThreadIsOnlyUploadedByTheFirstFrame) {
+    pennon_frontend::SystemFonts database(pennon_frontend::SystemFonts::list_fontconfig_faces());
+    const auto en = *LanguageIdentifier::parse("en-US");
+    GuiFonts fonts(database, en);
+    std::thread([&] { fonts.bake(); }).join();
+    EXPECT_EQ(fonts.version(), 1u);
+    ASSERT_TRUE(fonts.own_atlas().IsBuilt());
+    const int glyphs = fonts.own_atlas().Fonts[0]->Glyphs.Size;
+    EXPECT_GT(glyphs, 0);
+    // The first frame uploads it, built once; the next has nothing to do.
+    EXPECT_TRUE(fonts.prepare(fonts.own_atlas(), en));
+    EXPECT_FALSE(fonts.prepare(fonts.own_atlas(), en));
+    EXPECT_EQ(fonts.version(), 1u);
+    EXPECT_EQ(fonts.own_atlas().Fonts[0]->Glyphs.Size, glyphs);
+    // A text the frame meets still rebuilds it.
+    fonts.note_text("\xce\xa9");  // Greek capital omega
+    EXPECT_TRUE(fonts.prepare(fonts.own_atlas(), en));
+    EXPECT_EQ(fonts.version(), 2u);
 }
 
 }  // namespace
