@@ -9,6 +9,6 @@ if(TARGET pennon_gui_window_tests AND TARGET pennon_debug_ui_fixtures)
                    --gtest_filter=DebugOnScreen*)
   # Its screens are read enlarged as well when a reading misses: more time.
   set_tests_properties(pennon_gui_debug_screen_host PROPERTIES LABELS pennon_gui_window_tests
-    RESOURCE_LOCK x_display TIMEOUT 600
+    TIMEOUT 600
     ENVIRONMENT "PENNON_SOURCE_DIR=${PROJECT_SOURCE_DIR};SDL_AUDIODRIVER=dummy;${PENNON_LSAN_SUPPRESSIONS}")
 endif()
