@@ -10,7 +10,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/debug/debug_ui.hpp"
@@ -129,25 +131,80 @@ protected:
         return seed;
     }
 
-    // Finds the item by resting the pointer on each point of the window in
-    // turn, then clicks it there; false when no point hovers it.
-    bool click_item(const std::string& window_name, ImGuiID id) {
+    // Where the toolkit placed the item in a frame, in screen points: the
+    // keyboard focus rests on it for one frame in each of the window's own
+    // windows (child windows, table scrollers) in turn, so that the toolkit
+    // records the item's rectangle; the focus is given back afterwards.
+    std::optional<ImRect> item_rect(const std::string& window_name, ImGuiID id) {
         ImGuiWindow* w = ImGui::FindWindowByName(window_name.c_str());
-        if (!w || id == 0) return false;
-        const ImRect rect = w->Rect();
-        for (float y = rect.Min.y + 1; y < rect.Max.y; y += 3) {
-            for (float x = rect.Min.x + 1; x < rect.Max.x; x += 6) {
-                frame([&](ImGuiIO& io) {
-                    io.MousePos = ImVec2(x, y);
-                    io.MouseDown[0] = false;
-                });
-                if (GImGui->HoveredId != id) continue;
-                frame([&](ImGuiIO& io) { io.MouseDown[0] = true; });
-                frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
-                return true;
+        if (!w || id == 0) return std::nullopt;
+        std::vector<ImGuiWindow*> own;
+        for (ImGuiWindow* win : GImGui->Windows)
+            if (win == w || win->RootWindow == w) own.push_back(win);
+        ImGuiContext& g = *GImGui;
+        const auto nav_id = g.NavId;
+        const auto nav_window = g.NavWindow;
+        const auto nav_layer = g.NavLayer;
+        const auto nav_scope = g.NavFocusScopeId;
+        std::optional<ImRect> out;
+        for (ImGuiWindow* win : own) {
+            g.NavId = id;
+            g.NavWindow = win;
+            frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
+            if (g.NavIdIsAlive && g.NavId == id && g.NavWindow) {
+                const ImRect rel = g.NavWindow->NavRectRel[g.NavLayer];
+                const ImVec2 at = g.NavWindow->Pos;
+                out = ImRect(rel.Min.x + at.x, rel.Min.y + at.y, rel.Max.x + at.x, rel.Max.y + at.y);
+                out->ClipWithFull(g.NavWindow->ClipRect);
+                break;
             }
         }
-        return false;
+        g.NavId = nav_id;
+        g.NavWindow = nav_window;
+        g.NavLayer = nav_layer;
+        g.NavFocusScopeId = nav_scope;
+        return out;
+    }
+
+    // The first point of the window, in rows of points 3 apart, each point 6
+    // apart, at which the pointer hovers the item. The points inside the
+    // item's rectangle are tried first, one frame each; only when none of them
+    // hovers it does the pointer rest on every point of the window in turn.
+    std::optional<ImVec2> find_item(const std::string& window_name, ImGuiID id) {
+        ImGuiWindow* w = ImGui::FindWindowByName(window_name.c_str());
+        if (!w || id == 0) return std::nullopt;
+        const ImRect rect = w->Rect();
+        const auto hovers = [&](float x, float y) {
+            frame([&](ImGuiIO& io) {
+                io.MousePos = ImVec2(x, y);
+                io.MouseDown[0] = false;
+            });
+            return GImGui->HoveredId == id;
+        };
+        if (const auto item = item_rect(window_name, id)) {
+            int tries = 0;
+            for (float y = rect.Min.y + 1; y < rect.Max.y && tries < 16; y += 3) {
+                if (y < item->Min.y || y >= item->Max.y) continue;
+                for (float x = rect.Min.x + 1; x < rect.Max.x && tries < 16; x += 6) {
+                    if (x < item->Min.x || x >= item->Max.x) continue;
+                    ++tries;
+                    if (hovers(x, y)) return ImVec2(x, y);
+                }
+            }
+        }
+        for (float y = rect.Min.y + 1; y < rect.Max.y; y += 3)
+            for (float x = rect.Min.x + 1; x < rect.Max.x; x += 6)
+                if (hovers(x, y)) return ImVec2(x, y);
+        return std::nullopt;
+    }
+
+    // Finds a point that hovers the item and clicks it there: press in one
+    // frame, release in the next; false when no point hovers it.
+    bool click_item(const std::string& window_name, ImGuiID id) {
+        if (!find_item(window_name, id)) return false;
+        frame([&](ImGuiIO& io) { io.MouseDown[0] = true; });
+        frame([&](ImGuiIO& io) { io.MouseDown[0] = false; });
+        return true;
     }
 
     // Opens a window for the object on the given panel, placed and sized

@@ -102,21 +102,6 @@ public:
         return false;
     }
 
-    // Finds a point of the window that hovers the item.
-    std::optional<ImVec2> find_item(const std::string& window_name, ImGuiID id) {
-        ImGuiWindow* w = ImGui::FindWindowByName(window_name.c_str());
-        if (!w || id == 0) return std::nullopt;
-        const ImRect rect = w->Rect();
-        for (float y = rect.Min.y + 1; y < rect.Max.y; y += 3)
-            for (float x = rect.Min.x + 1; x < rect.Max.x; x += 6) {
-                frame([&](ImGuiIO& io) {
-                    io.MousePos = ImVec2(x, y);
-                    io.MouseDown[0] = false;
-                });
-                if (GImGui->HoveredId == id) return ImVec2(x, y);
-            }
-        return std::nullopt;
-    }
     // Presses on the item, moves the pointer `dx` points right and lets go.
     bool drag_item(const std::string& window_name, ImGuiID id, float dx) {
         const auto at = find_item(window_name, id);

@@ -10,7 +10,7 @@ if(_launcher_xtests AND PENNON_TESTS)
   add_test(NAME pennon_launcher_window_tests
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_window_tests>)
   set_tests_properties(pennon_launcher_window_tests PROPERTIES LABELS pennon_launcher_window_tests
-    RESOURCE_LOCK x_display TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
+    TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
 endif()
 
 file(GLOB _launcher_process_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*_xtest.cpp)
@@ -24,7 +24,7 @@ if(_launcher_process_xtests AND PENNON_TESTS)
                              PENNON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME pennon_launcher_xtests
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_xtests>)
-  set_tests_properties(pennon_launcher_xtests PROPERTIES LABELS pennon_launcher_xtests RESOURCE_LOCK x_display
+  set_tests_properties(pennon_launcher_xtests PROPERTIES LABELS pennon_launcher_xtests
     TIMEOUT 300)
 endif()
 

@@ -82,10 +82,15 @@ shows_a_frame() {
     done
     fail "the screen doesn't show a frame of the movie ($best_ae pixels differ from $(basename "$best"))"
 }
-# OCR of a region of the screen (geometry WxH+X+Y), scaled up for tesseract.
-ocr() {
-    import -window root -crop "$1" +repage -colorspace Gray -resize 400% "$work/ocr.png"
+# OCR of a picture, scaled up for tesseract.
+read_text() {
+    convert "$1" -colorspace Gray -resize 400% "$work/ocr.png"
     tesseract "$work/ocr.png" - ${2:+-l "$2"} 2>/dev/null | tr '\n' ' '
+}
+# OCR of a region of the screen (geometry WxH+X+Y).
+ocr() {
+    import -window root -crop "$1" +repage "$work/region.png"
+    read_text "$work/region.png" "${2:-}"
 }
 
 "$harness" "$movie" 72 "$work/harness" >/dev/null 2>&1
@@ -175,9 +180,19 @@ export PENNON_TEST_GPU_LOSS=SIGUSR1
 start "$movie"
 kill -USR1 "$pid"
 wait_line "Replaced the lost GPU with"
+wait_line "Notice: Adjusting renderer"
+# The notice stays 1.5 s and fades for 0.3: the top right is shot back to
+# back over 2.5 s from its raising (a reading between shots could outlast
+# it on a busy machine), then the shots are read in order.
+shots=0
+until_ns=$(($(date +%s%N) + 2500000000))
+while (($(date +%s%N) < until_ns && shots < 200)); do
+    shots=$((shots + 1))
+    import -window root -crop "200x40+$((X + WIDTH - 200))+${Y}" +repage "$work/notice-$shots.png"
+done
 notice=""
-for _ in $(seq 1 20); do
-    notice="$(ocr "200x40+$((X + WIDTH - 200))+${Y}")"
+for i in $(seq 1 "$shots"); do
+    notice="$(read_text "$work/notice-$i.png")"
     [[ "$notice" == *Adjusting* ]] && break
 done
 [[ "$notice" == *"Adjusting renderer"* ]] || fail "no notice at the top right (read \"$notice\")"

@@ -14,6 +14,6 @@ if(_side_xtests)
   target_include_directories(pennon_side_window_xtests PRIVATE ${PROJECT_SOURCE_DIR})
   add_test(NAME pennon_side_window_xtests
            COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:pennon_side_window_xtests>)
-  set_tests_properties(pennon_side_window_xtests PROPERTIES LABELS pennon_side_window_xtests RESOURCE_LOCK x_display
+  set_tests_properties(pennon_side_window_xtests PROPERTIES LABELS pennon_side_window_xtests
     TIMEOUT 300 ENVIRONMENT "SDL_AUDIODRIVER=dummy;${PENNON_LSAN_SUPPRESSIONS}")
 endif()

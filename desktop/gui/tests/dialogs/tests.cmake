@@ -13,6 +13,6 @@ if(TARGET pennon_gui_tests AND TARGET pennon)
            COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" python3
                    ${CMAKE_CURRENT_LIST_DIR}/dialog_window_test.py
                    $<TARGET_FILE:pennon> ${_dialog_fx}/SocketMovie.swf)
-  set_tests_properties(pennon_gui_dialog_window PROPERTIES LABELS pennon_gui_tests RESOURCE_LOCK x_display
+  set_tests_properties(pennon_gui_dialog_window PROPERTIES LABELS pennon_gui_tests
     TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
 endif()

@@ -13,5 +13,5 @@ if(PENNON_TESTS)
   add_test(NAME pennon_launcher_game_xtests
            COMMAND xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_game_xtests>)
   set_tests_properties(pennon_launcher_game_xtests PROPERTIES LABELS pennon_launcher_game_xtests
-    RESOURCE_LOCK x_display TIMEOUT 300)
+    TIMEOUT 300)
 endif()

@@ -15,12 +15,13 @@ namespace pennon_avm2_flash::testing {
 
 namespace {
 
-int channel(const Picture& p, int x, int y, int c) {
-    return p.rgba[(static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 4 + c];
+// Inlined into the loops over every pixel (without the checked indexing).
+[[gnu::always_inline]] inline int channel(const Picture& p, int x, int y, int c) {
+    return p.rgba.data()[(static_cast<std::size_t>(y) * p.width + static_cast<std::size_t>(x)) * 4 + c];
 }
 
 // The largest channel difference of two pixels.
-int difference(const Picture& a, int ax, int ay, const Picture& b, int bx, int by) {
+[[gnu::always_inline]] inline int difference(const Picture& a, int ax, int ay, const Picture& b, int bx, int by) {
     int d = 0;
     for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(channel(a, ax, ay, c) - channel(b, bx, by, c)));
     return d;
@@ -35,6 +36,18 @@ Picture read_picture(const std::filesystem::path& path) {
     return p;
 }
 
+// Each pixel's red, green and blue in one word (alpha left out, as the
+// differences leave it out).
+std::vector<std::uint32_t> rgb_of(const Picture& p) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(p.width) * p.height);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = p.rgba[i * 4] | (p.rgba[i * 4 + 1] << 8) | (std::uint32_t{p.rgba[i * 4 + 2]} << 16);
+    return out;
+}
+
+// The 5 x 5 squares around each pixel are met a row of 5 at a time: a pixel
+// is near an edge when a row of its square holds a step, and in a solid area
+// when every row of its square is one colour, its own.
 Regions regions_of(const Picture& ref) {
     const int w = static_cast<int>(ref.width), h = static_cast<int>(ref.height);
     const auto at = [w](int x, int y) { return static_cast<std::size_t>(y) * w + x; };
@@ -45,18 +58,23 @@ Regions regions_of(const Picture& ref) {
             if (y + 1 < h && difference(ref, x, y, ref, x, y + 1) > 24) step[at(x, y)] = step[at(x, y + 1)] = true;
         }
     }
-    Regions r{std::vector<bool>(step.size(), false), std::vector<bool>(step.size(), true)};
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            for (int dy = -2; dy <= 2; ++dy) {
-                for (int dx = -2; dx <= 2; ++dx) {
-                    const int nx = std::clamp(x + dx, 0, w - 1), ny = std::clamp(y + dy, 0, h - 1);
-                    if (step[at(nx, ny)]) r.edge[at(x, y)] = true;
-                    if (difference(ref, nx, ny, ref, x, y) != 0) r.solid[at(x, y)] = false;
-                }
+    const std::vector<std::uint32_t> rgb = rgb_of(ref);
+    // Per pixel, over the row of 5 centred on it (cut at the picture's sides):
+    // whether it holds a step, and whether it is all the pixel's colour.
+    std::vector<bool> row_step(step.size(), false), row_one(step.size(), true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int nx = std::max(x - 2, 0); nx <= std::min(x + 2, w - 1); ++nx) {
+                if (step[at(nx, y)]) row_step[at(x, y)] = true;
+                if (rgb[at(nx, y)] != rgb[at(x, y)]) row_one[at(x, y)] = false;
             }
-        }
-    }
+    Regions r{std::vector<bool>(step.size(), false), std::vector<bool>(step.size(), true)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int ny = std::max(y - 2, 0); ny <= std::min(y + 2, h - 1); ++ny) {
+                if (row_step[at(x, ny)]) r.edge[at(x, y)] = true;
+                if (!row_one[at(x, ny)] || rgb[at(x, ny)] != rgb[at(x, y)]) r.solid[at(x, y)] = false;
+            }
     return r;
 }
 
