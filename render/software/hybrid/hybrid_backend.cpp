@@ -109,6 +109,8 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     self->machine_memory_ = pennon_platform::physical_memory();
     self->memory_ =
         std::make_unique<BackendMemory>(self->memory_is_ram_, self->machine_memory_, SystemReaders::from_proc());
+    self->memory_->read_system_elsewhere(
+        [worker = &self->frame_worker_](std::move_only_function<void()> job) { worker->post(std::move(job)); });
     if (cache_folder) remember_gpu_verdicts(*cache_folder);
     self->cache_folder_ = std::move(cache_folder);
     return self;

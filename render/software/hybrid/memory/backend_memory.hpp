@@ -35,6 +35,8 @@ public:
     // The process figures, with the machine's memory-status level standing in
     // for physical shortness where the ceiling's figure doesn't say so.
     MemoryFigures figures(pennon_platform::Instant now);
+    // The machine's memory-status level read again on another thread.
+    void read_system_elsewhere(SystemMemory::Post post) { system_.read_elsewhere(std::move(post)); }
 
     // What the frame path needs of the side beside the policy's own state.
     struct Frame {

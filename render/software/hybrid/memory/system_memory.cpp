@@ -58,7 +58,7 @@ SystemReaders SystemReaders::from_proc() {
 }
 
 std::optional<std::uint64_t> SystemMemory::machine_memory() {
-    const auto text = readers_.meminfo ? readers_.meminfo() : std::nullopt;
+    const auto text = readers_->meminfo ? readers_->meminfo() : std::nullopt;
     if (!text) return std::nullopt;
     return pennon_platform::proc_field_bytes(*text, "MemTotal");
 }
@@ -66,19 +66,38 @@ std::optional<std::uint64_t> SystemMemory::machine_memory() {
 std::optional<std::uint64_t> SystemMemory::file_backed(pennon_platform::Instant now) {
     if (file_at_ && now >= *file_at_ && now - *file_at_ < std::chrono::seconds(1)) return file_;
     file_at_ = now;
-    const auto text = readers_.status ? readers_.status() : std::nullopt;
+    const auto text = readers_->status ? readers_->status() : std::nullopt;
     file_ = text ? file_backed_of(*text) : std::nullopt;
     return file_;
 }
 
+MemoryStatus SystemMemory::read_status(const SystemReaders& readers) {
+    const auto meminfo = readers.meminfo ? readers.meminfo() : std::nullopt;
+    const auto pressure = readers.pressure ? readers.pressure() : std::nullopt;
+    return status_of(meminfo ? pennon_platform::proc_field_bytes(*meminfo, "MemAvailable") : std::nullopt,
+                     meminfo ? pennon_platform::proc_field_bytes(*meminfo, "MemTotal") : std::nullopt,
+                     pressure ? pressure_of(*pressure) : std::nullopt);
+}
+
 MemoryStatus SystemMemory::status(pennon_platform::Instant now) {
+    if (reading_ && reading_->done.load(std::memory_order_acquire)) {
+        status_ = reading_->status;
+        reading_.reset();
+    }
     if (status_at_ && now >= *status_at_ && now - *status_at_ < std::chrono::seconds(1)) return status_;
+    const bool first = !status_at_;
     status_at_ = now;
-    const auto meminfo = readers_.meminfo ? readers_.meminfo() : std::nullopt;
-    const auto pressure = readers_.pressure ? readers_.pressure() : std::nullopt;
-    status_ = status_of(meminfo ? pennon_platform::proc_field_bytes(*meminfo, "MemAvailable") : std::nullopt,
-                        meminfo ? pennon_platform::proc_field_bytes(*meminfo, "MemTotal") : std::nullopt,
-                        pressure ? pressure_of(*pressure) : std::nullopt);
+    if (first || !post_) {
+        status_ = read_status(*readers_);
+        return status_;
+    }
+    if (!reading_) {
+        reading_ = std::make_shared<Reading>();
+        post_([reading = reading_, readers = readers_] {
+            reading->status = read_status(*readers);
+            reading->done.store(true, std::memory_order_release);
+        });
+    }
     return status_;
 }
 

@@ -4,8 +4,10 @@
 // the memory pressure (/proc/pressure/memory), and the footprint's
 // file-backed figure from RssFile plus RssShmem (/proc/self/status). The
 // texts come through readers that tests replace with fake reports.
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,13 +40,29 @@ struct SystemReaders {
 // reads the files at most once a second.
 class SystemMemory {
 public:
-    explicit SystemMemory(SystemReaders readers) : readers_(std::move(readers)) {}
+    // Runs a job on another thread.
+    using Post = std::function<void(std::move_only_function<void()>)>;
+
+    explicit SystemMemory(SystemReaders readers) : readers_(std::make_shared<SystemReaders>(std::move(readers))) {}
     std::optional<std::uint64_t> machine_memory();
     std::optional<std::uint64_t> file_backed(pennon_platform::Instant now);
+    // The level is read in the asking call the first time; with `read_elsewhere`
+    // set, a level older than a second is read again through it while the
+    // asks keep the last level until that read is done (the files cost a
+    // tenth of a millisecond, too much for a frame).
     MemoryStatus status(pennon_platform::Instant now);
+    void read_elsewhere(Post post) { post_ = std::move(post); }
 
 private:
-    SystemReaders readers_;
+    struct Reading {
+        std::atomic<bool> done{false};
+        MemoryStatus status = MemoryStatus::Normal;
+    };
+    static MemoryStatus read_status(const SystemReaders& readers);
+
+    std::shared_ptr<const SystemReaders> readers_;
+    Post post_;
+    std::shared_ptr<Reading> reading_;
     std::optional<pennon_platform::Instant> file_at_, status_at_;
     std::optional<std::uint64_t> file_;
     MemoryStatus status_ = MemoryStatus::Normal;

@@ -69,14 +69,44 @@ void keep_shape_source(const pennon_render::ShapeHandle& cpu_shape, const pennon
     }
 }
 
-std::optional<pennon_render::ShapeHandle> twin_shape(GpuSide& side, const pennon_render::ShapeHandle& handle) {
+bool BitmapsSeen::current(const pennon_render::BitmapHandle& handle) const noexcept {
+    const auto* key = handle.get();
+    if (key == nullptr) return false;
+    for (const auto& s : seen_)
+        if (s.handle == key) return s.bitmap->version.load(std::memory_order_relaxed) == s.version;
+    return false;
+}
+
+void BitmapsSeen::note(const pennon_render::BitmapHandle& handle, const SoftBitmap& bitmap,
+                       std::uint64_t version) noexcept {
+    const auto* key = handle.get();
+    for (auto& s : seen_) {
+        if (s.handle == key) {
+            s.version = version;
+            return;
+        }
+    }
+    seen_[next_] = Seen{key, &bitmap, version};
+    next_ = static_cast<std::uint8_t>((next_ + 1) % seen_.size());
+}
+
+std::optional<pennon_render::ShapeHandle> twin_shape(GpuSide& side, const pennon_render::ShapeHandle& handle,
+                                                     BitmapsSeen* seen) {
     ShapeData* data = cpu_shape_of(handle);
     if (data == nullptr) return std::nullopt;
-    std::lock_guard g(data->twin.lock);
+    // Read unlocked: only the drawing thread, this one, sets the record or
+    // its twin, and it writes them under the lock for the other threads'
+    // readers. A lock taken per shape of every GPU frame stalls on the
+    // shape's cold line.
     auto* record = static_cast<ShapeTwin*>(data->twin.value.get());
     if (record == nullptr || !record->owned) return std::nullopt;
     record->last_frame = side.frames_drawn;
-    for (const auto& b : record->bitmaps) twin_bitmap(side, b.handle);
+    for (const auto& b : record->bitmaps) {
+        if (seen != nullptr && seen->current(b.handle)) continue;
+        const SoftBitmap* bitmap = as_soft_bitmap(b.handle);
+        const std::uint64_t version = bitmap ? bitmap->version.load() : 0;
+        if (twin_bitmap(side, b.handle) && seen != nullptr && bitmap != nullptr) seen->note(b.handle, *bitmap, version);
+    }
     if (record->twin && record->twin->first == side.side_id) return record->twin->second.shape();
 
     TwinSource source(record->bitmaps, side);
@@ -90,8 +120,12 @@ std::optional<pennon_render::ShapeHandle> twin_shape(GpuSide& side, const pennon
         std::erase_if(list, [](const auto& w) { return w.expired(); });
     }
     list.push_back(handle);
-    record->twin.reset();
-    record->twin.emplace(side.side_id, GpuCopy(made, side.twins.queue));
+    std::optional<std::pair<std::uint64_t, GpuCopy>> old;
+    {
+        std::lock_guard g(data->twin.lock);
+        old = std::exchange(record->twin, std::nullopt);
+        record->twin.emplace(side.side_id, GpuCopy(made, side.twins.queue));
+    }
     return made;
 }
 

@@ -18,8 +18,11 @@ using pennon_render::CommandList;
 constexpr std::string_view kToGpuTarget = "pennon_render_software::hybrid";
 std::atomic<bool> TOLD_DISPLACEMENT{false};
 
-std::unique_ptr<CommandList> nested_to_gpu(GpuSide& side, const std::unique_ptr<CommandList>& list, bool* holds_gpu) {
-    return std::make_unique<CommandList>(list ? to_gpu(side, *list, holds_gpu) : CommandList{});
+CommandList walk_to_gpu(GpuSide& side, const CommandList& commands, bool* holds_gpu, BitmapsSeen& seen);
+
+std::unique_ptr<CommandList> nested_to_gpu(GpuSide& side, const std::unique_ptr<CommandList>& list, bool* holds_gpu,
+                                           BitmapsSeen& seen) {
+    return std::make_unique<CommandList>(list ? walk_to_gpu(side, *list, holds_gpu, seen) : CommandList{});
 }
 
 // How far ahead of the walk each step of a shape twin's memory is asked: the
@@ -33,9 +36,7 @@ const pennon_render::ShapeHandleImpl* warm_shape_at(const std::vector<pennon_ren
     return s ? s->shape.get() : nullptr;
 }
 
-}  // namespace
-
-CommandList to_gpu(GpuSide& side, const CommandList& commands, bool* holds_gpu) {
+CommandList walk_to_gpu(GpuSide& side, const CommandList& commands, bool* holds_gpu, BitmapsSeen& seen) {
     CommandList out;
     auto& dst = out.commands();
     const auto& src = commands.commands();
@@ -56,20 +57,27 @@ CommandList to_gpu(GpuSide& side, const CommandList& commands, bool* holds_gpu) 
                                  b->pixel_snapping, b->region);
             }
         } else if (const auto* s = std::get_if<cmd::RenderShape>(&c)) {
-            if (auto twin = twin_shape(side, s->shape))
+            if (auto twin = twin_shape(side, s->shape, &seen))
                 dst.emplace_back(std::in_place_type<cmd::RenderShape>, std::move(*twin), s->transform);
         } else if (const auto* m = std::get_if<cmd::RenderAlphaMask>(&c)) {
-            dst.emplace_back(cmd::RenderAlphaMask{nested_to_gpu(side, m->maskee, holds_gpu),
-                                                  nested_to_gpu(side, m->mask, holds_gpu)});
+            dst.emplace_back(cmd::RenderAlphaMask{nested_to_gpu(side, m->maskee, holds_gpu, seen),
+                                                  nested_to_gpu(side, m->mask, holds_gpu, seen)});
         } else if (const auto* bl = std::get_if<cmd::Blend>(&c)) {
             if (holds_gpu && bl->mode.is_shader()) *holds_gpu = true;
-            dst.emplace_back(cmd::Blend{nested_to_gpu(side, bl->commands, holds_gpu), bl->mode, bl->bounds});
+            dst.emplace_back(cmd::Blend{nested_to_gpu(side, bl->commands, holds_gpu, seen), bl->mode, bl->bounds});
         } else {
             if (holds_gpu && std::holds_alternative<cmd::RenderStage3D>(c)) *holds_gpu = true;
             dst.push_back(pennon_render::clone_command(c));
         }
     }
     return out;
+}
+
+}  // namespace
+
+CommandList to_gpu(GpuSide& side, const CommandList& commands, bool* holds_gpu) {
+    BitmapsSeen seen;
+    return walk_to_gpu(side, commands, holds_gpu, seen);
 }
 
 bool prepare(GpuSide& side, const CommandList& commands, pennon_platform::Instant deadline) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/clock.hpp"
 #include "platform/read_file.hpp"
@@ -53,6 +55,48 @@ TEST(SystemMemory, ReadAtMostOnceASecond) {
     EXPECT_EQ(memory.file_backed(clock.now()), 200 * KiB);
     EXPECT_EQ(reads, 2);
     EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Normal);
+}
+
+TEST(SystemMemory, TheLevelIsReadAgainElsewhere) {
+    pennon_platform::ManualClock clock;
+    int reads = 0;
+    std::string meminfo = "MemTotal:\t1000 kB\nMemAvailable:\t500 kB\n";
+    std::vector<std::move_only_function<void()>> posted;
+    hy::SystemMemory memory({nullptr,
+                             [&] {
+                                 ++reads;
+                                 return std::optional<std::string>(meminfo);
+                             },
+                             nullptr});
+    memory.read_elsewhere([&](std::move_only_function<void()> job) { posted.push_back(std::move(job)); });
+    // The first level is read in the call.
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Normal);
+    EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(posted.empty());
+    meminfo = "MemTotal:\t1000 kB\nMemAvailable:\t40 kB\n";
+    clock.advance(std::chrono::milliseconds(999));
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Normal);
+    EXPECT_TRUE(posted.empty());
+    // A second on: one read posted, the last level kept until it ran.
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Normal);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(reads, 1);
+    clock.advance(std::chrono::seconds(2));
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Normal);
+    EXPECT_EQ(posted.size(), 1u);  // one read at a time
+    posted[0]();
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Critical);
+    // The read is done: the next one is posted a second after the last was.
+    EXPECT_EQ(posted.size(), 1u);
+    clock.advance(std::chrono::seconds(1));
+    meminfo = "MemTotal:\t1000 kB\nMemAvailable:\t80 kB\n";
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Critical);
+    ASSERT_EQ(posted.size(), 2u);
+    posted[1]();
+    EXPECT_EQ(memory.status(clock.now()), hy::MemoryStatus::Warning);
+    EXPECT_EQ(reads, 3);
 }
 
 }  // namespace
