@@ -155,8 +155,8 @@ private:
 
 void SurfaceBatch::give_back(DrawList& list) {
     for (DrawCommand& c : list.commands) {
-        pool_.give(std::move(c.texture));
-        pool_.give(std::move(c.second));
+        if (c.texture) pool_.give(std::move(c.texture));
+        if (c.second) pool_.give(std::move(c.second));
     }
     list.give_back(frame_.transforms);
 }
@@ -914,30 +914,39 @@ bool Surface::draw_cache(Descriptors& d, ActiveFrame& frame, TexturePool& pool, 
     setup.facts = blend_facts(d);
     setup.facts.fetch_usable = setup.facts.fetch_usable && command_target.fetches();
     setup.shader_blends = shader_blends_ != nullptr;
-    bool queued = false, drawn = false;
-    GpuCommandHandler* recorder = nullptr;
-    GpuCommandHandler handler(setup, frame.transforms, &batch, [&](std::vector<Chunk>& chunks, bool last) {
+    // What the batch callback works with, behind one pointer: a callback that small is kept without
+    // an allocation, and one is made per cache.
+    struct Queueing {
+        SurfaceBatch& batch;
+        CacheAtlas& atlas;
+        const pennon_render::BitmapHandle& handle;
+        const pennon_webgpu::Texture& target;
+        GpuCommandHandler* recorder = nullptr;
+        bool queued = false, drawn = false;
+    } q{batch, atlas, handle, target};
+    GpuCommandHandler handler(setup, frame.transforms, &batch, [at = &q](std::vector<Chunk>& chunks, bool last) {
+        Queueing& q = *at;
         // Only a picture of plain draw lists in one batch can be drawn within a page's rectangle: blends
         // read what is under them, layer atlas pages go back to the pool once the batch is drawn, and
         // layers clipped to a reach are clipped in the target's own pixels.
-        bool plain = last && !drawn && recorder && recorder->atlases().empty();
+        bool plain = last && !q.drawn && q.recorder && q.recorder->atlases().empty();
         for (const Chunk& c : chunks) {
             plain = plain && c.kind == Chunk::Kind::Draw;
             if (plain)
                 for (const DrawCommand& dc : c.list.commands) plain = plain && !dc.reach && dc.blend_way == 0;
         }
         if (plain) {
-            queued = atlas.queue(std::move(chunks), handle, target);
+            q.queued = q.atlas.queue(std::move(chunks), q.handle, q.target);
             chunks.clear();
-            if (queued) return;
+            if (q.queued) return;
         }
-        drawn = true;
-        batch.draw(chunks, last);
+        q.drawn = true;
+        q.batch.draw(chunks, last);
     });
-    recorder = &handler;
+    q.recorder = &handler;
     handler.run(std::move(commands));
-    if (!queued) command_target.ensure_cleared(frame.encoder);
-    return queued;
+    if (!q.queued) command_target.ensure_cleared(frame.encoder);
+    return q.queued;
 }
 
 void Surface::draw_cache_page(Descriptors& d, ActiveFrame& frame, TexturePool& pool, const pennon_webgpu::Texture& page,
