@@ -77,6 +77,10 @@ void DrawList::take_spares(DynamicTransforms& dt) {
 
 void DrawList::give_back(DynamicTransforms& dt) {
     auto guard = dt.lock_spares();
+    give_back_locked(dt);
+}
+
+void DrawList::give_back_locked(DynamicTransforms& dt) {
     dt.spares().give_draws(std::move(commands), std::move(hints), transforms.release(), vertices.release());
     commands = {};
     hints = {};

@@ -99,6 +99,8 @@ public:
     void take_spares(DynamicTransforms& dt);
     // Its vectors back to the spare lists (under their lock).
     void give_back(DynamicTransforms& dt);
+    // The same, with the spares' lock held by the caller.
+    void give_back_locked(DynamicTransforms& dt);
 };
 
 struct Chunk;
