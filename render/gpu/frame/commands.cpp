@@ -272,10 +272,16 @@ void GpuCommandHandler::run(pennon_render::CommandList commands) {
 }
 
 void GpuCommandHandler::flush_current() {
-    DrawList old = std::move(current_);
+    if (current_.commands.empty()) {
+        current_.give_back(dt_);
+    } else {
+        // Moved once, into its place: a cache's recording ends with one such list.
+        Chunk& c = chunks_.emplace_back();
+        c.kind = Chunk::Kind::Draw;
+        c.list = std::move(current_);
+        c.needs_stencil = needs_stencil_;
+    }
     current_ = DrawList(dt_);
-    if (!old.commands.empty()) chunks_.push_back(draw_chunk(std::move(old), needs_stencil_));
-    else old.give_back(dt_);
 }
 
 void GpuCommandHandler::draw_chunks(bool last) {
