@@ -57,66 +57,59 @@ void copy_out(Texture& texture, wgpu::CommandEncoder& encoder) {
 
 std::uint64_t page_allowance(std::uint64_t budget) { return std::min<std::uint64_t>(budget >> 5, 32u << 20); }
 
-namespace {
-using LockedHandles = std::vector<std::shared_ptr<pennon_render::BitmapHandleImpl>>;
-
-LockedHandles lock_cache_handles(const std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>>& weak) {
-    LockedHandles out;
-    out.reserve(weak.size());
-    for (const auto& w : weak) out.push_back(w.lock());
-    return out;
-}
-
-// Marks each handle met earlier in the list (by identity); sorting the identities costs
-// no allocation per handle, as a set of them would every frame.
-std::vector<char> repeated_cache_handles(const LockedHandles& handles) {
-    std::vector<std::pair<const void*, std::size_t>> order;
-    order.reserve(handles.size());
-    for (std::size_t i = 0; i < handles.size(); ++i)
-        if (handles[i]) order.emplace_back(handles[i].get(), i);
-    std::sort(order.begin(), order.end());
-    std::vector<char> repeated(handles.size(), 0);
-    for (std::size_t k = 1; k < order.size(); ++k)
-        if (order[k].first == order[k - 1].first) repeated[order[k].second] = 1;
-    return repeated;
-}
-}  // namespace
-
 CachePages::CachePages() : page_bytes_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+
+CachePages::~CachePages() {
+    for (auto& weak : resident_handles_)
+        if (auto handle = weak.lock())
+            if (auto* texture = gpu_texture_of(handle.get())) texture->in_page_register = false;
+}
+
+void CachePages::add(const pennon_render::BitmapHandle& handle) {
+    if (auto* texture = gpu_texture_of(handle.get())) {
+        if (texture->in_page_register) return;
+        texture->in_page_register = true;
+    }
+    resident_handles_.push_back(handle);
+}
 
 void CachePages::turn_over(Descriptors& d, const std::vector<const void*>& allowed, std::uint64_t budget, bool tight) {
     const bool copy_all = std::exchange(copy_all_out, false);
     placed_this_frame_ = 0;
     frame_allowance_ = page_allowance(budget);
     tight_ = tight;
-    const LockedHandles handles = lock_cache_handles(resident_handles_);
-    const std::vector<char> repeated = repeated_cache_handles(handles);
     std::optional<wgpu::CommandEncoder> encoder;
-    std::vector<std::weak_ptr<pennon_render::BitmapHandleImpl>> kept;
-    kept.reserve(resident_handles_.size());
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-        if (!handles[i] || repeated[i]) continue;
-        auto* texture = gpu_texture_of(handles[i].get());
-        if (!texture || !texture->resident) continue;
-        if (!copy_all && std::binary_search(allowed.begin(), allowed.end(), static_cast<const void*>(texture))) {
-            kept.push_back(std::move(resident_handles_[i]));
+    // Each texture is listed once (its register mark), so the list is compacted in place.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < resident_handles_.size(); ++i) {
+        const auto handle = resident_handles_[i].lock();
+        auto* texture = gpu_texture_of(handle.get());
+        if (!texture) continue;
+        if (texture->resident && !copy_all &&
+            std::binary_search(allowed.begin(), allowed.end(), static_cast<const void*>(texture))) {
+            if (at != i) resident_handles_[at] = std::move(resident_handles_[i]);
+            ++at;
             continue;
         }
+        texture->in_page_register = false;
+        if (!texture->resident) continue;
         if (!encoder) encoder = d.device.create_command_encoder("Cache pages turn-over");
         copy_out(*texture, *encoder);
     }
-    resident_handles_ = std::move(kept);
+    resident_handles_.resize(at);
     if (encoder) d.queue.submit({encoder->finish()});
 }
 
 std::size_t CachePages::note() {
-    const LockedHandles handles = lock_cache_handles(resident_handles_);
-    const std::vector<char> repeated = repeated_cache_handles(handles);
     std::size_t at = 0;
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-        if (!handles[i] || repeated[i]) continue;
-        auto* texture = gpu_texture_of(handles[i].get());
-        if (!texture || !texture->resident) continue;
+    for (std::size_t i = 0; i < resident_handles_.size(); ++i) {
+        const auto handle = resident_handles_[i].lock();
+        auto* texture = gpu_texture_of(handle.get());
+        if (!texture) continue;
+        if (!texture->resident) {
+            texture->in_page_register = false;
+            continue;
+        }
         if (at != i) resident_handles_[at] = std::move(resident_handles_[i]);
         ++at;
     }
@@ -132,7 +125,10 @@ std::size_t CachePages::note() {
 void CachePages::forget() {
     for (auto& weak : resident_handles_)
         if (auto handle = weak.lock())
-            if (auto* texture = gpu_texture_of(handle.get())) texture->resident.reset();
+            if (auto* texture = gpu_texture_of(handle.get())) {
+                texture->resident.reset();
+                texture->in_page_register = false;
+            }
     resident_handles_.clear();
     placed_this_frame_ = 0;
 }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -65,17 +64,20 @@ std::uint64_t page_allowance(std::uint64_t budget);
 class CachePages {
 public:
     CachePages();
+    ~CachePages();
+    CachePages(const CachePages&) = delete;
+    CachePages& operator=(const CachePages&) = delete;
     // Once a frame, before its caches are drawn: every resident texture not in
     // `allowed` (texture identities, sorted), or every one after `copy_all_out`,
     // is copied out in one submission; sets the frame's allowance.
     void turn_over(Descriptors& descriptors, const std::vector<const void*>& allowed, std::uint64_t budget, bool tight);
-    // Drops dead, repeated and no longer resident handles and updates the perf
-    // counters; the number of resident textures.
+    // Drops dead and no longer resident handles and updates the perf counters;
+    // the number of resident textures.
     std::size_t note();
     // Takes every resident texture off its page without copying.
     void forget();
-    // A cache the atlas placed on a page.
-    void add(const pennon_render::BitmapHandle& handle) { resident_handles_.push_back(handle); }
+    // A cache the atlas placed on a page; one listed already is not listed again.
+    void add(const pennon_render::BitmapHandle& handle);
     // Whether another page of these bytes fits in this frame's allowance.
     bool may_keep(std::uint64_t bytes) const {
         return keeping && !tight_ && placed_this_frame_ + bytes <= frame_allowance_;

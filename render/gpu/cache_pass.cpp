@@ -72,6 +72,7 @@ void GpuRenderBackend<T>::turn_over_caches(const std::vector<BitmapCacheEntry>& 
 template <class T>
 void GpuRenderBackend<T>::draw_caches(std::vector<BitmapCacheEntry> caches) {
     CacheAtlas atlas;
+    atlas.reserve(caches.size());
     FilterAtlas filter_atlas;
     // Asked of the adapter: once for the frame's caches.
     const std::uint32_t samples = descriptors_->quality_sample_count(surface_.quality, wgpu::TextureFormat::Rgba8Unorm);

@@ -52,6 +52,9 @@ public:
     std::array<pennon_webgpu::BindGroup, 4> binds;
     // The page and place its pixels live at while it shares a cache page; none: in its own texture.
     std::optional<Residency> resident;
+    // Listed in its renderer's cache page register: a cache kept on its page frame after frame is
+    // placed again each frame, and is listed once.
+    bool in_page_register = false;
 
     bool is_lost() const override { return lost_ && lost_->load(); }
     bool needs_remaking() const override { return is_lost(); }

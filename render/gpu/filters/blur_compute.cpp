@@ -127,12 +127,15 @@ void ComputeBlur::run(Descriptors& d, CommandEncoder& encoder, UploadBuffers& up
     const auto& p = pipeline(d);
     ComputePass pass = encoder.begin_compute_pass();
     pass.set_pipeline(p);
+    std::vector<ComputeBlurRecord> batch;
     for (const auto& dispatch : dispatches) {
-        std::vector<ComputeBlurRecord> batch;
+        batch.reserve(dispatch.steps.size());
         std::uint32_t weight = 0, total = 0;
         auto flush = [&] {
             if (!batch.empty()) {
-                std::vector<BindGroupEntry> entries(2);
+                std::vector<BindGroupEntry> entries;
+                entries.reserve(4);  // with the records and the dispatch uniform
+                entries.resize(2);
                 entries[0].binding = 0;
                 entries[0].texture = dispatch.source;
                 entries[1].binding = 1;
@@ -167,6 +170,7 @@ void ComputeBlur::composite(Descriptors& d, CommandEncoder& encoder, UploadBuffe
                             const pennon_webgpu::Texture& input, const pennon_webgpu::Texture& blurred,
                             const pennon_webgpu::Texture& output, const std::vector<CompositeEntry>& entries) {
     std::vector<CompositeRecord> records;
+    records.reserve(entries.size());
     std::uint32_t total = 0;
     for (const auto& e : entries) {
         const std::int32_t w = e.place[2] - e.place[0], h = e.place[3] - e.place[1];

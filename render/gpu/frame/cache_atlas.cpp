@@ -67,6 +67,51 @@ bool draws_texture(const pennon_render::CommandList& commands, const std::functi
     return false;
 }
 
+namespace {
+std::size_t slot_of(const void* texture, std::size_t mask) {
+    // Addresses of heap blocks: the low bits say little.
+    auto v = reinterpret_cast<std::uintptr_t>(texture);
+    v ^= v >> 17;
+    v *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(v >> 32) & mask;
+}
+}  // namespace
+
+void TextureSet::insert(const void* texture) {
+    if (!texture) return;
+    if (2 * (count_ + 1) > slots_.size()) {
+        std::vector<const void*> old = std::exchange(
+            slots_, std::vector<const void*>(std::max<std::size_t>(64, 2 * std::bit_ceil(count_ + 1)), nullptr));
+        count_ = 0;
+        for (const void* t : old)
+            if (t) insert(t);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot_of(texture, mask);; i = (i + 1) & mask) {
+        if (slots_[i] == texture) return;
+        if (!slots_[i]) {
+            slots_[i] = texture;
+            ++count_;
+            return;
+        }
+    }
+}
+
+bool TextureSet::contains(const void* texture) const {
+    if (count_ == 0 || !texture) return false;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slot_of(texture, mask);; i = (i + 1) & mask) {
+        if (slots_[i] == texture) return true;
+        if (!slots_[i]) return false;
+    }
+}
+
+void TextureSet::clear() {
+    if (count_ == 0) return;
+    std::fill(slots_.begin(), slots_.end(), nullptr);
+    count_ = 0;
+}
+
 }  // namespace cache_atlas
 
 using cache_atlas::Cache;
@@ -86,7 +131,7 @@ bool CacheAtlas::queue(std::vector<Chunk> draws, const pennon_render::BitmapHand
 }
 
 bool CacheAtlas::holds(const wgpu::Texture& texture) const {
-    return !caches_.empty() && queued_textures_.count(texture.get()) != 0;
+    return !caches_.empty() && queued_textures_.contains(texture.get());
 }
 
 bool CacheAtlas::is_needed_by(const pennon_render::CommandList& commands) const {
@@ -132,9 +177,23 @@ void copy_into_caches(wgpu::CommandEncoder& encoder, const wgpu::Texture& from, 
 
 void CacheAtlas::draw(Descriptors& d, ActiveFrame& frame, pennon_render::StageQuality quality, TexturePool& pool,
                       TexturePool* atlas_pool, CachePages& pages) {
-    std::vector<Cache> caches = std::exchange(caches_, {});
+    // The queue's storage comes back once the caches are drawn (the atlas may be drawn many times a frame).
+    std::vector<Cache> caches = std::move(caches_);
+    caches_.clear();
     queued_textures_.clear();
-    if (caches.empty()) return;
+    if (caches.empty()) {
+        caches_ = std::move(caches);
+        return;
+    }
+    struct GiveBack {
+        std::vector<Cache>& from;
+        std::vector<Cache>& into;
+        ~GiveBack() {
+            if (!into.empty()) return;
+            from.clear();
+            into = std::move(from);
+        }
+    } give_back{caches, caches_};
     auto height_of = [](const Cache& c) { return wgpu::texture_descriptor(c.texture).size.height; };
     // Caches of one height (the common case) need no moving.
     auto taller = [&](const Cache& a, const Cache& b) { return height_of(a) > height_of(b); };

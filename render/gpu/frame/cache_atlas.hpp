@@ -13,7 +13,6 @@
 #include <functional>
 #include <optional>
 #include <span>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -64,6 +63,22 @@ bool draws_texture(const pennon_render::CommandList& commands,
 
 }  // namespace cache_atlas
 
+namespace cache_atlas {
+// The identities of the queued caches' textures: open addressing in a table kept between frames'
+// draws, so that queueing hundreds of caches allocates nothing per cache.
+class TextureSet {
+public:
+    void insert(const void* texture);
+    bool contains(const void* texture) const;
+    void clear();
+    bool empty() const { return count_ == 0; }
+
+private:
+    std::vector<const void*> slots_;
+    std::size_t count_ = 0;
+};
+}  // namespace cache_atlas
+
 class CacheAtlas {
 public:
     CacheAtlas() = default;
@@ -83,6 +98,8 @@ public:
     std::optional<std::vector<AtlasFilter>> filter_last(Descriptors& descriptors, std::vector<AtlasFilter> chain,
                                                         pennon_render::PixelRegion region);
     bool empty() const { return caches_.empty(); }
+    // Room for this many queued caches.
+    void reserve(std::size_t caches) { caches_.reserve(caches); }
     std::size_t queued() const { return caches_.size(); }
 
     // Draws every queued cache into pages and moves the results out (see the file's note). Pages of caches
@@ -94,7 +111,7 @@ public:
 private:
     std::vector<cache_atlas::Cache> caches_;
     // The queued caches' textures: asked of every cache entry while hundreds may be queued.
-    std::unordered_set<const void*> queued_textures_;
+    cache_atlas::TextureSet queued_textures_;
 };
 
 }  // namespace pennon_render_gpu

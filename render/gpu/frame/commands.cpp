@@ -77,6 +77,10 @@ void DrawList::take_spares(DynamicTransforms& dt) {
 
 void DrawList::give_back(DynamicTransforms& dt) {
     auto guard = dt.lock_spares();
+    give_back_locked(dt);
+}
+
+void DrawList::give_back_locked(DynamicTransforms& dt) {
     dt.spares().give_draws(std::move(commands), std::move(hints), transforms.release(), vertices.release());
     commands = {};
     hints = {};
@@ -184,7 +188,7 @@ std::size_t GpuCommandHandler::group_for(const std::optional<PixelRect>& rect) {
 void GpuCommandHandler::close_oldest_group() {
     if (groups_.empty()) return;
     BlendGroup group = std::move(groups_.front());
-    groups_.pop_front();
+    groups_.erase(groups_.begin());
     flush_current();
     if (!group.content.commands.empty())
         group.content_chunks.push_back(draw_chunk(std::move(group.content), group.content_stencil));
@@ -210,8 +214,7 @@ GpuCommandHandler::GpuCommandHandler(const RecordingSetup& setup, DynamicTransfo
       layers_(layers),
       draw_(std::move(draw)),
       current_(dt),
-      lines_(thin_line_code(setup.quality)),
-      atlases_(std::make_unique<std::vector<LayerAtlas>>()) {}
+      lines_(thin_line_code(setup.quality)) {}
 
 GpuCommandHandler::~GpuCommandHandler() { give_back_pages(); }
 
@@ -269,10 +272,16 @@ void GpuCommandHandler::run(pennon_render::CommandList commands) {
 }
 
 void GpuCommandHandler::flush_current() {
-    DrawList old = std::move(current_);
+    if (current_.commands.empty()) {
+        current_.give_back(dt_);
+    } else {
+        // Moved once, into its place: a cache's recording ends with one such list.
+        Chunk& c = chunks_.emplace_back();
+        c.kind = Chunk::Kind::Draw;
+        c.list = std::move(current_);
+        c.needs_stencil = needs_stencil_;
+    }
     current_ = DrawList(dt_);
-    if (!old.commands.empty()) chunks_.push_back(draw_chunk(std::move(old), needs_stencil_));
-    else old.give_back(dt_);
 }
 
 void GpuCommandHandler::draw_chunks(bool last) {
@@ -282,7 +291,7 @@ void GpuCommandHandler::draw_chunks(bool last) {
     chunks_.clear();
     // Every slot holds its layer before the draws that lay it back.
     if (layers_)
-        for (LayerAtlas& page : *atlases_)
+        for (LayerAtlas& page : atlases_)
             if (!page.layers.empty()) layers_->draw_atlas_page(page);
     if (draw_) draw_(batch, last);
     give_back_pages();
@@ -362,6 +371,19 @@ std::optional<PixelRect> GpuCommandHandler::pixel_bounds(const swf::Rectangle<sw
 
 std::optional<PixelRect> GpuCommandHandler::unit_square_bounds(const pennon_render::Matrix& m, bool flat) const {
     std::int32_t xs[4], ys[4];
+    // Unturned (most draws): the corners' offsets are 0 and the two scaled sides, rounded once each.
+    if (m.b == 0 && m.c == 0 && std::isfinite(m.a) && std::isfinite(m.d)) {
+        const float w = std::nearbyint(m.a * 20.0f), h = std::nearbyint(m.d * 20.0f);
+        auto place = [](float offset, std::int32_t at) {
+            const double v = std::isfinite(offset) ? double(offset) + at : 0;
+            return static_cast<std::int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+        };
+        const std::int32_t x0 = place(0, m.tx.get()), x1 = place(w, m.tx.get());
+        const std::int32_t y0 = place(0, m.ty.get()), y1 = place(h, m.ty.get());
+        swf::Rectangle<swf::Twips> r{swf::Twips{std::min(x0, x1)}, swf::Twips{std::max(x0, x1)},
+                                     swf::Twips{std::min(y0, y1)}, swf::Twips{std::max(y0, y1)}};
+        return pixel_bounds(r, flat);
+    }
     const float corners[4][2] = {{0, 0}, {20, 0}, {0, 20}, {20, 20}};
     for (int i = 0; i < 4; ++i) {
         const float x = std::nearbyint(m.a * corners[i][0] + m.c * corners[i][1]);
@@ -732,7 +754,7 @@ void GpuCommandHandler::push_blend_chunk(GroupedBlend blend, pennon_render::Pixe
 }
 
 std::optional<PixelRect> GpuCommandHandler::atlas_slot(std::uint32_t w, std::uint32_t h) {
-    auto& pages = *atlases_;
+    auto& pages = atlases_;
     if (!pages.empty())
         if (auto slot = pages.back().place(w, h)) return slot;
     if (!layers_) return std::nullopt;
@@ -748,12 +770,12 @@ std::optional<PixelRect> GpuCommandHandler::atlas_slot(std::uint32_t w, std::uin
 }
 
 void GpuCommandHandler::give_back_pages() {
-    for (LayerAtlas& page : *atlases_) {
+    for (LayerAtlas& page : atlases_) {
         for (AtlasLayer& layer : page.layers)
             for (Chunk& c : layer.chunks) c.list.give_back(dt_);
         if (layers_) layers_->release_atlas_page(page);
     }
-    atlases_->clear();
+    atlases_.clear();
 }
 
 void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render::RenderBlendMode mode,
@@ -841,7 +863,7 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
                 }
             });
             nested_handler.run(std::move(commands));
-            LayerAtlas& page = atlases_->back();
+            LayerAtlas& page = atlases_.back();
             page.layers.push_back(std::move(layer));
             const pennon_webgpu::BindGroup binds = page.binds;
             const std::uint32_t size = page.size;

@@ -10,7 +10,6 @@
 #include "render/webgpu/webgpu.hpp"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +99,8 @@ public:
     void take_spares(DynamicTransforms& dt);
     // Its vectors back to the spare lists (under their lock).
     void give_back(DynamicTransforms& dt);
+    // The same, with the spares' lock held by the caller.
+    void give_back_locked(DynamicTransforms& dt);
 };
 
 struct Chunk;
@@ -233,7 +234,7 @@ public:
     void add_transient(std::uint64_t bytes);
     // A slot of w x h in the newest atlas page, opening a page when needed; none without pages.
     std::optional<PixelRect> atlas_slot(std::uint32_t w, std::uint32_t h);
-    const std::vector<LayerAtlas>& atlases() const { return *atlases_; }
+    const std::vector<LayerAtlas>& atlases() const { return atlases_; }
     // The pixels a blend of this reach may change, with a pixel around; the whole target for an invalid one.
     std::optional<PixelRect> covered_pixels(const swf::Rectangle<swf::Twips>& reach) const {
         return pixel_bounds(reach, true);
@@ -277,13 +278,14 @@ private:
     std::vector<Chunk> chunks_;
     DrawList current_;
     bool needs_stencil_ = false;
-    std::deque<BlendGroup> groups_;
+    // Oldest first, at most kMostGroups: a vector, which a recording without blends never allocates.
+    std::vector<BlendGroup> groups_;
     std::uint64_t transient_bytes_ = 0;
     float lines_;
     std::int32_t mask_depth_ = 0;
     std::uint8_t hint_ = 255;
     std::uint8_t blend_way_ = 0, blend_index_ = 0;
-    std::unique_ptr<std::vector<LayerAtlas>> atlases_;
+    std::vector<LayerAtlas> atlases_;
 };
 
 }  // namespace pennon_render_gpu

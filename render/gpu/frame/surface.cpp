@@ -54,14 +54,20 @@ class SurfaceBatch final : public LayerSource {
 public:
     SurfaceBatch(Surface& surface, Descriptors& d, ActiveFrame& frame, TexturePool& pool, CommandTarget& target)
         : s_(surface), d_(d), frame_(frame), pool_(pool), target_(target), state_(drawing_state(d)) {
-        if (!s_.scissors_) parts_.push_back({std::nullopt, 255});
-        else
-            for (std::size_t i = 0; i < s_.scissors_->rects.size(); ++i) {
-                const auto& r = s_.scissors_->rects[i];
-                parts_.push_back(
-                    {PixelRect{r.x_min, r.y_min, r.x_max, r.y_max}, static_cast<std::uint8_t>(1u << (i % 8))});
-            }
+        // The whole target (a picture apiece for every cache) needs no list of its own.
+        if (!s_.scissors_) {
+            parts_ = std::span(&whole_, 1);
+            return;
+        }
+        for (std::size_t i = 0; i < s_.scissors_->rects.size(); ++i) {
+            const auto& r = s_.scissors_->rects[i];
+            scissor_parts_.push_back(
+                {PixelRect{r.x_min, r.y_min, r.x_max, r.y_max}, static_cast<std::uint8_t>(1u << (i % 8))});
+        }
+        parts_ = scissor_parts_;
     }
+    SurfaceBatch(const SurfaceBatch&) = delete;
+    SurfaceBatch& operator=(const SurfaceBatch&) = delete;
 
     pennon_webgpu::Texture draw_layer(pennon_render::CommandList commands, const PixelRect& rect) override {
         const std::uint32_t w = rect.x_max - rect.x_min, h = rect.y_max - rect.y_min;
@@ -147,7 +153,9 @@ private:
     TexturePool& pool_;
     CommandTarget& target_;
     DrawingState& state_;
-    std::vector<DrawnPart> parts_;
+    DrawnPart whole_{std::nullopt, 255};
+    std::vector<DrawnPart> scissor_parts_;
+    std::span<const DrawnPart> parts_;
     std::int32_t depth_ = 0;
     MaskState mask_state_ = MaskState::NoMask;
     std::vector<PendingBlend> pending_;
@@ -155,8 +163,8 @@ private:
 
 void SurfaceBatch::give_back(DrawList& list) {
     for (DrawCommand& c : list.commands) {
-        pool_.give(std::move(c.texture));
-        pool_.give(std::move(c.second));
+        if (c.texture) pool_.give(std::move(c.texture));
+        if (c.second) pool_.give(std::move(c.second));
     }
     list.give_back(frame_.transforms);
 }
@@ -492,10 +500,19 @@ void SurfaceBatch::draw_cache_page(CommandTarget& page, std::span<const Surface:
     page.allocate_samples(!stencil, stencil);
     if (!run.empty()) draw_run(run, page, lists, "Cache atlas");
     else page.ensure_cleared(frame_.encoder);
-    for (const Surface::PagePlace& place : places) {
-        for (Chunk& c : *place.chunks) give_back(c.list);
-        place.chunks->clear();
+    // Hundreds of lists: their vectors go back under one hold of the spares' lock.
+    for (const Surface::PagePlace& place : places)
+        for (Chunk& c : *place.chunks)
+            for (DrawCommand& dc : c.list.commands) {
+                if (dc.texture) pool_.give(std::move(dc.texture));
+                if (dc.second) pool_.give(std::move(dc.second));
+            }
+    {
+        auto guard = frame_.transforms.lock_spares();
+        for (const Surface::PagePlace& place : places)
+            for (Chunk& c : *place.chunks) c.list.give_back_locked(frame_.transforms);
     }
+    for (const Surface::PagePlace& place : places) place.chunks->clear();
 }
 
 void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places,
@@ -809,8 +826,8 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
         }
     };
 
-    static const std::vector<DrawnPart> kWholePage{DrawnPart{}};
-    for (const DrawnPart& part : in_atlas ? kWholePage : parts_) {
+    static const DrawnPart kWholePage[1] = {DrawnPart{}};
+    for (const DrawnPart& part : in_atlas ? std::span<const DrawnPart>(kWholePage) : parts_) {
         current_part = part.rect;
         if (part.rect) {
             const std::uint32_t x0 = std::min(part.rect->x_min, s_.width_), y0 = std::min(part.rect->y_min, s_.height_);
@@ -914,30 +931,39 @@ bool Surface::draw_cache(Descriptors& d, ActiveFrame& frame, TexturePool& pool, 
     setup.facts = blend_facts(d);
     setup.facts.fetch_usable = setup.facts.fetch_usable && command_target.fetches();
     setup.shader_blends = shader_blends_ != nullptr;
-    bool queued = false, drawn = false;
-    GpuCommandHandler* recorder = nullptr;
-    GpuCommandHandler handler(setup, frame.transforms, &batch, [&](std::vector<Chunk>& chunks, bool last) {
+    // What the batch callback works with, behind one pointer: a callback that small is kept without
+    // an allocation, and one is made per cache.
+    struct Queueing {
+        SurfaceBatch& batch;
+        CacheAtlas& atlas;
+        const pennon_render::BitmapHandle& handle;
+        const pennon_webgpu::Texture& target;
+        GpuCommandHandler* recorder = nullptr;
+        bool queued = false, drawn = false;
+    } q{batch, atlas, handle, target};
+    GpuCommandHandler handler(setup, frame.transforms, &batch, [at = &q](std::vector<Chunk>& chunks, bool last) {
+        Queueing& q = *at;
         // Only a picture of plain draw lists in one batch can be drawn within a page's rectangle: blends
         // read what is under them, layer atlas pages go back to the pool once the batch is drawn, and
         // layers clipped to a reach are clipped in the target's own pixels.
-        bool plain = last && !drawn && recorder && recorder->atlases().empty();
+        bool plain = last && !q.drawn && q.recorder && q.recorder->atlases().empty();
         for (const Chunk& c : chunks) {
             plain = plain && c.kind == Chunk::Kind::Draw;
             if (plain)
                 for (const DrawCommand& dc : c.list.commands) plain = plain && !dc.reach && dc.blend_way == 0;
         }
         if (plain) {
-            queued = atlas.queue(std::move(chunks), handle, target);
+            q.queued = q.atlas.queue(std::move(chunks), q.handle, q.target);
             chunks.clear();
-            if (queued) return;
+            if (q.queued) return;
         }
-        drawn = true;
-        batch.draw(chunks, last);
+        q.drawn = true;
+        q.batch.draw(chunks, last);
     });
-    recorder = &handler;
+    q.recorder = &handler;
     handler.run(std::move(commands));
-    if (!queued) command_target.ensure_cleared(frame.encoder);
-    return queued;
+    if (!q.queued) command_target.ensure_cleared(frame.encoder);
+    return q.queued;
 }
 
 void Surface::draw_cache_page(Descriptors& d, ActiveFrame& frame, TexturePool& pool, const pennon_webgpu::Texture& page,

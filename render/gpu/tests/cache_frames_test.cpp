@@ -24,7 +24,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 namespace pennon_render_gpu {
 namespace {
@@ -561,6 +563,76 @@ TEST(CacheFrames, TurnOverCopiesOutWhatMayNotStay) {
     pages.turn_over(d, {}, 1ull << 30, false);
     EXPECT_FALSE(resident(2));
     EXPECT_EQ(perf::CACHE_COPIES.load() - copies, 3u);
+}
+
+// The register lists a texture once however often it is placed, lets go of it when it leaves its
+// page, and lists it again when it is placed anew.
+TEST(CacheFrames, TheRegisterListsATextureOnceUntilItLeavesItsPage) {
+    auto gpu = make_gpu_backend(64, 64);
+    ASSERT_TRUE(gpu);
+    auto& d = *gpu->descriptors();
+    wgpu::Texture page_texture =
+        d.device.create_texture({"page",
+                                 {64, 64, 1},
+                                 1,
+                                 1,
+                                 wgpu::TextureFormat::Rgba8Unorm,
+                                 wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
+    auto page = std::make_shared<CachePage>(page_texture, gpu->cache_pages().page_bytes());
+    CachePages& pages = gpu->cache_pages();
+    BitmapHandle kept = *gpu->create_empty_texture(16, 16), moved = *gpu->create_empty_texture(16, 16);
+    auto& kt = dynamic_cast<Texture&>(*kept);
+    auto& mt = dynamic_cast<Texture&>(*moved);
+    for (int frame = 0; frame < 3; ++frame) {
+        kt.resident = Residency{page, 0, 0, 16, 16};
+        mt.resident = Residency{page, 16, 0, 32, 16};
+        pages.add(kept);
+        pages.add(moved);
+        pages.add(kept);
+        EXPECT_EQ(pages.registered(), 2u) << frame;
+        mt.resident.reset();  // drawn into again: off its page
+        EXPECT_EQ(pages.note(), 1u) << frame;
+        EXPECT_EQ(pages.registered(), 1u) << frame;
+    }
+    // Copied out at a turn-over, it is listed again once placed again.
+    const std::uint64_t copies = perf::CACHE_COPIES.load();
+    pages.turn_over(d, {}, 512ull << 20, false);
+    EXPECT_FALSE(kt.resident.has_value());
+    EXPECT_EQ(perf::CACHE_COPIES.load() - copies, 1u);
+    EXPECT_EQ(pages.registered(), 0u);
+    kt.resident = Residency{page, 0, 0, 16, 16};
+    pages.add(kept);
+    EXPECT_EQ(pages.registered(), 1u);
+    pages.forget();
+    EXPECT_FALSE(kt.resident.has_value());
+    pages.add(kept);
+    EXPECT_EQ(pages.registered(), 1u);
+}
+
+TEST(CacheAtlasPacking, TheQueuedTextureSetHoldsWhatWasInsertedUntilCleared) {
+    cache_atlas::TextureSet set;
+    std::vector<std::unique_ptr<int>> items;
+    for (int i = 0; i < 700; ++i) items.push_back(std::make_unique<int>(i));
+    EXPECT_TRUE(set.empty());
+    EXPECT_FALSE(set.contains(items[0].get()));
+    for (int round = 0; round < 2; ++round) {
+        // Every other one, then the same again (repeats change nothing), through several growths.
+        for (int again = 0; again < 2; ++again)
+            for (std::size_t i = 0; i < items.size(); i += 2) set.insert(items[i].get());
+        EXPECT_FALSE(set.empty());
+        std::size_t held = 0, wrong = 0;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const bool in = set.contains(items[i].get());
+            held += in;
+            wrong += in != (i % 2 == 0);
+        }
+        EXPECT_EQ(held, 350u);
+        EXPECT_EQ(wrong, 0u);
+        EXPECT_FALSE(set.contains(nullptr));
+        set.clear();
+        EXPECT_TRUE(set.empty());
+        for (const auto& item : items) EXPECT_FALSE(set.contains(item.get()));
+    }
 }
 
 TEST(CacheAtlasPacking, ShelvesAndPageSizes) {
