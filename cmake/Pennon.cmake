@@ -12,6 +12,17 @@ if(PENNON_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# LLVM's linker when it is installed: it links the executables about four
+# times faster than the GNU linker, and the linker changes no compiled code.
+option(PENNON_LLD "Link with lld when it is installed" ON)
+if(PENNON_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld PENNON_HAVE_LLD)
+  if(PENNON_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(fmt REQUIRED)
@@ -264,6 +275,9 @@ endfunction()
 function(pennon_fuzzer name)
   cmake_parse_arguments(A "PARSER" "CORPUS;DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
+  # Test code in a build with debug information, as pennon_test_code gives
+  # (the fuzz preset builds everything so).
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_fuzz_driver)
   set_property(GLOBAL APPEND PROPERTY PENNON_FUZZ_EXECUTABLES ${name})
   if(PENNON_TESTS AND A_CORPUS AND EXISTS ${A_CORPUS})

@@ -8,6 +8,8 @@ endif()
 if(_side_xtests)
   find_package(X11 REQUIRED)
   add_executable(pennon_side_window_xtests ${_side_xtests})
+  pennon_test_code(pennon_side_window_xtests PLAYER)
+  pennon_unity(pennon_side_window_xtests)
   target_link_libraries(pennon_side_window_xtests PRIVATE pennon_window pennon_gui pennon_headless pennon_test_logs pennon_test_files
                         pennon_swf_builder pennon_vulkan_testlib SDL2::SDL2 X11::X11 GTest::gtest GTest::gtest_main
                         Threads::Threads)
