@@ -19,7 +19,44 @@
 namespace pennon_debug_ui {
 namespace {
 
-class DebugMovieClipPanel : public testing::DebugUiTest {
+// The root clip's window on its movie clip tab, and its frame table's menus.
+class TimelineWindowTest : public testing::DebugUiTest {
+protected:
+    std::filesystem::path written(const swfbuild::MovieBuilder& movie, const char* file) {
+        const auto path = folder.path / file;
+        const auto bytes = movie.build();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    // The window with its "Frame List" section open; gives the window's name.
+    std::string open_frame_list() {
+        DisplayObject root;
+        with_ctx([&](UpdateContext& ctx) { root = root_clip(ctx); });
+        const auto name = open_window_on(root, pennon_core::Panel::KindSpecific);
+        ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
+        frame();
+        EXPECT_TRUE(click_item(name, item_id(name, {"Frame List"})));
+        return name;
+    }
+    // Opens the table's "Scene" or "Label" menu and rests the pointer on its
+    // first entry; false when the menu or the entry isn't found.
+    bool rest_on_first_entry(const std::string& name, const char* menu) {
+        if (!click_item(name, item_id(name, {"##frames", menu}))) return false;
+        frame();
+        if (GImGui->OpenPopupStack.empty() || !GImGui->OpenPopupStack.back().Window) return false;
+        const ImRect rect = GImGui->OpenPopupStack.back().Window->Rect();
+        for (float y = rect.Min.y + 1; y < rect.Max.y; y += 2) {
+            frame([&](ImGuiIO& io) { io.MousePos = ImVec2(rect.Min.x + 10, y); });
+            if (GImGui->HoveredId != 0) return true;
+        }
+        return false;
+    }
+
+    testlib::TempFolder folder{"debug-ui"};
+};
+
+class DebugMovieClipPanel : public TimelineWindowTest {
 protected:
     std::filesystem::path movie_path() override {
         swfbuild::MovieBuilder movie(10);
@@ -33,19 +70,13 @@ protected:
         movie.show_frame();
         movie.show_frame();
         movie.end();
-        const auto path = folder.path / "timeline.swf";
-        const auto bytes = movie.build();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return written(movie, "timeline.swf");
     }
     const pennon_timeline::ClipData& root_data() {
         const pennon_timeline::ClipData* data = nullptr;
         with_ctx([&](UpdateContext& ctx) { data = pennon_timeline::clip_data(root_clip(ctx)); });
         return *data;
     }
-
-    testlib::TempFolder folder{"debug-ui"};
 };
 
 TEST_F(DebugMovieClipPanel, CurrentFrameNamesTheLastLabelOnOrBeforeIt) {
@@ -92,12 +123,7 @@ TEST_F(DebugMovieClipPanel, TheControlsDriveTheClip) {
 // an entry must keep its id wherever in memory its list lands, or a press
 // and its release fall on different items and the click is lost.
 TEST_F(DebugMovieClipPanel, MenuEntriesKeepTheirIdsFromFrameToFrame) {
-    DisplayObject root;
-    with_ctx([&](UpdateContext& ctx) { root = root_clip(ctx); });
-    const auto name = open_window_on(root, pennon_core::Panel::KindSpecific);
-    ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
-    frame();
-    ASSERT_TRUE(click_item(name, item_id(name, {"Frame List"})));
+    const auto name = open_frame_list();
     // Blocks of every small size held between frames take the memory the
     // last frame's lists gave back, so the next frame's lists land elsewhere.
     std::vector<std::unique_ptr<char[]>> held;
@@ -107,17 +133,7 @@ TEST_F(DebugMovieClipPanel, MenuEntriesKeepTheirIdsFromFrameToFrame) {
     };
     for (const char* menu : {"Scene", "Label"}) {
         SCOPED_TRACE(menu);
-        ASSERT_TRUE(click_item(name, item_id(name, {"##frames", menu})));
-        frame();
-        ASSERT_FALSE(GImGui->OpenPopupStack.empty());
-        ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
-        ASSERT_NE(popup, nullptr);
-        std::optional<ImVec2> at;
-        for (float y = popup->Rect().Min.y + 1; y < popup->Rect().Max.y && !at; y += 2) {
-            frame([&](ImGuiIO& io) { io.MousePos = ImVec2(popup->Rect().Min.x + 10, y); });
-            if (GImGui->HoveredId != 0) at = ImGui::GetIO().MousePos;
-        }
-        ASSERT_TRUE(at) << "no entry in the menu";
+        ASSERT_TRUE(rest_on_first_entry(name, menu));
         const ImGuiID entry = GImGui->HoveredId;
         for (int i = 0; i < 3; ++i) {
             hold();
@@ -134,10 +150,9 @@ TEST_F(DebugMovieClipPanel, MenuEntriesKeepTheirIdsFromFrameToFrame) {
     }
 }
 
-// A long timeline: the frame list draws only the rows in sight and scrolls
-// to a chosen label's row by counting rows, so its rows must be as tall as
-// it counts them, or far rows end up out of sight.
-class DebugLongTimeline : public testing::DebugUiTest {
+// A long timeline: the frame list draws only the rows in sight, so a label
+// chosen far down must scroll its row into sight.
+class DebugLongTimeline : public TimelineWindowTest {
 protected:
     static constexpr int kFrames = 3000, kLabelled = 2900;
     std::filesystem::path movie_path() override {
@@ -148,36 +163,15 @@ protected:
             movie.show_frame();
         }
         movie.end();
-        const auto path = folder.path / "long.swf";
-        const auto bytes = movie.build();
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
+        return written(movie, "long.swf");
     }
-    testlib::TempFolder folder{"debug-ui"};
 };
 
 TEST_F(DebugLongTimeline, ALabelFarDownScrollsItsRowIntoSight) {
-    DisplayObject root;
-    with_ctx([&](UpdateContext& ctx) { root = root_clip(ctx); });
-    const auto name = open_window_on(root, pennon_core::Panel::KindSpecific);
-    ImGui::SetWindowSize(name.c_str(), ImVec2(600, 1000));
-    frame();
-    ASSERT_TRUE(click_item(name, item_id(name, {"Frame List"})));
-    ASSERT_TRUE(click_item(name, item_id(name, {"##frames", "Label"})));
-    frame();
-    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
-    ImGuiWindow* popup = GImGui->OpenPopupStack.back().Window;
-    ASSERT_NE(popup, nullptr);
-    bool chosen = false;
-    for (float y = popup->Rect().Min.y + 1; y < popup->Rect().Max.y && !chosen; y += 2) {
-        frame([&](ImGuiIO& io) { io.MousePos = ImVec2(popup->Rect().Min.x + 10, y); });
-        if (GImGui->HoveredId == 0) continue;
-        frame([](ImGuiIO& io) { io.MouseDown[0] = true; });
-        frame([](ImGuiIO& io) { io.MouseDown[0] = false; });
-        chosen = true;
-    }
-    ASSERT_TRUE(chosen);
+    const auto name = open_frame_list();
+    ASSERT_TRUE(rest_on_first_entry(name, "Label"));
+    frame([](ImGuiIO& io) { io.MouseDown[0] = true; });
+    frame([](ImGuiIO& io) { io.MouseDown[0] = false; });
     frame();
     // The labelled row's Stop button is in sight, and sends the clip there.
     const ImGuiID table = item_id(name, {"##frames"});

@@ -69,6 +69,13 @@ fs::path write_focus_movie(const std::string& script, const std::string& tag, bo
     return path;
 }
 
+auto open_avm1(const fs::path& movie) {
+    HeadlessOptions o;
+    o.movie = movie;
+    o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
+    return Headless::open(o);
+}
+
 void click(Headless& h, double x, double y) {
     h.player().handle_event(pe::MouseMove{x, y});
     h.player().handle_event(pe::MouseDown{x, y, pennon_core::MouseButton::Left, std::nullopt});
@@ -114,10 +121,7 @@ TEST(TextFocusCaret, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path path = write_focus_movie(c.script, "case");
-        HeadlessOptions o;
-        o.movie = path;
-        o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
-        auto opened = Headless::open(o);
+        auto opened = open_avm1(path);
         ASSERT_TRUE(opened) << opened.error();
         auto& h = **opened;
         h.step();
@@ -147,10 +151,7 @@ TEST(TextFocusCaret, FocusDrawsTheCaretOrTheSelectionAndLosingItTakesThemAway) {
 TEST(TextFocusCaret, AScriptedSelectionReachesACachedField) {
     const std::string focus = call("setFocus", {"\"field\""});
     const fs::path path = write_focus_movie(focus, "cached", true, call("setSelection", {"1", "3"}) + "Stop\n");
-    HeadlessOptions o;
-    o.movie = path;
-    o.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
-    auto opened = Headless::open(o);
+    auto opened = open_avm1(path);
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     h.step();
