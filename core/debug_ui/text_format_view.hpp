@@ -1,6 +1,6 @@
 #pragma once
 // A text format drawn read-only as a two-column grid, one row per
-// attribute; the object windows' style sheets and the inspector's hover
+// attribute; the object windows' style sheets and the debug windows' hover
 // texts use it.
 #include "core/text/text_format.hpp"
 
