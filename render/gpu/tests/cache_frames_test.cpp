@@ -519,20 +519,25 @@ TEST(CacheFrames, AFilterOnAPageHeldBitmapReadsItsPagePixels) {
     EXPECT_TRUE(std::equal(out.begin(), out.end(), red.begin())) << int(out[0]) << "," << int(out[1]);
 }
 
+// A 64 x 64 cache page of the backend's device.
+std::shared_ptr<CachePage> test_page(Backend& gpu) {
+    wgpu::Texture texture =
+        gpu.descriptors()->device.create_texture({"page",
+                                                  {64, 64, 1},
+                                                  1,
+                                                  1,
+                                                  wgpu::TextureFormat::Rgba8Unorm,
+                                                  wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
+    return std::make_shared<CachePage>(texture, gpu.cache_pages().page_bytes());
+}
+
 // The turn-over copies out what may not stay, once per texture, and the
 // copy-all mark (set when unused memory is let go of) copies everything.
 TEST(CacheFrames, TurnOverCopiesOutWhatMayNotStay) {
     auto gpu = make_gpu_backend(64, 64);
     ASSERT_TRUE(gpu);
     auto& d = *gpu->descriptors();
-    wgpu::Texture page_texture =
-        d.device.create_texture({"page",
-                                 {64, 64, 1},
-                                 1,
-                                 1,
-                                 wgpu::TextureFormat::Rgba8Unorm,
-                                 wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
-    auto page = std::make_shared<CachePage>(page_texture, gpu->cache_pages().page_bytes());
+    auto page = test_page(*gpu);
     std::vector<BitmapHandle> handles;
     for (int i = 0; i < 3; ++i) {
         handles.push_back(*gpu->create_empty_texture(16, 16));
@@ -571,14 +576,7 @@ TEST(CacheFrames, TheRegisterListsATextureOnceUntilItLeavesItsPage) {
     auto gpu = make_gpu_backend(64, 64);
     ASSERT_TRUE(gpu);
     auto& d = *gpu->descriptors();
-    wgpu::Texture page_texture =
-        d.device.create_texture({"page",
-                                 {64, 64, 1},
-                                 1,
-                                 1,
-                                 wgpu::TextureFormat::Rgba8Unorm,
-                                 wgpu::TextureBinding | wgpu::TextureCopySrc | wgpu::TextureCopyDst});
-    auto page = std::make_shared<CachePage>(page_texture, gpu->cache_pages().page_bytes());
+    auto page = test_page(*gpu);
     CachePages& pages = gpu->cache_pages();
     BitmapHandle kept = *gpu->create_empty_texture(16, 16), moved = *gpu->create_empty_texture(16, 16);
     auto& kt = dynamic_cast<Texture&>(*kept);
