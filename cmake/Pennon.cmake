@@ -124,7 +124,7 @@ function(pennon_use_pch name)
 endfunction()
 
 # Unity builds: a library's or test executable's sources are compiled up to
-# eight to a unit, so the headers they share are parsed and their templates
+# sixteen to a unit, so the headers they share are parsed and their templates
 # instantiated once per unit instead of once per file (about half the compiler
 # time of a clean build). The units are the groups of cmake/unity_groups.txt,
 # which scripts/unity-groups.py makes so that no two files of a group clash (a

@@ -170,6 +170,9 @@ def note(names, head, stack, every_kind=False):
     name = declared_name(head, every_kind)
     if name and (every_kind or '(' in head.split('=')[0] and not re.match(r'(?:struct|class|union|enum|using)\b', head)):
         names.add(name)
+    if name and every_kind and '(' not in head.split('=')[0]:
+        # The later declarators of `constexpr int W = 1, H = 2`.
+        names.update(re.findall(r',\s*([A-Za-z_]\w*)\s*(?==|$)', head))
 
 
 def unqualified_uses(text):

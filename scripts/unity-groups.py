@@ -5,18 +5,22 @@ unit (see pennon_unity in cmake/Pennon.cmake).
 Files of one unit are one translation unit, so two of them must not give the
 same name internal linkage, nor may one call unqualified a name another gives
 internal linkage (it could silently get the other file's helper), nor use a
-macro another leaves defined. Using-directives that make a neighbour's name
-ambiguous are not seen: cmake/unity_alone.txt keeps such files alone. Those pairs are kept in different groups; the
-rest are packed in source order, at most eight to a group. It uses the rules
+macro another leaves defined. A using-directive at namespace scope reaches the
+later files of a unit too, where it can make a name ambiguous or win an
+overload, so a file joins a group only if it has every directive of the files
+already in it (they come before it in the unit). Those
+pairs are kept in different groups; the rest are packed in source order, at
+most sixteen to a group. It uses the rules
 of scripts/check-unity.py, which checks the result after each build.
 
 Run it after configuring (it reads the targets' groupable sources from the
 build tree) and after a build when the targets have generated sources, then
 configure again:
-  scripts/unity-groups.py build/default [--keep] && cmake --preset default
+  scripts/unity-groups.py build/default [--keep|--merge] && cmake --preset default
 With --keep, the groups the file holds stay as they are (units that build stay
 the same) and only the sources it does not list yet are packed, into groups of
-their own.
+their own. With --merge, those groups and the new ones are then joined whole
+where no file of one clashes with a file of the other, up to sixteen files.
 """
 import importlib.util
 import os
@@ -24,7 +28,10 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-GROUP_SIZE = 8
+GROUP_SIZE = 16
+# Directives that only bring literal suffixes: they cannot capture a name.
+LITERALS = {'std::literals', 'std::chrono_literals', 'std::string_literals', 'std::string_view_literals',
+            'std::literals::chrono_literals', 'std::literals::string_literals'}
 
 _spec = importlib.util.spec_from_file_location('check_unity', os.path.join(ROOT, 'scripts', 'check-unity.py'))
 check = importlib.util.module_from_spec(_spec)
@@ -42,6 +49,14 @@ class Source:
         # two of one name that bring different things clash.
         self.brought = dict((m.group(2), m.group(1)) for m in re.finditer(
             r'^\s*using\s+(?!namespace\b)((?:::)?[\w:]*::(\w+))\s*;', text, re.M))
+        # So does a namespace alias.
+        self.brought.update((m.group(1), m.group(2)) for m in re.finditer(
+            r'^\s*namespace\s+(\w+)\s*=\s*((?:::)?[\w:]+)\s*;', text, re.M))
+        # A type brought into a later file's namespace that meant another
+        # type of that name fails to compile; a function or value can be taken
+        # silently.
+        self.brought_values = set(n for n in self.brought if not n[0].isupper())
+        self.directives = set(re.findall(r'^using\s+namespace\s+([\w:]+)\s*;', text, re.M)) - LITERALS
         self.calls = check.unqualified_uses(text)
         self.macros = check.defined_macros(raw)
         self.words = set(check.TOKEN.findall(text))
@@ -52,21 +67,67 @@ class Source:
         return bool(self.internal & other.internal or self.functions & other.calls or other.functions & self.calls
                     or self.macros & other.words or other.macros & self.words
                     or self.brought.keys() & other.internal or other.brought.keys() & self.internal
-                    or (self.brought.keys() - other.brought.keys()) & other.words
-                    or (other.brought.keys() - self.brought.keys()) & self.words)
+                    or (self.brought_values - other.brought.keys()) & other.words
+                    or (other.brought_values - self.brought.keys()) & self.words)
 
 
 def groups_of(paths, info):
-    groups = []  # lists of paths
-    for path in paths:
+    """Packs PATHS (in source order) first fit, then tries each file left alone
+    in the other groups."""
+    order = dict((p, i) for i, p in enumerate(paths))
+
+    def fits(group, path):
         mine = info[path]
+        if len(group) >= GROUP_SIZE:
+            return False
+        for p in group:
+            # A unit includes its files in source order, and a directive only
+            # reaches the files after it.
+            before, after = (p, path) if order[p] < order[path] else (path, p)
+            if not info[before].directives <= info[after].directives or mine.clashes(info[p]):
+                return False
+        return True
+
+    groups = []  # lists of paths, each in source order
+    for path in paths:
         for group in groups:
-            if len(group) < GROUP_SIZE and not any(mine.clashes(info[p]) for p in group):
+            if fits(group, path):
                 group.append(path)
                 break
         else:
             groups.append([path])
-    return groups
+    for alone in [g for g in groups if len(g) == 1]:
+        path = alone[0]
+        for group in groups:
+            if group is not alone and len(group) > 0 and fits(group, path):
+                group.append(path)
+                group.sort(key=order.get)
+                alone.clear()
+                break
+    return [g for g in groups if g]
+
+
+def merged_groups(parts, order, info_of):
+    """Joins whole groups (lists of sources that build together) into groups
+    of at most GROUP_SIZE where no file of one clashes with a file of the
+    other. A group with a source not made yet stays as it is."""
+    def compatible(a, b):
+        ia, ib = info_of(a), info_of(b)
+        if ia is None or ib is None or ia.clashes(ib):
+            return False
+        before, after = (ia, ib) if order[a] < order[b] else (ib, ia)
+        return before.directives <= after.directives
+
+    bins = []
+    for part in sorted(parts, key=lambda g: min(order[r] for r in g)):
+        for joined in bins:
+            if len(joined) + len(part) <= GROUP_SIZE and all(compatible(a, b) for a in joined for b in part):
+                joined.extend(part)
+                joined.sort(key=order.get)
+                break
+        else:
+            bins.append(list(part))
+    return bins
 
 
 def kept_groups(path):
@@ -82,12 +143,13 @@ def kept_groups(path):
 
 
 def main():
-    args = [a for a in sys.argv[1:] if a != '--keep']
+    args = [a for a in sys.argv[1:] if a not in ('--keep', '--merge')]
+    merge = '--merge' in sys.argv
     if len(args) != 1:
         print(__doc__)
         return 2
     groups_file = os.path.join(ROOT, 'cmake', 'unity_groups.txt')
-    kept = kept_groups(groups_file) if '--keep' in sys.argv else {}
+    kept = kept_groups(groups_file) if '--keep' in sys.argv or merge else {}
     lists = os.path.join(args[0], 'unity_sources')
     if not os.path.isdir(lists):
         print(f"{lists} is missing: configure with PENNON_UNITY on first", file=sys.stderr)
@@ -126,9 +188,22 @@ def main():
         mine = kept.get(target, {})
         # Kept groups keep their generated sources too, made yet or not.
         held = [(mine[rel], rel) for rel, _ in entries if rel in mine]
+        loose = [full for rel, full in present if rel not in mine]
+        if merge:
+            full_of = dict(entries)
+            order = dict((rel, i) for i, (rel, _) in enumerate(entries))
+            kept_lists = {}
+            for group, rel in held:
+                kept_lists.setdefault(group, []).append(rel)
+            parts = list(kept_lists.values()) + [[rel_of[p] for p in g] for g in groups_of(loose, info)]
+            number = 0
+            for group in merged_groups(parts, order, lambda rel: info.get(full_of[rel])):
+                if len(group) > 1:
+                    lines.extend(f"{target} {rel} {number}" for rel in group)
+                    number += 1
+            continue
         lines.extend(f"{target} {rel} {group}" for group, rel in sorted(held))
         first = max((g for g, _ in held), default=-1) + 1
-        loose = [full for rel, full in present if rel not in mine]
         for number, group in enumerate(groups_of(loose, info), start=first):
             if len(group) > 1:
                 lines.extend(f"{target} {rel_of[p]} {number}" for p in group)

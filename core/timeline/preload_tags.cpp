@@ -33,7 +33,7 @@ using swf::tag_utils::Error;
 // Blocks of a stream the silent-ADPCM test looks at.
 constexpr std::uint8_t kStreamBlocksExamined = 16;
 
-TagResult read_error(swf::Error e) { return std::unexpected(Error::invalid_swf(std::move(e))); }
+PreloadTagResult read_error(swf::Error e) { return std::unexpected(Error::invalid_swf(std::move(e))); }
 
 Encoding movie_encoding(const swf::read::Reader& body) {
     return body.version() >= 6 ? Encoding::Utf8 : Encoding::Windows1252;
@@ -64,7 +64,7 @@ void add_label(MovieClipShared& shared, WString label, std::uint16_t frame) {
         PENNON_WARN(kTarget, "Movie clip {}: Duplicated frame label", shared.id);
 }
 
-TagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
     if (!shared.scenes.empty()) return TagFlow::Charge;
     auto label = body.read_frame_label();
@@ -75,7 +75,7 @@ TagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
     auto rec = body.read_define_scene_and_frame_label_data();
     if (!rec) return read_error(rec.error());
@@ -101,7 +101,7 @@ std::uint16_t frame_index(const MovieClipShared& shared) {
     return static_cast<std::uint16_t>(shared.preloading_frame - 1);
 }
 
-TagResult do_abc(PreloadStep& step, swf::read::Reader& body, TagCode code) {
+PreloadTagResult do_abc(PreloadStep& step, swf::read::Reader& body, TagCode code) {
     if (!runs_as3(step)) {
         if (code == TagCode::DoAbc) PENNON_WARN(kTarget, "DoABC tag in AVM1 movie");
         else PENNON_WARN(kTarget, "DoABC2 tag in AVM1 movie");
@@ -114,7 +114,7 @@ TagResult do_abc(PreloadStep& step, swf::read::Reader& body, TagCode code) {
 }
 
 // Symbols read before a shortfall stay filed.
-TagResult symbol_class(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult symbol_class(PreloadStep& step, swf::read::Reader& body) {
     auto& symbols = step.shared.abc_by_frame[frame_index(step.shared)].symbols;
     auto count = body.read_u16();
     if (!count) return read_error(count.error());
@@ -128,7 +128,7 @@ TagResult symbol_class(PreloadStep& step, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
     const auto* env = step.env;
     bool as3_flag =
         env && env->movie && env->movie->header.file_attributes.contains(swf::FileAttributes::IS_ACTION_SCRIPT_3);
@@ -158,7 +158,7 @@ TagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
     auto assets = body.read_export_assets();
     if (!assets) return read_error(assets.error());
     const auto enc = movie_encoding(body);
@@ -188,14 +188,14 @@ TagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult import(PreloadStep& step, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult import(PreloadStep& step, swf::read::Reader& body, std::uint8_t version) {
     static const PreloadEnv kBare;
     auto r = import_assets(step.shared, step.env ? *step.env : kBare, step.define, body, version);
     if (!r) return read_error(r.error());
     return TagFlow::Stop;
 }
 
-TagResult stream_head(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult stream_head(PreloadStep& step, swf::read::Reader& body) {
     auto head = body.read_sound_stream_head();
     if (!head) return read_error(head.error());
     step.shared.stream_head = *head;
@@ -204,7 +204,7 @@ TagResult stream_head(PreloadStep& step, swf::read::Reader& body) {
 
 // Flash never plays a short-header ADPCM stream with a silent block among its
 // first blocks; the block's data is otherwise left for frame execution.
-TagResult stream_block(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult stream_block(PreloadStep& step, swf::read::Reader& body) {
     auto& shared = step.shared;
     if (shared.stream_sound_muted || shared.stream_blocks_seen >= kStreamBlocksExamined) return TagFlow::Charge;
     ++shared.stream_blocks_seen;
@@ -226,7 +226,7 @@ TagResult stream_block(PreloadStep& step, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult script_limits(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult script_limits(PreloadStep& step, swf::read::Reader& body) {
     auto limits = body.read_script_limits();
     if (!limits) return std::unexpected(Error::io_error(limits.error().to_string()));
     if (step.env && step.env->ctx) step.env->ctx->avm1.set_max_recursion_depth(limits->max_recursion_depth);
@@ -235,7 +235,7 @@ TagResult script_limits(PreloadStep& step, swf::read::Reader& body) {
 
 }  // namespace
 
-TagResult dispatch_frame_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
+PreloadTagResult dispatch_frame_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
     switch (code) {
         case TagCode::FrameLabel: return frame_label(step, body);
         case TagCode::DefineSceneAndFrameLabelData: return scene_and_frame_labels(step, body);

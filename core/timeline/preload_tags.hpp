@@ -8,6 +8,6 @@ namespace pennon_timeline {
 
 // The step of `code` when it is one of these tags; other codes are charged
 // without effect.
-TagResult dispatch_frame_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
+PreloadTagResult dispatch_frame_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
 
 }  // namespace pennon_timeline

@@ -21,7 +21,7 @@ using swf::tag_utils::Error;
 
 }  // namespace
 
-TagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
+PreloadTagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
     auto id = body.read_u16();
     if (!id) return std::unexpected(Error::invalid_swf(id.error()));
     auto frames = body.read_u16();
@@ -49,7 +49,7 @@ TagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body) {
     return TagFlow::Continue;
 }
 
-TagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
+PreloadTagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
     if (step.define) step.define->tag_start = definition_offset(step.shared.swf, body);
     if (auto defined = dispatch_define_tag(step, body, code)) return *defined;
     switch (code) {

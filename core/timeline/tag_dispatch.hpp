@@ -28,11 +28,11 @@ enum class TagFlow : std::uint8_t {
     Stop,      // end the slice after this tag
 };
 
-using TagResult = std::expected<TagFlow, swf::tag_utils::Error>;
+using PreloadTagResult = std::expected<TagFlow, swf::tag_utils::Error>;
 
-TagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
+PreloadTagResult dispatch_preload_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
 
 // DefineSprite: registers the nested timeline and preloads it on the same budget.
-TagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body);
+PreloadTagResult preload_define_sprite(PreloadStep& step, swf::read::Reader& body);
 
 }  // namespace pennon_timeline

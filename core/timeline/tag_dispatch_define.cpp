@@ -71,7 +71,7 @@ SwfSlice own_copy(std::span<const std::uint8_t> bytes, std::uint8_t version) {
     return SwfSlice{buf, version, 0, buf->size()};
 }
 
-TagResult register_bitmap(DefineTarget& t, std::uint16_t id, pennon_display::CompressedBitmap bitmap) {
+PreloadTagResult register_bitmap(DefineTarget& t, std::uint16_t id, pennon_display::CompressedBitmap bitmap) {
     auto c = t.ctx.mc.alloc<pennon_display::BitmapCharacter>(
         std::make_shared<const pennon_display::CompressedBitmap>(std::move(bitmap)));
     register_character(t, id, c);
@@ -80,7 +80,7 @@ TagResult register_bitmap(DefineTarget& t, std::uint16_t id, pennon_display::Com
 
 // --- shapes ---
 
-TagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto slice = step.shared.swf.to_subslice(body.as_slice());
     // A worker already parsed it whole: its summary stands for the parse.
     if (auto ready = take_preparsed_shape(step, body)) {
@@ -103,7 +103,7 @@ TagResult define_shape(PreloadStep& step, DefineTarget& t, swf::read::Reader& bo
     return TagFlow::Charge;
 }
 
-TagResult define_morph_shape(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_morph_shape(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto tag = body.read_define_morph_shape(version);
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto id = tag->id;
@@ -114,14 +114,14 @@ TagResult define_morph_shape(DefineTarget& t, swf::read::Reader& body, std::uint
 
 // --- bitmaps ---
 
-TagResult jpeg_tables(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult jpeg_tables(DefineTarget& t, swf::read::Reader& body) {
     t.library.write(t.ctx.mc).set_jpeg_tables(body.as_slice());
     return TagFlow::Charge;
 }
 
 // DefineBits: the movie's tables before the image, without the tables' end
 // marker and the image's start marker.
-TagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_bits();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto data = tag->jpeg_data;
@@ -140,7 +140,7 @@ TagResult define_bits(PreloadStep& step, DefineTarget& t, swf::read::Reader& bod
     return register_bitmap(t, tag->id, std::move(*bitmap));
 }
 
-TagResult define_bits_jpeg_2(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_bits_jpeg_2(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_bits_jpeg_2();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto bitmap =
@@ -149,7 +149,7 @@ TagResult define_bits_jpeg_2(PreloadStep& step, DefineTarget& t, swf::read::Read
     return register_bitmap(t, tag->id, std::move(*bitmap));
 }
 
-TagResult define_bits_jpeg_3_or_4(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_bits_jpeg_3_or_4(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto tag = body.read_define_bits_jpeg_3(version);
     if (!tag) return std::unexpected(read_error(tag.error()));
     std::optional<SwfSlice> alpha;
@@ -159,7 +159,8 @@ TagResult define_bits_jpeg_3_or_4(DefineTarget& t, swf::read::Reader& body, std:
     return register_bitmap(t, tag->id, std::move(*bitmap));
 }
 
-TagResult define_bits_lossless(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_bits_lossless(PreloadStep& step, DefineTarget& t, swf::read::Reader& body,
+                                      std::uint8_t version) {
     auto tag = body.read_define_bits_lossless(version);
     if (!tag) return std::unexpected(read_error(tag.error()));
     return register_bitmap(t, tag->id, pennon_display::CompressedBitmap::from_lossless(*tag, step.shared.swf));
@@ -171,7 +172,7 @@ pennon_display::Character font_character(DefineTarget& t, pennon_library::Font f
     return ch::Font{t.ctx.mc.alloc<pennon_library::Font>(std::move(font)).erase()};
 }
 
-TagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_font_1();
     if (!tag) return std::unexpected(read_error(tag.error()));
     swf::types::SwfFont record;
@@ -184,7 +185,8 @@ TagResult define_font_1(PreloadStep& step, DefineTarget& t, swf::read::Reader& b
     return TagFlow::Charge;
 }
 
-TagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::read::Reader& body,
+                                     std::uint8_t version) {
     auto read = pennon_common::preparse::CompactFont::read(body.as_slice(), t.movie->version(), version);
     if (!read) return std::unexpected(read_error(read.error()));
     auto& record = read->font;
@@ -197,7 +199,7 @@ TagResult define_compact_font(PreloadStep& step, DefineTarget& t, swf::read::Rea
 
 // A font file becomes a font of its face; without one the tag declares a
 // font by name only. A file that does not read registers nothing.
-TagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_font_4();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto descriptor = pennon_library::FontDescriptor::from_parts(decode_utf8(tag->name.bytes(), encoding_of(t)),
@@ -222,7 +224,7 @@ TagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
 }
 
 // A second name for a font already defined, with that font's own style.
-TagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto info = body.read_define_font_info(version);
     if (!info) return std::unexpected(read_error(info.error()));
     const auto* c = t.library->character_by_id(info->id);
@@ -235,7 +237,7 @@ TagResult define_font_info(DefineTarget& t, swf::read::Reader& body, std::uint8_
     return TagFlow::Charge;
 }
 
-TagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto text = pennon_display::TextShared::from_define_text(body, version);
     if (!text) return std::unexpected(read_error(text.error()));
     auto id = (*text)->id;
@@ -244,7 +246,7 @@ TagResult define_text(DefineTarget& t, swf::read::Reader& body, std::uint8_t ver
 }
 
 // The field's template holds its text laid out; instances copy it.
-TagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_edit_text();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto o = pennon_display::make_object(t.ctx.mc, pennon_display::Kind::EditText, t.movie);
@@ -284,7 +286,7 @@ private:
     pennon_common::tag_utils::SwfMovie movie_;
 };
 
-TagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
+PreloadTagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& body, std::uint8_t version) {
     auto tag = version == 1 ? body.read_define_button_1() : body.read_define_button_2();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto id = tag->id;
@@ -302,7 +304,7 @@ TagResult define_button(PreloadStep& step, DefineTarget& t, swf::read::Reader& b
 
 // --- sounds, videos, binary data ---
 
-TagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
     auto sound = body.read_define_sound();
     if (!sound) return std::unexpected(read_error(sound.error()));
     auto handle = t.ctx.audio.register_sound(*sound);
@@ -316,7 +318,7 @@ TagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
 
 // The video's template has the declared size and the stream's frame table,
 // which later VideoFrame tags fill.
-TagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_video_stream();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto source = std::make_shared<pennon_display::SwfVideoSource>();
@@ -326,7 +328,7 @@ TagResult define_video_stream(DefineTarget& t, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult define_binary_data(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult define_binary_data(PreloadStep& step, DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_binary_data();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto data =
@@ -386,7 +388,7 @@ void install_timeline_instantiators() {
     });
 }
 
-std::optional<TagResult> dispatch_define_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
+std::optional<PreloadTagResult> dispatch_define_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
     if (!step.define) return std::nullopt;
     auto& t = *step.define;
     switch (code) {

@@ -11,6 +11,6 @@
 namespace pennon_timeline {
 
 // The step of a definition tag (and of JPEGTables); none for other codes.
-std::optional<TagResult> dispatch_define_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
+std::optional<PreloadTagResult> dispatch_define_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
 
 }  // namespace pennon_timeline

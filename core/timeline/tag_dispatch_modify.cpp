@@ -35,7 +35,7 @@ const pennon_display::Character* lookup(const DefineTarget& t, std::uint16_t id)
     return t.library->character_by_id(id);
 }
 
-TagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_button_cxform();
     if (!tag) return std::unexpected(read_error(tag.error()));
     const auto* c = lookup(t, tag->id);
@@ -56,7 +56,7 @@ TagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_button_sound();
     if (!tag) return std::unexpected(read_error(tag.error()));
     const auto* c = lookup(t, tag->id);
@@ -80,7 +80,7 @@ std::int32_t snap_down(std::int64_t v) {
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-TagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_define_scaling_grid();
     if (!tag) return std::unexpected(read_error(tag.error()));
     const auto* c = lookup(t, tag->id);
@@ -97,7 +97,7 @@ TagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_csm_text_settings();
     if (!tag) return std::unexpected(read_error(tag.error()));
     auto settings = *tag;
@@ -134,7 +134,7 @@ TagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
     return TagFlow::Charge;
 }
 
-TagResult video_frame(DefineTarget& t, swf::read::Reader& body) {
+PreloadTagResult video_frame(DefineTarget& t, swf::read::Reader& body) {
     auto tag = body.read_video_frame();
     if (!tag) return std::unexpected(read_error(tag.error()));
     const auto* c = lookup(t, tag->stream_id);
@@ -155,7 +155,7 @@ pennon_display::Rect snap_scaling_grid(const pennon_display::Rect& r) {
                                 swf::Twips{snap_down(std::int64_t{y} + h)}};
 }
 
-std::optional<TagResult> dispatch_modify_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
+std::optional<PreloadTagResult> dispatch_modify_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code) {
     if (!step.define) return std::nullopt;
     auto& t = *step.define;
     switch (code) {

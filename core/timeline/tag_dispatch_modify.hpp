@@ -10,7 +10,7 @@
 namespace pennon_timeline {
 
 // The step of a modifier tag; none for other codes.
-std::optional<TagResult> dispatch_modify_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
+std::optional<PreloadTagResult> dispatch_modify_tag(PreloadStep& step, swf::read::Reader& body, swf::TagCode code);
 
 // The rectangle snapped to whole pixels: the corner and the size each cut
 // toward zero to a multiple of 20 twips.

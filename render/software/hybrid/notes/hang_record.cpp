@@ -27,7 +27,7 @@ std::uint32_t plus_one(std::uint32_t v) { return v == std::numeric_limits<std::u
 
 // The GPU that hung seen through another back end: its vendor and, where
 // this adapter knows them, its device id and driver texts.
-bool same_gpu_other_backend(const pennon_webgpu::AdapterInfo& hung, const pennon_webgpu::AdapterInfo& info) {
+bool hung_gpu_under_other_backend(const pennon_webgpu::AdapterInfo& hung, const pennon_webgpu::AdapterInfo& info) {
     if (hung.backend == info.backend || hung.vendor == 0 || hung.vendor != info.vendor) return false;
     if (info.device != 0 && hung.device != 0 && hung.device != info.device) return false;
     return info.driver_info.empty() || hung.driver_info.empty() || hung.driver_info == info.driver_info;
@@ -49,7 +49,7 @@ bool hung_this_run(const std::filesystem::path& note_path, const pennon_webgpu::
     const auto& list = hung_gpus();
     return std::any_of(list.begin(), list.end(), [&](const auto& entry) {
         return same_note_path(entry.first, note_path) && (pennon_render_gpu::gpu_loss::same_gpu(entry.second, info) ||
-                                                          same_gpu_other_backend(entry.second, info));
+                                                          hung_gpu_under_other_backend(entry.second, info));
     });
 }
 
