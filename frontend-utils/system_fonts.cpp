@@ -18,7 +18,7 @@
 namespace pennon_frontend {
 namespace {
 
-constexpr const char* kTarget = "pennon_desktop::backends::ui";
+constexpr const char* kSystemFontsTarget = "pennon_desktop::backends::ui";
 
 std::string lower(std::string s) {
     for (auto& c : s)
@@ -157,15 +157,15 @@ void SystemFonts::load_device_font(const pennon_core::FontQuery& query, const pe
     }
     if (!family) return;
     if (*family != query.name)
-        PENNON_INFO(kTarget, "Device font \"{}\" matched case-insensitively to \"{}\"", query.name, *family);
+        PENNON_INFO(kSystemFontsTarget, "Device font \"{}\" matched case-insensitively to \"{}\"", query.name, *family);
     auto face = best_face(*family, query.bold, query.italic);
     if (!face) return;
     const auto& f = faces_[*face];
-    PENNON_INFO(kTarget, "Loading device font \"{}\" for \"{}\" (italic: {}, bold: {})", f.postscript_name, query.name,
-                query.italic, query.bold);
+    PENNON_INFO(kSystemFontsTarget, "Loading device font \"{}\" for \"{}\" (italic: {}, bold: {})", f.postscript_name,
+                query.name, query.italic, query.bold);
     auto definition = load_font_from_file(f.file, query.name, f.index, f.weight > 400, f.italic);
     if (!definition) {
-        PENNON_ERROR(kTarget, "Couldn't load the font from the font database: {}", definition.error());
+        PENNON_ERROR(kSystemFontsTarget, "Couldn't load the font from the font database: {}", definition.error());
         return;
     }
     reg(std::move(*definition));
@@ -178,7 +178,7 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
     if (!fc) return out;
     FcConfig* config = fc->config;
     if (query.name.find('\0') != std::string::npos) {
-        PENNON_ERROR(kTarget, "Cannot sort device fonts: {}", "Malformed font family");
+        PENNON_ERROR(kSystemFontsTarget, "Cannot sort device fonts: {}", "Malformed font family");
         return out;
     }
     FcPattern* pattern = fc->FcPatternCreate();
@@ -188,7 +188,7 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
     if (ok && query.italic) ok = fc->FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ITALIC);
     if (ok) ok = fc->FcConfigSubstitute(config, pattern, FcMatchPattern);
     if (!ok) {
-        PENNON_ERROR(kTarget, "Cannot sort device fonts: Internal fontconfig error: {}", "operation failed");
+        PENNON_ERROR(kSystemFontsTarget, "Cannot sort device fonts: Internal fontconfig error: {}", "operation failed");
         if (pattern) fc->FcPatternDestroy(pattern);
         return out;
     }
@@ -204,7 +204,7 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
         if (fc->FcPatternGetString(p, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
             std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0) {
             if (has_fullname)
-                PENNON_DEBUG(kTarget, "Skipping font '{}' because it's not a TTF (it doesn't have a name)",
+                PENNON_DEBUG(kSystemFontsTarget, "Skipping font '{}' because it's not a TTF (it doesn't have a name)",
                              reinterpret_cast<const char*>(fullname));
             continue;
         }
@@ -222,7 +222,7 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
         if (!registered_fonts_.contains(key)) {
             auto definition = load_font_from_file(key.first, name, key.second, bold, italic);
             if (!definition) {
-                PENNON_ERROR(kTarget, "Error loading font from fontconfig: {}", definition.error());
+                PENNON_ERROR(kSystemFontsTarget, "Error loading font from fontconfig: {}", definition.error());
                 continue;
             }
             reg(std::move(*definition));
@@ -254,8 +254,8 @@ void SystemFonts::make_candidates() {
         candidates_->emplace_back(*installed[i], names[i].second);
         listed += fmt::format("{}\"{}\"", listed.empty() ? "" : ", ", *installed[i]);
     }
-    PENNON_INFO(kTarget, "Device font fallback: {} of {} candidate fonts installed: [{}]", candidates_->size(),
-                names.size(), listed);
+    PENNON_INFO(kSystemFontsTarget, "Device font fallback: {} of {} candidate fonts installed: [{}]",
+                candidates_->size(), names.size(), listed);
 }
 
 std::optional<pennon_core::FontQuery> SystemFonts::answer(const std::string& name, std::size_t face) const {
@@ -294,7 +294,7 @@ std::optional<pennon_core::FontQuery> SystemFonts::load_fallback_font_for_char(c
         if (loaded_.size() >= kMaxFallbackFaces) {
             if (!cap_logged_) {
                 cap_logged_ = true;
-                PENNON_WARN(kTarget,
+                PENNON_WARN(kSystemFontsTarget,
                             "Device font fallback: {} faces loaded ({} MB mapped), so {} takes one of them or stays "
                             "undrawn (logged once)",
                             kMaxFallbackFaces, megabytes(mapped_bytes_), describe_char(c));
@@ -304,7 +304,7 @@ std::optional<pennon_core::FontQuery> SystemFonts::load_fallback_font_for_char(c
         const auto& f = faces_[*face];
         auto definition = load_font_from_file(f.file, cand->first, f.index, f.weight > 400, f.italic);
         if (!definition) {
-            PENNON_WARN(kTarget, "Device font fallback: can't load {}: {}", cand->first, definition.error());
+            PENNON_WARN(kSystemFontsTarget, "Device font fallback: can't load {}: {}", cand->first, definition.error());
             failed_.insert(*face);
             continue;
         }
@@ -315,7 +315,8 @@ std::optional<pennon_core::FontQuery> SystemFonts::load_fallback_font_for_char(c
         }
         mapped_bytes_ += size;
         loaded_.push_back({cand->first, *face, std::move(*definition)});
-        PENNON_INFO(kTarget, "Device font fallback: '{}' from {} ({} MB mapped; {} of {} faces, {} MB mapped in all)",
+        PENNON_INFO(kSystemFontsTarget,
+                    "Device font fallback: '{}' from {} ({} MB mapped; {} of {} faces, {} MB mapped in all)",
                     describe_char(c), cand->first, megabytes(size), loaded_.size(), kMaxFallbackFaces,
                     megabytes(mapped_bytes_));
         return answer(cand->first, *face);
@@ -325,7 +326,8 @@ std::optional<pennon_core::FontQuery> SystemFonts::load_fallback_font_for_char(c
     if (misses_.size() < kMaxRememberedMisses) misses_.insert(miss);
     if (!miss_logged_) {
         miss_logged_ = true;
-        PENNON_INFO(kTarget, "Device font fallback: no installed fallback font has {} (further misses not logged)",
+        PENNON_INFO(kSystemFontsTarget,
+                    "Device font fallback: no installed fallback font has {} (further misses not logged)",
                     describe_char(c));
     }
     return std::nullopt;

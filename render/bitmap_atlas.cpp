@@ -9,7 +9,7 @@
 namespace pennon_render {
 
 namespace {
-constexpr const char* kTarget = "render::bitmap";
+constexpr const char* kBitmapAtlasTarget = "render::bitmap";
 std::size_t bytes_per_pixel(BitmapFormat f) { return f == BitmapFormat::Rgb ? 3 : 4; }
 }  // namespace
 
@@ -159,8 +159,9 @@ bool BitmapAtlasRegion::set_region(const Bitmap& src) {
     bool fits = x + src.width <= rect_.x_max && y + src.height <= rect_.y_max && rect_.x_max <= page.width &&
                 rect_.y_max <= page.height;
     if (!format_ok || !fits) {
-        PENNON_WARN(kTarget, "Refused a {}x{} {} picture for an atlas region {}x{} of a {} page", src.width, src.height,
-                    bitmap_format_name(src.format), rect_.width(), rect_.height(), bitmap_format_name(page.format));
+        PENNON_WARN(kBitmapAtlasTarget, "Refused a {}x{} {} picture for an atlas region {}x{} of a {} page", src.width,
+                    src.height, bitmap_format_name(src.format), rect_.width(), rect_.height(),
+                    bitmap_format_name(page.format));
         return false;
     }
     for (std::uint32_t row = 0; row < src.height; ++row)
@@ -175,7 +176,7 @@ std::optional<BitmapHandle> BitmapAtlas::handle_unsynced(const Register& registe
         handle_.reset();
         auto h = register_page(page_);
         if (!h) {
-            PENNON_WARN(kTarget, "Failed to register a bitmap atlas: {}", h.error().display());
+            PENNON_WARN(kBitmapAtlasTarget, "Failed to register a bitmap atlas: {}", h.error().display());
             return std::nullopt;
         }
         handle_ = *h;
@@ -189,7 +190,7 @@ void BitmapAtlas::sync(const Update& update) {
     PixelRegion r = *dirty_;
     dirty_.reset();
     auto res = update(*handle_, page_, r);
-    if (!res) PENNON_WARN(kTarget, "Failed to update atlas texture: {}", res.error().display());
+    if (!res) PENNON_WARN(kBitmapAtlasTarget, "Failed to update atlas texture: {}", res.error().display());
 }
 
 }  // namespace pennon_render

@@ -20,7 +20,7 @@
 namespace pennon_render::utils {
 
 namespace {
-constexpr const char* kTarget = "render::utils";
+constexpr const char* kBitmapDecodeTarget = "render::utils";
 
 // The admission question the fallible constructors ask for a bitmap's bytes;
 // the bytes themselves then live in the Bitmap's vector.
@@ -89,7 +89,7 @@ JpegData remove_invalid_jpeg_data(Bytes d) {
     }
     Bytes cur = out.bytes();
     if (cur.size() < 2 || cur[cur.size() - 2] != 0xFF || cur[cur.size() - 1] != 0xD9) {
-        PENNON_WARN(kTarget, "JPEG is missing EOI marker and may not decode properly");
+        PENNON_WARN(kBitmapDecodeTarget, "JPEG is missing EOI marker and may not decode properly");
         if (!out.is_owned) {
             out.owned.assign(cur.begin(), cur.end());
             out.is_owned = true;
@@ -298,7 +298,7 @@ std::expected<Bitmap, Error> decode_jpeg(Bytes data, std::optional<Bytes> alpha)
     auto a = inflate_unweighed(*alpha, pixels);
     if (!a) return std::unexpected(a.error());
     if (a->size() != pixels) {
-        PENNON_ERROR(kTarget, "Size mismatch in DefineBitsJPEG3 alpha data");
+        PENNON_ERROR(kBitmapDecodeTarget, "Size mismatch in DefineBitsJPEG3 alpha data");
         return bmp;
     }
     auto rgba_buf = admit_bytes(pixels * 4) ? zeroed(pixels * 4) : std::nullopt;
@@ -450,7 +450,7 @@ std::expected<Bitmap, Error> decode_png(Bytes data) {
     std::vector<png_bytep> rows(h->height);
     for (std::uint32_t y = 0; y < h->height; ++y) rows[y] = buf.data() + std::size_t{y} * stride;
     if (!png_pixels(hs.png, hs.info, *r, rows)) {
-        PENNON_WARN(kTarget, "Malformed PNG: {}", r->text);
+        PENNON_WARN(kBitmapDecodeTarget, "Malformed PNG: {}", r->text);
         auto blank = admit_bytes(pixels * 4) ? zeroed(pixels * 4) : std::nullopt;
         if (!blank) return std::unexpected(Error::of(ErrorKind::NoMemory));
         return Bitmap{std::move(*blank), h->width, h->height, BitmapFormat::Rgba};
@@ -628,7 +628,7 @@ std::expected<Bitmap, Error> decode_define_bits_jpeg_sized(
         }
     }
     if (alpha && format != TagImageFormat::Jpeg) {
-        PENNON_WARN(kTarget, "DefineBitsJPEG contains non-JPEG data with alpha; probably incorrect");
+        PENNON_WARN(kBitmapDecodeTarget, "DefineBitsJPEG contains non-JPEG data with alpha; probably incorrect");
         alpha.reset();
     }
     switch (format) {

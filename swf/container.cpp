@@ -27,7 +27,7 @@ std::string_view compression_name(Compression c) {
 namespace swf::read {
 namespace {
 
-constexpr const char* kTarget = "swf::read";
+constexpr const char* kContainerTarget = "swf::read";
 constexpr std::string_view kBodyWhat = "a SWF's body";
 
 std::atomic<AdmissionHook> g_admission{nullptr};
@@ -74,7 +74,7 @@ Fill fill_from(ByteSource& source, std::vector<std::uint8_t>& buf, std::size_t l
             if (!n) {
                 if (n.error().io_kind() == error::IoErrorKind::Interrupted && n.error().kind() == Error::Kind::IoError)
                     continue;
-                PENNON_ERROR(kTarget, "Error decompressing SWF: {}", n.error());
+                PENNON_ERROR(kContainerTarget, "Error decompressing SWF: {}", n.error());
                 ended = true;
                 break;
             }
@@ -284,16 +284,16 @@ Result<SwfPrefix> read_swf_prefix(std::span<const std::uint8_t> data) {
     if (uncompressed_len < 8) return std::unexpected(Error::invalid_data("Malformed SWF length"));
 
     if (compression == Compression::Zlib && version < 6)
-        PENNON_WARN(kTarget, "zlib compressed SWF is version {} but minimum version is 6", version);
+        PENNON_WARN(kContainerTarget, "zlib compressed SWF is version {} but minimum version is 6", version);
     if (compression == Compression::Lzma && version < 13)
-        PENNON_WARN(kTarget, "LZMA compressed SWF is version {} but minimum version is 13", version);
+        PENNON_WARN(kContainerTarget, "LZMA compressed SWF is version {} but minimum version is 13", version);
     return SwfPrefix{compression, version, uncompressed_len};
 }
 
 Result<SwfBuf> finish_swf_buf(std::span<const std::uint8_t> head, std::vector<std::uint8_t> tags,
                               Compression compression, std::uint8_t version, std::uint32_t uncompressed_len) {
     if (static_cast<std::uint64_t>(head.size()) + tags.size() + 8 != uncompressed_len)
-        PENNON_WARN(kTarget, "SWF length doesn't match header, may be corrupt");
+        PENNON_WARN(kContainerTarget, "SWF length doesn't match header, may be corrupt");
 
     Reader reader(head, version);
     auto stage_size = SWF_TRY(reader.read_rectangle());
@@ -364,7 +364,7 @@ std::size_t read_head(ByteSource& source, std::uint32_t body_len, std::array<std
         if (!n) {
             if (n.error().io_kind() == error::IoErrorKind::Interrupted && n.error().kind() == Error::Kind::IoError)
                 continue;
-            PENNON_ERROR(kTarget, "Error decompressing SWF: {}", n.error());
+            PENNON_ERROR(kContainerTarget, "Error decompressing SWF: {}", n.error());
             break;
         }
         if (*n == 0) break;

@@ -4,7 +4,7 @@
 
 namespace swf::tag_utils {
 namespace {
-constexpr const char* kTarget = "pennon_core::tag_utils";
+constexpr const char* kTagUtilsTarget = "pennon_core::tag_utils";
 }
 
 std::string Error::to_string() const {
@@ -26,12 +26,12 @@ std::string Error::to_string() const {
 
 namespace detail {
 
-void log_truncated() { PENNON_ERROR(kTarget, "Unexpected EOF when reading tag"); }
+void log_truncated() { PENNON_ERROR(kTagUtilsTarget, "Unexpected EOF when reading tag"); }
 
-void log_unknown(std::uint16_t code) { PENNON_WARN(kTarget, "Unknown tag code: {}", code); }
+void log_unknown(std::uint16_t code) { PENNON_WARN(kTagUtilsTarget, "Unknown tag code: {}", code); }
 
 void log_handler_error(TagCode code, const Error& e) {
-    PENNON_ERROR(kTarget, "Error running definition tag: {}, got {}", tag_code_name(code), e);
+    PENNON_ERROR(kTagUtilsTarget, "Error running definition tag: {}, got {}", tag_code_name(code), e);
 }
 
 }  // namespace detail

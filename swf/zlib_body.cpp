@@ -12,7 +12,7 @@ namespace swf::read {
 
 namespace {
 
-constexpr const char* kTarget = "swf::read";
+constexpr const char* kZlibBodyTarget = "swf::read";
 constexpr std::string_view kBodyWhat = "a SWF's body";
 
 // The decoder writes into the body in steps of this size, each zero-filled
@@ -66,7 +66,7 @@ std::size_t ZlibStream::fill(inflate::Output out) {
                 if (view.error().kind() == Error::Kind::IoError &&
                     view.error().io_kind() == error::IoErrorKind::Interrupted)
                     continue;
-                PENNON_ERROR(kTarget, "Error decompressing SWF: {}", view.error());
+                PENNON_ERROR(kZlibBodyTarget, "Error decompressing SWF: {}", view.error());
                 ended_ = true;
                 break;
             }
@@ -77,7 +77,7 @@ std::size_t ZlibStream::fill(inflate::Output out) {
         auto r = inflater_.inflate(pending_, {out.data, out.size + produced, out.capacity});
         if (!r) {
             produced += r.error().produced;
-            PENNON_ERROR(kTarget, "Error decompressing SWF: {}", r.error().text);
+            PENNON_ERROR(kZlibBodyTarget, "Error decompressing SWF: {}", r.error().text);
             ended_ = true;
             break;
         }

@@ -9,7 +9,7 @@ namespace pennon_core::backend::audio {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::backend::audio";
+constexpr const char* kTagReaderTarget = "pennon_core::backend::audio";
 constexpr std::uint16_t kShowFrame = 1;
 constexpr std::uint16_t kSoundStreamBlock = 19;
 
@@ -67,7 +67,7 @@ std::optional<SwfSlice> StreamTagReader::next() {
             std::size_t at = pos_ + 2;
             if (len == 0x3F) {
                 if (data.size() - at < 4) {
-                    PENNON_ERROR(kTarget, "Unexpected EOF when reading tag");
+                    PENNON_ERROR(kTagReaderTarget, "Unexpected EOF when reading tag");
                     pos_ = data.size();
                     break;
                 }
@@ -75,7 +75,7 @@ std::optional<SwfSlice> StreamTagReader::next() {
                 at += 4;
             }
             if (len > data.size() - at) {
-                PENNON_ERROR(kTarget, "Unexpected EOF when reading tag");
+                PENNON_ERROR(kTagReaderTarget, "Unexpected EOF when reading tag");
                 pos_ = data.size();
                 break;
             }
@@ -93,7 +93,7 @@ std::optional<SwfSlice> StreamTagReader::next() {
                 if (is_mp3) mp3_samples_buffered_ -= mp3_samples_per_block_;
                 break;
             } else if (is_unknown_tag(code)) {
-                PENNON_WARN(kTarget, "Unknown tag code: {}", code);
+                PENNON_WARN(kTagReaderTarget, "Unknown tag code: {}", code);
             }
         }
         if (found) return found;

@@ -171,9 +171,9 @@ Result<Value> as_set_native_method(Activation& activation, Object, std::span<con
 namespace object {
 
 Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const Value> args) {
-    static constexpr const char* kTarget = "pennon_core::avm1::globals::object";
+    static constexpr const char* kGlobalsAsnativeTarget = "pennon_core::avm1::globals::object";
     if (args.empty()) {
-        PENNON_WARN(kTarget, "ASSetPropFlags called without object to apply to!");
+        PENNON_WARN(kGlobalsAsnativeTarget, "ASSetPropFlags called without object to apply to!");
         return Value();
     }
     AVM1_TRY(obj, args[0].coerce_to_object_or_bare(activation));
@@ -190,7 +190,7 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
     const uint16_t set_bits = clamp_bits(set_n);
     const uint16_t clear_bits = clamp_bits(clear_n);
     if (args.size() < 2) {
-        PENNON_WARN(kTarget, "ASSetPropFlags called without property list!");
+        PENNON_WARN(kGlobalsAsnativeTarget, "ASSetPropFlags called without property list!");
         return Value();
     }
     if (args[1].is_null()) {

@@ -13,7 +13,7 @@
 namespace pennon_core::avm1 {
 
 namespace {
-constexpr std::string_view kTarget = "pennon_core::avm1::runtime";
+constexpr std::string_view kRuntimeTarget = "pennon_core::avm1::runtime";
 
 bool stack_low() {
     if (!stack_guard::below_soft_line(stack_guard::position())) return false;
@@ -29,7 +29,7 @@ Avm1::Avm1(pennon_gc::Mutation& mc, pennon_common::avm_string::StringContext& st
       admit_stack_growth([](uint64_t bytes) { return swf::read::admission()(bytes); }) {}
 
 Value Avm1::pop_empty() {
-    PENNON_WARN(kTarget, "Avm1::pop: Stack underflow");
+    PENNON_WARN(kRuntimeTarget, "Avm1::pop: Stack underflow");
     return Value();
 }
 
@@ -38,7 +38,8 @@ void Avm1::push_past_limit(Value v) {
         const size_t grown = stack.capacity() * 2;
         if (!admit_stack_growth || !admit_stack_growth((grown - stack.capacity()) * sizeof(Value))) {
             if (!stack_refused_warned_) {
-                PENNON_WARN(kTarget, "Avm1::push: the operand stack may not grow past {} values; values are dropped",
+                PENNON_WARN(kRuntimeTarget,
+                            "Avm1::push: the operand stack may not grow past {} values; values are dropped",
                             stack.size());
                 stack_refused_warned_ = true;
             }
@@ -87,7 +88,7 @@ void Avm1::handle_error(Activation& activation, const Error& error) {
     switch (error.kind()) {
         case Error::Kind::ThrownValue: {
             const Value v = error.thrown();
-            PENNON_WARN(kTarget, "Uncaught AVM1 error: {}", v.debug());
+            PENNON_WARN(kRuntimeTarget, "Uncaught AVM1 error: {}", v.debug());
             auto s = v.coerce_to_string(activation);
             const std::string text = s ? fmt::format("{}", *s) : std::string("[type Object]");
             PENNON_WARN("avm_warning", "Uncaught exception, {}", text);
@@ -95,13 +96,13 @@ void Avm1::handle_error(Activation& activation, const Error& error) {
         }
         case Error::Kind::NativeStackLow: return;
         case Error::Kind::InvalidBytecode:
-            PENNON_ERROR(kTarget, "{}: {}", error.to_string(), error.parse_error().to_string());
+            PENNON_ERROR(kRuntimeTarget, "{}: {}", error.to_string(), error.parse_error().to_string());
             break;
-        default: PENNON_ERROR(kTarget, "{}", error.to_string()); break;
+        default: PENNON_ERROR(kRuntimeTarget, "{}", error.to_string()); break;
     }
     if (halted) return;
     halted = true;
-    PENNON_ERROR(kTarget, "No more actions will be executed in this movie.");
+    PENNON_ERROR(kRuntimeTarget, "No more actions will be executed in this movie.");
 }
 
 void Avm1::run_library_movie(Context& context) {

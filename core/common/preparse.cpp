@@ -14,7 +14,7 @@ namespace pennon_common::preparse {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_common::preparse";
+constexpr const char* kPreparseTarget = "pennon_common::preparse";
 constexpr std::size_t kTagsPerThread = 64;
 constexpr unsigned kThreadsPerMovie = 3;
 
@@ -415,7 +415,7 @@ bool Worker::spawn(std::weak_ptr<Preparse> weak, SharedBytes data, std::uint8_t 
         g_started.fetch_add(1, std::memory_order_relaxed);
         return true;
     } catch (const std::system_error& e) {
-        PENNON_WARN(kTarget, "Couldn't start parsing tags in the background: {}", e.what());
+        PENNON_WARN(kPreparseTarget, "Couldn't start parsing tags in the background: {}", e.what());
         return false;
     }
 }

@@ -21,7 +21,7 @@ using pennon_render::Matrix;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_display::bounds";
+constexpr const char* kBoundsTarget = "pennon_display::bounds";
 constexpr float kEpsilon = 1.1920929e-7f;
 
 Matrix translation(std::int32_t x, std::int32_t y) {
@@ -49,7 +49,8 @@ bool too_deep() {
     if (!pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) return false;
     static std::atomic<bool> said{false};
     if (!said.exchange(true))
-        PENNON_WARN(kTarget, "Masks or button states are nested too deeply for the native stack; the test stops there");
+        PENNON_WARN(kBoundsTarget,
+                    "Masks or button states are nested too deeply for the native stack; the test stops there");
     return true;
 }
 

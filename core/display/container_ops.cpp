@@ -15,7 +15,7 @@
 namespace pennon_display {
 namespace {
 
-constexpr const char* kTarget = "pennon_display::container";
+constexpr const char* kContainerOpsTarget = "pennon_display::container";
 
 // Smooth Motion: a child replaced or removed while it was watched marks its container.
 void note_child_replaced(UpdateContext& ctx, const DisplayObject& container, const DisplayObject& old) {
@@ -102,7 +102,7 @@ void replace_at_depth(UpdateContext& ctx, const DisplayObject& container, const 
         if (old_stays) list.insert(list.begin() + static_cast<std::ptrdiff_t>(*i) + 1, child);
         else list[*i] = child;
     } else {
-        PENNON_ERROR(kTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
+        PENNON_ERROR(kContainerOpsTarget, "ChildContainer::replace_at_depth: Previous child is not in render list");
         c.render_list_mut().push_back(child);
     }
     set_parent(ctx, child, container);
@@ -173,7 +173,7 @@ void swap_at_depth(UpdateContext& ctx, const DisplayObject& clip, const DisplayO
             auto& list = c.render_list_mut();
             std::swap(list[*i], list[*j]);
         } else {
-            PENNON_ERROR(kTarget, "ChildContainer::swap_at_depth: A child is missing in the render list");
+            PENNON_ERROR(kContainerOpsTarget, "ChildContainer::swap_at_depth: A child is missing in the render list");
         }
     } else {
         c.depth_list.erase(old_depth);
@@ -186,7 +186,8 @@ void swap_at_depth(UpdateContext& ctx, const DisplayObject& clip, const DisplayO
             if (auto k = c.render_index_of(*below_child)) {
                 list.insert(list.begin() + static_cast<std::ptrdiff_t>(*k) + 1, child);
             } else {
-                PENNON_ERROR(kTarget, "ChildContainer::swap_at_depth: below_child is missing in the render list");
+                PENNON_ERROR(kContainerOpsTarget,
+                             "ChildContainer::swap_at_depth: below_child is missing in the render list");
                 list.insert(list.begin(), child);
             }
         } else {
@@ -320,7 +321,8 @@ void remove_child_directly(UpdateContext& ctx, const DisplayObject& child) {
             v && !std::holds_alternative<pennon_core::Undefined>(*v) && !std::holds_alternative<pennon_core::Null>(*v);
         if (set) {
             if (auto r = ctx.avm2.set_public_property(ctx, avm2_object(*parent), name, pennon_core::Null{}); !r)
-                PENNON_ERROR(kTarget, "Error setting AVM2 child named \"{}\" to null: {}", name, r.error().message);
+                PENNON_ERROR(kContainerOpsTarget, "Error setting AVM2 child named \"{}\" to null: {}", name,
+                             r.error().message);
         }
     }
     if (c.is_action_script_3) {

@@ -14,7 +14,7 @@ using Tag = pennon_render::DrawCommand::Tag;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_display::drawing";
+constexpr const char* kDrawingTarget = "pennon_display::drawing";
 
 std::int32_t clamp32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
@@ -195,7 +195,7 @@ void Drawing::clear() {
 
 std::optional<std::uint16_t> Drawing::add_bitmap(BitmapInfo bitmap) {
     if (bitmaps_.size() >= kMaxBitmaps) {
-        PENNON_WARN(kTarget, "A drawing names at most {} bitmaps; this bitmap fill is dropped", kMaxBitmaps);
+        PENNON_WARN(kDrawingTarget, "A drawing names at most {} bitmaps; this bitmap fill is dropped", kMaxBitmaps);
         return std::nullopt;
     }
     bitmaps_.push_back(std::move(bitmap));

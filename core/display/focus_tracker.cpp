@@ -14,7 +14,7 @@ namespace pennon_display {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::focus_tracker";
+constexpr const char* kFocusTrackerTarget = "pennon_core::focus_tracker";
 
 bool as3(const DisplayObject& o) { return o.base().is_action_script_3(); }
 
@@ -177,7 +177,7 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
         if (current->kind() == InteractiveKind::EditText) field_gained_focus(ctx, current->display());
         call_focus_handler(ctx, *current, true, old);
     }
-    PENNON_INFO(kTarget, "Focus is now on {}", describe(focus));
+    PENNON_INFO(kFocusTrackerTarget, "Focus is now on {}", describe(focus));
     update_virtual_keyboard(ctx);
 }
 

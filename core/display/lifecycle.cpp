@@ -23,7 +23,7 @@
 namespace pennon_display {
 namespace {
 
-constexpr const char* kTarget = "pennon_display::lifecycle";
+constexpr const char* kLifecycleTarget = "pennon_display::lifecycle";
 
 // The phases follow the tree by native recursion; past the stack guard's soft
 // line they stop descending (said once per process).
@@ -31,7 +31,8 @@ bool too_deep() {
     if (!pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) return false;
     static std::atomic<bool> said{false};
     if (!said.exchange(true))
-        PENNON_WARN(kTarget, "The display list is nested too deeply for the native stack; the frame phase stops there");
+        PENNON_WARN(kLifecycleTarget,
+                    "The display list is nested too deeply for the native stack; the frame phase stops there");
     return true;
 }
 
@@ -183,7 +184,7 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
                 if (ctx.avm2.set_up_globals(ctx)) {
                     if (auto obj = ctx.avm2.construct_script_object(ctx, o.erase())) set_avm2_object(ctx, o, *obj);
                     else
-                        PENNON_ERROR(kTarget, "{}",
+                        PENNON_ERROR(kLifecycleTarget, "{}",
                                      o.kind() == Kind::Graphic ? "Error running AVM2 construction for shape"
                                                                : "Error running AVM2 construction for dynamic text");
                 }
@@ -286,7 +287,7 @@ void set_on_parent_field(UpdateContext& ctx, const DisplayObject& o) {
     if (!ctx.avm2.set_up_globals(ctx)) return;
     std::string name = pennon_wstr::WStrToUtf8(b.name->as_wstr()).to_utf8_lossy().into_string();
     if (auto r = ctx.avm2.set_public_property(ctx, parent_obj, name, obj); !r)
-        PENNON_ERROR(kTarget, "Error setting AVM2 child named \"{}\": {}", name, r.error().message);
+        PENNON_ERROR(kLifecycleTarget, "Error setting AVM2 child named \"{}\": {}", name, r.error().message);
 }
 
 void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::types::PlaceObject& place) {

@@ -7,7 +7,7 @@
 namespace pennon_display {
 
 namespace {
-constexpr const char* kTarget = "pennon_display::shape";
+constexpr const char* kShapeDefinitionTarget = "pennon_display::shape";
 }
 
 CompactShape CompactShape::from_parsed(swf::types::Shape shape) {
@@ -39,7 +39,7 @@ swf::types::Shape CompactShape::parse() const {
     swf::read::Reader reader(tag_->data(), tag_->swf_version);
     auto shape = reader.read_define_shape(shape_version_);
     if (shape) return std::move(*shape);
-    PENNON_ERROR(kTarget, "Shape no longer parses: {}", shape.error());
+    PENNON_ERROR(kShapeDefinitionTarget, "Shape no longer parses: {}", shape.error());
     swf::types::Shape empty;
     empty.version = shape_version_;
     empty.id = 0;

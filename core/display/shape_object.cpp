@@ -12,7 +12,7 @@
 namespace pennon_display {
 
 namespace {
-constexpr const char* kTarget = "pennon_display::shape";
+constexpr const char* kShapeObjectTarget = "pennon_display::shape";
 
 DrawPoint draw_point(Point p) { return {p.x.get(), p.y.get()}; }
 }  // namespace
@@ -82,13 +82,13 @@ void replace_with(UpdateContext& ctx, const DisplayObject& o, std::uint16_t id,
             r.mesh_choice = MeshChoice{};
             if (r.nine_slice) r.nine_slice->handle.reset();
         } else {
-            PENNON_WARN(kTarget, "PlaceObject: expected Graphic at character ID {}", id);
+            PENNON_WARN(kShapeObjectTarget, "PlaceObject: expected Graphic at character ID {}", id);
         }
     } else if (o.kind() == Kind::Text) {
         if (entry && entry->kind() == Kind::Text) {
             o.as<StaticTextRecord>().write(ctx.mc).shared = entry->as<StaticTextRecord>()->shared;
         } else {
-            PENNON_WARN(kTarget, "PlaceObject: expected text at character ID {}", id);
+            PENNON_WARN(kShapeObjectTarget, "PlaceObject: expected text at character ID {}", id);
         }
     } else {
         return;

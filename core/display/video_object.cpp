@@ -7,7 +7,7 @@
 namespace pennon_display {
 namespace {
 
-constexpr const char* kTarget = "pennon_display::video";
+constexpr const char* kVideoObjectTarget = "pennon_display::video";
 
 VideoRecord& record(const DisplayObject& video) { return const_cast<VideoRecord&>(*video.as<VideoRecord>()); }
 
@@ -22,7 +22,7 @@ bool decode_frame(const DisplayObject& video, const VideoDecoding& with, std::ui
     auto& r = record(video);
     const auto* swf = std::get_if<std::shared_ptr<SwfVideoSource>>(&r.source);
     if (!r.stream || !swf) {
-        PENNON_ERROR(kTarget, "Attempted to seek uninstantiated video stream.");
+        PENNON_ERROR(kVideoObjectTarget, "Attempted to seek uninstantiated video stream.");
         return false;
     }
     const auto& source = **swf;
@@ -37,7 +37,7 @@ bool decode_frame(const DisplayObject& video, const VideoDecoding& with, std::ui
         result = std::unexpected(pennon_video::Error::seeking_before_decoding(m));
     }
     if (!result) {
-        PENNON_ERROR(kTarget, "Got error when seeking to video frame {}: {}", m, result.error().display());
+        PENNON_ERROR(kVideoObjectTarget, "Got error when seeking to video frame {}: {}", m, result.error().display());
         return false;
     }
     r.decoded = VideoRecord::Decoded{m, std::move(*result)};
@@ -94,7 +94,7 @@ void instantiate_video_stream(const DisplayObject& video, const VideoDecoding& w
     if (def.codec == swf::types::VideoCodec::None) return;
     auto stream = with.video.register_video_stream(def.num_frames, def.width, def.height, def.codec, def.deblocking);
     if (!stream) {
-        PENNON_ERROR(kTarget, "Got error when post-instantiating video: {}", stream.error().display());
+        PENNON_ERROR(kVideoObjectTarget, "Got error when post-instantiating video: {}", stream.error().display());
         return;
     }
     std::set<std::uint32_t> keyframes;
@@ -102,14 +102,15 @@ void instantiate_video_stream(const DisplayObject& video, const VideoDecoding& w
         const pennon_video::EncodedFrame frame{def.codec, frame_bytes(video, range), number};
         auto dependency = with.video.preload_video_stream_frame(*stream, frame);
         if (!dependency) {
-            PENNON_ERROR(kTarget, "Got error when pre-loading video frame: {}", dependency.error().display());
+            PENNON_ERROR(kVideoObjectTarget, "Got error when pre-loading video frame: {}",
+                         dependency.error().display());
             continue;
         }
         if (*dependency == pennon_video::FrameDependency::None) keyframes.insert(number);
     }
     std::uint32_t target = r.frame_when_instantiated;
     if (r.stream) {
-        PENNON_WARN(kTarget, "Reinstantiating already-instantiated video stream!");
+        PENNON_WARN(kVideoObjectTarget, "Reinstantiating already-instantiated video stream!");
         target = 0;
     }
     r.stream = *stream;
@@ -160,7 +161,7 @@ void preload_swf_frame(const DisplayObject& video, const swf::types::VideoFrame&
     if (data && begin && at >= lo && at + tag.data.size() <= lo + movie.size())
         range = {at - lo, at - lo + tag.data.size()};
     auto& frames = (*swf)->frames;
-    if (frames.contains(tag.frame_num)) PENNON_WARN(kTarget, "Duplicate frame {}", tag.frame_num);
+    if (frames.contains(tag.frame_num)) PENNON_WARN(kVideoObjectTarget, "Duplicate frame {}", tag.frame_num);
     frames[tag.frame_num] = range;
 }
 

@@ -10,7 +10,7 @@
 namespace pennon_core {
 namespace {
 
-constexpr const char* kTarget = "pennon_core::player";
+constexpr const char* kFrameLoopTarget = "pennon_core::player";
 
 double ms_between(pennon_platform::Instant a, pennon_platform::Instant b) noexcept {
     const auto d = std::chrono::duration<double, std::milli>(b - a).count();
@@ -112,7 +112,7 @@ void FrameLoop::tick(double dt, TickServices& services) {
     }
     if (per_refresh != logged_frames_per_refresh) {
         logged_frames_per_refresh = per_refresh;
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kFrameLoopTarget,
                     "Frame rate: the movie's {} fps against a display refresh of {} ms: up to {} frames run each "
                     "tick, the newest drawn",
                     services.frame_rate(), refresh_interval.value_or(0.0), per_refresh);

@@ -19,7 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using pennon_gc::CollectionPhase;
 using pennon_gc::StopAt;
-constexpr const char* kTarget = "pennon_core::gc";
+constexpr const char* kGcPacerTarget = "pennon_core::gc";
 
 double to_ms(pennon_platform::Duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -66,7 +66,7 @@ void GcPacer::note_pass(std::string_view label, CollectionPhase before, Collecti
     long_pass_said_at = now;
     const std::uint32_t unsaid = long_passes_unsaid;
     long_passes_unsaid = 0;
-    PENNON_INFO(kTarget,
+    PENNON_INFO(kGcPacerTarget,
                 "Long collector pass: {} ms ({}), phase {} -> {}, debt {}, {} objects; {} other long passes not logged "
                 "since the last line",
                 static_cast<float>(to_ms(took)), label, pennon_gc::phase_name(before), pennon_gc::phase_name(after),
@@ -123,7 +123,7 @@ void GcPacer::collect_at_wall(PacedArena& arena, PacerServices& services, const 
         const std::uint32_t unsaid = wall_unsaid;
         wall_unsaid = 0;
         PENNON_WARN(
-            kTarget,
+            kGcPacerTarget,
             "Memory: at the wall ({}): a full collection in {} ms, {} collector objects before, {} after; {} "
             "(parsed shapes and decoded images kept); {}{} (at most once every {} s, said at most once a "
             "minute; KX-230)",

@@ -10,7 +10,7 @@ namespace pennon_core {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr const char* kTarget = "pennon_core::gc";
+constexpr const char* kSceneWatchTarget = "pennon_core::gc";
 constexpr std::uint64_t kMiB = 1u << 20;
 
 std::uint64_t need_for(std::uint64_t limit) { return std::max(limit / 16, 100 * kMiB); }
@@ -20,7 +20,7 @@ long long whole_ms(pennon_platform::Duration d) {
 }
 
 void say_hold_off(std::uint64_t room, std::uint64_t need, bool short_of_memory) {
-    PENNON_INFO(kTarget,
+    PENNON_INFO(kSceneWatchTarget,
                 "Scene change: the collector's hold is off, {} MB of room under the ceiling ({} MB needed{}; KX-225)",
                 room / kMiB, need / kMiB, short_of_memory ? ", memory short" : "");
 }
@@ -37,7 +37,7 @@ bool SceneWatch::look(Instant now, std::size_t orphans, bool arena_was_sleeping)
     if (scene_at && (!settled_at || now - *settled_at < 4s)) return false;
 
     ++scene_changes;
-    PENNON_DEBUG(kTarget,
+    PENNON_DEBUG(kSceneWatchTarget,
                  "Scene change: {} clips left the stage at once; the collector gets {} ms of each frame for {} s once "
                  "the loads in flight finish",
                  orphans - *least, 6, 4);
@@ -60,7 +60,7 @@ std::uint8_t SceneWatch::hold(const std::optional<CeilingRoom>& room, bool short
     if (!room) {
         if (!hold_said) {
             hold_said = true;
-            PENNON_INFO(kTarget, "Scene change: the collector's hold follows the RAM class ({}; KX-225)",
+            PENNON_INFO(kSceneWatchTarget, "Scene change: the collector's hold follows the RAM class ({}; KX-225)",
                         "no ceiling reading");
         }
         return kHoldFollowRam;
@@ -75,7 +75,7 @@ std::uint8_t SceneWatch::hold(const std::optional<CeilingRoom>& room, bool short
             say_hold_off(room->room, need, short_of_memory);
         } else {
             decision = kHoldOn;
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kSceneWatchTarget,
                         "Scene change: the collector's hold goes on by the room under the ceiling, {} MB of it, {} MB "
                         "needed (KX-225)",
                         room->room / kMiB, need / kMiB);
@@ -116,7 +116,7 @@ void SceneWatch::maybe_start_boost(Instant now, std::uint32_t loads, std::uint8_
                                                need_for(room->limit) / kMiB, "by the room")
                                  : std::string("no ceiling reading: RAM class rule; KX-225");
     PENNON_INFO(
-        kTarget,
+        kSceneWatchTarget,
         "Scene change: the collector's boost starts after {} ms held while the new scene loaded ({}; KX-132; {})",
         whole_ms(held), reason, room_text);
 }
@@ -146,12 +146,14 @@ void SceneWatch::step_end(Instant now, std::uint32_t loads, bool cycle_running, 
         const auto [scene, took] = *collected;
         collected.reset();
         if (tight()) {
-            PENNON_INFO(kTarget, "Scene change: the old scene was collected {} ms after it left the stage; {}",
-                        whole_ms(took), "giving what it freed back to the system (join)");
+            PENNON_INFO(kSceneWatchTarget,
+                        "Scene change: the old scene was collected {} ms after it left the stage; {}", whole_ms(took),
+                        "giving what it freed back to the system (join)");
             pennon_memory::memory_return::give_back_join(scene, 0, "join: the old scene was collected");
         } else {
-            PENNON_INFO(kTarget, "Scene change: the old scene was collected {} ms after it left the stage; {}",
-                        whole_ms(took), "memory isn't tight: given back once the join settles");
+            PENNON_INFO(kSceneWatchTarget,
+                        "Scene change: the old scene was collected {} ms after it left the stage; {}", whole_ms(took),
+                        "memory isn't tight: given back once the join settles");
         }
     }
     if (closed) pennon_memory::memory_return::give_back_join(scene_changes, 1, "a scene change settled");

@@ -8,7 +8,7 @@
 namespace pennon_core {
 
 namespace {
-constexpr const char* kTarget = "pennon_core::player";
+constexpr const char* kSmoothMotionTarget = "pennon_core::player";
 }
 
 bool wants_in_between_pictures(const SmoothMotion& smooth, const FrameLoop& loop, double frame_rate) noexcept {
@@ -40,11 +40,11 @@ bool BetweenRoom::note(bool player, bool renderer, bool memory) {
     memory_short = memory;
     if (good && !said) {
         said = true;
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kSmoothMotionTarget,
                     "Smooth Motion: caches turning between frames are drawn again at their turn, as the frames' own "
                     "pictures leave room for it (said once; changes at debug)");
     }
-    PENNON_DEBUG(kTarget,
+    PENNON_DEBUG(kSmoothMotionTarget,
                  "Smooth Motion: caches turning between frames {} (the player's part of frames {}, the renderer's "
                  "{}, memory {})",
                  good ? "drawn again at their turn" : "turned from their frame's picture",
@@ -63,13 +63,13 @@ void report_motion_stats(SmoothMotion& smooth, pennon_platform::Instant now) {
     if (passed < std::chrono::seconds(60)) return;
     const double secs = std::chrono::duration<double>(passed).count();
     if (const auto n = motion_stats::SNAPPED_PARENTS.exchange(0); n != 0)
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kSmoothMotionTarget,
                     "Smooth Motion: clips snapped their timeline's parts to their frames {} times in the last {} s", n,
                     secs);
     const auto held = motion_stats::HELD_BACK.exchange(0);
     const auto clips = motion_stats::HELD_CLIPS.exchange(0);
     if (held != 0 || clips != 0)
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kSmoothMotionTarget,
                     "Smooth Motion: pictures between frames held back {} objects added or shown by handlers and drew "
                     "{} clips a goto changed as the last frame left them, until the next frame, in the last {} s",
                     held, clips, secs);

@@ -14,7 +14,7 @@
 namespace pennon_library {
 namespace {
 
-constexpr const char* kTarget = "pennon_core::library";
+constexpr const char* kDeviceFontsTarget = "pennon_core::library";
 
 using pennon_gc::Gc;
 
@@ -100,11 +100,12 @@ bool DeviceFonts::register_device_font(pennon_core::FontDefinition definition) {
     if (library_.device_fonts().get(FontQuery{FontType::Device, descriptor})) return true;
     auto font = Font::from_font_file(descriptor, std::move(definition.data), definition.face_index, FontType::Device);
     if (!font) {
-        PENNON_WARN(kTarget, "Failed to load device font \"{}\" from file: {}", descriptor.name, font.error());
+        PENNON_WARN(kDeviceFontsTarget, "Failed to load device font \"{}\" from file: {}", descriptor.name,
+                    font.error());
         defaults.clear();
         return false;
     }
-    PENNON_DEBUG(kTarget, "Loaded new device font \"{}\" (bold: {}, italic: {}) from file", descriptor.name,
+    PENNON_DEBUG(kDeviceFontsTarget, "Loaded new device font \"{}\" (bold: {}, italic: {}) from file", descriptor.name,
                  descriptor.is_bold, descriptor.is_italic);
     auto made = library_.mc_.alloc<Font>(std::move(*font));
     library_.device_fonts_mut().register_with_descriptor(made, descriptor);
@@ -117,7 +118,7 @@ std::optional<Gc<Font>> DeviceFonts::get_or_load_exact_device_font(const FontQue
     if (!caches().requested.insert(query).second) return std::nullopt;
     ui_.load_device_font(host_query(query), register_callback());
     if (auto f = library_.device_fonts().get(query)) return f;
-    PENNON_WARN(kTarget, "Unknown device font \"{}\" (bold: {}, italic: {})", query.descriptor.name,
+    PENNON_WARN(kDeviceFontsTarget, "Unknown device font \"{}\" (bold: {}, italic: {})", query.descriptor.name,
                 query.descriptor.is_bold, query.descriptor.is_italic);
     return std::nullopt;
 }

@@ -8,7 +8,7 @@
 
 namespace pennon_library {
 namespace {
-constexpr const char* kTarget = "pennon_core::library";
+constexpr const char* kLibraryTarget = "pennon_core::library";
 }
 
 Library::Library(pennon_core::UpdateContext& ctx) : Library(ctx.mc, ctx.root) {}
@@ -79,8 +79,8 @@ void Library::set_class_symbol(pennon_gc::GcErased cls, std::string_view class_n
                                std::uint16_t id) {
     if (auto old = class_symbol(cls)) {
         if (old->movie == movie && old->id != id)
-            PENNON_WARN(kTarget, "Tried to overwrite class {} id={} with symbol id={} from same movie", class_name,
-                        old->id, id);
+            PENNON_WARN(kLibraryTarget, "Tried to overwrite class {} id={} with symbol id={} from same movie",
+                        class_name, old->id, id);
         return;
     }
     root_.library.class_symbols.insert(mc_, pennon_core::LibraryTables::class_key(cls),

@@ -18,7 +18,7 @@
 namespace pennon_library {
 namespace {
 
-constexpr const char* kTarget = "pennon_core::library";
+constexpr const char* kMovieLibraryTarget = "pennon_core::library";
 
 std::string utf8(const WString& w) { return pennon_wstr::WStrToUtf8(w.as_wstr()).to_utf8_lossy().into_string(); }
 
@@ -93,7 +93,7 @@ Table& table() {
 
 bool MovieLibrary::register_character(std::uint16_t id, Character character) {
     if (characters_.contains(id)) {
-        PENNON_ERROR(kTarget, "Character ID collision: Tried to register ID {} twice", id);
+        PENNON_ERROR(kMovieLibraryTarget, "Character ID collision: Tried to register ID {} twice", id);
         return false;
     }
     if (const auto* f = std::get_if<pennon_display::character::Font>(&character)) {
@@ -137,7 +137,8 @@ bool MovieLibrary::show_definition(std::uint16_t id, std::uint64_t tag_start) {
 
 void MovieLibrary::register_export(std::uint16_t id, const WString& name) {
     if (!characters_.contains(id)) {
-        PENNON_ERROR(kTarget, "Tried to register export '{}' for a non-existent character {}", utf8(name), id);
+        PENNON_ERROR(kMovieLibraryTarget, "Tried to register export '{}' for a non-existent character {}", utf8(name),
+                     id);
         return;
     }
     if (auto it = export_index_.find(name); it != export_index_.end()) {
@@ -171,7 +172,7 @@ std::optional<std::uint16_t> MovieLibrary::imported_id(const WString& name) cons
 
 void MovieLibrary::set_jpeg_tables(std::span<const std::uint8_t> data) {
     if (jpeg_tables_) {
-        PENNON_WARN(kTarget, "SWF contains multiple JPEGTables tags");
+        PENNON_WARN(kMovieLibraryTarget, "SWF contains multiple JPEGTables tags");
         return;
     }
     // An empty tag leaves room for a later one.
@@ -209,7 +210,7 @@ std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, 
                                                std::uint16_t id) {
     const auto* c = library->character_by_id(id);
     if (!c) {
-        PENNON_ERROR(kTarget, "Tried to instantiate a non-registered character ID {}", id);
+        PENNON_ERROR(kMovieLibraryTarget, "Tried to instantiate a non-registered character ID {}", id);
         return std::nullopt;
     }
     return instantiate_display_object(ctx, library->movie(), id, *c);
@@ -219,7 +220,7 @@ std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateConte
                                                         pennon_gc::Gc<MovieLibrary> library, const WString& name) {
     auto found = library->character_by_export_name(name);
     if (!found) {
-        PENNON_ERROR(kTarget, "Tried to instantiate a non-registered character {}", utf8(name));
+        PENNON_ERROR(kMovieLibraryTarget, "Tried to instantiate a non-registered character {}", utf8(name));
         return std::nullopt;
     }
     return instantiate_display_object(ctx, library->movie(), found->first, *found->second);

@@ -5,7 +5,7 @@
 namespace pennon_library {
 
 namespace {
-constexpr const char* kTarget = "pennon_core::library";
+constexpr const char* kMovieLibrarySourceTarget = "pennon_core::library";
 }
 
 const pennon_display::BitmapCharacter* MovieLibrarySource::bitmap(std::uint16_t id) const {
@@ -30,8 +30,8 @@ std::optional<pennon_render::BitmapHandle> MovieLibrarySource::bitmap_handle(std
     using pennon_render::ErrorKind;
     const auto kind = handle.error().kind;
     if (kind == ErrorKind::NoMemory || kind == ErrorKind::OutOfMemory)
-        PENNON_DEBUG(kTarget, "Couldn't make bitmap character {}: {}", id, handle.error());
-    else PENNON_ERROR(kTarget, "Failed to register bitmap character {}: {}", id, handle.error());
+        PENNON_DEBUG(kMovieLibrarySourceTarget, "Couldn't make bitmap character {}: {}", id, handle.error());
+    else PENNON_ERROR(kMovieLibrarySourceTarget, "Failed to register bitmap character {}: {}", id, handle.error());
     return std::nullopt;
 }
 

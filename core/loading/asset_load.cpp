@@ -22,17 +22,18 @@ using pennon_core::UpdateContext;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::loader";
+constexpr const char* kAssetLoadTarget = "pennon_core::loader";
 
 void preload_imported(UpdateContext& ctx, const pennon_timeline::AssetImport& import, const FullResponse& full) {
     const ContentType type = sniff_content(full.body);
     if (type != ContentType::Swf) {
-        PENNON_WARN(kTarget, "Unsupported content type for ImportAssets: {}", content_type_name(type));
+        PENNON_WARN(kAssetLoadTarget, "Unsupported content type for ImportAssets: {}", content_type_name(type));
         return;
     }
     auto data = pennon_common::tag_utils::SwfMovieData::from_data(full.body, full.url, full.url);
     if (!data) {
-        PENNON_WARN(kTarget, "Imported movie {} not loaded: {}", url_for_log(full.url), data.error().to_string());
+        PENNON_WARN(kAssetLoadTarget, "Imported movie {} not loaded: {}", url_for_log(full.url),
+                    data.error().to_string());
         return;
     }
     auto movie = pennon_common::tag_utils::SwfMovie::make(ctx.mc, std::move(*data));
@@ -40,13 +41,13 @@ void preload_imported(UpdateContext& ctx, const pennon_timeline::AssetImport& im
     shared->importer = import.importer;
     shared->preloading_frame = 0;
     auto clip = pennon_timeline::movie_clip_with_shared(ctx.mc, movie, shared, false);
-    PENNON_DEBUG(kTarget, "Preloading swf to run exports {}", pennon::debug_quoted(url_for_log(full.url)));
+    PENNON_DEBUG(kAssetLoadTarget, "Preloading swf to run exports {}", pennon::debug_quoted(url_for_log(full.url)));
     pennon_library::Library(ctx).library_for_movie_mut(movie);
     auto budget = pennon_timeline::ExecutionBudget::unlimited();
     pennon_timeline::InstalledAssetLoader loader(ctx);
     const bool done = pennon_timeline::preload_clip(ctx, clip, budget, &loader);
-    PENNON_DEBUG(kTarget, "Preloaded swf to run exports result {} {}", pennon::debug_quoted(url_for_log(full.url)),
-                 done);
+    PENNON_DEBUG(kAssetLoadTarget, "Preloaded swf to run exports result {} {}",
+                 pennon::debug_quoted(url_for_log(full.url)), done);
 }
 
 pennon::Future<LoadResult> asset_future(std::shared_ptr<pennon_core::SharedPlayer> shared,
@@ -63,7 +64,7 @@ pennon::Future<LoadResult> asset_future(std::shared_ptr<pennon_core::SharedPlaye
             LoadError::Kind::FetchError, fmt::format("Could not fetch: {} because {}", pennon::debug_quoted(import.url),
                                                      full.error().error.display())));
     }
-    PENNON_INFO(kTarget, "Loading imported movie: {}", pennon::debug_quoted(url_for_log(full->url)));
+    PENNON_INFO(kAssetLoadTarget, "Loading imported movie: {}", pennon::debug_quoted(url_for_log(full->url)));
     std::lock_guard lock(shared->mutex);
     shared->player->mutate_with_update_context([&](UpdateContext& ctx) {
         preload_imported(ctx, import, *full);

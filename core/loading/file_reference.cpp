@@ -29,7 +29,7 @@ using Selection = std::unique_ptr<FileDialogSelection>;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::loader";
+constexpr const char* kFileReferenceTarget = "pennon_core::loader";
 
 LoadError avm1_error(const pennon_core::ScriptError& e) { return LoadError(LoadError::Kind::Avm1Error, e.message); }
 
@@ -91,7 +91,8 @@ FileFuture select_file_dialog_avm1(UpdateContext& ctx, pennon_gc::GcErased targe
     return run_file_dialog(ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
                            [](UpdateContext& ctx, pennon_gc::GcErased target, SingleOutcome outcome) -> LoadResult {
                                if (!outcome) {
-                                   PENNON_WARN(kTarget, "Error on file dialog: {}", outcome.error().display());
+                                   PENNON_WARN(kFileReferenceTarget, "Error on file dialog: {}",
+                                               outcome.error().display());
                                    return {};
                                }
                                Broadcaster b{ctx, target, std::nullopt};
@@ -107,40 +108,39 @@ FileFuture select_file_dialog_avm1(UpdateContext& ctx, pennon_gc::GcErased targe
 
 FileFuture select_multi_file_dialog_avm1(UpdateContext& ctx, pennon_gc::GcErased target,
                                          pennon_core::MultiFileDialogFuture dialog) {
-    return run_file_dialog(ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
-                           [](UpdateContext& ctx, pennon_gc::GcErased target, MultiOutcome outcome) -> LoadResult {
-                               if (!outcome) {
-                                   PENNON_WARN(kTarget, "Error on file dialog: {}", outcome.error().display());
-                                   return {};
-                               }
-                               Broadcaster b{ctx, target, std::nullopt};
-                               if (!*outcome) {
-                                   b.send("onCancel");
-                                   return b.result();
-                               }
-                               auto list = ctx.avm1.new_object(ctx, true);
-                               double length = 0;
-                               for (const auto& selection : **outcome) {
-                                   auto made = ctx.avm1.construct(ctx, "flash.net.FileReference", {});
-                                   if (!made || !*made || !std::holds_alternative<pennon_gc::GcErased>(**made))
-                                       continue;
-                                   const auto reference = std::get<pennon_gc::GcErased>(**made);
-                                   // Anything but a FileReference adds no element.
-                                   if (!ctx.avm1.init_from_file_selection(ctx, reference, *selection)) continue;
-                                   if (list) {
-                                       (void)ctx.avm1.set_property(
-                                           ctx, *list, std::to_string(static_cast<long long>(length)), reference);
-                                       length += 1;
-                                       (void)ctx.avm1.set_property(ctx, *list, "length", length);
-                                   }
-                               }
-                               if (list) {
-                                   ctx.avm1.define_value(ctx, target, "fileList", *list);
-                                   ctx.avm1.set_property_flags(ctx, target, "fileList", 7);
-                               }
-                               b.send("onSelect");
-                               return b.result();
-                           });
+    return run_file_dialog(
+        ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
+        [](UpdateContext& ctx, pennon_gc::GcErased target, MultiOutcome outcome) -> LoadResult {
+            if (!outcome) {
+                PENNON_WARN(kFileReferenceTarget, "Error on file dialog: {}", outcome.error().display());
+                return {};
+            }
+            Broadcaster b{ctx, target, std::nullopt};
+            if (!*outcome) {
+                b.send("onCancel");
+                return b.result();
+            }
+            auto list = ctx.avm1.new_object(ctx, true);
+            double length = 0;
+            for (const auto& selection : **outcome) {
+                auto made = ctx.avm1.construct(ctx, "flash.net.FileReference", {});
+                if (!made || !*made || !std::holds_alternative<pennon_gc::GcErased>(**made)) continue;
+                const auto reference = std::get<pennon_gc::GcErased>(**made);
+                // Anything but a FileReference adds no element.
+                if (!ctx.avm1.init_from_file_selection(ctx, reference, *selection)) continue;
+                if (list) {
+                    (void)ctx.avm1.set_property(ctx, *list, std::to_string(static_cast<long long>(length)), reference);
+                    length += 1;
+                    (void)ctx.avm1.set_property(ctx, *list, "length", length);
+                }
+            }
+            if (list) {
+                ctx.avm1.define_value(ctx, target, "fileList", *list);
+                ctx.avm1.set_property_flags(ctx, target, "fileList", 7);
+            }
+            b.send("onSelect");
+            return b.result();
+        });
 }
 
 FileFuture select_file_dialog_avm2(UpdateContext& ctx, pennon_gc::GcErased target,
@@ -148,7 +148,8 @@ FileFuture select_file_dialog_avm2(UpdateContext& ctx, pennon_gc::GcErased targe
     return run_file_dialog(ctx.player_handle(), stash_object(ctx, target), std::move(dialog),
                            [](UpdateContext& ctx, pennon_gc::GcErased target, SingleOutcome outcome) -> LoadResult {
                                if (!outcome) {
-                                   PENNON_WARN(kTarget, "Error on file dialog: {}", outcome.error().display());
+                                   PENNON_WARN(kFileReferenceTarget, "Error on file dialog: {}",
+                                               outcome.error().display());
                                    return {};
                                }
                                if (*outcome) {
@@ -167,7 +168,8 @@ FileFuture save_file_dialog(UpdateContext& ctx, pennon_gc::GcErased target, penn
                            [bytes = std::move(bytes)](UpdateContext& ctx, pennon_gc::GcErased target,
                                                       SingleOutcome outcome) -> LoadResult {
                                if (!outcome) {
-                                   PENNON_WARN(kTarget, "Save dialog had an error {}", outcome.error().display());
+                                   PENNON_WARN(kFileReferenceTarget, "Save dialog had an error {}",
+                                               outcome.error().display());
                                    return {};
                                }
                                if (!*outcome) {
@@ -181,7 +183,7 @@ FileFuture save_file_dialog(UpdateContext& ctx, pennon_gc::GcErased target, penn
                                send_as3(ctx, target, "select");
                                if (!written) {
                                    // A save that did not happen must not report one.
-                                   PENNON_ERROR(kTarget, "Could not save {}: {}", name, written.error());
+                                   PENNON_ERROR(kFileReferenceTarget, "Could not save {}: {}", name, written.error());
                                    ScriptEvent io;
                                    io.family = ScriptEvent::Family::IoError;
                                    io.type = "ioError";
@@ -222,7 +224,7 @@ pennon::Future<LoadResult> download_future(Shared shared, ObjectRoot root, penno
         const auto target = fetch_object(ctx, root);
         Broadcaster b{ctx, target, std::nullopt};
         if (!chosen) {
-            PENNON_WARN(kTarget, "Download dialog had an error {}", chosen.error().display());
+            PENNON_WARN(kFileReferenceTarget, "Download dialog had an error {}", chosen.error().display());
             return;
         }
         if (!*chosen) {
@@ -244,7 +246,7 @@ pennon::Future<LoadResult> download_future(Shared shared, ObjectRoot root, penno
             }
             if (auto written = selection->write_and_refresh(full->body); !written) {
                 // A download that was not stored must not report completion.
-                PENNON_ERROR(kTarget, "Could not save the download of {} to {}: {}",
+                PENNON_ERROR(kFileReferenceTarget, "Could not save the download of {} to {}: {}",
                              pennon::debug_quoted(url_for_log(url)), selection->file_name(), written.error());
                 b.send("onIOError");
                 result = b.result();
@@ -276,7 +278,7 @@ pennon::Future<LoadResult> download_future(Shared shared, ObjectRoot root, penno
                     b.send("onIOError");
                 }
                 break;
-            default: PENNON_WARN(kTarget, "Unhandled non-fetch error on download: {}", error.display());
+            default: PENNON_WARN(kFileReferenceTarget, "Unhandled non-fetch error on download: {}", error.display());
         }
         result = b.result();
     });
@@ -288,7 +290,7 @@ pennon::Future<LoadResult> upload_future(Shared shared, ObjectRoot root, std::st
                                          std::optional<std::string> post_data) {
     UploadForm form = build_upload_form(file_name, field_name, bytes, post_data);
     if (form.boundary_seen) {
-        PENNON_ERROR(kTarget, "File upload data contains boundary separator, request cannot be sent");
+        PENNON_ERROR(kFileReferenceTarget, "File upload data contains boundary separator, request cannot be sent");
         co_return std::unexpected(LoadError(LoadError::Kind::Cancelled, {}));
     }
     pennon_core::Request request{
@@ -317,10 +319,11 @@ pennon::Future<LoadResult> upload_future(Shared shared, ObjectRoot root, std::st
                     break;
                 case LoadError::Kind::InvalidDomain: b.send("onIOError"); break;
                 case LoadError::Kind::FetchError:
-                    PENNON_WARN(kTarget, "Unhandled fetch error: {}", pennon::debug_quoted(error.payload()));
+                    PENNON_WARN(kFileReferenceTarget, "Unhandled fetch error: {}",
+                                pennon::debug_quoted(error.payload()));
                     b.send("onIOError");
                     break;
-                default: PENNON_WARN(kTarget, "Unhandled non-fetch error on upload: {}", error.display());
+                default: PENNON_WARN(kFileReferenceTarget, "Unhandled non-fetch error on upload: {}", error.display());
             }
         }
         result = b.result();

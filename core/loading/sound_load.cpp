@@ -26,7 +26,7 @@ using pennon_core::backend::audio::Id3Frame;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::loader";
+constexpr const char* kSoundLoadTarget = "pennon_core::loader";
 
 const char* alias_of(std::string_view id) {
     if (id == "COMM") return "comment";
@@ -112,12 +112,12 @@ pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer
         // The sound came another way meanwhile (loadCompressedDataFromByteArray):
         // the Sound keeps that one.
         if (ctx.avm2.sound_is_loaded(ctx, sound)) {
-            PENNON_WARN(kTarget, "Sound load of {} ended after the Sound was loaded: its sound is dropped",
+            PENNON_WARN(kSoundLoadTarget, "Sound load of {} ended after the Sound was loaded: its sound is dropped",
                         pennon::debug_quoted(url_for_log(url)));
             return;
         }
         if (!full) {
-            PENNON_ERROR(kTarget, "Error during AVM2 sound load of {}: {}",
+            PENNON_ERROR(kSoundLoadTarget, "Error during AVM2 sound load of {}: {}",
                          pennon::debug_quoted(url_for_log(full.error().url)), full.error().error.display());
             ScriptEvent io;
             io.family = ScriptEvent::Family::IoError;
@@ -142,7 +142,7 @@ pennon::Future<LoadResult> avm2_future(std::shared_ptr<pennon_core::SharedPlayer
         // A file without a tag still gets its empty ID3 information.
         const auto tag = pennon_core::backend::audio::read_id3(full->body);
         if (auto made = ctx.avm2.set_sound_id3(ctx, sound, tag ? *tag : pennon_core::backend::audio::Id3Tag{}); !made)
-            PENNON_ERROR(kTarget, "Sound's ID3 tag not read: {}", made.error().message);
+            PENNON_ERROR(kSoundLoadTarget, "Sound's ID3 tag not read: {}", made.error().message);
         send_plain(ctx, sound, "complete");
     });
     co_return result;
@@ -209,7 +209,7 @@ void start_sound_load_avm1(UpdateContext& ctx, pennon_gc::GcErased sound, pennon
     if (first.is_ready()) {
         const FullResult full = first.take();
         if (auto applied = load_sound_avm1_data(ctx, sound, full, load_id); !applied)
-            PENNON_ERROR(kTarget, "Error during AVM1 sound load: {}", applied.error().display());
+            PENNON_ERROR(kSoundLoadTarget, "Error during AVM1 sound load: {}", applied.error().display());
         return;
     }
     // Waiting here could hang the player: the file's reading may need this thread.

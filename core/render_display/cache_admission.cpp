@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using pennon_platform::Duration;
 using pennon_platform::Instant;
 
-constexpr const char* kTarget = "pennon_core::display_object::cache_admission";
+constexpr const char* kCacheAdmissionTarget = "pennon_core::display_object::cache_admission";
 constexpr std::uint64_t kMiB = 1024 * 1024;
 constexpr std::uint64_t kNear = 320 * kMiB;
 constexpr std::uint64_t kBudget = 64 * kMiB;
@@ -105,7 +105,7 @@ void State::frame_start(const Reading& reading, Instant now) {
         bounce_pending.reset();
         hold = std::min<Duration>(2 * halved_hold(hold, halvings(last_bounce, t)), Duration{64s});
         last_bounce = t;
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kCacheAdmissionTarget,
                     "Memory ceiling: bitmap caches let go of again soon after coming back; they come back once "
                     "memory has been clear for {} s now (KX-152)",
                     std::chrono::duration_cast<std::chrono::seconds>(hold).count());
@@ -118,7 +118,7 @@ void State::frame_start(const Reading& reading, Instant now) {
     }
     if (!reading.no_ceiling && episode && !episode->said && since(episode->since, now) >= 64s) {
         episode->said = true;
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kCacheAdmissionTarget,
                     "Memory ceiling: up to {} bitmap caches ({} MB) drawn directly for {} s so far ({}); tried again "
                     "every {} s at most (KX-152)",
                     episode->max_count, episode->max_bytes / kMiB,
@@ -183,7 +183,7 @@ Outcome admit_unfiltered(const Request& q, State& s, const Reading& reading, Ins
         }
         if (auto ep = std::exchange(s.episode, std::nullopt); ep && since(ep->since, now) >= 2s) {
             const double secs = std::chrono::duration<double>(since(ep->since, now)).count();
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kCacheAdmissionTarget,
                         "Memory ceiling: up to {} bitmap caches ({} MB) drawn directly for {} s ({}) come back, at "
                         "most {} MB a frame (KX-152)",
                         std::max(ep->max_count, s.refused_count_this_frame),

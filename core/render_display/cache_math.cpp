@@ -14,7 +14,7 @@ namespace pennon_render_display {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::display_object::cache_admission";
+constexpr const char* kCacheMathTarget = "pennon_core::display_object::cache_admission";
 
 std::optional<double> parse_number(const char* value) {
     if (!value) return std::nullopt;
@@ -226,13 +226,13 @@ double cache_clip() {
     static const double value = [] {
         const double v = parse_cache_clip(std::getenv("PENNON_CACHE_CLIP"));
         if (v > 0)
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kCacheMathTarget,
                         "Caches of objects reaching well past the screen cover what's on it and {}% around, inside a "
                         "cache what lands in its texture and {}% around (PENNON_CACHE_CLIP=0 switches this off: they "
                         "are drawn whole)",
                         100 * v, 100 * v);
         else
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kCacheMathTarget,
                         "PENNON_CACHE_CLIP=0: clipping caches to the screen and a margin is switched off; caches are "
                         "drawn whole up to what Flash Player 10 draws, on the stage or inside a cache");
         return v;
@@ -244,11 +244,11 @@ double cache_slack() {
     static const double value = [] {
         const double v = parse_cache_slack(std::getenv("PENNON_CACHE_SLACK"));
         if (v > 0)
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kCacheMathTarget,
                         "Caches are kept through turn and scale changes that move their contents by less than {} px "
                         "(PENNON_CACHE_SLACK=0 draws them again at any change)",
                         v);
-        else PENNON_INFO(kTarget, "Caches are drawn again at any turn or scale change (PENNON_CACHE_SLACK=0)");
+        else PENNON_INFO(kCacheMathTarget, "Caches are drawn again at any turn or scale change (PENNON_CACHE_SLACK=0)");
         return v;
     }();
     return value;

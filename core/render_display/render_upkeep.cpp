@@ -11,7 +11,7 @@
 namespace pennon_render_display {
 
 namespace {
-constexpr const char* kTarget = "pennon_core::player";
+constexpr const char* kRenderUpkeepTarget = "pennon_core::player";
 constexpr double kMiB = 1024.0 * 1024.0;
 }  // namespace
 
@@ -47,7 +47,8 @@ void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t ren
                 removed, std::numeric_limits<std::size_t>::max(), render_number, slots);
             take(ctx, std::move(slots), joining, renders);
             if (released.textures != 0)
-                PENNON_TRACE(kTarget, "Bitmap caches of {} objects that left the display list let go of: {} MB",
+                PENNON_TRACE(kRenderUpkeepTarget,
+                             "Bitmap caches of {} objects that left the display list let go of: {} MB",
                              released.textures, static_cast<double>(released.bytes) / kMiB);
         } else if (removed_.held() != 0 && !joining) {
             // Slots kept through a join move on a viewport at a time even
@@ -60,7 +61,7 @@ void RenderUpkeep::after_draw(pennon_core::UpdateContext& ctx, std::uint32_t ren
         const std::uint32_t before = render_number - 1;
         const auto bytes = caches_.release_idle_caches(before >= 60 ? before - 60 : 0);
         if (bytes != 0)
-            PENNON_DEBUG(kTarget, "Short of GPU memory: let go of {} MB of caches not drawn lately",
+            PENNON_DEBUG(kRenderUpkeepTarget, "Short of GPU memory: let go of {} MB of caches not drawn lately",
                          bytes / (1024 * 1024));
     }
     tracking_.source_pixels.look(ctx.renderer, render_number, pennon_platform::now());

@@ -10,7 +10,7 @@ namespace pennon_render_display {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr const char* kTarget = "pennon_core::player";
+constexpr const char* kRoomJoinTarget = "pennon_core::player";
 
 Duration since(Instant from, Instant to) { return to > from ? to - from : Duration{0}; }
 
@@ -84,7 +84,7 @@ void IdleCaches::note_released(std::uint64_t bytes, Duration age, Instant now) {
     bytes_ += bytes;
     times_ += 1;
     if (last_line_ && since(*last_line_, now) < 30s) return;
-    PENNON_INFO(kTarget,
+    PENNON_INFO(kRoomJoinTarget,
                 "Memory: let go of {} MB of bitmap caches not drawn for {} s ({} times since the last line); they're "
                 "drawn again if they're shown",
                 static_cast<double>(bytes_) / (1024.0 * 1024.0),

@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::uintptr_t kNotLookedUp = std::numeric_limits<std::uintptr_t>::max();
 constexpr auto kLogWindow = std::chrono::seconds(10);
-constexpr const char* kTarget = "pennon_core::stack_guard";
+constexpr const char* kStackGuardTarget = "pennon_core::stack_guard";
 
 struct RateLimit {
     std::optional<pennon_platform::Instant> last;
@@ -101,7 +101,7 @@ std::uintptr_t look_up(std::uintptr_t position) {
     if (extent && (extent->size >= extent->top || extent->size <= kSoftMargin)) {
         // Known, and too small for the lines.
         t_bounds = Bounds{0, 0, 0};
-        PENNON_INFO(kTarget, "Stack guard: this thread's stack size isn't known here, so it's off");
+        PENNON_INFO(kStackGuardTarget, "Stack guard: this thread's stack size isn't known here, so it's off");
         return t_bounds.soft;
     }
     t_bounds = detail::bounds_for(
@@ -110,12 +110,12 @@ std::uintptr_t look_up(std::uintptr_t position) {
         position);
     std::uintptr_t left = position > t_bounds.bottom ? (position - t_bounds.bottom) / 1024 : 0;
     if (extent) {
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kStackGuardTarget,
                     "Stack guard: ActionScript calls throw Error #1023 with less than {} KB of the "
                     "stack left ({} KB left now)",
                     kSoftMargin / 1024, left);
     } else {
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kStackGuardTarget,
                     "Stack guard: this thread's stack size isn't known here, so it assumes {} KB below "
                     "this point ({} KB left now)",
                     kAssumedStackSize / 1024, left);
@@ -140,7 +140,7 @@ bool player_is_low_slow(std::uintptr_t position) {
 
 void log_avm1_overflow() {
     if (auto held = take_turn(t_last_as2))
-        PENNON_ERROR(kTarget,
+        PENNON_ERROR(kStackGuardTarget,
                      "Stack guard: an AS2 call was ended, the native stack is nearly used up ({} more "
                      "like it in the last few seconds)",
                      *held);
@@ -150,12 +150,12 @@ void log_value_stack_overflow(bool thrown) {
     auto held = take_turn(t_last_value_stack);
     if (!held) return;
     if (thrown)
-        PENNON_ERROR(kTarget,
+        PENNON_ERROR(kStackGuardTarget,
                      "Stack guard: an AS3 call was ended with Error #1023, the AVM2 value stack is "
                      "used up ({} more like it in the last few seconds)",
                      *held);
     else
-        PENNON_ERROR(kTarget,
+        PENNON_ERROR(kStackGuardTarget,
                      "Stack guard: an AS3 call was ended with an internal error that ends its script: "
                      "the AVM2 value stack's last slots were used up while an error or event was being "
                      "made, too few were left to make Error #1023 ({} more like it in the last few "

@@ -8,7 +8,7 @@
 namespace pennon_core {
 
 namespace {
-constexpr const char* kTarget = "pennon_core::backend::audio";
+constexpr const char* kAudioManagerTarget = "pennon_core::backend::audio";
 }
 
 using backend::audio::MixTransform;
@@ -34,11 +34,11 @@ std::optional<AudioManager::SoundInstanceHandle> AudioManager::start_sound(
     const MixTransform mix = transform_for_sound(record, owners);
     auto started = audio.start_sound_transformed(sound, settings, mix);
     if (!started) {
-        PENNON_WARN(kTarget, "Cannot start sound: {}", started.error().to_string());
+        PENNON_WARN(kAudioManagerTarget, "Cannot start sound: {}", started.error().to_string());
         return std::nullopt;
     }
     if (mix.left_to_left == 0.0f && mix.right_to_right == 0.0f)
-        PENNON_DEBUG(kTarget, "Sound started silent: volume 0 from its first buffer");
+        PENNON_DEBUG(kAudioManagerTarget, "Sound started silent: volume 0 from its first buffer");
     record.instance = *started;
     sounds.push_back(std::move(record));
     return *started;

@@ -89,7 +89,7 @@ std::string event_text(const Event& e) {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::qe_stick";
+constexpr const char* kQeStickTarget = "pennon_core::qe_stick";
 
 // Milliseconds as a signed 32-bit value, saturating; 0 for not a number.
 std::int32_t ms_i32(double ms) noexcept {
@@ -117,7 +117,7 @@ void QeStick::follow_movie(const void* movie, std::string_view url, std::span<co
     if (armed_) return;
     armed_ = std::make_unique<qe_stick::Armed>();
     armed_->armed_at = pennon_platform::now();
-    PENNON_INFO(kTarget,
+    PENNON_INFO(kQeStickTarget,
                 "QE stick (KX-223): armed for Emberglade (lines at its Un-Stick button, or a report during a battle "
                 "script)");
 }
@@ -212,13 +212,13 @@ std::string QeStick::events_line() const {
 void QeStick::write(const std::string& state_line) {
     if (writes_ >= qe_stick::kMaxWrites) return;
     ++writes_;
-    PENNON_INFO(kTarget, "{}", state_line);
+    PENNON_INFO(kQeStickTarget, "{}", state_line);
     if (armed_) {
-        PENNON_INFO(kTarget, "{}", ticks_line());
-        PENNON_INFO(kTarget, "{}", events_line());
+        PENNON_INFO(kQeStickTarget, "{}", ticks_line());
+        PENNON_INFO(kQeStickTarget, "{}", events_line());
     }
     if (writes_ == qe_stick::kMaxWrites)
-        PENNON_INFO(kTarget, "QE stick (KX-223): {} written, no more this run", qe_stick::kMaxWrites);
+        PENNON_INFO(kQeStickTarget, "QE stick (KX-223): {} written, no more this run", qe_stick::kMaxWrites);
 }
 
 void QeStick::note_tick(double dt_ms, double longest_frame_ms, std::uint32_t frames) {

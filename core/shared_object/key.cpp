@@ -6,7 +6,7 @@
 namespace pennon_core::shared_object {
 namespace {
 
-constexpr const char* kTarget = "pennon_core::shared_object";
+constexpr const char* kKeyTarget = "pennon_core::shared_object";
 
 void strip_leading_slash(std::string& s) {
     if (!s.empty() && s.front() == '/') s.erase(0, 1);
@@ -54,17 +54,17 @@ std::optional<std::string> local_shared_object_key(std::string_view movie_url, s
                                                    std::optional<std::string_view> local_path, bool secure) {
     for (const char c : name)
         if (is_invalid_name_char(static_cast<unsigned char>(c))) {
-            PENNON_ERROR(kTarget, "SharedObject::get_local: Invalid character in name");
+            PENNON_ERROR(kKeyTarget, "SharedObject::get_local: Invalid character in name");
             return std::nullopt;
         }
     auto url = pennon_url::Url::parse(movie_url);
     if (!url) {
-        PENNON_ERROR(kTarget, "SharedObject::get_local: Unable to parse movie URL");
+        PENNON_ERROR(kKeyTarget, "SharedObject::get_local: Unable to parse movie URL");
         return std::nullopt;
     }
     // The query and the fragment never reach the key; path() leaves both out.
     if (secure && url->scheme() != "https") {
-        PENNON_WARN(kTarget, "SharedObject.get_local: Tried to load a secure shared object from non-HTTPS origin");
+        PENNON_WARN(kKeyTarget, "SharedObject.get_local: Tried to load a secure shared object from non-HTTPS origin");
         return std::nullopt;
     }
     std::string movie_path = url->path();
@@ -90,7 +90,7 @@ std::optional<std::string> local_shared_object_key(std::string_view movie_url, s
         const bool matches =
             local.empty() || (prefix && (local.size() == movie_path.size() || movie_path[local.size()] == '/'));
         if (!matches) {
-            PENNON_WARN(kTarget, "SharedObject.get_local: localPath parameter does not match SWF path");
+            PENNON_WARN(kKeyTarget, "SharedObject.get_local: localPath parameter does not match SWF path");
             return std::nullopt;
         }
         path_part = std::move(local);
@@ -103,7 +103,7 @@ std::optional<std::string> local_shared_object_key(std::string_view movie_url, s
     if (name.find('/') != std::string_view::npos) key += '#';
     key += name;
     if (has_dot_piece(key)) {
-        PENNON_ERROR(kTarget, "SharedObject.get_local: Invalid path with .. segments");
+        PENNON_ERROR(kKeyTarget, "SharedObject.get_local: Invalid path with .. segments");
         return std::nullopt;
     }
     return key;

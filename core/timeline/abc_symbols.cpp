@@ -18,7 +18,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::abc";
+constexpr const char* kAbcSymbolsTarget = "pennon_timeline::abc";
 
 std::string decode_name(const DisplayObject& clip, std::span<const std::uint8_t> bytes) {
     auto decoded = pennon_core::decode_swf_str(bytes, clip.base().movie->encoding);
@@ -55,7 +55,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             if (abc.empty()) continue;
             loaded = hooks.do_abc(ctx, clip, abc, decode_name(clip, rest.first(name_len)), flags & 1);
         } else {
-            PENNON_ERROR(kTarget, "Unexpected tag code {} among a frame's ABC records", code);
+            PENNON_ERROR(kAbcSymbolsTarget, "Unexpected tag code {} among a frame's ABC records", code);
             std::abort();
         }
         if (!loaded) {

@@ -9,7 +9,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::as3";
+constexpr const char* kAs3HooksTarget = "pennon_timeline::as3";
 
 As3Hooks default_hooks;
 std::atomic<As3Hooks*> installed{nullptr};
@@ -32,7 +32,7 @@ std::expected<void, std::string> As3Hooks::call_frame_script(UpdateContext& ctx,
 }
 
 void As3Hooks::uncaught_error(UpdateContext&, const DisplayObject&, std::string_view text, std::string_view error) {
-    PENNON_ERROR(kTarget, "{}: {}", text, error);
+    PENNON_ERROR(kAs3HooksTarget, "{}: {}", text, error);
 }
 
 std::expected<std::optional<std::uint32_t>, std::string> As3Hooks::do_abc(UpdateContext&, const DisplayObject&,

@@ -39,7 +39,7 @@ using namespace pennon_display;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::display_object::avm1_button";
+constexpr const char* kAvm1ButtonTarget = "pennon_core::display_object::avm1_button";
 
 // A button listed among its own state records (or A naming B naming A) would
 // build states without end: past this depth, or the stack guard's soft line,
@@ -180,7 +180,8 @@ void set_state(UpdateContext& ctx, const DisplayObject& button, ButtonState stat
                 child = existing;
             } else {
                 if (too_deep) {
-                    PENNON_ERROR(kTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
+                    PENNON_ERROR(kAvm1ButtonTarget, "Button ID {}: could not instantiate child ID {}", shared->id,
+                                 rec.id);
                     continue;
                 }
                 child = instantiate(ctx, *shared, rec.id);
@@ -225,7 +226,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& button) {
         if (!(rec.states & kHitTestBit)) continue;
         auto child = too_deep ? std::nullopt : instantiate(ctx, *shared, rec.id);
         if (!child) {
-            PENNON_ERROR(kTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
+            PENNON_ERROR(kAvm1ButtonTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
             continue;
         }
         set_matrix(*child, pennon_render::Matrix::from_swf(rec.matrix));
@@ -300,7 +301,8 @@ std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayOb
     if (pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
-            PENNON_WARN(kTarget, "Buttons are nested too deeply for the native stack; the mouse pick stops there");
+            PENNON_WARN(kAvm1ButtonTarget,
+                        "Buttons are nested too deeply for the native stack; the mouse pick stops there");
         return std::nullopt;
     }
     auto io = pennon_display::InteractiveObject::from(button);

@@ -27,7 +27,7 @@ namespace flag = pennon_display::flag;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::display_object::avm2_button";
+constexpr const char* kAvm2ButtonTarget = "pennon_core::display_object::avm2_button";
 constexpr std::uint8_t kUp = 0, kOver = 1, kDown = 2;
 constexpr std::size_t kHitSlot = 3;
 
@@ -180,7 +180,7 @@ std::pair<std::optional<DisplayObject>, bool> avm2_button_create_state(UpdateCon
             std::optional<DisplayObject> child;
             if (!too_deep) child = instantiate_by_id(ctx, button, rec.id);
             if (!child) {
-                PENNON_ERROR(kTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
+                PENNON_ERROR(kAvm2ButtonTarget, "Button ID {}: could not instantiate child ID {}", shared->id, rec.id);
                 continue;
             }
             apply_record(*child, rec, hit_test);

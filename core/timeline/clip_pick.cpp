@@ -26,7 +26,7 @@ using pennon_display::InteractiveObject;
 using pennon_display::Kind;
 using pennon_render::Matrix;
 
-constexpr const char* kTarget = "pennon_timeline::clip_pick";
+constexpr const char* kClipPickTarget = "pennon_timeline::clip_pick";
 
 // Each nested clip is one native frame of a pick; past the soft line the
 // subtree is left out.
@@ -34,7 +34,8 @@ bool too_deep() {
     if (!pennon_core::stack_guard::below_soft_line(pennon_core::stack_guard::position())) return false;
     static std::atomic<bool> said{false};
     if (!said.exchange(true))
-        PENNON_WARN(kTarget, "Clips are nested too deeply for the native stack; the mouse pick leaves the rest out");
+        PENNON_WARN(kClipPickTarget,
+                    "Clips are nested too deeply for the native stack; the mouse pick leaves the rest out");
     return true;
 }
 

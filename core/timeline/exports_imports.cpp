@@ -23,7 +23,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::imports";
+constexpr const char* kExportsImportsTarget = "pennon_timeline::imports";
 // The player's networking access mode that forbids every load.
 constexpr std::uint8_t kNetworkingNone = 2;
 
@@ -78,7 +78,7 @@ void register_export(pennon_gc::Mutation& mc, pennon_gc::Gc<pennon_library::Movi
     library.write(mc).register_export(id, name);
     const auto* c = library->character_by_id(id);
     if (!c) {
-        PENNON_WARN(kTarget, "Can't register export {}: Character ID {} doesn't exist", utf8(name), id);
+        PENNON_WARN(kExportsImportsTarget, "Can't register export {}: Character ID {} doesn't exist", utf8(name), id);
         return;
     }
     if (const auto* clip = std::get_if<pennon_display::character::MovieClip>(c))
@@ -93,7 +93,7 @@ std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const Pre
     if (url_w.as_wstr().is_empty()) return {};
     const std::string url = utf8(url_w);
     if (env.ctx && env.ctx->settings.networking_access == kNetworkingNone) {
-        PENNON_WARN(kTarget, "Blocked asset import from {} because allowNetworking is set to none", url);
+        PENNON_WARN(kExportsImportsTarget, "Blocked asset import from {} because allowNetworking is set to none", url);
         return {};
     }
 
@@ -104,12 +104,13 @@ std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const Pre
     const std::string target = resolve(url, own_url);
     auto chain = importer_chain(own_url, root ? root->importer : nullptr);
     if (std::find(chain.begin(), chain.end(), target) != chain.end()) {
-        PENNON_WARN(kTarget, "Refused asset import from {}: that movie is already importing this one", target);
+        PENNON_WARN(kExportsImportsTarget, "Refused asset import from {}: that movie is already importing this one",
+                    target);
         return {};
     }
     if (chain.size() >= kMaxImportChain) {
-        PENNON_WARN(kTarget, "Refused asset import from {}: more than {} movies importing each other", target,
-                    kMaxImportChain);
+        PENNON_WARN(kExportsImportsTarget, "Refused asset import from {}: more than {} movies importing each other",
+                    target, kMaxImportChain);
         return {};
     }
 
@@ -117,12 +118,12 @@ std::expected<void, swf::Error> import_assets(MovieClipShared& shared, const Pre
                                          : pennon_common::tag_utils::Encoding::Windows1252;
     for (const auto& asset : tag->imports) {
         auto name = decode(asset.name.bytes(), enc);
-        PENNON_DEBUG(kTarget, "Importing asset: {} (ID: {})", utf8(name), asset.id);
+        PENNON_DEBUG(kExportsImportsTarget, "Importing asset: {} (ID: {})", utf8(name), asset.id);
         if (define) define->library.write(define->ctx.mc).set_imported_name(name, asset.id);
     }
 
     if (!env.loader) {
-        PENNON_WARN(kTarget, "Asset import from {} not loaded: no asset loader", target);
+        PENNON_WARN(kExportsImportsTarget, "Asset import from {} not loaded: no asset loader", target);
         return {};
     }
     auto importer = std::make_shared<Importer>();

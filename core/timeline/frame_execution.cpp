@@ -18,7 +18,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::frame";
+constexpr const char* kFrameExecutionTarget = "pennon_timeline::frame";
 
 std::uint16_t saturating_next(std::uint16_t f) { return f == 0xFFFF ? f : static_cast<std::uint16_t>(f + 1); }
 
@@ -38,7 +38,8 @@ void run_queued(UpdateContext& ctx, const DisplayObject& clip, std::int32_t, con
                            ? place_object(ctx, clip, r, tag.tag_type.version)
                            : remove_object(ctx, clip, r, tag.tag_type.version);
     if (!result)
-        PENNON_ERROR(kTarget, "Error running queued tag: {}, got {}", debug_text(tag.tag_type), result.error());
+        PENNON_ERROR(kFrameExecutionTarget, "Error running queued tag: {}, got {}", debug_text(tag.tag_type),
+                     result.error());
 }
 
 void drain_queued_removals(UpdateContext& ctx, const DisplayObject& clip) {
@@ -139,7 +140,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                     break;
                 case TagCode::DoAction:
                     if (as3_header) {
-                        PENNON_WARN(kTarget, "DoAction tag in AVM2 movie");
+                        PENNON_WARN(kFrameExecutionTarget, "DoAction tag in AVM2 movie");
                     } else {
                         auto slice = swf.to_subslice(body.as_slice());
                         if (!slice.is_empty())
@@ -155,7 +156,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
         });
 
     if (auto res = run_abc_and_symbol_tags(ctx, clip, clip_data(clip)->current_frame); !res)
-        PENNON_ERROR(kTarget, "Error running abc/symbol in frame: {}", res.error());
+        PENNON_ERROR(kFrameExecutionTarget, "Error running abc/symbol in frame: {}", res.error());
     drain_queued_removals(ctx, clip);
     auto& after = clip_data_mut(clip);
     after.next_frame_offset = offset_of(r);

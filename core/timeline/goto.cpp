@@ -24,7 +24,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::goto";
+constexpr const char* kGotoTarget = "pennon_timeline::goto";
 constexpr std::int32_t kScriptDepthStart = 16384;
 constexpr std::size_t kNormalLane = 2;
 
@@ -173,7 +173,7 @@ void apply_command(UpdateContext& ctx, const DisplayObject& clip, const GotoPlac
         if (auto made = instantiate_child(ctx, clip, p.action.id, depth, p)) made->base_mut().place_frame = cmd.frame;
         return;
     }
-    PENNON_ERROR(kTarget, "Unexpected PlaceObject during goto: {}", place_debug(p));
+    PENNON_ERROR(kGotoTarget, "Unexpected PlaceObject during goto: {}", place_debug(p));
 }
 
 }  // namespace
@@ -312,7 +312,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
                 }
             });
         if (auto res = run_abc_and_symbol_tags(ctx, clip, static_cast<std::uint16_t>(walked - 1)); !res)
-            PENNON_ERROR(kTarget, "Error running abc/symbols in goto: {}", res.error());
+            PENNON_ERROR(kGotoTarget, "Error running abc/symbols in goto: {}", res.error());
         // A tag cut off by the end of the data ends the walk.
         if (walk && !*walk) break;
     }

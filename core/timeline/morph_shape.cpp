@@ -15,7 +15,7 @@ namespace pennon_timeline {
 
 namespace {
 
-constexpr const char* kTarget = "pennon::timeline::morph";
+constexpr const char* kMorphShapeTarget = "pennon::timeline::morph";
 
 using swf::Twips;
 using namespace swf::types;
@@ -167,7 +167,8 @@ FillStyle lerp_fill(const FillStyle& start, const FillStyle& end, float w0, floa
         out.matrix = blend_matrix(a->matrix, end.get_if<BitmapFill>()->matrix, w);
         return FillStyle(out);
     }
-    PENNON_WARN(kTarget, "Unexpected morph shape fill style combination: {}, {}", fill_debug(start), fill_debug(end));
+    PENNON_WARN(kMorphShapeTarget, "Unexpected morph shape fill style combination: {}, {}", fill_debug(start),
+                fill_debug(end));
     return start;
 }
 
@@ -296,7 +297,7 @@ bool morph_local_hit(const MorphShapeShared& shared, std::uint16_t ratio, swf::P
                      const pennon_render::Matrix& local) {
     auto frame = shared.find_frame(ratio);
     if (!frame) {
-        PENNON_WARN(kTarget, "Missing ratio for morph shape");
+        PENNON_WARN(kMorphShapeTarget, "Missing ratio for morph shape");
         return false;
     }
     return pennon_render::shape_hit_test(frame->shape, point, local);

@@ -9,7 +9,7 @@ namespace pennon_timeline {
 
 namespace {
 
-constexpr const char* kTarget = "pennon::timeline::morph";
+constexpr const char* kMorphShapeObjectTarget = "pennon::timeline::morph";
 
 using pennon_display::DisplayObject;
 using pennon_display::Kind;
@@ -61,7 +61,7 @@ void replace_morph_with(pennon_core::UpdateContext&, const DisplayObject& morph,
         r.mesh_choice = pennon_display::MeshChoice{};
         refresh_bounds(morph);
     } else {
-        PENNON_WARN(kTarget, "PlaceObject: expected morph shape at character ID {}", id);
+        PENNON_WARN(kMorphShapeObjectTarget, "PlaceObject: expected morph shape at character ID {}", id);
     }
     pennon_display::invalidate_cached_bitmap(morph);
 }

@@ -21,10 +21,10 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::clip";
+constexpr const char* kMovieClipTarget = "pennon_timeline::clip";
 
 [[noreturn]] void fatal(const char* text) {
-    PENNON_ERROR(kTarget, "{}", text);
+    PENNON_ERROR(kMovieClipTarget, "{}", text);
     pennon::log::flush();
     std::abort();
 }

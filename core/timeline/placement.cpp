@@ -19,7 +19,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::place";
+constexpr const char* kPlacementTarget = "pennon_timeline::place";
 
 // First frames run inside placements; a sprite that places itself (or a
 // pair that place each other) would otherwise never come back.
@@ -161,7 +161,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
     }
     auto child = instantiate_by_id(ctx, clip, id);
     if (!child) {
-        PENNON_ERROR(kTarget, "Unable to instantiate display node id {}", id);
+        PENNON_ERROR(kPlacementTarget, "Unable to instantiate display node id {}", id);
         return std::nullopt;
     }
     auto displaced = container->child_at_depth(depth);

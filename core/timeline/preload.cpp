@@ -19,7 +19,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::preload";
+constexpr const char* kPreloadTarget = "pennon_timeline::preload";
 
 std::uint32_t clamp_u32(double v) {
     if (!(v > 0)) return 0;
@@ -71,14 +71,14 @@ bool preload_timeline(MovieClipShared& shared, ExecutionBudget& budget, unsigned
     if (auto id = std::exchange(shared.preload_pending_sprite, std::nullopt)) {
         const auto* c = define ? define->library->character_by_id(*id) : nullptr;
         if (!c) {
-            PENNON_ERROR(kTarget, "Symbol {} disappeared during preloading", *id);
+            PENNON_ERROR(kPreloadTarget, "Symbol {} disappeared during preloading", *id);
         } else if (const auto* clip = std::get_if<pennon_display::character::MovieClip>(c)) {
             if (!preload_timeline(*clip_data(clip->object)->shared, budget, nesting + 1, env)) {
                 shared.preload_pending_sprite = id;
                 sprite_unfinished = true;
             }
         } else {
-            PENNON_ERROR(kTarget, "Symbol {} changed to unexpected type {}", *id,
+            PENNON_ERROR(kPreloadTarget, "Symbol {} changed to unexpected type {}", *id,
                          pennon_library::character_kind_name(*c));
         }
     }

@@ -25,7 +25,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::preload";
+constexpr const char* kPreloadTagsTarget = "pennon_timeline::preload";
 using pennon_common::tag_utils::Encoding;
 using swf::TagCode;
 using swf::tag_utils::Error;
@@ -61,7 +61,7 @@ std::shared_ptr<const Importer> importer_of(const PreloadStep& step) {
 void add_label(MovieClipShared& shared, WString label, std::uint16_t frame) {
     shared.frame_labels.emplace_back(frame, label);
     if (!shared.labels_by_name.emplace(std::move(label), frame).second)
-        PENNON_WARN(kTarget, "Movie clip {}: Duplicated frame label", shared.id);
+        PENNON_WARN(kPreloadTagsTarget, "Movie clip {}: Duplicated frame label", shared.id);
 }
 
 PreloadTagResult frame_label(PreloadStep& step, swf::read::Reader& body) {
@@ -89,7 +89,7 @@ PreloadTagResult scene_and_frame_labels(PreloadStep& step, swf::read::Reader& bo
         const std::uint64_t end = i + 1 < list.size() ? list[i + 1].frame_num : shared.total_frames;
         Scene s{decode(list[i].label.bytes(), enc), clamp(begin + 1), clamp(end > begin ? end - begin : 0)};
         if (!shared.scenes_by_name.emplace(s.name, s).second)
-            PENNON_WARN(kTarget, "Movie clip {}: Duplicated scene label", shared.id);
+            PENNON_WARN(kPreloadTagsTarget, "Movie clip {}: Duplicated scene label", shared.id);
         shared.scenes.push_back(std::move(s));
     }
     for (const auto& l : rec->frame_labels)
@@ -103,8 +103,8 @@ std::uint16_t frame_index(const MovieClipShared& shared) {
 
 PreloadTagResult do_abc(PreloadStep& step, swf::read::Reader& body, TagCode code) {
     if (!runs_as3(step)) {
-        if (code == TagCode::DoAbc) PENNON_WARN(kTarget, "DoABC tag in AVM1 movie");
-        else PENNON_WARN(kTarget, "DoABC2 tag in AVM1 movie");
+        if (code == TagCode::DoAbc) PENNON_WARN(kPreloadTagsTarget, "DoABC tag in AVM1 movie");
+        else PENNON_WARN(kPreloadTagsTarget, "DoABC2 tag in AVM1 movie");
         return TagFlow::Charge;
     }
     auto& shared = step.shared;
@@ -138,7 +138,7 @@ PreloadTagResult do_init_action(PreloadStep& step, swf::read::Reader& body) {
         link = up ? up->importer : nullptr;
     }
     if (as3_flag) {
-        PENNON_WARN(kTarget, "DoInitAction tag in AVM2 movie");
+        PENNON_WARN(kPreloadTagsTarget, "DoInitAction tag in AVM2 movie");
         return TagFlow::Charge;
     }
     auto sprite_id = body.read_u16();
@@ -172,18 +172,19 @@ PreloadTagResult export_assets(PreloadStep& step, swf::read::Reader& body) {
         auto name = decode(a.name.bytes(), enc);
         const auto* c = t ? t->library->character_by_id(a.id) : nullptr;
         if (!c) {
-            PENNON_ERROR(kTarget, "Export asset: {} (ID: {}) not found in library", utf8(name), a.id);
+            PENNON_ERROR(kPreloadTagsTarget, "Export asset: {} (ID: {}) not found in library", utf8(name), a.id);
             continue;
         }
         register_export(t->ctx.mc, t->library, a.id, name);
-        PENNON_DEBUG(kTarget, "register_export asset: {} (ID: {})", utf8(name), a.id);
+        PENNON_DEBUG(kPreloadTagsTarget, "register_export asset: {} (ID: {})", utf8(name), a.id);
         if (!importer_library) continue;
         auto parent = (*importer_library)->imported_id(name);
         if (!parent) continue;
         const std::uint16_t parent_id = *parent;
         importer_library->write(t->ctx.mc).register_character(parent_id, *c);
         register_export(t->ctx.mc, *importer_library, parent_id, name);
-        PENNON_DEBUG(kTarget, "Registering parent asset: {} (Parent ID: {})(ID: {})", utf8(name), parent_id, a.id);
+        PENNON_DEBUG(kPreloadTagsTarget, "Registering parent asset: {} (Parent ID: {})(ID: {})", utf8(name), parent_id,
+                     a.id);
     }
     return TagFlow::Charge;
 }
@@ -218,7 +219,7 @@ PreloadTagResult stream_block(PreloadStep& step, swf::read::Reader& body) {
     if (header != ((static_cast<std::uint16_t>(TagCode::SoundStreamBlock) << 6) | block.size())) return TagFlow::Charge;
     if (pennon_core::backend::audio::adpcm_block_is_silent(block, shared.stream_head->stream_format.is_stereo)) {
         shared.stream_sound_muted = true;
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kPreloadTagsTarget,
                     "Stream sound of clip {} not played, as in Flash Player: short-header ADPCM blocks with a silent "
                     "block among the first {}",
                     shared.id, kStreamBlocksExamined);

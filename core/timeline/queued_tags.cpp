@@ -9,7 +9,7 @@
 namespace pennon_timeline {
 namespace {
 
-constexpr const char* kTarget = "pennon_timeline::queue";
+constexpr const char* kQueuedTagsTarget = "pennon_timeline::queue";
 
 template <class Take>
 std::vector<std::pair<std::int32_t, QueuedTag>> drain(QueuedTagMap& map, Take take) {
@@ -41,7 +41,8 @@ void QueuedTagList::queue_add(const QueuedTag& tag) {
             state_ = State::PlacePending;
             break;
         case State::PlacePending:
-            PENNON_WARN(kTarget, "Ignoring queued tag {} at same depth as {}", debug_text(tag), debug_text(place_));
+            PENNON_WARN(kQueuedTagsTarget, "Ignoring queued tag {} at same depth as {}", debug_text(tag),
+                        debug_text(place_));
             break;
         case State::RemovePending:
         case State::RemoveThenPlace:

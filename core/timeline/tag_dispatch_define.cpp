@@ -39,7 +39,7 @@ using swf::TagCode;
 using swf::tag_utils::Error;
 namespace ch = pennon_display::character;
 
-constexpr const char* kTarget = "pennon_core::display_object::movie_clip";
+constexpr const char* kTagDispatchDefineTarget = "pennon_core::display_object::movie_clip";
 
 Error read_error(swf::Error e) { return Error::invalid_swf(std::move(e)); }
 Error bitmap_error(const pennon_render::Error& e) { return Error::invalid_bitmap(e.display()); }
@@ -210,7 +210,7 @@ PreloadTagResult define_font_4(DefineTarget& t, swf::read::Reader& body) {
         auto read = pennon_library::Font::from_font_file(std::move(descriptor), std::move(file), 0,
                                                          pennon_library::FontType::EmbeddedCFF);
         if (!read) {
-            PENNON_WARN(kTarget, "DefineFont4 font {} does not read: {}", tag->id, read.error());
+            PENNON_WARN(kTagDispatchDefineTarget, "DefineFont4 font {} does not read: {}", tag->id, read.error());
             return TagFlow::Charge;
         }
         font = std::move(*read);
@@ -309,7 +309,7 @@ PreloadTagResult define_sound(DefineTarget& t, swf::read::Reader& body) {
     if (!sound) return std::unexpected(read_error(sound.error()));
     auto handle = t.ctx.audio.register_sound(*sound);
     if (!handle) {
-        PENNON_ERROR(kTarget, "MovieClip::define_sound: Unable to register sound ID {}", sound->id);
+        PENNON_ERROR(kTagDispatchDefineTarget, "MovieClip::define_sound: Unable to register sound ID {}", sound->id);
         return TagFlow::Charge;
     }
     register_character(t, sound->id, ch::Sound{*handle});

@@ -27,7 +27,7 @@ using swf::TagCode;
 using swf::tag_utils::Error;
 namespace ch = pennon_display::character;
 
-constexpr const char* kTarget = "pennon_core::display_object::movie_clip";
+constexpr const char* kTagDispatchModifyTarget = "pennon_core::display_object::movie_clip";
 
 Error read_error(swf::Error e) { return Error::invalid_swf(std::move(e)); }
 
@@ -40,12 +40,12 @@ PreloadTagResult button_cxform(DefineTarget& t, swf::read::Reader& body) {
     if (!tag) return std::unexpected(read_error(tag.error()));
     const auto* c = lookup(t, tag->id);
     if (!c) {
-        PENNON_WARN(kTarget, "DefineButtonCxform: Character ID {} doesn't exist", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Character ID {} doesn't exist", tag->id);
         return TagFlow::Charge;
     }
     const auto* b = std::get_if<ch::Avm1Button>(c);
     if (!b) {
-        PENNON_WARN(kTarget, "DefineButtonCxform: Tried to apply on non-button ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonCxform: Tried to apply on non-button ID {}", tag->id);
         return TagFlow::Charge;
     }
     if (auto& shared = b->object.as<pennon_display::Avm1ButtonRecord>()->shared) {
@@ -61,7 +61,7 @@ PreloadTagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
     if (!tag) return std::unexpected(read_error(tag.error()));
     const auto* c = lookup(t, tag->id);
     if (!c) {
-        PENNON_WARN(kTarget, "DefineButtonSound: Character ID {} doesn't exist", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Character ID {} doesn't exist", tag->id);
         return TagFlow::Charge;
     }
     if (const auto* b = std::get_if<ch::Avm1Button>(c)) {
@@ -69,7 +69,7 @@ PreloadTagResult button_sound(DefineTarget& t, swf::read::Reader& body) {
     } else if (const auto* b2 = std::get_if<ch::Avm2Button>(c)) {
         set_avm2_button_sounds(t.ctx.mc, b2->object, *tag);
     } else {
-        PENNON_WARN(kTarget, "DefineButtonSound: Tried to apply on non-button ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineButtonSound: Tried to apply on non-button ID {}", tag->id);
     }
     return TagFlow::Charge;
 }
@@ -90,7 +90,7 @@ PreloadTagResult scaling_grid(DefineTarget& t, swf::read::Reader& body) {
     if (const auto* b = std::get_if<ch::Avm1Button>(c)) target = b->object;
     if (const auto* b = std::get_if<ch::Avm2Button>(c)) target = b->object;
     if (!target) {
-        PENNON_WARN(kTarget, "DefineScalingGrid for invalid ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "DefineScalingGrid for invalid ID {}", tag->id);
         return TagFlow::Charge;
     }
     target->base_mut().rare_mut().scaling_grid = snap_scaling_grid(tag->splitter_rect);
@@ -108,7 +108,8 @@ PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
     }
     const auto* c = lookup(t, tag->id);
     if (!c) {
-        PENNON_WARN(kTarget, "Tried to apply CSMTextSettings to unregistered character ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "Tried to apply CSMTextSettings to unregistered character ID {}",
+                    tag->id);
         return TagFlow::Charge;
     }
     if (const auto* text = std::get_if<ch::Text>(c)) {
@@ -129,7 +130,7 @@ PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
             leaf.bounds = {swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
         }
     } else {
-        PENNON_WARN(kTarget, "Tried to apply CSMTextSettings to non-text character ID {}", tag->id);
+        PENNON_WARN(kTagDispatchModifyTarget, "Tried to apply CSMTextSettings to non-text character ID {}", tag->id);
     }
     return TagFlow::Charge;
 }

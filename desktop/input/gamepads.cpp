@@ -13,7 +13,7 @@
 namespace pennon_desktop::input {
 namespace {
 
-constexpr const char* kTarget = "pennon_desktop::app";
+constexpr const char* kGamepadsTarget = "pennon_desktop::app";
 // How far a stick may rest off-centre before the sample notes it.
 constexpr double kNotedAxis = 0.22;
 constexpr double kRestedAxis = 0.5;
@@ -264,20 +264,22 @@ void Gamepads::count_line(bool connect, SDL_JoystickID id, pennon_platform::Inst
         ++lines_logged_;
         if (connect) {
             const Pad* pad = find(id);
-            PENNON_INFO(kTarget, "Gamepad connected: {} (id {})", pad ? name_of(*pad) : std::string("unknown"), id);
+            PENNON_INFO(kGamepadsTarget, "Gamepad connected: {} (id {})", pad ? name_of(*pad) : std::string("unknown"),
+                        id);
         } else {
-            PENNON_INFO(kTarget, "Gamepad disconnected (id {})", id);
+            PENNON_INFO(kGamepadsTarget, "Gamepad disconnected (id {})", id);
         }
         return;
     }
     if (lines_unlogged_ != UINT32_MAX) ++lines_unlogged_;
     if (!next_line_at_) {
         next_line_at_ = now + std::chrono::seconds(60);
-        PENNON_INFO(kTarget, "Gamepad connects and disconnects: {} logged, the rest are counted (one line a minute)",
+        PENNON_INFO(kGamepadsTarget,
+                    "Gamepad connects and disconnects: {} logged, the rest are counted (one line a minute)",
                     kLoggedLines);
     } else if (now >= *next_line_at_) {
         next_line_at_ = now + std::chrono::seconds(60);
-        PENNON_INFO(kTarget, "Gamepad connects and disconnects not logged in the last minute or more: {}",
+        PENNON_INFO(kGamepadsTarget, "Gamepad connects and disconnects not logged in the last minute or more: {}",
                     lines_unlogged_);
         lines_unlogged_ = 0;
     }
@@ -333,7 +335,7 @@ void Gamepads::at_tick(pennon_core::Player* player, pennon_platform::Instant now
         }
     }
     if (dropped_ != 0 && !g_drop_logged.exchange(true))
-        PENNON_WARN(kTarget,
+        PENNON_WARN(kGamepadsTarget,
                     "Blind fix KX-216: a gamepad event came for a gamepad that was never announced (as when Steam "
                     "Input adds or removes a pad); it was ignored, where before it could end the game");
     if (pads_changed_ && player) {
@@ -367,7 +369,7 @@ void Gamepads::sample(pennon_platform::Instant now) {
             if (!fresh && it->second.positive != (v > 0)) it->second = Rest{now, v > 0, false};
             if (!it->second.logged && now - it->second.since >= kRestLogged) {
                 it->second.logged = true;
-                PENNON_INFO(kTarget,
+                PENNON_INFO(kGamepadsTarget,
                             "Controller {}: {} has rested at {} for {} (the game's dead zone is {}; a stick like that "
                             "walks a character on its own, hw472; log only)",
                             pennon::debug_quoted(note.name), kAxisNames[i], v, duration_text(now - it->second.since),

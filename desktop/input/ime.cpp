@@ -4,7 +4,7 @@
 
 namespace pennon_desktop::input {
 namespace {
-constexpr const char* kTarget = "pennon_desktop::ime";
+constexpr const char* kImeTarget = "pennon_desktop::ime";
 
 // Where composition is off by default and why.
 std::string_view known_problem(ImePlatform p) noexcept {
@@ -35,10 +35,10 @@ bool DesktopIme::ready(std::optional<bool> preference, bool password,
     const bool by_default = platform_ == ImePlatform::Windows || platform_ == ImePlatform::LinuxWayland;
     if (!said_) {
         said_ = true;
-        if (preference) PENNON_INFO(kTarget, "IME: preference says {}", *preference ? "on" : "off");
-        else if (by_default) PENNON_INFO(kTarget, "IME: allowed by default on {}", ime_platform_name(platform_));
+        if (preference) PENNON_INFO(kImeTarget, "IME: preference says {}", *preference ? "on" : "off");
+        else if (by_default) PENNON_INFO(kImeTarget, "IME: allowed by default on {}", ime_platform_name(platform_));
         else
-            PENNON_INFO(kTarget, "IME: off by default on {} ({}), [ime] enabled = true turns it on",
+            PENNON_INFO(kImeTarget, "IME: off by default on {} ({}), [ime] enabled = true turns it on",
                         ime_platform_name(platform_), known_problem(platform_));
     }
     composition_.clear();
@@ -47,7 +47,7 @@ bool DesktopIme::ready(std::optional<bool> preference, bool password,
     if (password) {
         if (!said_password_) {
             said_password_ = true;
-            PENNON_INFO(kTarget, "IME: off in password fields");
+            PENNON_INFO(kImeTarget, "IME: off in password fields");
         }
         return false;
     }
@@ -56,7 +56,7 @@ bool DesktopIme::ready(std::optional<bool> preference, bool password,
 
 void DesktopIme::note_dropped_key() {
     if (dropped_++ == 0)
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kImeTarget,
                     "IME: dropping key events during composition on {} (the window library reports keys the input "
                     "method consumes), counted until exit",
                     ime_platform_name(platform_));

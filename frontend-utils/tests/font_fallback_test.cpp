@@ -15,7 +15,7 @@ namespace pennon_frontend {
 namespace {
 
 using pennon::testing::LogLines;
-constexpr const char* kTarget = "pennon_desktop::backends::ui";
+constexpr const char* kFontFallbackTestTarget = "pennon_desktop::backends::ui";
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -83,7 +83,7 @@ TEST_F(SystemFontsTest, AFaceHasTheCharactersOfItsUnicodeMaps) {
 }
 
 TEST_F(SystemFontsTest, ExactLoadsMatchAnyCaseAndKeepTheQuerysName) {
-    LogLines log(kTarget);
+    LogLines log(kFontFallbackTestTarget);
     std::vector<pennon_core::FontDefinition> got;
     auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
     fonts.load_device_font({"dejavu serif", true, false}, reg);
@@ -111,13 +111,13 @@ TEST_F(SystemFontsTest, SortingRegistersEachFaceOnceButListsItEveryTime) {
     EXPECT_EQ(second.size(), first.size());
     EXPECT_EQ(got.size(), registered);
 
-    LogLines log(kTarget);
+    LogLines log(kFontFallbackTestTarget);
     EXPECT_TRUE(fonts.sort_device_fonts({std::string("Bad\0Name", 8), false, false}, reg).empty());
     EXPECT_EQ(log.starting("Cannot sort device fonts: Malformed font family").size(), 1u);
 }
 
 TEST_F(SystemFontsTest, AMissingCharacterIsSearchedForOnceAStyle) {
-    LogLines log(kTarget);
+    LogLines log(kFontFallbackTestTarget);
     int taken = 0;
     auto reg = [&](pennon_core::FontDefinition) { return ++taken, true; };
     const char32_t nowhere = 0x10FFFD;

@@ -13,7 +13,7 @@ namespace pennon_render_gpu {
 using namespace pennon_webgpu;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu";
+constexpr const char* kActiveFrameTarget = "pennon_render_gpu";
 
 std::uint64_t transform_chunk_size(const Limits& limits) {
     return std::min<std::uint64_t>(limits.max_uniform_buffer_binding_size / 96, 200) * 96;
@@ -85,7 +85,7 @@ bool ActiveFrame::submit_direct_checked(Descriptors& d) {
     if (!valid) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
-            PENNON_WARN(kTarget, "A part of a frame's commands sent on its own was invalid (said once)");
+            PENNON_WARN(kActiveFrameTarget, "A part of a frame's commands sent on its own was invalid (said once)");
     }
     std::vector<CommandBuffer> buffers;
     if (writes) buffers.push_back(std::move(*writes));
@@ -122,7 +122,8 @@ void ActiveFrame::hand_over(Descriptors& d) {
         // An ended thread gives the job back: the frame is sent from here instead of being lost.
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
-            PENNON_WARN(kTarget, "The submit thread has ended: frames are sent from the render thread (said once)");
+            PENNON_WARN(kActiveFrameTarget,
+                        "The submit thread has ended: frames are sent from the render thread (said once)");
         sent.error()();
     }
     note_submitted(d.memory, d.queue, d.submit_thread.get());

@@ -31,7 +31,7 @@ using namespace pennon_render;
 namespace wgpu = pennon_webgpu;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::backend";
+constexpr const char* kGpuBackendTarget = "pennon_render_gpu::backend";
 
 constexpr std::uint16_t kReasonSize = 0x0001;
 constexpr std::uint16_t kReasonQuality = 0x0002;
@@ -123,8 +123,8 @@ Uploads backend_uploads(const pennon_webgpu::AdapterInfo& info) {
 void log_blind_fixes_once(const pennon_webgpu::AdapterInfo& info) {
     static std::once_flag once;
     std::call_once(once, [&] {
-        for (const auto& line : unverified::blind_fixes(info)) PENNON_INFO(kTarget, "{}", line);
-        for (const auto& line : unverified::powervr_gl_lines(info)) PENNON_INFO(kTarget, "{}", line);
+        for (const auto& line : unverified::blind_fixes(info)) PENNON_INFO(kGpuBackendTarget, "{}", line);
+        for (const auto& line : unverified::powervr_gl_lines(info)) PENNON_INFO(kGpuBackendTarget, "{}", line);
     });
 }
 
@@ -147,8 +147,9 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     b->spare_textures_ = std::make_shared<SpareTextures>(0);  // raised by the demand
     b->frame_twins_ = std::make_shared<SpareTextures>(UINT64_MAX);
     b->active_frame_ = std::make_unique<ActiveFrame>(d);
-    if (d.base_vertex()) PENNON_INFO(kTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
-    else PENNON_INFO(kTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
+    if (d.base_vertex())
+        PENNON_INFO(kGpuBackendTarget, "Vertex buffers bound whole, each draw starting at its base vertex");
+    else PENNON_INFO(kGpuBackendTarget, "Vertex buffers bound per draw ({})", "no base vertex support");
     b->viewport_ = {b->target_.width(), b->target_.height(), 1.0};
     b->env_ = env;
     b->upload_strategy_ = backend_uploads(d.info);
@@ -301,7 +302,7 @@ void GpuRenderBackend<T>::count_upload(std::uint64_t bytes) {
 
 template <class T>
 std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap(Bitmap bitmap) {
-    PENNON_DEBUG(kTarget, "register_bitmap");
+    PENNON_DEBUG(kGpuBackendTarget, "register_bitmap");
     return register_bitmap_internal(std::move(bitmap), BitmapUse::Plain);
 }
 template <class T>
@@ -351,7 +352,7 @@ std::expected<BitmapHandle, Error> GpuRenderBackend<T>::register_bitmap_internal
 template <class T>
 std::expected<void, Error> GpuRenderBackend<T>::update_texture(const BitmapHandle& handle, Bitmap bitmap,
                                                                PixelRegion region) {
-    PENNON_DEBUG(kTarget, "update_texture");
+    PENNON_DEBUG(kGpuBackendTarget, "update_texture");
     settle();
     if (region.width() == 0 || region.height() == 0) return {};
     auto* texture = dynamic_cast<Texture*>(handle.get());
@@ -432,7 +433,7 @@ std::optional<BitmapHandle> GpuRenderBackend<T>::create_frame_twin(std::uint32_t
     if (texture) {
         static std::once_flag said;
         std::call_once(said, [] {
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kGpuBackendTarget,
                         "Memory ceiling: refused caches' GPU textures are the frame before's, not new ones each "
                         "frame (perf/gpu-refused-frame-textures; said once)");
         });

@@ -22,7 +22,7 @@
 namespace pennon_render_gpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::backend";
+constexpr const char* kGpuBudgetTarget = "pennon_render_gpu::backend";
 constexpr std::uint64_t kMiB = 1u << 20;
 constexpr std::uint16_t kReasonOutOfMemory = 0x0080;
 }  // namespace
@@ -33,7 +33,7 @@ void GpuRenderBackend<T>::set_system_memory(std::uint64_t ram) {
     auto share = env_("PENNON_GPU_TEXTURE_SHARE");
     if (!(share && *share == "0") && budget_.source == GpuBudget::Source::Driver && budget_.value / 4 > b) {
         b = std::min<std::uint64_t>(budget_.value / 4, 8192 * kMiB);
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kGpuBudgetTarget,
                     "Temporary textures: up to {} MB, a quarter of the GPU's own memory (PENNON_GPU_TEXTURE_SHARE=0 "
                     "turns this off)",
                     b >> 20);
@@ -60,21 +60,25 @@ void GpuRenderBackend<T>::apply_budget() {
     if (forced) limit = forced;
     descriptors_->memory->ceiling.store(limit.value_or(UINT64_MAX));
     if (!limit) {
-        PENNON_DEBUG(kTarget, "GPU memory: no limit known");
+        PENNON_DEBUG(kGpuBudgetTarget, "GPU memory: no limit known");
         return;
     }
     const std::uint64_t mb = *limit >> 20;
     switch (budget_.source) {
         case GpuBudget::Source::Frontend:
-            PENNON_INFO(kTarget, "GPU memory: up to {} MB, as the frontend says", mb);
+            PENNON_INFO(kGpuBudgetTarget, "GPU memory: up to {} MB, as the frontend says", mb);
             break;
         case GpuBudget::Source::Driver:
-            PENNON_INFO(kTarget, "GPU memory: up to {} MB, the driver's budget being {} MB", mb, budget_.value >> 20);
+            PENNON_INFO(kGpuBudgetTarget, "GPU memory: up to {} MB, the driver's budget being {} MB", mb,
+                        budget_.value >> 20);
             break;
         case GpuBudget::Source::System:
-            PENNON_INFO(kTarget, "GPU memory: up to {} MB, a share of the system's ({} MB)", mb, budget_.value >> 20);
+            PENNON_INFO(kGpuBudgetTarget, "GPU memory: up to {} MB, a share of the system's ({} MB)", mb,
+                        budget_.value >> 20);
             break;
-        case GpuBudget::Source::Unknown: PENNON_INFO(kTarget, "GPU memory: up to {} MB, since it ran out", mb); break;
+        case GpuBudget::Source::Unknown:
+            PENNON_INFO(kGpuBudgetTarget, "GPU memory: up to {} MB, since it ran out", mb);
+            break;
     }
 }
 
@@ -86,13 +90,13 @@ void GpuRenderBackend<T>::rebuild_texture_pools() {
     if (steady_said_ != steady) {
         steady_said_ = steady;
         if (steady)
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kGpuBudgetTarget,
                         "Steady offscreen texture sizes kept: the textures of sizes asked for in each of the last {} "
                         "frames stay for the next outside the idle budget, up to {} MB (a sixteenth of the texture "
                         "budget) while memory has room, and within it go last",
                         2, b >> 24);
         else
-            PENNON_INFO(kTarget, "Steady offscreen texture sizes not kept past the idle budget: {}",
+            PENNON_INFO(kGpuBudgetTarget, "Steady offscreen texture sizes not kept past the idle budget: {}",
                         "with GL on PowerVR, Mali-T and Adreno 3xx, more render textures alive is unchecked");
     }
     frame_pool_ = std::make_unique<TexturePool>(TexturePool::Settings{60, b >> 3, b >> 2, 0}, oom_count_);
@@ -110,7 +114,7 @@ void GpuRenderBackend<T>::release_unused_memory() {
         const double mb = static_cast<double>(frame_twins_->bytes()) / 1048576.0;
         frame_twins_->release();
         new_picture(kReasonOutOfMemory);
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kGpuBudgetTarget,
                     "Memory: let go of {:.1f} MB of refused caches' GPU textures kept for the next frame (the next "
                     "frame is drawn whole)",
                     mb);
@@ -185,7 +189,7 @@ void GpuRenderBackend<T>::end_atlas_frame() {
             std::call_once(said, [&] {
                 const std::uint64_t bytes = filter_pool_->idle_bytes();
                 PENNON_INFO(
-                    kTarget,
+                    kGpuBudgetTarget,
                     "Filter atlas pool trimmed to its cap at a frame's end: {} MB let go of, the longest unused "
                     "and then the biggest first, {} MB kept (cap {} MB)",
                     gone >> 20, (bytes > allowance ? bytes - allowance : 0) >> 20, 60);

@@ -27,20 +27,20 @@ namespace wgpu = pennon_webgpu;
 namespace tess = pennon_render::tessellate;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::backend";
+constexpr const char* kGpuFrameTarget = "pennon_render_gpu::backend";
 constexpr std::uint16_t kReasonOutOfMemory = 0x0080;
 }  // namespace
 
 template <class T>
 ShapeHandle GpuRenderBackend<T>::register_shape(const DistilledShape& shape, BitmapSource& bitmaps) {
-    PENNON_DEBUG(kTarget, "register_shape");
+    PENNON_DEBUG(kGpuFrameTarget, "register_shape");
     return register_shape_internal(shape, bitmaps, 1.0f);
 }
 
 template <class T>
 ShapeHandle GpuRenderBackend<T>::register_shape_with_scale(const DistilledShape& shape, BitmapSource& bitmaps,
                                                            float scale) {
-    PENNON_DEBUG(kTarget, "register_shape_with_scale");
+    PENNON_DEBUG(kGpuFrameTarget, "register_shape_with_scale");
     return register_shape_internal(shape, bitmaps, scale);
 }
 
@@ -126,9 +126,9 @@ void GpuRenderBackend<T>::tessellate_pending_shapes() {
     if (ran_out == q.short_of_memory) return;
     q.short_of_memory = ran_out;
     if (ran_out)
-        PENNON_WARN(kTarget, "Out of GPU memory for {} shapes, which are left out until there's room",
+        PENNON_WARN(kGpuFrameTarget, "Out of GPU memory for {} shapes, which are left out until there's room",
                     q.tessellated.size());
-    else PENNON_INFO(kTarget, "There's room for every shape again");
+    else PENNON_INFO(kGpuFrameTarget, "There's room for every shape again");
 }
 
 template <class T>
@@ -154,7 +154,7 @@ void GpuRenderBackend<T>::memory_wait() {
 
 template <class T>
 void GpuRenderBackend<T>::submit_frame(swf::Color clear, CommandList commands, std::vector<BitmapCacheEntry> caches) {
-    PENNON_DEBUG(kTarget, "submit_frame");
+    PENNON_DEBUG(kGpuFrameTarget, "submit_frame");
     auto& d = *descriptors_;
     settle();
     if (d.lost->load()) {
@@ -234,7 +234,7 @@ void GpuRenderBackend<T>::take_profiled_frames() {
 template <class T>
 std::unique_ptr<SyncHandle> GpuRenderBackend<T>::render_offscreen(BitmapHandle handle, CommandList commands,
                                                                   StageQuality quality, PixelRegion bounds) {
-    PENNON_DEBUG(kTarget, "render_offscreen");
+    PENNON_DEBUG(kGpuFrameTarget, "render_offscreen");
     auto& d = *descriptors_;
     settle();
     tessellate_pending_shapes();

@@ -20,7 +20,7 @@
 namespace pennon_render_gpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::backend";
+constexpr const char* kLostDeviceTarget = "pennon_render_gpu::backend";
 }
 
 template <class T>
@@ -40,7 +40,7 @@ void GpuRenderBackend<T>::replace_lost_device() {
         auto made =
             request_adapter_and_device(pennon_webgpu::api_bit(d.backend), d.instance, nullptr, power_preference_);
         // Only a probe: what came is let go of at once, and the owner installs a new device set.
-        if (!made) PENNON_WARN(kTarget, "Couldn't replace the lost GPU yet: {}", made.error());
+        if (!made) PENNON_WARN(kLostDeviceTarget, "Couldn't replace the lost GPU yet: {}", made.error());
     }
     dropped_frame_ = true;
     new_picture(reason::kLost);

@@ -17,7 +17,7 @@ using namespace pennon_webgpu;
 namespace tess = pennon_render::tessellate;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::mesh";
+constexpr const char* kMeshTarget = "pennon_render_gpu::mesh";
 
 template <class T>
 void put(std::vector<std::uint8_t>& out, const T& value) {
@@ -168,7 +168,7 @@ std::optional<mesh::Buffers> upload_mesh(
         std::uint64_t at = (uniforms.size() + align - 1) / align * align;
         if (at + 16 > limit) {
             // Gradients past what one uniform buffer holds are left out with their draws.
-            PENNON_WARN(kTarget, "Shape {} is too big to draw all of", id);
+            PENNON_WARN(kMeshTarget, "Shape {} is too big to draw all of", id);
             break;
         }
         uniforms.resize(at, 0);
@@ -236,7 +236,7 @@ std::optional<mesh::Buffers> upload_mesh(
         const std::uint64_t end = start + nv * stride;
         const std::uint64_t index_end = indices.size() + draw.indices.size() * 4;
         if (end + index_end > limit || index_end > limit) {
-            PENNON_WARN(kTarget, "Shape {} is too big to draw all of", id);
+            PENNON_WARN(kMeshTarget, "Shape {} is too big to draw all of", id);
             continue;
         }
         vertices.resize(start, 0);

@@ -24,7 +24,7 @@ using pennon_render::CommandList;
 using pennon_render::PixelRegion;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::redraw";
+constexpr const char* kPartialRedrawTarget = "pennon_render_gpu::redraw";
 // Frames the planner must choose whole in a row before tracking pauses, and how long it pauses.
 constexpr std::uint32_t kStreak = 8;
 constexpr std::uint32_t kProbe = 14;
@@ -82,7 +82,7 @@ CheckOutcome redraw_check_passes(Descriptors& d, RedrawCheck check, wgpu::Submis
         regions += fmt::format("{}{{x_min: {}, y_min: {}, x_max: {}, y_max: {}}}", regions.empty() ? "[" : ", ",
                                r.x_min, r.y_min, r.x_max, r.y_max);
     regions += regions.empty() ? "[]" : "]";
-    PENNON_ERROR(kTarget,
+    PENNON_ERROR(kPartialRedrawTarget,
                  "Redraw check: a frame drawing only {} differs from it drawn whole at {} pixels, first at ({}, {}): "
                  "{} instead of {}",
                  regions, count, (*first)[0], (*first)[1], bytes_text(first_drawn), bytes_text(first_whole));
@@ -293,7 +293,8 @@ void GpuRenderBackend<T>::finish_check(RedrawCheck check, wgpu::SubmissionIndex 
             ++checks_not_done_;
             if (!check_failure_said_) {
                 check_failure_said_ = true;
-                PENNON_WARN(kTarget, "Redraw check: a frame's pictures could not be read back; it counts as not done");
+                PENNON_WARN(kPartialRedrawTarget,
+                            "Redraw check: a frame's pictures could not be read back; it counts as not done");
             }
             break;
     }

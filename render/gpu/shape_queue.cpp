@@ -12,7 +12,7 @@ namespace pennon_render_gpu {
 namespace tess = pennon_render::tessellate;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::backend";
+constexpr const char* kShapeQueueTarget = "pennon_render_gpu::backend";
 }
 
 namespace perf {
@@ -46,7 +46,8 @@ std::vector<tess::Mesh> tessellate_shapes(std::vector<tess::PreparedShape> shape
             tessellator.reset();
             out[i] = tess::Mesh{};
             perf::TESSELLATION_FAILURES.fetch_add(1, std::memory_order_relaxed);
-            PENNON_WARN(kTarget, "Shape {} could not be tessellated ({}); it is drawn as nothing", ids[i], why);
+            PENNON_WARN(kShapeQueueTarget, "Shape {} could not be tessellated ({}); it is drawn as nothing", ids[i],
+                        why);
         }
     });
     return out;

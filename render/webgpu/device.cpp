@@ -9,7 +9,7 @@
 namespace pennon_webgpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_webgpu";
+constexpr const char* kDeviceTarget = "pennon_webgpu";
 
 std::uint64_t round_up(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
@@ -205,7 +205,7 @@ void DeviceImpl::raise(ErrorKind kind, std::string message) {
     }
     GpuError error{kind, std::move(message)};
     if (handler) handler(error);
-    else PENNON_WARN(kTarget, "Uncaptured GPU error: {}", error.message);
+    else PENNON_WARN(kDeviceTarget, "Uncaptured GPU error: {}", error.message);
 }
 
 std::optional<Allocation> DeviceImpl::allocate(const VkMemoryRequirements& requirements, bool host_visible,
@@ -290,7 +290,7 @@ static std::string lost_message(VkResult result, std::string_view what) {
 
 void DeviceImpl::mark_lost(std::string_view why) {
     if (lost.exchange(true)) return;
-    PENNON_ERROR(kTarget, "GPU device lost: {}", why);
+    PENNON_ERROR(kDeviceTarget, "GPU device lost: {}", why);
     std::function<void(std::string_view)> handler;
     {
         std::lock_guard guard(scope_lock);

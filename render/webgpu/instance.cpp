@@ -9,7 +9,7 @@ namespace pennon_webgpu {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_webgpu";
+constexpr const char* kInstanceTarget = "pennon_webgpu";
 constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
 
 VKAPI_ATTR VkBool32 VKAPI_CALL on_message(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
@@ -18,7 +18,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL on_message(VkDebugUtilsMessageSeverityFlagBitsEXT
     auto* instance = static_cast<InstanceImpl*>(user);
     if (severity >= VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT) {
         instance->messages.fetch_add(1, std::memory_order_relaxed);
-        PENNON_WARN(kTarget, "Vulkan validation: {}", data->pMessage ? data->pMessage : "");
+        PENNON_WARN(kInstanceTarget, "Vulkan validation: {}", data->pMessage ? data->pMessage : "");
     }
     return VK_FALSE;
 }
@@ -291,7 +291,7 @@ Instance Instance::create(const InstanceDescriptor& descriptor) {
     info.enabledExtensionCount = static_cast<std::uint32_t>(extensions.size());
     info.ppEnabledExtensionNames = extensions.data();
     if (vkCreateInstance(&info, nullptr, &impl->instance) != VK_SUCCESS) {
-        PENNON_DEBUG(kTarget, "No Vulkan instance: no driver answered");
+        PENNON_DEBUG(kInstanceTarget, "No Vulkan instance: no driver answered");
         impl->instance = VK_NULL_HANDLE;
         return Instance(impl);
     }

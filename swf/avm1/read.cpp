@@ -8,7 +8,7 @@
 namespace swf::avm1::read {
 namespace {
 
-constexpr std::string_view kTarget = "swf::avm1::read";
+constexpr std::string_view kReadTarget = "swf::avm1::read";
 
 #define AVM1_TRY(...)                                       \
     ({                                                      \
@@ -60,7 +60,7 @@ std::expected<types::Action, Avm1ParseError> Reader::read_action() {
     const std::size_t consumed = payload.size() - in_.remaining();
     if (consumed != length) {
         in_.set_input(payload.subspan(std::min(length, payload.size())));
-        PENNON_WARN(kTarget, "Length mismatch in AVM1 action: {}", opcode_byte_name(opcode));
+        PENNON_WARN(kReadTarget, "Length mismatch in AVM1 action: {}", opcode_byte_name(opcode));
     }
     if (!result) return std::unexpected(Avm1ParseError{opcode, {}});
     return std::move(*result);
@@ -103,7 +103,7 @@ PayloadResult<types::GetUrl2> Reader::read_get_url_2() {
     std::uint8_t flags = AVM1_TRY(u8());
     flags &= 0xC3;
     if ((flags & 3) == 3) {
-        PENNON_WARN(kTarget, "Invalid SendVarsMethod in GetUrl2, defaulting to None");
+        PENNON_WARN(kReadTarget, "Invalid SendVarsMethod in GetUrl2, defaulting to None");
         flags &= 0xC0;
     }
     return types::GetUrl2{flags};
@@ -231,7 +231,7 @@ PayloadResult<types::Push> Reader::read_push(std::size_t length) {
     while (start - in_.remaining() < length) {
         const std::uint8_t type = AVM1_TRY(u8());
         if (type > 9) {
-            PENNON_WARN(kTarget, "Invalid value type in ActionPush: {}", type);
+            PENNON_WARN(kReadTarget, "Invalid value type in ActionPush: {}", type);
             continue;
         }
         out.values.push_back(AVM1_TRY(read_push_value(type)));

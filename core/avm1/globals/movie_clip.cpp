@@ -31,7 +31,7 @@ namespace {
 
 namespace dops = pennon_display;
 using pennon_display::Kind;
-constexpr std::string_view kTarget = "pennon_core::avm1::globals::movie_clip";
+constexpr std::string_view kMovieClipTarget = "pennon_core::avm1::globals::movie_clip";
 
 std::atomic<uint32_t> g_missing_label_lines{0};
 
@@ -69,8 +69,8 @@ void log_missing_frame_label(const DisplayObject& clip, WStr label) {
     if (g_missing_label_lines.fetch_add(1) >= 8) return;
     std::string url = clip.base().movie->url;
     if (const auto cut = url.find_first_of("?#"); cut != std::string::npos) url.resize(cut);
-    PENNON_INFO(kTarget, "Frame label \"{}\" not found in {} ({}): the goto is ignored, as in Flash", utf8_of(label),
-                utf8_of(dops::path(clip).as_wstr()), url);
+    PENNON_INFO(kMovieClipTarget, "Frame label \"{}\" not found in {} ({}): the goto is ignored, as in Flash",
+                utf8_of(label), utf8_of(dops::path(clip).as_wstr()), url);
 }
 
 uint32_t missing_frame_labels_met() { return g_missing_label_lines.load(); }
@@ -295,7 +295,7 @@ Result<Value> set_blend_mode(Activation&, Object self, std::span<const Value> ar
     const Value v = arg(args, 0);
     const auto mode = v.as_blend_mode();
     if (!mode) {
-        PENNON_ERROR(kTarget, "Unknown blend mode {}", v.debug());
+        PENNON_ERROR(kMovieClipTarget, "Unknown blend mode {}", v.debug());
         return Value();
     }
     // The object keeps the renderer's numbering: the SWF number less one (Layer is 1).

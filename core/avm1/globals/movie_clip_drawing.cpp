@@ -22,7 +22,7 @@ namespace pennon_core::avm1::globals::movie_clip_drawing {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::avm1::globals::movie_clip";
+constexpr const char* kMovieClipDrawingTarget = "pennon_core::avm1::globals::movie_clip";
 // Gradient ratios are bytes: no gradient holds more entries.
 constexpr int32_t kMaxGradientRecords = 256;
 
@@ -198,7 +198,7 @@ Result<std::optional<sw::FillStyle>> gradient_fill(Activation& a, std::span<cons
     const AvmString type_text = AVM1_TRY(args[0].coerce_to_string(a));
     const auto type = parse_gradient_type(type_text);
     if (!type) {
-        PENNON_WARN(kTarget, "{} received invalid fill type {}", method, args[0].debug());
+        PENNON_WARN(kMovieClipDrawingTarget, "{} received invalid fill type {}", method, args[0].debug());
         return Out();
     }
     const Object colors = AVM1_TRY(args[1].coerce_to_object_or_bare(a));
@@ -326,7 +326,8 @@ Result<std::optional<std::vector<sw::GradientRecord>>> build_gradient_records(Ac
     const int32_t na = AVM1_TRY(alphas.length(a));
     const int32_t nr = AVM1_TRY(ratios.length(a));
     if (nc != na || na != nr) {
-        PENNON_WARN(kTarget, "{} received different sized arrays for colors, alphas and ratios", method);
+        PENNON_WARN(kMovieClipDrawingTarget, "{} received different sized arrays for colors, alphas and ratios",
+                    method);
         return Out();
     }
     // Longer arrays give their first 256 entries.
@@ -339,7 +340,7 @@ Result<std::optional<std::vector<sw::GradientRecord>>> build_gradient_records(Ac
         const double alpha = AVM1_TRY(alphas.get_element(a, i).coerce_to_f64(a));
         const double ratio = AVM1_TRY(ratios.get_element(a, i).coerce_to_f64(a));
         if (ratio <= -1 || ratio >= 256) {
-            PENNON_WARN(kTarget, "{} received an invalid ratio value {}", method, ratio);
+            PENNON_WARN(kMovieClipDrawingTarget, "{} received an invalid ratio value {}", method, ratio);
             return Out();
         }
         const double percent = std::isnan(alpha) ? alpha : std::clamp(alpha, 0.0, 100.0);

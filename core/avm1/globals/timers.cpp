@@ -16,7 +16,7 @@ namespace pennon_core::avm1 {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::avm1::globals";
+constexpr const char* kTimersTarget = "pennon_core::avm1::globals";
 
 std::vector<ScriptValue> extras(std::span<const Value> args, size_t from) {
     std::vector<ScriptValue> out;
@@ -61,7 +61,7 @@ Result<Value> clear_interval(Activation& a, Object, std::span<const Value> args)
     const int32_t id = AVM1_TRY(arg(args, 0).coerce_to_i32(a));
     Timers* timers = timers_of(a);
     if (!timers || !timers->take(TimerId{TimerKind::Script, id}))
-        PENNON_INFO(kTarget, "clearInterval: Timer {} does not exist", id);
+        PENNON_INFO(kTimersTarget, "clearInterval: Timer {} does not exist", id);
     return Value();
 }
 
@@ -84,7 +84,7 @@ bool fire_timer(Activation& a, const TimerCallback& callback) {
     } else {
         return false;
     }
-    if (!r) PENNON_ERROR(kTarget, "Unhandled AVM1 error in timer callback: {}", r.error());
+    if (!r) PENNON_ERROR(kTimersTarget, "Unhandled AVM1 error in timer callback: {}", r.error());
     return false;
 }
 

@@ -27,7 +27,7 @@
 namespace pennon_avm2_flash {
 namespace {
 
-constexpr const char* kTarget = "pennon_avm2_flash";
+constexpr const char* kAvm2SideTarget = "pennon_avm2_flash";
 
 avm2::AvmString text(avm2::Context& cx, std::string_view s) {
     return cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(s)).as_string();
@@ -88,7 +88,7 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
     const avm2::Class cls = builtin_class(cx, class_name);
     auto co = cls ? avm2::class_object_of(pm.machine(), cls) : avm2::fail(avm2::Error::host("missing class"));
     if (!co) {
-        PENNON_ERROR(kTarget, "Could not make the script object of a display object: {}",
+        PENNON_ERROR(kAvm2SideTarget, "Could not make the script object of a display object: {}",
                      avm2::describe_error(pm.machine(), co.error()));
         return std::nullopt;
     }
@@ -104,7 +104,7 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::make_avm1movie(pennon_core::U
     const avm2::Class cls = builtin_class(pm.cx(), "flash.display.AVM1Movie");
     auto co = cls ? avm2::class_object_of(pm.machine(), cls) : avm2::fail(avm2::Error::host("missing class"));
     if (!co) {
-        PENNON_ERROR(kTarget, "Could not make the AVM1Movie object of a clip: {}",
+        PENNON_ERROR(kAvm2SideTarget, "Could not make the AVM1Movie object of a clip: {}",
                      avm2::describe_error(pm.machine(), co.error()));
         return std::nullopt;
     }

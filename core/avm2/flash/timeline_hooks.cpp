@@ -43,7 +43,7 @@ public:
         PlayerMachine::Entered entered(*pm, ctx);
         auto cls = timeline_class(*pm, clip, class_name);
         if (!cls) {
-            PENNON_ERROR(kTarget, "Could not find the class of a timeline object: {}",
+            PENNON_ERROR(kTimelineHooksTarget, "Could not find the class of a timeline object: {}",
                          avm2::describe_error(pm->machine(), cls.error()));
             return std::nullopt;
         }
@@ -52,14 +52,14 @@ public:
         // Display classes' own allocators (Sprite, Shape, ...) link to the
         // pending display object as DisplayObject's does.
         if (!alloc || !extends((*cls)->i_class, builtin_class(pm->cx(), "flash.display.DisplayObject"))) {
-            PENNON_ERROR(kTarget, "The class of a timeline object is no display object");
+            PENNON_ERROR(kTimelineHooksTarget, "The class of a timeline object is no display object");
             return std::nullopt;
         }
         pm->pending_display_object = clip;
         auto o = alloc(pm->cx(), *cls);
         pm->pending_display_object.reset();
         if (!o) {
-            PENNON_ERROR(kTarget, "Could not allocate a timeline object: {}",
+            PENNON_ERROR(kTimelineHooksTarget, "Could not allocate a timeline object: {}",
                          avm2::describe_error(pm->machine(), o.error()));
             return std::nullopt;
         }
@@ -175,7 +175,7 @@ public:
     }
 
 private:
-    static constexpr const char* kTarget = "pennon_avm2_flash";
+    static constexpr const char* kTimelineHooksTarget = "pennon_avm2_flash";
 };
 
 }  // namespace

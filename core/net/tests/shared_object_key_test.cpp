@@ -8,7 +8,7 @@
 namespace pennon_core::shared_object {
 namespace {
 
-constexpr const char* kTarget = "pennon_core::shared_object";
+constexpr const char* kSharedObjectKeyTestTarget = "pennon_core::shared_object";
 const char* kHttps = "https://one.two.three/play/m.swf?level=3#top";
 
 struct KeyCase {
@@ -63,7 +63,7 @@ TEST(SharedObjectKey, EveryInvalidCharacterIsRefusedWithItsLine) {
     std::string refused = " \"#%&',:;<>?\\~";
     for (int c = 0; c < 0x20; ++c) refused += static_cast<char>(c);
     refused += '\x7F';
-    pennon::testing::LogLines log(kTarget);
+    pennon::testing::LogLines log(kSharedObjectKeyTestTarget);
     for (const char c : refused) {
         const std::string name = std::string("a") + c + "b";
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(c)));
@@ -81,7 +81,7 @@ TEST(SharedObjectKey, EveryInvalidCharacterIsRefusedWithItsLine) {
 }
 
 TEST(SharedObjectKey, EachRefusalWritesItsOneLine) {
-    pennon::testing::LogLines log(kTarget);
+    pennon::testing::LogLines log(kSharedObjectKeyTestTarget);
     EXPECT_FALSE(local_shared_object_key("::", "a", std::nullopt, false));
     EXPECT_FALSE(local_shared_object_key("http://h.test/m.swf", "a", std::nullopt, true));
     EXPECT_FALSE(local_shared_object_key("http://h.test/m.swf", "a", "/x", false));

@@ -18,7 +18,7 @@ using pennon::testing::LogLines;
 using testing::FakePlatform;
 using testing::FakeStream;
 namespace ab = pennon_core::backend::audio;
-constexpr const char* kTarget = "pennon_frontend::backends::audio";
+constexpr const char* kDeviceBackendTestTarget = "pennon_frontend::backends::audio";
 
 std::vector<std::uint8_t> ramp_pcm(std::size_t frames) {
     std::vector<std::uint8_t> body;
@@ -98,7 +98,7 @@ TEST(DeviceAudioBackend, ChoosesTheNamedDeviceOrTheDefault) {
         auto p = two_devices();
         p->add(3, std::nullopt);
         p->set_default(c.default_id);
-        LogLines logs(kTarget);
+        LogLines logs(kDeviceBackendTestTarget);
         auto b = DeviceAudioBackend::make(c.chosen, p);
         ASSERT_TRUE(b) << b.error().display();
         EXPECT_EQ(p->last()->device, c.used);
@@ -126,7 +126,7 @@ TEST(DeviceAudioBackend, FollowsTheChosenDeviceAwayAndBack) {
     auto p = two_devices();
     auto b = *DeviceAudioBackend::make("Headphones", p);
     EXPECT_FALSE(b->watching());
-    LogLines logs(kTarget);
+    LogLines logs(kDeviceBackendTestTarget);
 
     // Unplugged: the stream's error callback raises the flag; the tick moves.
     p->unplug(2);
@@ -161,7 +161,7 @@ TEST(DeviceAudioBackend, FollowsTheDefaultAndItsWatcherEndsWithIt) {
     auto p = two_devices();
     auto b = *DeviceAudioBackend::make(std::nullopt, p);
     ASSERT_TRUE(b->watching());
-    LogLines logs(kTarget);
+    LogLines logs(kDeviceBackendTestTarget);
     p->set_default(2);
     b->tick();  // nothing seen before the watcher's pause has passed
     EXPECT_EQ(p->last()->device, 1u);
@@ -187,7 +187,7 @@ TEST(DeviceAudioBackend, RepeatedFailuresWarnOnceAndRetryEveryFiveSeconds) {
     auto p = two_devices();
     auto b = *DeviceAudioBackend::make(std::nullopt, p);
     p->refuse_open.insert(1);
-    LogLines logs(kTarget);
+    LogLines logs(kDeviceBackendTestTarget);
     p->last()->error("gone");
     const int before = p->opened;
     b->tick();
@@ -231,7 +231,7 @@ TEST(DeviceAudioBackend, AStreamThatWontStartIsDroppedAndTriedAgain) {
     auto p = two_devices();
     auto b = *DeviceAudioBackend::make(std::nullopt, p);
     p->refuse_play.insert(1);
-    LogLines logs(kTarget);
+    LogLines logs(kDeviceBackendTestTarget);
     p->last()->error("gone");
     b->tick();
     clock.advance(std::chrono::seconds(6));

@@ -25,7 +25,7 @@ namespace {
 
 using pennon::testing::LogLines;
 namespace fs = std::filesystem;
-constexpr const char* kTarget = "pennon_frontend::backends::storage";
+constexpr const char* kDiskStorageTestTarget = "pennon_frontend::backends::storage";
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -101,7 +101,7 @@ TEST(DiskStorage, KeysMapToFilesBelowTheSaveFolder) {
     };
     for (const auto& [key, want] : cases) {
         SCOPED_TRACE(key);
-        LogLines logs(kTarget);
+        LogLines logs(kDiskStorageTestTarget);
         auto got = b.get_shared_object_path(key);
         if (!want) {
             EXPECT_FALSE(got);
@@ -143,7 +143,7 @@ TEST(DiskStorage, ASecondPlayerReadsWhatTheFirstFlushed) {
     DiskStorageBackend b(dir.path / "saves", &second_process);
     EXPECT_EQ(b.get("site/game/slot1"), bytes_of("level 3"));
     EXPECT_EQ(b.get_size("site/game/slot1"), 7u);
-    LogLines logs(kTarget);
+    LogLines logs(kDiskStorageTestTarget);
     EXPECT_FALSE(b.get("site/game/slot2"));
     ASSERT_EQ(logs.lines().size(), 1u);
     EXPECT_TRUE(logs.lines()[0].starts_with("Unable to read file \"site/game/slot2\": Os { code: 2"));
@@ -187,7 +187,7 @@ TEST(DiskStorage, FlushesWhileTheWriterIsHeldCollapseIntoOneWrite) {
     ASSERT_TRUE(b.put("busy", bytes_of("v0")));
     ASSERT_TRUE(b.put("other", bytes_of("o")));
     held.hold();
-    LogLines logs(kTarget);
+    LogLines logs(kDiskStorageTestTarget);
     // The first flush takes the thread; the later ones wait their second each.
     auto flush_in_time = [&](std::string_view text) {
         std::thread t([&] { EXPECT_TRUE(b.put("busy", bytes_of(text))); });
@@ -246,13 +246,13 @@ TEST(DiskStorage, FoldersAreMadeOnceAndAFileInTheirPlaceFails) {
     EXPECT_TRUE(fs::is_directory(dir.path / "one/two"));
     EXPECT_TRUE(w.with_state([&](WriterState& s) { return s.made_dirs.contains(dir.path / "one/two"); }));
     { std::ofstream(dir.path / "blocked") << "a file"; }
-    LogLines logs(kTarget);
+    LogLines logs(kDiskStorageTestTarget);
     EXPECT_FALSE(b.put("blocked/in/key", bytes_of("x")));
     EXPECT_FALSE(b.put("blocked/in/key", bytes_of("x")));  // tried again, not remembered
     EXPECT_EQ(logs.starting("Unable to create storage dir").size(), 2u);
 
     // A save folder that can't be made still gives a backend.
-    LogLines made(kTarget);
+    LogLines made(kDiskStorageTestTarget);
     DiskStorageBackend under_file(dir.path / "blocked/saves", &w);
     EXPECT_EQ(made.lines(),
               (std::vector<std::string>{"Creating storage dir", "Unable to create storage dir Not a directory"}));
@@ -264,7 +264,7 @@ TEST(DiskStorage, AFailedWriteLeavesNoTemporaryFileAndIsTriedAgain) {
     Writer w;
     const fs::path path = dir.path / "gone/obj.sol";  // its folder is never made
     const Data data = std::make_shared<const Bytes>(bytes_of("x"));
-    LogLines logs(kTarget);
+    LogLines logs(kDiskStorageTestTarget);
     EXPECT_FALSE(w.write(path, data, std::chrono::seconds(1)));
     EXPECT_FALSE(w.write(path, data, std::chrono::seconds(1)));
     EXPECT_EQ(logs.starting("Unable to save the shared object").size(), 2u);
@@ -286,7 +286,7 @@ TEST(DiskStorage, AFullDiskFailsTheFlush) {
     {
         Writer w;
         DiskStorageBackend b(small, &w);
-        LogLines logs(kTarget);
+        LogLines logs(kDiskStorageTestTarget);
         EXPECT_FALSE(b.put("big", Bytes(256 * 1024, 7)));
         EXPECT_EQ(logs.starting("Unable to save the shared object").size(), 1u);
         EXPECT_NE(logs.lines().back().find("No space left on device"), std::string::npos);
@@ -305,7 +305,7 @@ TEST(DiskStorage, ReleaseWaitsTenSecondsAtMost) {
     held.hold();
     b->remove_key("stuck");
     held.wait_busy();
-    LogLines logs(kTarget);
+    LogLines logs(kDiskStorageTestTarget);
     std::atomic<bool> released{false};
     pennon_platform::Instant started{}, ended{};
     std::thread release([&] {
@@ -332,7 +332,7 @@ TEST(DiskStorage, WithoutAThreadWritesRunOnTheCaller) {
     DiskStorageBackend b(dir.path, &w);
     EXPECT_TRUE(b.put("inline", bytes_of("now")));
     EXPECT_EQ(file_bytes(dir.path / "inline.sol"), bytes_of("now"));
-    LogLines logs(kTarget);
+    LogLines logs(kDiskStorageTestTarget);
     w.wait_for_writes(std::chrono::seconds(1));
     EXPECT_TRUE(logs.lines().empty());
 }

@@ -11,7 +11,7 @@ namespace pennon_render_gpu {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_gpu::admission";
+constexpr const char* kAdmissionTarget = "pennon_render_gpu::admission";
 
 std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
@@ -63,8 +63,8 @@ namespace admission {
 void say_once(std::uint32_t kind, std::string_view what, std::string_view done) {
     const std::uint32_t before = said().fetch_or(kind);
     if (!(before & kind))
-        PENNON_INFO(kTarget, "Memory guard: {} {}: {} (KX-152 follow-up, A3)", kind_name(kind), what, done);
-    else PENNON_DEBUG(kTarget, "Memory guard: {} {}: {}", kind_name(kind), what, done);
+        PENNON_INFO(kAdmissionTarget, "Memory guard: {} {}: {} (KX-152 follow-up, A3)", kind_name(kind), what, done);
+    else PENNON_DEBUG(kAdmissionTarget, "Memory guard: {} {}: {}", kind_name(kind), what, done);
 }
 
 void forget_said_for_tests() { said().store(0); }

@@ -7,7 +7,7 @@
 namespace pennon_render_gpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::budget";
+constexpr const char* kBudgetCheckTarget = "pennon_render_gpu::budget";
 // Frames without running out after which the learned cap is eased by an eighth.
 constexpr std::uint32_t kEaseFrames = 900;
 // The least a learned cap may be.
@@ -28,7 +28,7 @@ std::optional<std::uint64_t> GpuBudget::limit() const {
 
 bool GpuBudget::check(std::uint32_t frames, std::uint64_t in_use, bool ran_out,
                       const std::optional<MemoryReport>& report) {
-    PENNON_TRACE(kTarget, "GPU memory check: {} frames, {} MB in use, ran out: {}, driver: {}, {}", frames,
+    PENNON_TRACE(kBudgetCheckTarget, "GPU memory check: {} frames, {} MB in use, ran out: {}, driver: {}, {}", frames,
                  in_use >> 20, ran_out, report ? report->budget >> 20 : 0, report ? report->usage >> 20 : 0);
     const auto before = limit();
     if (ran_out) {

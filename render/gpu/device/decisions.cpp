@@ -14,7 +14,7 @@ namespace pennon_render_gpu {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_gpu::descriptors";
+constexpr const char* kDecisionsTarget = "pennon_render_gpu::descriptors";
 using rule_text::contains;
 using rule_text::lower;
 
@@ -78,11 +78,12 @@ void Descriptors::settle_family_decisions() {
     // Region resolves (KX-146).
     if (!fetch_supported && backend != Api::Gl && (device.features() & pennon_webgpu::FeatureTextureRegionResolve)) {
         if (auto reason = region_resolve_refusal(info)) {
-            PENNON_INFO(kTarget, "Region resolves: by shader passes on {}, not by the hardware, as it's {} (KX-146)",
-                        info.name, *reason);
+            PENNON_INFO(kDecisionsTarget,
+                        "Region resolves: by shader passes on {}, not by the hardware, as it's {} (KX-146)", info.name,
+                        *reason);
         } else {
             region_resolves = true;
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kDecisionsTarget,
                         "Region resolves: by the hardware outside passes ({}) on {}, not by shader passes "
                         "(KX-146)",
                         api_log_name(backend), info.name);
@@ -93,10 +94,10 @@ void Descriptors::settle_family_decisions() {
     auto atlas_reason = backend == Api::Gl ? atlas_cache_refusal(info) : std::nullopt;
     atlas_caches = !atlas_reason;
     if (atlas_reason)
-        PENNON_INFO(kTarget, "Caches are copied out of atlas pages into their own textures (KX-125 off) on {}",
+        PENNON_INFO(kDecisionsTarget, "Caches are copied out of atlas pages into their own textures (KX-125 off) on {}",
                     *atlas_reason);
     else
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kDecisionsTarget,
                     "Caches stay in atlas pages where blurs are computed (blind fix KX-125): filtered bitmap "
                     "caches are drawn from the pages they're filtered in, not copied into their own textures");
 
@@ -105,9 +106,11 @@ void Descriptors::settle_family_decisions() {
     backdrop_allowed = !backdrop_reason;
     if (!fetch_supported) {
         if (backdrop_reason)
-            PENNON_INFO(kTarget, "Backdrop draws: off on {} ({}), layers instead (KX-85)", info.name, *backdrop_reason);
+            PENNON_INFO(kDecisionsTarget, "Backdrop draws: off on {} ({}), layers instead (KX-85)", info.name,
+                        *backdrop_reason);
         else
-            PENNON_INFO(kTarget, "Backdrop draws: on for {} ({}); the KX-142 line says if they're used", info.name,
+            PENNON_INFO(kDecisionsTarget, "Backdrop draws: on for {} ({}); the KX-142 line says if they're used",
+                        info.name,
                         backdrop_family_verified(info) ? "verified family" : "blind: not checked on this family");
     }
 
@@ -148,7 +151,7 @@ std::uint32_t Descriptors::high_sample_count() {
         auto report = memory_report ? memory_report() : std::nullopt;
         auto rule = eight_x_off ? std::optional<std::string_view>(*eight_x_off) : std::nullopt;
         auto choice = sample_counts::decide_high(rule, record, device_type, report);
-        PENNON_INFO(kTarget, "{}", choice.line);
+        PENNON_INFO(kDecisionsTarget, "{}", choice.line);
         high_count_ = choice.count;
         high_decided_.store(true);
     });
@@ -167,7 +170,7 @@ std::uint32_t Descriptors::quality_sample_count(pennon_render::StageQuality qual
     if (intel_capped) {
         static std::once_flag said;
         std::call_once(said, [&] {
-            PENNON_INFO(kTarget,
+            PENNON_INFO(kDecisionsTarget,
                         "Multisampling {}x, not {}x, on {} (Chromium caps it there); PENNON_MSAA=<n> sets the cap", 4,
                         want, "Intel GPUs");
         });
@@ -210,11 +213,11 @@ bool Descriptors::set_softer_edges(bool on) {
         const std::uint32_t high = quality_sample_count(pennon_render::StageQuality::High, rgba);
         const std::uint32_t medium = quality_sample_count(pennon_render::StageQuality::Medium, rgba);
         if (medium_keeps)
-            PENNON_INFO(kTarget, "Softer edges (faster) is on: High and Best {}x; Medium keeps {}x on {}", high, medium,
-                        *medium_keeps);
+            PENNON_INFO(kDecisionsTarget, "Softer edges (faster) is on: High and Best {}x; Medium keeps {}x on {}",
+                        high, medium, *medium_keeps);
         else
-            PENNON_INFO(kTarget, "Softer edges (faster) is on: Medium multisamples {}x, High and Best {}x", medium,
-                        high);
+            PENNON_INFO(kDecisionsTarget, "Softer edges (faster) is on: Medium multisamples {}x, High and Best {}x",
+                        medium, high);
     }
     return was != on;
 }
@@ -230,7 +233,7 @@ void Descriptors::fit_multisampling(const FrontendRecord& record) {
         frontend_ = record;
     }
     if (high_decided_.load()) {
-        PENNON_WARN(kTarget,
+        PENNON_WARN(kDecisionsTarget,
                     "High quality's sample count was decided before the frontend said the memory and screen: "
                     "it stays");
         return;

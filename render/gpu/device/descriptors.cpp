@@ -16,7 +16,7 @@
 namespace pennon_render_gpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu";
+constexpr const char* kDescriptorsTarget = "pennon_render_gpu";
 }
 
 std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instance, pennon_webgpu::Adapter adapter,
@@ -41,7 +41,7 @@ std::shared_ptr<Descriptors> Descriptors::create(pennon_webgpu::Instance instanc
         };
         d->submit_thread = SubmitThread::start(std::move(hooks));
         if (d->submit_thread)
-            PENNON_INFO(kTarget, "Frames are sent to the GPU from a thread of their own ({})",
+            PENNON_INFO(kDescriptorsTarget, "Frames are sent to the GPU from a thread of their own ({})",
                         pennon_webgpu::api_name(d->backend));
     }
     d->device.on_submitted(
@@ -72,7 +72,7 @@ Descriptors::~Descriptors() {
 PipelineCacheFile* Descriptors::load_pipeline_cache() {
     std::call_once(pipeline_cache_once_, [&] {
         if (!options_.pipeline_cache_path.empty() && (device.features() & pennon_webgpu::FeaturePipelineCache)) {
-            PENNON_INFO(kTarget, "Read {} bytes of compiled pipelines from {}", options_.pipeline_cache_read,
+            PENNON_INFO(kDescriptorsTarget, "Read {} bytes of compiled pipelines from {}", options_.pipeline_cache_read,
                         options_.pipeline_cache_path);
             pennon_webgpu::Device held = device;
             pipeline_cache_ = std::make_unique<PipelineCacheFile>(options_.pipeline_cache_path,
@@ -107,7 +107,8 @@ void Descriptors::sync_submits() {
     bool busy = submit_thread->in_flight() != 0;
     auto t0 = pennon_platform::now();
     if (!submit_thread->wait_idle(kGpuWaitLimit)) {
-        PENNON_ERROR(kTarget, "The submit thread did not finish its work within {} s: the GPU counts as lost",
+        PENNON_ERROR(kDescriptorsTarget,
+                     "The submit thread did not finish its work within {} s: the GPU counts as lost",
                      kGpuWaitLimit.count());
         mark_lost();
         return;
@@ -139,7 +140,7 @@ bool Descriptors::check_memory(const std::function<void()>& work) {
         bool after_running_out = out_of_memory.load() || out_of_memory_seen.load() || memory_failures.load() != 0 ||
                                  ran_out_earlier.load() || lost->load();
         if (after_running_out)
-            PENNON_DEBUG(kTarget, "GPU error after running out of memory: {}", (*validation)->message);
+            PENNON_DEBUG(kDescriptorsTarget, "GPU error after running out of memory: {}", (*validation)->message);
         else descriptors::unexpected_error((*validation)->message);
     }
     return true;
@@ -159,7 +160,7 @@ void unexpected_error(std::string_view error) {
     const std::uint32_t before = unexpected_errors().fetch_add(1);
     // The first ten, then the ones after a power of two: the 17th, the 33rd, ...
     if (before < 10 || std::has_single_bit(before))
-        PENNON_ERROR(kTarget, "pennon_webgpu error ({} so far): {}", before + 1, error);
+        PENNON_ERROR(kDescriptorsTarget, "pennon_webgpu error ({} so far): {}", before + 1, error);
 }
 }  // namespace descriptors
 
@@ -207,7 +208,7 @@ bool wait_on_gpu(Descriptors& d, std::optional<pennon_webgpu::SubmissionIndex> i
     waits_record().note(t0, pennon_platform::now());
     if (status == pennon_webgpu::PollStatus::Complete) return true;
     if (status == pennon_webgpu::PollStatus::TimedOut)
-        PENNON_ERROR(kTarget, "The GPU did not finish within {} s: it counts as lost", d.wait_limit.count());
+        PENNON_ERROR(kDescriptorsTarget, "The GPU did not finish within {} s: it counts as lost", d.wait_limit.count());
     d.mark_lost();
     return false;
 }
@@ -235,7 +236,8 @@ std::optional<std::uint64_t> budget_override() {
     static const std::optional<std::uint64_t> value = [] {
         const char* raw = std::getenv("PENNON_GPU_BUDGET_MB");
         auto bytes = parse_budget_override(raw ? std::optional<std::string_view>(raw) : std::nullopt);
-        if (bytes) PENNON_INFO(kTarget, "GPU memory ceiling forced to {} MB by PENNON_GPU_BUDGET_MB", *bytes >> 20);
+        if (bytes)
+            PENNON_INFO(kDescriptorsTarget, "GPU memory ceiling forced to {} MB by PENNON_GPU_BUDGET_MB", *bytes >> 20);
         return bytes;
     }();
     return value;

@@ -15,7 +15,7 @@
 namespace pennon_render_gpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu";
+constexpr const char* kDeviceRequestTarget = "pennon_render_gpu";
 using namespace pennon_webgpu;
 
 bool switch_set(const EnvLookup& env, std::string_view name) {
@@ -62,7 +62,7 @@ Instance create_gpu_instance(ApiSet backends, BackendOptions backend_options, bo
         const char* setting = desc.options.gl_debug_fns == GlDebugFns::Auto ? "auto"
                               : desc.options.gl_debug_fns == GlDebugFns::On ? "forced on"
                                                                             : "off";
-        PENNON_INFO(kTarget,
+        PENNON_INFO(kDeviceRequestTarget,
                     "GL debug functions: {}; PENNON_WEBGPU_GL_DEBUG_FNS=auto leaves the choice to the GPU layer",
                     setting);
     }
@@ -193,7 +193,7 @@ std::expected<std::pair<Device, Queue>, std::string> request_device(const Adapte
         plan.descriptor.pipeline_cache_data = std::move(pipeline_cache_data);
     if (deferred_lines) deferred_lines->insert(deferred_lines->end(), plan.lines.begin(), plan.lines.end());
     else
-        for (const auto& line : plan.lines) PENNON_INFO(kTarget, "{}", line);
+        for (const auto& line : plan.lines) PENNON_INFO(kDeviceRequestTarget, "{}", line);
     return adapter.request_device(plan.descriptor);
 }
 

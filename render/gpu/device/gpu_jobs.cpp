@@ -20,7 +20,7 @@ std::condition_variable& changed() {
     return c;
 }
 unsigned count = 0;
-constexpr const char* kTarget = "pennon_render_gpu::jobs";
+constexpr const char* kGpuJobsTarget = "pennon_render_gpu::jobs";
 }  // namespace
 
 namespace gpu_jobs {
@@ -48,11 +48,12 @@ bool wait_for_finish(std::chrono::milliseconds limit) {
     const auto t0 = pennon_platform::now();
     auto [at_start, left] = wait(limit);
     if (left != 0) {
-        PENNON_WARN(kTarget, "GPU: {} background jobs of the old device still run after {} ms; replacing it anyway",
-                    left, ms_since(t0));
+        PENNON_WARN(kGpuJobsTarget,
+                    "GPU: {} background jobs of the old device still run after {} ms; replacing it anyway", left,
+                    ms_since(t0));
         return false;
     }
-    PENNON_INFO(kTarget,
+    PENNON_INFO(kGpuJobsTarget,
                 "GPU: background jobs of the old device finished ({} waited for, {} ms) before the replacement "
                 "is made",
                 at_start, ms_since(t0));
@@ -67,10 +68,10 @@ void wait_at_exit() {
     const auto t0 = pennon_platform::now();
     auto [at_start, left] = wait(std::chrono::milliseconds(500));
     if (left != 0)
-        PENNON_WARN(kTarget, "GPU: {} background jobs still run at exit after {} ms; exiting anyway", left,
+        PENNON_WARN(kGpuJobsTarget, "GPU: {} background jobs still run at exit after {} ms; exiting anyway", left,
                     ms_since(t0));
     else if (at_start != 0)
-        PENNON_INFO(kTarget, "GPU: {} background jobs finished at exit ({} ms)", at_start, ms_since(t0));
+        PENNON_INFO(kGpuJobsTarget, "GPU: {} background jobs finished at exit ({} ms)", at_start, ms_since(t0));
 }
 }  // namespace gpu_jobs
 

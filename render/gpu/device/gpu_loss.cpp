@@ -11,7 +11,7 @@ namespace pennon_render_gpu {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_gpu::descriptors";
+constexpr const char* kGpuLossTarget = "pennon_render_gpu::descriptors";
 constexpr std::string_view kLayer = "pennon_webgpu";
 
 std::atomic<bool>& lost_to_memory_flag() {
@@ -124,7 +124,7 @@ void device_lost(Cells& cells, std::string_view message) {
     std::string line =
         fmt::format("The GPU stopped working: {}{} ({}: {})", cause,
                     cells.ran_out_earlier.load() ? ", after running out of memory earlier" : "", kLayer, message);
-    PENNON_ERROR(kTarget, "{}", line);
+    PENNON_ERROR(kGpuLossTarget, "{}", line);
     {
         std::lock_guard guard(cells.text_lock);
         cells.lost_text = std::move(line);
@@ -141,13 +141,14 @@ void uncaptured_error(Cells& cells, pennon_webgpu::Api backend, const pennon_web
         cells.out_of_memory.store(true);
         cells.out_of_memory_seen.store(true);
         cells.note_ran_out();
-        if (!cells.ran_out_earlier.exchange(true)) PENNON_WARN(kTarget, "The GPU ran out of memory: {}", error.message);
-        else PENNON_DEBUG(kTarget, "The GPU ran out of memory: {}", error.message);
+        if (!cells.ran_out_earlier.exchange(true))
+            PENNON_WARN(kGpuLossTarget, "The GPU ran out of memory: {}", error.message);
+        else PENNON_DEBUG(kGpuLossTarget, "The GPU ran out of memory: {}", error.message);
         return;
     }
     if ((cells.ran_out_earlier.load() || cells.texture_refusals.load() != 0) &&
         backend != pennon_webgpu::Api::BrowserWebGpu)
-        PENNON_DEBUG(kTarget, "GPU error after running out of memory: {}", error.message);
+        PENNON_DEBUG(kGpuLossTarget, "GPU error after running out of memory: {}", error.message);
     else descriptors::unexpected_error(error.message);
 }
 
@@ -205,7 +206,7 @@ const gpu_loss::Loss& Descriptors::loss() {
             else note = LostNote{"", loss_cells->work_log->slept(), loss_cells->work_log->ages()};
         }
         loss_ = gpu_loss::make_loss(*loss_cells, info, note);
-        PENNON_WARN(kTarget, "GPU lost ({}, {} {:04x}:{:04x}, driver {} {}): {}; last GPU work: {}",
+        PENNON_WARN(kGpuLossTarget, "GPU lost ({}, {} {:04x}:{:04x}, driver {} {}): {}; last GPU work: {}",
                     api_log_name(backend), info.name, info.vendor, info.device, info.driver, info.driver_info,
                     loss_.reason, loss_.ages.describe());
     });

@@ -9,7 +9,7 @@
 namespace pennon_render_gpu {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::timing";
+constexpr const char* kGpuTimingTarget = "pennon_render_gpu::timing";
 
 double seconds(pennon_platform::Duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -47,8 +47,9 @@ void GpuTimes::end_at(pennon_platform::Instant t_mid, pennon_platform::Instant t
     waiting += seconds(t_end - t_mid);
     if (waits_ms.size() < kMaxWaits) waits_ms.push_back(static_cast<float>(seconds(t_end - t_mid) * 1000.0));
     if (++frames >= 48) {
-        PENNON_INFO(kTarget, "Per frame drawn, over {} frames: {:.3f} ms drawing, then {:.3f} ms on the GPU after it",
-                    frames, drawing * 1000.0 / frames, waiting * 1000.0 / frames);
+        PENNON_INFO(kGpuTimingTarget,
+                    "Per frame drawn, over {} frames: {:.3f} ms drawing, then {:.3f} ms on the GPU after it", frames,
+                    drawing * 1000.0 / frames, waiting * 1000.0 / frames);
         frames = 0;
         drawing = waiting = 0;
     }

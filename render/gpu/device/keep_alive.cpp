@@ -6,7 +6,7 @@
 namespace pennon_render_gpu::keep_alive {
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::keep_alive";
+constexpr const char* kKeepAliveTarget = "pennon_render_gpu::keep_alive";
 // A gap longer than this, bridged by the watcher, is counted.
 constexpr std::uint64_t kBridgedGapMs = 229;
 }  // namespace
@@ -48,7 +48,7 @@ std::unique_ptr<KeepAlive> KeepAlive::start(std::function<void(Shared&)> loop) {
             shared->changed.notify_all();
         });
     } catch (const std::system_error& e) {
-        PENNON_WARN(kTarget, "No GPU keep-alive: no thread for it ({})", e.what());
+        PENNON_WARN(kKeepAliveTarget, "No GPU keep-alive: no thread for it ({})", e.what());
         return nullptr;
     }
     return k;
@@ -71,7 +71,7 @@ KeepAlive::~KeepAlive() {
         thread_.join();
         return;
     }
-    PENNON_WARN(kTarget, "GPU keep-alive still in a submit after {} ms: left to end by itself",
+    PENNON_WARN(kKeepAliveTarget, "GPU keep-alive still in a submit after {} ms: left to end by itself",
                 std::chrono::duration_cast<std::chrono::milliseconds>(kStopWait).count());
     // The thread keeps the shared state alive until it ends.
     thread_.detach();

@@ -12,7 +12,7 @@ namespace pennon_render_gpu {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_gpu";
+constexpr const char* kMemoryHintsTarget = "pennon_render_gpu";
 constexpr std::uint64_t MiB = 1u << 20;
 
 std::string_view trim(std::string_view text) {
@@ -156,7 +156,7 @@ MemoryHintsDecision decide_memory_hints(const pennon_webgpu::AdapterInfo& info, 
 
 pennon_webgpu::MemoryHints memory_hints(const pennon_webgpu::AdapterInfo& info) {
     auto decision = decide_memory_hints(info, process_env());
-    for (const auto& line : decision.lines) PENNON_INFO(kTarget, "{}", line);
+    for (const auto& line : decision.lines) PENNON_INFO(kMemoryHintsTarget, "{}", line);
     return decision.hints;
 }
 

@@ -16,7 +16,7 @@ namespace pennon_render_gpu {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::pipeline_cache";
+constexpr const char* kPipelineCacheTarget = "pennon_render_gpu::pipeline_cache";
 // Writes of this process through temporary files, for their names.
 std::atomic<std::uint64_t> kWrites{0};
 
@@ -147,7 +147,7 @@ void PipelineCacheFile::save(std::uint64_t live_pipelines) {
     auto fail = [&](const std::string& why) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        PENNON_WARN(kTarget, "Couldn't write compiled pipelines to {}: {}", path_.string(), why);
+        PENNON_WARN(kPipelineCacheTarget, "Couldn't write compiled pipelines to {}: {}", path_.string(), why);
     };
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return fail(std::strerror(errno));
@@ -175,7 +175,7 @@ void PipelineCacheFile::save(std::uint64_t live_pipelines) {
     last_save_ = pennon_platform::now();
     pipelines_at_save_ = live_pipelines;
     written_ += data.size();
-    PENNON_INFO(kTarget, "Wrote {} bytes of compiled pipelines ({} this session)", data.size(), written_);
+    PENNON_INFO(kPipelineCacheTarget, "Wrote {} bytes of compiled pipelines ({} this session)", data.size(), written_);
 }
 
 }  // namespace pennon_render_gpu

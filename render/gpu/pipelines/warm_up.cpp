@@ -24,7 +24,7 @@ namespace pennon_render_gpu {
 namespace wgpu = pennon_webgpu;
 
 namespace {
-constexpr const char* kTarget = "pennon_render_gpu::warm_up";
+constexpr const char* kWarmUpTarget = "pennon_render_gpu::warm_up";
 
 using Key = std::pair<std::uint32_t, wgpu::TextureFormat>;
 
@@ -104,10 +104,10 @@ void run_task(Task& task) {
     for (auto& t : others) t.join();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     if (!task.stop->load()) {
-        PENNON_INFO(kTarget, "Made the pipelines ahead of time on {} threads in {} ms", workers, ms.count());
+        PENNON_INFO(kWarmUpTarget, "Made the pipelines ahead of time on {} threads in {} ms", workers, ms.count());
         if (auto* cache = d.load_pipeline_cache()) cache->save(d.device.live_pipelines());
     } else {
-        PENNON_INFO(kTarget, "Stopped making the pipelines ahead of time after {} ms", ms.count());
+        PENNON_INFO(kWarmUpTarget, "Stopped making the pipelines ahead of time after {} ms", ms.count());
     }
     // The jobs no worker took are dropped unrun with the queue.
 }
@@ -136,7 +136,8 @@ WarmUpAll decide_warm_up_all(const wgpu::AdapterInfo& info, const EnvLookup& env
 bool warm_up_all(const Descriptors& d) {
     static const bool all = [&] {
         const WarmUpAll decided = decide_warm_up_all(d.adapter ? d.adapter.info() : d.info, process_env());
-        if (decided.all) PENNON_INFO(kTarget, "Pipelines: all made ahead of time, as before ({})", decided.reason);
+        if (decided.all)
+            PENNON_INFO(kWarmUpTarget, "Pipelines: all made ahead of time, as before ({})", decided.reason);
         return decided.all;
     }();
     return all;
@@ -216,7 +217,7 @@ WarmUp warm_up_pipelines(std::shared_ptr<Descriptors> descriptors, wgpu::Texture
     try {
         std::thread(run_and_end, std::move(task)).detach();
     } catch (const std::system_error& e) {
-        PENNON_WARN(kTarget, "Couldn't make pipelines ahead of time: {}", e.what());
+        PENNON_WARN(kWarmUpTarget, "Couldn't make pipelines ahead of time: {}", e.what());
         done->store(true);
     }
     return WarmUp(done, stop);

@@ -25,7 +25,7 @@ using pennon_render::damage::Redraw;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_software";
+constexpr const char* kEntryPlanningTarget = "pennon_render_software";
 constexpr std::uint64_t kSpreadFromPixels = 65536;
 constexpr std::uint64_t kDamagedFromPixels = 10000;
 constexpr std::uint64_t kScratchAdmittedFrom = 1 << 20;
@@ -126,7 +126,7 @@ bool may_spread(std::size_t threads, std::uint32_t width, std::uint32_t height) 
     const auto& kinds = cpus::core_kinds();
     if (threads >= 2 && kinds.kind == cpus::CoreKinds::Kind::One) {
         if (engine::spread_first_seen(std::nullopt)) {
-            PENNON_INFO(kTarget, "Big caches spread over the raster threads: on ({} threads; {})", threads,
+            PENNON_INFO(kEntryPlanningTarget, "Big caches spread over the raster threads: on ({} threads; {})", threads,
                         kinds.describe());
         }
         return true;
@@ -136,7 +136,8 @@ bool may_spread(std::size_t threads, std::uint32_t width, std::uint32_t height) 
                                   ? "cores of different kinds, fast and slow: not yet measured there"
                                   : "the kinds of core couldn't be read";
     if (engine::spread_first_seen(reason)) {
-        PENNON_INFO(kTarget, "Big caches spread over the raster threads: off ({}; {})", reason, kinds.describe());
+        PENNON_INFO(kEntryPlanningTarget, "Big caches spread over the raster threads: off ({}; {})", reason,
+                    kinds.describe());
     }
     return false;
 }

@@ -30,7 +30,7 @@ using pennon_render::damage::Rect;
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_software";
+constexpr const char* kSoftwareBackendTarget = "pennon_render_software";
 // The path rasteriser's name for "PENNON_RASTER" and the debug text.
 constexpr std::string_view kPathRasterName = "cairo";
 constexpr std::uint32_t kWidthLimit = (std::uint32_t{1} << 29) - 1;
@@ -69,7 +69,7 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
     }
     static std::atomic<bool> said{false};
     if (!said.exchange(true)) {
-        PENNON_WARN(kTarget,
+        PENNON_WARN(kSoftwareBackendTarget,
                     "The CPU framebuffer at {}x{} didn't fit in memory: the one there is kept, with its size, until it "
                     "does (said once; KX-162)",
                     width, height);
@@ -84,7 +84,7 @@ std::optional<std::vector<std::uint32_t>> resized_frame(std::uint32_t width, std
 std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::uint32_t width, std::uint32_t height) {
     std::unique_ptr<SoftwareRenderBackend> self(new SoftwareRenderBackend());
     self->threads_ = std::max<std::size_t>(engine::raster_threads(), 1);
-    PENNON_INFO(kTarget, "Rasterizing frames on {} threads", self->threads_);
+    PENNON_INFO(kSoftwareBackendTarget, "Rasterizing frames on {} threads", self->threads_);
     const char* raster = std::getenv("PENNON_RASTER");
     self->strip_rasterizer_ = !(raster != nullptr && equals_ignoring_case(raster, kPathRasterName));
 
@@ -278,7 +278,7 @@ void SoftwareRenderBackend::submit_frame(swf::Color clear, CommandList commands,
 void SoftwareRenderBackend::dispatch(engine::Job job) {
     auto back = worker_->send(std::move(job));
     if (!back) return;
-    PENNON_ERROR(kTarget, "The raster thread was gone: starting another");
+    PENNON_ERROR(kSoftwareBackendTarget, "The raster thread was gone: starting another");
     auto worker = engine::Worker::spawn(new_frame_raster());
     if (!worker) {
         // Draw this frame and the next ones here.
@@ -289,7 +289,7 @@ void SoftwareRenderBackend::dispatch(engine::Job job) {
     }
     worker_ = std::move(*worker);
     if (worker_->send(std::move(*back))) {
-        PENNON_ERROR(kTarget, "The new raster thread was gone too: the frame isn't drawn");
+        PENNON_ERROR(kSoftwareBackendTarget, "The new raster thread was gone too: the frame isn't drawn");
     }
 }
 
@@ -310,7 +310,7 @@ void SoftwareRenderBackend::absorb(engine::Done done) {
     if (done.panic) {
         ++panics_;
         panicked_ = true;
-        PENNON_ERROR(kTarget,
+        PENNON_ERROR(kSoftwareBackendTarget,
                      "Rasterizing a frame panicked ({}), {} so far: it isn't shown, and the next is drawn whole, with "
                      "the rasterizer made anew",
                      *done.panic, panics_);
@@ -328,7 +328,8 @@ void SoftwareRenderBackend::absorb(engine::Done done) {
     last_raster_ms_ = done.raster_ms;
     for (const auto& name : done.unsupported) {
         if (warned_.insert(name).second) {
-            PENNON_WARN(kTarget, "The software renderer doesn't support the {} filter; drawing without", name);
+            PENNON_WARN(kSoftwareBackendTarget, "The software renderer doesn't support the {} filter; drawing without",
+                        name);
         }
     }
     if (drawn_regions_) {

@@ -34,7 +34,7 @@ namespace {
 using pennon_platform::Instant;
 using std::chrono::seconds;
 
-constexpr std::string_view kTarget = "pennon_render_software::hybrid";
+constexpr std::string_view kHybridBackendTarget = "pennon_render_software::hybrid";
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
 constexpr std::string_view kNoGpu = "no GPU device for the window";
@@ -89,7 +89,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     settings.pin = parse_route(env_text("PENNON_ROUTE"));
     settings.old = Old::from_env();
     if (settings.old.any()) {
-        PENNON_INFO(kTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", settings.old.debug());
+        PENNON_INFO(kHybridBackendTarget, "PENNON_ROUTER_OLD: the router's old ways for {}", settings.old.debug());
     }
     settings.return_mode = parse_return(env_text("PENNON_ROUTER_RETURN"));
     // No device rule yet: the backend is made before any GPU device is known.
@@ -99,7 +99,7 @@ std::unique_ptr<HybridRenderBackend> HybridRenderBackend::with_raster_thread_ben
     router.around().raster_threads = std::max<std::uint64_t>(engine::raster_threads(), 1);
     router.tell_return();
     if (router.pin() != Route::Auto) {
-        PENNON_INFO(kTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.pin()));
+        PENNON_INFO(kHybridBackendTarget, "PENNON_ROUTE: frames go to the {}", route_name(router.pin()));
     }
     if (router.pin() == Route::Cpu) self->raster_off_ = "PENNON_ROUTE=cpu";
 
@@ -173,7 +173,8 @@ void HybridRenderBackend::give_back_cpu_pixels(Instant now, bool memory_tight) {
     if (cpu_pixels_peak_ >= bytes + margin && memory_tight && now - *cpu_pixels_changed_ >= seconds(2)) {
         const double less = static_cast<double>(cpu_pixels_peak_ - bytes) / static_cast<double>(MiB);
         cpu_pixels_peak_ = bytes;
-        PENNON_DEBUG(kTarget, "The CPU side's pixels take {} MB less than lately: giving the memory back", less);
+        PENNON_DEBUG(kHybridBackendTarget, "The CPU side's pixels take {} MB less than lately: giving the memory back",
+                     less);
         pennon_memory::memory_return::give_back("caches were let go of");
     }
 }
@@ -374,7 +375,7 @@ void HybridRenderBackend::leave_gpu_for(std::string_view reason, Instant now) {
 bool HybridRenderBackend::make_gpu_side_or_say() {
     if (raster_off_) return false;
     if (auto why = make_gpu_side_now()) {
-        PENNON_WARN(kTarget, "Couldn't make the GPU side, drawing on the CPU: {}", *why);
+        PENNON_WARN(kHybridBackendTarget, "Couldn't make the GPU side, drawing on the CPU: {}", *why);
         raster_off_ = "the GPU side couldn't be made";
         return false;
     }

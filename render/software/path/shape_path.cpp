@@ -100,7 +100,7 @@ std::optional<Path> build_path(std::span<const pennon_render::DrawCommand> comma
 
 namespace {
 
-constexpr const char* kTarget = "pennon_render_software::shape_path";
+constexpr const char* kShapePathTarget = "pennon_render_software::shape_path";
 
 struct Abcd {
     float a, b, c, d;
@@ -148,7 +148,7 @@ std::optional<PaintSource> paint_source(const swf::types::FillStyle& style, penn
     const auto& fill = std::get<BitmapFill>(style.value);
     auto handle = bitmaps.bitmap_handle(fill.id, backend);
     if (!handle || !*handle) {
-        PENNON_WARN(kTarget, "Couldn't fill shape with unknown bitmap {}", fill.id);
+        PENNON_WARN(kShapePathTarget, "Couldn't fill shape with unknown bitmap {}", fill.id);
         return std::nullopt;
     }
     const Abcd m = abcd_of(fill.matrix);

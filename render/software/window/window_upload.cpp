@@ -10,7 +10,7 @@
 namespace pennon_render_software::hybrid {
 
 namespace {
-constexpr std::string_view kTarget = "pennon_render_software::hybrid";
+constexpr std::string_view kWindowUploadTarget = "pennon_render_software::hybrid";
 constexpr std::uint32_t kBandRows = 64;
 constexpr std::uint64_t kWriteCap = std::uint64_t{4} << 20;
 
@@ -57,7 +57,7 @@ UploadStats upload_picture(WindowTarget& target, const UploadSettings& settings,
     if (format == TargetFormat::Other) {
         if (!said_format) {
             said_format = true;
-            PENNON_ERROR(kTarget, "Can't upload the picture into a {} target", target.format_name());
+            PENNON_ERROR(kWindowUploadTarget, "Can't upload the picture into a {} target", target.format_name());
         }
         return stats;
     }

@@ -10,7 +10,7 @@
 namespace pennon_video_external::decoder::openh264 {
 
 namespace {
-constexpr const char* kTarget = "pennon_video_external::decoder::openh264";
+constexpr const char* kOpenh264Target = "pennon_video_external::decoder::openh264";
 constexpr const char* kSystemLibrary = "libopenh264.so.7";
 }  // namespace
 
@@ -67,7 +67,7 @@ std::expected<OpenH264Codec, OpenH264Error> OpenH264Codec::load_from(const std::
     table->version = OpenH264Version{v.uMajor, v.uMinor, v.uRevision};
     if (v.uMajor != kRequiredVersion.major || v.uMinor < kRequiredVersion.minor)
         return std::unexpected(OpenH264Error::mismatch(table->version));
-    PENNON_INFO(kTarget, "Using OpenH264 at \"{}\" (version {})", name, table->version.display());
+    PENNON_INFO(kOpenh264Target, "Using OpenH264 at \"{}\" (version {})", name, table->version.display());
     return OpenH264Codec(std::move(table));
 }
 

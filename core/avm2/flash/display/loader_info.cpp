@@ -29,7 +29,7 @@
 namespace pennon_avm2_flash {
 namespace {
 
-constexpr const char* kTarget = "pennon_avm2_flash";
+constexpr const char* kLoaderInfoTarget = "pennon_avm2_flash";
 using pennon_display::Kind;
 
 const LoaderInfoData* data_of(Value self) {
@@ -277,7 +277,7 @@ std::optional<avm2::Object> root_loader_info(pennon_core::UpdateContext& ctx, av
     auto made = loader_info_not_yet_loaded(cx, ctx.root.root_movie, std::nullopt,
                                            pennon_display::root_clip_timeline(ctx), true);
     if (!made) {
-        PENNON_ERROR(kTarget, "Could not make the root movie's LoaderInfo: {}",
+        PENNON_ERROR(kLoaderInfoTarget, "Could not make the root movie's LoaderInfo: {}",
                      avm2::describe_error(*cx.machine, made.error()));
         return std::nullopt;
     }

@@ -14,7 +14,7 @@ namespace pennon_core::external {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_core::external";
+constexpr const char* kExternalValuesTarget = "pennon_core::external";
 
 using avm2::Avm2;
 using avm2::AvmString;
@@ -42,7 +42,7 @@ public:
         const avm2::Object o = v.as_object();
         const bool array = o.kind == ObjectKind::ArrayObject;
         if (!array && !plain(o)) {
-            PENNON_WARN(kTarget, "from_avm2 needs to be implemented for Avm2Value::Object");
+            PENNON_WARN(kExternalValuesTarget, "from_avm2 needs to be implemented for Avm2Value::Object");
             return Value{Null{}};
         }
         const void* key = o.ptr.get();

@@ -114,17 +114,17 @@ Result<Value> pixel_aspect_ratio(Context&, Value, Args) { return Value::integer(
 // --- Security ---
 
 Result<Value> page_domain(Context& cx, Value, Args) {
-    constexpr const char* kTarget = "pennon_core::avm2::globals::flash::system::security";
+    constexpr const char* kSystemTarget = "pennon_core::avm2::globals::flash::system::security";
     const auto& page = update_context(cx).settings.page_url;
     const auto url = page ? pennon_url::Url::parse(*page) : std::unexpected(pennon_url::ParseError{});
     if (!page || !url) {
-        PENNON_WARN(kTarget, "flash.system.Security.pageDomain: No page-url available");
+        PENNON_WARN(kSystemTarget, "flash.system.Security.pageDomain: No page-url available");
         return Value::null();
     }
     const std::string& scheme = url->scheme();
     const bool tuple = scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp";
     if (!tuple || !url->host()) {
-        PENNON_WARN(kTarget, "flash.system.Security.pageDomain: Returning null for opaque origin");
+        PENNON_WARN(kSystemTarget, "flash.system.Security.pageDomain: Returning null for opaque origin");
         return Value::null();
     }
     std::string origin = scheme + "://" + *url->host();

@@ -22,7 +22,7 @@ namespace pennon_avm2_flash {
 
 namespace {
 
-constexpr const char* kTarget = "pennon_avm2_flash::game_input";
+constexpr const char* kGameInputTarget = "pennon_avm2_flash::game_input";
 
 using avm2::Object;
 
@@ -88,7 +88,7 @@ void game_input_dispatch(PlayerMachine& pm, Object input, std::string_view type,
                           Value::object(device)};
     auto event = construct_named(pm, "flash.events.GameInputEvent", args);
     if (!event || !event->is_object()) {
-        PENNON_ERROR(kTarget, "Could not make a GameInputEvent: {}",
+        PENNON_ERROR(kGameInputTarget, "Could not make a GameInputEvent: {}",
                      event ? "no object" : avm2::describe_error(pm.machine(), event.error()));
         return;
     }
@@ -117,7 +117,7 @@ void game_input_add_device(PlayerMachine& pm, const pennon_core::GameInputDevice
         if (d.number == info.number) return;
     auto device = construct_named(pm, "flash.ui.GameInputDevice", {});
     if (!device || !device->is_object()) {
-        PENNON_ERROR(kTarget, "Could not make a GameInputDevice: {}",
+        PENNON_ERROR(kGameInputTarget, "Could not make a GameInputDevice: {}",
                      device ? "no object" : avm2::describe_error(pm.machine(), device.error()));
         return;
     }

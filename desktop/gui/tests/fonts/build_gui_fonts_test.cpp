@@ -19,7 +19,7 @@ using pennon_desktop::LanguageIdentifier;
 using pennon_frontend::SystemFace;
 using pennon_frontend::SystemFonts;
 
-constexpr const char* kTarget = "pennon_desktop::gui::fonts";
+constexpr const char* kBuildGuiFontsTestTarget = "pennon_desktop::gui::fonts";
 
 LanguageIdentifier language(const char* tag) { return *LanguageIdentifier::parse(tag); }
 
@@ -78,7 +78,7 @@ TEST_F(MachineFonts, TheLanguagesCjkGroupComesFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        pennon::testing::LogLines logs(kTarget);
+        pennon::testing::LogLines logs(kBuildGuiFontsTestTarget);
         auto d = build_gui_fonts(db, language(c.tag));
         std::vector<std::string> want{kToolkitFontName, sans};
         std::size_t missing = 0;
@@ -103,7 +103,7 @@ TEST_F(MachineFonts, TheLanguagesCjkGroupComesFirst) {
 TEST(GuiFonts, WithNoneOfTheNamedFontsTheSansSerifFaceStandsAlone) {
     SystemFonts fonts({face_named("Plain Sans", kDejaVu)});
     GuiFontDatabase db(fonts, "Plain Sans");
-    pennon::testing::LogLines logs(kTarget);
+    pennon::testing::LogLines logs(kBuildGuiFontsTestTarget);
     auto d = build_gui_fonts(db, language("en-US"));
     EXPECT_EQ(proportional(d), (std::vector<std::string>{kToolkitFontName, "Plain Sans"}));
     EXPECT_EQ(d.families.at(FontFamily::monospace()), std::vector<std::string>{kToolkitFontName});
@@ -138,7 +138,7 @@ TEST(GuiFonts, AGroupTakesItsFirstFamilyThatExists) {
 TEST(GuiFonts, AFaceWhoseFileCantBeOpenedIsSkippedWithItsError) {
     SystemFonts fonts({face_named("Plain Sans", kDejaVu), face_named("Noto Sans Thai", "/nonexistent/Thai.ttf")});
     GuiFontDatabase db(fonts, "Plain Sans");
-    pennon::testing::LogLines logs(kTarget);
+    pennon::testing::LogLines logs(kBuildGuiFontsTestTarget);
     auto d = build_gui_fonts(db, language("th-TH"));
     EXPECT_EQ(proportional(d), (std::vector<std::string>{kToolkitFontName, "Plain Sans"}));
     EXPECT_EQ(logs.starting("Failed to register [Name(\"Noto Sans Thai\")"),

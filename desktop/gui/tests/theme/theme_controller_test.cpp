@@ -17,7 +17,7 @@ namespace {
 
 using testing::FakeThemeWindow;
 
-constexpr const char* kTarget = "pennon_desktop::gui::theme";
+constexpr const char* kThemeControllerTestTarget = "pennon_desktop::gui::theme";
 
 ImVec4 window_bg(bool dark) {
     ImGuiStyle s;
@@ -42,7 +42,7 @@ struct Step {
 };
 
 void run_steps(const std::vector<Step>& steps) {
-    pennon::testing::LogLines logs(kTarget);
+    pennon::testing::LogLines logs(kThemeControllerTestTarget);
     auto window = std::make_shared<FakeThemeWindow>();
     ThemeController controller(window);
     ImGuiStyle style;
@@ -111,7 +111,7 @@ TEST(ThemeController, AnUnreadableSystemThemeKeepsThePreviousLook) {
 }
 
 TEST(ThemeController, AGoneWindowIsUnsupported) {
-    pennon::testing::LogLines logs(kTarget);
+    pennon::testing::LogLines logs(kThemeControllerTestTarget);
     auto window = std::make_shared<FakeThemeWindow>();
     window->set_system(D);
     ThemeController controller(window);
