@@ -2,9 +2,11 @@
 // buffers made by compression_codecs.py at test time, and the streams that
 // must fail: corrupt, truncated, and a bomb under a memory ceiling.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +63,15 @@ private:
 
 TEST(ByteArrayCompression, BothWaysWithPython) {
     pennon_core::avm2::set_error_message_table(&error_message_text);
+    // Each LZMA encoder allocates and clears tables of up to hundreds of MB;
+    // mapped and unmapped per stream, their page faults took a quarter of the
+    // test's time on both sides. Kept in the heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, INT_MAX);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
     const ScratchDir dir;
-    const std::string script = std::string(PYTHON3) + " " + COMPRESSION_CODECS;
+    const std::string script =
+        "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=2147483647:glibc.malloc.trim_threshold=2147483647 " +
+        std::string(PYTHON3) + " " + COMPRESSION_CODECS;
     ASSERT_EQ(std::system((script + " make " + dir.path().string()).c_str()), 0);
     std::ifstream manifest(dir.path() / "manifest");
     size_t buffers = 0, big = 0, decoded = 0;

@@ -27,13 +27,23 @@ WORDS = "the quick brown fox jumps over lazy dog ByteArray compress uncompress z
 
 
 def text(rng, n):
-    out = []
+    # The words rng.choice(WORDS) picks, drawn as it draws them (the top bits
+    # of one 32-bit output, drawn again while not below len(WORDS)) but many
+    # outputs at a time: 16 MB of text word by word takes seconds.
+    count = len(WORDS)
+    shift = 8 - count.bit_length()
+    top = bytes(b >> shift for b in range(256))
+    rejected = bytes(b for b in range(256) if b >> shift >= count)
+    longest = max(len(w) for w in WORDS) + 1
+    picks = bytearray()
     size = 0
     while size < n:
-        w = rng.choice(WORDS)
-        out.append(w)
-        size += len(w) + 1
-    return (" ".join(out)).encode()[:n]
+        # At least this many more outputs are needed, so none is drawn past the last word.
+        m = max(1, (n - size) // longest)
+        block = rng.getrandbits(32 * m).to_bytes(4 * m, "little")[3::4].translate(top, rejected)
+        picks += block
+        size += sum(block.count(r) * (len(w) + 1) for r, w in enumerate(WORDS))
+    return b" ".join(map([w.encode() for w in WORDS].__getitem__, picks))[:n]
 
 
 def buffer(rng, i):

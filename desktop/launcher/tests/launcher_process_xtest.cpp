@@ -125,14 +125,28 @@ TEST_F(Launchers, AnOlderLauncherIsAskedToQuitAndReplaced) {
         ::_exit(127);
     }
     ::close(out[1]);
-    char ready[8] = {};
-    ASSERT_EQ(::read(out[0], ready, 6), 6);
+    // Killed if the test ends early: a fake left behind holds the test's output open.
+    struct Reaper {
+        pid_t& pid;
+        ~Reaper() {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{fake};
+    // "ready\n" may come in more than one write.
+    std::string ready;
+    char buf[8];
+    for (ssize_t n; ready.size() < 6 && (n = ::read(out[0], buf, sizeof buf)) > 0;) ready.append(buf, n);
     ::close(out[0]);
+    ASSERT_EQ(ready, "ready\n");
 
     Process launcher({PENNON_EXECUTABLE}, env(), root.path / "launcher.err");
     ASSERT_TRUE(eventually([&] { return log_text().find("] Running\n") != std::string::npos; }));
     int status = 0;
     EXPECT_EQ(::waitpid(fake, &status, 0), fake);
+    fake = -1;
     EXPECT_EQ(testlib::read_file(lines), "quit 8.1.0\n");
     std::string log = log_text();
     EXPECT_NE(log.find("version 8.0.9) is older than this one (8.1.0): asking it to quit, waiting up to 15 s"),

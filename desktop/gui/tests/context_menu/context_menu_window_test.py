@@ -54,6 +54,7 @@ class Player:
                    XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_DATA_HOME=os.path.join(self.home, "data"),
                    SDL_AUDIODRIVER="dummy", LANG=lang, LC_ALL=lang, LANGUAGE="")
         self.log = os.path.join(self.home, "log")
+        self.last_read = None
         self.proc = subprocess.Popen([PENNON, MOVIE], env=env, stdout=open(self.log, "w"),
                                      stderr=subprocess.STDOUT)
         until(lambda: self.said("menu movie ready"), "the movie to start")
@@ -93,12 +94,17 @@ class Player:
     def words(self, lang):
         """The words read in the window's bottom-right corner, where the menu
         opens, in window coordinates."""
-        shot = os.path.join(self.home, "shot.png")
+        shot = os.path.join(self.home, "shot.ppm")
         big = os.path.join(self.home, "big.png")
         w, h = min(self.width, 280), min(self.height, 220)
         left, top = self.width - w, self.height - h
         subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{self.x + left}+{self.y + top}",
-                        "+repage", shot], check=True)
+                        "+repage", "-depth", "8", shot], check=True)
+        with open(shot, "rb") as f:
+            pixels = f.read()
+        # Tesseract takes most of the run; the same pixels read as before.
+        if self.last_read and self.last_read[0] == (lang, left, top, pixels):
+            return self.last_read[1]
         # Light text on a dark menu: grey, inverted and enlarged for the reader.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-negate", "-resize", "300%", big], check=True)
         tsv = subprocess.run(["tesseract", big, "-", "-l", lang, "--psm", "6", "tsv"], capture_output=True,
@@ -110,6 +116,7 @@ class Player:
                 x, y, cw, ch = (int(v) / 3 for v in cells[6:10])
                 out.append({"text": cells[11].strip(), "left": left + x, "top": top + y, "right": left + x + cw,
                             "bottom": top + y + ch})
+        self.last_read = ((lang, left, top, pixels), out)
         return out
 
     def menu_words(self, lang, anchor):

@@ -107,8 +107,12 @@ struct ScreenHost : MenuHost {
         const auto shot = (dir.path / "screen-big.ppm").string();
         const auto bw = (dir.path / "screen-big-bw.png").string();
         (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot + " -filter Catrom -resize " +
-                          std::to_string(scale * 100) + "% -colorspace Gray -threshold 80% " + bw);
+                          "+0+0 +repage -depth 8 " + shot);
+        std::string pixels = testlib::read_file(shot);
+        // The same pixels read as before (tesseract takes most of the time).
+        if (last_scaled && last_scaled->scale == scale && last_scaled->pixels == pixels) return last_scaled->words;
+        (void)run_command("convert " + shot + " -filter Catrom -resize " + std::to_string(scale * 100) +
+                          "% -colorspace Gray -threshold 80% " + bw);
         std::istringstream tsv(
             run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l eng --psm 11 tsv 2>/dev/null"));
         std::vector<OcrWord> words;
@@ -129,8 +133,15 @@ struct ScreenHost : MenuHost {
             words.push_back(std::move(w));
         }
         if (const char* keep = std::getenv("PENNON_MENU_HOST_SHOT")) (void)run_command("convert " + shot + " " + keep);
+        last_scaled = LastScaled{scale, std::move(pixels), words};
         return words;
     }
+    struct LastScaled {
+        int scale = 0;
+        std::string pixels;
+        std::vector<OcrWord> words;
+    };
+    std::optional<LastScaled> last_scaled;
     // OCR's confusions of digits and letters folded away ("zoo" is read as
     // "z0o" or "200"), both sides alike.
     static std::string folded(std::string s) {

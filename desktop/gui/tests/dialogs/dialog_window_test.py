@@ -74,6 +74,7 @@ class Player:
                    XDG_CACHE_HOME=os.path.join(self.home, "cache"), XDG_DATA_HOME=os.path.join(self.home, "data"),
                    SDL_AUDIODRIVER="dummy", LANG=lang, LC_ALL=lang, LANGUAGE="")
         self.log = os.path.join(self.home, "log")
+        self.last_read = None
         self.proc = subprocess.Popen([PENNON, "--tcp-connections", "ask", f"-Pport={port}", MOVIE], env=env,
                                      stdout=open(self.log, "w"), stderr=subprocess.STDOUT)
         until(lambda: self.said("dialog movie ready"), "the movie to start")
@@ -98,9 +99,14 @@ class Player:
         """The window's words in window coordinates, read from the screenshot as
         it is and inverted, so that light and dark themes both read, and once
         more larger."""
-        shot = os.path.join(self.home, "shot.png")
+        shot = os.path.join(self.home, "shot.ppm")
         subprocess.run(["import", "-window", "root", "-crop", f"{self.width}x{self.height}+{self.x}+{self.y}",
-                        "+repage", shot], check=True)
+                        "+repage", "-depth", "8", shot], check=True)
+        with open(shot, "rb") as f:
+            pixels = f.read()
+        # Tesseract takes most of the run; the same pixels read as before.
+        if self.last_read and self.last_read[0] == (lang, pixels):
+            return self.last_read[1]
         out = []
         # A third, larger reading: at twice the size the reader now and then
         # takes a 0 for a 9 in the port.
@@ -115,6 +121,7 @@ class Player:
                 if len(cells) == 12 and cells[11].strip():
                     x, y, cw, ch = (int(v) / scale for v in cells[6:10])
                     out.append({"text": cells[11].strip(), "x": x + cw / 2, "y": y + ch / 2})
+        self.last_read = ((lang, pixels), out)
         return out
 
     def read_until(self, lang, text):

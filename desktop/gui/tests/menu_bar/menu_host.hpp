@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,8 +237,29 @@ struct MenuHost : ::testing::Test {
         const auto shot = (dir.path / "screen.ppm").string();
         const auto bw = (dir.path / "screen-bw.png").string();
         (void)run_command("import -window root -crop " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                          "+0+0 +repage -depth 8 " + shot + " && convert " + shot + (dark_screen ? " -negate" : "") +
-                          " -colorspace Gray -threshold 80% " + bw);
+                          "+0+0 +repage -depth 8 " + shot);
+        load_pixels(shot);
+        // Tesseract takes most of a test's time; the same pixels read as before.
+        if (last_read && shot_rgb == last_read->pixels && ocr_languages == last_read->languages &&
+            dark_screen == last_read->dark)
+            return last_read->words;
+        (void)run_command("convert " + shot + (dark_screen ? " -negate" : "") + " -colorspace Gray -threshold 80% " +
+                          bw);
+        std::vector<OcrWord> words = read_words(bw);
+        last_read = LastRead{shot_rgb, ocr_languages, dark_screen, words};
+        // For a look at what was read: PENNON_MENU_HOST_SHOT=/some/file.png keeps the last screenshot.
+        if (const char* keep = std::getenv("PENNON_MENU_HOST_SHOT")) (void)run_command("convert " + shot + " " + keep);
+        return words;
+    }
+    struct LastRead {
+        std::vector<std::uint8_t> pixels;
+        std::string languages;
+        bool dark = false;
+        std::vector<OcrWord> words;
+    };
+    std::optional<LastRead> last_read;
+
+    std::vector<OcrWord> read_words(const std::string& bw) const {
         std::istringstream tsv(run_command("OMP_THREAD_LIMIT=1 tesseract " + bw + " stdout -l " + ocr_languages +
                                            " --psm 11 tsv 2>/dev/null"));
         std::vector<OcrWord> words;
@@ -259,9 +281,6 @@ struct MenuHost : ::testing::Test {
             w.height = std::stoi(f[9]);
             words.push_back(std::move(w));
         }
-        load_pixels(shot);
-        // For a look at what was read: PENNON_MENU_HOST_SHOT=/some/file.png keeps the last screenshot.
-        if (const char* keep = std::getenv("PENNON_MENU_HOST_SHOT")) (void)run_command("convert " + shot + " " + keep);
         return words;
     }
 
