@@ -9,6 +9,8 @@
 #include "desktop/gui/composition/write_probe.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/imgui/gui_cursor.hpp"
+#include "desktop/gui/imgui/gui_glue.hpp"
+#include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "render/gpu/device/descriptors.hpp"
