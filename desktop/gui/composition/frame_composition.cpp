@@ -13,6 +13,7 @@
 #include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
 #include <SDL2/SDL_video.h>
