@@ -322,3 +322,13 @@ std::string to_string(const ClassDefinition& def) {
 }
 
 }  // namespace lso_codec
+
+fmt::format_context::iterator fmt::formatter<lso_codec::Error>::format(const lso_codec::Error& e,
+                                                                       format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(lso_codec::to_string(e), ctx);
+}
+
+fmt::format_context::iterator fmt::formatter<lso_codec::Value>::format(const lso_codec::Value& v,
+                                                                       format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(lso_codec::to_string(v), ctx);
+}

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include <fmt/format.h>  // formatter<string_view>::format is defined here
+#include <fmt/core.h>
 
 namespace lso_codec {
 
@@ -269,13 +269,11 @@ std::string to_string(const ClassDefinition& def);
 
 template <>
 struct fmt::formatter<lso_codec::Error> : fmt::formatter<std::string_view> {
-    auto format(const lso_codec::Error& e, format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(lso_codec::to_string(e), ctx);
-    }
+    // Out of line: the base's format is defined in <fmt/format.h>, which this
+    // widely included header leaves to value.cpp.
+    format_context::iterator format(const lso_codec::Error& e, format_context& ctx) const;
 };
 template <>
 struct fmt::formatter<lso_codec::Value> : fmt::formatter<std::string_view> {
-    auto format(const lso_codec::Value& v, format_context& ctx) const {
-        return fmt::formatter<std::string_view>::format(lso_codec::to_string(v), ctx);
-    }
+    format_context::iterator format(const lso_codec::Value& v, format_context& ctx) const;
 };

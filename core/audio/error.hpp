@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "swf/types/button_sound.hpp"
+#include "swf/types/sound.hpp"
 
 namespace pennon_core::backend::audio {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "swf/types/button_sound.hpp"
+#include "swf/types/sound.hpp"
 
 namespace pennon_core::backend::audio {
 

@@ -10,7 +10,7 @@
 
 #include <fmt/format.h>
 
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 
 namespace pennon_core {
 namespace {

@@ -1,4 +1,5 @@
 #include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 
 #include <fmt/format.h>
 

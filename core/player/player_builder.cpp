@@ -5,6 +5,7 @@
 #include "base/channel.hpp"
 #include "base/log.hpp"
 #include "core/audio/null_backend.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/frame/frame_loop.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/player/gc_root.hpp"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 
 namespace pennon_core {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// Button records and condition actions, button sounds and colour transforms,
-// sound formats, SOUNDINFO and stream heads.
+// Button records and condition actions, button sounds and colour transforms
+// (sound formats and SOUNDINFO are in sound.hpp).
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "swf/types/filter.hpp"
 #include "swf/types/place_object.hpp"
+#include "swf/types/sound.hpp"
 #include "swf/value_types.hpp"
 
 namespace swf::types {
@@ -58,63 +59,6 @@ struct Button {
 struct ButtonColorTransform {
     std::uint16_t id = 0;
     std::vector<ColorTransform> color_transforms;
-};
-
-enum class AudioCompression : std::uint8_t {
-    UncompressedUnknownEndian = 0,
-    Adpcm = 1,
-    Mp3 = 2,
-    Uncompressed = 3,
-    Nellymoser16Khz = 4,
-    Nellymoser8Khz = 5,
-    Nellymoser = 6,
-    G711ALawPCM = 7,
-    G711MuLawPCM = 8,
-    Aac = 10,
-    Speex = 11,
-};
-
-struct SoundFormat {
-    AudioCompression compression = AudioCompression::UncompressedUnknownEndian;
-    std::uint16_t sample_rate = 0;
-    bool is_stereo = false;
-    bool is_16_bit = false;
-    friend constexpr bool operator==(const SoundFormat&, const SoundFormat&) = default;
-};
-
-enum class SoundEvent : std::uint8_t { Event, Start, Stop };
-
-struct SoundEnvelopePoint {
-    std::uint32_t sample = 0;
-    float left_volume = 0;
-    float right_volume = 0;
-};
-
-struct SoundInfo {
-    SoundEvent event = SoundEvent::Event;
-    std::optional<std::uint32_t> in_sample;
-    std::optional<std::uint32_t> out_sample;
-    std::uint16_t num_loops = 1;
-    std::optional<std::vector<SoundEnvelopePoint>> envelope;
-};
-
-struct SoundStreamHead {
-    SoundFormat stream_format;
-    SoundFormat playback_format;
-    std::uint16_t num_samples_per_block = 0;
-    std::int16_t latency_seek = 0;
-};
-
-struct Sound {
-    std::uint16_t id = 0;
-    SoundFormat format;
-    std::uint32_t num_samples = 0;
-    std::span<const std::uint8_t> data;
-};
-
-struct StartSound {
-    std::uint16_t id = 0;
-    SoundInfo sound_info;
 };
 
 // DefineButtonSound: sounds for over-up to idle, idle to over-up, over-up to

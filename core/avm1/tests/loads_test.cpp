@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/avm1/tests/clip_player.hpp"
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/tests/test_navigator.hpp"

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/backend/log.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/character.hpp"
 #include "core/display/kinds.hpp"

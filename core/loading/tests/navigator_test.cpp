@@ -1,7 +1,7 @@
 // The navigator's page and socket operations as the player reaches them.
 #include <gtest/gtest.h>
 
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/loading/tests/test_navigator.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/timeline/clip_unload.hpp"
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/player_side.hpp"
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/display/interactive.hpp"
 #include "core/timeline/replace_movie.hpp"
 #include "core/timeline/tests/harness.hpp"

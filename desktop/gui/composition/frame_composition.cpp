@@ -9,8 +9,11 @@
 #include "desktop/gui/composition/write_probe.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/imgui/gui_cursor.hpp"
+#include "desktop/gui/imgui/gui_glue.hpp"
+#include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
 #include <SDL2/SDL_video.h>

@@ -1,5 +1,6 @@
 #include "desktop/gui/context_menu/context_menu.hpp"
 
+#include "desktop/event_loop.hpp"
 #include "desktop/gui/context_menu/menu_rows.hpp"
 #include "desktop/gui/locale/text.hpp"
 

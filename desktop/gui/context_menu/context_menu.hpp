@@ -4,14 +4,17 @@
 // state itself: every choice is posted as a request to the event loop.
 #include "core/input/context_menu.hpp"
 #include "core/input/player_event.hpp"
-#include "desktop/event_loop.hpp"
-#include "desktop/preferences.hpp"
 
 #include <optional>
 #include <utility>
 #include <vector>
 
 struct ImGuiContext;
+
+namespace pennon_desktop {
+class EventLoopProxy;
+struct LanguageIdentifier;
+}  // namespace pennon_desktop
 
 namespace pennon_gui {
 

@@ -9,6 +9,8 @@
 #include "desktop/gui/graphics/first_picture.hpp"
 #include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/window_handle.hpp"
+#include "desktop/gui/imgui/gui_glue.hpp"
+#include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/gui/picker/window_picker.hpp"
 #include "desktop/gui/theme/gui_theme.hpp"

@@ -10,12 +10,9 @@
 #include "desktop/gui/controller/geometry.hpp"
 #include "desktop/gui/device/made.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"
-#include "desktop/gui/imgui/gui_glue.hpp"
-#include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/imgui/gui_textures_gpu.hpp"
 #include "desktop/gui/ladder/replacements.hpp"
 #include "desktop/gui/movie/movie_vertices.hpp"
-#include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
 #include "render/webgpu/webgpu.hpp"
 
@@ -36,6 +33,9 @@ struct SDL_Window;
 union SDL_Event;
 struct ImGuiContext;
 
+namespace pennon_core {
+class Player;
+}
 namespace pennon_render_gpu {
 class Descriptors;
 }
@@ -54,6 +54,9 @@ struct LaunchOptions;
 
 namespace pennon_gui {
 
+class GuiGlue;
+class GuiRenderer;
+class PennonGui;
 class MovieView;
 class MovieViewRenderer;
 class MovieTargets;

@@ -9,6 +9,7 @@
 #include "desktop/gui/dialogs/about_logo.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/first_picture.hpp"
+#include "desktop/gui/imgui/gui_renderer.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/player/active_player.hpp"

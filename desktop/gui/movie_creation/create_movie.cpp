@@ -8,6 +8,7 @@
 #include "base/panic.hpp"
 #include "core/audio/backend.hpp"
 #include "core/player/player.hpp"
+#include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/player/controller.hpp"

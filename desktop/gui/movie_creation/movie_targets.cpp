@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/all_gpu_path.hpp"

@@ -4,7 +4,6 @@
 // hybrid renderer), or the view the all-GPU renderer draws into
 // ("PENNON_RENDERER=gpu"); the renderer maker that builds them, and each
 // player's frame for the window's redraw.
-#include "desktop/gui/controller/gui_controller.hpp"
 #include "desktop/gui/movie/movie_presenter.hpp"
 #include "desktop/gui/movie_creation/movie_view_source.hpp"
 #include "desktop/player/renderer.hpp"
@@ -16,11 +15,17 @@
 namespace pennon_player {
 class ActivePlayer;
 }
+namespace pennon_render_gpu {
+class Descriptors;
+}
 namespace pennon_render_software::hybrid {
 class HybridRenderBackend;
 }
 
 namespace pennon_gui {
+
+class GuiController;
+struct MovieFrame;
 
 // One player's view and the presenter that shows its CPU pictures there.
 struct MovieTarget {

@@ -4,11 +4,8 @@
 // the loading spinner, and posts the requests that need the application.
 #include "desktop/event_loop.hpp"
 #include "desktop/gui/context_menu/context_menu.hpp"
-#include "desktop/gui/imgui/gui_input.hpp"
 #include "desktop/gui/root/picker_suspend.hpp"
-#include "desktop/player/launch_options.hpp"
 #include "desktop/preferences.hpp"
-#include "frontend-utils/content.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -29,6 +26,12 @@ class GlobalPreferences;
 namespace pennon_desktop::host {
 struct FilePickerData;
 }
+namespace pennon_frontend {
+struct ContentDescriptor;
+}
+namespace pennon_player {
+struct LaunchOptions;
+}
 
 namespace pennon_debug_ui {
 class GuiTextures;
@@ -36,6 +39,7 @@ class GuiTextures;
 
 namespace pennon_gui {
 
+struct GuiInput;
 class MenuBar;
 class MenuMailbox;
 struct Dialogs;

@@ -12,6 +12,7 @@
 #include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
+#include "desktop/gui/root/pennon_gui.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "testlib/files/temp_folder.hpp"

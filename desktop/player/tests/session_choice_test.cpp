@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/backend/null_navigator.hpp"
 #include "desktop/player/session_choice.hpp"
 #include "frontend-utils/navigator/session/recorder.hpp"
 #include "frontend-utils/navigator/session/recording_navigator.hpp"

@@ -15,7 +15,7 @@
 #include "base/log.hpp"
 #include "base/log_writer.hpp"
 #include "base/waker.hpp"
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/display/ops.hpp"
 #include "core/loading/root_load.hpp"
 #include "core/player/player.hpp"

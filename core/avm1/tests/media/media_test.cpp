@@ -20,7 +20,7 @@
 #include "core/audio/null_backend.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/avm1/tests/library_twin.hpp"
-#include "core/backend/navigator.hpp"
+#include "core/backend/null_navigator.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
