@@ -1,5 +1,6 @@
 // Whole launcher processes: `pennon` started without a movie, twice, and
 // beside a launcher of another version.
+#include "desktop/launcher/tests/child_process.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/wait/eventually.hpp"
 
@@ -125,20 +126,8 @@ TEST_F(Launchers, AnOlderLauncherIsAskedToQuitAndReplaced) {
         ::_exit(127);
     }
     ::close(out[1]);
-    // Killed if the test ends early: a fake left behind holds the test's output open.
-    struct Reaper {
-        pid_t& pid;
-        ~Reaper() {
-            if (pid > 0) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
-        }
-    } reaper{fake};
-    // "ready\n" may come in more than one write.
-    std::string ready;
-    char buf[8];
-    for (ssize_t n; ready.size() < 6 && (n = ::read(out[0], buf, sizeof buf)) > 0;) ready.append(buf, n);
+    launcher_tests::ChildReaper reaper{fake};
+    std::string ready = launcher_tests::read_line(out[0]);
     ::close(out[0]);
     ASSERT_EQ(ready, "ready\n");
 

@@ -3,6 +3,7 @@
 // process family, and this launcher takes the lock.
 #include "desktop/launcher/single_instance/instance.hpp"
 #include "desktop/launcher/single_instance/paths.hpp"
+#include "desktop/launcher/tests/child_process.hpp"
 #include "desktop/launcher/tests/scoped_env.hpp"
 
 #include "platform/clock.hpp"
@@ -68,9 +69,10 @@ TEST(OlderLauncher, ThatIgnoresQuitIsEndedWithItsGames) {
         ::_exit(127);
     }
     ::close(out[1]);
-    char ready[8] = {};
-    ASSERT_EQ(::read(out[0], ready, 6), 6);
+    launcher_tests::ChildReaper reaper{older};
+    std::string ready = launcher_tests::read_line(out[0]);
     ::close(out[0]);
+    ASSERT_EQ(ready, "ready\n");
     std::vector<pid_t> games;
     {
         std::ifstream in(games_file);
@@ -95,6 +97,7 @@ TEST(OlderLauncher, ThatIgnoresQuitIsEndedWithItsGames) {
     ASSERT_TRUE(instance);
     int status = 0;
     EXPECT_EQ(::waitpid(older, &status, 0), older);
+    older = -1;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     // Ended: gone, or a zombie nobody reaped (the test's init may not).
     for (pid_t g : games) {
