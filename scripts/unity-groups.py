@@ -71,6 +71,13 @@ class Source:
                     or (other.brought_values - self.brought.keys()) & self.words)
 
 
+def can_share(a, b, a_first):
+    """Whether sources A and B may share a unit. A unit includes its files in
+    source order, and a directive only reaches the files after it."""
+    before, after = (a, b) if a_first else (b, a)
+    return before.directives <= after.directives and not a.clashes(b)
+
+
 def groups_of(paths, info):
     """Packs PATHS (in source order) first fit, then tries each file left alone
     in the other groups."""
@@ -80,13 +87,7 @@ def groups_of(paths, info):
         mine = info[path]
         if len(group) >= GROUP_SIZE:
             return False
-        for p in group:
-            # A unit includes its files in source order, and a directive only
-            # reaches the files after it.
-            before, after = (p, path) if order[p] < order[path] else (path, p)
-            if not info[before].directives <= info[after].directives or mine.clashes(info[p]):
-                return False
-        return True
+        return all(can_share(info[p], mine, order[p] < order[path]) for p in group)
 
     groups = []  # lists of paths, each in source order
     for path in paths:
@@ -113,10 +114,7 @@ def merged_groups(parts, order, info_of):
     other. A group with a source not made yet stays as it is."""
     def compatible(a, b):
         ia, ib = info_of(a), info_of(b)
-        if ia is None or ib is None or ia.clashes(ib):
-            return False
-        before, after = (ia, ib) if order[a] < order[b] else (ib, ia)
-        return before.directives <= after.directives
+        return ia is not None and ib is not None and can_share(ia, ib, order[a] < order[b])
 
     bins = []
     for part in sorted(parts, key=lambda g: min(order[r] for r in g)):
