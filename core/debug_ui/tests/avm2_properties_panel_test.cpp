@@ -133,13 +133,16 @@ protected:
     std::string window;
 };
 
-// The log joins a table's cells loosely (empty cells leave no trace), so
-// rows are found as runs of text in it.
+// The log joins a table's cells loosely (empty cells leave no trace, and a
+// row's button can start a new log line when it sits a pixel lower), so rows
+// are found as runs of text in it, line breaks read as spaces.
 TEST_F(Avm2Getters, SlotsShowTheirValuesAndGettersWaitForTheirButton) {
     const std::string shown = text();
+    std::string flat = shown;
+    std::replace(flat.begin(), flat.end(), '\n', ' ');
     for (const char* run : {"Name Value Controls", "plain 7", "label { hello }", "ratio 0.1", "child [ Object 0x",
                             "count | [ Call Getter ]", "both | [ Call Getter ]", "getterCalls 0"})
-        EXPECT_NE(shown.find(run), std::string::npos) << run << "\n" << shown;
+        EXPECT_NE(flat.find(run), std::string::npos) << run << "\n" << shown;
     // Methods and write-only accessors have no row.
     for (const char* absent : {"method", "writeOnly", "hasOwnProperty", "spaced"})
         EXPECT_EQ(shown.find(absent), std::string::npos) << absent;
