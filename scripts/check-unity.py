@@ -187,6 +187,33 @@ def unqualified_uses(text):
     return uses - lambdas - KEYWORDS
 
 
+def sealed_namespace(text):
+    """The namespace that holds the whole of a stripped file, if any: a file
+    written as `namespace N { ... }` alone. Where no other file of its unit
+    names N's last part, nothing it declares there, nor its using-directives
+    and using-declarations, reaches the other files; its own unqualified calls
+    still see what the files before it give the enclosing namespaces."""
+    m = re.match(r'\s*namespace\s+((?:[A-Za-z_]\w*::)*[A-Za-z_]\w*)\s*\{', text)
+    if not m:
+        return None
+    depth = 0
+    for i in range(m.end() - 1, len(text)):
+        if text[i] == '{':
+            depth += 1
+        elif text[i] == '}':
+            depth -= 1
+            if depth == 0:
+                return m.group(1) if not text[i + 1:].strip() else None
+    return None
+
+
+def sealed_from(name, others):
+    """Whether a file sealed in namespace NAME is sealed from files whose words
+    are OTHERS (a list of sets): none of them names NAME's last part."""
+    last = name.rsplit('::', 1)[-1]
+    return all(last not in words for words in others)
+
+
 def defined_macros(raw):
     """Macros a file defines and does not undefine again (they reach the later
     files of its unit)."""
@@ -206,7 +233,8 @@ def main():
         if path not in cache:
             with open(path, errors='replace') as f:
                 text = strip(f.read())
-            cache[path] = (internal_names(text), unqualified_uses(text))
+            cache[path] = (internal_names(text), unqualified_uses(text), sealed_namespace(text),
+                           set(TOKEN.findall(text)))
         return cache[path]
 
     # The batches the build uses now (a folder can keep those of an older
@@ -221,14 +249,15 @@ def main():
         with open(unit) as f:
             batch = re.findall(r'#include "([^"]+)"', f.read())
         seen = {}
-        for src in batch:
-            if not os.path.exists(src):
-                missing.add(src)
-                continue
-            names, uses = info(src)
+        present = [src for src in batch if os.path.exists(src)]
+        missing.update(src for src in batch if not os.path.exists(src))
+        for src in present:
+            names, uses, sealed, _ = info(src)
             hit = sorted(n for n in uses & set(seen) if seen[n] != src)
             if hit:
                 clashes.append((src, hit, sorted({seen[n] for n in hit})))
+            if sealed and sealed_from(sealed, [info(o)[3] for o in present if o != src]):
+                continue
             for n in names:
                 seen.setdefault(n, src)
     later = sorted({os.path.relpath(c[0], ROOT) for c in clashes})

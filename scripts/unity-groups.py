@@ -7,8 +7,11 @@ same name internal linkage, nor may one call unqualified a name another gives
 internal linkage (it could silently get the other file's helper), nor use a
 macro another leaves defined. A using-directive at namespace scope reaches the
 later files of a unit too, where it can make a name ambiguous or win an
-overload, so a file joins a group only if it has every directive of the files
-already in it (they come before it in the unit). Those
+overload. A unit holds its files in order of how many directives they have
+(the groups file lists them so, and CMake includes them in that order), and a
+file may follow only files whose directives it has too. A file written whole in
+a namespace of its own (`namespace hybrid_cache_test { ... }`, or one nested in
+the code's namespace) keeps all of that to itself but its macros. Those
 pairs are kept in different groups; the rest are packed in source order, at
 most sixteen to a group. It uses the rules
 of scripts/check-unity.py, which checks the result after each build.
@@ -38,6 +41,13 @@ check = importlib.util.module_from_spec(_spec)
 _spec.loader.exec_module(check)
 
 
+# Lower-case names of the standard library's types: brought in where another
+# file meant a value, they fail to compile as a capital type name would.
+STD_TYPES = {'seconds', 'milliseconds', 'microseconds', 'nanoseconds', 'minutes', 'hours', 'steady_clock',
+             'system_clock', 'duration', 'time_point', 'string', 'string_view', 'u16string', 'u16string_view',
+             'vector', 'optional', 'nullopt', 'span', 'array', 'map', 'unordered_map', 'set', 'pair'}
+
+
 class Source:
     def __init__(self, path):
         with open(path, errors='replace') as f:
@@ -47,47 +57,73 @@ class Source:
         self.internal = check.internal_names(text, every_kind=True) | self.functions
         # A using-declaration at namespace scope reaches the later files too:
         # two of one name that bring different things clash.
-        self.brought = dict((m.group(2), m.group(1)) for m in re.finditer(
+        declared = dict((m.group(2), m.group(1)) for m in re.finditer(
             r'^\s*using\s+(?!namespace\b)((?:::)?[\w:]*::(\w+))\s*;', text, re.M))
+        self.brought = dict(declared)
         # So does a namespace alias.
         self.brought.update((m.group(1), m.group(2)) for m in re.finditer(
             r'^\s*namespace\s+(\w+)\s*=\s*((?:::)?[\w:]+)\s*;', text, re.M))
         # A type brought into a later file's namespace that meant another
-        # type of that name fails to compile; a function or value can be taken
-        # silently.
-        self.brought_values = set(n for n in self.brought if not n[0].isupper())
+        # type of that name fails to compile, and so does a namespace alias
+        # where another file meant something else; a function or value can be
+        # taken silently.
+        self.brought_values = set(n for n, full in declared.items()
+                                  if not n[0].isupper() and not (full.lstrip(':').startswith('std::') and n in STD_TYPES))
         self.directives = set(re.findall(r'^using\s+namespace\s+([\w:]+)\s*;', text, re.M)) - LITERALS
         self.calls = check.unqualified_uses(text)
         self.macros = check.defined_macros(raw)
         self.words = set(check.TOKEN.findall(text))
+        self.sealed_name = check.sealed_namespace(text)
+        self.exported = self
+
+    def seal(self):
+        """The whole file is in a namespace of its own (check.sealed_namespace):
+        of what it declares, only its macros reach the later files."""
+        self.exported = Exported()
 
     def clashes(self, other):
-        if any(other.brought.get(name, full) != full for name, full in self.brought.items()):
+        mine, theirs = self.exported, other.exported
+        if any(theirs.brought.get(name, full) != full for name, full in mine.brought.items()):
             return True
-        return bool(self.internal & other.internal or self.functions & other.calls or other.functions & self.calls
+        return bool(mine.internal & theirs.internal or mine.functions & other.calls or theirs.functions & self.calls
                     or self.macros & other.words or other.macros & self.words
-                    or self.brought.keys() & other.internal or other.brought.keys() & self.internal
-                    or (self.brought_values - other.brought.keys()) & other.words
-                    or (other.brought_values - self.brought.keys()) & self.words)
+                    or mine.brought.keys() & theirs.internal or theirs.brought.keys() & mine.internal
+                    or (mine.brought_values - other.brought.keys()) & other.words
+                    or (theirs.brought_values - self.brought.keys()) & self.words)
+
+
+class Exported:
+    """What a sealed file declares for the other files of its unit: nothing."""
+    functions = internal = brought_values = directives = frozenset()
+    brought = {}
 
 
 def can_share(a, b, a_first):
-    """Whether sources A and B may share a unit. A unit includes its files in
-    source order, and a directive only reaches the files after it."""
+    """Whether sources A and B may share a unit, A before B if A_FIRST. A
+    directive only reaches the files after it."""
     before, after = (a, b) if a_first else (b, a)
-    return before.directives <= after.directives and not a.clashes(b)
+    return before.exported.directives <= after.directives and not a.clashes(b)
+
+
+def unit_key(source, index):
+    """Where a file comes in its unit: those with fewer using-directives first
+    (a directive only reaches the files after it), then in source order."""
+    return (len(source.directives) if source else 0, index)
 
 
 def groups_of(paths, info):
     """Packs PATHS (in source order) first fit, then tries each file left alone
-    in the other groups."""
+    in the other groups. Each group is in unit order (unit_key)."""
     order = dict((p, i) for i, p in enumerate(paths))
+
+    def key(p):
+        return unit_key(info[p], order[p])
 
     def fits(group, path):
         mine = info[path]
         if len(group) >= GROUP_SIZE:
             return False
-        return all(can_share(info[p], mine, order[p] < order[path]) for p in group)
+        return all(can_share(info[p], mine, key(p) < key(path)) for p in group)
 
     groups = []  # lists of paths, each in source order
     for path in paths:
@@ -102,7 +138,7 @@ def groups_of(paths, info):
         for group in groups:
             if group is not alone and len(group) > 0 and fits(group, path):
                 group.append(path)
-                group.sort(key=order.get)
+                group.sort(key=key)
                 alone.clear()
                 break
     return [g for g in groups if g]
@@ -111,21 +147,27 @@ def groups_of(paths, info):
 def merged_groups(parts, order, info_of):
     """Joins whole groups (lists of sources that build together) into groups
     of at most GROUP_SIZE where no file of one clashes with a file of the
-    other. A group with a source not made yet stays as it is."""
+    other. A group with a source not made yet stays as it is. Each group is
+    in unit order (unit_key)."""
+    def key(rel):
+        return unit_key(info_of(rel), order[rel])
+
     def compatible(a, b):
         ia, ib = info_of(a), info_of(b)
-        return ia is not None and ib is not None and can_share(ia, ib, order[a] < order[b])
+        return ia is not None and ib is not None and can_share(ia, ib, key(a) < key(b))
 
     bins = []
     for part in sorted(parts, key=lambda g: min(order[r] for r in g)):
         for joined in bins:
             if len(joined) + len(part) <= GROUP_SIZE and all(compatible(a, b) for a in joined for b in part):
                 joined.extend(part)
-                joined.sort(key=order.get)
+                joined.sort(key=key)
                 break
         else:
             bins.append(list(part))
-    return bins
+    # Kept groups too: a directive that reaches fewer files is closer to how
+    # each file compiles alone.
+    return [sorted(b, key=key) for b in bins]
 
 
 def kept_groups(path):
@@ -182,6 +224,11 @@ def main():
             if full not in info:
                 info[full] = Source(full)
             present.append((rel, full))
+        for _, full in present:
+            src = info[full]
+            if src.sealed_name and check.sealed_from(
+                    src.sealed_name, [info[other].words for _, other in present if other != full]):
+                src.seal()
         rel_of = dict((full, rel) for rel, full in present)
         mine = kept.get(target, {})
         # Kept groups keep their generated sources too, made yet or not.
@@ -200,7 +247,10 @@ def main():
                     lines.extend(f"{target} {rel} {number}" for rel in group)
                     number += 1
             continue
-        lines.extend(f"{target} {rel} {group}" for group, rel in sorted(held))
+        order = dict((rel, i) for i, (rel, _) in enumerate(entries))
+        full_of = dict(entries)
+        lines.extend(f"{target} {rel} {group}" for group, rel in
+                     sorted(held, key=lambda h: (h[0], unit_key(info.get(full_of[h[1]]), order[h[1]]))))
         first = max((g for g, _ in held), default=-1) + 1
         for number, group in enumerate(groups_of(loose, info), start=first):
             if len(group) > 1:

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace channel_test {
+
 namespace {
 
 using pennon::channel;
@@ -68,3 +70,5 @@ TEST(Channel, ValuesLeftQueuedAreDroppedWithTheReceiver) {
 }
 
 }  // namespace
+
+}  // namespace channel_test

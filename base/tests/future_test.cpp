@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace pennon {
+namespace pennon::future_test {
 namespace {
 
 // Counts the live instances, to see coroutine frames being destroyed.
@@ -274,4 +274,4 @@ TEST(Executor, UseFromAnotherThreadPanics) {
 }
 
 }  // namespace
-}  // namespace pennon
+}  // namespace pennon::future_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon::log {
+namespace pennon::log::log_filter_test {
 namespace {
 
 using L = Level;
@@ -139,4 +139,4 @@ TEST(LogFilter, OwnModules) {
 }
 
 }  // namespace
-}  // namespace pennon::log
+}  // namespace pennon::log::log_filter_test

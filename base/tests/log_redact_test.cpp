@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon::log {
+namespace pennon::log::log_redact_test {
 namespace {
 
 TEST(LogRedact, UserInfoAndSecretsNeverReachALine) {
@@ -21,4 +21,4 @@ TEST(LogRedact, UserInfoAndSecretsNeverReachALine) {
 }
 
 }  // namespace
-}  // namespace pennon::log
+}  // namespace pennon::log::log_redact_test

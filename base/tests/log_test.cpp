@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon::log {
+namespace pennon::log::log_test {
 namespace {
 
 using pennon::testing::ScopedCapture;
@@ -201,4 +201,4 @@ TEST(Log, AFailingWriterDoesNotStopTheOthers) {
 }
 
 }  // namespace
-}  // namespace pennon::log
+}  // namespace pennon::log::log_test

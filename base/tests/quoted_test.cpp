@@ -4,6 +4,8 @@
 
 #include "base/quoted.hpp"
 
+namespace quoted_test {
+
 TEST(DebugQuoted, EscapesLikeADebugStringLiteral) {
     const struct {
         std::string in, out;
@@ -18,3 +20,5 @@ TEST(DebugQuoted, EscapesLikeADebugStringLiteral) {
     };
     for (const auto& c : cases) EXPECT_EQ(pennon::debug_quoted(c.in), c.out) << c.in;
 }
+
+}  // namespace quoted_test

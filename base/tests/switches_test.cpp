@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace pennon {
+namespace pennon::switches_test {
 namespace {
 
 using pennon::testing::ScopedCapture;
@@ -105,4 +105,4 @@ TEST(Switches, FlagDefaultOnlyForUnrecognised) {
 }
 
 }  // namespace
-}  // namespace pennon
+}  // namespace pennon::switches_test

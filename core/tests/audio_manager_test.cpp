@@ -10,6 +10,8 @@
 #include "core/common/buffer.hpp"
 #include "core/services/audio_manager.hpp"
 
+namespace audio_manager_test {
+
 namespace {
 
 using namespace pennon_core;
@@ -168,3 +170,5 @@ TEST(AudioManager, SubstreamsAreRefusedPastTheLimitAndStartTransformed) {
 }
 
 }  // namespace
+
+}  // namespace audio_manager_test

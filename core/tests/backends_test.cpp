@@ -4,7 +4,7 @@
 #include "core/backend/ui.hpp"
 #include "core/input/input_manager.hpp"
 
-namespace pennon_core {
+namespace pennon_core::backends_test {
 namespace {
 
 TEST(FileFilter, ExtensionsForADialog) {
@@ -89,4 +89,4 @@ TEST(InputManager, TextControlAndImePassTheHostsOwnEventsStayWithThePlayer) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::backends_test

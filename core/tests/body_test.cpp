@@ -7,7 +7,7 @@
 
 #include "core/backend/body.hpp"
 
-namespace pennon_core {
+namespace pennon_core::body_test {
 namespace {
 
 TEST(Body, OwnedBytesMoveAndViewsHoldTheirKeeper) {
@@ -36,4 +36,4 @@ TEST(Body, OwnedBytesMoveAndViewsHoldTheirKeeper) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::body_test

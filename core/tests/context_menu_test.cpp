@@ -10,7 +10,7 @@
 #include "core/services/core_texts.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::context_menu_test {
 namespace {
 
 using pennon_render::StageQuality;
@@ -196,4 +196,4 @@ TEST(ContextMenu, ActionsRunByIndex) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::context_menu_test

@@ -6,7 +6,7 @@
 #include "core/common/avm_rng.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 
-namespace pennon_core {
+namespace pennon_core::conversions_test {
 namespace {
 
 namespace ec = ecma_conversions;
@@ -72,4 +72,4 @@ TEST(AvmRng, RangeAndReseeding) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::conversions_test

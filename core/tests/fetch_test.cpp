@@ -4,7 +4,7 @@
 #include "base/panic.hpp"
 #include "core/player/player_builder.hpp"
 
-namespace pennon_core {
+namespace pennon_core::fetch_test {
 namespace {
 
 class Response final : public SuccessResponse {
@@ -161,4 +161,4 @@ TEST(Fetch, TheNullNavigatorServesLocalFilesOnly) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::fetch_test

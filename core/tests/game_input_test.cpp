@@ -18,7 +18,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "fmt/format.h"
 
-namespace pennon_core {
+namespace pennon_core::game_input_test {
 namespace {
 
 namespace pe = player_event;
@@ -123,4 +123,4 @@ TEST(GameInput, ControlChangesGoInWhilePressesWait) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::game_input_test

@@ -18,7 +18,7 @@
 #include "platform/clock.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::host_input_test {
 namespace {
 
 namespace pe = player_event;
@@ -410,4 +410,4 @@ TEST(TouchInput, SecondFingerHeldLongReleasesOutsideAndTapEndsWhereItBegan) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::host_input_test

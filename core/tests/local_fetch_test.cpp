@@ -9,7 +9,7 @@
 
 #include "core/backend/null_navigator.hpp"
 
-namespace pennon_core {
+namespace pennon_core::local_fetch_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,4 +191,4 @@ TEST(LocalFetch, BlankTargetsAreNormalised) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::local_fetch_test

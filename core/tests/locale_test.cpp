@@ -5,7 +5,7 @@
 
 #include "core/backend/locale.hpp"
 
-namespace pennon_core {
+namespace pennon_core::locale_test {
 namespace {
 
 // Runs with TZ naming a zone, then puts the old value back.
@@ -93,4 +93,4 @@ TEST(LocalTimeZone, FixedZonesAndTheEndsOfTime) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::locale_test

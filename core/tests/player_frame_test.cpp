@@ -14,7 +14,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_core {
+namespace pennon_core::player_frame_test {
 namespace {
 
 using pennon_common::tag_utils::SwfMovieData;
@@ -140,4 +140,4 @@ TEST(PlayerFrames, EveryFrameRunsAPacedCollectionStep) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::player_frame_test

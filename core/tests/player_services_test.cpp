@@ -12,7 +12,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "video/backend.hpp"
 
-namespace pennon_core {
+namespace pennon_core::player_services_test {
 namespace {
 
 using testing::Record;
@@ -341,4 +341,4 @@ TEST(PlayerServices, TheSimulatedClockAdvancesWithTicks) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::player_services_test

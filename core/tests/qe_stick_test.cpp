@@ -7,7 +7,7 @@
 
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::qe_stick_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -205,4 +205,4 @@ TEST(QeStick, SixteenWritesARun) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::qe_stick_test

@@ -6,7 +6,7 @@
 
 #include "core/player/player_render.hpp"
 
-namespace pennon_core {
+namespace pennon_core::render_entry_test {
 namespace {
 
 TEST(RenderEntry, SignatureAllowsASkipOnlyWhenEverythingMatches) {
@@ -59,4 +59,4 @@ TEST(RenderEntry, TimeIsTheScriptClockOrTheTimeSinceStartIn32Bits) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::render_entry_test

@@ -14,7 +14,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::root_movie_test {
 namespace {
 
 using pennon_common::tag_utils::SwfMovieData;
@@ -211,4 +211,4 @@ TEST(RootMovie, WithAnAs3MachineActionScript3RootsInstall) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::root_movie_test

@@ -8,6 +8,8 @@
 #include "platform/clock.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace stack_guard_test {
+
 namespace sg = pennon_core::stack_guard;
 
 namespace {
@@ -165,3 +167,5 @@ TEST(StackGuard, OverflowLinesAreRateLimitedPerKind) {
 }
 
 }  // namespace
+
+}  // namespace stack_guard_test

@@ -3,7 +3,7 @@
 #include "core/stage/stage_settings.hpp"
 #include "render/backend.hpp"
 
-namespace pennon_core {
+namespace pennon_core::stage_settings_test {
 namespace {
 
 using swf::Twips;
@@ -130,4 +130,4 @@ TEST(StageSettings, LetterboxWordsAndHelp) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::stage_settings_test

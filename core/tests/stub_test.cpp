@@ -6,7 +6,7 @@
 #include "core/player/update_context.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::stub_test {
 namespace {
 
 TEST(Stubs, DisplayTexts) {
@@ -48,4 +48,4 @@ TEST(Stubs, FirstEncounterOfEachIsLogged) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::stub_test

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace pennon_core {
+namespace pennon_core::swf_str_decode_test {
 namespace {
 
 using pennon_common::tag_utils::Encoding;
@@ -41,4 +41,4 @@ TEST(SwfStrDecode, BorrowedOrConverted) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::swf_str_decode_test

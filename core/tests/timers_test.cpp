@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-namespace pennon_core {
+namespace pennon_core::timers_test {
 namespace {
 
 // Records the order of the calls; a hook lets a callback act on the schedule.
@@ -155,4 +155,4 @@ TEST(Timers, IdsAndDelays) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::timers_test

@@ -6,7 +6,7 @@
 #include "core/fetch/orvex_hosts.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::url_rules_test {
 namespace {
 
 using compatibility_rules::domain_matches;
@@ -119,4 +119,4 @@ TEST(OrvexHosts, HttpAndHttpsOnAnEntryOrItsSubdomains) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::url_rules_test

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace pennon_desktop {
+namespace pennon_desktop::cli_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,4 +232,4 @@ TEST(Cli, ValueParsers) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop
+}  // namespace pennon_desktop::cli_test

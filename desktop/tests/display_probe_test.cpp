@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace pennon_desktop {
+namespace pennon_desktop::display_probe_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -113,4 +113,4 @@ TEST(DisplayProbe, WithoutADisplayThatAnswersTheCrashReportGoesToStandardError) 
 }
 
 }  // namespace
-}  // namespace pennon_desktop
+}  // namespace pennon_desktop::display_probe_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_desktop {
+namespace pennon_desktop::event_queue_test {
 namespace {
 
 TEST(EventQueue, AWakerIsCalledForEachPostAndAtOnceForEventsAlreadyWaiting) {
@@ -23,4 +23,4 @@ TEST(EventQueue, AWakerIsCalledForEachPostAndAtOnceForEventsAlreadyWaiting) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop
+}  // namespace pennon_desktop::event_queue_test

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pennon_desktop {
+namespace pennon_desktop::logging_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -136,4 +136,4 @@ TEST(Logging, FileNamesAndMigration) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop
+}  // namespace pennon_desktop::logging_test

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pennon_desktop {
+namespace pennon_desktop::preferences_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -356,4 +356,4 @@ TEST(Preferences, Bookmarks) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop
+}  // namespace pennon_desktop::preferences_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace process_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -206,3 +208,5 @@ TEST(Process, SecretsStayOutOfLogsAndRecordsWhichArePrivate) {
 }
 
 }  // namespace
+
+}  // namespace process_test

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace pennon_desktop::reports {
+namespace pennon_desktop::reports::report_parts_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -105,4 +105,4 @@ TEST(ReportParts, CurrentRunGivesItsReportAndLog) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::reports
+}  // namespace pennon_desktop::reports::report_parts_test

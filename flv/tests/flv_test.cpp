@@ -12,6 +12,8 @@
 #include "flv/header.hpp"
 #include "flv/tag.hpp"
 
+namespace flv_test {
+
 using namespace flv_reader;
 using error::Kind;
 
@@ -509,3 +511,5 @@ INSTANTIATE_TEST_SUITE_P(Ffmpeg, FlvFiles,
                              std::string n = info.param.file;
                              return n.substr(0, n.find('.'));
                          });
+
+}  // namespace flv_test

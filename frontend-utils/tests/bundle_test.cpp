@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+namespace bundle_test {
+
 using namespace pennon_frontend;
 namespace fs = std::filesystem;
 
@@ -182,3 +184,5 @@ TEST_F(BundleTest, PlayerThatIsNotATableWarns) {
     EXPECT_EQ(b->warnings[0].display(), "Invalid player: expected table but found integer");
     EXPECT_FALSE(b->information.player.quality);
 }
+
+}  // namespace bundle_test

@@ -11,6 +11,8 @@
 #include "memory/reserve_alloc.hpp"
 #include "memory/tests/memory_test_support.hpp"
 
+namespace ceiling_guard_test {
+
 namespace {
 
 using pennon_frontend::CeilingGuard;
@@ -269,3 +271,5 @@ TEST(CeilingRoom, SettingsFromTheMachinesRam) {
 }
 
 }  // namespace
+
+}  // namespace ceiling_guard_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace content_test {
+
 using namespace pennon_frontend;
 
 namespace {
@@ -84,3 +86,5 @@ TEST(SidePane, ToggleExTwiceShowsThenHides) {
     EXPECT_EQ(pane.placement, Placement::Hidden);
     EXPECT_EQ(pane.last_placement, Placement::OwnWindow);
 }
+
+}  // namespace content_test

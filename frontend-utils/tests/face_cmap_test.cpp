@@ -6,7 +6,7 @@
 #include "frontend-utils/font_fallback.hpp"
 #include "frontend-utils/fuzz/sfnt_builder.hpp"
 
-namespace pennon_frontend {
+namespace pennon_frontend::face_cmap_test {
 namespace {
 
 TEST(FaceHasChar, OnlyUnicodeMapsCount) {
@@ -41,4 +41,4 @@ TEST(FaceHasChar, ACollectionAnswersForTheFaceItsIndexSelects) {
 }
 
 }  // namespace
-}  // namespace pennon_frontend
+}  // namespace pennon_frontend::face_cmap_test

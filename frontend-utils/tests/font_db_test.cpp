@@ -15,7 +15,7 @@
 #include "frontend-utils/system_fonts.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_frontend {
+namespace pennon_frontend::font_db_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -193,4 +193,4 @@ TEST_F(FontDbTest, TheSortedSearchSkipsCffFaces) {
 }
 
 }  // namespace
-}  // namespace pennon_frontend
+}  // namespace pennon_frontend::font_db_test

@@ -11,7 +11,7 @@
 #include "frontend-utils/system_fonts.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_frontend {
+namespace pennon_frontend::font_fallback_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -157,4 +157,4 @@ TEST(LoadFontFromFile, AMissingFileGivesTheOpenError) {
 }
 
 }  // namespace
-}  // namespace pennon_frontend
+}  // namespace pennon_frontend::font_fallback_test

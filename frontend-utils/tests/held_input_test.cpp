@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace held_input_test {
+
 using namespace std::chrono_literals;
 using namespace pennon_frontend::held_input;
 
@@ -26,3 +28,5 @@ TEST(HeldInput, Describe) {
               "Input: keys held Left 12 s, Space 1.5 s; controllers Pad A (leftx -0.50, righttrigger 1.00), "
               "Pad B (no axis past 0.22)");
 }
+
+}  // namespace held_input_test

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
+namespace options_write_test {
+
 using namespace pennon_frontend;
 using namespace std::chrono_literals;
 using pennon_core::StageAlign;
@@ -204,3 +206,5 @@ TEST(TomlEdit, AnInlineArrayOfTablesIsAPlainValue) {
     doc.remove("k");
     EXPECT_EQ(doc.text(), "x = 1\n");
 }
+
+}  // namespace options_write_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
 
+namespace player_options_test {
+
 using namespace pennon_frontend;
 using namespace std::chrono_literals;
 
@@ -124,3 +126,5 @@ TEST(PlayerOptions, WarningsFollowTheKeyOrderNotTheDocument) {
                               "Invalid player.mock_external_interface: expected boolean but found integer",
                           }));
 }
+
+}  // namespace player_options_test

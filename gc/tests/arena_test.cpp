@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace pennon_gc {
+namespace pennon_gc::arena_test {
 namespace {
 
 // Records its own destruction, so tests see exactly which objects were freed.
@@ -474,4 +474,4 @@ TEST(Hash, Fnv1aOverTheEightAddressBytes) {
 }
 
 }  // namespace
-}  // namespace pennon_gc
+}  // namespace pennon_gc::arena_test

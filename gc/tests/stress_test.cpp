@@ -16,7 +16,7 @@
 #include <random>
 #include <vector>
 
-namespace pennon_gc {
+namespace pennon_gc::stress_test {
 namespace {
 
 constexpr std::uint64_t kAlive = 0xa11ce5a11ce5a11cull;
@@ -301,4 +301,4 @@ TEST(Stress, RandomGraphsUnderTinyStepsKeepEveryReachableObject) {
 }
 
 }  // namespace
-}  // namespace pennon_gc
+}  // namespace pennon_gc::stress_test

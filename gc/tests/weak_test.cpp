@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace pennon_gc {
+namespace pennon_gc::weak_test {
 namespace {
 
 struct Obj {
@@ -375,4 +375,4 @@ TEST_F(WeakTest, FetchingFromAnotherSetIsABug) {
 }
 
 }  // namespace
-}  // namespace pennon_gc
+}  // namespace pennon_gc::weak_test

@@ -5,6 +5,8 @@
 #include "lso/amf0/write.hpp"
 #include "lso/tests/support.hpp"
 
+namespace amf0_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -288,3 +290,5 @@ TEST(Amf0Read, NestingStopsBeforeASmallThreadStackRunsOut) {
     pthread_attr_destroy(&attr);
     EXPECT_TRUE(job.too_deep);
 }
+
+}  // namespace amf0_test

@@ -3,6 +3,8 @@
 #include "lso/amf3/read.hpp"
 #include "lso/tests/support.hpp"
 
+namespace amf3_read_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -306,3 +308,5 @@ TEST(Amf3Read, RepeatedArraysAreSharedNotExpanded) {
     EXPECT_EQ(top->values[0], top->values[1]);
     EXPECT_EQ(top->values[0], levels[58]);
 }
+
+}  // namespace amf3_read_test

@@ -7,6 +7,8 @@
 #include "lso/amf3/write.hpp"
 #include "lso/tests/support.hpp"
 
+namespace amf3_write_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -214,3 +216,5 @@ TEST(Amf3Write, RoundTripsKeepValuesReferencesAndTraits) {
         EXPECT_EQ(show(rewritten), show(bytes_out));
     }
 }
+
+}  // namespace amf3_write_test

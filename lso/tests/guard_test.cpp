@@ -3,6 +3,8 @@
 #include "lso/amf_guard.hpp"
 #include "lso/tests/support.hpp"
 
+namespace guard_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -77,3 +79,5 @@ TEST(AmfGuard, WalksWholeValuesAndTraitReferences) {
     Bytes h(huge);
     EXPECT_FALSE(amf_guard::Scan(10).value(h, false));
 }
+
+}  // namespace guard_test

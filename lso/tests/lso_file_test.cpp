@@ -5,6 +5,8 @@
 #include "lso/tests/support.hpp"
 #include "lso/write.hpp"
 
+namespace lso_file_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -177,3 +179,5 @@ TEST(LsoFile, Amf3ValuesAcrossMembersOfAnAmf0File) {
     EXPECT_EQ(second->class_def->name, "P");
     EXPECT_EQ(second->elements[0].value->get<val::Number>()->value, 2.0);
 }
+
+}  // namespace lso_file_test

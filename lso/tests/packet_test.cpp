@@ -3,6 +3,8 @@
 #include "lso/packet/packet.hpp"
 #include "lso/tests/support.hpp"
 
+namespace packet_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -71,3 +73,5 @@ TEST(RemotingPacket, TooLargeToWrite) {
     ASSERT_FALSE(r);
     EXPECT_TRUE(r.error().get<err::PacketTooLarge>());
 }
+
+}  // namespace packet_test

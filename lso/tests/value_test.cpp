@@ -4,6 +4,8 @@
 
 #include "lso/tests/support.hpp"
 
+namespace value_test {
+
 using namespace lso_codec;
 using namespace lso_test;
 
@@ -43,3 +45,5 @@ TEST(AmfValue, DiagnosticText) {
     EXPECT_EQ(to_string(Value{val::Null{}}), "Null");
     EXPECT_EQ(to_string(Value{val::Date{1.5, std::nullopt}}), "Date(1.5, None)");
 }
+
+}  // namespace value_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_memory::alloc_admission {
+namespace pennon_memory::alloc_admission::alloc_admission_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -538,4 +538,4 @@ TEST_F(Admission, SwfBodies) {
 }
 
 }  // namespace
-}  // namespace pennon_memory::alloc_admission
+}  // namespace pennon_memory::alloc_admission::alloc_admission_test

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace pennon_memory::memory_ceiling {
+namespace pennon_memory::memory_ceiling::memory_ceiling_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -253,4 +253,4 @@ TEST(Footprint, ParsesStatus) {
 }
 
 }  // namespace
-}  // namespace pennon_memory::memory_ceiling
+}  // namespace pennon_memory::memory_ceiling::memory_ceiling_test

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pennon_memory {
+namespace pennon_memory::memory_owners_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -137,4 +137,4 @@ TEST(BitmapStats, Switch) {
 }
 
 }  // namespace
-}  // namespace pennon_memory
+}  // namespace pennon_memory::memory_owners_test

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace pennon_memory {
+namespace pennon_memory::memory_tokens_test {
 namespace {
 
 TEST(RenderEnd, DroppingEndsTheFrameAtTheCountReadWhenMade) {
@@ -56,4 +56,4 @@ TEST(ScratchHeld, BytesStayInFlightUntilTheLastHolderGoes) {
 }
 
 }  // namespace
-}  // namespace pennon_memory
+}  // namespace pennon_memory::memory_tokens_test

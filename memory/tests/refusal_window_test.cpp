@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_memory::refusal {
+namespace pennon_memory::refusal::refusal_window_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -274,4 +274,4 @@ TEST_F(Window, WithoutCeilingAHeldReserveLiftsByTime) {
 }
 
 }  // namespace
-}  // namespace pennon_memory::refusal
+}  // namespace pennon_memory::refusal::refusal_window_test

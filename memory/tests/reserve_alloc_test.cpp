@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon_memory::alloc_reserve {
+namespace pennon_memory::alloc_reserve::reserve_alloc_test {
 namespace {
 
 using test::in_child;
@@ -359,4 +359,4 @@ TEST(Reserve, ZlibAndPngHooks) {
 }
 
 }  // namespace
-}  // namespace pennon_memory::alloc_reserve
+}  // namespace pennon_memory::alloc_reserve::reserve_alloc_test

@@ -7,6 +7,8 @@
 #include "memory/memory_ceiling.hpp"
 #include "memory/player_registry.hpp"
 
+namespace transient_figure_test {
+
 namespace {
 
 namespace mt = pennon_memory::memory_transient;
@@ -54,3 +56,5 @@ TEST(TransientFigure, TheDrawnFlagIsPerThread) {
 }
 
 }  // namespace
+
+}  // namespace transient_figure_test

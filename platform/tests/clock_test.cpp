@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon_platform {
+namespace pennon_platform::clock_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -74,4 +74,4 @@ TEST(Clock, AdvancesFromManyThreadsAddUp) {
 }
 
 }  // namespace
-}  // namespace pennon_platform
+}  // namespace pennon_platform::clock_test

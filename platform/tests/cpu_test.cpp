@@ -6,7 +6,7 @@
 
 #include <thread>
 
-namespace pennon_platform {
+namespace pennon_platform::cpu_test {
 namespace {
 
 struct CpuinfoCase {
@@ -82,4 +82,4 @@ TEST(Cpu, CgroupQuotaInWholeCpus) {
 }
 
 }  // namespace
-}  // namespace pennon_platform
+}  // namespace pennon_platform::cpu_test

@@ -4,7 +4,7 @@
 
 #include <sys/utsname.h>
 
-namespace pennon_platform {
+namespace pennon_platform::system_test {
 namespace {
 
 struct IdCase {
@@ -68,4 +68,4 @@ TEST(OsInfo, NamesTheRunningSystem) {
 }
 
 }  // namespace
-}  // namespace pennon_platform
+}  // namespace pennon_platform::system_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-namespace pennon_platform {
+namespace pennon_platform::thread_test {
 namespace {
 
 struct NameCase {
@@ -132,4 +132,4 @@ TEST(ThreadStack, MainThreadBoundsHoldALocal) {
 }
 
 }  // namespace
-}  // namespace pennon_platform
+}  // namespace pennon_platform::thread_test

@@ -6,7 +6,7 @@
 
 #include "base/tests/capture.hpp"
 
-namespace pennon_render {
+namespace pennon_render::bitmap_atlas_test {
 namespace {
 
 bool overlap(const PixelRegion& a, const PixelRegion& b) {
@@ -113,4 +113,4 @@ TEST(BitmapAtlas, RegisterAndSync) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::bitmap_atlas_test

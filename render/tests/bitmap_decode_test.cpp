@@ -11,7 +11,7 @@
 #include "base/tests/capture.hpp"
 #include "memory/tests/memory_test_support.hpp"
 
-namespace pennon_render::utils {
+namespace pennon_render::utils::bitmap_decode_test {
 namespace {
 
 using B = std::vector<std::uint8_t>;
@@ -434,4 +434,4 @@ TEST(Alpha, PremultiplyAndUnmultiply) {
 }
 
 }  // namespace
-}  // namespace pennon_render::utils
+}  // namespace pennon_render::utils::bitmap_decode_test

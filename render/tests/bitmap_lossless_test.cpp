@@ -18,7 +18,7 @@
 #include "swf/types/bitmap.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_render::utils {
+namespace pennon_render::utils::bitmap_lossless_test {
 namespace {
 
 using B = std::vector<std::uint8_t>;
@@ -406,4 +406,4 @@ TEST(Lossless, IntoCallersBuffer) {
 }
 
 }  // namespace
-}  // namespace pennon_render::utils
+}  // namespace pennon_render::utils::bitmap_lossless_test

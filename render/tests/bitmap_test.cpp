@@ -9,7 +9,7 @@
 
 #include "base/tests/capture.hpp"
 
-namespace pennon_render {
+namespace pennon_render::bitmap_test {
 namespace {
 
 TEST(Bitmap, WrongLengthIsFixedWithAWarning) {
@@ -119,4 +119,4 @@ TEST(PixelRegion, ClampWithIntersection) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::bitmap_test

@@ -4,7 +4,7 @@
 
 #include "render/backend.hpp"
 
-namespace pennon_render {
+namespace pennon_render::command_list_test {
 namespace {
 
 class TestBitmap final : public BitmapHandleImpl {};
@@ -221,4 +221,4 @@ TEST(RedrawStats, CountInvalidated) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::command_list_test

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pennon_render {
+namespace pennon_render::filters_test {
 namespace {
 
 namespace sw = swf::types;
@@ -142,4 +142,4 @@ TEST(Filter, ShaderFiltersEqualByObjectHandleExtensionsAndArguments) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::filters_test

@@ -6,7 +6,7 @@
 
 #include "render/tests/shape_fixtures.hpp"
 
-namespace pennon_render {
+namespace pennon_render::hit_test_test {
 namespace {
 
 using test::ShapeBuilder;
@@ -213,4 +213,4 @@ TEST(HitTest, ExtremeCoordinatesDoNotOverflow) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::hit_test_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pennon_render {
+namespace pennon_render::lines_test {
 namespace {
 
 using swf::Twips;
@@ -155,4 +155,4 @@ TEST(EdgeMeasure, KeysRecordTheLatestPathAndTellKindsApart) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::lines_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace pennon_render {
+namespace pennon_render::matrix_test {
 namespace {
 
 using swf::Twips;
@@ -174,4 +174,4 @@ TEST(Matrix3D, MultiplyAndDeterminant) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::matrix_test

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace pennon_render {
+namespace pennon_render::nine_slice_test {
 namespace {
 
 using Tag = DrawCommand::Tag;
@@ -206,4 +206,4 @@ TEST(NineSlice, GradientMatrixIsScaledByTheGridScaleAndColoursStay) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::nine_slice_test

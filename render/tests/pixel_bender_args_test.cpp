@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace pixel_bender_args_test {
+
 namespace {
 
 using namespace pennon_render;
@@ -63,3 +65,5 @@ TEST(PixelBenderArguments, SameArgumentFollowsKindIndexValueAndTexture) {
 }
 
 }  // namespace
+
+}  // namespace pixel_bender_args_test

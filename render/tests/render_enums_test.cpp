@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render {
+namespace pennon_render::render_enums_test {
 namespace {
 
 TEST(RenderEnums, QualityIgnoresCaseOthersDoNot) {
@@ -28,4 +28,4 @@ TEST(RenderEnums, QualityIgnoresCaseOthersDoNot) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::render_enums_test

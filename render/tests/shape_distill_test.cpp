@@ -4,7 +4,7 @@
 
 #include "render/tests/shape_fixtures.hpp"
 
-namespace pennon_render {
+namespace pennon_render::shape_distill_test {
 namespace {
 
 using test::ShapeBuilder;
@@ -137,4 +137,4 @@ TEST(FillRuleParse, ExactWordsOnly) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::shape_distill_test

@@ -12,7 +12,7 @@
 #include "swf/read.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_render {
+namespace pennon_render::shape_keep_test {
 namespace {
 
 namespace sc = shape_cache;
@@ -314,4 +314,4 @@ TEST(ShapeKeep, ThreadsShareTheStore) {
 }
 
 }  // namespace
-}  // namespace pennon_render
+}  // namespace pennon_render::shape_keep_test

@@ -7,7 +7,7 @@
 
 #include "render/hit_test.hpp"
 
-namespace pennon_render::tessellate {
+namespace pennon_render::tessellate::tessellate_fill_test {
 namespace {
 
 using C = DrawCommand;
@@ -211,4 +211,4 @@ TEST(FillTessellation, DegenerateGivesNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_render::tessellate
+}  // namespace pennon_render::tessellate::tessellate_fill_test

@@ -7,7 +7,7 @@
 
 #include "base/tests/capture.hpp"
 
-namespace pennon_render::tessellate {
+namespace pennon_render::tessellate::tessellate_mesh_test {
 namespace {
 
 namespace sw = swf::types;
@@ -439,4 +439,4 @@ TEST(HalfFloat, RoundsToNearestEven) {
 }
 
 }  // namespace
-}  // namespace pennon_render::tessellate
+}  // namespace pennon_render::tessellate::tessellate_mesh_test

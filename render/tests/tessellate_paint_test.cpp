@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace pennon_render::tessellate {
+namespace pennon_render::tessellate::tessellate_paint_test {
 namespace {
 
 namespace sw = swf::types;
@@ -89,4 +89,4 @@ TEST(StrokeReach, Figures) {
 }
 
 }  // namespace
-}  // namespace pennon_render::tessellate
+}  // namespace pennon_render::tessellate::tessellate_paint_test

@@ -6,7 +6,7 @@
 #include <functional>
 #include <numbers>
 
-namespace pennon_render::tessellate {
+namespace pennon_render::tessellate::tessellate_stroke_test {
 namespace {
 
 using C = DrawCommand;
@@ -467,4 +467,4 @@ TEST(StrokeTessellation, BadOptionsLeaveTheOutputAlone) {
 }
 
 }  // namespace
-}  // namespace pennon_render::tessellate
+}  // namespace pennon_render::tessellate::tessellate_stroke_test

@@ -6,6 +6,8 @@
 #include "swf/types/text.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace bitmap_text_test {
+
 namespace {
 
 using namespace swf::types;
@@ -364,3 +366,5 @@ TEST(Scripts, SpritesActionsAbcAndAssets) {
 }
 
 }  // namespace
+
+}  // namespace bitmap_text_test

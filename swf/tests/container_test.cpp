@@ -12,6 +12,8 @@
 #include "swf/tests/support/log_capture.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace container_test {
+
 namespace {
 
 using swf::Compression;
@@ -412,3 +414,5 @@ TEST(Container, AdmissionHookIsSetOnce) {
 }
 
 }  // namespace
+
+}  // namespace container_test

@@ -10,6 +10,8 @@
 #include "swf/types/morph_shape.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace font_morph_filter_test {
+
 namespace {
 
 using namespace swf::types;
@@ -388,3 +390,5 @@ TEST(Filter, EveryKind) {
 }
 
 }  // namespace
+
+}  // namespace font_morph_filter_test

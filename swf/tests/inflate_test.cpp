@@ -16,6 +16,8 @@
 #include "swf/adler32.hpp"
 #include "swf/inflate.hpp"
 
+namespace inflate_test {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -500,3 +502,5 @@ TEST(Adler32, EqualsZlibsOverLengthsAndStarts) {
 }
 
 }  // namespace
+
+}  // namespace inflate_test

@@ -6,6 +6,8 @@
 #include "swf/types/place_object.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace place_button_sound_test {
+
 namespace {
 
 using namespace swf::types;
@@ -311,3 +313,5 @@ TEST(Sound, FormatsInfoAndHeads) {
 }
 
 }  // namespace
+
+}  // namespace place_button_sound_test

@@ -5,7 +5,7 @@
 
 #include "swf/read.hpp"
 
-namespace swf::read {
+namespace swf::read::read_primitives_test {
 namespace {
 
 using types::ColorTransform;
@@ -205,4 +205,4 @@ TEST(Values, TwipsConversionsAndForms) {
 }
 
 }  // namespace
-}  // namespace swf::read
+}  // namespace swf::read::read_primitives_test

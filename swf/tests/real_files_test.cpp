@@ -22,6 +22,8 @@
 #include "swf/types/text.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace real_files_test {
+
 namespace {
 
 using swf::TagCode;
@@ -423,3 +425,5 @@ TEST(RealFiles, BuilderReencodesWhatFfmpegWrites) {
 }
 
 }  // namespace
+
+}  // namespace real_files_test

@@ -7,6 +7,8 @@
 #include "swf/types/shape.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace shape_test {
+
 namespace {
 
 using namespace swf::types;
@@ -263,3 +265,5 @@ TEST(Shape, GlyphOutlines) {
 }
 
 }  // namespace
+
+}  // namespace shape_test

@@ -10,6 +10,8 @@
 #include "swf/tests/support/log_capture.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace tag_stream_test {
+
 namespace {
 
 using swf::TagCode;
@@ -196,3 +198,5 @@ TEST(TagStream, WalkErrorTexts) {
 }
 
 }  // namespace
+
+}  // namespace tag_stream_test

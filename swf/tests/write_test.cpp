@@ -9,6 +9,8 @@
 #include "swf/read.hpp"
 #include "swf/write.hpp"
 
+namespace write_test {
+
 namespace {
 
 using swf::Compression;
@@ -144,3 +146,5 @@ TEST(Writer, LoaderInfoBytesOfARealMovie) {
 }
 
 }  // namespace
+
+}  // namespace write_test

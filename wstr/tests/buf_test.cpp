@@ -9,6 +9,8 @@
 #include "helpers.hpp"
 #include "wstr/common.hpp"
 
+namespace buf_test {
+
 using namespace wstr_test;
 using pennon_wstr::WIDE_MASK;
 
@@ -224,3 +226,5 @@ TEST(WStringLimits, LengthErrorsAndBounds) {
 }
 
 }  // namespace
+
+}  // namespace buf_test

@@ -11,6 +11,8 @@
 #include "wstr/ops.hpp"
 #include "wstr/utils.hpp"
 
+namespace edit_test {
+
 using namespace wstr_test;
 using namespace pennon_wstr::ops;
 using pennon_wstr::LengthError;
@@ -227,3 +229,5 @@ TEST(Edit, OverLongResultsAreReportedNotFatal) {
 }
 
 }  // namespace
+
+}  // namespace edit_test

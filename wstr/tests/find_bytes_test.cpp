@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace find_bytes_test {
+
 namespace {
 
 TEST(FindBytes, AgreesWithThePlainSearch) {
@@ -47,3 +49,5 @@ TEST(FindBytes, HighBytesAndTheEnds) {
 }
 
 }  // namespace
+
+}  // namespace find_bytes_test

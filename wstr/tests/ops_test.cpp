@@ -8,6 +8,8 @@
 #include "wstr/ops.hpp"
 #include "wstr/utils.hpp"
 
+namespace ops_test {
+
 using namespace wstr_test;
 using namespace pennon_wstr::ops;
 using pennon_wstr::utils::swf_is_whitespace;
@@ -168,3 +170,5 @@ TEST(AsciiLowercase, BlockwiseMatchesUnitByUnit) {
 }
 
 }  // namespace
+
+}  // namespace ops_test

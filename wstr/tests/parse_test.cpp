@@ -9,6 +9,8 @@
 #include "helpers.hpp"
 #include "wstr/parse.hpp"
 
+namespace parse_test {
+
 using namespace wstr_test;
 using pennon_wstr::FromWStr;
 using pennon_wstr::Wrapping;
@@ -149,3 +151,5 @@ TEST(FloatParse, Cases) {
 }
 
 }  // namespace
+
+}  // namespace parse_test

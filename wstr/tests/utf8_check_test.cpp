@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pennon_wstr {
+namespace pennon_wstr::utf8_check_test {
 namespace {
 
 // The pieces utf8_step cuts the bytes into: a positive length for a well-formed
@@ -49,4 +49,4 @@ TEST(Utf8Check, CutsIntoSequencesAndMaximalSubparts) {
 }
 
 }  // namespace
-}  // namespace pennon_wstr
+}  // namespace pennon_wstr::utf8_check_test

@@ -9,6 +9,8 @@
 #include "wstr/format.hpp"
 #include "wstr/utf8.hpp"
 
+namespace utf8_test {
+
 using namespace wstr_test;
 using pennon_wstr::CowUtf8;
 using pennon_wstr::WStrToUtf8;
@@ -167,3 +169,5 @@ TEST(Utf8, FormattingSink) {
 }
 
 }  // namespace
+
+}  // namespace utf8_test

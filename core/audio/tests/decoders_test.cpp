@@ -11,7 +11,7 @@
 #include "core/audio/tag_reader.hpp"
 #include "support.hpp"
 
-namespace pennon_core::backend::audio {
+namespace pennon_core::backend::audio::decoders_test {
 namespace {
 
 using namespace audio_test;
@@ -252,4 +252,4 @@ TEST(Adpcm, SilentBlocks) {
 }
 
 }  // namespace
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_core::backend::audio::decoders_test

@@ -5,6 +5,8 @@
 
 #include "core/audio/id3.hpp"
 
+namespace id3_test {
+
 namespace {
 
 using namespace pennon_core::backend::audio;
@@ -122,3 +124,5 @@ TEST(Id3, NoTagWithoutAWholeHeader) {
 }
 
 }  // namespace
+
+}  // namespace id3_test

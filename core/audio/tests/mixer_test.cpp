@@ -11,7 +11,7 @@
 #include "core/audio/transform.hpp"
 #include "support.hpp"
 
-namespace pennon_core::backend::audio {
+namespace pennon_core::backend::audio::mixer_test {
 namespace {
 
 using namespace audio_test;
@@ -418,4 +418,4 @@ TEST(Mixer, EnvelopeOutOfOrderLogsWhenReached) {
 }
 
 }  // namespace
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_core::backend::audio::mixer_test

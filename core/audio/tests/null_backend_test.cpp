@@ -5,7 +5,7 @@
 #include "core/audio/null_backend.hpp"
 #include "swf/types/button_sound.hpp"
 
-namespace pennon_core::backend::audio {
+namespace pennon_core::backend::audio::null_backend_test {
 namespace {
 
 using swf::types::AudioCompression;
@@ -49,4 +49,4 @@ TEST(NullAudioBackend, KeepsTheRegistryAndPlaysNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_core::backend::audio::null_backend_test

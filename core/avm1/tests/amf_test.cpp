@@ -9,6 +9,8 @@
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/avm1/tests/machine.hpp"
 
+namespace amf_test {
+
 namespace {
 
 using namespace pennon_core::avm1;
@@ -120,3 +122,5 @@ TEST(Avm1Amf, ReadingBack) {
 }
 
 }  // namespace
+
+}  // namespace amf_test

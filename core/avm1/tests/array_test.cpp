@@ -12,6 +12,8 @@
 #include "fixture.hpp"
 #include "platform/clock.hpp"
 
+namespace array_test {
+
 using namespace avm1_test;
 namespace arr = pennon_core::avm1::globals::array;
 
@@ -397,3 +399,5 @@ TEST(ArrayElements, ARunOfElementsAnswersAsOrdinaryEntriesDo) {
 }
 
 }  // namespace
+
+}  // namespace array_test

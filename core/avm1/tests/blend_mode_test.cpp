@@ -5,6 +5,8 @@
 
 #include "core/avm1/tests/clip_player.hpp"
 
+namespace blend_mode_test {
+
 namespace {
 
 using avm1_clips::ClipPlayer;
@@ -47,3 +49,5 @@ TEST(Avm1BlendMode, AScriptsModeDrawsAsTheTagsAndReadsBackByName) {
 }
 
 }  // namespace
+
+}  // namespace blend_mode_test

@@ -6,6 +6,8 @@
 #include "core/display/ops.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace bound_text_test {
+
 namespace {
 
 using avm1_clips::ClipPlayer;
@@ -111,3 +113,5 @@ TEST(Avm1BoundText, OnlyTheNewestFourReadsAreKept) {
 }
 
 }  // namespace
+
+}  // namespace bound_text_test

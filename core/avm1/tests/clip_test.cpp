@@ -9,6 +9,8 @@
 #include "core/avm1/tests/clip_player.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace clip_test {
+
 namespace {
 
 using avm1_clips::ClipPlayer;
@@ -605,3 +607,5 @@ TEST(Avm1Clips, StartDragFollowsTheMouseWithinItsConstraint) {
 }
 
 }  // namespace
+
+}  // namespace clip_test

@@ -12,6 +12,8 @@
 #include "core/avm1/tests/machine.hpp"
 #include "core/avm1/tests/net_player.hpp"
 
+namespace data_load_test {
+
 namespace {
 
 using avm1_net_test::NetPlayer;
@@ -155,3 +157,5 @@ TEST(Avm1DataLoad, FormTextDecodeAndQueryStrings) {
 }
 
 }  // namespace
+
+}  // namespace data_load_test

@@ -11,6 +11,8 @@
 #include "swf/avm1/read.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace decode_test {
+
 namespace {
 
 using namespace pennon_core::avm1;
@@ -209,3 +211,5 @@ TEST(Avm1Decode, SkipActionsStepsOverBodiesAndWarnsOnErrors) {
 }
 
 }  // namespace
+
+}  // namespace decode_test

@@ -7,6 +7,8 @@
 #include "core/scripting/external_interface.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace external_interface_test {
+
 namespace {
 
 using avm1_net_test::NetPlayer;
@@ -116,3 +118,5 @@ TEST(Avm1FsCommand, AnyLetterCaseReachesTheHost) {
 }
 
 }  // namespace
+
+}  // namespace external_interface_test

@@ -9,6 +9,8 @@
 #include "core/avm1/object.hpp"
 #include "machine.hpp"
 
+namespace external_values_test {
+
 namespace {
 
 using namespace avm1_machine_test;
@@ -171,3 +173,5 @@ TEST(ExternalValuesAvm1, AHugeLengthRunsIntoTheTimeLimit) {
 }
 
 }  // namespace
+
+}  // namespace external_values_test

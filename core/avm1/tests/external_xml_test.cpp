@@ -5,6 +5,8 @@
 
 #include "core/avm1/tests/net_player.hpp"
 
+namespace external_xml_test {
+
 namespace {
 
 using avm1_net_test::NetPlayer;
@@ -43,3 +45,5 @@ TEST(Avm1ExternalXml, WrittenThenParsedThenReadBack) {
 }
 
 }  // namespace
+
+}  // namespace external_xml_test

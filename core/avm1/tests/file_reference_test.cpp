@@ -7,6 +7,8 @@
 #include "core/backend/file_dialog.hpp"
 #include "core/backend/ui.hpp"
 
+namespace file_reference_test {
+
 namespace {
 
 using avm1_net_test::NetPlayer;
@@ -140,3 +142,5 @@ TEST(Avm1FileReference, BrowseUploadDownloadAndTheList) {
 }
 
 }  // namespace
+
+}  // namespace file_reference_test

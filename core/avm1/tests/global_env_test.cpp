@@ -5,6 +5,8 @@
 
 #include "core/avm1/tests/machine.hpp"
 
+namespace global_env_test {
+
 namespace {
 
 using namespace avm1_machine_test;
@@ -162,3 +164,5 @@ TEST(Avm1GlobalEnv, RegisteredClassesFollowTheVersionsNameRules) {
 }
 
 }  // namespace
+
+}  // namespace global_env_test

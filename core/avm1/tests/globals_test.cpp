@@ -12,6 +12,8 @@
 #include "fixture.hpp"
 #include "platform/clock.hpp"
 
+namespace globals_test {
+
 using namespace avm1_test;
 namespace g = pennon_core::avm1::globals;
 
@@ -371,3 +373,5 @@ TEST(ScriptClock, ARunOfExactlyTheLimitTimesOut) {
 }
 
 }  // namespace
+
+}  // namespace globals_test

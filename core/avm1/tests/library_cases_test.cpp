@@ -10,6 +10,8 @@
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/avm1/tests/machine.hpp"
 
+namespace library_cases_test {
+
 namespace {
 
 using namespace pennon_core::avm1;
@@ -287,3 +289,5 @@ TEST(Avm1SortCases, OptionsTiesAndComparatorOrder) {
 }
 
 }  // namespace
+
+}  // namespace library_cases_test

@@ -11,6 +11,8 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace library_movie_test {
+
 namespace {
 
 using namespace avm1_machine_test;
@@ -287,3 +289,5 @@ TEST(LibraryMovie, ExternalInterfaceWritesAndReadsItsXml) {
 }
 
 }  // namespace
+
+}  // namespace library_movie_test

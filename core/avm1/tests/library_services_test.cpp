@@ -16,6 +16,8 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace library_services_test {
+
 namespace {
 
 using namespace pennon_core::avm1;
@@ -297,3 +299,5 @@ TEST(Avm1Timers, FireInThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace library_services_test

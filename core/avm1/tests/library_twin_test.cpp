@@ -8,6 +8,8 @@
 #include "core/avm1/tests/library_twin.hpp"
 #include "core/avm1/tests/machine.hpp"
 
+namespace library_twin_test {
+
 namespace {
 
 struct Twin {
@@ -49,3 +51,5 @@ INSTANTIATE_TEST_SUITE_P(Library, Avm1LibraryTwin,
                          });
 
 }  // namespace
+
+}  // namespace library_twin_test

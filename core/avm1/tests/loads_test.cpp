@@ -10,6 +10,8 @@
 #include "core/display/ops.hpp"
 #include "core/loading/tests/test_navigator.hpp"
 
+namespace loads_test {
+
 namespace {
 
 using avm1_clips::ClipNavigator;
@@ -356,3 +358,5 @@ TEST(Avm1Loads, UpdateAfterEventAsksTheStageForAPicture) {
 }
 
 }  // namespace
+
+}  // namespace loads_test

@@ -7,6 +7,8 @@
 #include "core/avm1/lookup_cache.hpp"
 #include "core/avm1/tests/machine.hpp"
 
+namespace lookup_cache_test {
+
 namespace {
 
 using avm1_machine_test::run_program;
@@ -285,3 +287,5 @@ TEST(LookupCache, AResolveHandlerIsAskedOnceDefined) {
 }
 
 }  // namespace
+
+}  // namespace lookup_cache_test

@@ -3,6 +3,8 @@
 
 #include "core/avm1/tests/machine.hpp"
 
+namespace machine_test {
+
 namespace {
 
 using avm1_machine_test::run_program;
@@ -394,3 +396,5 @@ TEST(Avm1Machine, FusedOpsMatchTheGenericActions) {
 }
 
 }  // namespace
+
+}  // namespace machine_test

@@ -11,6 +11,8 @@
 #include "core/avm1/tests/net_player.hpp"
 #include "core/local_connection/bus.hpp"
 
+namespace net_classes_test {
+
 namespace {
 
 using avm1_net_test::NetPlayer;
@@ -223,3 +225,5 @@ TEST(Avm1XmlSocket, APeerWithoutAZeroByteIsClosed) {
 }
 
 }  // namespace
+
+}  // namespace net_classes_test

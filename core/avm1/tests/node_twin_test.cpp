@@ -8,6 +8,8 @@
 #include "core/avm1/tests/machine.hpp"
 #include "testlib/files/temp_folder.hpp"
 
+namespace node_twin_test {
+
 namespace {
 
 std::filesystem::path programs() {
@@ -47,3 +49,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, Avm1NodeTwin,
                                          "add_property", "watch", "arguments", "arrays", "prototypes", "strings"));
 
 }  // namespace
+
+}  // namespace node_twin_test

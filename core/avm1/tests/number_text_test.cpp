@@ -9,6 +9,8 @@
 #include "core/avm1/value.hpp"
 #include "fixture.hpp"
 
+namespace number_text_test {
+
 using namespace avm1_test;
 
 namespace {
@@ -127,3 +129,5 @@ TEST(NumberText, LenientParse) {
 }
 
 }  // namespace
+
+}  // namespace number_text_test

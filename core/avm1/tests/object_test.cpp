@@ -4,6 +4,8 @@
 
 #include "fixture.hpp"
 
+namespace object_test {
+
 using namespace avm1_test;
 
 namespace {
@@ -347,3 +349,5 @@ TEST(Object, ResolveFallback) {
 }
 
 }  // namespace
+
+}  // namespace object_test

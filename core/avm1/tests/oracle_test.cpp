@@ -10,6 +10,8 @@
 #include "core/avm1/globals_global.hpp"
 #include "core/avm1/value.hpp"
 
+namespace oracle_test {
+
 using namespace pennon_core::avm1;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(NodeOracle, ParseIntInEveryRadix) {
 }
 
 }  // namespace
+
+}  // namespace oracle_test

@@ -8,6 +8,8 @@
 #include "avm1asm/avm1asm.hpp"
 #include "testlib/files/temp_folder.hpp"
 
+namespace player_test {
+
 namespace {
 
 // The trace lines of FRAMES frames of a movie assembled from `source`.
@@ -104,3 +106,5 @@ TEST(Avm1Player, ARegisteredClassIsConstructedForAPlacedSymbol) {
 }
 
 }  // namespace
+
+}  // namespace player_test

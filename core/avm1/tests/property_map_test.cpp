@@ -5,6 +5,8 @@
 #include "core/avm1/property_map.hpp"
 #include "fixture.hpp"
 
+namespace property_map_test {
+
 using namespace avm1_test;
 
 namespace {
@@ -179,3 +181,5 @@ TEST(PropertyMap, TheRunOfElementsIsFoundByValueThroughChanges) {
 }
 
 }  // namespace
+
+}  // namespace property_map_test

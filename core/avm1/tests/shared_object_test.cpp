@@ -8,6 +8,8 @@
 #include "lso/read.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace shared_object_test {
+
 namespace {
 
 using avm1_net_test::Files;
@@ -147,3 +149,5 @@ TEST(Avm1SharedObject, ThePlayerFlushesWhenItGoes) {
 }
 
 }  // namespace
+
+}  // namespace shared_object_test

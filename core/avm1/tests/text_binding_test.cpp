@@ -5,6 +5,8 @@
 // and a field waiting for its clip binds once the clip is placed.
 #include "core/avm1/tests/text_movie.hpp"
 
+namespace text_binding_test {
+
 namespace {
 
 using avm1_clips::ClipPlayer;
@@ -108,3 +110,5 @@ TEST(Avm1TextBinding, TypedTextReachesTheVariable) {
 }
 
 }  // namespace
+
+}  // namespace text_binding_test

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <sstream>
 
+namespace text_field_test {
+
 namespace {
 
 using avm1_clips::ClipPlayer;
@@ -352,3 +354,5 @@ TEST(Avm1TextField, AsfunctionLinksCallTheirFunctionOnTheParentClip) {
 }
 
 }  // namespace
+
+}  // namespace text_field_test

@@ -3,6 +3,8 @@
 // sheet; the count, text and search tables of a clip's two static texts.
 #include "core/avm1/tests/text_movie.hpp"
 
+namespace text_style_test {
+
 namespace {
 
 using avm1_text::TextMovie;
@@ -125,3 +127,5 @@ TEST(Avm1TextSnapshot, GetTextAndFindTextTables) {
 }
 
 }  // namespace
+
+}  // namespace text_style_test

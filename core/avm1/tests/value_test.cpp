@@ -7,6 +7,8 @@
 #include "fixture.hpp"
 #include "swf/types/place_object.hpp"
 
+namespace value_test {
+
 using namespace avm1_test;
 
 namespace {
@@ -245,3 +247,5 @@ TEST(Value, BoxingThroughTheGlobalConstructors) {
 }
 
 }  // namespace
+
+}  // namespace value_test

@@ -9,6 +9,8 @@
 #include "core/avm1/tests/net_player.hpp"
 #include "memory/memory_ceiling.hpp"
 
+namespace xml_socket_ceiling_test {
+
 namespace {
 
 using avm1_net_test::NetPlayer;
@@ -69,3 +71,5 @@ TEST(Avm1XmlSocketCeiling, AGibibyteWithoutAZeroByteEndsInOnClose) {
 }
 
 }  // namespace
+
+}  // namespace xml_socket_ceiling_test

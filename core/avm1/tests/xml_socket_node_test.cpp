@@ -25,6 +25,8 @@
 #include "memory/memory_ceiling.hpp"
 #include "testlib/files/temp_folder.hpp"
 
+namespace xml_socket_node_test {
+
 namespace {
 
 // The node server, started for one test; it ends by itself after its one
@@ -193,3 +195,5 @@ TEST(Avm1XmlSocketNode, AGibibyteWithoutAZeroByteEndsInOnClose) {
 }
 
 }  // namespace
+
+}  // namespace xml_socket_node_test

@@ -14,6 +14,8 @@
 #include "core/avm1/tests/machine.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace xml_test {
+
 namespace {
 
 using namespace pennon_core::avm1;
@@ -258,3 +260,5 @@ TEST(Avm1Xml, ADocumentNested200000DeepSerialisesAndCopies) {
 }
 
 }  // namespace
+
+}  // namespace xml_test

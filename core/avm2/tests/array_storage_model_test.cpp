@@ -10,6 +10,8 @@
 
 #include "core/avm2/array.hpp"
 
+namespace array_storage_model_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -364,3 +366,5 @@ TEST(ArrayStorageModel, DocumentedCases) {
 }
 
 }  // namespace
+
+}  // namespace array_storage_model_test

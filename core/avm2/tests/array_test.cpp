@@ -12,6 +12,8 @@
 #include "core/avm2/translation_unit.hpp"
 #include "machine_fixture.hpp"
 
+namespace array_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 
@@ -201,3 +203,5 @@ TEST_F(ArrayObjectTest, SparseEnumeratesPresentElements) {
 }
 
 }  // namespace
+
+}  // namespace array_test

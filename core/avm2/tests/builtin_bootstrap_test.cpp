@@ -27,6 +27,8 @@
 #include "core/avm2/vector_object.hpp"
 #include "core/avm2/vtable.hpp"
 
+namespace builtin_bootstrap_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 
@@ -326,3 +328,5 @@ TEST(NativeTables, NamesOutsideTheLibraryAreFaultsOfTheBuild) {
 }
 
 }  // namespace
+
+}  // namespace builtin_bootstrap_test

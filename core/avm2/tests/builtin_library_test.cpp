@@ -13,6 +13,8 @@
 #include "core/avm2/class_registry.hpp"
 #include "swf/avm2/read.hpp"
 
+namespace builtin_library_test {
+
 using namespace pennon_core::avm2;
 namespace T = swf::avm2::types;
 
@@ -176,3 +178,5 @@ TEST(BuiltinLibrary, RegisteredClassesTheLibraryDefinesAreThere) {
 }
 
 }  // namespace
+
+}  // namespace builtin_library_test

@@ -21,6 +21,8 @@
 #include "core/avm2/error_messages.hpp"
 #include "memory/tests/memory_test_support.hpp"
 
+namespace byte_array_compression_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -247,3 +249,5 @@ TEST(ByteArrayCompression, BombIsRefusedByAdmission) {
 }
 
 }  // namespace
+
+}  // namespace byte_array_compression_test

@@ -11,6 +11,8 @@
 #include "swf/avm2/types.hpp"
 #include "wstr/format.hpp"
 
+namespace call_stack_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -167,3 +169,5 @@ TEST(CallStack, PopWhenEmptyIsABug) {
 }
 
 }  // namespace
+
+}  // namespace call_stack_test

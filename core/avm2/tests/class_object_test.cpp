@@ -7,6 +7,8 @@
 #include "core/avm2/translation_unit.hpp"
 #include "machine_fixture.hpp"
 
+namespace class_object_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 
@@ -159,3 +161,5 @@ TEST_F(ClassObjectTest, FunctionObjects) {
 }
 
 }  // namespace
+
+}  // namespace class_object_test

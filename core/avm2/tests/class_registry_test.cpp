@@ -10,6 +10,8 @@
 #include "core/avm2/error_makers.hpp"
 #include "core/avm2/error_messages.hpp"
 
+namespace class_registry_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -104,3 +106,5 @@ TEST(ErrorMakers, MessagesOfLoading) {
 }
 
 }  // namespace
+
+}  // namespace class_registry_test

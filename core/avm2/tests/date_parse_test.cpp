@@ -12,6 +12,8 @@
 #include "core/avm2/date_parse.hpp"
 #include "core/avm2/date_zone.hpp"
 
+namespace date_parse_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -137,3 +139,5 @@ TEST_F(HostZone, DaylightEdgesResolveToStandardTime) {
 }
 
 }  // namespace
+
+}  // namespace date_parse_test

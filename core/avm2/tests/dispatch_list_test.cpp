@@ -7,6 +7,8 @@
 #include "core/common/string_context.hpp"
 #include "gc/arena.hpp"
 
+namespace dispatch_list_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -164,3 +166,5 @@ TEST_F(DispatchListTest, RemovingAMoviesListeners) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_list_test

@@ -10,6 +10,8 @@
 #include "core/avm2/dynamic_key.hpp"
 #include "core/avm2/dynamic_map.hpp"
 
+namespace dynamic_map_test {
+
 using namespace pennon_core::avm2;
 using pennon_common::avm_string::AvmString;
 
@@ -224,3 +226,5 @@ TEST_F(MapArena, SlotOrderMatchesTheModelForRandomKeySets) {
 }
 
 }  // namespace
+
+}  // namespace dynamic_map_test

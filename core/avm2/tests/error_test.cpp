@@ -5,6 +5,8 @@
 #include "machine_fixture.hpp"
 #include "wstr/format.hpp"
 
+namespace error_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -68,3 +70,5 @@ TEST(ErrorRecord, StatesAndTexts) {
 }
 
 }  // namespace
+
+}  // namespace error_test

@@ -10,6 +10,8 @@
 #include "movie_abc.hpp"
 #include "swf/avm2/read.hpp"
 
+namespace haxe_classes_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 
@@ -98,3 +100,5 @@ TEST_P(HaxeMovies, EveryClassAndScriptLoads) {
 INSTANTIATE_TEST_SUITE_P(Movies, HaxeMovies, ::testing::Values("Classes", "Closures", "Exceptions", "Generics", "Big"));
 
 }  // namespace
+
+}  // namespace haxe_classes_test

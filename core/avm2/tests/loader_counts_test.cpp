@@ -16,6 +16,8 @@
 #include "oracle_counts.hpp"
 #include "swf/avm2/read.hpp"
 
+namespace loader_counts_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 
@@ -101,3 +103,5 @@ TEST_P(HaxeProgramCounts, EveryClassMatchesTheTraitModel) {
 INSTANTIATE_TEST_SUITE_P(Programs, HaxeProgramCounts, ::testing::Values("small", "large"));
 
 }  // namespace
+
+}  // namespace loader_counts_test

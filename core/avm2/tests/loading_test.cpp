@@ -8,6 +8,8 @@
 #include "core/avm2/translation_unit.hpp"
 #include "machine_fixture.hpp"
 
+namespace loading_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 using TK = abc::TraitKind::Kind;
@@ -405,3 +407,5 @@ TEST_F(LoadingTest, MalformedFiles) {
 }
 
 }  // namespace
+
+}  // namespace loading_test

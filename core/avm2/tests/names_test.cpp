@@ -7,6 +7,8 @@
 #include "arena_fixture.hpp"
 #include "core/avm2/multiname.hpp"
 
+namespace names_test {
+
 using namespace pennon_core::avm2;
 using pennon_common::avm_string::AvmAtom;
 using pennon_common::avm_string::AvmString;
@@ -135,3 +137,5 @@ TEST(Names, FlagsDebugForm) {
 }
 
 }  // namespace
+
+}  // namespace names_test

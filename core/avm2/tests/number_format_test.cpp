@@ -11,6 +11,8 @@
 #include "fixtures.hpp"
 #include "wstr/common.hpp"
 
+namespace number_format_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(NumberFormat, DigitsOfSubnormalsAtFullPrecision) {
 }
 
 }  // namespace
+
+}  // namespace number_format_test

@@ -12,6 +12,8 @@
 #include "core/avm2/number_parse.hpp"
 #include "fixtures.hpp"
 
+namespace number_parse_test {
+
 using namespace pennon_core::avm2;
 using pennon_wstr::WStr;
 
@@ -184,3 +186,5 @@ TEST(NumberParse, IntegersInARadix) {
 }
 
 }  // namespace
+
+}  // namespace number_parse_test

@@ -6,6 +6,8 @@
 #include "core/avm2/translation_unit.hpp"
 #include "machine_fixture.hpp"
 
+namespace object_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 using TK = abc::TraitKind::Kind;
@@ -204,3 +206,5 @@ TEST_F(ObjectTest, TypedSlotsResolveOnce) {
 }
 
 }  // namespace
+
+}  // namespace object_test

@@ -15,6 +15,8 @@
 #include "swf/avm2/read.hpp"
 #include "well_formed_abc.hpp"
 
+namespace oracles_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -132,3 +134,5 @@ TEST(WellFormedAbcTable, CasesParseAndNameEveryClass) {
 }
 
 }  // namespace
+
+}  // namespace oracles_test

@@ -12,6 +12,8 @@
 #include "strings_arena.hpp"
 #include "swf/tests/support/log_capture.hpp"
 
+namespace regexp_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -111,3 +113,5 @@ TEST(RegExpMatching, FlagLetters) {
 }
 
 }  // namespace
+
+}  // namespace regexp_test

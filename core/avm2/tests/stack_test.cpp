@@ -8,6 +8,8 @@
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/stack.hpp"
 
+namespace stack_test {
+
 using namespace pennon_core::avm2;
 
 namespace {
@@ -165,3 +167,5 @@ TEST(ValueStack, OutOfOrderReleaseIsABug) {
 }
 
 }  // namespace
+
+}  // namespace stack_test

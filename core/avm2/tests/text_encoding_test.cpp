@@ -11,6 +11,8 @@
 
 #include "core/avm2/text_encoding.hpp"
 
+namespace text_encoding_test {
+
 namespace {
 
 namespace te = pennon_core::avm2::text_encoding;
@@ -155,3 +157,5 @@ TEST(TextEncoding, MultiByteRules) {
 }
 
 }  // namespace
+
+}  // namespace text_encoding_test

@@ -5,6 +5,8 @@
 #include "core/avm2/trait_map.hpp"
 #include "machine_fixture.hpp"
 
+namespace trait_map_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 
@@ -153,3 +155,5 @@ TEST_F(TraitMapTest, UnchangedOwnTableIsReused) {
 }
 
 }  // namespace
+
+}  // namespace trait_map_test

@@ -5,6 +5,8 @@
 #include "core/avm2/translation_unit.hpp"
 #include "machine_fixture.hpp"
 
+namespace validate_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 using TK = abc::TraitKind::Kind;
@@ -149,3 +151,5 @@ TEST_F(ValidateTest, VectorSpecialisations) {
 }
 
 }  // namespace
+
+}  // namespace validate_test

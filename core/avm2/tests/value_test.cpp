@@ -9,6 +9,8 @@
 #include "core/avm2/number_parse.hpp"
 #include "fixtures.hpp"
 
+namespace value_test {
+
 using namespace pennon_core::avm2;
 using pennon_common::avm_string::AvmString;
 using pennon_wstr::WStr;
@@ -120,3 +122,5 @@ TEST_F(ValueArena, EqualityAndOrderMatchTheOracle) {
 }
 
 }  // namespace
+
+}  // namespace value_test

@@ -9,6 +9,8 @@
 #include "core/avm2/vtable.hpp"
 #include "machine_fixture.hpp"
 
+namespace vtable_test {
+
 using namespace pennon_core::avm2;
 using namespace avm2_test;
 using TK = abc::TraitKind::Kind;
@@ -326,3 +328,5 @@ TEST_F(VTableTest, ReflectionTableFollowsTheTraitMap) {
 }
 
 }  // namespace
+
+}  // namespace vtable_test

@@ -4,7 +4,7 @@
 #include "core/bitmap/copy_ops.hpp"
 #include "fake_renderer.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::copy_ops_test {
 namespace {
 
 using pennon_bitmap_test::RecordingRenderer;
@@ -191,4 +191,4 @@ TEST(HitTests, Table) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::copy_ops_test

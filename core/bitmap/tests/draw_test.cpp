@@ -3,7 +3,7 @@
 #include "core/bitmap/pixel_ops.hpp"
 #include "fake_renderer.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::draw_test {
 namespace {
 
 using pennon_bitmap_test::RecordingRenderer;
@@ -84,4 +84,4 @@ TEST(CopyWithAlphaSource, HugeRectangleVisitsOnlyThePixelsInside) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::draw_test

@@ -11,7 +11,7 @@
 #include "fake_renderer.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::encode_test {
 namespace {
 
 using pennon_bitmap_test::RecordingRenderer;
@@ -171,4 +171,4 @@ TEST(EncodeOutputFailure, PassedBack) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::encode_test

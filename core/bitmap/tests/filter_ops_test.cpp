@@ -7,7 +7,7 @@
 #include "render/software/backend/software_backend.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::filter_ops_test {
 namespace {
 
 using pennon_bitmap_test::RecordingRenderer;
@@ -68,4 +68,4 @@ TEST(ApplyFilter, RendererThatDrawsNothingWarnsEachTime) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::filter_ops_test

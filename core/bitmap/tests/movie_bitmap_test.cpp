@@ -7,7 +7,7 @@
 #include "fake_renderer.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::movie_bitmap_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -284,4 +284,4 @@ TEST(WeakBitmapList, PrunedAtTwiceLive) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::movie_bitmap_test

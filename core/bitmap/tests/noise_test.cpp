@@ -7,7 +7,7 @@
 #include "core/bitmap/pixel_ops.hpp"
 #include "fake_renderer.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::noise_test {
 namespace {
 
 // A plain transcription of the generator as the classic C reference writes it.
@@ -330,4 +330,4 @@ TEST(Noise, CancelsGpuDrawInsteadOfReadingBack) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::noise_test

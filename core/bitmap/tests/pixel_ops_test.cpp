@@ -6,7 +6,7 @@
 #include "core/bitmap/pixel_ops.hpp"
 #include "fake_renderer.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::pixel_ops_test {
 namespace {
 
 using pennon_bitmap_test::RecordingRenderer;
@@ -167,4 +167,4 @@ TEST(BlendAndTransform, ZeroAlphaSourceLeavesTarget) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::pixel_ops_test

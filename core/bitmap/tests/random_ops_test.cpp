@@ -11,7 +11,7 @@
 #include "core/bitmap/pixel_ops.hpp"
 #include "fake_renderer.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::random_ops_test {
 namespace {
 
 using strata_common::simd::Level;
@@ -102,4 +102,4 @@ TEST(RandomOperations, LargestSize) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::random_ops_test

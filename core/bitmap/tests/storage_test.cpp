@@ -4,7 +4,7 @@
 #include "core/bitmap/pixel_ops.hpp"
 #include "fake_renderer.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::storage_test {
 namespace {
 
 using pennon_bitmap_test::FakeSync;
@@ -169,4 +169,4 @@ TEST(Lifecycle, ViewerListPrunedAtTwiceLive) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::storage_test

@@ -6,7 +6,7 @@
 
 #include "core/bitmap/transform_row.hpp"
 
-namespace pennon_bitmap {
+namespace pennon_bitmap::transform_row_test {
 namespace {
 
 TEST(TransformRow, EveryLevelEqualsFormulaForEveryChannelAndAlpha) {
@@ -47,4 +47,4 @@ TEST(TransformRow, WorkedValues) {
 }
 
 }  // namespace
-}  // namespace pennon_bitmap
+}  // namespace pennon_bitmap::transform_row_test

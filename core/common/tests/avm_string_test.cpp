@@ -13,6 +13,8 @@
 #include "wstr/edit.hpp"
 #include "wstr/ops.hpp"
 
+namespace avm_string_test {
+
 using namespace pennon_common::avm_string;
 using pennon_gc::Arena;
 using pennon_gc::Gc;
@@ -477,3 +479,5 @@ TEST_F(StringsTest, InterningDuringIncrementalMarking) {
 }
 
 }  // namespace
+
+}  // namespace avm_string_test

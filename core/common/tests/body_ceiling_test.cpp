@@ -15,6 +15,8 @@
 #include "swf/container.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace body_ceiling_test {
+
 namespace {
 
 using swfbuild::Bytes;
@@ -161,3 +163,5 @@ TEST_F(BodyCeiling, BombsAreRefusedAtTheCeilingBodiesThatFitAreRead) {
 }
 
 }  // namespace
+
+}  // namespace body_ceiling_test

@@ -7,6 +7,8 @@
 
 #include "core/common/buffer.hpp"
 
+namespace buffer_test {
+
 using namespace pennon_common;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(DownloadBuffer, ReadersSeeWholeAppendsWhileTheWriterGrowsTheBuffer) {
     EXPECT_EQ(b.len(), 200u * 64);
     EXPECT_GT(checks.load(), 0u);
 }
+
+}  // namespace buffer_test

@@ -8,6 +8,8 @@
 #include "core/common/swf_movie.hpp"
 #include "movie_test_support.hpp"
 
+namespace movie_decompress_test {
+
 using namespace pennon_common::tag_utils;
 using movie_test::shapes_movie;
 
@@ -219,3 +221,5 @@ TEST(ChunkReader, SkipsEmptyChunksAndEndsForGood) {
 }
 
 }  // namespace
+
+}  // namespace movie_decompress_test

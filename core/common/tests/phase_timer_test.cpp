@@ -5,6 +5,8 @@
 #include "core/common/phase_timer.hpp"
 #include "platform/clock.hpp"
 
+namespace phase_timer_test {
+
 using namespace pennon_common::phase_timer;
 using namespace std::chrono_literals;
 
@@ -46,3 +48,5 @@ TEST(PhaseTimer, ExceptionStillUnwindsTheDepth) {
     EXPECT_EQ(total(Phase::MethodPrepare).count, 2u);
     EXPECT_EQ(total(Phase::MethodPrepare).time, 3ms);
 }
+
+}  // namespace phase_timer_test

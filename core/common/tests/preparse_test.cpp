@@ -14,6 +14,8 @@
 #include "swf/read.hpp"
 #include "testlib/wait/eventually.hpp"
 
+namespace preparse_test {
+
 using namespace pennon_common::preparse;
 namespace pp = pennon_common::preparse;
 using pennon_common::tag_utils::SwfMovieData;
@@ -395,3 +397,5 @@ TEST(Preparse, ThreadsStopWhenTheMovieIsDropped) {
 }
 
 }  // namespace
+
+}  // namespace preparse_test

@@ -5,6 +5,8 @@
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace swf_movie_test {
+
 using namespace pennon_common::tag_utils;
 using pennon_common::sandbox::infer;
 using P = std::vector<std::pair<std::string, std::string>>;
@@ -179,3 +181,5 @@ TEST(SwfMovie, ArenaIsChargedA64thOfTheData) {
 }
 
 }  // namespace
+
+}  // namespace swf_movie_test

@@ -4,6 +4,8 @@
 
 #include "core/common/xml_unescape.hpp"
 
+namespace xml_unescape_test {
+
 using namespace pennon_common::xml;
 
 namespace {
@@ -105,3 +107,5 @@ TEST(XmlUnescape, CallbackAnswerWins) {
 }
 
 }  // namespace
+
+}  // namespace xml_unescape_test

@@ -10,7 +10,7 @@
 #include "haxe_timeline_movie.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::as3_edits_test {
 namespace {
 
 using pennon_core::Panel;
@@ -127,4 +127,4 @@ INSTANTIATE_TEST_SUITE_P(Haxe, DebugAs3Edits, ::testing::ValuesIn(kAs3EditCases)
                          testing::edit_case_name<DebugAs3Edits>);
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::as3_edits_test

@@ -12,7 +12,7 @@
 #include "edit_comparison_fixture.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm1_edits_test {
 namespace {
 
 using pennon_core::Panel;
@@ -187,4 +187,4 @@ SetMember)"},
 INSTANTIATE_TEST_SUITE_P(SwfWriter, DebugAvm1Edits, ::testing::ValuesIn(kAvm1EditCases), avm1_case_name);
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm1_edits_test

@@ -9,7 +9,7 @@
 #include "core/debug_ui/avm1_object_name.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm1_object_window_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -257,4 +257,4 @@ TEST_F(Avm1ObjectWindow, OnlyAStyleSheetOffersItsPanel) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm1_object_window_test

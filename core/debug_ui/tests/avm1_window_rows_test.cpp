@@ -11,7 +11,7 @@
 #include "core/debug/identity_text.hpp"
 #include "gui_log.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm1_window_rows_test {
 namespace {
 
 using testing::Activation;
@@ -162,4 +162,4 @@ TEST_F(Avm1WindowLog, AStyleSheetShowsItsStylesOnItsPanel) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm1_window_rows_test

@@ -12,7 +12,7 @@
 #include "gc/arena.hpp"
 #include "wstr/utf8.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm1_window_text_test {
 namespace {
 
 TEST(Avm1NumberText, ShortestFormWithoutExponentAndTheSpecialValues) {
@@ -101,4 +101,4 @@ TEST(Avm1Keys, SortedByCodeUnitsStablyAndFilteredWithAsciiFolding) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm1_window_text_test

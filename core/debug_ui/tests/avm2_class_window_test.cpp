@@ -12,7 +12,7 @@
 #include "core/debug_ui/domain_list_window.hpp"
 #include "core/debug_ui/movie_button.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm2_class_window_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -210,4 +210,4 @@ TEST_F(DebugClassWindow, EqualNamesFromTwoDomainsGetTwoWindows) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm2_class_window_test

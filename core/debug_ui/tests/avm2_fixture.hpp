@@ -67,7 +67,8 @@ protected:
         with_ctx([&](UpdateContext& ctx) {
             const a2::Object o = movie_object(ctx, name);
             auto handle = make_avm2_handle(ctx, o);
-            window = window_name(avm2::object_name(ctx.mc, o), pennon_core::identity_text(handle.identity()));
+            window = window_name(pennon_debug_ui::avm2::object_name(ctx.mc, o),
+                                 pennon_core::identity_text(handle.identity()));
             if (out) *out = handle;
             ui().queue_message(pennon_core::debug_message::OpenAvm2ObjectWindow{std::move(handle)});
         });

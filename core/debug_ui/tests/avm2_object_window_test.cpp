@@ -15,7 +15,7 @@
 #include "core/debug_ui/avm2_object_window.hpp"
 #include "gui_log.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm2_object_window_test {
 namespace {
 
 using testing::Avm2WindowTest;
@@ -348,4 +348,4 @@ TEST(Avm2ElementsNote, NamesWhatIsLeftOut) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm2_object_window_test

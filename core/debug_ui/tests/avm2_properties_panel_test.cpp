@@ -11,7 +11,7 @@
 #include "core/debug_ui/avm2_property_rows.hpp"
 #include "gui_log.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm2_properties_panel_test {
 namespace {
 
 using testing::Avm2WindowTest;
@@ -224,4 +224,4 @@ TEST_F(Avm2Properties, AnObjectWithoutDeclaredPropertiesShowsTheHeaderOnly) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm2_properties_panel_test

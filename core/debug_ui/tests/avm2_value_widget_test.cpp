@@ -11,7 +11,7 @@
 #include "core/debug/avm2_value_widget.hpp"
 #include "core/debug_ui/avm2_number_text.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::avm2_value_widget_test {
 namespace {
 
 using testing::Avm2WindowTest;
@@ -181,4 +181,4 @@ TEST_F(Avm2ValueWidgets, TypingIntoAStringFieldChangesNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::avm2_value_widget_test

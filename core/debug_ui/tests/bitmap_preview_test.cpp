@@ -10,7 +10,7 @@
 #include "core/display/bitmap_object.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::bitmap_preview_test {
 namespace {
 
 using DebugBitmapPreview = testing::DebugUiTest;
@@ -61,4 +61,4 @@ TEST_F(DebugBitmapPreview, ThePixelsAreShownAndFollowAChange) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::bitmap_preview_test

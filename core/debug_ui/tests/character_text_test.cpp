@@ -10,7 +10,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::character_text_test {
 namespace {
 
 class DebugCharacterText : public testing::DebugUiTest {
@@ -51,4 +51,4 @@ TEST_F(DebugCharacterText, TheExportNameFollowsTheIdWhenTheMovieExportsIt) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::character_text_test

@@ -10,7 +10,7 @@
 #include "core/debug_ui/summary_name.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::children_search_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -132,4 +132,4 @@ TEST_F(DebugChildrenTree, AnEmptySearchListsEveryChild) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::children_search_test

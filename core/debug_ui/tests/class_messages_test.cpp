@@ -8,7 +8,7 @@
 #include "core/debug_ui/avm2_class_window.hpp"
 #include "core/debug_ui/domain_list_window.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::class_messages_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -76,4 +76,4 @@ TEST_F(DebugClassMessages, ADomainsRequestKeepsItAliveUntilItsEntryGoes) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::class_messages_test

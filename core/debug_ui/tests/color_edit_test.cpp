@@ -6,7 +6,7 @@
 
 #include "core/debug_ui/color_edit.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::color_edit_test {
 namespace {
 
 TEST(DebugColorEdit, PremultipliedAndBack) {
@@ -57,4 +57,4 @@ TEST(DebugColorEdit, AButtonLeftAloneKeepsTheStoredColour) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::color_edit_test

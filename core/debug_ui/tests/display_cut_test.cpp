@@ -10,7 +10,7 @@
 #include "core/debug_ui/display_cut.hpp"
 #include "gui_log.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::display_cut_test {
 namespace {
 
 std::string repeated_text(char c, std::size_t n) { return std::string(n, c); }
@@ -75,4 +75,4 @@ TEST_F(DisplayCutAvm1, ALongStringIsShownCutAndEditedAndWrittenWhole) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::display_cut_test

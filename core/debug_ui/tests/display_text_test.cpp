@@ -10,7 +10,7 @@
 #include "core/debug_ui/number_text.hpp"
 #include "core/debug_ui/preview_size.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::display_text_test {
 namespace {
 
 swf::ColorTransform transform(std::int16_t rm, std::int16_t gm, std::int16_t bm, std::int16_t am, std::int16_t ra,
@@ -88,4 +88,4 @@ TEST(DebugText, FilterDescriptionsNameTheKindAndEachField) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::display_text_test

@@ -9,7 +9,7 @@
 #include "core/debug_ui/class_name_text.hpp"
 #include "core/debug_ui/domain_list_window.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::domain_list_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -211,4 +211,4 @@ TEST_F(DebugDomainList, ShowingTheListAgainStartsItAfresh) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::domain_list_test

@@ -7,7 +7,7 @@
 #include "debug_ui_fixture.hpp"
 #include "wstr/utf8.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::edit_text_panel_test {
 namespace {
 
 using pennon_text::EditTextFlag;
@@ -48,4 +48,4 @@ TEST_F(DebugEditTextPanel, BoxesWriteFlagsAndTheHtmlEditorSetsTheText) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::edit_text_panel_test

@@ -6,7 +6,7 @@
 
 #include "core/debug_ui/font_file_name.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::font_file_name_test {
 namespace {
 
 std::vector<std::uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
@@ -30,4 +30,4 @@ TEST(DebugFontFileName, TheExtensionFollowsTheFilesOwnTag) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::font_file_name_test

@@ -21,7 +21,7 @@
 #include "swfbuild/text_tags.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::font_window_test {
 namespace {
 
 using pennon_font::Font;
@@ -431,4 +431,4 @@ TEST(DebugFontButton, NamesTheStyle) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::font_window_test

@@ -7,7 +7,7 @@
 
 #include "core/debug_ui/plain_gui_textures.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::gui_textures_test {
 namespace {
 
 const std::array<std::uint8_t, 8> kRedBlue = {255, 0, 0, 255, 0, 0, 128, 128};
@@ -83,4 +83,4 @@ TEST(GuiTextures, AnEmptyOrShortImageGivesNoTextureAndDropsTheOldOne) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::gui_textures_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::movie_info_text_test {
 namespace {
 
 TEST(MovieInfoText, SizesAndRatesInShortestDecimals) {
@@ -34,4 +34,4 @@ TEST(MovieInfoText, FlagsInTheWindowsOrder) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::movie_info_text_test

@@ -9,7 +9,7 @@
 #include "core/library/library.hpp"
 #include "movie_windows_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::movie_list_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -172,4 +172,4 @@ TEST_F(MovieList, PlaceholdersShowEmptyNegativeSizesAndTheMachineRun) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::movie_list_test

@@ -8,7 +8,7 @@
 #include "core/debug_ui/style_sheet_view.hpp"
 #include "core/debug_ui/text_format_view.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::movie_text_format_test {
 namespace {
 
 using L = std::vector<std::string>;
@@ -74,4 +74,4 @@ TEST_F(DebugMovieTextFormats, TheMoviesStyleSheet) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::movie_text_format_test

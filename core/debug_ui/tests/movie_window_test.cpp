@@ -11,7 +11,7 @@
 #include "movie_windows_fixture.hpp"
 #include "testlib/swfbuild/swf_builder.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::movie_window_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -173,4 +173,4 @@ TEST(MovieCharacterRows, ExportNamesAndSearchByIdDigitsOrName) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::movie_window_test

@@ -16,7 +16,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::movieclip_panel_test {
 namespace {
 
 // The root clip's window on its movie clip tab, and its frame table's menus.
@@ -183,4 +183,4 @@ TEST_F(DebugLongTimeline, ALabelFarDownScrollsItsRowIntoSight) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::movieclip_panel_test

@@ -13,7 +13,7 @@
 #include "core/timeline/edit_text_object.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::password_input_method_test {
 namespace {
 
 namespace pn = pennon_core::player_notification;
@@ -112,4 +112,4 @@ TEST_F(DebugPasswordInputMethod, AFieldThatToldNothingIsLaidOutAgainAndSaysNothi
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::password_input_method_test

@@ -8,7 +8,7 @@
 #include "core/display/interactive.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::picker_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -129,4 +129,4 @@ TEST_F(DebugPicker, ASecondRequestReplacesThePickerAndClosingReleasesItsHandles)
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::picker_test

@@ -13,7 +13,7 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::preview_test {
 namespace {
 
 using DebugPreview = testing::DebugUiTest;
@@ -107,4 +107,4 @@ TEST_F(DebugPreview, ARefusedSnapshotIsAFailedDrawingNotAnEnd) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::preview_test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::safe_file_name_test {
 namespace {
 
 TEST(SafeFileName, DropsSlashesNulAndControlCharacters) {
@@ -27,4 +27,4 @@ TEST(SafeFileName, DropsSlashesNulAndControlCharacters) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::safe_file_name_test

@@ -11,7 +11,7 @@
 #include "movie_windows_fixture.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::swf_export_test {
 namespace {
 
 using testing::MovieWindowsTest;
@@ -213,4 +213,4 @@ INSTANTIATE_TEST_SUITE_P(Compressions, SwfExport,
                          });
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::swf_export_test

@@ -5,7 +5,7 @@
 #include "core/debug_ui/tab_row.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::tab_table_test {
 namespace {
 
 using pennon_display::Kind;
@@ -88,4 +88,4 @@ TEST_F(DebugTabsOfMovie, ObjectsOfTheHaxeMovie) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::tab_table_test

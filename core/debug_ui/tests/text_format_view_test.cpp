@@ -11,7 +11,7 @@
 #include "core/debug_ui/text_format_view.hpp"
 #include "gui_log.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::text_format_view_test {
 namespace {
 
 using pennon_text::SharedStr;
@@ -155,4 +155,4 @@ TEST_F(DebugTextFormatGrid, StylesAreSortedSectionsThatOpenOnTheirOwn) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::text_format_view_test

@@ -14,7 +14,7 @@
 #include "core/timeline/edit_text_object.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::text_layout_test {
 namespace {
 
 TEST(DebugQuotedText, JsonQuotingOfTitles) {
@@ -200,4 +200,4 @@ TEST_F(DebugTextLayout, LayoutDebugBoxesOutlineTheLayoutInTheNextPicture) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::text_layout_test

@@ -7,7 +7,7 @@
 #include "core/display/kinds.hpp"
 #include "core/display/tests/fixture.hpp"
 
-namespace pennon_display {
+namespace pennon_display::bitmap_cache_test {
 namespace {
 
 using namespace testing;
@@ -227,4 +227,4 @@ TEST(BitmapCache, CachesOfObjectsThatLeftTheDisplayListAreReleased) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::bitmap_cache_test

@@ -12,7 +12,7 @@
 #include "render/backend.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_display {
+namespace pennon_display::bitmap_video_test {
 namespace {
 
 using namespace testing;
@@ -217,4 +217,4 @@ TEST(VideoObject, PreloadRecordsRangesWithinTheMovie) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::bitmap_video_test

@@ -1,7 +1,7 @@
 // Bounds, coordinate spaces and point hit tests.
 #include "core/display/tests/fixture.hpp"
 
-namespace pennon_display {
+namespace pennon_display::bounds_test {
 namespace {
 
 using namespace testing;
@@ -143,4 +143,4 @@ TEST(HitTest, MasksAndClipLayersLimitWhatCounts) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::bounds_test

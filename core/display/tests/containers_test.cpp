@@ -1,7 +1,7 @@
 // Depth order, render order, replacement, AS3 indices, swaps and lookups by name.
 #include "core/display/tests/fixture.hpp"
 
-namespace pennon_display {
+namespace pennon_display::containers_test {
 namespace {
 
 using namespace testing;
@@ -150,4 +150,4 @@ TEST(Containers, ChildByNameFollowsTheRenderListOrIgnoresCase) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::containers_test

@@ -13,7 +13,7 @@
 #include "memory/tests/memory_test_support.hpp"
 #include "render/backend.hpp"
 
-namespace pennon_display {
+namespace pennon_display::decode_stats_test {
 namespace {
 
 // The switch is read once per process: set before any test reads it.
@@ -55,4 +55,4 @@ TEST(DecodeStats, EachDecodeIsCountedWithItsBytesAndTime) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::decode_stats_test

@@ -3,7 +3,7 @@
 // and be removed without running out of native stack.
 #include "core/display/tests/fixture.hpp"
 
-namespace pennon_display {
+namespace pennon_display::deep_tree_test {
 namespace {
 
 using namespace testing;
@@ -112,4 +112,4 @@ TEST(DeepTree, AnUnloadHandlerAtTheBottomQueuesEveryLevel) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::deep_tree_test

@@ -9,7 +9,7 @@
 #include "core/display/tests/fixture.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_display {
+namespace pennon_display::drawing_test {
 namespace {
 
 using pennon_render::DrawCommand;
@@ -307,4 +307,4 @@ TEST(Drawing, BitmapIdsCountEveryFillAndStopBeforeWrapping) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::drawing_test

@@ -6,7 +6,7 @@
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
-namespace pennon_display {
+namespace pennon_display::events_test {
 namespace {
 
 using namespace testing;
@@ -179,4 +179,4 @@ TEST_F(Events, PhasesVisitOnlyFlaggedObjects) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::events_test

@@ -4,7 +4,7 @@
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
-namespace pennon_display {
+namespace pennon_display::focus_tracker_test {
 namespace {
 
 using namespace testing;
@@ -151,4 +151,4 @@ TEST(NavigationOrderingKey, Table) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::focus_tracker_test

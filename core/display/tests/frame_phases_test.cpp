@@ -12,7 +12,7 @@
 #include "core/player/player_frame.hpp"
 #include "core/seams/null_script_seams.hpp"
 
-namespace pennon_display {
+namespace pennon_display::frame_phases_test {
 namespace {
 
 using namespace testing;
@@ -372,4 +372,4 @@ TEST_F(Phases, ThePlayersFrameRunsThemForAnActionScript3Root) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::frame_phases_test

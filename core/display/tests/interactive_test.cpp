@@ -9,7 +9,7 @@
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
-namespace pennon_display {
+namespace pennon_display::interactive_test {
 namespace {
 
 using namespace testing;
@@ -257,4 +257,4 @@ TEST_F(Interactive, AContainerTakesAChildsPick) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::interactive_test

@@ -19,7 +19,7 @@
 #include "swf/tag_utils.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_display {
+namespace pennon_display::library_bitmap_test {
 namespace {
 
 using B = std::vector<std::uint8_t>;
@@ -407,4 +407,4 @@ TEST(LibraryBitmap, CharacterReusesItsTextureAndReportsRefusalsOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::library_bitmap_test

@@ -10,7 +10,7 @@
 #include "core/display/movie_bitmap_source.hpp"
 #include "render/backend.hpp"
 
-namespace pennon_display {
+namespace pennon_display::movie_bitmap_source_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -75,4 +75,4 @@ TEST(MovieBitmapSource, UndecodableDataIsTransparentByItsFormat) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::movie_bitmap_source_test

@@ -15,7 +15,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_display {
+namespace pennon_display::shape_text_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -379,4 +379,4 @@ TEST(StaticText, SnapshotTextClampsItsRange) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::shape_text_test

@@ -10,7 +10,7 @@
 #include "render/backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_display {
+namespace pennon_display::stage_test {
 namespace {
 
 using namespace testing;
@@ -253,4 +253,4 @@ TEST_F(StageTest, AsThreeStageGetsItsObjectsOnceAndFullScreenEvents) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::stage_test

@@ -1,7 +1,7 @@
 // The state setters and the invalidations each one does.
 #include "core/display/tests/fixture.hpp"
 
-namespace pennon_display {
+namespace pennon_display::state_test {
 namespace {
 
 using namespace testing;
@@ -115,4 +115,4 @@ TEST(State, ShowingByScriptStampsTheCaptureSerialOnlyWithSmoothMotion) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::state_test

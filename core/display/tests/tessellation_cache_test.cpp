@@ -8,7 +8,7 @@
 #include "core/display/tessellation_cache.hpp"
 #include "render/backend.hpp"
 
-namespace pennon_display {
+namespace pennon_display::tessellation_cache_test {
 namespace {
 
 class Mesh final : public pennon_render::ShapeHandleImpl {
@@ -195,4 +195,4 @@ TEST(MeshChoice, ScalesPackIntoSixteenBits) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::tessellation_cache_test

@@ -7,7 +7,7 @@
 
 #include "core/display/tests/fixture.hpp"
 
-namespace pennon_display {
+namespace pennon_display::transform_test {
 namespace {
 
 using namespace testing;
@@ -226,4 +226,4 @@ TEST(Transform, SetMatrixLeavesTheScriptFlagAndStalesTheDecomposition) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::transform_test

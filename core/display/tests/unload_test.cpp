@@ -8,7 +8,7 @@
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
-namespace pennon_display {
+namespace pennon_display::unload_test {
 namespace {
 
 using namespace testing;
@@ -158,4 +158,4 @@ TEST(Unload, DrainingADeepChainOfWaitingClipsTakesLinearTime) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::unload_test

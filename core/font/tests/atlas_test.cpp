@@ -6,7 +6,7 @@
 
 #include "render/bitmap_atlas.hpp"
 
-namespace pennon_font {
+namespace pennon_font::atlas_test {
 namespace {
 
 pennon_render::Bitmap raster(std::uint32_t w, std::uint32_t h, std::uint8_t v = 200) {
@@ -101,4 +101,4 @@ TEST(FontAtlas, DroppedRegionIsReusedOnItsPage) {
 }
 
 }  // namespace
-}  // namespace pennon_font
+}  // namespace pennon_font::atlas_test

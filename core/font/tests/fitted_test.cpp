@@ -15,7 +15,7 @@
 #include "core/font/tests/font_files.hpp"
 #include "render/bitmap_atlas.hpp"
 
-namespace pennon_font {
+namespace pennon_font::fitted_test {
 namespace {
 
 namespace f = fitted;
@@ -412,4 +412,4 @@ TEST(FittedCache, FullAtlasAndEmptyGlyphs) {
 }
 
 }  // namespace
-}  // namespace pennon_font
+}  // namespace pennon_font::fitted_test

@@ -5,7 +5,7 @@
 #include "core/font/font.hpp"
 #include "core/font/tests/font_files.hpp"
 
-namespace pennon_font {
+namespace pennon_font::font_face_test {
 namespace {
 
 using testing::font_oracle;
@@ -132,4 +132,4 @@ TEST(Font, FromFontFileCarriesTheFacesMetrics) {
 }
 
 }  // namespace
-}  // namespace pennon_font
+}  // namespace pennon_font::font_face_test

@@ -8,7 +8,7 @@
 #include "swfbuild/font_tags.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_font {
+namespace pennon_font::font_tags_test {
 namespace {
 
 using pennon_common::tag_utils::Encoding;
@@ -211,4 +211,4 @@ TEST(SwfFont, DefineFont4IsAFontFileFont) {
 }
 
 }  // namespace
-}  // namespace pennon_font
+}  // namespace pennon_font::font_tags_test

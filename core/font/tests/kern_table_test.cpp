@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_font {
+namespace pennon_font::kern_table_test {
 namespace {
 
 struct Out {
@@ -116,4 +116,4 @@ TEST(KernTable, LongPairListsPastTheLengthField) {
 }
 
 }  // namespace
-}  // namespace pennon_font
+}  // namespace pennon_font::kern_table_test

@@ -6,6 +6,8 @@
 #include "swfbuild/font_tags.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace text_tags_test {
+
 namespace {
 
 TEST(TextTags, DefineTextRecordsReadBack) {
@@ -91,3 +93,5 @@ TEST(TextTags, DefineFont4AndFontNameReadBack) {
 }
 
 }  // namespace
+
+}  // namespace text_tags_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_font {
+namespace pennon_font::windows_metrics_test {
 namespace {
 
 TEST(WindowsMetrics, AscentAndDescent) {
@@ -53,4 +53,4 @@ TEST(WindowsMetrics, FamiliesAndStockNames) {
 }
 
 }  // namespace
-}  // namespace pennon_font
+}  // namespace pennon_font::windows_metrics_test

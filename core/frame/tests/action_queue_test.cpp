@@ -7,7 +7,7 @@
 
 #include "gc/arena.hpp"
 
-namespace pennon_core {
+namespace pennon_core::action_queue_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -179,4 +179,4 @@ TEST_F(ActionQueueTest, QueuedHandlesAreTraced) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::action_queue_test

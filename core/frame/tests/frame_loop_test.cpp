@@ -9,7 +9,7 @@
 
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::frame_loop_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -242,4 +242,4 @@ TEST(Moment, FollowsTheScriptClockWhenTakenOnIt) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::frame_loop_test

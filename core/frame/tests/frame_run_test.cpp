@@ -9,7 +9,7 @@
 #include "core/frame/gc_pacer.hpp"
 #include "gc/arena.hpp"
 
-namespace pennon_core {
+namespace pennon_core::frame_run_test {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -248,4 +248,4 @@ TEST(FramePhases, AGotoInsideFrameScripts) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::frame_run_test

@@ -8,7 +8,7 @@
 #include "memory/memory_return.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::gc_pacer_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ TEST(GcPacer, Median) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::gc_pacer_test

@@ -5,7 +5,7 @@
 #include "core/frame/gc_paced_arena.hpp"
 #include "gc/arena.hpp"
 
-namespace pennon_core {
+namespace pennon_core::orphans_test {
 namespace {
 
 // A display object as the orphan rules read it.
@@ -120,4 +120,4 @@ TEST(Orphans, ADeadOrphanLeavesTheIndexWhenItIsCollected) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::orphans_test

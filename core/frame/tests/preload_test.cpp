@@ -4,7 +4,7 @@
 
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::preload_test {
 namespace {
 
 struct Fake : PreloadServices {
@@ -74,4 +74,4 @@ TEST(Preload, ScaledBytesAndLoaders) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::preload_test

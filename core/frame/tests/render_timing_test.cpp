@@ -6,7 +6,7 @@
 #include "memory/memory_owners.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::render_timing_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -78,4 +78,4 @@ TEST(RenderTiming, SelfReportEveryThirtySeconds) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::render_timing_test

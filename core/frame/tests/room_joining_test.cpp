@@ -6,6 +6,8 @@
 #include "core/frame/room_joining.hpp"
 #include "platform/clock.hpp"
 
+namespace room_joining_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -63,3 +65,5 @@ TEST(RoomJoining, TheRendererIsToldOfOneMoreLoadForFourSecondsOfBoost) {
 }
 
 }  // namespace
+
+}  // namespace room_joining_test

@@ -6,7 +6,7 @@
 #include "core/frame/tests/pacer_support.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::scene_watch_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -149,4 +149,4 @@ TEST(SceneWatch, AnEpisodeThroughThePacer) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::scene_watch_test

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace pennon_core {
+namespace pennon_core::smooth_motion_test {
 namespace {
 
 TEST(SmoothMotion, NeedsInterpolatedRender) {
@@ -38,4 +38,4 @@ TEST(SmoothMotion, NeedsInterpolatedRender) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::smooth_motion_test

@@ -10,7 +10,7 @@
 #include "gc/arena.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::weak_tables_test {
 namespace {
 
 struct Movie {
@@ -146,4 +146,4 @@ TEST_F(WeakTablesTest, ADeadSoundOwnerAloneStillWritesTheLine) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::weak_tables_test

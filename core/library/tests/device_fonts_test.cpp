@@ -19,7 +19,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "wstr/common.hpp"
 
-namespace pennon_library {
+namespace pennon_library::device_fonts_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -290,4 +290,4 @@ TEST(FontFile, DataThatHoldsNoFaceIsRefusedWithTheReadersText) {
 }
 
 }  // namespace
-}  // namespace pennon_library
+}  // namespace pennon_library::device_fonts_test

@@ -16,7 +16,7 @@
 #include "gc/arena.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_library {
+namespace pennon_library::library_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -188,4 +188,4 @@ TEST_F(LibraryTest, ALibraryGoesWithItsMovie) {
 }
 
 }  // namespace
-}  // namespace pennon_library
+}  // namespace pennon_library::library_test

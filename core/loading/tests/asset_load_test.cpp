@@ -11,6 +11,8 @@
 #include "testlib/logs/log_lines.hpp"
 #include "wstr/utf8.hpp"
 
+namespace asset_load_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -168,3 +170,5 @@ TEST(ImportAssets, ThreeMoviesImportingInACircleStopAtTheFirstRepeat) {
 }
 
 }  // namespace
+
+}  // namespace asset_load_test

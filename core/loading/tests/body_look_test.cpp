@@ -11,6 +11,8 @@
 #include "core/loading/body_look.hpp"
 #include "core/loading/signed_envelope.hpp"
 
+namespace body_look_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,3 +209,5 @@ TEST(ImageSize, FromTheHeaderAndZeroWhenUnreadable) {
 }
 
 }  // namespace
+
+}  // namespace body_look_test

@@ -19,6 +19,8 @@
 #include "core/timeline/movie_clip.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace child_movie_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,3 +174,5 @@ TEST(ChildMovies, AWriterMovieDrawsAsItsRootDoes) {
 }
 
 }  // namespace
+
+}  // namespace child_movie_test

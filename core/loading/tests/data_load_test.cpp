@@ -6,6 +6,8 @@
 #include "core/loading/data_load.hpp"
 #include "core/loading/tests/load_player.hpp"
 
+namespace data_load_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -151,3 +153,5 @@ TEST(LoadsInFlight, CountedFromTheStartOfEachLoadToItsEnd) {
 }
 
 }  // namespace
+
+}  // namespace data_load_test

@@ -12,6 +12,8 @@
 #include "swfbuild/swf_builder.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace device_text_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -87,3 +89,5 @@ TEST(HeadlessDeviceText, FieldsOfSystemFontsShowTheirText) {
 }
 
 }  // namespace
+
+}  // namespace device_text_test

@@ -21,6 +21,8 @@
 #include "memory/memory_ceiling.hpp"
 #include "platform/clock.hpp"
 
+namespace download_test {
+
 namespace {
 
 using pennon_core::LoadError;
@@ -271,3 +273,5 @@ TEST(SwfDownload, ACorruptBodyDownloadsWithoutADecompressedMovieAndFailsAtTheHan
 }
 
 }  // namespace
+
+}  // namespace download_test

@@ -9,6 +9,8 @@
 #include "core/loading/upload_form.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace file_reference_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -337,3 +339,5 @@ TEST(FileUpload, PostsTheFormAndDeliversEachAnswer) {
 }
 
 }  // namespace
+
+}  // namespace file_reference_test

@@ -13,6 +13,8 @@
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace harness_caches_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -185,3 +187,5 @@ TEST(HarnessCaches, CachedClipsAgree) { caches_agree(caches_movie(), 2); }
 TEST(HarnessCaches, FilteredClipsAgree) { caches_agree(filtered_movie(), 2); }
 
 }  // namespace
+
+}  // namespace harness_caches_test

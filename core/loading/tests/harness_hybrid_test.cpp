@@ -15,6 +15,8 @@
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace harness_hybrid_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,3 +146,5 @@ TEST(HarnessHybrid, EachPinDrawsThatSidesPictures) {
 }
 
 }  // namespace
+
+}  // namespace harness_hybrid_test

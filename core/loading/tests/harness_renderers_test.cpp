@@ -13,6 +13,8 @@
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace harness_renderers_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -183,3 +185,5 @@ TEST(HarnessRenderers, BlendModesAndNestedMasksAgree) {
 TEST(HarnessRenderers, FfmpegsMovieAgrees) { compare_renderer_movie(kRendererFixtures / "testsrc.swf", 5, 160, 120); }
 
 }  // namespace
+
+}  // namespace harness_renderers_test

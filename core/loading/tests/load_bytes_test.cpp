@@ -4,6 +4,8 @@
 
 #include "core/loading/tests/load_player.hpp"
 
+namespace load_bytes_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -55,3 +57,5 @@ TEST(LoadBytes, AMovieCompletesAtTheFramesEndAnImageAFrameLater) {
 }
 
 }  // namespace
+
+}  // namespace load_bytes_test

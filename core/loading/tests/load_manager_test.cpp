@@ -16,7 +16,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_loading {
+namespace pennon_loading::load_manager_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -194,4 +194,4 @@ TEST(LoadManager, ContentTypesAndTargetPaths) {
 }
 
 }  // namespace
-}  // namespace pennon_loading
+}  // namespace pennon_loading::load_manager_test

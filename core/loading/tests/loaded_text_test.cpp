@@ -10,6 +10,8 @@
 
 #include "core/loading/loaded_text.hpp"
 
+namespace loaded_text_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -127,3 +129,5 @@ TEST(ParseForm, PairsEscapesAndOrder) {
 }
 
 }  // namespace
+
+}  // namespace loaded_text_test

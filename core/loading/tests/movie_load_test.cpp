@@ -6,6 +6,8 @@
 
 #include "core/loading/tests/load_player.hpp"
 
+namespace movie_load_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -178,3 +180,5 @@ TEST(MovieLoad, Level0KeepsItsVariablesAndLosesItsTimersAndSockets) {
 }
 
 }  // namespace
+
+}  // namespace movie_load_test

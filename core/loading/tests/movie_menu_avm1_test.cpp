@@ -14,6 +14,8 @@
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
 
+namespace movie_menu_avm1_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -176,3 +178,5 @@ TEST(Avm1MovieMenu, BuiltInItemsActOnTheRootClip) {
 }
 
 }  // namespace
+
+}  // namespace movie_menu_avm1_test

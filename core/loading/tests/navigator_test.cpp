@@ -4,6 +4,8 @@
 #include "core/backend/null_navigator.hpp"
 #include "core/loading/tests/test_navigator.hpp"
 
+namespace navigator_test {
+
 namespace {
 
 using pennon_core::NavigationForm;
@@ -38,3 +40,5 @@ TEST(Navigator, TheNullNavigatorAnswersASocketWithFailedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace navigator_test

@@ -11,6 +11,8 @@
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace redefinition_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,3 +105,5 @@ TEST(Redefinition, AFreedIdShowsEachFramesDefinition) {
 }
 
 }  // namespace
+
+}  // namespace redefinition_test

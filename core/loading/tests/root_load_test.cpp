@@ -13,6 +13,8 @@
 #include "core/player/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace root_load_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,3 +147,5 @@ TEST(RootLoad, FfmpegsMoviesFirstFrameMatchesFfmpegsDecode) { compare_with_ffmpe
 TEST(RootLoad, EveryFrameOfFfmpegsMovieMatchesFfmpegsDecode) { compare_with_ffmpeg(5); }
 
 }  // namespace
+
+}  // namespace root_load_test

@@ -13,6 +13,8 @@
 #include "core/loading/tests/load_player.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace sound_load_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -286,3 +288,5 @@ TEST(SoundLoad, DurationsRoundHalvesAwayFromZeroWithinRange) {
 }
 
 }  // namespace
+
+}  // namespace sound_load_test

@@ -9,6 +9,8 @@
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace streaming_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -80,3 +82,5 @@ TEST(Streaming, ALargeZlibMoviePlaysInOrderUnderEveryLoadBehaviour) {
 }
 
 }  // namespace
+
+}  // namespace streaming_test

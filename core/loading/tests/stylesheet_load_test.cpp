@@ -7,6 +7,8 @@
 #include "core/loading/tests/load_player.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace stylesheet_load_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -65,3 +67,5 @@ TEST(StyleSheetLoad, AnOldRootMovieStillReadsUtf8AndTwoLoadsBothAnswer) {
 }
 
 }  // namespace
+
+}  // namespace stylesheet_load_test

@@ -17,6 +17,8 @@
 #include "swfbuild/swf_builder.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace text_focus_caret_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -165,3 +167,5 @@ TEST(TextFocusCaret, AScriptedSelectionReachesACachedField) {
 }
 
 }  // namespace
+
+}  // namespace text_focus_caret_test

@@ -19,6 +19,8 @@
 #include "swfbuild/text_tags.hpp"
 #include "wstr/utf8.hpp"
 
+namespace text_input_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -186,3 +188,5 @@ TEST(TextInput, TheInputMethodHearsOfFocusCaretMovesAndCommitsOnFocusLoss) {
 }
 
 }  // namespace
+
+}  // namespace text_input_test

@@ -19,6 +19,8 @@
 #include "swfbuild/text_tags.hpp"
 #include "wstr/utf8.hpp"
 
+namespace text_menu_cursor_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,3 +174,5 @@ TEST(TextFieldMenu, PasswordAndReadOnlyFields) {
 }
 
 }  // namespace
+
+}  // namespace text_menu_cursor_test

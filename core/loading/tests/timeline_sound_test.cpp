@@ -17,6 +17,8 @@
 #include "core/services/audio_manager.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace timeline_sound_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,3 +112,5 @@ TEST(TimelineSounds, SoundTagsReachTheSoundManager) {
 }
 
 }  // namespace
+
+}  // namespace timeline_sound_test

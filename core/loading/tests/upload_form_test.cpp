@@ -10,6 +10,8 @@
 
 #include "core/loading/upload_form.hpp"
 
+namespace upload_form_test {
+
 namespace {
 
 using pennon_loading::build_upload_form;
@@ -148,3 +150,5 @@ TEST(UploadForm, TheBoundaryAnywhereStopsTheUpload) {
 }
 
 }  // namespace
+
+}  // namespace upload_form_test

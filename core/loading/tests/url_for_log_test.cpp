@@ -3,6 +3,8 @@
 
 #include "core/loading/movie_handoff.hpp"
 
+namespace url_for_log_test {
+
 namespace {
 
 TEST(UrlForLog, UserPasswordQueryAndFragmentStayOut) {
@@ -20,3 +22,5 @@ TEST(UrlForLog, UserPasswordQueryAndFragmentStayOut) {
 }
 
 }  // namespace
+
+}  // namespace url_for_log_test

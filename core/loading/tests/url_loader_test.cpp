@@ -7,6 +7,8 @@
 #include "core/loading/url_loader.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace url_loader_test {
+
 namespace {
 
 using namespace pennon_loading::testing;
@@ -161,3 +163,5 @@ TEST(UrlLoader, TwoLoadsOfOneLoaderRunApart) {
 }
 
 }  // namespace
+
+}  // namespace url_loader_test

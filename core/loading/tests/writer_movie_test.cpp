@@ -16,6 +16,8 @@
 #include "strata/cpu/tests/scene_both.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace writer_movie_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -406,3 +408,5 @@ TEST(WriterMovie, FramesMatchCairo) {
 }
 
 }  // namespace
+
+}  // namespace writer_movie_test

@@ -6,7 +6,7 @@
 #include "core/net/tests/net_player.hpp"
 #include "logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::local_connection_test {
 namespace {
 
 using net_testing::NetPlayer;
@@ -247,4 +247,4 @@ TEST(LocalConnectionAlone, WithoutARootMovieAvm1CallbacksAreSkippedWithALine) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::local_connection_test

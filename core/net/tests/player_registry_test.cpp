@@ -7,7 +7,7 @@
 #include "core/player/player_builder.hpp"
 #include "memory/player_registry.hpp"
 
-namespace pennon_core {
+namespace pennon_core::player_registry_test {
 namespace {
 
 bool registered(std::uint64_t number) {
@@ -30,4 +30,4 @@ TEST(PlayerRegistry, EachPlayerTakesTheNextNumberAndLeavesAtTeardown) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::player_registry_test

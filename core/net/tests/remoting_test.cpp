@@ -14,7 +14,7 @@
 #include "core/scripting/stub.hpp"
 #include "logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::remoting_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -348,4 +348,4 @@ TEST(RemotingAddress, TheCallNumberTable) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::remoting_test

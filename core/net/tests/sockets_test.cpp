@@ -11,7 +11,7 @@
 #include "core/net/tests/net_player.hpp"
 #include "logs/log_lines.hpp"
 
-namespace pennon_core {
+namespace pennon_core::sockets_test {
 namespace {
 
 using net_testing::FakeNet;
@@ -325,4 +325,4 @@ TEST(SocketFlowTest, ASenderOnThePlayersThreadWaitsAsAFutureAndIsWokenByRoom) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::sockets_test

@@ -7,7 +7,7 @@
 #include "core/net/tests/fake_navigator.hpp"
 #include "core/net/tests/net_player.hpp"
 
-namespace pennon_core {
+namespace pennon_core::tick_order_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -42,4 +42,4 @@ TEST(NetTick, OneTickRunsTheStepsInOrder) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::tick_order_test

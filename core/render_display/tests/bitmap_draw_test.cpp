@@ -13,6 +13,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace bitmap_draw_test {
+
 namespace {
 
 using pennon_bitmap::BitmapData;
@@ -349,3 +351,5 @@ TEST(FilteredDraw, ClipAxisWorkedValues) {
 }
 
 }  // namespace
+
+}  // namespace bitmap_draw_test

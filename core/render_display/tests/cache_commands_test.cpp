@@ -19,6 +19,8 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace cache_commands_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -634,3 +636,5 @@ TEST(CacheCommands, DrawsSameUncached) {
         EXPECT_FALSE(rd::draws_same_uncached(children[1], half_alpha));
     });
 }
+
+}  // namespace cache_commands_test

@@ -16,6 +16,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace cache_differential_test {
+
 namespace {
 
 namespace rd = pennon_render_display;
@@ -236,3 +238,5 @@ TEST(CacheDifferential, RandomTreesDrawTheSameWithCachesOnAndOff) {
         std::printf("seed %u: worst interior %d, worst edge pixels off %zu\n", seed, worst_interior, worst_edges);
     }
 }
+
+}  // namespace cache_differential_test

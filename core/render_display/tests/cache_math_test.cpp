@@ -12,6 +12,8 @@
 #include "render/filters.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace cache_math_test {
+
 namespace {
 
 namespace rd = pennon_render_display;
@@ -321,3 +323,5 @@ TEST(CacheMath, NestedClip) {
     const auto huge = rd::nested_clip(object, view, 1e12, 1e12, 0);
     ASSERT_FALSE(huge) << "the margin takes in the whole object";
 }
+
+}  // namespace cache_math_test

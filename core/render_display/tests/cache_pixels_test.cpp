@@ -17,6 +17,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace cache_pixels_test {
+
 namespace {
 
 namespace rd = pennon_render_display;
@@ -334,3 +336,5 @@ TEST(CachePixels, OldVersionClippedFilteredCacheDrawsAsTheFilteredPath) {
         });
     }
 }
+
+}  // namespace cache_pixels_test

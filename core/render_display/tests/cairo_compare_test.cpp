@@ -14,6 +14,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "strata/cpu/tests/scene_both.hpp"
 
+namespace cairo_compare_test {
+
 namespace {
 
 using pennon_timeline::testing::TimelinePlayer;
@@ -346,3 +348,5 @@ TEST(CairoCompare, FillsMasksAndNestedSpritesMatchCairo) {
 }
 
 }  // namespace
+
+}  // namespace cairo_compare_test

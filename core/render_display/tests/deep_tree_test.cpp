@@ -13,6 +13,8 @@
 #include "core/render_display/render_object.hpp"
 #include "core/render_display/tests/command_listing.hpp"
 
+namespace deep_tree_test {
+
 namespace {
 
 using namespace render_display_testing;
@@ -84,3 +86,5 @@ TEST(DeepTree, DrawingStopsAtTheStackGuardAndTheOtherWalksReachTheBottom) {
 }
 
 }  // namespace
+
+}  // namespace deep_tree_test

@@ -17,6 +17,8 @@
 #include "core/text/tests/layout_fonts.hpp"
 #include "render/software/backend/software_backend.hpp"
 
+namespace device_text_draw_test {
+
 namespace {
 
 constexpr int W = 420, H = 120;
@@ -124,3 +126,5 @@ TEST(DeviceTextDrawing, FontFilePathsDrawWhereCairoDrawsThem) {
 }
 
 }  // namespace
+
+}  // namespace device_text_draw_test

@@ -9,6 +9,8 @@
 #include "core/text/tests/layout_fonts.hpp"
 #include "platform/clock.hpp"
 
+namespace edit_text_commands_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -173,3 +175,5 @@ TEST(EditTextCommands, CaretStandsAtThePen) {
 }
 
 }  // namespace
+
+}  // namespace edit_text_commands_test

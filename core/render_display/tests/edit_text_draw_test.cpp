@@ -16,6 +16,8 @@
 #include "swfbuild/font_tags.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace edit_text_draw_test {
+
 namespace {
 
 using pennon_timeline::testing::TimelinePlayer;
@@ -162,3 +164,5 @@ TEST(EditTextDrawing, WrappedHtmlShowsEveryLineAndTheAreaCutsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace edit_text_draw_test

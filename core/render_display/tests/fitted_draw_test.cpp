@@ -21,6 +21,8 @@
 #include "swfbuild/font_tags.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace fitted_draw_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -290,3 +292,5 @@ TEST(FittedTextSwitch, ZeroInTheEnvironmentDrawsShapesOnly) {
 }
 
 }  // namespace
+
+}  // namespace fitted_draw_test

@@ -16,6 +16,8 @@
 #include "render/gpu/tests/gpu_test_support.hpp"
 #include "render/software/backend/software_backend.hpp"
 
+namespace gpu_text_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -116,3 +118,5 @@ TEST(GpuTextDrawing, FieldsMatchTheCpuRenderer) {
 }
 
 }  // namespace
+
+}  // namespace gpu_text_test

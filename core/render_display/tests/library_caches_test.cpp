@@ -7,6 +7,8 @@
 #include "core/render_display/library_caches.hpp"
 #include "render/bitmap_handle.hpp"
 
+namespace library_caches_test {
+
 namespace {
 
 using pennon_display::CacheSlot;
@@ -70,3 +72,5 @@ TEST(LibraryCaches, KeptAndInUseSlotsAreSpared) {
 }
 
 }  // namespace
+
+}  // namespace library_caches_test

@@ -7,6 +7,8 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/tests/command_listing.hpp"
 
+namespace mask_scroll_test {
+
 namespace {
 
 using namespace render_display_testing;
@@ -196,3 +198,5 @@ TEST(MasksAndScroll, AGroupThatDrawsNothingAddsNoBlend) {
 }
 
 }  // namespace
+
+}  // namespace mask_scroll_test

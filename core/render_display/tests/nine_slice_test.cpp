@@ -16,6 +16,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace nine_slice_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -344,3 +346,5 @@ TEST(NineSlice, ButtonStatesAreSlicedByTheButtonsGrid) {
     EXPECT_NE(whole.shapes[0].first, as_clip.shapes[0].first) << "the filtered state is drawn whole";
     EXPECT_EQ(whole.shapes[0].second.a, 3.0f) << "under the button's scale";
 }
+
+}  // namespace nine_slice_test

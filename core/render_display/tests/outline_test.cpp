@@ -9,6 +9,8 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/tests/harness.hpp"
 
+namespace outline_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -82,3 +84,5 @@ TEST(Outline, StageRenderListMembership) {
 }
 
 }  // namespace
+
+}  // namespace outline_test

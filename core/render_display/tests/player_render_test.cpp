@@ -18,6 +18,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace player_render_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -281,3 +283,5 @@ TEST(PlayerRender, QualityChangeRedrawsCaches) {
     cpu->wait();
     EXPECT_FALSE(box.base().bitmap_cache->is_invalidated());
 }
+
+}  // namespace player_render_test

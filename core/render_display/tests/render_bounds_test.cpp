@@ -8,6 +8,8 @@
 #include "render/filters.hpp"
 #include "swf/types/filter.hpp"
 
+namespace render_bounds_test {
+
 namespace {
 
 using namespace render_display_testing;
@@ -204,3 +206,5 @@ TEST(RenderBounds, ShiftedBoundsEqualTheWalkUnderTheMovedMatrix) {
     }
     EXPECT_GT(shifted, 1000);
 }
+
+}  // namespace render_bounds_test

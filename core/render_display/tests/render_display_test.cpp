@@ -10,6 +10,8 @@
 #include "core/timeline/tests/harness.hpp"
 #include "render/software/backend/software_backend.hpp"
 
+namespace render_display_test {
+
 namespace {
 
 using pennon_timeline::testing::TimelinePlayer;
@@ -268,3 +270,5 @@ TEST(RenderDisplay, TheCpuRendererDrawsARedSquareOverTheBackground) {
 }
 
 }  // namespace
+
+}  // namespace render_display_test

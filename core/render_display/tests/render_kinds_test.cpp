@@ -19,6 +19,8 @@
 #include "swf/read.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace render_kinds_test {
+
 namespace {
 
 using pennon::testing::LogLines;
@@ -287,3 +289,5 @@ TEST(RenderKinds, DrawnTexturesKnowATextureByIdNotByAddress) {
 }
 
 }  // namespace
+
+}  // namespace render_kinds_test

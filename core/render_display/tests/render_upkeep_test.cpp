@@ -24,6 +24,8 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace render_upkeep_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -499,3 +501,5 @@ TEST(RoomJoins, ARemovedCacheWhoseTextureTheRendererDropsIsParkedDuringAJoin) {
 }
 
 }  // namespace
+
+}  // namespace render_upkeep_test

@@ -8,6 +8,8 @@
 #include "render/backend.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace room_join_test {
+
 namespace {
 
 namespace rd = pennon_render_display;
@@ -107,3 +109,5 @@ TEST(IdleCaches, SamplesTurnTheIdleAgeIntoARenderNumber) {
               "they're drawn again if they're shown");
     EXPECT_EQ(lines[1].rfind("Memory: let go of 2 MB of bitmap caches not drawn for 5 s (2 times", 0), 0u);
 }
+
+}  // namespace room_join_test

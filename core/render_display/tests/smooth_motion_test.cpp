@@ -19,6 +19,8 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace smooth_motion_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -453,3 +455,5 @@ TEST(SmoothMotion, UpdateAfterEventLetsHeldClipsGoAtThePicture) {
     player.player->render_at(0);
     EXPECT_EQ(serial_now(), after_frame);
 }
+
+}  // namespace smooth_motion_test

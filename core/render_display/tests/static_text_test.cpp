@@ -24,6 +24,8 @@
 #include "swfbuild/font_tags.hpp"
 #include "swfbuild/text_tags.hpp"
 
+namespace static_text_test {
+
 namespace {
 
 using pennon_timeline::testing::TimelinePlayer;
@@ -172,3 +174,5 @@ TEST(StaticTextDrawing, GlyphInkMatchesCairo) { check_against_cairo(false); }
 TEST(StaticTextDrawing, FittedGlyphInkMatchesCairo) { check_against_cairo(true); }
 
 }  // namespace
+
+}  // namespace static_text_test

@@ -12,7 +12,7 @@
 #include "memory/memory_ceiling.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_streams::testing {
+namespace pennon_streams::testing::stream_events_test {
 namespace {
 
 using pennon_core::UpdateContext;
@@ -339,4 +339,4 @@ TEST_F(StreamCeiling, AHugeAnnouncedLengthReservesABoundedPieceAndRefusedGrowthE
 }
 
 }  // namespace
-}  // namespace pennon_streams::testing
+}  // namespace pennon_streams::testing::stream_events_test

@@ -13,7 +13,7 @@
 #include "core/streams/tests/stream_player.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_streams::testing {
+namespace pennon_streams::testing::stream_media_test {
 namespace {
 
 using pennon_core::ScriptValue;
@@ -568,4 +568,4 @@ TEST(NetStreamTick, ScriptTagsOtherThanMetaDataOnlyCallTheirHandlers) {
 }
 
 }  // namespace
-}  // namespace pennon_streams::testing
+}  // namespace pennon_streams::testing::stream_media_test

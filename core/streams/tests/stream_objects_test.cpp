@@ -8,7 +8,7 @@
 #include "core/streams/tests/stream_player.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_streams::testing {
+namespace pennon_streams::testing::stream_objects_test {
 namespace {
 
 using pennon_core::UpdateContext;
@@ -120,4 +120,4 @@ TEST(NetStreamObjects, AnActionScript3ClientHearsTheScriptData) {
 }
 
 }  // namespace
-}  // namespace pennon_streams::testing
+}  // namespace pennon_streams::testing::stream_objects_test

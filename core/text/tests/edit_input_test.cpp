@@ -11,7 +11,7 @@
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/text/tests/text_helpers.hpp"
 
-namespace pennon_text {
+namespace pennon_text::edit_input_test {
 namespace {
 
 using testing::TestContext;
@@ -441,4 +441,4 @@ TEST(EditIme, CompositionsReplaceTheirRangeAndCommitAsTyping) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::edit_input_test

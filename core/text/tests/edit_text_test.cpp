@@ -8,7 +8,7 @@
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/text/tests/text_helpers.hpp"
 
-namespace pennon_text {
+namespace pennon_text::edit_text_test {
 namespace {
 
 using testing::TestContext;
@@ -300,4 +300,4 @@ TEST(EditText, AnEditLaysOutOnlyFromItsParagraph) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::edit_text_test

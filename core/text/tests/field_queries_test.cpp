@@ -6,7 +6,7 @@
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/text/tests/text_helpers.hpp"
 
-namespace pennon_text {
+namespace pennon_text::field_queries_test {
 namespace {
 
 using testing::TestContext;
@@ -87,4 +87,4 @@ TEST(FieldQueries, LinesCharactersAndPoints) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::field_queries_test

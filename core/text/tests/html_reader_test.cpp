@@ -6,7 +6,7 @@
 #include "core/text/text_format.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_text {
+namespace pennon_text::html_reader_test {
 namespace {
 
 using testing::canonical;
@@ -276,4 +276,4 @@ TEST(HtmlReader, LongAttributesAreSharedNotCopied) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::html_reader_test

@@ -7,7 +7,7 @@
 
 #include "core/text/tests/text_helpers.hpp"
 
-namespace pennon_text {
+namespace pennon_text::html_writer_test {
 namespace {
 
 using testing::S;
@@ -193,4 +193,4 @@ TEST(HtmlWriter, RoundTripCorpus) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::html_writer_test

@@ -14,7 +14,7 @@
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/text/tests/text_helpers.hpp"
 
-namespace pennon_text {
+namespace pennon_text::layout_pango_test {
 namespace {
 
 using testing::W;
@@ -122,4 +122,4 @@ TEST(LayoutAgainstPango, LineBreaksAndBaselines) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::layout_pango_test

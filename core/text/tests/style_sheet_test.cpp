@@ -7,7 +7,7 @@
 #include "core/text/tests/text_helpers.hpp"
 #include "core/text/text_baseline.hpp"
 
-namespace pennon_text {
+namespace pennon_text::style_sheet_test {
 namespace {
 
 using testing::U;
@@ -175,4 +175,4 @@ TEST(TextBaseline, Names) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::style_sheet_test

@@ -6,7 +6,7 @@
 
 #include "core/text/tests/text_helpers.hpp"
 
-namespace pennon_text {
+namespace pennon_text::text_format_test {
 namespace {
 
 using testing::canonical;
@@ -209,4 +209,4 @@ TEST(TextSpanImage, EqualityOfOptionalFields) {
 }
 
 }  // namespace
-}  // namespace pennon_text
+}  // namespace pennon_text::text_format_test

@@ -4,7 +4,7 @@
 #include "core/timeline/as3_hooks.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::as3_order_test {
 namespace {
 
 class RecordingHooks final : public As3Hooks {
@@ -241,4 +241,4 @@ TEST(As3Order, ALoopQueuesThePlacementsOfEmptyDepthsAndCancelsThemOnTheNextGoto)
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::as3_order_test

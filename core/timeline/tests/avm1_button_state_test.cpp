@@ -9,7 +9,7 @@
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::avm1_button_state_test {
 namespace {
 
 using namespace testing;
@@ -275,4 +275,4 @@ TEST(Avm1ButtonNesting, ButtonsNamingThemselvesStopAtTheNestingLimit) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::avm1_button_state_test

@@ -8,7 +8,7 @@
 #include "core/input/input_manager.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::avm1_button_tab_order_test {
 namespace {
 
 using namespace testing;
@@ -171,4 +171,4 @@ TEST_F(TabOrder, TabEnabledFalseAndInvisibleButtonsAreSkipped) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::avm1_button_tab_order_test

@@ -4,7 +4,7 @@
 #include "core/display/interactive.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::clip_events_test {
 namespace {
 
 using pennon_display::ClipEvent;
@@ -186,4 +186,4 @@ TEST(QueuedEventMethods, NoneBeforeVersion6) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::clip_events_test

@@ -5,7 +5,7 @@
 #include "core/timeline/pointer.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::clip_test {
 namespace {
 
 // The null AVM1 side whose objects all answer the given properties; names
@@ -184,4 +184,4 @@ TEST(ButtonMode, InputDispatchReadsHandlerNamesAndTrackAsMenuWithoutRunningGette
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::clip_test

@@ -9,7 +9,7 @@
 #include "core/timeline/replace_movie.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::clip_unload_test {
 namespace {
 
 using F = swf::types::ClipEventFlag;
@@ -188,4 +188,4 @@ TEST(DeepUnload, AHundredThousandDeepChainUnloadsChildrenFirst) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::clip_unload_test

@@ -5,7 +5,7 @@
 #include "core/timeline/avm1_button.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::deep_pick_test {
 namespace {
 
 TEST(DeepPick, NestedButtonsStopAtTheStackGuard) {
@@ -29,4 +29,4 @@ TEST(DeepPick, NestedButtonsStopAtTheStackGuard) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::deep_pick_test

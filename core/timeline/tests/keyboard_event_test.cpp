@@ -16,7 +16,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::keyboard_event_test {
 namespace {
 
 using pennon_core::ScriptValue;
@@ -86,4 +86,4 @@ TEST(KeyboardEvents, FocusedAs3ObjectHearsKeysAndOneWithoutItsObjectIsSkipped) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::keyboard_event_test

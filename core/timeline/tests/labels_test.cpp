@@ -3,7 +3,7 @@
 #include "core/timeline/tests/harness.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::labels_test {
 namespace {
 
 WString w(std::string_view s) { return WString::from_utf8(s); }
@@ -101,4 +101,4 @@ TEST(Scenes, OffsetsPastTheFrameCounterClampAndLengthsStopAtZero) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::labels_test

@@ -3,7 +3,7 @@
 #include "core/timeline/tests/harness.hpp"
 #include "core/timeline/unload_in_place.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::mend_test {
 namespace {
 
 // How deep the chain of clips below the root goes.
@@ -144,4 +144,4 @@ TEST(FrameCounters, SaturateInsteadOfWrapping) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::mend_test

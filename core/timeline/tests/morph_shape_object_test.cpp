@@ -7,7 +7,7 @@
 #include "render/backend.hpp"
 #include "swf/read.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::morph_shape_object_test {
 namespace {
 
 using pennon_display::DisplayObject;
@@ -73,4 +73,4 @@ TEST(MorphShapeObject, RatioSelectsTheHitShapeAndReplaceKeepsIt) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::morph_shape_object_test

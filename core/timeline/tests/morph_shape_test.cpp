@@ -9,7 +9,7 @@
 #include "swf/read.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::morph_shape_test {
 namespace {
 
 using namespace swf::types;
@@ -235,4 +235,4 @@ TEST(MorphFrames, HitTestsNeverMakeFrames) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::morph_shape_test

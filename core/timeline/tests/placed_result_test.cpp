@@ -7,7 +7,7 @@
 #include "core/timeline/morph_shape_object.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::placed_result_test {
 namespace {
 
 using namespace testing;
@@ -161,4 +161,4 @@ TEST(PlacedResult, MorphShapesFollowTheRatioOfPlacementAndMoves) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::placed_result_test

@@ -2,7 +2,7 @@
 // script machines' orders.
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::playback_test {
 namespace {
 
 // Frame 1 places a square at depth 1, frame 2 moves it, frame 3 removes it.
@@ -130,4 +130,4 @@ TEST(Playback, ActionsOfAFrameAreQueuedAndRefusedInActionScript3) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::playback_test

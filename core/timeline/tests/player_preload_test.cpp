@@ -12,7 +12,7 @@
 #include "platform/clock.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::player_preload_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -122,4 +122,4 @@ TEST(PlayerPreload, InitActionsOfAnActionScript3MovieOnlyWarn) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::player_preload_test

@@ -16,7 +16,7 @@
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 #include "platform/clock.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::pointer_input_test {
 namespace {
 
 using namespace testing;
@@ -212,4 +212,4 @@ TEST_F(PointerInput, ClipDraggedWithinAReversedRectangleStaysInside) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::pointer_input_test

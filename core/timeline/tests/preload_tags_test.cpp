@@ -24,7 +24,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "wstr/utf8.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::preload_tags_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -465,4 +465,4 @@ TEST(PreloadTags, SilentShortHeaderAdpcmBlockMutesTheStream) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::preload_tags_test

@@ -20,7 +20,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::preload_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -239,4 +239,4 @@ TEST(Preload, SpriteNestedDeeperThan32IsATagError) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::preload_test

@@ -10,7 +10,7 @@
 #include "core/timeline/tests/harness.hpp"
 #include "platform/clock.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::press_wait_test {
 namespace {
 
 using pennon_core::MouseButton;
@@ -121,4 +121,4 @@ TEST_F(PressWaitOnTimeline, PressBesideTheNewButtonGoesInAtOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::press_wait_test

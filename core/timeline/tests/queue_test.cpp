@@ -5,7 +5,7 @@
 #include "core/timeline/tests/harness.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::queue_test {
 namespace {
 
 using State = QueuedTagList::State;
@@ -134,4 +134,4 @@ TEST(QueuedTags, AnInvalidPlaceObjectFailsWithItsText) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::queue_test

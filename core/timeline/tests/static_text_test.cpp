@@ -13,7 +13,7 @@
 #include "swfbuild/text_tags.hpp"
 #include "wstr/utf8.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::static_text_test {
 namespace {
 
 using namespace testing;
@@ -223,4 +223,4 @@ TEST(StaticText, TextsAreHitOnlyWhereTheirGlyphsAre) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::static_text_test

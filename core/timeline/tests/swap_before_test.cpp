@@ -8,6 +8,8 @@
 #include "core/timeline/tests/harness.hpp"
 #include "swfbuild/swf_builder.hpp"
 
+namespace swap_before_test {
+
 namespace {
 
 using pennon_timeline::testing::TimelinePlayer;
@@ -59,3 +61,5 @@ TEST(SwapBefore, ANewOccupantNearTheOldContentSlides) {
 }
 
 }  // namespace
+
+}  // namespace swap_before_test

@@ -19,7 +19,7 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::tag_dispatch_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -120,4 +120,4 @@ TEST(TagDispatch, WaitingForAnImportReadsNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::tag_dispatch_test

@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::backend_trials_test {
 namespace {
 
 constexpr const char* kVersion = "8.1.0 (abc123)";
@@ -327,4 +327,4 @@ TEST(Trials, AFolderThatCantBeMadeIsSaid) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::backend_trials_test

@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-namespace pennon_gui {
+namespace pennon_gui::composition_test {
 namespace {
 
 using pennon_desktop::EventLoopProxy;
@@ -141,4 +141,4 @@ TEST(PointerRedraws, TheTabBarIsAGuiLayerAndTheMovieBelowItIsNot) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::composition_test

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 #include <imgui_internal.h>
 
-namespace pennon_gui {
+namespace pennon_gui::debug_font_window_xtest {
 namespace {
 
 struct DebugFontWindowHost : testing::MenuHost {
@@ -114,4 +114,4 @@ TEST_F(DebugFontWindowHost, TheWindowOfADeviceFontReadsItsRowsAndTheCharactersTy
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::debug_font_window_xtest

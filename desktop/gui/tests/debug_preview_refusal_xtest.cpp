@@ -18,7 +18,7 @@
 
 #include <cstdlib>
 
-namespace pennon_gui {
+namespace pennon_gui::debug_preview_refusal_xtest {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -121,4 +121,4 @@ TEST_F(DebugPreviewRefusalHost, ABigRenderIsRefusedTheShownPreviewClearedAndTheP
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::debug_preview_refusal_xtest

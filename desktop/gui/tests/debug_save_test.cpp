@@ -10,7 +10,7 @@
 
 #include <mutex>
 
-namespace pennon_gui {
+namespace pennon_gui::debug_save_test {
 namespace {
 
 // Answers each panel at once with a path of the given folder named as suggested.
@@ -123,4 +123,4 @@ TEST(DebugSave, EachItemGetsAPanelInOrderAndABusyPickerDropsThem) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::debug_save_test

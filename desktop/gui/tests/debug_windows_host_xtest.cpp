@@ -16,7 +16,7 @@
 
 #include <imgui_internal.h>
 
-namespace pennon_gui {
+namespace pennon_gui::debug_windows_host_xtest {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -149,4 +149,4 @@ TEST_F(DebugWindowsHost, ThePickerOutlinesTheClipUnderThePointer) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::debug_windows_host_xtest

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
-namespace pennon_gui {
+namespace pennon_gui::debug_windows_root_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -100,4 +100,4 @@ TEST_F(RootWithPlayer, FilesTheWindowsAskToSaveGoThroughTheSavePanel) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::debug_windows_root_test

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::first_picture_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -94,4 +94,4 @@ TEST(TryHandlers, CatchTheDevicesErrorsOutsideScopes) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::first_picture_test

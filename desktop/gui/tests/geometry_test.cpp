@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace pennon_gui {
+namespace pennon_gui::geometry_test {
 namespace {
 
 TEST(GuiGeometry, BandIsTheTabBarAloneWithTheMenuBarHidden) {
@@ -65,4 +65,4 @@ TEST(GuiGeometry, ImeAreaIsTheInverseMappingRoundedAndSaturated) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::geometry_test

@@ -11,7 +11,7 @@
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/gui/tests/window_players.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::gpu_path_players_xtest {
 namespace {
 
 struct GpuPathPlayers : testing::WindowPlayers {
@@ -93,4 +93,4 @@ TEST_F(GpuPathPlayers, AWindowPastTheLargestTextureIsFatal) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gpu_path_players_xtest

@@ -13,7 +13,7 @@
 #include <atomic>
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::graphics_setup_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -290,4 +290,4 @@ TEST(ApiNames, Vocabulary) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::graphics_setup_test

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include "desktop/gui/tests/sdl_video.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::graphics_setup_xtest {
 namespace {
 
 using namespace pennon_webgpu;
@@ -79,4 +79,4 @@ TEST(GraphicsSetupOnAWindow, UsingVulkanOnLlvmpipe) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::graphics_setup_xtest

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include "desktop/gui/tests/sdl_video.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::graphics_xtest {
 namespace {
 
 using namespace pennon_webgpu;
@@ -243,4 +243,4 @@ TEST_F(Window, SetUpBegunBeforeTheWindowDrawsWithItsDeviceInsideItsTrial) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::graphics_xtest

@@ -7,7 +7,7 @@
 
 #include <array>
 
-namespace pennon_gui {
+namespace pennon_gui::gui_renderer_test {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -126,4 +126,4 @@ TEST(GuiRenderer, TextFromTheFontAtlasLeavesInkWhereItIsDrawn) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gui_renderer_test

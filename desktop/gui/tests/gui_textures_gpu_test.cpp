@@ -11,7 +11,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace pennon_gui {
+namespace pennon_gui::gui_textures_gpu_test {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -118,4 +118,4 @@ TEST(GpuGuiTextures, APremultipliedImageIsDrawnAsItsPixelsReplacedAndDropped) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gui_textures_gpu_test

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace pennon_gui {
+namespace pennon_gui::loading_screen_test {
 namespace {
 
 using loading::spinner_at;
@@ -96,4 +96,4 @@ TEST(LoadingScreen, AFrameDrawsOnTheForegroundLayerAndAsksForAnotherFrame) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::loading_screen_test

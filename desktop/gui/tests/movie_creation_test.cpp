@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::movie_creation_test {
 namespace {
 
 TEST(MovieCreationRules, TheOpeningLineNamesTheRootFolderWhenThereIsOne) {
@@ -23,4 +23,4 @@ TEST(MovieCreationRules, BesideModesRedIsInLinearLightOnAnSrgbSurface) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_creation_test

@@ -28,7 +28,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::movie_creation_xtest {
 namespace {
 
 using namespace pennon_webgpu;
@@ -142,4 +142,4 @@ TEST_F(MovieCreation, TheGuisVolumeReachesEveryNewPlayer) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_creation_xtest

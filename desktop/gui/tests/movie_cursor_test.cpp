@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::movie_cursor_test {
 namespace {
 
 TEST(MovieCursor, FollowsTheDesktopBackendAndIsNoneForAnother) {
@@ -26,4 +26,4 @@ TEST(MovieCursor, FollowsTheDesktopBackendAndIsNoneForAnother) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_cursor_test

@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace pennon_gui {
+namespace pennon_gui::movie_presenter_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -74,4 +74,4 @@ TEST(MoviePresenter, TheHybridsCpuPicturesReachTheMovieView) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_presenter_test

@@ -22,7 +22,7 @@
 #include "render/gpu/device/descriptors.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::movie_renderers_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -197,4 +197,4 @@ TEST_F(DemoInAView, TheAllGpuPathDrawsTheFrameStraightIntoTheView) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_renderers_test

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace pennon_gui {
+namespace pennon_gui::movie_view_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -196,4 +196,4 @@ TEST_F(MovieViewGpu, ARendererSubmitsIntoItsView) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_view_test

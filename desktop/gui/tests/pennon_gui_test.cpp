@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::pennon_gui_test {
 namespace {
 
 using pennon_desktop::EventLoopProxy;
@@ -174,4 +174,4 @@ TEST(PennonGui, QuitPressesAreStillTakenWhenTheLoopHasEnded) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::pennon_gui_test

@@ -21,7 +21,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::recovery_players_xtest {
 namespace {
 
 using namespace pennon_webgpu;
@@ -107,4 +107,4 @@ TEST_F(RecoveryPlayers, AStillMovieIsDrawnWholeIntoTheNewViews) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::recovery_players_xtest

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::recovery_rules_test {
 namespace {
 
 using pennon_webgpu::AdapterInfo;
@@ -217,4 +217,4 @@ TEST(MadeDevice, EachInstallTogglesTheRenewedFamily) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::recovery_rules_test

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace pennon_gui {
+namespace pennon_gui::recovery_xtest {
 namespace {
 
 using namespace pennon_webgpu;
@@ -201,4 +201,4 @@ TEST_F(RecoveryWindow, LimitZeroKeepsGoing) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::recovery_xtest

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::replacements_test {
 namespace {
 
 using pennon_webgpu::Api;
@@ -142,4 +142,4 @@ TEST(Ladder, RetryApi) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::replacements_test

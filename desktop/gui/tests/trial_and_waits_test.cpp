@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace pennon_gui {
+namespace pennon_gui::trial_and_waits_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -82,4 +82,4 @@ TEST(GpuWaits, TheLineGivesTheLongestWaitInItsShortestForm) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::trial_and_waits_test

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace pennon_launcher {
+namespace pennon_launcher::cache_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -75,4 +75,4 @@ TEST_F(CacheFixture, FilesThatCantBeRemovedAreCountedAndNamed) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::cache_test

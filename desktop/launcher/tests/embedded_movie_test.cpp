@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace embedded_movie_test {
+
 namespace {
 
 using pennon_launcher::embedded_movie::EmbeddedMovie;
@@ -164,3 +166,5 @@ TEST(Parameters, FormDecoded) {
 }
 
 }  // namespace
+
+}  // namespace embedded_movie_test

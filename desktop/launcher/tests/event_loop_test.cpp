@@ -4,7 +4,7 @@
 
 #include <thread>
 
-namespace pennon_launcher {
+namespace pennon_launcher::event_loop_test {
 namespace {
 
 using Call = LauncherLoop::Call;
@@ -86,4 +86,4 @@ TEST(LauncherEvent, VariantsKeepTheirIndex) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::event_loop_test

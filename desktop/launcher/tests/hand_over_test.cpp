@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace pennon_launcher::single_instance {
+namespace pennon_launcher::single_instance::hand_over_test {
 namespace {
 
 // A launcher of another version run by tests/fake_launcher.py.
@@ -161,4 +161,4 @@ TEST_F(HandOver, AHolderThatCantBeToldIsLeftAfterItsPatience) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher::single_instance
+}  // namespace pennon_launcher::single_instance::hand_over_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_launcher {
+namespace pennon_launcher::handler_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -220,4 +220,4 @@ TEST_F(Handler, SettingsAreSavedAndThePageToldWhatIsSaved) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::handler_test

@@ -7,7 +7,7 @@
 
 #include <fstream>
 
-namespace pennon_launcher {
+namespace pennon_launcher::log_test {
 namespace {
 
 TEST(LauncherLog, LineForm) {
@@ -61,4 +61,4 @@ TEST(LauncherLog, IgnoredRequestCommands) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::log_test

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <thread>
 
-namespace pennon_launcher::single_instance {
+namespace pennon_launcher::single_instance::older_launcher_test {
 namespace {
 
 // Holds the lock, listens, answers "hello" with 8.0.9 and ignores "quit";
@@ -115,4 +115,4 @@ TEST(OlderLauncher, ThatIgnoresQuitIsEndedWithItsGames) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher::single_instance
+}  // namespace pennon_launcher::single_instance::older_launcher_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_launcher {
+namespace pennon_launcher::page_message_test {
 namespace {
 
 TEST(PageMessage, PlayLines) {
@@ -91,4 +91,4 @@ TEST(PageMessage, SenderMustHaveTheLauncherOrigin) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::page_message_test

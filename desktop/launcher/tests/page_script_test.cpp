@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace pennon_launcher {
+namespace pennon_launcher::page_script_test {
 namespace {
 
 TEST(PageScript, Substitutions) {
@@ -39,4 +39,4 @@ TEST(PageScript, NodeParsesThePreparedScript) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::page_script_test

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_launcher {
+namespace pennon_launcher::player_command_test {
 namespace {
 
 using embedded_movie::EmbeddedMovie;
@@ -111,4 +111,4 @@ TEST(SignInGate, SuffixOrLoginPath) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::player_command_test

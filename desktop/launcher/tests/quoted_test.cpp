@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_launcher {
+namespace pennon_launcher::quoted_test {
 namespace {
 
 TEST(QuotedLiteral, Table) {
@@ -33,4 +33,4 @@ TEST(QuotedLiteral, Table) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::quoted_test

@@ -19,7 +19,7 @@
 
 #include <fstream>
 
-namespace pennon_launcher::single_instance {
+namespace pennon_launcher::single_instance::single_instance_test {
 namespace {
 
 using pennon_testlib::eventually;
@@ -302,4 +302,4 @@ TEST_F(Listening, APeerOfAnotherUserIsDropped) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher::single_instance
+}  // namespace pennon_launcher::single_instance::single_instance_test

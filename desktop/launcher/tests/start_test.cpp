@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace pennon_launcher {
+namespace pennon_launcher::start_test {
 namespace {
 
 using launcher_tests::LoopbackHttp;
@@ -157,4 +157,4 @@ TEST_F(StartFixture, PlayerProgramMissing) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::start_test

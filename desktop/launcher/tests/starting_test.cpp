@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_launcher {
+namespace pennon_launcher::starting_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -34,4 +34,4 @@ TEST(Starting, DeadlinesExpireInRegisterOrderAtThirtySeconds) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::starting_test

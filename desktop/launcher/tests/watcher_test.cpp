@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace pennon_launcher {
+namespace pennon_launcher::watcher_test {
 namespace {
 
 struct WatcherFixture : testing::Test {
@@ -125,4 +125,4 @@ TEST(ExitStatusText, CodesAndSignals) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::watcher_test

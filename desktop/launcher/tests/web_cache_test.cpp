@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-namespace pennon_launcher {
+namespace pennon_launcher::web_cache_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,4 +62,4 @@ TEST(WebCache, AFailureKeepsTheOldVersionFile) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::web_cache_test

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace pennon_launcher {
+namespace pennon_launcher::window_rules_test {
 namespace {
 
 TEST(LauncherNavigation, Rules) {
@@ -99,4 +99,4 @@ TEST(WindowIcon, DecodesToRgba) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::window_rules_test

@@ -12,7 +12,7 @@
 #include "render/software/hybrid/self_check/advanced_rules.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_player {
+namespace pennon_player::advanced_verdict_test {
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -138,4 +138,4 @@ TEST_F(AdvancedAtStart, TheCpuRouteKeepsThemOffThisRunWithoutTouchingTheNote) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::advanced_verdict_test

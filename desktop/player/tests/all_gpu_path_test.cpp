@@ -11,7 +11,7 @@
 #include "render/gpu/gpu_backend.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_player {
+namespace pennon_player::all_gpu_path_test {
 namespace {
 
 using namespace pennon_player::testing;
@@ -129,4 +129,4 @@ TEST_F(AllGpuPath, AViewPastTheLargestTextureIsRefusedBeforeAnythingIsMade) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::all_gpu_path_test

@@ -7,7 +7,7 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/player/executor.hpp"
 
-namespace pennon_player {
+namespace pennon_player::executor_test {
 namespace {
 
 using pennon_core::LoadError;
@@ -147,4 +147,4 @@ TEST(PlayerId, EachPlayerGetsTheNextNumber) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::executor_test

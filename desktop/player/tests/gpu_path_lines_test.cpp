@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_player {
+namespace pennon_player::gpu_path_lines_test {
 namespace {
 
 using pennon_webgpu::Api;
@@ -36,4 +36,4 @@ TEST(GpuPathLines, TheVertexAndStrokeLinesFollowTheDecisions) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::gpu_path_lines_test

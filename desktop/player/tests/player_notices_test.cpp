@@ -10,7 +10,7 @@
 #include "desktop/player/header_callback.hpp"
 #include "desktop/player/notification_forwarder.hpp"
 
-namespace pennon_player {
+namespace pennon_player::player_notices_test {
 namespace {
 
 namespace pn = pennon_core::player_notification;
@@ -80,4 +80,4 @@ TEST(HeaderCallback, EachRoleTellsItsSizeOnceOrNotAtAll) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::player_notices_test

@@ -22,7 +22,7 @@
 #include "render/software/backend/scratch.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_player {
+namespace pennon_player::player_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -372,4 +372,4 @@ TEST_F(PlayerStart, TheControllerBuildsTheMainMovieAndItsCompanions) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::player_test

@@ -6,7 +6,7 @@
 
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_player {
+namespace pennon_player::renderer_rules_test {
 namespace {
 
 constexpr std::uint64_t GiB = std::uint64_t{1} << 30;
@@ -53,4 +53,4 @@ TEST(RendererRules, GameModeAskedForIsAWarningAndOtherwiseNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::renderer_rules_test

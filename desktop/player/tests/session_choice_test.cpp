@@ -13,7 +13,7 @@
 #include "frontend-utils/navigator/session/replay_navigator.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_player {
+namespace pennon_player::session_choice_test {
 namespace {
 
 using pennon_navigator::session::RecordingNavigator;
@@ -72,4 +72,4 @@ TEST(SessionChoice, ReplayWinsAndOneRecordingServesTheProcess) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::session_choice_test

@@ -4,7 +4,7 @@
 #include "desktop/startup.hpp"
 #include "platform/clock.hpp"
 
-namespace pennon_player {
+namespace pennon_player::startup_line_test {
 namespace {
 
 TEST(StartupLine, MilestonesInTheirOrderWithTheLaunchersLead) {
@@ -29,4 +29,4 @@ TEST(StartupLine, MilestonesInTheirOrderWithTheLaunchersLead) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::startup_line_test

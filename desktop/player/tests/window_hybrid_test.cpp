@@ -17,7 +17,7 @@
 #include "render/software/hybrid/notes/hang_record.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_player {
+namespace pennon_player::window_hybrid_test {
 namespace {
 
 using namespace pennon_player::testing;
@@ -207,4 +207,4 @@ TEST_F(WindowHybrid, AViewPastTheLargestTextureIsRefused) {
 }
 
 }  // namespace
-}  // namespace pennon_player
+}  // namespace pennon_player::window_hybrid_test

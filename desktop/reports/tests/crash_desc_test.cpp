@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-namespace pennon_reports::reportnow {
+namespace pennon_reports::reportnow::crash_desc_test {
 namespace {
 
 using V = std::vector<std::string>;
@@ -181,4 +181,4 @@ TEST(CrashDesc, GameLinesAndStateTextsAreScrubbed) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::reportnow
+}  // namespace pennon_reports::reportnow::crash_desc_test

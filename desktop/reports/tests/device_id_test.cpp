@@ -7,7 +7,7 @@
 #include <fstream>
 #include <regex>
 
-namespace pennon_reports::device_id {
+namespace pennon_reports::device_id::device_id_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,4 +96,4 @@ TEST(DeviceId, OncePerProcess) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::device_id
+}  // namespace pennon_reports::device_id::device_id_test

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace pennon_reports::diag {
+namespace pennon_reports::diag::diag_test {
 namespace {
 
 using V = std::vector<std::string>;
@@ -217,4 +217,4 @@ TEST(DiagScan, StartupScan) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::diag
+}  // namespace pennon_reports::diag::diag_test

@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-namespace pennon_reports::send {
+namespace pennon_reports::send::log_tail_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -143,4 +143,4 @@ TEST(OldReports, NothingToRemoveLogsNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::send
+}  // namespace pennon_reports::send::log_tail_test

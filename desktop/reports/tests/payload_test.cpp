@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace pennon_reports::reportnow {
+namespace pennon_reports::reportnow::payload_test {
 namespace {
 
 Report base_report() {
@@ -173,4 +173,4 @@ TEST(Payload, FieldsAndJsonAgree) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::reportnow
+}  // namespace pennon_reports::reportnow::payload_test

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace pennon_reports {
+namespace pennon_reports::report_test {
 namespace {
 
 Report small_report() {
@@ -151,4 +151,4 @@ TEST(Report, GameIdsAsFileNames) {
 }
 
 }  // namespace
-}  // namespace pennon_reports
+}  // namespace pennon_reports::report_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_reports {
+namespace pennon_reports::scrub_test {
 namespace {
 
 TEST(Scrub, CleanUrl) {
@@ -40,4 +40,4 @@ TEST(Scrub, CutPaths) {
 }
 
 }  // namespace
-}  // namespace pennon_reports
+}  // namespace pennon_reports::scrub_test

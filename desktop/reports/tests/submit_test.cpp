@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-namespace pennon_reports::reportnow {
+namespace pennon_reports::reportnow::submit_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -226,4 +226,4 @@ TEST(Submit, BigLogLeaksNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::reportnow
+}  // namespace pennon_reports::reportnow::submit_test

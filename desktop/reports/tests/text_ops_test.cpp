@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_reports::diag {
+namespace pennon_reports::diag::text_ops_test {
 namespace {
 
 TEST(TextOps, OneLineAndCap) {
@@ -87,4 +87,4 @@ TEST(TextOps, CharsOfInvalidText) {
 }
 
 }  // namespace
-}  // namespace pennon_reports::diag
+}  // namespace pennon_reports::diag::text_ops_test

@@ -12,7 +12,7 @@
 #include "platform/memory_footprint.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_window {
+namespace pennon_window::footprint_reader_test {
 namespace {
 
 TEST(FootprintReader, ParsesStatm) {
@@ -78,4 +78,4 @@ TEST(KeptProcFile, ReadsTheFileAgainFromTheStart) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::footprint_reader_test

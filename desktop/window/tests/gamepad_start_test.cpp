@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-namespace pennon_window {
+namespace pennon_window::gamepad_start_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -42,4 +42,4 @@ TEST(GamepadStart, StartsTheSubsystemOnceAndStopsIt) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::gamepad_start_test

@@ -16,7 +16,7 @@
 #include "render/gpu/tests/gpu_test_support.hpp"
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 
-namespace pennon_window {
+namespace pennon_window::gpu_poll_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -188,4 +188,4 @@ TEST(GpuPoll, ACorePlayerPollsThroughItsHybridsGpuSide) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::gpu_poll_test

@@ -17,6 +17,8 @@
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/wait/eventually.hpp"
 
+namespace memory_tick_test {
+
 namespace {
 
 using pennon_platform::Instant;
@@ -187,3 +189,5 @@ TEST(MemoryReleaseAtTick, LowMemoryLetsGoOfKeptShapesAndGivesMemoryBack) {
 }
 
 }  // namespace
+
+}  // namespace memory_tick_test

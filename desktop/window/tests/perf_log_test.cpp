@@ -5,7 +5,7 @@
 #include "desktop/window/perf_log.hpp"
 #include "desktop/window/schedule.hpp"
 
-namespace pennon_window {
+namespace pennon_window::perf_log_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -113,4 +113,4 @@ TEST(PerfLogSummary, LateWakesLongCallbacksAndRunFacts) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::perf_log_test

@@ -8,7 +8,7 @@
 #include "desktop/window/perf_log.hpp"
 #include "desktop/window/remembered_sizes.hpp"
 
-namespace pennon_window {
+namespace pennon_window::rules_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -300,4 +300,4 @@ TEST(FreezeReport, OneLineASecondWithTheLeftOutCounted) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::rules_test

@@ -7,7 +7,7 @@
 
 #include "desktop/window/screens.hpp"
 
-namespace pennon_window {
+namespace pennon_window::screens_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -46,4 +46,4 @@ TEST(Screens, TheVirtualScreenAroundAWindow) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::screens_test

@@ -33,7 +33,7 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_window {
+namespace pennon_window::user_events_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -376,4 +376,4 @@ TEST_F(UserEvents, TheIconIsTakenFromTheResourceFolderWhenThere) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::user_events_test

@@ -33,7 +33,7 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/vulkan/texel.hpp"
 
-namespace pennon_window {
+namespace pennon_window::window_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -289,4 +289,4 @@ TEST_F(Window, TheWaitForTheScreenCollectsFinishedGpuWork) {
 }
 
 }  // namespace
-}  // namespace pennon_window
+}  // namespace pennon_window::window_test

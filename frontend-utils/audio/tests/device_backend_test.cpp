@@ -11,7 +11,7 @@
 #include "frontend-utils/audio/device_backend.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_frontend::audio {
+namespace pennon_frontend::audio::device_backend_test {
 namespace {
 
 using pennon::testing::LogLines;
@@ -304,4 +304,4 @@ TEST(OutputStream, EachFormatFillsTheWholeBuffer) {
 }
 
 }  // namespace
-}  // namespace pennon_frontend::audio
+}  // namespace pennon_frontend::audio::device_backend_test

@@ -14,7 +14,7 @@
 
 #include "frontend-utils/audio/device_backend.hpp"
 
-namespace pennon_frontend::audio {
+namespace pennon_frontend::audio::sdl_platform_test {
 namespace {
 
 std::vector<std::uint8_t> read_all(const std::filesystem::path& p) {
@@ -108,4 +108,4 @@ TEST(SdlAudio, TheDiskDriversFileHoldsTheDecodedMp3) {
 }
 
 }  // namespace
-}  // namespace pennon_frontend::audio
+}  // namespace pennon_frontend::audio::sdl_platform_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace curl_library_test {
+
 namespace {
 
 using pennon_curl::curl_library;
@@ -31,3 +33,5 @@ TEST(CurlLibrary, OpensLibcurlAndNamesWhatIsMissingElsewhere) {
 }
 
 }  // namespace
+
+}  // namespace curl_library_test

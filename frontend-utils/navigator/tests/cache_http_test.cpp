@@ -20,7 +20,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::cache_http_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -413,4 +413,4 @@ TEST(CacheChild, Loads) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::cache_http_test

@@ -10,7 +10,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "url/url.hpp"
 
-namespace pennon_navigator::cache {
+namespace pennon_navigator::cache::cache_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -440,4 +440,4 @@ TEST(CacheWriterThread, ANewBodyWithoutRoomTakesTheOlderEntryWithIt) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator::cache
+}  // namespace pennon_navigator::cache::cache_test

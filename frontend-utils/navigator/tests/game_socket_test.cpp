@@ -17,7 +17,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::game_socket_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -254,4 +254,4 @@ TEST(GameSocket, AFullPlayerHoldsAFloodingServerBack) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::game_socket_test

@@ -13,7 +13,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::http_test {
 namespace {
 
 using pennon_core::LoadError;
@@ -544,4 +544,4 @@ TEST_F(Stalls, WithoutValidatorsTheBodyIsWaitedFor) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::http_test

@@ -13,7 +13,7 @@
 #include "frontend-utils/navigator/tests/test_server.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::navigator_test {
 namespace {
 
 using testing::Fixture;
@@ -296,4 +296,4 @@ TEST(NavigatorLinks, KindsNamedInTheOpeningLine) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::navigator_test

@@ -9,7 +9,7 @@
 #include "frontend-utils/socket_proxy/tests/fake_web_socket.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_socket_proxy {
+namespace pennon_socket_proxy::carry_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -203,4 +203,4 @@ TEST(Carry, NoBlameOnceTheServerAnswered) {
 }
 
 }  // namespace
-}  // namespace pennon_socket_proxy
+}  // namespace pennon_socket_proxy::carry_test

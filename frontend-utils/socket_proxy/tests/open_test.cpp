@@ -7,7 +7,7 @@
 #include "frontend-utils/socket_proxy/web_socket.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_socket_proxy {
+namespace pennon_socket_proxy::open_test {
 namespace {
 
 using pennon_navigator::tcp::testing::on_socket_thread;
@@ -83,4 +83,4 @@ TEST_F(OpenProxy, OpensOverTlsWithTheRequestOfTheAddress) {
 }
 
 }  // namespace
-}  // namespace pennon_socket_proxy
+}  // namespace pennon_socket_proxy::open_test

@@ -4,7 +4,7 @@
 #include "platform/clock.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_socket_proxy {
+namespace pennon_socket_proxy::proxies_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -77,4 +77,4 @@ TEST(SocketProxies, GivingUpBypassesEveryRouteOfTheProxyForTenMinutes) {
 }
 
 }  // namespace
-}  // namespace pennon_socket_proxy
+}  // namespace pennon_socket_proxy::proxies_test

@@ -10,7 +10,7 @@
 #include "frontend-utils/socket_proxy/web_socket.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_socket_proxy {
+namespace pennon_socket_proxy::through_proxy_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -166,4 +166,4 @@ TEST_F(ThroughProxy, SilentProxyRunsOutOfHalfTheTimeOut) {
 }
 
 }  // namespace
-}  // namespace pennon_socket_proxy
+}  // namespace pennon_socket_proxy::through_proxy_test

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace draw_test {
+
 namespace {
 
 using namespace agal_test;
@@ -331,3 +333,5 @@ TEST_F(AgalDraw, IfElseAndKill) {
 }
 
 }  // namespace
+
+}  // namespace draw_test

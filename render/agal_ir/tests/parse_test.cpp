@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace parse_test {
+
 namespace {
 
 using namespace agal_test;
@@ -143,3 +145,5 @@ TEST(AgalParse, DebugTexts) {
 }
 
 }  // namespace
+
+}  // namespace parse_test

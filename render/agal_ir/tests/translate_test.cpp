@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace translate_test {
+
 namespace {
 
 using namespace agal_test;
@@ -183,3 +185,5 @@ TEST(AgalTranslate, Refusals) {
 }
 
 }  // namespace
+
+}  // namespace translate_test

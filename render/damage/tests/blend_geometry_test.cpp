@@ -4,7 +4,7 @@
 
 #include "render/damage/tests/fakes.hpp"
 
-namespace pennon_render::damage {
+namespace pennon_render::damage::blend_geometry_test {
 namespace {
 
 using namespace testing;
@@ -247,4 +247,4 @@ TEST(BlendRoom, ByModeSwitchesAndContent) {
 }
 
 }  // namespace
-}  // namespace pennon_render::damage
+}  // namespace pennon_render::damage::blend_geometry_test

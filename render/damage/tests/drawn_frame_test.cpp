@@ -5,7 +5,7 @@
 #include "base/panic.hpp"
 #include "render/damage/tests/fakes.hpp"
 
-namespace pennon_render::damage {
+namespace pennon_render::damage::drawn_frame_test {
 namespace {
 
 using namespace testing;
@@ -238,4 +238,4 @@ TEST(DrawnFrame, RefreshVersionsReadsEveryDepth) {
 }
 
 }  // namespace
-}  // namespace pennon_render::damage
+}  // namespace pennon_render::damage::drawn_frame_test

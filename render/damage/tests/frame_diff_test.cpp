@@ -4,7 +4,7 @@
 
 #include "render/damage/tests/fakes.hpp"
 
-namespace pennon_render::damage {
+namespace pennon_render::damage::frame_diff_test {
 namespace {
 
 using namespace testing;
@@ -236,4 +236,4 @@ TEST(EntrySameAs, VersionPlacementAndShaderBlends) {
 }
 
 }  // namespace
-}  // namespace pennon_render::damage
+}  // namespace pennon_render::damage::frame_diff_test

@@ -2,7 +2,7 @@
 
 #include "render/damage/tests/fakes.hpp"
 
-namespace pennon_render::damage {
+namespace pennon_render::damage::redraw_cost_test {
 namespace {
 
 using namespace testing;
@@ -76,4 +76,4 @@ TEST(Priced, AJoinTakesInTheGroupsItOverlaps) {
 }
 
 }  // namespace
-}  // namespace pennon_render::damage
+}  // namespace pennon_render::damage::redraw_cost_test

@@ -2,7 +2,7 @@
 
 #include "render/damage/tests/fakes.hpp"
 
-namespace pennon_render::damage {
+namespace pennon_render::damage::redraw_test {
 namespace {
 
 using namespace testing;
@@ -127,4 +127,4 @@ TEST(Cull, DropsWhatTouchesNoRectangle) {
 }
 
 }  // namespace
-}  // namespace pennon_render::damage
+}  // namespace pennon_render::damage::redraw_test

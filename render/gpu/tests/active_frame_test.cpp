@@ -5,10 +5,12 @@
 
 #include <cstring>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::active_frame_test {
 namespace {
 
 using namespace pennon_webgpu;
+// The device's texture, not pennon_render_gpu's own Texture.
+using pennon_webgpu::Texture;
 
 Texture make_target(Descriptors& d, std::uint32_t size) {
     return d.device.create_texture({"target",
@@ -360,4 +362,4 @@ TEST(MeshPool, AMeshKeepsTheBuffersItWasFirstGivenAndTheSecondRangesGoBack) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::active_frame_test

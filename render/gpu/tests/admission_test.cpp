@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::admission_test {
 namespace {
 
 constexpr std::uint64_t kMiB = 1u << 20;
@@ -95,4 +95,4 @@ TEST(GpuAdmission, UnexpectedErrorsAreCountedAndThinnedOut) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::admission_test

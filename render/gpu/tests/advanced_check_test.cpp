@@ -15,7 +15,7 @@
 #include <functional>
 #include <vector>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::advanced_check_test {
 namespace {
 
 using advanced_check::Case;
@@ -222,4 +222,4 @@ TEST(AdvancedSelfCheck, WithoutTheEquationsAStartAnswersAtOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::advanced_check_test

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::bitmap_files_test {
 namespace {
 
 using namespace pennon_render;
@@ -174,4 +174,4 @@ TEST(BitmapFiles, ABitmapPastTheTextureSideDrawsAsImageMagicksCatromResize) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::bitmap_files_test

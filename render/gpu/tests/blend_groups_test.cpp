@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::blend_groups_test {
 namespace {
 
 using namespace pennon_render;
@@ -591,4 +591,4 @@ TEST(PendingBlends, AnAlphaBlendRidesInThePassOfTheDrawsAfterIt) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::blend_groups_test

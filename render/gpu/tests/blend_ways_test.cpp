@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::blend_ways_test {
 namespace {
 
 using namespace pennon_render;
@@ -451,4 +451,4 @@ TEST(LayerAtlasShelves, MultisampledPagesAreDrawnThroughAPartAtMostHalfTheirSize
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::blend_ways_test

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::blended_draw_test {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -200,4 +200,4 @@ TEST(CopyPipeline, LeavesNothingOfTheTargetsEarlierPixels) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::blended_draw_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::budget_check_test {
 namespace {
 
 constexpr std::uint64_t kMiB = 1u << 20;
@@ -106,4 +106,4 @@ TEST(GpuBudgetCheck, TheDriversReportRaisesAndGrowsItsBudget) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::budget_check_test

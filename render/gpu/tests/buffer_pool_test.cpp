@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::buffer_pool_test {
 namespace {
 
 // A resource whose live copies are counted, as counted memory would be.
@@ -117,4 +117,4 @@ TEST(BufferPool, WithoutADescriptionEveryIdleResourceFits) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::buffer_pool_test

@@ -28,7 +28,7 @@
 #include <numbers>
 #include <vector>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::cache_frames_test {
 namespace {
 
 using namespace pennon_render;
@@ -736,4 +736,4 @@ TEST(CacheCopyOut, FindsCachesInNestedListsOnly) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::cache_frames_test

@@ -18,7 +18,7 @@
 
 #include <cstdlib>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::command_target_test {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -456,4 +456,4 @@ TEST(CommandTarget, ASurfaceDrawingNothingClearsOnlyAClearedStart) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::command_target_test

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <vector>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::descriptors_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -135,4 +135,4 @@ TEST(WaitRing, NotesWrapAndKeepOrder) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::descriptors_test

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <regex>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::device_request_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -247,4 +247,4 @@ TEST(DeviceRequest, InstanceSwitches) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::device_request_test

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::draw_compare_test {
 namespace {
 
 using namespace pennon_render;
@@ -272,4 +272,4 @@ TEST(DrawCompare, EachKindOfDrawMatchesTheCpuRenderer) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::draw_compare_test

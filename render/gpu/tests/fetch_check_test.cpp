@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::fetch_check_test {
 namespace {
 
 using fetch_check::CheckObjects;
@@ -271,4 +271,4 @@ TEST(FetchSelfCheck, ObjectsThatCannotBeMadeComeAsNone) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::fetch_check_test

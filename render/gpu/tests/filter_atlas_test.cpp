@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::filter_atlas_test {
 namespace {
 // Its own namespace: the file shares a unity batch with the other filter tests.
 namespace atlas_tests {
@@ -332,4 +332,4 @@ TEST(FilterAtlas, CachesMatchTheirFiltersOneByOneWithDrawnBlurs) { filter_atlas_
 
 }  // namespace atlas_tests
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::filter_atlas_test

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::filters_test {
 namespace {
 
 using namespace pennon_render;
@@ -583,4 +583,4 @@ TEST(GpuFilters, AnEmptyRegionAnswersNoneFromBitmaps) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::filters_test

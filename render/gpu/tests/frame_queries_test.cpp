@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::frame_queries_test {
 namespace {
 
 using namespace pennon_render;
@@ -209,4 +209,4 @@ TEST(FrameQueries, UntrackedFramesAnswerFromTheKeptCommands) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::frame_queries_test

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::gpu_backend_test {
 namespace {
 
 using namespace pennon_render;
@@ -634,4 +634,4 @@ TEST(GpuBackend, ViewportAndLiveResize) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::gpu_backend_test

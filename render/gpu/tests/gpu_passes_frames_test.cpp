@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::gpu_passes_frames_test {
 namespace {
 
 using namespace pennon_render;
@@ -83,4 +83,4 @@ TEST(GpuPassesFrames, TwelveFramesOfTheSceneGiveEachScopeAndAllASeries) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::gpu_passes_frames_test

@@ -3,7 +3,7 @@
 #include "render/gpu/device/gpu_profiler.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::gpu_profiler_test {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -74,4 +74,4 @@ TEST(GpuProfilerFrames, UntimedItDoesNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::gpu_profiler_test

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::lost_device_test {
 namespace {
 
 using namespace pennon_render;
@@ -167,4 +167,4 @@ TEST(LostDevice, ADeviceLostAnswerOfTheDriverTakesTheBackendDownItsLossPath) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::lost_device_test

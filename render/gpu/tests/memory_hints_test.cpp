@@ -1,7 +1,7 @@
 #include "render/gpu/device/memory_hints.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::memory_hints_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -148,4 +148,4 @@ TEST(MemoryHints, Dx12ZeroingAndMappedBuffers) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::memory_hints_test

@@ -3,7 +3,7 @@
 // itself, hairline corners, a large fill without pinholes, clipped miters.
 #include "render/gpu/tests/parity_cases.hpp"
 
-namespace pennon_render_gpu::parity {
+namespace pennon_render_gpu::parity::parity_cases_test {
 namespace {
 
 constexpr std::uint32_t W = 550, H = 400;
@@ -193,4 +193,4 @@ TEST_F(ParityCases, MitersPastTheirLimitAreCutOffAtIt) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu::parity
+}  // namespace pennon_render_gpu::parity::parity_cases_test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::partial_redraw_test {
 namespace {
 
 using namespace pennon_render;
@@ -315,4 +315,4 @@ TEST(PartialRedraw, FramesTheTrackerKeepsDrawingWholePauseTrackingThenProbe) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::partial_redraw_test

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::picture_target_test {
 namespace {
 
 using namespace pennon_webgpu;
@@ -71,4 +71,4 @@ TEST(PictureTarget, SubmitsTheWritesBeforeTheFrame) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::picture_target_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::pixel_compare_test {
 namespace {
 
 using namespace pennon_render;
@@ -74,4 +74,4 @@ TEST(DifferingPixels, ReadsDrawingsNotYetSubmitted) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::pixel_compare_test

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace pennon_render_gpu::parity {
+namespace pennon_render_gpu::parity::renderer_parity_test {
 namespace {
 
 // Not drawn by the GPU renderer yet, so left out of the pictures: their
@@ -72,4 +72,4 @@ TEST(RendererParity, FlashLikeSceneAt1080p) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu::parity
+}  // namespace pennon_render_gpu::parity::renderer_parity_test

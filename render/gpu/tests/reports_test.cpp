@@ -10,7 +10,7 @@
 
 #include <sstream>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::reports_test {
 namespace {
 
 using namespace pennon_render;
@@ -123,4 +123,4 @@ TEST(Reports, QuotedNamesEscapeLikeStringLiterals) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::reports_test

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::resolve_region_test {
 namespace {
 
 namespace wgpu = pennon_webgpu;
@@ -127,4 +127,4 @@ TEST(CaptureImage, ABufferAlreadyBeingMappedGivesNoneAndKeepsItsMap) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::resolve_region_test

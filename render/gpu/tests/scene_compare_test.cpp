@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <string>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::scene_compare_test {
 namespace {
 
 using namespace pennon_render;
@@ -227,4 +227,4 @@ TEST(SceneCompare, TheWholeSceneWithItsBlendGroupsMatchesTheCpuRenderer) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::scene_compare_test

@@ -13,7 +13,7 @@
 #include <deque>
 #include <map>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::shapes_test {
 namespace {
 
 using namespace pennon_render;
@@ -283,4 +283,4 @@ TEST(Shapes, VertexBoundsPassOverNaNAndRoundOutward) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::shapes_test

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::submit_thread_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -177,4 +177,4 @@ TEST(SubmitThreadStop, DroppingItRunsTheJobsStillQueued) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::submit_thread_test

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::texture_pool_test {
 namespace {
 
 namespace ceiling = pennon_memory::memory_ceiling;
@@ -246,4 +246,4 @@ TEST(TexturePoolPolicy, TheGlobalsOfASizeMapItsCentreToTheOrigin) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::texture_pool_test

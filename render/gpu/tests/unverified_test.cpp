@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::unverified_test {
 namespace {
 
 using pennon_webgpu::DeviceType;
@@ -321,4 +321,4 @@ TEST(GpuFamilyRules, PictureUploads) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::unverified_test

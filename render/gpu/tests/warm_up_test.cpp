@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <fstream>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::warm_up_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -134,4 +134,4 @@ TEST(WarmUp, MakesThePipelinesBeforeTheFramesAndKeepsTheCacheFile) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::warm_up_test

@@ -5,7 +5,7 @@
 #include "render/gpu/device/young_work.hpp"
 #include "render/gpu/tests/gpu_test_support.hpp"
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::young_work_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -120,4 +120,4 @@ TEST(YoungWork, ALostDeviceHasNoYoungWork) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::young_work_test

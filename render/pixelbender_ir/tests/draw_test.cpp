@@ -16,6 +16,8 @@
 #include <functional>
 #include <map>
 
+namespace draw_test {
+
 namespace {
 
 using namespace pbj_asm;
@@ -692,3 +694,5 @@ TEST_F(PixelBenderDraw, ConstantOutputGetsOpaqueAlpha) {
 }
 
 }  // namespace
+
+}  // namespace draw_test

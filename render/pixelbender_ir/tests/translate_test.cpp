@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace translate_test {
+
 namespace {
 
 using namespace pbj_asm;
@@ -142,3 +144,5 @@ TEST(PixelBenderTranslate, MissingOutputIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace translate_test

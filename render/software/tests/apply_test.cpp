@@ -11,7 +11,7 @@
 #include "render/software/filters/stages.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::apply_test {
 namespace {
 
 using testing::shape_pixels;
@@ -118,4 +118,4 @@ TEST(ApplyDrawn, StageStatisticsCountPixelsPerKind) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::apply_test

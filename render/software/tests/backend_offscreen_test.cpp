@@ -21,7 +21,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::backend_offscreen_test {
 namespace {
 
 namespace pr = pennon_render;
@@ -234,4 +234,4 @@ TEST_F(Offscreen, SyncHandlesReadTheirBoundsBack) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::backend_offscreen_test

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-namespace pennon_render_software::engine {
+namespace pennon_render_software::engine::bands_test {
 namespace {
 
 using pennon_render::CommandList;
@@ -317,4 +317,4 @@ TEST(Bands, ThreadsGetAsManyBandsAsTheDrawingIsUneven) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::engine
+}  // namespace pennon_render_software::engine::bands_test

@@ -12,7 +12,7 @@
 #include "render/software/filters/blur_simd.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::blur_filter_test {
 namespace {
 
 using testing::levels;
@@ -317,4 +317,4 @@ TEST(PlaneBlur, FullResolutionPlaneMatchesDirectReference) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::blur_filter_test

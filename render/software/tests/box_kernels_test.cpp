@@ -10,7 +10,7 @@
 #include "render/software/filters/blur_simd.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::box_kernels_test {
 namespace {
 
 using blur_simd::box_params;
@@ -147,4 +147,4 @@ TEST(BoxColumns, EveryLevelAndEveryBandSplitMatchesDirectSums) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::box_kernels_test

@@ -11,7 +11,7 @@
 #include "render/software/backend/cpus.hpp"
 #include "render/software/backend/qos.hpp"
 
-namespace pennon_render_software::engine {
+namespace pennon_render_software::engine::cpus_test {
 namespace {
 
 namespace budget = pennon_memory::cpu_budget;
@@ -109,4 +109,4 @@ TEST(Qos, NotAppliedIsSaidOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::engine
+}  // namespace pennon_render_software::engine::cpus_test

@@ -3,7 +3,7 @@
 // hairlines and warnings, checked against pixels worked out by hand.
 #include "render/software/tests/draw_support.hpp"
 
-namespace draw_test {
+namespace draw_test::draw_commands_test {
 namespace {
 
 const swf::Color kRed{255, 0, 0, 255}, kWhite{255, 255, 255, 255};
@@ -340,4 +340,4 @@ TEST(DrawCommands, TargetPixelsAreDrawnOver) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_test::draw_commands_test

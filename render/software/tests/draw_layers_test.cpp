@@ -5,7 +5,7 @@
 
 #include "render/software/tests/draw_support.hpp"
 
-namespace draw_test {
+namespace draw_test::draw_layers_test {
 namespace {
 
 const swf::Color kRed{255, 0, 0, 255}, kWhite{255, 255, 255, 255};
@@ -164,4 +164,4 @@ TEST(DrawLayers, ShaderBlendsDrawAsNormalAndWarnOnce) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_test::draw_layers_test

@@ -3,7 +3,7 @@
 // pattern opacity, checked against values worked out by hand.
 #include "render/software/tests/draw_support.hpp"
 
-namespace draw_test {
+namespace draw_test::draw_paint_test {
 namespace {
 
 using raster::Brush;
@@ -254,4 +254,4 @@ TEST(DrawPaint, ShortNameIgnoresCase) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_test::draw_paint_test

@@ -4,7 +4,7 @@
 // strokes, colour transforms, masks and every blend mode.
 #include "render/software/tests/draw_support.hpp"
 
-namespace draw_test {
+namespace draw_test::draw_scene_test {
 namespace {
 
 constexpr int W = 160, H = 120;
@@ -212,4 +212,4 @@ TEST(DrawScene, NestedLayers) {
 }
 
 }  // namespace
-}  // namespace draw_test
+}  // namespace draw_test::draw_scene_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_software {
+namespace pennon_render_software::entry_planning_test {
 namespace {
 
 using pennon_render::BitmapCacheEntry;
@@ -231,4 +231,4 @@ TEST(FilterWork, PassesWeightedByKind) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::entry_planning_test

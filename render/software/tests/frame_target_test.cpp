@@ -12,7 +12,7 @@
 #include "render/software/backend/frame_target.hpp"
 #include "render/software/backend/software_backend.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::frame_target_test {
 namespace {
 
 namespace pr = pennon_render;
@@ -106,4 +106,4 @@ TEST(FrameTarget, HoldsEveryFrameAndNotesOnlyTheDrawnRectangles) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::frame_target_test

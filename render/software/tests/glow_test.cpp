@@ -12,7 +12,7 @@
 #include "render/software/filters/glow.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::glow_test {
 namespace {
 
 using testing::levels;
@@ -254,4 +254,4 @@ TEST(Glow, InnerGlowStaysInsideTheDrawnBox) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::glow_test

@@ -11,6 +11,8 @@
 #include "render/software/strip/hairline.hpp"
 #include "render/software/strip/strata_front.hpp"
 
+namespace kept_path_test {
+
 namespace {
 
 namespace st = pennon_render_software::strata;
@@ -254,3 +256,5 @@ TEST_F(KeptPaths, CountedFrameNotesTheShedOfTheEpisode) {
 }
 
 }  // namespace
+
+}  // namespace kept_path_test

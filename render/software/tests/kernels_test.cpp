@@ -10,7 +10,7 @@
 #include "render/software/filters/color_matrix.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::kernels_test {
 namespace {
 
 using testing::levels;
@@ -150,4 +150,4 @@ TEST(ColorMatrix, ExceptRectangleAndLevelsAgree) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::kernels_test

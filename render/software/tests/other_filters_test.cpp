@@ -7,7 +7,7 @@
 #include "render/software/filters/bevel.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::other_filters_test {
 namespace {
 
 using testing::levels;
@@ -188,4 +188,4 @@ TEST(Displacement, ModesAndMapCoverage) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::other_filters_test

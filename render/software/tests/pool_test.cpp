@@ -17,7 +17,7 @@
 #include "platform/thread.hpp"
 #include "render/software/backend/pool.hpp"
 
-namespace pennon_render_software::engine {
+namespace pennon_render_software::engine::pool_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -167,4 +167,4 @@ TEST(EachOnBands, RunsEachItemOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::engine
+}  // namespace pennon_render_software::engine::pool_test

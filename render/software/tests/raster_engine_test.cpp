@@ -19,7 +19,7 @@
 #include "render/software/strip/strip_cache.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
-namespace pennon_render_software::engine {
+namespace pennon_render_software::engine::raster_engine_test {
 namespace {
 
 namespace pr = pennon_render;
@@ -469,4 +469,4 @@ TEST_F(RasterEngine, PathRasteriserDrawsWholeFramesAndCaches) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::engine
+}  // namespace pennon_render_software::engine::raster_engine_test

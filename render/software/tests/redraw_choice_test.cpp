@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace pennon_render_software {
+namespace pennon_render_software::redraw_choice_test {
 namespace {
 
 using pennon_render::CommandList;
@@ -170,4 +170,4 @@ TEST(RedrawChoice, ChurnFollowsWholeFrameStoresAfterTwoWarmUps) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::redraw_choice_test

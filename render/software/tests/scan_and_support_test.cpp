@@ -9,7 +9,7 @@
 #include "render/software/filters/scan.hpp"
 #include "render/software/tests/filters_test_support.hpp"
 
-namespace pennon_render_software::filters {
+namespace pennon_render_software::filters::scan_and_support_test {
 namespace {
 
 using testing::view_of;
@@ -153,4 +153,4 @@ TEST(Support, BandFaultsReachTheCaller) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::filters
+}  // namespace pennon_render_software::filters::scan_and_support_test

@@ -7,7 +7,7 @@
 
 #include "render/software/backend/scratch.hpp"
 
-namespace pennon_render_software::scratch {
+namespace pennon_render_software::scratch::scratch_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -210,4 +210,4 @@ TEST(Scratch, ApplyTrimsToNewLimits) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::scratch
+}  // namespace pennon_render_software::scratch::scratch_test

@@ -12,6 +12,8 @@
 #include "render/software/strip/strip_cache.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
+namespace sdraw_picked_test {
+
 namespace {
 
 using namespace sdraw_test;
@@ -107,3 +109,5 @@ TEST(SDrawPicked, PicksByReferenceDrawTheBytesOfTheirCopies) {
 }
 
 }  // namespace
+
+}  // namespace sdraw_picked_test

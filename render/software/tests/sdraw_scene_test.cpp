@@ -10,7 +10,7 @@
 #include "render/software/strip/manual_blend.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
-namespace sdraw_test {
+namespace sdraw_test::sdraw_scene_test {
 namespace {
 
 constexpr int W = 160, H = 120;
@@ -430,4 +430,4 @@ TEST(SDrawScene, ColourTransformedAndRotatedBitmaps) {
 }
 
 }  // namespace
-}  // namespace sdraw_test
+}  // namespace sdraw_test::sdraw_scene_test

@@ -11,7 +11,7 @@
 #include "render/software/strip/thin_stroke.hpp"
 #include "render/software/tests/sdraw_support.hpp"
 
-namespace sdraw_test {
+namespace sdraw_test::sdraw_test_cases {
 namespace {
 
 using prs::strata::MaskKind;
@@ -587,4 +587,4 @@ TEST(SDraw, ThinQuadraticsAreFollowedInSteps) {
 }
 
 }  // namespace
-}  // namespace sdraw_test
+}  // namespace sdraw_test::sdraw_test_cases

@@ -20,7 +20,7 @@
 #include "swf/types/shape.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::shape_data_test {
 namespace {
 
 using pennon_render::DistilledPath;
@@ -534,4 +534,4 @@ TEST(ShapeData, DebugForm) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::shape_data_test

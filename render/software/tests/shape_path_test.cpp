@@ -11,7 +11,7 @@
 #include "render/software/path/shape_path.hpp"
 #include "render/software/strip/ramps.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::shape_path_test {
 namespace {
 
 using pennon_render::DrawCommand;
@@ -322,4 +322,4 @@ TEST(PaintSource, UnknownBitmapWarnsAndGivesNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::shape_path_test

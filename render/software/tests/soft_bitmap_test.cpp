@@ -13,7 +13,7 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/bitmaps/tint.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::soft_bitmap_test {
 namespace {
 
 using pennon_render::Bitmap;
@@ -566,4 +566,4 @@ TEST(SoftBitmapThreads, FormsWritesTintsAndShedsAtOnceStayConsistent) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::soft_bitmap_test

@@ -22,7 +22,7 @@
 #include "swf/types/shape.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::software_backend_test {
 namespace {
 
 namespace pr = pennon_render;
@@ -326,4 +326,4 @@ INSTANTIATE_TEST_SUITE_P(RasterThreads, SoftwareBackendRecords,
                          ::testing::Combine(::testing::Values(1, 2, 4, 7), ::testing::Bool()));
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::software_backend_test

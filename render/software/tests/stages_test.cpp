@@ -8,7 +8,7 @@
 #include "platform/clock.hpp"
 #include "render/software/backend/stages.hpp"
 
-namespace pennon_render_software::stages {
+namespace pennon_render_software::stages::stages_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -183,4 +183,4 @@ TEST(Stages, SkipSwitchIsTakenAsItIs) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::stages
+}  // namespace pennon_render_software::stages::stages_test

@@ -16,6 +16,8 @@
 #include "sdraw_support.hpp"
 #include "strata/cpu/coarse.hpp"
 
+namespace strata_front_test {
+
 namespace {
 
 using namespace sdraw_test;
@@ -382,3 +384,5 @@ TEST(RunLinks, RunsOfBlackSilhouettes) {
 }
 
 }  // namespace
+
+}  // namespace strata_front_test

@@ -12,6 +12,8 @@
 #include "strata/common/simd/level.hpp"
 #include "strata/cpu/render_context.hpp"
 
+namespace thin_stroke_test {
+
 namespace {
 
 using pennon_render_software::strata::ThinStroker;
@@ -202,3 +204,5 @@ TEST(ThinStroke, MatchesCairoStrokes) {
 }
 
 }  // namespace
+
+}  // namespace thin_stroke_test

@@ -13,7 +13,7 @@
 #include "render/software/bitmaps/tint.hpp"
 #include "render/software/bitmaps/tint_kernels.hpp"
 
-namespace pennon_render_software {
+namespace pennon_render_software::tint_test {
 namespace {
 
 using Four = std::array<float, 4>;
@@ -303,4 +303,4 @@ TEST_F(TintCache, ThreadsTintingAgeingAndSheddingKeepTheCountsTrue) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software
+}  // namespace pennon_render_software::tint_test

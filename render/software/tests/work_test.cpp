@@ -14,7 +14,7 @@
 #include "render/software/tests/engine_test_support.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_render_software::engine {
+namespace pennon_render_software::engine::work_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -282,4 +282,4 @@ TEST_F(WorkTest, AHelperWaitingForATokenSleeps) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::engine
+}  // namespace pennon_render_software::engine::work_test

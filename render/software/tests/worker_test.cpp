@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-namespace pennon_render_software::engine {
+namespace pennon_render_software::engine::worker_test {
 namespace {
 
 // What the fake drawing state saw, shared with the test after the state has
@@ -177,4 +177,4 @@ TEST(Worker, WhenNoThreadCanStartTheStateComesBackForInlineDrawing) {
 }
 
 }  // namespace
-}  // namespace pennon_render_software::engine
+}  // namespace pennon_render_software::engine::worker_test

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::command_memory_test {
 namespace {
 
 struct CommandPieceAsk {
@@ -172,4 +172,4 @@ TEST(CommandMemory, TheDriverRecordsIntoThePoolsMemoryAndReusesItAfterAReset) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::command_memory_test

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::compute_test {
 namespace {
 
 using testing::open_gpu;
@@ -146,4 +146,4 @@ TEST(Compute, RefusedBindingsAndDispatches) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::compute_test

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::errors_test {
 namespace {
 
 using testing::Gpu;
@@ -167,4 +167,4 @@ TEST(Errors, NoAdapterWithoutADriver) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::errors_test

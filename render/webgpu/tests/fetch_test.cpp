@@ -11,7 +11,7 @@
 #include <array>
 #include <cstring>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::fetch_test {
 namespace {
 
 using testing::Gpu;
@@ -232,4 +232,4 @@ TEST(FetchPasses, WhatIsRefused) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::fetch_test

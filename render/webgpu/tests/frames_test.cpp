@@ -11,7 +11,7 @@
 #include <array>
 #include <cstring>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::frames_test {
 namespace {
 
 using testing::Gpu;
@@ -184,4 +184,4 @@ TEST(Frames, TexturedQuadsWithPerDrawTransformsThroughTheBelt) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::frames_test

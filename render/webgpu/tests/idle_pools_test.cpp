@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::idle_pools_test {
 namespace {
 
 using testing::Gpu;
@@ -60,4 +60,4 @@ TEST(IdlePools, IdleChunksAndCommandPoolsGoAndTheDeviceGoesOn) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::idle_pools_test

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::lifetime_test {
 namespace {
 
 using testing::Gpu;
@@ -110,4 +110,4 @@ TEST(Lifetime, PipelineCacheDataSeedsANewDevice) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::lifetime_test

@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::memory_blocks_test {
 namespace {
 
 // Raw memory is counted by a fake, which can also refuse.
@@ -89,4 +89,4 @@ TEST(MemoryBlocks, RefusedRawMemoryIsNoAllocation) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::memory_blocks_test

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::staging_belt_test {
 namespace {
 
 using testing::Gpu;
@@ -69,4 +69,4 @@ TEST(StagingBelt, TextureRowsGoAtWholeRowOffsetsAndChunksAreReused) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::staging_belt_test

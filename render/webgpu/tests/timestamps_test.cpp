@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::timestamps_test {
 namespace {
 
 using testing::Gpu;
@@ -205,4 +205,4 @@ TEST(RegionResolve, MisuseIsRefusedBeforeTheDriver) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::timestamps_test

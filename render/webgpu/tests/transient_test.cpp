@@ -8,7 +8,7 @@
 #include <array>
 #include <cstring>
 
-namespace pennon_webgpu {
+namespace pennon_webgpu::transient_test {
 namespace {
 
 using testing::Gpu;
@@ -99,4 +99,4 @@ TEST(TransientAttachments, AResolvedPassOfOneReadsBackAsDrawn) {
 }
 
 }  // namespace
-}  // namespace pennon_webgpu
+}  // namespace pennon_webgpu::transient_test

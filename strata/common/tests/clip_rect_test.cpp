@@ -10,7 +10,7 @@
 #include "strata/common/strip_generator.hpp"
 #include "strata/common/strip_union.hpp"
 
-namespace strata_common {
+namespace strata_common::clip_rect_test {
 namespace {
 
 using curve::Affine;
@@ -397,4 +397,4 @@ TEST(ClipStack, EmptyClipClipsEverything) {
 }
 
 }  // namespace
-}  // namespace strata_common
+}  // namespace strata_common::clip_rect_test

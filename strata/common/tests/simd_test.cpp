@@ -16,7 +16,7 @@
 #include "strata/common/simd/level.hpp"
 #include "vec_probe.hpp"
 
-namespace strata_common {
+namespace strata_common::simd_test {
 namespace {
 
 using simd::Level;
@@ -175,4 +175,4 @@ TEST(SimdVec, EveryOperationAtEveryLevelMatchesScalar) {
 }
 
 }  // namespace
-}  // namespace strata_common
+}  // namespace strata_common::simd_test

@@ -7,7 +7,7 @@
 #include "raster_util.hpp"
 #include "strata/common/stroke.hpp"
 
-namespace strata_common {
+namespace strata_common::stroke_test {
 namespace {
 
 using curve::Cap;
@@ -214,4 +214,4 @@ TEST(Stroke, DegenerateInputs) {
 }
 
 }  // namespace
-}  // namespace strata_common
+}  // namespace strata_common::stroke_test

@@ -6,7 +6,7 @@
 
 #include "strata/common/tile.hpp"
 
-namespace strata_common {
+namespace strata_common::tile_test {
 namespace {
 
 using simd::Level;
@@ -168,4 +168,4 @@ TEST(TileSort, AllStrategiesGiveKeyOrder) {
 }
 
 }  // namespace
-}  // namespace strata_common
+}  // namespace strata_common::tile_test

@@ -8,6 +8,8 @@
 #include "strata/cpu/fine/painters.hpp"
 #include "test_util.hpp"
 
+namespace blur_rect_test {
+
 using namespace strata_cpu_test;
 using namespace strata_common;
 namespace fine = strata_cpu::fine;
@@ -113,3 +115,5 @@ TEST(BlurredRoundedRect, InsideOutsideAndBytes) {
     fine::F32Kernel::alpha_composite_buffer(Level::Fallback, d, s, std::nullopt);
     EXPECT_EQ(fn.blend_bufs[0], d);
 }
+
+}  // namespace blur_rect_test

@@ -12,6 +12,8 @@
 #include "strata/cpu/fine/painters.hpp"
 #include "test_util.hpp"
 
+namespace encode_test {
+
 using namespace strata_cpu_test;
 using namespace strata_common;
 namespace fine = strata_cpu::fine;
@@ -123,3 +125,5 @@ TEST(EncodeGeometry, SweepAndFlags) {
     EXPECT_EQ(std::get<IndexedPaint>(p).index, 2u);
     EXPECT_TRUE(std::get<EncodedGradient>(list[2]).may_have_transparency);
 }
+
+}  // namespace encode_test

@@ -12,6 +12,8 @@
 #include "strata/cpu/fine/painters.hpp"
 #include "test_util.hpp"
 
+namespace fine_test {
+
 using namespace strata_cpu_test;
 using namespace strata_common;
 namespace fine = strata_cpu::fine;
@@ -265,3 +267,5 @@ TEST(Fine, BothKernelsAgreeOnAScene) {
             for (int i = 0; i < 128; ++i) ASSERT_LE(std::abs(rows[r][i] - rows8[r][i]), 2 * 5) << r << " " << i;
     }
 }
+
+}  // namespace fine_test

@@ -13,6 +13,8 @@
 #include "strata/cpu/fine/painters.hpp"
 #include "test_util.hpp"
 
+namespace gradient_test {
+
 using namespace strata_cpu_test;
 using namespace strata_common;
 namespace fine = strata_cpu::fine;
@@ -352,3 +354,5 @@ TEST(GradientLut, ConcurrentFirstUseBuildsOnce) {
     EXPECT_EQ(seen[0]->entries(), 512u);
     EXPECT_FALSE(ramp.has_u8_lut());
 }
+
+}  // namespace gradient_test

@@ -10,6 +10,8 @@
 #include "strata/cpu/fine/kernel.hpp"
 #include "test_util.hpp"
 
+namespace highp_test {
+
 using namespace strata_cpu_test;
 using strata_common::BlendMode;
 using strata_common::Compose;
@@ -400,3 +402,5 @@ TEST(F32Kernel, PreconditionsPanic) {
     ok.width = 1, ok.height = 1, ok.data = {1};
     EXPECT_THROW(F32Kernel::apply_layer_mask(Level::Fallback, d, ok, 65534, 0), pennon::Panic);
 }
+
+}  // namespace highp_test

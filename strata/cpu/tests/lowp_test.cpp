@@ -12,6 +12,8 @@
 #include "strata/cpu/fine/kernel.hpp"
 #include "test_util.hpp"
 
+namespace lowp_test {
+
 using namespace strata_cpu_test;
 using strata_common::BlendMode;
 using strata_common::Compose;
@@ -433,3 +435,5 @@ TEST(U8Kernel, WithinTwoOfFloatKernelPerStep) {
         EXPECT_LE(diff, three_roundings ? 3 : 2) << "step " << key[0] << " mix " << key[1] << " compose " << key[2];
     }
 }
+
+}  // namespace lowp_test

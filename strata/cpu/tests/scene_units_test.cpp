@@ -11,6 +11,8 @@
 #include "strata/cpu/region.hpp"
 #include "strata/cpu/render_context.hpp"
 
+namespace scene_units_test {
+
 namespace {
 
 namespace sc = strata_common;
@@ -405,3 +407,5 @@ TEST(RenderContextPaint, DegenerateGradientsAndAlignedImages) {
 }
 
 }  // namespace
+
+}  // namespace scene_units_test

@@ -6,6 +6,8 @@
 #include "swf/avm1/tests/action_support.hpp"
 #include "swf/avm2/tests/movie_abc.hpp"
 
+namespace action_malformed_test {
+
 namespace {
 
 using namespace swf::avm1::types;
@@ -144,3 +146,5 @@ TEST(Avm1Malformed, CountsNeverReserveMoreThanTheBytesHold) {
 }
 
 }  // namespace
+
+}  // namespace action_malformed_test

@@ -7,6 +7,8 @@
 #include "swf/avm1/read.hpp"
 #include "swf/avm1/tests/action_support.hpp"
 
+namespace action_read_test {
+
 namespace {
 
 using namespace swf::avm1::types;
@@ -333,3 +335,5 @@ TEST(Avm1Errors, HeadersAndPayloadsThatRunOut) {
 }
 
 }  // namespace
+
+}  // namespace action_read_test

@@ -6,6 +6,8 @@
 #include "swf/avm2/tests/abc_bytes.hpp"
 #include "swf/avm2/tests/movie_abc.hpp"
 
+namespace abc_malformed_test {
+
 namespace {
 
 using namespace swf::avm2::types;
@@ -122,3 +124,5 @@ TEST(AbcMalformed, AHugeLookupSwitchCountCostsOnlyTheOffsetsPresent) {
 }
 
 }  // namespace
+
+}  // namespace abc_malformed_test

@@ -10,6 +10,8 @@
 #include "swf/avm2/read.hpp"
 #include "swf/avm2/tests/movie_abc.hpp"
 
+namespace abc_movies_test {
+
 namespace {
 
 using namespace swf::avm2::types;
@@ -360,3 +362,5 @@ TEST(AbcMovieContent, TheLargeMovieHoldsTheStandardLibrary) {
 }
 
 }  // namespace
+
+}  // namespace abc_movies_test

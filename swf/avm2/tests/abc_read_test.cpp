@@ -7,6 +7,8 @@
 #include "swf/avm2/read.hpp"
 #include "swf/avm2/tests/abc_bytes.hpp"
 
+namespace abc_read_test {
+
 namespace {
 
 using namespace swf::avm2::types;
@@ -389,3 +391,5 @@ TEST(AbcFileReader, ErrorsReachThePackageErrorWithTheirPrefix) {
 }
 
 }  // namespace
+
+}  // namespace abc_read_test

@@ -7,6 +7,8 @@
 
 #include "swf/avm2/read.hpp"
 
+namespace read_op_test {
+
 namespace {
 
 using namespace swf::avm2::types;
@@ -179,3 +181,5 @@ TEST(ReadOp, RunningOutFailsWithEndOfBytecodeAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace read_op_test

@@ -17,6 +17,8 @@
 #include "swf/types/text.hpp"
 #include "testlib/files/temp_folder.hpp"
 
+namespace avm1asm_test {
+
 namespace {
 
 using avm1asm::assemble_block;
@@ -405,3 +407,5 @@ TEST(Avm1Asm, CommandLineWritesMoviesAndBlocks) {
 }
 
 }  // namespace
+
+}  // namespace avm1asm_test

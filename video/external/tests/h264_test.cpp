@@ -12,6 +12,8 @@
 #include "video/software/tests/flv_frames.hpp"
 #include "video/software/tests/recording_renderer.hpp"
 
+namespace h264_test {
+
 namespace {
 
 using pennon_video::EncodedFrame;
@@ -235,3 +237,5 @@ TEST(H264Decoder, ASeekDropsThePictureHeldFromBefore) {
 }
 
 }  // namespace
+
+}  // namespace h264_test

@@ -17,6 +17,8 @@
 #include "video/h263/recon_level.hpp"
 #include "video/h263/vlc.hpp"
 
+namespace h263_test {
+
 namespace {
 
 namespace hd = h263_decoder;
@@ -520,3 +522,5 @@ TEST(H263State, RefusesEmptyAndHugePictures) {
 }
 
 }  // namespace
+
+}  // namespace h263_test

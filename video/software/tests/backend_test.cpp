@@ -9,6 +9,8 @@
 #include "video/software/tests/flv_frames.hpp"
 #include "video/software/tests/recording_renderer.hpp"
 
+namespace backend_test {
+
 namespace {
 
 using pennon_video::EncodedFrame;
@@ -190,3 +192,5 @@ TEST(NullVideoBackend, HandsOutHandlesAndDecodesNothing) {
 }
 
 }  // namespace
+
+}  // namespace backend_test

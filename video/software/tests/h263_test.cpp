@@ -15,6 +15,8 @@
 #include "video/software/tests/capture_sink.hpp"
 #include "video/software/tests/flv_frames.hpp"
 
+namespace h263_test {
+
 namespace {
 
 using pennon_video::EncodedFrame;
@@ -186,3 +188,5 @@ TEST(SorensonH263, PreloadTellsKeyframes) {
 }
 
 }  // namespace
+
+}  // namespace h263_test

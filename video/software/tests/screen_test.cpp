@@ -12,6 +12,8 @@
 #include "video/software/tests/capture_sink.hpp"
 #include "video/software/tests/flv_frames.hpp"
 
+namespace screen_test {
+
 namespace {
 
 using pennon_video::EncodedFrame;
@@ -177,3 +179,5 @@ TEST(ScreenVideo, MatchesFfmpegFrameForFrame) {
 }
 
 }  // namespace
+
+}  // namespace screen_test

@@ -12,6 +12,8 @@
 #include "video/software/decoder/vp6.hpp"
 #include "video/software/tests/recording_renderer.hpp"
 
+namespace vp6_adapter_test {
+
 namespace {
 
 using pennon_video::EncodedFrame;
@@ -242,3 +244,5 @@ TEST(Vp6Backend, AlphaStreamsGiveYuvaBitmaps) {
 }
 
 }  // namespace
+
+}  // namespace vp6_adapter_test

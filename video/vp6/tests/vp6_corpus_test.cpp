@@ -14,6 +14,8 @@
 #include "video/software/decoder/vp6.hpp"
 #include "video/software/tests/capture_sink.hpp"
 
+namespace vp6_corpus_test {
+
 namespace {
 
 using Sink = video_test::Capture;
@@ -140,3 +142,5 @@ TEST(Vp6Corpus, HostileBodiesGiveErrorsOrPictures) {
 }
 
 }  // namespace
+
+}  // namespace vp6_corpus_test

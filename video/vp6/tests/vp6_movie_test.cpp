@@ -26,6 +26,8 @@
 #include "render/software/backend/software_backend.hpp"
 #include "video/software/backend.hpp"
 
+namespace vp6_movie_test {
+
 namespace {
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
@@ -169,3 +171,5 @@ INSTANTIATE_TEST_SUITE_P(Streams, Vp6Movie, testing::Values(Movie{"movie_vp6", f
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace vp6_movie_test

@@ -13,6 +13,8 @@
 #include "video/vp6/recon_level.hpp"
 #include "video/vp6/tables.hpp"
 
+namespace vp6_simd_test {
+
 namespace {
 
 using Level = strata_common::simd::Level;
@@ -94,3 +96,5 @@ TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
 }
 
 }  // namespace
+
+}  // namespace vp6_simd_test

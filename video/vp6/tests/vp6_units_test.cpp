@@ -13,6 +13,8 @@
 #include "video/vp6/recon.hpp"
 #include "video/vp6/tables.hpp"
 
+namespace vp6_units_test {
+
 namespace {
 
 using namespace vp6_core;
@@ -404,3 +406,5 @@ TEST(Vp6Models, ModeProbabilitiesFromDefaultStatistics) {
 }
 
 }  // namespace
+
+}  // namespace vp6_units_test

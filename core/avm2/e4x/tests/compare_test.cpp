@@ -7,6 +7,8 @@
 #include "core/avm2/e4x/parser.hpp"
 #include "core/avm2/e4x/printer.hpp"
 
+namespace compare_test {
+
 using namespace pennon_core::avm2::e4x;
 
 namespace {
@@ -102,3 +104,5 @@ TEST(E4xCompare, NormalizeMergesIntoTheFirstAndDetachesTheRest) {
 }
 
 }  // namespace
+
+}  // namespace compare_test

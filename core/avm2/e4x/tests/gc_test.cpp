@@ -12,6 +12,8 @@
 #include "core/avm2/e4x/printer.hpp"
 #include "gc/arena.hpp"
 
+namespace gc_test {
+
 using namespace pennon_core::avm2::e4x;
 
 namespace {
@@ -160,3 +162,5 @@ TEST(E4xCollection, ChangesDuringMarkingKeepWhatTheyLink) {
 }
 
 }  // namespace
+
+}  // namespace gc_test

@@ -13,6 +13,8 @@
 #include "core/avm2/e4x/parser.hpp"
 #include "core/avm2/e4x/printer.hpp"
 
+namespace rhino_oracle_test {
+
 using namespace pennon_core::avm2::e4x;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(E4xRhinoOracle, CasesEqualRhino) {
 }
 
 }  // namespace
+
+}  // namespace rhino_oracle_test

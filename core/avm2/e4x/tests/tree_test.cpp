@@ -8,6 +8,8 @@
 #include "core/avm2/e4x/parser.hpp"
 #include "core/avm2/e4x/printer.hpp"
 
+namespace tree_test {
+
 using namespace pennon_core::avm2::e4x;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(E4xTree, NodeOperations) {
 }
 
 }  // namespace
+
+}  // namespace tree_test

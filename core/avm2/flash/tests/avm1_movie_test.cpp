@@ -16,6 +16,8 @@
 #include "core/timeline/movie_clip.hpp"
 #include "harness_run.hpp"
 
+namespace avm1_movie_test {
+
 namespace {
 
 TEST(FlashAvm1Movie, AnAvm1ClipGetsItsAvm1MovieObject) {
@@ -44,3 +46,5 @@ TEST(FlashAvm1Movie, AnAvm1ClipGetsItsAvm1MovieObject) {
 }
 
 }  // namespace
+
+}  // namespace avm1_movie_test

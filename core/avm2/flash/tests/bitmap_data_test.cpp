@@ -12,6 +12,8 @@
 #include "harness_run.hpp"
 #include "testlib/files/temp_folder.hpp"
 
+namespace bitmap_data_test {
+
 namespace {
 
 using flash_test::program;
@@ -204,3 +206,5 @@ TEST(FlashBitmapData, DrawEqualsTheFrame) {
 }
 
 }  // namespace
+
+}  // namespace bitmap_data_test

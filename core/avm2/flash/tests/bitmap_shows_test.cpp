@@ -9,7 +9,7 @@
 #include "core/loading/tests/headless.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::bitmap_shows_test {
 namespace {
 
 constexpr const char* kRefused =
@@ -67,4 +67,4 @@ TEST(BitmapShows, DrawnWhereTheyArePlaced) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::bitmap_shows_test

@@ -9,6 +9,8 @@
 
 #include "built_movie.hpp"
 
+namespace button_frames_test {
+
 namespace {
 
 swfbuild::ShapeBuilder square(std::uint16_t id) {
@@ -125,3 +127,5 @@ TEST(FlashButtonFrames, AShownStateSetByScriptEndsWithTheLoadManagersExitStep) {
 }
 
 }  // namespace
+
+}  // namespace button_frames_test

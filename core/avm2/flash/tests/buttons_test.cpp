@@ -20,6 +20,8 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace buttons_test {
+
 namespace {
 
 using pennon_display::Avm2ButtonRecord;
@@ -238,3 +240,5 @@ TEST(FlashButtons, AButtonNamingItselfIsCutAtTheNestingLimit) {
 }
 
 }  // namespace
+
+}  // namespace buttons_test

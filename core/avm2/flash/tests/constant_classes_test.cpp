@@ -14,6 +14,8 @@
 #include "core/player/player.hpp"
 #include "harness_run.hpp"
 
+namespace constant_classes_test {
+
 namespace {
 
 using flash_test::program;
@@ -384,3 +386,5 @@ TEST(FlashConstantClasses, StageAndSpriteTakeTheClassConstants) {
 }
 
 }  // namespace
+
+}  // namespace constant_classes_test

@@ -9,6 +9,8 @@
 #include "core/player/player.hpp"
 #include "harness_run.hpp"
 
+namespace context_menu_items_test {
+
 namespace {
 
 using pennon_core::ContextMenuItem;
@@ -77,3 +79,5 @@ TEST(FlashContextMenuItems, DefaultBuiltInsComeFirstWithoutThePlayItems) {
 }
 
 }  // namespace
+
+}  // namespace context_menu_items_test

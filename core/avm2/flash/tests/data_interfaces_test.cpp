@@ -11,6 +11,8 @@
 
 #include "harness_run.hpp"
 
+namespace data_interfaces_test {
+
 namespace {
 
 TEST(As3DataInterfaces, ImplementedAndCalledThroughTheInterfaceTypes) {
@@ -34,3 +36,5 @@ TEST(As3DataInterfaces, ImplementedAndCalledThroughTheInterfaceTypes) {
 }
 
 }  // namespace
+
+}  // namespace data_interfaces_test

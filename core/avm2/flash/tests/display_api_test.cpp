@@ -4,6 +4,8 @@
 
 #include "harness_run.hpp"
 
+namespace display_api_test {
+
 namespace {
 
 using flash_test::program;
@@ -42,3 +44,5 @@ TEST(FlashDisplayApi, ContainersPropertiesAndErrorsThroughThePlayer) {
 }
 
 }  // namespace
+
+}  // namespace display_api_test

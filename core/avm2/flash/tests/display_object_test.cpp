@@ -3,6 +3,8 @@
 
 #include "harness_run.hpp"
 
+namespace display_object_test {
+
 namespace {
 
 using flash_test::program;
@@ -18,3 +20,5 @@ TEST(FlashDisplayObject, RootXAndNameThroughTheDisplayList) {
 }
 
 }  // namespace
+
+}  // namespace display_object_test

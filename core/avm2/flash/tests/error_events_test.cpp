@@ -8,6 +8,8 @@
 #include "net_movie.hpp"
 #include "socket_navigator.hpp"
 
+namespace error_events_test {
+
 namespace {
 
 using flash_net_test::SocketNavigator;
@@ -82,3 +84,5 @@ TEST(FlashErrorEvents, PlayerRaisedEventsCarryTheirTextAndId) {
 }
 
 }  // namespace
+
+}  // namespace error_events_test

@@ -5,6 +5,8 @@
 
 #include "built_movie.hpp"
 
+namespace error_table_test {
+
 namespace {
 
 TEST(FlashErrorTable, EveryFailureAsScriptsSeeIt) {
@@ -98,3 +100,5 @@ TEST(FlashErrorTable, EveryFailureAsScriptsSeeIt) {
 }
 
 }  // namespace
+
+}  // namespace error_table_test

@@ -6,6 +6,8 @@
 
 #include "harness_run.hpp"
 
+namespace events_test {
+
 namespace {
 
 using flash_test::program;
@@ -66,3 +68,5 @@ TEST(FlashEvents, ClosuresOutliveTheirFrameAcrossCollections) {
 }
 
 }  // namespace
+
+}  // namespace events_test

@@ -13,6 +13,8 @@
 #include "core/avm2/script_object.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace external_values_test {
+
 namespace {
 
 using namespace pennon_core;
@@ -228,3 +230,5 @@ TEST(ExternalValuesAvm2, TheCallbacksTableTellsTheProviderOfEveryRegistration) {
 }
 
 }  // namespace
+
+}  // namespace external_values_test

@@ -14,7 +14,7 @@
 #include "render/software/filters/support.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::filter_pixels_test {
 namespace {
 
 namespace st = swf::types;
@@ -156,4 +156,4 @@ TEST(FilterPixels, EveryClassSetFromScriptDrawsAsTheCpuFilterOfItsValues) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::filter_pixels_test

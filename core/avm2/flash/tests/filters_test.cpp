@@ -6,7 +6,7 @@
 
 #include "core/avm2/flash/tests/harness_run.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::filters_test {
 namespace {
 
 std::vector<std::string> lines_without_pairs(const std::vector<std::string>& traces) {
@@ -116,4 +116,4 @@ TEST(Geom3D, FixedValues) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::filters_test

@@ -7,6 +7,8 @@
 
 #include "built_movie.hpp"
 
+namespace frame_scripts_test {
+
 namespace {
 
 TEST(FlashFrameScripts, PhasesChildrenAndScriptsAddedOnTheirFrame) {
@@ -63,3 +65,5 @@ TEST(FlashFrameScripts, PhasesChildrenAndScriptsAddedOnTheirFrame) {
 }
 
 }  // namespace
+
+}  // namespace frame_scripts_test

@@ -9,6 +9,8 @@
 #include "core/player/player.hpp"
 #include "harness_run.hpp"
 
+namespace game_input_test {
+
 namespace {
 
 using namespace pennon_core::player_event;
@@ -63,3 +65,5 @@ TEST(FlashGameInput, DevicesReachGameInputObjectsMadeBeforeAndAfter) {
 }
 
 }  // namespace
+
+}  // namespace game_input_test

@@ -6,7 +6,7 @@
 
 #include "core/avm2/flash/tests/harness_run.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::geom2d_test {
 namespace {
 
 std::vector<std::string> without_trailing_empty(std::vector<std::string> lines) {
@@ -94,4 +94,4 @@ TEST(Geom2D, MatrixColorTransformAndPointStatics) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::geom2d_test

@@ -6,6 +6,8 @@
 
 #include "harness_run.hpp"
 
+namespace goto_scenes_test {
+
 namespace {
 
 using flash_test::program;
@@ -59,3 +61,5 @@ TEST(FlashGotoScenes, Swf11MissingLabelsRaise2109) {
 }
 
 }  // namespace
+
+}  // namespace goto_scenes_test

@@ -9,7 +9,7 @@
 #include "core/avm2/flash/display/graphics_commands.hpp"
 #include "core/display/drawing.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::graphics_commands_test {
 namespace {
 
 using pennon_display::Drawing;
@@ -185,4 +185,4 @@ TEST(GraphicsCommands, EnumerationNamesMatchExactly) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::graphics_commands_test

@@ -6,6 +6,8 @@
 
 #include "harness_run.hpp"
 
+namespace graphics_data_test {
+
 namespace {
 
 using flash_test::program;
@@ -78,3 +80,5 @@ TEST(FlashGraphicsData, FailuresClassesAndDrawingsAsScriptsSeeThem) {
 }
 
 }  // namespace
+
+}  // namespace graphics_data_test

@@ -8,7 +8,7 @@
 #include "core/avm2/flash/display/graphics_paths.hpp"
 #include "core/display/drawing.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::graphics_paths_test {
 namespace {
 
 using pennon_display::Drawing;
@@ -170,4 +170,4 @@ TEST(GraphicsPaths, AfterClearThePenStartsAtTheOrigin) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::graphics_paths_test

@@ -8,7 +8,7 @@
 
 #include "core/avm2/flash/display/graphics_styles.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::graphics_styles_test {
 namespace {
 
 using pennon_wstr::WStr;
@@ -252,4 +252,4 @@ TEST(GraphicsBitmaps, BitmapFillsKeepIdFlagsAndScaledMatrix) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::graphics_styles_test

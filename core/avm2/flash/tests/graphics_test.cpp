@@ -5,6 +5,8 @@
 
 #include "harness_run.hpp"
 
+namespace graphics_test {
+
 namespace {
 
 using flash_test::program;
@@ -35,3 +37,5 @@ TEST(FlashGraphics, ChecksAndCoercionsAsScriptsSeeThem) {
 }
 
 }  // namespace
+
+}  // namespace graphics_test

@@ -10,6 +10,8 @@
 
 #include "harness_run.hpp"
 
+namespace loader_events_test {
+
 namespace {
 
 std::ptrdiff_t index_of(const std::vector<std::string>& lines, const std::string& line) {
@@ -177,3 +179,5 @@ TEST(FlashLoaderFfmpeg, AnActionScript2MovieArrivesAsAnAvm1Movie) {
 }
 
 }  // namespace
+
+}  // namespace loader_events_test

@@ -10,6 +10,8 @@
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 
+namespace loader_info_test {
+
 namespace {
 
 std::vector<std::uint8_t> streamed_movie() {
@@ -86,3 +88,5 @@ TEST(FlashLoaderInfo, ParametersAndPreloadProgress) {
 }
 
 }  // namespace
+
+}  // namespace loader_info_test

@@ -10,6 +10,8 @@
 #include "core/player/player_builder.hpp"
 #include "harness_run.hpp"
 
+namespace loader_requests_test {
+
 namespace {
 
 using pennon_core::NavigationMethod;
@@ -122,3 +124,5 @@ TEST(FlashLoaderRequests, InternalNetworkingStopsOnlyNavigation) {
 }
 
 }  // namespace
+
+}  // namespace loader_requests_test

@@ -11,7 +11,7 @@
 #include "core/avm2/flash/geom/matrix3d_math.hpp"
 #include "core/avm2/flash/tests/harness_run.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::matrix3d_model_test {
 namespace {
 
 const std::string kModel = (std::filesystem::path(__FILE__).parent_path() / "geom" / "matrix3d_model.js").string();
@@ -128,4 +128,4 @@ TEST(Matrix3DModel, ScriptPairsThroughTheNatives) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::matrix3d_model_test

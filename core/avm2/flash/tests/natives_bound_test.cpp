@@ -7,7 +7,7 @@
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 
-namespace pennon_avm2_flash {
+namespace pennon_avm2_flash::natives_bound_test {
 namespace {
 
 TEST(BuiltinNatives, EveryNativeMethodHasAHostFunction) {
@@ -26,4 +26,4 @@ TEST(BuiltinNatives, EveryNativeMethodHasAHostFunction) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash
+}  // namespace pennon_avm2_flash::natives_bound_test

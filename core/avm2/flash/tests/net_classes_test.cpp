@@ -16,6 +16,8 @@
 #include "net_movie.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace net_classes_test {
+
 namespace {
 
 using flash_net_test::NetMovie;
@@ -340,3 +342,5 @@ TEST(As3FileReference, BrowseLoadAndSaveThroughTemporaryFiles) {
 }
 
 }  // namespace
+
+}  // namespace net_classes_test

@@ -10,6 +10,8 @@
 #include "core/player/player_builder.hpp"
 #include "net_movie.hpp"
 
+namespace net_variables_test {
+
 namespace {
 
 using flash_net_test::NetMovie;
@@ -138,3 +140,5 @@ TEST(As3XmlNodeEscape, FiveCharactersAndTouchPoints) {
 }
 
 }  // namespace
+
+}  // namespace net_variables_test

@@ -12,6 +12,8 @@
 #include "core/avm2/tests/strings_arena.hpp"
 #include "wstr/utf8.hpp"
 
+namespace parameters_ext_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -99,3 +101,5 @@ TEST(ParametersExt, KindsTheDeclarationRulesOutArePanics) {
 }
 
 }  // namespace
+
+}  // namespace parameters_ext_test

@@ -11,6 +11,8 @@
 #include "core/avm2/run/tests/machine_fixture.hpp"
 #include "wstr/utf8.hpp"
 
+namespace pixel_bender_values_test {
+
 namespace {
 
 using namespace pennon_pixel_bender;
@@ -95,3 +97,5 @@ TEST(PixelBenderValues, ReadBackFromScriptArrays) {
 }
 
 }  // namespace
+
+}  // namespace pixel_bender_values_test

@@ -13,6 +13,8 @@
 #include "core/player/update_context.hpp"
 #include "harness_run.hpp"
 
+namespace player_raised_test {
+
 namespace {
 
 using flash_test::program;
@@ -91,3 +93,5 @@ TEST(FlashPlayerRaised, EventsOfTheirClassesWithTheirFields) {
 }
 
 }  // namespace
+
+}  // namespace player_raised_test

@@ -4,6 +4,8 @@
 
 #include "harness_run.hpp"
 
+namespace shader_data_test {
+
 namespace {
 
 using flash_test::program;
@@ -40,3 +42,5 @@ TEST(FlashShaderData, PublishesTheKernelsParametersAndInputs) {
 }
 
 }  // namespace
+
+}  // namespace shader_data_test

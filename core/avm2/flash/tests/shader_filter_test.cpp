@@ -10,6 +10,8 @@
 #include "harness_run.hpp"
 #include "swfbuild/pbj_assembler.hpp"
 
+namespace shader_filter_test {
+
 namespace {
 
 using namespace pbj_asm;
@@ -81,3 +83,5 @@ TEST(FlashShaderFilter, TheKernelRunsOnTheGpuAndIsLeftOutOnTheCpu) {
 }
 
 }  // namespace
+
+}  // namespace shader_filter_test

@@ -9,6 +9,8 @@
 #include "harness_run.hpp"
 #include "swfbuild/pbj_assembler.hpp"
 
+namespace shader_job_test {
+
 namespace {
 
 using namespace pbj_asm;
@@ -116,3 +118,5 @@ print('coord 12: ' + ' '.join(num(x) for x in c))
 }
 
 }  // namespace
+
+}  // namespace shader_job_test

@@ -20,6 +20,8 @@
 #include "testlib/files/temp_folder.hpp"
 #include "wstr/ops.hpp"
 
+namespace simple_buttons_test {
+
 namespace {
 
 using pennon_display::Avm2ButtonRecord;
@@ -139,3 +141,5 @@ TEST(FlashSimpleButtons, ScriptMadeButtonsFollowThePointer) {
 }
 
 }  // namespace
+
+}  // namespace simple_buttons_test

@@ -3,6 +3,8 @@
 
 #include "core/avm2/flash/net/socket_reads.hpp"
 
+namespace socket_reads_test {
+
 namespace {
 
 using pennon_avm2_flash::socket_read_unsigned_short;
@@ -57,3 +59,5 @@ TEST(SocketReads, UnsignedShortsFollowTheByteOrder) {
 }
 
 }  // namespace
+
+}  // namespace socket_reads_test

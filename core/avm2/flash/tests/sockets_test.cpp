@@ -20,6 +20,8 @@
 #include "socket_navigator.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace sockets_test {
+
 namespace {
 
 using flash_net_test::FakePeer;
@@ -319,3 +321,5 @@ TEST(As3Socket, AllowNetworkingNoneRefusesBeforeAnythingStarts) {
 }
 
 }  // namespace
+
+}  // namespace sockets_test

@@ -6,6 +6,8 @@
 
 #include "harness_run.hpp"
 
+namespace sound_transform_test {
+
 namespace {
 
 TEST(FlashSoundTransform, SpritesKeepWholePerCents) {
@@ -26,3 +28,5 @@ TEST(FlashSoundTransform, SpritesKeepWholePerCents) {
 }
 
 }  // namespace
+
+}  // namespace sound_transform_test

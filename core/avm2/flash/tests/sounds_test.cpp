@@ -21,6 +21,8 @@
 #include "net_movie.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace sounds_test {
+
 namespace {
 
 namespace audio = pennon_core::backend::audio;
@@ -375,3 +377,5 @@ TEST(FlashSounds, SpectrumStretchesAndFftOfAConstant) {
 }
 
 }  // namespace
+
+}  // namespace sounds_test

@@ -13,6 +13,8 @@
 #include "harness_run.hpp"
 #include "recording_context3d.hpp"
 
+namespace stage3d_test {
+
 namespace {
 
 using flash_test::Outcome;
@@ -369,3 +371,5 @@ TEST(FlashStage3D, ScenesOnTheGpuMatchCairoAndImageMagick) {
 }
 
 }  // namespace
+
+}  // namespace stage3d_test

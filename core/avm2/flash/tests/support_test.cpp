@@ -5,6 +5,8 @@
 
 #include "harness_run.hpp"
 
+namespace support_test {
+
 namespace {
 
 using flash_test::program;
@@ -36,3 +38,5 @@ TEST(FlashSupport, StubsWarningsAndMemoryIntrinsics) {
 }
 
 }  // namespace
+
+}  // namespace support_test

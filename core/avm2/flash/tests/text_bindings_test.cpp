@@ -17,6 +17,8 @@
 #include "swfbuild/text_tags.hpp"
 #include "testlib/files/temp_folder.hpp"
 
+namespace text_bindings_test {
+
 namespace {
 
 void expect_traces(const std::string& program, const std::vector<std::string>& want) {
@@ -420,3 +422,5 @@ TEST(FlashStaticText, TextOfGlyphsAndListedFonts) {
 }
 
 }  // namespace
+
+}  // namespace text_bindings_test

@@ -10,6 +10,8 @@
 #include "core/player/player.hpp"
 #include "net_movie.hpp"
 
+namespace text_events_test {
+
 namespace {
 
 namespace pe = pennon_core::player_event;
@@ -51,3 +53,5 @@ TEST(As3TextEvents, CancelledTextInputAndEventLinks) {
 }
 
 }  // namespace
+
+}  // namespace text_events_test

@@ -10,6 +10,8 @@
 #include "core/loading/tests/caret_probe.hpp"
 #include "net_movie.hpp"
 
+namespace text_focus_test {
+
 namespace {
 
 namespace pe = pennon_core::player_event;
@@ -100,3 +102,5 @@ TEST(As3TextFocus, ScriptTakingTheFocusBackEndsTheCaret) {
 }
 
 }  // namespace
+
+}  // namespace text_focus_test

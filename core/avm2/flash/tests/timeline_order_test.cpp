@@ -11,6 +11,8 @@
 #include "harness_run.hpp"
 #include "testlib/swfbuild/swf_builder.hpp"
 
+namespace timeline_order_test {
+
 namespace {
 
 using flash_test::program;
@@ -84,3 +86,5 @@ TEST(FlashTimelineOrder, ChildPlacedAndRemovedByTheTimeline) {
 }
 
 }  // namespace
+
+}  // namespace timeline_order_test

@@ -15,6 +15,8 @@
 #include "core/player/player.hpp"
 #include "harness_run.hpp"
 
+namespace touch_events_test {
+
 namespace {
 
 TEST(FlashTouch, FingersReachScriptsAsTouchEvents) {
@@ -67,3 +69,5 @@ TEST(FlashTouch, FingersReachScriptsAsTouchEvents) {
 }
 
 }  // namespace
+
+}  // namespace touch_events_test

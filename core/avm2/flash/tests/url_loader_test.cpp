@@ -9,6 +9,8 @@
 #include "core/loading/tests/test_navigator.hpp"
 #include "harness_run.hpp"
 
+namespace url_loader_test {
+
 namespace {
 
 using pennon_loading::testing::Route;
@@ -74,3 +76,5 @@ TEST(FlashUrlLoader, TextBinaryAndPostAnswersBecomeData) {
 }
 
 }  // namespace
+
+}  // namespace url_loader_test

@@ -17,6 +17,8 @@
 #include "harness_run.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace utils_test {
+
 namespace {
 
 namespace external = pennon_core::external;
@@ -372,3 +374,5 @@ TEST(FlashUtils, TimersInOrderOnTheFakeClock) {
 }
 
 }  // namespace
+
+}  // namespace utils_test

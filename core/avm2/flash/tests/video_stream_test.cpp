@@ -9,6 +9,8 @@
 #include "net_movie.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace video_stream_test {
+
 namespace {
 
 using flash_net_test::NetMovie;
@@ -85,3 +87,5 @@ TEST(As3NetStreamVideo, APausedPictureIsFfmpegsDecode) {
 }
 
 }  // namespace
+
+}  // namespace video_stream_test

@@ -15,6 +15,8 @@
 #include "testlib/files/temp_folder.hpp"
 #include "wstr/ops.hpp"
 
+namespace video_symbols_test {
+
 namespace {
 
 TEST(FlashVideoSymbols, LinkedClassMakesTheLibraryVideo) {
@@ -51,3 +53,5 @@ TEST(FlashVideoSymbols, LinkedClassMakesTheLibraryVideo) {
 }
 
 }  // namespace
+
+}  // namespace video_symbols_test

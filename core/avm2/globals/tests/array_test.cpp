@@ -15,6 +15,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace array_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -314,3 +316,5 @@ TEST(ArrayNatives, PrototypeFunctions) {
 }
 
 }  // namespace
+
+}  // namespace array_test

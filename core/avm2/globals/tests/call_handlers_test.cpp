@@ -19,6 +19,8 @@
 #include "core/common/avm_rng.hpp"
 #include "machine_fixture.hpp"
 
+namespace call_handlers_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -168,3 +170,5 @@ TEST(MathRandom, StepsTheMachinesGenerator) {
 }
 
 }  // namespace
+
+}  // namespace call_handlers_test

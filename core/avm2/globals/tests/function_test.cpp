@@ -13,6 +13,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace function_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -112,3 +114,5 @@ TEST(ErrorNatives, MessageTexts) {
 }
 
 }  // namespace
+
+}  // namespace function_test

@@ -16,6 +16,8 @@
 #include "platform/clock.hpp"
 #include "swf/tests/support/log_capture.hpp"
 
+namespace json_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -244,3 +246,5 @@ TEST(JsonLog, FailuresAreRateLimitedAndShowOnlyTheShape) {
 }
 
 }  // namespace
+
+}  // namespace json_test

@@ -11,6 +11,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace math_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -91,3 +93,5 @@ TEST(Math, MaxAndMinStopAtNaNAndOrderSignedZeros) {
 }
 
 }  // namespace
+
+}  // namespace math_test

@@ -15,6 +15,8 @@
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/number_digits.hpp"
 
+namespace number_node_test {
+
 namespace {
 
 using namespace pennon_core::avm2::globals;
@@ -61,3 +63,5 @@ TEST(NumberNode, FormattersAgreeWhereTheRulesAgree) {
 }
 
 }  // namespace
+
+}  // namespace number_node_test

@@ -10,6 +10,8 @@
 #include "core/avm2/globals/number.hpp"
 #include "core/avm2/globals/number_digits.hpp"
 
+namespace number_test {
+
 namespace {
 
 using namespace pennon_core::avm2::globals;
@@ -170,3 +172,5 @@ TEST(NumberConvert, RadixWritesTheIntegerPartOnly) {
 }
 
 }  // namespace
+
+}  // namespace number_test

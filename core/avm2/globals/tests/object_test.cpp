@@ -12,6 +12,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace object_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -89,3 +91,5 @@ TEST(ObjectNatives, ConstructorKeepsValues) {
 }
 
 }  // namespace
+
+}  // namespace object_test

@@ -9,6 +9,8 @@
 #include "core/avm2/vector_object.hpp"
 #include "machine_fixture.hpp"
 
+namespace property_ops_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -74,3 +76,5 @@ TEST(PropertyOps, EnumerabilityByKind) {
 }
 
 }  // namespace
+
+}  // namespace property_ops_test

@@ -16,6 +16,8 @@
 #include "core/avm2/vector_object.hpp"
 #include "machine_fixture.hpp"
 
+namespace sort_model_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -488,3 +490,5 @@ TEST(VectorClass, TheUnappliedClassCannotBeConstructed) {
 }
 
 }  // namespace
+
+}  // namespace sort_model_test

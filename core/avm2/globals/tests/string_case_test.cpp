@@ -8,6 +8,8 @@
 #include "machine_fixture.hpp"
 #include "wstr/utils.hpp"
 
+namespace string_case_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -86,3 +88,5 @@ TEST(StringCase, UnchangedNarrowStringsAreTheSameObject) {
 }
 
 }  // namespace
+
+}  // namespace string_case_test

@@ -8,6 +8,8 @@
 #include "core/avm2/globals/string.hpp"
 #include "machine_fixture.hpp"
 
+namespace string_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -120,3 +122,5 @@ TEST(StringMethods, SubstringsShareTheReceiversBuffer) {
 }
 
 }  // namespace
+
+}  // namespace string_test

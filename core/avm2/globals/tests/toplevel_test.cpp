@@ -15,6 +15,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace toplevel_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -142,3 +144,5 @@ TEST(TopLevel, TraceJoinsConvertsAndCleansLines) {
 }
 
 }  // namespace
+
+}  // namespace toplevel_test

@@ -16,6 +16,8 @@
 #include "core/avm2/vector_object.hpp"
 #include "machine_fixture.hpp"
 
+namespace vector_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -225,3 +227,5 @@ TEST(VectorCall, ConvertsAndRefuses) {
 }
 
 }  // namespace
+
+}  // namespace vector_test

@@ -16,6 +16,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace array_walks_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -132,3 +134,5 @@ TEST(ArrayWalks, ReverseAndConcatStepOverGaps) {
 }
 
 }  // namespace
+
+}  // namespace array_walks_test

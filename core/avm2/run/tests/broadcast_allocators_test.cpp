@@ -14,6 +14,8 @@
 #include "core/avm2/service_allocators.hpp"
 #include "machine_fixture.hpp"
 
+namespace broadcast_allocators_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -223,3 +225,5 @@ TEST(Allocators, EmptyPayloads) {
 }
 
 }  // namespace
+
+}  // namespace broadcast_allocators_test

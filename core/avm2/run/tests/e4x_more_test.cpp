@@ -12,6 +12,8 @@
 
 #include "harness.hpp"
 
+namespace e4x_more_test {
+
 namespace {
 
 std::string path(const std::string& file) { return std::string(AVM2_RUN_PROGRAMS) + "/" + file; }
@@ -103,3 +105,5 @@ TEST(E4xMore, InsertedValuesByTheMoviesVersion) {
 }
 
 }  // namespace
+
+}  // namespace e4x_more_test

@@ -16,6 +16,8 @@
 #include "swfbuild/abc_code.hpp"
 #include "wstr/utf8.hpp"
 
+namespace e4x_ops_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -211,3 +213,5 @@ INSTANTIATE_TEST_SUITE_P(Table, E4xOps, ::testing::Combine(::testing::ValuesIn(k
                          });
 
 }  // namespace
+
+}  // namespace e4x_ops_test

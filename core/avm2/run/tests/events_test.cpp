@@ -10,6 +10,8 @@
 
 #include "harness.hpp"
 
+namespace events_test {
+
 namespace {
 
 std::string path(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name; }
@@ -102,3 +104,5 @@ TEST_P(Events, ThrowingListenerLetsTheNextOneRun) {
 INSTANTIATE_TEST_SUITE_P(Optimizer, Events, ::testing::Bool());
 
 }  // namespace
+
+}  // namespace events_test

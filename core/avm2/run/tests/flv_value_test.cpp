@@ -18,6 +18,8 @@
 #include "machine_fixture.hpp"
 #include "wstr/utf8.hpp"
 
+namespace flv_value_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -106,3 +108,5 @@ TEST(FlvValues, KindsConvert) {
 }
 
 }  // namespace
+
+}  // namespace flv_value_test

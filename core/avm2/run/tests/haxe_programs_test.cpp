@@ -16,6 +16,8 @@
 #include "core/common/phase_timer.hpp"
 #include "harness.hpp"
 
+namespace haxe_programs_test {
+
 namespace {
 
 std::string movie(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".swf"; }
@@ -874,3 +876,5 @@ TEST(E4x, SharedNodeCannotTakeItsOtherParent) {
         EXPECT_EQ(split_lines(out.lines), *expected) << name;
     }
 }
+
+}  // namespace haxe_programs_test

@@ -13,6 +13,8 @@
 
 #include "harness.hpp"
 
+namespace limits_test {
+
 namespace {
 
 std::string movie(const std::string& name) { return std::string(AVM2_RUN_PROGRAMS) + "/" + name + ".swf"; }
@@ -71,3 +73,5 @@ TEST(Limits, VectorGrowthPastMemoryIsCatchable) {
 }
 
 }  // namespace
+
+}  // namespace limits_test

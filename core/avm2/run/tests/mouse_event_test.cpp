@@ -10,6 +10,8 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
+namespace mouse_event_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -88,3 +90,5 @@ TEST(MouseEvent, ArgumentsComeFromThePlayersState) {
 }
 
 }  // namespace
+
+}  // namespace mouse_event_test

@@ -15,6 +15,8 @@
 #include "swfbuild/abc_code.hpp"
 #include "wstr/utf8.hpp"
 
+namespace ops_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -440,3 +442,5 @@ INSTANTIATE_TEST_SUITE_P(Table, Ops, ::testing::Combine(::testing::ValuesIn(kCas
                          });
 
 }  // namespace
+
+}  // namespace ops_test

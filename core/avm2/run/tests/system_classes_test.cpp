@@ -9,6 +9,8 @@
 #include "gc/arena.hpp"
 #include "wstr/ops.hpp"
 
+namespace system_classes_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -53,3 +55,5 @@ TEST(SystemClasses, SetUpFillsTheEntriesOfLibraryClasses) {
 }
 
 }  // namespace
+
+}  // namespace system_classes_test

@@ -17,6 +17,8 @@
 #include "machine_fixture.hpp"
 #include "wstr/utf8.hpp"
 
+namespace uncaught_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -282,3 +284,5 @@ TEST(EventObjects, InitOnceThenCompleteOnceTheLastByteArrived) {
 }
 
 }  // namespace
+
+}  // namespace uncaught_test

@@ -15,6 +15,8 @@
 #include "gc/arena.hpp"
 #include "wstr/utf8.hpp"
 
+namespace xml_collection_test {
+
 namespace {
 
 using namespace pennon_core::avm2;
@@ -127,3 +129,5 @@ TEST(XmlCollection, BuildingAndDroppingTreesStaysBounded) {
 }
 
 }  // namespace
+
+}  // namespace xml_collection_test

@@ -8,6 +8,8 @@
 #include "swf/avm2/read.hpp"
 #include "verify_fixture.hpp"
 
+namespace library_test {
+
 using namespace verify_test;
 
 namespace {
@@ -114,3 +116,5 @@ INSTANTIATE_TEST_SUITE_P(Movies, HaxePrograms,
                          ::testing::Values("Classes", "Closures", "Exceptions", "Generics", "Big", "large"));
 
 }  // namespace
+
+}  // namespace library_test

@@ -2,6 +2,8 @@
 // and the limits on what a body may ask of the verifier.
 #include "hand_bodies.hpp"
 
+namespace negative_test {
+
 using namespace verify_test;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(VerifyTest, HandlerBehindARaisingOpIsAnalysed) {
 }
 
 }  // namespace
+
+}  // namespace negative_test

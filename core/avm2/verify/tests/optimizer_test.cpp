@@ -2,6 +2,8 @@
 // the optimiser on and off.
 #include "hand_bodies.hpp"
 
+namespace optimizer_test {
+
 using namespace verify_test;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(VerifyTest, FusedCompareKeepsRegisterConstantAndTarget) {
 }
 
 }  // namespace
+
+}  // namespace optimizer_test

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_gui {
+namespace pennon_gui::context_menu_test {
 namespace {
 
 using pennon_core::ContextMenuItem;
@@ -390,4 +390,4 @@ TEST(ContextMenuOwner, WithoutAMainPlayerTheMenuWaits) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::context_menu_test

@@ -25,7 +25,7 @@
 #include "core/player/update_context.hpp"
 #include "desktop/gui/tests/debug_save/debug_save_host.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::debug_save_host_xtest {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -215,4 +215,4 @@ TEST_F(DebugSaveHost, ADeviceFontSavesItsSystemFontFile) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::debug_save_host_xtest

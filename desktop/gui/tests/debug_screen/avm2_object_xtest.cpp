@@ -9,7 +9,7 @@
 #include "core/debug_ui/avm2_object_window.hpp"
 #include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::avm2_object_xtest {
 namespace {
 
 struct DebugOnScreenObjects : testing::ScreenHost {
@@ -79,4 +79,4 @@ TEST_F(DebugOnScreenObjects, SlotsShowTheirValuesAndAGetterRunsOnItsButton) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::avm2_object_xtest

@@ -13,7 +13,7 @@
 #include "core/player/gc_root.hpp"
 #include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::classes_xtest {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -207,4 +207,4 @@ TEST_F(DebugOnScreenClasses, TheDomainListsClassButtonOpensTheClassAndItsDomainB
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::classes_xtest

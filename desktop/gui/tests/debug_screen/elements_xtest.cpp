@@ -10,7 +10,7 @@
 #include "core/debug_ui/avm2_object_window.hpp"
 #include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::elements_xtest {
 namespace {
 
 struct DebugOnScreenElements : testing::ScreenHost {
@@ -129,4 +129,4 @@ TEST_F(DebugOnScreenElements, TheSparseArrayOfTheGreatestLengthKeepsEachFrameSho
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::elements_xtest

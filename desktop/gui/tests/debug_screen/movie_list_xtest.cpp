@@ -6,7 +6,7 @@
 
 #include "desktop/gui/tests/debug_screen/screen_host.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::movie_list_xtest {
 namespace {
 
 struct DebugOnScreenMovieList : testing::ScreenHost {
@@ -111,4 +111,4 @@ TEST_F(DebugOnScreenMovieList, TheUrlFilterTypedKeepsTheMatchingRowsOnly) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::movie_list_xtest

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace pennon_gui {
+namespace pennon_gui::about_dialog_test {
 namespace {
 
 TEST(AboutDialog, TheLogoIsDrawnHalfItsSizeUnderItsOwnTexture) {
@@ -48,4 +48,4 @@ TEST(AboutDialog, TheLogoIsDrawnHalfItsSizeUnderItsOwnTexture) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::about_dialog_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::about_time_test {
 namespace {
 
 TEST(AboutTime, StampsShowInTheirOwnOffsetAndOthersAsStored) {
@@ -27,4 +27,4 @@ TEST(AboutTime, StampsShowInTheirOwnOffsetAndOthersAsStored) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::about_time_test

@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-namespace pennon_gui {
+namespace pennon_gui::book_dialogs_host_xtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,4 +198,4 @@ TEST_F(BookDialogHost, BookmarksExportAndSelectPathUnderAGermanLang) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::book_dialogs_host_xtest

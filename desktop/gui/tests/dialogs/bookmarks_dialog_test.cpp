@@ -13,7 +13,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::bookmarks_dialog_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -405,4 +405,4 @@ TEST(BookmarksWindow, TheAddWindowSavesOnlyWhenItCan) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::bookmarks_dialog_test

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-namespace pennon_gui {
+namespace pennon_gui::dialog_host_xtest {
 namespace {
 
 namespace host = pennon_desktop::host;
@@ -142,4 +142,4 @@ TEST_F(DialogHost, NetworkQuestionAndMessageUnderAGermanLang) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::dialog_host_xtest

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::dialogs_test {
 namespace {
 
 namespace host = pennon_desktop::host;
@@ -272,4 +272,4 @@ TEST(Dialogs, SelectPathAndExportRequestsOpenTheirDialogsAndANewerOneReplacesThe
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::dialogs_test

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::export_bundle_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -329,4 +329,4 @@ TEST(ExportBundleDialog, CancelledOrBusySaveDialogs) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::export_bundle_test

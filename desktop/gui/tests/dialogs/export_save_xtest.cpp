@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-namespace pennon_gui {
+namespace pennon_gui::export_save_xtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -59,4 +59,4 @@ TEST(GtkPicker, TheExportSavesUnderTheSuggestedNameWhereThePersonChooses) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::export_save_xtest

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::message_dialog_test {
 namespace {
 
 namespace host = pennon_desktop::host;
@@ -61,4 +61,4 @@ TEST(MessageDialog, ALongMessageScrollsInsideTheScreen) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::message_dialog_test

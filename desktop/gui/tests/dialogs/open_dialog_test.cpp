@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::open_dialog_test {
 namespace {
 
 using pennon_desktop::EventLoopProxy;
@@ -223,4 +223,4 @@ TEST(OpenDialog, MovieParametersAreEditedInPlace) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::open_dialog_test

@@ -5,7 +5,7 @@
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/tests/menu_bar/menu_host.hpp"
 
-namespace pennon_gui::testing {
+namespace pennon_gui::testing::open_dialog_xtest {
 namespace {
 
 struct OpenTexts {
@@ -91,4 +91,4 @@ TEST_F(OpenDialogHost, ReadsInGerman) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::testing
+}  // namespace pennon_gui::testing::open_dialog_xtest

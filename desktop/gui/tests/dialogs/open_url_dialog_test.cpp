@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::open_url_dialog_test {
 namespace {
 
 using testing::WindowTextRig;
@@ -77,4 +77,4 @@ TEST(OpenUrlDialog, CancelAndTheCloseButtonOpenNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::open_url_dialog_test

@@ -10,7 +10,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::permission_dialogs_test {
 namespace {
 
 namespace host = pennon_desktop::host;
@@ -125,4 +125,4 @@ TEST(NetworkAccessDialog, GermanTextsAndThePortAsPlainDigits) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::permission_dialogs_test

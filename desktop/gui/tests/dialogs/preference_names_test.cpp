@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui {
+namespace pennon_gui::preference_names_test {
 namespace {
 
 using pennon_desktop::LanguageIdentifier;
@@ -77,4 +77,4 @@ TEST(PreferenceNames, RenderRatesAreTheDisplaysOrTheirNumberOfFrames) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::preference_names_test

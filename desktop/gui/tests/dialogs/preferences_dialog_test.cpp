@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pennon_gui {
+namespace pennon_gui::preferences_dialog_test {
 namespace {
 
 using pennon_desktop::LanguageIdentifier;
@@ -299,4 +299,4 @@ TEST(PreferencesDialog, ClearEmptiesTheRecentsAtOnceEvenWhenTheWindowIsThenClose
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::preferences_dialog_test

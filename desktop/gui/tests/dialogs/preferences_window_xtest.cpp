@@ -16,7 +16,7 @@
 
 #include <cstdlib>
 
-namespace pennon_gui {
+namespace pennon_gui::preferences_window_xtest {
 namespace {
 
 constexpr int kBelowBar = 26;
@@ -297,4 +297,4 @@ TEST_F(PreferencesWindowHost, TheAboutAndVolumeWindowsReadTheirTitlesAndRowsInEn
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::preferences_window_xtest

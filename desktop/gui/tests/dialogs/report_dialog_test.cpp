@@ -18,7 +18,7 @@
 #include <fstream>
 #include <mutex>
 
-namespace pennon_gui {
+namespace pennon_gui::report_dialog_test {
 namespace {
 
 namespace reportnow = pennon_reports::reportnow;
@@ -239,4 +239,4 @@ TEST(ReportDialog, RealSendJobReachesALoopbackServiceAndForgetsTheCrash) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::report_dialog_test

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-namespace pennon_gui::testing {
+namespace pennon_gui::testing::report_dialog_xtest {
 namespace {
 
 namespace reportnow = pennon_reports::reportnow;
@@ -139,4 +139,4 @@ TEST_F(ReportDialogHost, ReportsInGerman) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::testing
+}  // namespace pennon_gui::testing::report_dialog_xtest

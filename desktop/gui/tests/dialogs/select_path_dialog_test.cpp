@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::select_path_dialog_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,4 +205,4 @@ TEST(SelectPathWindow, ClosingByTheTitleBarAnswersNone) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::select_path_dialog_test

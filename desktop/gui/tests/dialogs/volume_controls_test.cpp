@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pennon_gui {
+namespace pennon_gui::volume_controls_test {
 namespace {
 
 using pennon_desktop::LanguageIdentifier;
@@ -132,4 +132,4 @@ TEST(VolumeControls, WithoutAMovieChangesAreKeptButAVolumeFromTheCommandLineKeep
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::volume_controls_test

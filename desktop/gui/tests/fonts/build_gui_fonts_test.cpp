@@ -12,7 +12,7 @@
 
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::build_gui_fonts_test {
 namespace {
 
 using pennon_desktop::LanguageIdentifier;
@@ -199,4 +199,4 @@ TEST(FontBytes, AFileHeldIsMappedOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::build_gui_fonts_test

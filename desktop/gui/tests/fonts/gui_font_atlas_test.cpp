@@ -12,7 +12,7 @@
 #include "desktop/gui/locale/text.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::gui_font_atlas_test {
 namespace {
 
 using pennon_frontend::SystemFonts;
@@ -187,4 +187,4 @@ TEST(GuiFontAtlas, NewDefinitionsBuildAgain) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gui_font_atlas_test

@@ -8,7 +8,7 @@
 
 #include "desktop/gui/locale/text.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::gui_fonts_test {
 namespace {
 
 using pennon_desktop::LanguageIdentifier;
@@ -64,4 +64,4 @@ TEST(GuiFonts, AnAtlasBakedOnAnotherThreadIsOnlyUploadedByTheFirstFrame) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gui_fonts_test

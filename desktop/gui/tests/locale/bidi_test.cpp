@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui::locale {
+namespace pennon_gui::locale::bidi_test {
 namespace {
 
 pennon_desktop::LanguageIdentifier bidi_lang(std::string_view tag) {
@@ -85,4 +85,4 @@ TEST(ReorderBidi, KeepsBytesThatAreNotUtf8) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::locale
+}  // namespace pennon_gui::locale::bidi_test

@@ -9,7 +9,7 @@
 #include <map>
 #include <set>
 
-namespace pennon_gui::locale {
+namespace pennon_gui::locale::catalogue_test {
 namespace {
 
 // Every embedded file parses, sits in a known locale and group, and each
@@ -106,4 +106,4 @@ TEST(Catalogue, EachLocaleHasItsOwnName) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::locale
+}  // namespace pennon_gui::locale::catalogue_test

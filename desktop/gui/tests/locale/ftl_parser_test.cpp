@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_gui::locale {
+namespace pennon_gui::locale::ftl_parser_test {
 namespace {
 
 // The message's value written back with placeables as {$name} and {"text"}.
@@ -107,4 +107,4 @@ TEST(FtlParser, CommentsAndBlanksAlone) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::locale
+}  // namespace pennon_gui::locale::ftl_parser_test

@@ -10,7 +10,7 @@
 #include <map>
 #include <set>
 
-namespace pennon_gui::locale {
+namespace pennon_gui::locale::text_test {
 namespace {
 
 LanguageIdentifier text_lang(std::string_view tag) { return *LanguageIdentifier::parse(tag); }
@@ -140,4 +140,4 @@ TEST(Text, AvailableLocalesAreTheCatalogues) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::locale
+}  // namespace pennon_gui::locale::text_test

@@ -7,7 +7,7 @@
 #include "desktop/gui/menu_bar/menu_bar.hpp"
 #include "desktop/gui/tests/menu_bar/menu_host.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::menu_bar_xtest {
 namespace {
 
 using pennon_core::Letterbox;
@@ -313,4 +313,4 @@ TEST_F(MenuBarHost, GermanTextsAndNoEnglishOnes) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::menu_bar_xtest

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-namespace pennon_gui {
+namespace pennon_gui::recents_filter_test {
 namespace {
 
 pennon_desktop::Bookmark entry(const std::string& url, const std::string& name) {
@@ -49,4 +49,4 @@ TEST(RecentsFilter, AddBookmarkProposesTheLastSegmentDecoded) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::recents_filter_test

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <functional>
 
-namespace pennon_gui {
+namespace pennon_gui::file_picker_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -223,4 +223,4 @@ TEST(FilePicker, ASelectPathRequestThatCantBePostedGivesNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::file_picker_test

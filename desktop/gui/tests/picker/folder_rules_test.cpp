@@ -8,7 +8,7 @@
 #include <fstream>
 #include <functional>
 
-namespace pennon_gui::picker {
+namespace pennon_gui::picker::folder_rules_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,4 +109,4 @@ TEST(FolderRules, OnlyFilesReallyInsideTheFolderAreAccepted) {
 }
 
 }  // namespace
-}  // namespace pennon_gui::picker
+}  // namespace pennon_gui::picker::folder_rules_test

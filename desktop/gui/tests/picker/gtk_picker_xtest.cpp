@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-namespace pennon_gui {
+namespace pennon_gui::gtk_picker_xtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,4 +141,4 @@ TEST(GtkPicker, XdotoolTypesAFolderWhoseOnlyMovieLiesThreeDown) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gtk_picker_xtest

@@ -11,7 +11,7 @@
 #include "desktop/gui/theme/portal_window.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::gui_theme_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -77,4 +77,4 @@ TEST_F(GuiThemeTest, SavedSystemFollowsThePortalWhileRunning) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::gui_theme_test

@@ -16,7 +16,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::portal_theme_test {
 namespace {
 
 using testing::FakePortal;
@@ -162,4 +162,4 @@ TEST(PortalThemeMonitor, WithoutABusItEnds) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::portal_theme_test

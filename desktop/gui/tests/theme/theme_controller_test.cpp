@@ -12,7 +12,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_gui {
+namespace pennon_gui::theme_controller_test {
 namespace {
 
 using testing::FakeThemeWindow;
@@ -156,4 +156,4 @@ TEST(ThemeWatcher, ASenderOutlivingTheWatcherDropsItsValues) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::theme_controller_test

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <mutex>
 
-namespace pennon_gui {
+namespace pennon_gui::path_or_url_field_test {
 namespace {
 
 using pennon_desktop::LanguageIdentifier;
@@ -187,4 +187,4 @@ TEST(PathOrUrlField, APathIsShownByItsNameWhenItEndsInOne) {
 }
 
 }  // namespace
-}  // namespace pennon_gui
+}  // namespace pennon_gui::path_or_url_field_test

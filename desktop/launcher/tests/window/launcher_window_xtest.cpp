@@ -20,7 +20,7 @@
 #include <fstream>
 #include <thread>
 
-namespace pennon_launcher {
+namespace pennon_launcher::launcher_window_xtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -303,4 +303,4 @@ TEST_F(LauncherWindow, SignInEndsBackAtTheGameWithItsCookie) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::launcher_window_xtest

@@ -16,7 +16,7 @@
 
 #include <fstream>
 
-namespace pennon_launcher {
+namespace pennon_launcher::no_movie_notice_xtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,4 +111,4 @@ TEST(PlayWithoutMovie, TheUserIsToldInAMessageBoxAndNoPlayerStarts) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::no_movie_notice_xtest

@@ -19,7 +19,7 @@
 
 #include <fstream>
 
-namespace pennon_launcher {
+namespace pennon_launcher::sign_in_play_xtest {
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,4 +149,4 @@ TEST(SignInThroughTheLoop, GateThenGameWithItsCookie) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::sign_in_play_xtest

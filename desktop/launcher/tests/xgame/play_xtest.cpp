@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-namespace pennon_launcher {
+namespace pennon_launcher::play_xtest {
 namespace {
 
 std::vector<std::string> nul_separated(const std::string& bytes) {
@@ -107,4 +107,4 @@ TEST(PlayRealPlayer, CommandLineEnvironmentAndTheWindowEndingTheNote) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::play_xtest

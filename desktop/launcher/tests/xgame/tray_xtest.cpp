@@ -13,7 +13,7 @@
 #include <gtk/gtk.h>
 #include <chrono>
 
-namespace pennon_launcher {
+namespace pennon_launcher::tray_xtest {
 namespace {
 
 using launcher_tests::MenuEntry;
@@ -99,4 +99,4 @@ TEST(TrayMenu, LayoutOverDbusmenuAndWhatItsEntriesPost) {
 }
 
 }  // namespace
-}  // namespace pennon_launcher
+}  // namespace pennon_launcher::tray_xtest

@@ -12,7 +12,7 @@
 #include "frontend-utils/navigator/session/recording_navigator.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_navigator::session {
+namespace pennon_navigator::session::recorder_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -206,4 +206,4 @@ TEST(SessionRecorderDeathTest, AFolderThatCannotBeMadeIsTriedOnceForTheProcess) 
 }
 
 }  // namespace
-}  // namespace pennon_navigator::session
+}  // namespace pennon_navigator::session::recorder_test

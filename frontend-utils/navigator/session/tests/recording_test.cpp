@@ -8,7 +8,7 @@
 #include "frontend-utils/navigator/session/recording.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_navigator::session {
+namespace pennon_navigator::session::recording_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -129,4 +129,4 @@ TEST(SessionRecording, ReadmeLines) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator::session
+}  // namespace pennon_navigator::session::recording_test

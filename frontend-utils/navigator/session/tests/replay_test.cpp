@@ -12,7 +12,7 @@
 #include "frontend-utils/navigator/timers.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_navigator::session {
+namespace pennon_navigator::session::replay_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -346,4 +346,4 @@ TEST(SessionReplay, ALogWithoutValidLinesMissesEverything) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator::session
+}  // namespace pennon_navigator::session::replay_test

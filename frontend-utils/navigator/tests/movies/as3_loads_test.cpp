@@ -15,7 +15,7 @@
 #include "frontend-utils/navigator/tests/test_server.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::as3_loads_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,4 +177,4 @@ TEST_F(As3Loads, UrlLoaderFormatsPostsHeadersAndRemotingOverHttpAndHttps) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::as3_loads_test

@@ -17,7 +17,7 @@
 #include "frontend-utils/navigator/tests/test_server.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::movies_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST_F(Movies, ThroughTheProxyAndUpgradedToHttps) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::movies_test

@@ -22,7 +22,7 @@
 #include "frontend-utils/navigator/tests/test_server.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_navigator {
+namespace pennon_navigator::script_loads_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -215,4 +215,4 @@ TEST_F(ScriptLoads, UpgradedToHttpsAndThroughTheProxy) {
 }
 
 }  // namespace
-}  // namespace pennon_navigator
+}  // namespace pennon_navigator::script_loads_test

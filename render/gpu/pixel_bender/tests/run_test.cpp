@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+namespace run_test {
+
 namespace {
 
 using namespace pbj_asm;
@@ -348,3 +350,5 @@ TEST_F(PixelBenderRun, KernelsTheTranslatorRefusesAreCompileErrors) {
 }
 
 }  // namespace
+
+}  // namespace run_test

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::picture_probe_test {
 namespace {
 
 using namespace testing;
@@ -106,4 +106,4 @@ TEST(PictureProbe, AStartOverAPendingReadingFailsAndGivingUpKeepsAnIdleBuffer) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::picture_probe_test

@@ -12,7 +12,7 @@
 
 #include <future>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::presenter_device_test {
 namespace {
 
 using namespace testing;
@@ -234,4 +234,4 @@ TEST(BackendReplaceDevice, TheNextFrameIsDrawnWholeEvenWithTheSameCommands) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::presenter_device_test

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::presenter_rules_test {
 namespace {
 
 using presenter::Size;
@@ -192,4 +192,4 @@ TEST(ShowTimes, SlowShowLinesAtMostEveryTenSecondsWithTheSkippedCount) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::presenter_rules_test

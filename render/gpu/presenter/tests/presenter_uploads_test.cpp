@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::presenter_uploads_test {
 namespace {
 
 using namespace testing;
@@ -234,4 +234,4 @@ TEST(PresenterFit, MemoryInUseHoldsTheTargetBeltAndRebindTexture) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::presenter_uploads_test

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace compile_test {
+
 namespace {
 
 using pennon_runtime_glsl::compile_glsl;
@@ -53,3 +55,5 @@ TEST(RuntimeGlsl, CompilesOnSeveralThreadsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace compile_test

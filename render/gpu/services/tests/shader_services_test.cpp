@@ -17,6 +17,8 @@
 
 #include <cstring>
 
+namespace shader_services_test {
+
 namespace {
 
 using namespace pbj_asm;
@@ -297,3 +299,5 @@ TEST(GpuShaderServices, ShaderFiltersRunTheirKernelOverThePicture) {
 }
 
 }  // namespace
+
+}  // namespace shader_services_test

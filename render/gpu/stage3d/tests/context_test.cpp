@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace context_test {
+
 namespace {
 
 using namespace pennon_gpu_stage3d;
@@ -662,3 +664,5 @@ TEST_F(Stage3DContext, CompressedAlphaBlocksAreDecodedWhereSampled) {
 }
 
 }  // namespace
+
+}  // namespace context_test

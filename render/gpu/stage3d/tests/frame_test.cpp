@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace frame_test {
+
 namespace {
 
 using namespace agal_test;
@@ -92,3 +94,5 @@ TEST(Stage3DFrame, TheFrontBitmapIsDrawnWhereTheTransformPutsIt) {
 }
 
 }  // namespace
+
+}  // namespace frame_test

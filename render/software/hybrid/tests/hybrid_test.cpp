@@ -20,6 +20,8 @@
 #include "render/software/tests/env_var.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace hybrid_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -361,3 +363,5 @@ TEST(WindowUpload, RowsPerWriteFollowTheSettings) {
 }
 
 }  // namespace
+
+}  // namespace hybrid_test

@@ -13,7 +13,7 @@
 #include "core/avm2/flash/tests/drawing/picture_compare.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_avm2_flash::testing {
+namespace pennon_avm2_flash::testing::data_pictures_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,4 +47,4 @@ TEST(GraphicsDataPictures, PathsTrianglesAndGraphicsDataMatchCairo) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash::testing
+}  // namespace pennon_avm2_flash::testing::data_pictures_test

@@ -25,7 +25,7 @@
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/swfbuild/swf_builder.hpp"
 
-namespace pennon_avm2_flash::testing {
+namespace pennon_avm2_flash::testing::drawing_calls_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,4 +198,4 @@ TEST(GraphicsPictures, TheScenesDrawnStraightIntoADrawingMatchCairo) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash::testing
+}  // namespace pennon_avm2_flash::testing::drawing_calls_test

@@ -11,7 +11,7 @@
 #include "core/avm2/flash/tests/drawing/picture_compare.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_avm2_flash::testing {
+namespace pennon_avm2_flash::testing::motion_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,4 +32,4 @@ TEST(GraphicsPictures, MotionFramesMatchCairo) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash::testing
+}  // namespace pennon_avm2_flash::testing::motion_test

@@ -9,7 +9,7 @@
 #include "core/avm2/flash/tests/drawing/picture_compare.hpp"
 #include "testlib/files/temp_folder.hpp"
 
-namespace pennon_avm2_flash::testing {
+namespace pennon_avm2_flash::testing::pictures_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,4 +40,4 @@ TEST(GraphicsPictures, EveryFrameOfTheMoviesMatchesCairo) {
 }
 
 }  // namespace
-}  // namespace pennon_avm2_flash::testing
+}  // namespace pennon_avm2_flash::testing::pictures_test

@@ -3,6 +3,8 @@
 #include "render/software/hybrid/hybrid_backend.hpp"
 #include "render/software/tests/env_var.hpp"
 
+namespace backend_timing_test {
+
 namespace {
 
 namespace pr = pennon_render;
@@ -36,3 +38,5 @@ TEST(HybridCpuTiming, FramesOfTheBackendFillTheRoutersCpuRecords) {
 }
 
 }  // namespace
+
+}  // namespace backend_timing_test

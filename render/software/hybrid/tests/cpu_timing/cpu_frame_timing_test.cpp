@@ -7,6 +7,8 @@
 #include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace cpu_frame_timing_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -174,3 +176,5 @@ TEST(CpuFrameTiming, ADeferredCheckWeighsTheNextFramesAgainstTheGpu) {
 }
 
 }  // namespace
+
+}  // namespace cpu_frame_timing_test

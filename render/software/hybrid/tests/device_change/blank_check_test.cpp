@@ -8,6 +8,8 @@
 #include "render/software/hybrid/device_change/blank_check.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace blank_check_test {
+
 namespace {
 
 namespace sc = pennon_render_software::self_check;
@@ -176,3 +178,5 @@ TEST(BlankCheck, RunsOnlyOnAPowerVrBxmUnderGl) {
 }
 
 }  // namespace
+
+}  // namespace blank_check_test

@@ -13,6 +13,8 @@
 #include "render/software/hybrid/device_change/out_of_memory.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace device_change_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -194,3 +196,5 @@ TEST(DeviceChange, TheOldDevicesLearningGoesAndTheRulesAreAskedAgain) {
 }
 
 }  // namespace
+
+}  // namespace device_change_test

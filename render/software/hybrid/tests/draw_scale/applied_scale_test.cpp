@@ -9,6 +9,8 @@
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/hybrid/hybrid_backend.hpp"
 
+namespace applied_scale_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -71,3 +73,5 @@ TEST(HybridDrawScale, SlowFramesAreDrawnSmallerAndScaled) {
 }
 
 }  // namespace
+
+}  // namespace applied_scale_test

@@ -8,6 +8,8 @@
 #include "render/software/hybrid/draw_scale/governor.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace governor_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -229,3 +231,5 @@ TEST(RendererChanges, TheirTexts) {
 }
 
 }  // namespace
+
+}  // namespace governor_test

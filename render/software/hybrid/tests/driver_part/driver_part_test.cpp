@@ -7,6 +7,8 @@
 #include "render/software/hybrid/driver_part/first_try.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace driver_part_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -165,3 +167,5 @@ TEST(FirstTry, JudgedAgainstTheNextJoinsRoom) {
 }
 
 }  // namespace
+
+}  // namespace driver_part_test

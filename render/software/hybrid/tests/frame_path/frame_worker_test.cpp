@@ -9,6 +9,8 @@
 #include "render/software/backend/pool.hpp"
 #include "render/software/hybrid/frame_path/frame_worker.hpp"
 
+namespace frame_worker_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -52,3 +54,5 @@ TEST(HybridFrameWorker, JobsPostedBeforeItGoesStillRun) {
 }
 
 }  // namespace
+
+}  // namespace frame_worker_test

@@ -7,6 +7,8 @@
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "render/software/hybrid/twins/to_gpu.hpp"
 
+namespace kept_list_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -80,3 +82,5 @@ TEST(HybridKeptList, AKeptListGoesAtTheNextFrameOnEitherThread) {
 }
 
 }  // namespace
+
+}  // namespace kept_list_test

@@ -10,6 +10,8 @@
 #include "render/software/hybrid/twins/twin.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace released_caches_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -168,3 +170,5 @@ TEST(HybridStayRelease, WithMemoryTightTheCpuPixelsGoAfterTwoFrames) {
 }
 
 }  // namespace
+
+}  // namespace released_caches_test

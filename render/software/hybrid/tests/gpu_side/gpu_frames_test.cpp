@@ -12,6 +12,8 @@
 #include "render/software/hybrid/twins/twin.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace gpu_frames_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -222,3 +224,5 @@ TEST(HybridGpuSide, ALostDeviceSendsFramesToTheCpuAndCountsTheLoss) {
 }
 
 }  // namespace
+
+}  // namespace gpu_frames_test

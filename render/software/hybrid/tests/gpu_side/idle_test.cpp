@@ -9,6 +9,8 @@
 #include "render/software/hybrid/twins/twin.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace idle_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -95,3 +97,5 @@ TEST(HybridGpuIdle, ASidePastTheTextureLimitIsNotMade) {
 }
 
 }  // namespace
+
+}  // namespace idle_test

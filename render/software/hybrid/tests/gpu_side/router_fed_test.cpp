@@ -7,6 +7,8 @@
 #include "platform/clock.hpp"
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 
+namespace router_fed_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -85,3 +87,5 @@ TEST(HybridRouterFed, GpuFramesTheCpuFitsComeBack) {
 }
 
 }  // namespace
+
+}  // namespace router_fed_test

@@ -8,6 +8,8 @@
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace router_memory_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -42,3 +44,5 @@ TEST(HybridRouterMemory, TheSystemBudgetSetsTheRoutersMemoryTight) {
 }
 
 }  // namespace
+
+}  // namespace router_memory_test

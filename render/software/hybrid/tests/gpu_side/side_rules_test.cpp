@@ -15,6 +15,8 @@
 #include "render/software/hybrid/twins/handed_over.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace side_rules_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -182,3 +184,5 @@ TEST(HandedOver, RasterThreadCopiesAreFreedOnTheDrawingThreadWithOneLineAMinute)
 }
 
 }  // namespace
+
+}  // namespace side_rules_test

@@ -9,6 +9,8 @@
 #include "render/software/tests/env_var.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace backend_memory_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -75,3 +77,5 @@ TEST(HybridMemory, TheCeilingsLevelShedsAfterTheFrameAndHoldsStripsUntilItFalls)
 }
 
 }  // namespace
+
+}  // namespace backend_memory_test

@@ -6,6 +6,8 @@
 #include "render/software/hybrid/memory/gpu_refusal.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace ceiling_refusal_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -215,3 +217,5 @@ TEST(MemoryCeilingDevice, AGpuWithItsOwnMemoryAnswersTo85PercentOfItsBudget) {
 }
 
 }  // namespace
+
+}  // namespace ceiling_refusal_test

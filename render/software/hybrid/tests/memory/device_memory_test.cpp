@@ -10,6 +10,8 @@
 #include "render/software/tests/env_var.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace device_memory_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -56,3 +58,5 @@ TEST(HybridDeviceMemory, TheBudgetsLevelFromTheDevicesReportAndAReplacedDevice) 
 }
 
 }  // namespace
+
+}  // namespace device_memory_test

@@ -10,6 +10,8 @@
 #include "render/software/hybrid/memory/os_memory_check.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace os_memory_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -186,3 +188,5 @@ TEST(GpuSides, TheProcessCountNeverGoesBelowZero) {
 }
 
 }  // namespace
+
+}  // namespace os_memory_test

@@ -15,6 +15,8 @@
 #include "render/software/hybrid/memory/texture_idle.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace sheds_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -248,3 +250,5 @@ TEST(CacheList, TheBackendSaysWhichCachesPassTheGpusLimit) {
 }
 
 }  // namespace
+
+}  // namespace sheds_test

@@ -8,6 +8,8 @@
 #include "platform/read_file.hpp"
 #include "render/software/hybrid/memory/system_memory.hpp"
 
+namespace system_memory_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -100,3 +102,5 @@ TEST(SystemMemory, TheLevelIsReadAgainElsewhere) {
 }
 
 }  // namespace
+
+}  // namespace system_memory_test

@@ -5,6 +5,8 @@
 #include "render/software/hybrid/notes/hang_record.hpp"
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 
+namespace device_notes_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -65,3 +67,5 @@ TEST(DeviceNotesAtStart, WithoutTheHostsTextsNoTrialGuardAndAHangOfThisProcessWi
 }
 
 }  // namespace
+
+}  // namespace device_notes_test

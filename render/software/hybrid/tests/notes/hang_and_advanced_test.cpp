@@ -6,6 +6,8 @@
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace hang_and_advanced_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -175,3 +177,5 @@ TEST(AdvancedBlendVerdict, ACrashInTheWatchedFramesOrInsideTheCheckTurnsThemOff)
 }
 
 }  // namespace
+
+}  // namespace hang_and_advanced_test

@@ -11,6 +11,8 @@
 #include "render/software/hybrid/notes/trial_note.hpp"
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 
+namespace note_formats_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -215,3 +217,5 @@ TEST(NoteDates, UnixSecondsAsYearMonthDay) {
 }
 
 }  // namespace
+
+}  // namespace note_formats_test

@@ -8,6 +8,8 @@
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace trial_guard_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -141,3 +143,5 @@ TEST(GpuTrialGuard, ATornNoteIsNoNoteAndOneGuardDecidesForTheProcess) {
 }
 
 }  // namespace
+
+}  // namespace trial_guard_test

@@ -9,6 +9,8 @@
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "swfbuild/pbj_assembler.hpp"
 
+namespace shader_filter_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -114,3 +116,5 @@ TEST(HybridShaderFilter, TheGpuSidesKernelRunsOverACacheAndOverBitmaps) {
 }
 
 }  // namespace
+
+}  // namespace shader_filter_test

@@ -7,6 +7,8 @@
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "render/software/hybrid/twins/twin.hpp"
 
+namespace idle_textures_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -40,3 +42,5 @@ TEST(HybridReleaseUnused, TexturesNoFrameDrewForTheIdleTimeGo) {
 }
 
 }  // namespace
+
+}  // namespace idle_textures_test

@@ -7,6 +7,8 @@
 #include "render/software/hybrid/router/before_drawing.hpp"
 #include "render/software/hybrid/tests/router/script.hpp"
 
+namespace before_drawing_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -80,3 +82,5 @@ TEST(RouterBeforeDrawing, NothingIsPreparedWhenTheGpuCannotDraw) {
 }
 
 }  // namespace
+
+}  // namespace before_drawing_test

@@ -8,6 +8,8 @@
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace damping_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -134,3 +136,5 @@ TEST(RouterMoves, AGpuOverTwiceTheBudgetWithMemoryTightIsMarkedHopeless) {
 }
 
 }  // namespace
+
+}  // namespace damping_test

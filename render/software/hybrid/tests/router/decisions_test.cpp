@@ -9,6 +9,8 @@
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace decisions_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -294,3 +296,5 @@ TEST(RouterDecisions, GpuSideRules) {
 }
 
 }  // namespace
+
+}  // namespace decisions_test

@@ -6,6 +6,8 @@
 #include "render/software/hybrid/gpu_side/leave_gpu.hpp"
 #include "render/software/hybrid/tests/router/script.hpp"
 
+namespace leave_gpu_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -39,3 +41,5 @@ TEST(LeaveGpu, AHopelessGpuIsLetGoOfOnlyWithMemoryTight) {
 }
 
 }  // namespace
+
+}  // namespace leave_gpu_test

@@ -9,6 +9,8 @@
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace load_watch_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -74,3 +76,5 @@ TEST(RouterLoads, NoStretchOnTheCpu) {
 }
 
 }  // namespace
+
+}  // namespace load_watch_test

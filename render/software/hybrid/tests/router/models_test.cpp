@@ -9,6 +9,8 @@
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace models_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -202,3 +204,5 @@ TEST(RouterRecords, WindowsCloseAfterFourFramesAndTwoSeconds) {
 }
 
 }  // namespace
+
+}  // namespace models_test

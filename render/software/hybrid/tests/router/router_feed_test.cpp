@@ -6,6 +6,8 @@
 #include "render/software/hybrid/frame_path/router_feed.hpp"
 #include "render/software/hybrid/tests/router/script.hpp"
 
+namespace router_feed_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -53,3 +55,5 @@ TEST(RouterFeed, TheOldRuleTakesTheMeasuredTimeOnce) {
 }
 
 }  // namespace
+
+}  // namespace router_feed_test

@@ -6,6 +6,8 @@
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace too_few_line_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -40,3 +42,5 @@ TEST(RouterTooFewLine, SaidOncePerCountOfCpuFrames) {
 }
 
 }  // namespace
+
+}  // namespace too_few_line_test

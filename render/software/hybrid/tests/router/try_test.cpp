@@ -8,6 +8,8 @@
 #include "render/software/hybrid/tests/router/script.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace try_test {
+
 namespace {
 
 using namespace pennon_router_testing;
@@ -180,3 +182,5 @@ TEST(RouterRecords, TheGpuIsKnownForAMinuteOnLikeWork) {
 }
 
 }  // namespace
+
+}  // namespace try_test

@@ -8,6 +8,8 @@
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace fetch_join_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -94,3 +96,5 @@ TEST(HybridAdvancedSwitch, AdvancedBlendEquationsStayOffUntilTheirVerdict) {
 }
 
 }  // namespace
+
+}  // namespace fetch_join_test

@@ -4,6 +4,8 @@
 
 #include "render/software/hybrid/cpu_timing/cpu_frame_timing.hpp"
 
+namespace frame_room_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -29,3 +31,5 @@ TEST(HybridFrameRoom, GpuFramesFillTheRoomOfTheSideThatDrewThem) {
 }
 
 }  // namespace
+
+}  // namespace frame_room_test

@@ -9,6 +9,8 @@
 #include "render/software/hybrid/twins/twin.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace give_back_trim_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -125,3 +127,5 @@ TEST(HybridTrimKept, AKeptSideIsTrimmedWhenTheMovieIsHidden) {
 }
 
 }  // namespace
+
+}  // namespace give_back_trim_test

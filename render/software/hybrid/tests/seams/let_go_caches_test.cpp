@@ -5,6 +5,8 @@
 
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 
+namespace let_go_caches_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -108,3 +110,5 @@ TEST(HybridLetGoCaches, ACacheLostAndDrawnAgainOnTheGpuIsListedAgain) {
 }
 
 }  // namespace
+
+}  // namespace let_go_caches_test

@@ -8,6 +8,8 @@
 #include "render/software/hybrid/router/memory_wait.hpp"
 #include "render/software/hybrid/router/router.hpp"
 
+namespace memory_wait_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -63,3 +65,5 @@ TEST(HybridMemoryWait, TheRoutersWaitRefusesTheGpuSideWhileFramesAreOnTheCpu) {
 }
 
 }  // namespace
+
+}  // namespace memory_wait_test

@@ -7,6 +7,8 @@
 
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
 
+namespace reports_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -56,3 +58,5 @@ TEST(HybridReports, RouteSummaryDebugInfoAndPerfReport) {
 }
 
 }  // namespace
+
+}  // namespace reports_test

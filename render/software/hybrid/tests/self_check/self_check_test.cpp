@@ -15,6 +15,8 @@
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace self_check_test {
+
 namespace {
 
 namespace hy = pennon_render_software::hybrid;
@@ -408,3 +410,5 @@ TEST(StartSlowerByRule, IntelIntegratedOnDx12StartsOnTheCpu) {
 }
 
 }  // namespace
+
+}  // namespace self_check_test

@@ -9,6 +9,8 @@
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace advanced_join_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -74,3 +76,5 @@ TEST(HybridAdvancedBlends, TheDeviceSetsRuleKeepsThemOffOnLavapipe) {
 }
 
 }  // namespace
+
+}  // namespace advanced_join_test

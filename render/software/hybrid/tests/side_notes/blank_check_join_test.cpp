@@ -12,6 +12,8 @@
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace blank_check_join_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -72,3 +74,5 @@ TEST(HybridBlankCheck, CpuFramesShowingAPictureWhereTheGpusAreBlankStepTheCautio
 }
 
 }  // namespace
+
+}  // namespace blank_check_join_test

@@ -15,6 +15,8 @@
 #include "render/software/hybrid/tests/notes/note_test_folder.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace side_notes_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -214,3 +216,5 @@ TEST(HybridSideNotes, ATrialLeftUnusedCloses30SecondsOnAndOpensAtTheNextGpuFrame
 }
 
 }  // namespace
+
+}  // namespace side_notes_test

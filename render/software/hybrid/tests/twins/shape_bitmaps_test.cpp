@@ -10,6 +10,8 @@
 #include "render/software/hybrid/twins/twin.hpp"
 #include "testlib/logs/log_lines.hpp"
 
+namespace shape_bitmaps_test {
+
 namespace {
 
 using namespace pennon_render_software::hybrid::testing;
@@ -140,3 +142,5 @@ TEST(HybridTwins, ShapesSharingABitmapKeepItsTwinCurrent) {
 }
 
 }  // namespace
+
+}  // namespace shape_bitmaps_test

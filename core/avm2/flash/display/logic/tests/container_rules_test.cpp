@@ -4,7 +4,7 @@
 #include "core/avm2/flash/display/logic/container_rules.hpp"
 #include "core/avm2/flash/display/logic/tests/common.hpp"
 
-namespace pennon_core::avm2::flash::display::testing {
+namespace pennon_core::avm2::flash::display::testing::container_rules_test {
 namespace {
 
 namespace api = pennon_core::avm2::flash::display;
@@ -185,4 +185,4 @@ TEST(Containers, ObjectsUnderAPointParentFirstBottomToTop) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display::testing
+}  // namespace pennon_core::avm2::flash::display::testing::container_rules_test

@@ -9,7 +9,7 @@
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
 #include "core/avm2/flash/display/logic/tests/common.hpp"
 
-namespace pennon_core::avm2::flash::display::testing {
+namespace pennon_core::avm2::flash::display::testing::error_table_test {
 namespace {
 
 template <class T>
@@ -147,4 +147,4 @@ TEST(ErrorTable, PixelSnappingNamesAreExactAndStageNamesIgnoreCase) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display::testing
+}  // namespace pennon_core::avm2::flash::display::testing::error_table_test

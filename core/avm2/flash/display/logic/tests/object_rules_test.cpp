@@ -8,7 +8,7 @@
 #include "core/avm2/flash/display/logic/tests/common.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_core::avm2::flash::display::testing {
+namespace pennon_core::avm2::flash::display::testing::object_rules_test {
 namespace {
 
 namespace api = pennon_core::avm2::flash::display;
@@ -234,4 +234,4 @@ TEST(InteractiveRules, DragConstraintsAreOrderedAndCutNotRounded) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display::testing
+}  // namespace pennon_core::avm2::flash::display::testing::object_rules_test

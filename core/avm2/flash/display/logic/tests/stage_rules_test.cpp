@@ -7,7 +7,7 @@
 #include "core/avm2/flash/display/logic/tests/common.hpp"
 #include "core/player/gc_root.hpp"
 
-namespace pennon_core::avm2::flash::display::testing {
+namespace pennon_core::avm2::flash::display::testing::stage_rules_test {
 namespace {
 
 TEST(StageRules, FrameRateIsClampedAndNaNLeavesItUnchanged) {
@@ -95,4 +95,4 @@ TEST(StageRules, BackgroundColourKeepsRgbWithFullAlpha) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display::testing
+}  // namespace pennon_core::avm2::flash::display::testing::stage_rules_test

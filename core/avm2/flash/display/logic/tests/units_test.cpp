@@ -7,7 +7,7 @@
 #include "core/avm2/flash/display/logic/units.hpp"
 #include "gtest/gtest.h"
 
-namespace pennon_core::avm2::flash::display {
+namespace pennon_core::avm2::flash::display::units_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -123,4 +123,4 @@ TEST(Units, GeometryObjectsToRenderTypes) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display
+}  // namespace pennon_core::avm2::flash::display::units_test
