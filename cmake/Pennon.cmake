@@ -88,6 +88,10 @@ endfunction()
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
+  # Test code without GoogleTest (the fuzz entry points), at the test code's flags.
+  add_library(pennon_pch_test_code STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  target_compile_options(pennon_pch_test_code PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  target_precompile_headers(pennon_pch_test_code PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
   if(PENNON_TESTS)
     add_library(pennon_pch_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
     target_link_libraries(pennon_pch_tests PRIVATE GTest::gtest)
@@ -106,10 +110,11 @@ if(PENNON_PCH)
   endif()
 endif()
 
-# pennon_use_pch(TARGET [TESTS|PLAYER_TESTS]): TARGET's C++ sources include the
-# shared precompiled header (the tests' one with TESTS, the one with the
-# player's headers too with PLAYER_TESTS). Sources with their own
-# instruction-set flags skip it (strata_simd_sources marks them).
+# pennon_use_pch(TARGET [TESTS|PLAYER_TESTS|TEST_CODE]): TARGET's C++ sources
+# include the shared precompiled header (the tests' one with TESTS, the one with
+# the player's headers too with PLAYER_TESTS, the standard headers at the test
+# code's flags with TEST_CODE). Sources with their own instruction-set flags
+# skip it (strata_simd_sources marks them).
 function(pennon_use_pch name)
   if(NOT PENNON_PCH)
     return()
@@ -118,6 +123,8 @@ function(pennon_use_pch name)
     target_precompile_headers(${name} REUSE_FROM pennon_pch_tests)
   elseif(ARGN STREQUAL "PLAYER_TESTS")
     target_precompile_headers(${name} REUSE_FROM pennon_pch_player_tests)
+  elseif(ARGN STREQUAL "TEST_CODE")
+    target_precompile_headers(${name} REUSE_FROM pennon_pch_test_code)
   else()
     target_precompile_headers(${name} REUSE_FROM pennon_pch)
   endif()
@@ -315,6 +322,7 @@ function(pennon_fuzzer name)
   # Test code in a build with debug information, as pennon_test_code gives
   # (the fuzz preset builds everything so).
   target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  pennon_use_pch(${name} TEST_CODE)
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_fuzz_driver)
   set_property(GLOBAL APPEND PROPERTY PENNON_FUZZ_EXECUTABLES ${name})
   if(PENNON_TESTS AND A_CORPUS AND EXISTS ${A_CORPUS})
