@@ -88,6 +88,14 @@ endfunction()
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
+  # The libraries above the player core (PLAYER below) parsed the player's
+  # headers in nearly every unit. The donor takes only include paths, so that
+  # the core's own libraries can take the header from it as well.
+  add_library(pennon_pch_player STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  pennon_pch_donor(pennon_pch_player)
+  target_include_directories(pennon_pch_player PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(pennon_pch_player PRIVATE fmt::fmt spdlog::spdlog)
+  target_precompile_headers(pennon_pch_player PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_player.hpp>")
   # Test code without GoogleTest (the fuzz entry points), at the test code's flags.
   add_library(pennon_pch_test_code STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_compile_options(pennon_pch_test_code PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
@@ -110,10 +118,10 @@ if(PENNON_PCH)
   endif()
 endif()
 
-# pennon_use_pch(TARGET [TESTS|PLAYER_TESTS|TEST_CODE]): TARGET's C++ sources
-# include the shared precompiled header (the tests' one with TESTS, the one with
-# the player's headers too with PLAYER_TESTS, the standard headers at the test
-# code's flags with TEST_CODE). Sources with their own instruction-set flags
+# pennon_use_pch(TARGET [PLAYER|TESTS|PLAYER_TESTS|TEST_CODE]): TARGET's C++
+# sources include the shared precompiled header (with the player's headers with
+# PLAYER, the tests' one with TESTS, the one with the player's headers too with
+# PLAYER_TESTS, the standard headers at the test code's flags with TEST_CODE). Sources with their own instruction-set flags
 # skip it (strata_simd_sources marks them).
 function(pennon_use_pch name)
   if(NOT PENNON_PCH)
@@ -123,6 +131,8 @@ function(pennon_use_pch name)
     target_precompile_headers(${name} REUSE_FROM pennon_pch_tests)
   elseif(ARGN STREQUAL "PLAYER_TESTS")
     target_precompile_headers(${name} REUSE_FROM pennon_pch_player_tests)
+  elseif(ARGN STREQUAL "PLAYER")
+    target_precompile_headers(${name} REUSE_FROM pennon_pch_player)
   elseif(ARGN STREQUAL "TEST_CODE")
     target_precompile_headers(${name} REUSE_FROM pennon_pch_test_code)
   else()
@@ -251,14 +261,20 @@ function(pennon_unity_groups)
   endforeach()
 endfunction()
 
-# pennon_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-# One static library per directory; headers are included from the repository root.
+# pennon_library(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...] [PLAYER])
+# One static library per directory; headers are included from the repository
+# root. PLAYER: most of its units include the player's headers (the
+# precompiled header with them).
 function(pennon_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(A "PLAYER" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
-  pennon_use_pch(${name})
+  if(A_PLAYER)
+    pennon_use_pch(${name} PLAYER)
+  else()
+    pennon_use_pch(${name})
+  endif()
   pennon_unity(${name})
 endfunction()
 
