@@ -88,9 +88,9 @@ endfunction()
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   target_precompile_headers(pennon_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
-  # The libraries above the player core (PLAYER below) parsed the player's
-  # headers in nearly every unit. The donor takes only include paths, so that
-  # the core's own libraries can take the header from it as well.
+  # Libraries whose units nearly all include the player's headers (PLAYER
+  # below) parsed them in every unit. The donor takes only include paths, so
+  # that the display list's and timelines' libraries can take it as well.
   add_library(pennon_pch_player STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   pennon_pch_donor(pennon_pch_player)
   target_include_directories(pennon_pch_player PRIVATE ${PROJECT_SOURCE_DIR})

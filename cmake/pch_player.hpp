@@ -1,6 +1,7 @@
-// The precompiled header of the libraries above the player core (the script
-// machines, loading, the debug windows, the GUI): the standard headers and the
-// player's own headers most of their units include.
+// The precompiled header of the libraries whose units nearly all include the
+// player's headers (the display list, timelines, loading, the script machines,
+// the debug windows): the standard headers and those player headers. The GUI
+// and the window compiled slower with it: most of their units need few of them.
 #pragma once
 
 #include "std_pch.hpp"

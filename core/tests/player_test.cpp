@@ -7,7 +7,7 @@
 #include "gc/gc.hpp"
 #include "swf/container.hpp"
 
-namespace pennon_core {
+namespace pennon_core::player_test {
 namespace {
 
 TEST(Player, BuiltFromNothingIsAHeadlessPlayer) {
@@ -117,12 +117,6 @@ TEST(Player, AMillionObjectsThroughTheUpdateContext) {
     EXPECT_EQ(p.live_objects(), baseline);
 }
 
-}  // namespace
-}  // namespace pennon_core
-
-namespace pennon_core {
-namespace {
-
 // Without a level-0 clip every due AVM1 timer says so and stays scheduled.
 // The null AVM1 side runs no callback; the timer keeps its schedule.
 TEST(Player, AVM1TimersStayScheduledWithoutTheMachine) {
@@ -144,4 +138,4 @@ TEST(Player, AVM1TimersStayScheduledWithoutTheMachine) {
 }
 
 }  // namespace
-}  // namespace pennon_core
+}  // namespace pennon_core::player_test

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace pennon_desktop {
+namespace pennon_desktop::process_services_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -192,12 +192,6 @@ TEST(ReportHooks, ChangeTheCurrentRecord) {
     ::unsetenv("XDG_DATA_HOME");
 }
 
-}  // namespace
-}  // namespace pennon_desktop
-
-namespace pennon_desktop {
-namespace {
-
 TEST(OpenH264, PreloadedOnceAndShared) {
     auto folder = std::filesystem::path("/nonexistent-pennon-video");
     openh264::preload(folder);
@@ -211,4 +205,4 @@ TEST(OpenH264, PreloadedOnceAndShared) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop
+}  // namespace pennon_desktop::process_services_test

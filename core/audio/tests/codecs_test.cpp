@@ -16,7 +16,7 @@
 #include "core/audio/tag_reader.hpp"
 #include "support.hpp"
 
-namespace pennon_core::backend::audio {
+namespace pennon_core::backend::audio::codecs_test {
 namespace {
 
 using namespace audio_test;
@@ -227,12 +227,6 @@ TEST(Aac, SubstreamHasTheLengthAndPitch) {
     EXPECT_EQ(decode_all(**skipping).size(), frames.size());
 }
 
-}  // namespace
-}  // namespace pennon_core::backend::audio
-
-namespace pennon_core::backend::audio {
-namespace {
-
 using namespace audio_test;
 
 TEST(Mp3, RegisteredFilesAndSkippedFrames) {
@@ -278,4 +272,4 @@ TEST(Mp3, RegisteredFilesAndSkippedFrames) {
 }
 
 }  // namespace
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_core::backend::audio::codecs_test

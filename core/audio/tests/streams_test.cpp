@@ -14,7 +14,7 @@
 #include "swf/types/button_sound.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace pennon_core::backend::audio {
+namespace pennon_core::backend::audio::streams_test {
 namespace {
 
 using namespace audio_test;
@@ -305,12 +305,6 @@ TEST(Substream, AacAndAdpcmStartOrRefuse) {
     EXPECT_EQ(mixer.start_substream(make_substream({{1}}), info).error().to_string(), "Unhandled compression Speex");
 }
 
-}  // namespace
-}  // namespace pennon_core::backend::audio
-
-namespace pennon_core::backend::audio {
-namespace {
-
 // An ffmpeg-encoded ADPCM block as a DefineSound, started by a StartSound with
 // an in point and two loops, in a movie from the SWF builder read back by the
 // SWF reader.
@@ -360,4 +354,4 @@ TEST(EventSound, DefineSoundFromAMovieLoopsFromItsInPoint) {
 }
 
 }  // namespace
-}  // namespace pennon_core::backend::audio
+}  // namespace pennon_core::backend::audio::streams_test

@@ -6,7 +6,7 @@
 #include "core/debug_ui/display_edits.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::display_edits_test {
 namespace {
 
 using DebugDisplayEdits = testing::DebugUiTest;
@@ -64,12 +64,6 @@ TEST_F(DebugDisplayEdits, ContainerFlagsAreStoredInTheChildList) {
     });
 }
 
-}  // namespace
-}  // namespace pennon_debug_ui
-
-namespace pennon_debug_ui {
-namespace {
-
 using DebugDisplayClicks = testing::DebugUiTest;
 
 // Through the window itself: the pointer clicks the Display tab's controls.
@@ -93,4 +87,4 @@ TEST_F(DebugDisplayClicks, TheVisibleBoxAndTheBlendModeMenuChangeTheObject) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::display_edits_test

@@ -9,7 +9,7 @@
 #include "core/display/kinds.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::interactive_controls_test {
 namespace {
 
 using pennon_display::InteractiveObject;
@@ -64,12 +64,6 @@ TEST_F(DebugInteractiveControls, FocusActionsMoveTheKeyboardFocus) {
     });
 }
 
-}  // namespace
-}  // namespace pennon_debug_ui
-
-namespace pennon_debug_ui {
-namespace {
-
 using DebugButtonTab = testing::DebugUiTest;
 
 // The AVM2 button's tab, clicked: "Over" shows the over state on the next
@@ -97,4 +91,4 @@ TEST_F(DebugButtonTab, TheStateMenuAndTheEnabledBoxDriveTheButton) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::interactive_controls_test

@@ -8,7 +8,7 @@
 #include "core/debug_ui/tab_row.hpp"
 #include "debug_ui_fixture.hpp"
 
-namespace pennon_debug_ui {
+namespace pennon_debug_ui::window_manager_test {
 namespace {
 
 namespace m = pennon_core::debug_message;
@@ -132,12 +132,6 @@ TEST_F(DebugWindowManager, HandlesKeepARemovedClipAliveUntilItsWindowCloses) {
     with_ctx([&](UpdateContext& ctx) { EXPECT_FALSE(weak.upgrade(ctx.mc)); });
 }
 
-}  // namespace
-}  // namespace pennon_debug_ui
-
-namespace pennon_debug_ui {
-namespace {
-
 using DebugWindowPanels = testing::DebugUiTest;
 
 // Every tab of every kind the movie holds, drawn with the live objects.
@@ -168,4 +162,4 @@ TEST_F(DebugWindowPanels, EveryTabOfEveryObjectDraws) {
 }
 
 }  // namespace
-}  // namespace pennon_debug_ui
+}  // namespace pennon_debug_ui::window_manager_test

@@ -2,7 +2,7 @@
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
-namespace pennon_display {
+namespace pennon_display::paths_test {
 namespace {
 
 using namespace testing;
@@ -95,12 +95,6 @@ TEST(Paths, AutomaticNamesCountUp) {
     });
 }
 
-}  // namespace
-}  // namespace pennon_display
-
-namespace pennon_display {
-namespace {
-
 using namespace testing;
 
 TEST(PlaceObject, RecordsApplyUnlessAScriptMovedTheObject) {
@@ -152,4 +146,4 @@ TEST(Paths, DebugTextNamesTheKindAndTheRecord) {
 }
 
 }  // namespace
-}  // namespace pennon_display
+}  // namespace pennon_display::paths_test

@@ -7,7 +7,7 @@
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::clip_pick_test {
 namespace {
 
 using namespace testing;
@@ -235,12 +235,6 @@ TEST(ClipPick, DeepTreesPickWithinTheNativeStack) {
     }
 }
 
-}  // namespace
-}  // namespace pennon_timeline
-
-namespace pennon_timeline {
-namespace {
-
 TEST(ClipPick, NestedClipLayersBothLimitTheShapeTest) {
     // Depth 2 masks up to 10 with a 100-wide shape; inside it depth 4 masks up
     // to 6 with a 400-wide one; depth 7 is past the inner layer but still
@@ -269,4 +263,4 @@ TEST(ClipPick, NestedClipLayersBothLimitTheShapeTest) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::clip_pick_test

@@ -3,7 +3,7 @@
 // frames loaded so far.
 #include "core/timeline/tests/harness.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::goto_test {
 namespace {
 
 // The null AVM1 side that also notes the frame of the parent of every clip
@@ -156,12 +156,6 @@ TEST(Goto, NextAndPrevFrame) {
     EXPECT_TRUE(playing(p.root()));
 }
 
-}  // namespace
-}  // namespace pennon_timeline::testing
-
-namespace pennon_timeline::testing {
-namespace {
-
 std::string describe(const pennon_core::QueuedAction& a) {
     std::string out = a.is_unload ? "unload " : "";
     if (const auto* n = std::get_if<pennon_core::NormalAction>(&a.action)) return out + n->name;
@@ -190,4 +184,4 @@ TEST(Goto, Avm1RewindQueuesTheUnloadActionsOfItsRemovalsBehindTheTargetFramesAct
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::goto_test

@@ -12,7 +12,7 @@
 #include "core/timeline/tests/harness.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_timeline::testing {
+namespace pennon_timeline::testing::qe_stick_game_test {
 namespace {
 
 constexpr std::string_view kHosts[] = {"emberglade.example"};
@@ -160,12 +160,6 @@ TEST(QeStickGame, ALongPathKeepsItsLast40Characters) {
     });
 }
 
-}  // namespace
-}  // namespace pennon_timeline::testing
-
-namespace pennon_timeline::testing {
-namespace {
-
 // The game's movie with two more frames: the second names the root as the
 // active clip, the third runs an action block of it.
 swfbuild::MovieBuilder active_clip_movie() {
@@ -216,4 +210,4 @@ TEST(QeStickGame, ActionBlocksOfTheActiveClipAndGotosInTimersAreRecorded) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline::testing
+}  // namespace pennon_timeline::testing::qe_stick_game_test

@@ -12,7 +12,7 @@
 #include "core/common/preparse.hpp"
 #include "core/timeline/tests/streamed_exact.hpp"
 
-namespace pennon_timeline {
+namespace pennon_timeline::streamed_preload_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -58,12 +58,6 @@ TEST(StreamedPreload, ChunkedMovieReachesItsLastFrameWithinOneAndAHalfBodies) {
     }
 }
 
-}  // namespace
-}  // namespace pennon_timeline
-
-namespace pennon_timeline {
-namespace {
-
 TEST(StreamedPreload, PicksAndBoundsOnTheStreamedMovieAreExact) {
     // The stage built from the streamed, preloaded movie against where the
     // movie's script put the first frame's sprite and shapes.
@@ -80,4 +74,4 @@ TEST(StreamedPreload, PicksAndBoundsOnTheStreamedMovieAreExact) {
 }
 
 }  // namespace
-}  // namespace pennon_timeline
+}  // namespace pennon_timeline::streamed_preload_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::decisions_test {
 namespace {
 
 using pennon_render::StageQuality;
@@ -299,12 +299,6 @@ TEST(DeviceDecisions, AReplacementKeepsWhatCarriesOver) {
     unsetenv("PENNON_BACKGROUND_PIPELINES");
 }
 
-}  // namespace
-}  // namespace pennon_render_gpu
-
-namespace pennon_render_gpu {
-namespace {
-
 TEST(BitmapSamplersTest, EverySamplerIsMadeWithTheSet) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
@@ -337,4 +331,4 @@ TEST(BitmapSamplersTest, EverySamplerIsMadeWithTheSet) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::decisions_test

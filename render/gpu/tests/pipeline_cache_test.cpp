@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <fstream>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::pipeline_cache_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -114,12 +114,6 @@ TEST(PipelineCache, LeftoverTemporaryFilesGoWhenTheirWriterIsGone) {
     fs::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace pennon_render_gpu
-
-namespace pennon_render_gpu {
-namespace {
-
 TEST(PipelineCache, ASaveIsDueWithMorePipelinesAndAMinuteSinceTheLast) {
     pennon_platform::ManualClock clock;
     const fs::path dir = fresh_dir("due");
@@ -154,4 +148,4 @@ TEST(PipelineCache, TheDeviceCountsItsLivePipelines) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::pipeline_cache_test

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-namespace pennon_render_gpu {
+namespace pennon_render_gpu::pipelines_on_demand_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -122,12 +122,6 @@ TEST_F(OnDemand, JobsQueuedAtExitDoNothingAndCountAsFinished) {
     gpu_jobs::ENDING.store(false);
 }
 
-}  // namespace
-}  // namespace pennon_render_gpu
-
-namespace pennon_render_gpu {
-namespace {
-
 TEST(OnDemandFrames, AFrameSkippingADrawIsFollowedByAWholeOne) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
@@ -156,4 +150,4 @@ TEST(OnDemandFrames, AFrameSkippingADrawIsFollowedByAWholeOne) {
 }
 
 }  // namespace
-}  // namespace pennon_render_gpu
+}  // namespace pennon_render_gpu::pipelines_on_demand_test

@@ -7,7 +7,7 @@
 
 #include "strata/common/flatten.hpp"
 
-namespace strata_common {
+namespace strata_common::flatten_test {
 namespace {
 
 using curve::Affine;
@@ -252,12 +252,6 @@ TEST(Flatten, HugeCurvesAreCapped) {
     }
 }
 
-}  // namespace
-}  // namespace strata_common
-
-namespace strata_common {
-namespace {
-
 TEST(Flatten, CubicPieceCountFollowsThirdDifference) {
     struct Case {
         double third;  // |p0 - 3 p1 + 3 p2 - p3|
@@ -280,4 +274,4 @@ TEST(Flatten, CubicPieceCountFollowsThirdDifference) {
 }
 
 }  // namespace
-}  // namespace strata_common
+}  // namespace strata_common::flatten_test

@@ -12,7 +12,7 @@
 #include "strata/common/strip_generator.hpp"
 #include "strata/common/strip_render.hpp"
 
-namespace strata_common {
+namespace strata_common::strip_test {
 namespace {
 
 using curve::PathEl;
@@ -203,12 +203,6 @@ TEST(Strips, HugeCoordinatesStayBounded) {
     }
 }
 
-}  // namespace
-}  // namespace strata_common
-
-namespace strata_common {
-namespace {
-
 // Random paths with extreme, infinite and NaN coordinates, curves and every
 // fill rule: the strip lists stay well formed at every level.
 TEST(Strips, ExtremeRandomPathsStayWellFormed) {
@@ -266,12 +260,6 @@ TEST(Strips, ExtremeRandomPathsStayWellFormed) {
     }
 }
 
-}  // namespace
-}  // namespace strata_common
-
-namespace strata_common {
-namespace {
-
 // A vertical edge exactly on a pixel edge inside a tile, spanning only some
 // pixel rows of it: rows it does not span get nothing from it.
 TEST(Strips, VerticalEdgesOnPixelEdgesInsideATile) {
@@ -286,24 +274,12 @@ TEST(Strips, VerticalEdgesOnPixelEdgesInsideATile) {
     }
 }
 
-}  // namespace
-}  // namespace strata_common
-
-namespace strata_common {
-namespace {
-
 TEST(Strips, AlphaIndexBeyond31BitsStops) {
     EXPECT_NO_THROW(Strip::make(0, 0, Strip::MAX_ALPHA_IDX, true));
     EXPECT_ANY_THROW(Strip::make(0, 0, Strip::MAX_ALPHA_IDX + 1, false));
     const Strip s = Strip::make(12, 8, 77, true);
     EXPECT_EQ(s.to_u64(), (std::uint64_t{8} << 48) | (std::uint64_t{12} << 32) | 0x8000'0000u | 77u);
 }
-
-}  // namespace
-}  // namespace strata_common
-
-namespace strata_common {
-namespace {
 
 // A circle from four cubics, crossing many tile edges, partly outside the
 // target: coverage matches the exact area of the lines it was flattened to
@@ -351,4 +327,4 @@ TEST(Strips, CurvedPathCoverage) {
 }
 
 }  // namespace
-}  // namespace strata_common
+}  // namespace strata_common::strip_test

@@ -5,7 +5,7 @@
 #include "core/avm2/flash/display/logic/tests/common.hpp"
 #include "core/timeline/frame_execution.hpp"
 
-namespace pennon_core::avm2::flash::display::testing {
+namespace pennon_core::avm2::flash::display::testing::clip_rules_test {
 namespace {
 
 using F = FrameArgument;
@@ -202,12 +202,6 @@ TEST(ClipFrameScripts, AScriptForTheCurrentFrameIsDueWithoutAFrameChange) {
     });
 }
 
-}  // namespace
-}  // namespace pennon_core::avm2::flash::display::testing
-
-namespace pennon_core::avm2::flash::display::testing {
-namespace {
-
 TEST(ClipGoto, FrameZeroFromTheClipsOwnFrameScriptDoesNothing) {
     TimelinePlayer p(scened_movie(10));
     p.run([&](UpdateContext& ctx) {
@@ -226,4 +220,4 @@ TEST(ClipGoto, FrameZeroFromTheClipsOwnFrameScriptDoesNothing) {
 }
 
 }  // namespace
-}  // namespace pennon_core::avm2::flash::display::testing
+}  // namespace pennon_core::avm2::flash::display::testing::clip_rules_test
