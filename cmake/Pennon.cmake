@@ -12,6 +12,17 @@ if(PENNON_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
 
+# Compile jobs at once, by memory: a unity unit peaks at up to 1.7 GB, and
+# ninja's default of two jobs more than the cores can outgrow the memory of a
+# machine with many cores. 1.5 GB a job.
+cmake_host_system_information(RESULT _pennon_mem QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR _pennon_compile_jobs "${_pennon_mem} / 1536")
+if(_pennon_compile_jobs LESS 1)
+  set(_pennon_compile_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS pennon_compile=${_pennon_compile_jobs})
+set(CMAKE_JOB_POOL_COMPILE pennon_compile)
+
 # LLVM's linker when it is installed: it links the executables about four
 # times faster than the GNU linker, and the linker changes no compiled code.
 option(PENNON_LLD "Link with lld when it is installed" ON)
@@ -74,16 +85,14 @@ endif()
 # reuses it, so a donor must see the same flags as its users: the test donor
 # gets the test code's flags. The precompiled file is made through ccache like
 # any object, and ccache needs pch_defines and time_macros sloppiness for it.
-# A precompiled file names the headers it was made from by absolute path, so
-# one holding the player's headers must never be taken from another clone's
-# cache entry: this clone's own headers would then clash with those. That donor
-# is cached by its own folder only; the standard headers' donors are shared.
+# The other donors are compiled without ccache, each time: a fresh clone was once
+# handed another donor's precompiled file from the cache, which g++ took and
+# then spent 19 GB on a single unit. A precompiled file also names the headers
+# it was made from by absolute path, so one holding the player's headers must
+# never come from another clone's build.
 option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers for player tests)" ON)
 function(pennon_pch_donor name)
-  if(PENNON_CCACHE)
-    set_target_properties(${name} PROPERTIES
-      CXX_COMPILER_LAUNCHER "env;CCACHE_SLOPPINESS=pch_defines,time_macros;${PENNON_CCACHE}")
-  endif()
+  set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
 endfunction()
 if(PENNON_PCH)
   add_library(pennon_pch STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
@@ -98,6 +107,7 @@ if(PENNON_PCH)
   target_precompile_headers(pennon_pch_player PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_player.hpp>")
   # Test code without GoogleTest (the fuzz entry points), at the test code's flags.
   add_library(pennon_pch_test_code STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
+  pennon_pch_donor(pennon_pch_test_code)
   target_compile_options(pennon_pch_test_code PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   target_precompile_headers(pennon_pch_test_code PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
   if(PENNON_TESTS)

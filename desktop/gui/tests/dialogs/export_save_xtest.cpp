@@ -38,8 +38,7 @@ TEST(GtkPicker, TheExportSavesUnderTheSuggestedNameWhereThePersonChooses) {
     ASSERT_EQ(dialog.local_files.size(), 2u);
 
     std::thread person([&] {
-        const std::string found =
-            testing::run_command("xdotool search --sync --onlyvisible --name '^Save$' | head -n 1");
+        const std::string found = testing::focused_dialog("Save");
         const std::string id = found.substr(0, found.find('\n'));
         // The name field holds the suggestion; the folder goes before it.
         (void)testing::run_command("xdotool windowfocus --sync " + id +

@@ -56,6 +56,15 @@ inline std::string run_command(const std::string& command) {
     return out;
 }
 
+// The newest shown window of that title, once it has taken the focus (its X
+// window id, with a line break): a window found may be gone by the time it is
+// focused, so the search is made again.
+inline std::string focused_dialog(const std::string& title) {
+    return run_command("for i in $(seq 100); do id=$(xdotool search --sync --onlyvisible --name '^" + title +
+                       "$' | tail -n 1); xdotool windowfocus --sync \"$id\" 2>/dev/null && break; sleep 0.1; done; "
+                       "echo \"$id\"");
+}
+
 // A movie of five frames, each tracing "frame N"; it loops.
 inline std::vector<std::uint8_t> tracing_movie() {
     swfbuild::MovieBuilder m(8);

@@ -20,6 +20,7 @@ namespace pennon_gui::gtk_picker_xtest {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::focused_dialog;
 using testing::run_command;
 
 // Wakes the test's thread when what it polls can go on.
@@ -53,14 +54,6 @@ std::optional<T> wait_for(pennon::Future<T>& future) {
         if (polled.is_ready()) return polled.take();
         if (!sink->wait(std::chrono::seconds(60))) return std::nullopt;
     }
-}
-
-// The newest shown window of that title, once it has taken the focus: a window
-// found may be gone by the time it is focused, so the search is made again.
-std::string focused_dialog(const std::string& title) {
-    return run_command("for i in $(seq 100); do id=$(xdotool search --sync --onlyvisible --name '^" + title +
-                       "$' | tail -n 1); xdotool windowfocus --sync \"$id\" 2>/dev/null && break; sleep 0.1; done; "
-                       "echo \"$id\"");
 }
 
 TEST(GtkPicker, XdotoolTypesAPathAndPicksAMovieInADialogOfThePlayersWindow) {
