@@ -54,8 +54,11 @@ struct DebugOnScreenClasses : testing::ScreenHost {
         });
         frames(3);
     }
+    // OCR may read the 0 as "o", or see a stray "O" before it.
     static bool starts_with_address(const std::optional<std::string>& s) {
-        return s && (s->starts_with("0x") || s->starts_with("ox"));
+        if (!s) return false;
+        const std::string_view text = s->starts_with("O0") ? std::string_view(*s).substr(1) : std::string_view(*s);
+        return text.starts_with("0x") || text.starts_with("ox");
     }
 };
 
