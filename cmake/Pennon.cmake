@@ -83,14 +83,14 @@ endif()
 # GoogleTest). Parsing them was a large share of every unit's compile time. One
 # donor target compiles each header once and every library or test executable
 # reuses it, so a donor must see the same flags as its users: the test donor
-# gets the test code's flags. The precompiled file is made through ccache like
-# any object, and ccache needs pch_defines and time_macros sloppiness for it.
-# The other donors are compiled without ccache, each time: a fresh clone was once
+# gets the test code's flags. The two standard donors' precompiled files are
+# made through ccache like any object, and ccache needs pch_defines and
+# time_macros sloppiness for them. The other donors are compiled without ccache, each time: a fresh clone was once
 # handed another donor's precompiled file from the cache, which g++ took and
 # then spent 19 GB on a single unit. A precompiled file also names the headers
 # it was made from by absolute path, so one holding the player's headers must
 # never come from another clone's build.
-option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers for player tests)" ON)
+option(PENNON_PCH "Precompile the standard headers (GoogleTest for tests, the player's headers where most units include them)" ON)
 function(pennon_pch_donor name)
   set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "")
 endfunction()
@@ -129,10 +129,11 @@ if(PENNON_PCH)
 endif()
 
 # pennon_use_pch(TARGET [PLAYER|TESTS|PLAYER_TESTS|TEST_CODE]): TARGET's C++
-# sources include the shared precompiled header (with the player's headers with
-# PLAYER, the tests' one with TESTS, the one with the player's headers too with
-# PLAYER_TESTS, the standard headers at the test code's flags with TEST_CODE). Sources with their own instruction-set flags
-# skip it (strata_simd_sources marks them).
+# sources include a shared precompiled header: the standard one, or with
+# PLAYER the player's headers too, with TESTS the tests' one, with PLAYER_TESTS
+# the tests' one with the player's headers, with TEST_CODE the standard one at
+# the test code's flags. Sources with their own instruction-set flags skip it
+# (strata_simd_sources marks them).
 function(pennon_use_pch name)
   if(NOT PENNON_PCH)
     return()

@@ -125,7 +125,7 @@ def groups_of(paths, info):
             return False
         return all(can_share(info[p], mine, key(p) < key(path)) for p in group)
 
-    groups = []  # lists of paths, each in source order
+    groups = []  # lists of paths, each in unit order
     for path in paths:
         for group in groups:
             if fits(group, path):
@@ -161,7 +161,6 @@ def merged_groups(parts, order, info_of):
         for joined in bins:
             if len(joined) + len(part) <= GROUP_SIZE and all(compatible(a, b) for a in joined for b in part):
                 joined.extend(part)
-                joined.sort(key=key)
                 break
         else:
             bins.append(list(part))
@@ -234,9 +233,9 @@ def main():
         # Kept groups keep their generated sources too, made yet or not.
         held = [(mine[rel], rel) for rel, _ in entries if rel in mine]
         loose = [full for rel, full in present if rel not in mine]
+        full_of = dict(entries)
+        order = dict((rel, i) for i, (rel, _) in enumerate(entries))
         if merge:
-            full_of = dict(entries)
-            order = dict((rel, i) for i, (rel, _) in enumerate(entries))
             kept_lists = {}
             for group, rel in held:
                 kept_lists.setdefault(group, []).append(rel)
@@ -247,8 +246,6 @@ def main():
                     lines.extend(f"{target} {rel} {number}" for rel in group)
                     number += 1
             continue
-        order = dict((rel, i) for i, (rel, _) in enumerate(entries))
-        full_of = dict(entries)
         lines.extend(f"{target} {rel} {group}" for group, rel in
                      sorted(held, key=lambda h: (h[0], unit_key(info.get(full_of[h[1]]), order[h[1]]))))
         first = max((g for g, _ in held), default=-1) + 1
