@@ -67,6 +67,15 @@ endfunction()
 
 # No contraction: results must not depend on whether the compiler fuses a*b+c.
 add_compile_options(-ffp-contract=off -fno-strict-aliasing)
+# GTK's and WebKit's flags carry -pthread, which defines _REENTRANT, and g++
+# refuses a precompiled header made without it. Every unit gets it, so that
+# theirs share the precompiled headers too (glibc gives it no other meaning).
+add_compile_options(-pthread)
+
+# Test code's own flags where the preset asks for an optimised build with debug
+# information (see pennon_test_code). -Og compiles as fast as -O0 and runs
+# faster.
+set(PENNON_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     $<$<COMPILE_LANGUAGE:CXX>:-Wno-unused-parameter>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -108,12 +117,12 @@ if(PENNON_PCH)
   # Test code without GoogleTest (the fuzz entry points), at the test code's flags.
   add_library(pennon_pch_test_code STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
   pennon_pch_donor(pennon_pch_test_code)
-  target_compile_options(pennon_pch_test_code PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  target_compile_options(pennon_pch_test_code PRIVATE "${PENNON_TEST_CODE_OPTIONS}")
   target_precompile_headers(pennon_pch_test_code PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/std_pch.hpp>")
   if(PENNON_TESTS)
     add_library(pennon_pch_tests STATIC ${CMAKE_CURRENT_LIST_DIR}/pch.cpp)
     target_link_libraries(pennon_pch_tests PRIVATE GTest::gtest)
-    target_compile_options(pennon_pch_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_compile_options(pennon_pch_tests PRIVATE "${PENNON_TEST_CODE_OPTIONS}")
     target_precompile_headers(pennon_pch_tests PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_tests.hpp>")
     # Tests that run a whole headless player (timelines, display list, render
     # of the display list, desktop input) spent about half of each unit parsing
@@ -122,7 +131,7 @@ if(PENNON_PCH)
     pennon_pch_donor(pennon_pch_player_tests)
     target_link_libraries(pennon_pch_player_tests PRIVATE GTest::gtest pennon_timeline pennon_swf_builder
                                                           pennon_test_logs)
-    target_compile_options(pennon_pch_player_tests PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+    target_compile_options(pennon_pch_player_tests PRIVATE "${PENNON_TEST_CODE_OPTIONS}")
     target_precompile_headers(pennon_pch_player_tests PRIVATE
                               "$<$<COMPILE_LANGUAGE:CXX>:${CMAKE_CURRENT_LIST_DIR}/pch_player_tests.hpp>")
   endif()
@@ -268,7 +277,9 @@ function(pennon_unity_groups)
       set_property(TARGET ${_target} PROPERTY SOURCES ${_ordered})
     endif()
     list(JOIN _listed "\n" _text)
-    file(WRITE ${CMAKE_BINARY_DIR}/unity_sources/${_target}.txt "${_text}\n")
+    # First the directory the target is made in: a source's group is a
+    # property of that directory.
+    file(WRITE ${CMAKE_BINARY_DIR}/unity_sources/${_target}.txt "directory ${_dir}\n${_text}\n")
   endforeach()
 endfunction()
 
@@ -289,14 +300,14 @@ function(pennon_library name)
   pennon_unity(${name})
 endfunction()
 
-# pennon_test_code(TARGET [PLAYER]): TARGET's own sources are test code, built at -O1
+# pennon_test_code(TARGET [PLAYER]): TARGET's own sources are test code, built at -Og
 # with line tables only when the preset asks for an optimised build with debug
 # information. Test code is mostly assertion templates, so -O2 and full debug
 # information are the larger part of its compile time and buy little; the
 # libraries under test keep the preset's flags. PLAYER: nearly every source
 # runs a headless player (precompiled player headers).
 function(pennon_test_code name)
-  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  target_compile_options(${name} PRIVATE "${PENNON_TEST_CODE_OPTIONS}")
   if(ARGN STREQUAL "PLAYER")
     pennon_use_pch(${name} PLAYER_TESTS)
   else()
@@ -348,7 +359,7 @@ function(pennon_fuzzer name)
   add_executable(${name} ${A_SOURCES})
   # Test code in a build with debug information, as pennon_test_code gives
   # (the fuzz preset builds everything so).
-  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
+  target_compile_options(${name} PRIVATE "${PENNON_TEST_CODE_OPTIONS}")
   pennon_use_pch(${name} TEST_CODE)
   target_link_libraries(${name} PRIVATE ${A_DEPS} pennon_fuzz_driver)
   set_property(GLOBAL APPEND PROPERTY PENNON_FUZZ_EXECUTABLES ${name})

@@ -196,29 +196,33 @@ def main():
     info = {}
     lines = []
     missing = 0
-    # A source's group is a property of its directory: one compiled by two
-    # targets is left alone.
-    seen = {}
-    for name in os.listdir(lists):
-        with open(os.path.join(lists, name)) as f:
-            for line in f:
-                if line.strip():
-                    full = line.split(' ', 1)[1].strip()
-                    seen[full] = seen.get(full, 0) + 1
-    for name in sorted(os.listdir(lists)):
-        target = name[:-len('.txt')]
-        entries = []
+    # A source's group is a property of the directory its target is made in:
+    # one compiled by two targets of one directory is left alone.
+    def read_list(name):
+        directory, entries = None, []
         with open(os.path.join(lists, name)) as f:
             for line in f:
                 if line.strip():
                     rel, full = line.split(' ', 1)
-                    entries.append((rel, full.strip()))
+                    if rel == 'directory':
+                        directory = full.strip()
+                    else:
+                        entries.append((rel, full.strip()))
+        return directory, entries
+    seen = {}
+    for name in os.listdir(lists):
+        directory, entries = read_list(name)
+        for _, full in entries:
+            seen[directory, full] = seen.get((directory, full), 0) + 1
+    for name in sorted(os.listdir(lists)):
+        target = name[:-len('.txt')]
+        directory, entries = read_list(name)
         present = []
         for rel, full in entries:
             if not os.path.exists(full):
                 missing += 1
                 continue
-            if seen[full] > 1:
+            if seen[directory, full] > 1:
                 continue
             if full not in info:
                 info[full] = Source(full)

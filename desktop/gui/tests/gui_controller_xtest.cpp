@@ -13,6 +13,8 @@
 #include "desktop/gui/movie/movie_view.hpp"
 #include "desktop/gui/movie/movie_view_renderer.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
+#include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/shown_pixel.hpp"
 #include "platform/clock.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -21,14 +23,6 @@
 
 #include <array>
 #include <thread>
-
-#include "desktop/gui/tests/sdl_video.hpp"
-
-// X11's names (None, Bool, Status) come last, after every header that could meet them.
-#include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace pennon_gui {
 namespace {
@@ -71,18 +65,7 @@ struct ControllerWindow : ::testing::Test {
     // The window's pixel as the X server shows it (r, g, b).
     std::array<int, 3> screen_pixel(int x, int y) {
         controller->descriptors()->device.poll(true);
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        EXPECT_TRUE(SDL_GetWindowWMInfo(window, &info));
-        Display* display = info.info.x11.display;
-        XSync(display, False);
-        XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return {-1, -1, -1};
-        const unsigned long p = XGetPixel(image, 0, 0);
-        std::array<int, 3> out{static_cast<int>((p & image->red_mask) >> 16),
-                               static_cast<int>((p & image->green_mask) >> 8), static_cast<int>(p & image->blue_mask)};
-        XDestroyImage(image);
-        return out;
+        return testing::shown_pixel(window, x, y);
     }
 
     void resize_to(int w, int h) {

@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+namespace navigator_test {
+
 using namespace pennon_desktop;
 using namespace pennon_desktop::host;
 using host_testing::LogLines;
@@ -270,3 +272,5 @@ TEST(HostMailbox, DialogsNoOneCanShowAreRefused) {
     ASSERT_TRUE(p.is_ready());
     EXPECT_FALSE(p.take().has_value());
 }
+
+}  // namespace navigator_test

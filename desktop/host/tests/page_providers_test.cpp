@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace page_providers_test {
+
 using namespace pennon_desktop;
 using namespace pennon_desktop::host;
 using host_testing::LogLines;
@@ -127,3 +129,5 @@ TEST(PageProviders, RequestsAfterTheLoopEndedAreDropped) {
     auto provider = make_external_interface_provider(loop.poster(), std::nullopt);
     EXPECT_EQ(provider->get_id(), std::nullopt);
 }
+
+}  // namespace page_providers_test

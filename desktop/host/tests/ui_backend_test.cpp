@@ -15,6 +15,8 @@
 
 #include "testlib/wait/eventually.hpp"
 
+namespace ui_backend_test {
+
 using namespace pennon_desktop;
 using namespace pennon_desktop::host;
 using host_testing::LogLines;
@@ -404,3 +406,5 @@ TEST(FactoriesNoDisplay, BackendsDecline) {
     ASSERT_TRUE(p.is_ready());
     EXPECT_EQ(p.take().error(), std::make_error_code(std::errc::permission_denied));
 }
+
+}  // namespace ui_backend_test

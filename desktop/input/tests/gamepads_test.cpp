@@ -11,7 +11,7 @@
 #include "desktop/input/tests/rig.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_desktop::input {
+namespace pennon_desktop::input::gamepads_test {
 namespace {
 
 using namespace testing;
@@ -174,4 +174,4 @@ TEST_F(Pads, AStickRestingOffCentreIsLoggedOnce) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::input
+}  // namespace pennon_desktop::input::gamepads_test

@@ -13,7 +13,7 @@
 #include "platform/clock.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_desktop::input {
+namespace pennon_desktop::input::keyboard_test {
 namespace {
 
 using namespace testing;
@@ -191,4 +191,4 @@ TEST_F(Keyboard, InputMethodDecision) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::input
+}  // namespace pennon_desktop::input::keyboard_test

@@ -10,7 +10,7 @@
 #include "desktop/input/tests/rig.hpp"
 #include "testlib/logs/log_lines.hpp"
 
-namespace pennon_desktop::input {
+namespace pennon_desktop::input::pointer_test {
 namespace {
 
 using namespace testing;
@@ -177,4 +177,4 @@ TEST(Pointer, FingersAreFollowedFromDownToUp) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::input
+}  // namespace pennon_desktop::input::pointer_test

@@ -14,7 +14,7 @@
 #include "testlib/logs/log_lines.hpp"
 #include "testlib/wait/eventually.hpp"
 
-namespace pennon_desktop::input {
+namespace pennon_desktop::input::window_test {
 namespace {
 
 using namespace testing;
@@ -73,4 +73,4 @@ TEST(WindowInput, XdotoolKeysTextAndARightClickReachThePlayer) {
 }
 
 }  // namespace
-}  // namespace pennon_desktop::input
+}  // namespace pennon_desktop::input::window_test

@@ -5,8 +5,6 @@ file(GLOB _launcher_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/window/*_
 if(_launcher_xtests AND PENNON_TESTS)
   add_executable(pennon_launcher_window_tests ${_launcher_xtests})
   pennon_test_code(pennon_launcher_window_tests)
-  # GTK's flags define _REENTRANT, which the shared precompiled header was not made with.
-  set_target_properties(pennon_launcher_window_tests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
   pennon_unity(pennon_launcher_window_tests)
   target_link_libraries(pennon_launcher_window_tests PRIVATE pennon_launcher pennon_reports pennon_test_files
                         PkgConfig::WEBKIT nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main Threads::Threads)
@@ -21,7 +19,6 @@ file(GLOB _launcher_process_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*
 if(_launcher_process_xtests AND PENNON_TESTS)
   add_executable(pennon_launcher_xtests ${_launcher_process_xtests})
   pennon_test_code(pennon_launcher_xtests)
-  set_target_properties(pennon_launcher_xtests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
   target_link_libraries(pennon_launcher_xtests PRIVATE pennon_launcher pennon_test_files pennon_test_wait
                         PkgConfig::WEBKIT PkgConfig::APPINDICATOR GTest::gtest GTest::gtest_main Threads::Threads)
   target_include_directories(pennon_launcher_xtests PRIVATE ${PROJECT_SOURCE_DIR})

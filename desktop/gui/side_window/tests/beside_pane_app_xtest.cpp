@@ -10,9 +10,11 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/shown_pixel.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/window/main_window.hpp"
@@ -21,9 +23,6 @@
 #include "testlib/files/temp_folder.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <fstream>
@@ -66,22 +65,6 @@ void write_beside_movie(const fs::path& path, swfbuild::Rgba background, std::op
     const auto bytes = mb.build();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The window's pixel as the X server shows it (r, g, b).
-std::array<int, 3> beside_pixel(SDL_Window* window, int x, int y) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return {-1, -1, -1};
-    Display* display = info.info.x11.display;
-    XSync(display, False);
-    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return {-1, -1, -1};
-    const unsigned long p = XGetPixel(image, 0, 0);
-    std::array<int, 3> out{static_cast<int>((p & image->red_mask) >> 16),
-                           static_cast<int>((p & image->green_mask) >> 8), static_cast<int>(p & image->blue_mask)};
-    XDestroyImage(image);
-    return out;
 }
 
 struct BesidePaneApp : ::testing::Test {
@@ -130,10 +113,10 @@ TEST_F(BesidePaneApp, TheCompanionSharesTheWindowAndGetsThePointerAndPressesOver
     // Each movie in its half, as the X server shows it.
     EXPECT_TRUE(turn_until(s,
                            [&] {
-                               return beside_pixel(w.window(), 200, 150) == std::array<int, 3>{10, 20, 30} &&
-                                      beside_pixel(w.window(), 600, 150) == std::array<int, 3>{200, 100, 50};
+                               return testing::shown_pixel(w.window(), 200, 150) == std::array<int, 3>{10, 20, 30} &&
+                                      testing::shown_pixel(w.window(), 600, 150) == std::array<int, 3>{200, 100, 50};
                            }))
-        << beside_pixel(w.window(), 200, 150)[0] << " " << beside_pixel(w.window(), 600, 150)[0];
+        << testing::shown_pixel(w.window(), 200, 150)[0] << " " << testing::shown_pixel(w.window(), 600, 150)[0];
 
     // The pointer over each half reaches that half's movie, at its own coordinates.
     auto& players = *s.controller().players()[0];
@@ -143,10 +126,9 @@ TEST_F(BesidePaneApp, TheCompanionSharesTheWindowAndGetsThePointerAndPressesOver
         const auto at = p.player().input_intake().mouse_position;
         return std::pair{at.x / 20, at.y / 20};
     };
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(w.window(), &info));
-    const std::string xid = std::to_string(info.info.x11.window);
+    const auto handle = window_handle(w.window());
+    ASSERT_TRUE(handle.has_value());
+    const std::string xid = std::to_string(handle->xlib_window);
     auto xdotool = [](const std::string& args) { (void)std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); };
     xdotool("mousemove --window " + xid + " 100 120");
     ASSERT_TRUE(turn_until(s, [&] { return position_of(players) == std::pair{100, 120}; }));
@@ -182,9 +164,9 @@ TEST_F(BesidePaneApp, HidingTheCompanionGivesTheWholeWidthToTheMainMovie) {
     EXPECT_EQ(w.panes().main->width, 800u);
     // The 400 x 300 movie centred in it; the companion's colour is gone.
     EXPECT_TRUE(turn_until(s, [&] {
-        return beside_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30} &&
-               beside_pixel(w.window(), 650, 150) != std::array<int, 3>{200, 100, 50};
-    })) << beside_pixel(w.window(), 650, 150)[0];
+        return testing::shown_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30} &&
+               testing::shown_pixel(w.window(), 650, 150) != std::array<int, 3>{200, 100, 50};
+    })) << testing::shown_pixel(w.window(), 650, 150)[0];
 }
 
 // A companion to be shown beside gets its room from the start, hidden until
@@ -201,8 +183,10 @@ TEST_F(BesidePaneApp, AHiddenCompanionHasItsRoomFromTheStart) {
                            }))
         << w.inner_size().first << "x" << w.inner_size().second;
     EXPECT_FALSE(w.panes().side.has_value());
-    EXPECT_TRUE(turn_until(s, [&] { return beside_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30}; }));
-    EXPECT_NE(beside_pixel(w.window(), 650, 150), (std::array<int, 3>{200, 100, 50}));
+    EXPECT_TRUE(turn_until(s, [&] {
+        return testing::shown_pixel(w.window(), 400, 150) == std::array<int, 3>{10, 20, 30};
+    }));
+    EXPECT_NE(testing::shown_pixel(w.window(), 650, 150), (std::array<int, 3>{200, 100, 50}));
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/graphics/window_handle.hpp"
 #include "desktop/gui/root/pennon_gui.hpp"
 #include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/shown_pixel.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/window/main_window.hpp"
 #include "desktop/window/window_session.hpp"
@@ -18,9 +20,6 @@
 #include "testlib/files/temp_folder.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <cstdio>
 #include <fstream>
@@ -73,22 +72,6 @@ std::optional<std::pair<int, int>> journal_position() {
     std::smatch m;
     if (!std::regex_search(out, m, std::regex("Position: (-?[0-9]+),(-?[0-9]+)"))) return std::nullopt;
     return std::pair{std::stoi(m[1]), std::stoi(m[2])};
-}
-
-// The window's pixel as the X server shows it (r, g, b).
-std::array<int, 3> shown_pixel(SDL_Window* window, int x, int y) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return {-1, -1, -1};
-    Display* display = info.info.x11.display;
-    XSync(display, False);
-    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return {-1, -1, -1};
-    const unsigned long p = XGetPixel(image, 0, 0);
-    std::array<int, 3> out{static_cast<int>((p & image->red_mask) >> 16),
-                           static_cast<int>((p & image->green_mask) >> 8), static_cast<int>(p & image->blue_mask)};
-    XDestroyImage(image);
-    return out;
 }
 
 std::string journal_id() {
@@ -148,12 +131,12 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
     // and below (500 x 375 of 500 x 700). The X server shows a presented
     // picture a little after the present, so wait until it is there.
     EXPECT_TRUE(turn_until(s, [&] {
-        return shown_pixel(side.window(), 250, 350) == std::array<int, 3>{200, 100, 50};
+        return testing::shown_pixel(side.window(), 250, 350) == std::array<int, 3>{200, 100, 50};
     }));
     for (auto [y, colour] :
          {std::pair{100, std::array<int, 3>{0, 0, 0}}, std::pair{350, std::array<int, 3>{200, 100, 50}},
           std::pair{650, std::array<int, 3>{0, 0, 0}}})
-        EXPECT_EQ(shown_pixel(side.window(), 250, y), colour) << y;
+        EXPECT_EQ(testing::shown_pixel(side.window(), 250, y), colour) << y;
 
     // A right click in it opens the companion's menu in its own GUI, which
     // reads (OCR) before and after the main window's device is lost.
@@ -177,10 +160,9 @@ TEST_F(SideWindowApp, TheMoviesPageCallOpensItsCompanionBesideAndTheCloseButtonH
 
     // One menu at a time: the main window's right click closes the side
     // window's menu, and the side window's closes the main one's.
-    SDL_SysWMinfo main_info;
-    SDL_VERSION(&main_info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(w.window(), &main_info));
-    const std::string main_xid = std::to_string(main_info.info.x11.window);
+    const auto main_handle = window_handle(w.window());
+    ASSERT_TRUE(main_handle.has_value());
+    const std::string main_xid = std::to_string(main_handle->xlib_window);
     app_command_output("xdotool mousemove --window " + main_xid + " 60 60 click 3");
     ASSERT_TRUE(turn_until(s, [&] { return w.gui().gui().context_menu.has_value(); }));
     EXPECT_FALSE(side.menu_open());

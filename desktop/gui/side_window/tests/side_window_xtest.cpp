@@ -11,6 +11,7 @@
 #include "desktop/gui/movie_creation/movie_targets.hpp"
 #include "desktop/gui/side_window/companion_window.hpp"
 #include "desktop/gui/tests/sdl_video.hpp"
+#include "desktop/gui/tests/shown_pixel.hpp"
 #include "desktop/gui/tests/window_players.hpp"
 #include "desktop/player/controller.hpp"
 #include "desktop/player/executor.hpp"
@@ -19,9 +20,6 @@
 #include "testlib/vulkan/software_driver.hpp"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <array>
 #include <cstdio>
@@ -66,21 +64,6 @@ std::optional<std::pair<int, int>> window_position(const std::string& id) {
     std::smatch m;
     if (!std::regex_search(out, m, std::regex("Position: (-?[0-9]+),(-?[0-9]+)"))) return std::nullopt;
     return std::pair{std::stoi(m[1]), std::stoi(m[2])};
-}
-
-std::array<int, 3> window_pixel(SDL_Window* window, int x, int y) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info)) return {-1, -1, -1};
-    Display* display = info.info.x11.display;
-    XSync(display, False);
-    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
-    if (image == nullptr) return {-1, -1, -1};
-    const unsigned long p = XGetPixel(image, 0, 0);
-    std::array<int, 3> out{static_cast<int>((p & image->red_mask) >> 16),
-                           static_cast<int>((p & image->green_mask) >> 8), static_cast<int>(p & image->blue_mask)};
-    XDestroyImage(image);
-    return out;
 }
 
 SDL_Event side_window_event(std::uint32_t id, std::uint8_t kind, int data1 = 0, int data2 = 0) {
@@ -176,7 +159,7 @@ struct SideWindowOnScreen : ::testing::Test {
         SideWindow* side = companion.window();
         if (side == nullptr) return {-1, -1, -1};
         const auto [w, h] = side->size();
-        return window_pixel(side->window(), static_cast<int>(w / 2), static_cast<int>(h / 2));
+        return testing::shown_pixel(side->window(), static_cast<int>(w / 2), static_cast<int>(h / 2));
     }
 };
 
@@ -218,8 +201,8 @@ TEST_F(SideWindowOnScreen, PageScriptsOpenItBesideTheMainWindowAndHideItAgain) {
     // 500 x 700 window, its view made again at the window's size.
     const std::array<int, 3> black{0, 0, 0};
     SDL_Window* side_sdl = companion.window()->window();
-    for (int y : {10, 200, 500, 690}) EXPECT_EQ(window_pixel(side_sdl, 250, y), black) << y;
-    for (int y : {240, 460}) EXPECT_EQ(window_pixel(side_sdl, 250, y), chat_colour) << y;
+    for (int y : {10, 200, 500, 690}) EXPECT_EQ(testing::shown_pixel(side_sdl, 250, y), black) << y;
+    for (int y : {240, 460}) EXPECT_EQ(testing::shown_pixel(side_sdl, 250, y), chat_colour) << y;
     EXPECT_EQ(companion.window()->view_share(), (std::array<float, 2>{1.0f, 1.0f}));
     // A script that isn't one of the pane's changes nothing.
     EXPECT_FALSE(companion.run_script("toggleEx(1)", host));

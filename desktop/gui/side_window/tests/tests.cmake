@@ -7,7 +7,7 @@ if(_side_tests)
 endif()
 if(_side_xtests)
   find_package(X11 REQUIRED)
-  add_executable(pennon_side_window_xtests ${_side_xtests})
+  add_executable(pennon_side_window_xtests ${_side_xtests} ${CMAKE_CURRENT_LIST_DIR}/../../tests/shown_pixel.cpp)
   pennon_test_code(pennon_side_window_xtests PLAYER)
   pennon_unity(pennon_side_window_xtests)
   target_link_libraries(pennon_side_window_xtests PRIVATE pennon_window pennon_gui pennon_headless pennon_test_logs pennon_test_files

@@ -5,8 +5,6 @@ file(GLOB _launcher_game_xtests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.cp
 if(PENNON_TESTS)
   add_executable(pennon_launcher_game_xtests ${_launcher_game_xtests})
   pennon_test_code(pennon_launcher_game_xtests)
-  # GTK's flags define _REENTRANT, which the shared precompiled header was not made with.
-  set_target_properties(pennon_launcher_game_xtests PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
   pennon_unity(pennon_launcher_game_xtests)
   target_link_libraries(pennon_launcher_game_xtests PRIVATE pennon_launcher pennon_test_files PkgConfig::WEBKIT
                         PkgConfig::APPINDICATOR GTest::gtest GTest::gtest_main Threads::Threads)
