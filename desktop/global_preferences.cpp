@@ -14,7 +14,7 @@ namespace pennon_desktop {
 
 namespace {
 
-constexpr std::string_view target = "pennon_desktop::preferences";
+constexpr std::string_view kGlobalPreferencesLog = "pennon_desktop::preferences";
 
 pennon_url::Url placeholder_url() { return *pennon_url::Url::parse("invalid:///"); }
 
@@ -130,7 +130,7 @@ std::expected<GlobalPreferences, pennon::Error> GlobalPreferences::load(Opt opt)
 
     GlobalPreferences g;
     if (opt.volume && std::isnan(*opt.volume))
-        PENNON_WARN(target, "The volume given on the command line is not a number; 1.0 is used");
+        PENNON_WARN(kGlobalPreferencesLog, "The volume given on the command line is not a number; 1.0 is used");
     if (opt.volume) opt.volume = clamp_volume(*opt.volume);
 
     g.preferences_ = std::make_shared<Shared<SavedGlobalPreferences>>();
@@ -138,7 +138,7 @@ std::expected<GlobalPreferences, pennon::Error> GlobalPreferences::load(Opt opt)
     if (!text) return std::unexpected(io_error(text.error()).context("Failed to read saved preferences"));
     if (*text) {
         auto read = read_preferences(**text);
-        for (const auto& w : read.warnings) PENNON_WARN(target, "{}", w.display());
+        for (const auto& w : read.warnings) PENNON_WARN(kGlobalPreferencesLog, "{}", w.display());
         g.preferences_->holder = std::move(read.holder);
     } else {
         g.preferences_->holder.values = SavedGlobalPreferences::defaults();
@@ -151,7 +151,7 @@ std::expected<GlobalPreferences, pennon::Error> GlobalPreferences::load(Opt opt)
         if (!t) return std::unexpected(io_error(t.error()).context(std::string(context)));
         if (*t) {
             auto read = read_bookmarks(**t, key);
-            for (const auto& w : read.warnings) PENNON_WARN(target, "{}", w.display());
+            for (const auto& w : read.warnings) PENNON_WARN(kGlobalPreferencesLog, "{}", w.display());
             shared->holder = std::move(read.holder);
         }
         return shared;

@@ -21,7 +21,7 @@ namespace pennon_desktop {
 
 namespace {
 
-constexpr std::string_view target = "pennon_desktop::log";
+constexpr std::string_view kLoggingLog = "pennon_desktop::log";
 
 // The time stamp at the start of a formatted line: up to and including the
 // first "Z " that starts within the first 39 bytes.
@@ -162,7 +162,7 @@ std::expected<std::filesystem::path, std::error_code> choose_log_path(const std:
 
 std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& config,
                                                   const std::filesystem::path& log_folder) {
-    PENNON_DEBUG(target, "Migrating logs from config directory to log directory");
+    PENNON_DEBUG(kLoggingLog, "Migrating logs from config directory to log directory");
     std::error_code ec;
     std::filesystem::directory_iterator it(config, ec);
     if (ec) return std::unexpected(ec);
@@ -171,11 +171,11 @@ std::expected<void, std::error_code> migrate_logs(const std::filesystem::path& c
         std::string name = it->path().filename().string();
         if (name.size() <= 3 || !name.ends_with(".log")) continue;
         auto to = log_folder / name;
-        PENNON_INFO(target, "Moving log file {} -> {}", it->path().string(), to.string());
+        PENNON_INFO(kLoggingLog, "Moving log file {} -> {}", it->path().string(), to.string());
         std::error_code moved;
         std::filesystem::rename(it->path(), to, moved);
         if (moved)
-            PENNON_WARN(target, "Failed to move log file {} -> {}: {}", it->path().string(), to.string(),
+            PENNON_WARN(kLoggingLog, "Failed to move log file {} -> {}: {}", it->path().string(), to.string(),
                         moved.message());
     }
     return {};

@@ -26,7 +26,7 @@ namespace pennon_desktop {
 
 namespace {
 
-constexpr std::string_view target = "pennon_desktop";
+constexpr std::string_view kRunLog = "pennon_desktop";
 
 pennon::Error io(std::error_code ec) { return pennon::Error(ec.message()); }
 
@@ -81,22 +81,22 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     auto log_path = choose_log_path(opt.cache_directory, prefs.log_filename_pattern());
     if (!log_path) return std::unexpected(io(log_path.error()));
     if (auto migrated = migrate_logs(opt.config, log_path->parent_path()); !migrated)
-        PENNON_WARN(target, "Failed to migrate logs: {}", migrated.error().message());
+        PENNON_WARN(kRunLog, "Failed to migrate logs: {}", migrated.error().message());
 
     run_records(opt, *log_path);
 
     auto guard = install_logging(*log_path);
     if (!guard) return std::unexpected(io(guard.error()));
 
-    PENNON_INFO(target, "Pennon {}, release {}, on {}", cli::version_text(), crash::version(), crash::system());
+    PENNON_INFO(kRunLog, "Pennon {}, release {}, on {}", cli::version_text(), crash::version(), crash::system());
     pennon_memory::alloc_reserve::install(pennon_memory::alloc_reserve::GLOBAL);
     // Before any game socket: the run's record keeps their end and period lines.
     pennon_socket_end::set_listener([](const std::string& line) { reports::socket_ended(line); });
     pennon_socket_end::set_minute_listener(
         [](const std::optional<std::string>& line) { reports::socket_minute(line); });
     if (wiped) {
-        if (wiped->failures.empty()) PENNON_INFO(target, "{}", wiped->line());
-        else PENNON_WARN(target, "{}", wiped->line());
+        if (wiped->failures.empty()) PENNON_INFO(kRunLog, "{}", wiped->line());
+        else PENNON_WARN(kRunLog, "{}", wiped->line());
     }
     if (prefs.openh264_enabled()) openh264::preload(opt.cache_directory / "video");
 
@@ -104,7 +104,7 @@ std::expected<int, pennon::Error> run(Opt opt, const App& app) {
     quit_on_sigterm::install(EventLoopProxy(loop));
     auto status = app(prefs, *loop);
     if (!status) {
-        PENNON_ERROR(target, "{}", status.error().display_chain());
+        PENNON_ERROR(kRunLog, "{}", status.error().display_chain());
         return status;
     }
     // The normal end: this run's record becomes the game's last run.

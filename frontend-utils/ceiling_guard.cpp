@@ -22,7 +22,7 @@ using pennon_memory::memory_log::say;
 using pennon_platform::Instant;
 using std::chrono::seconds;
 
-constexpr std::string_view TARGET = "pennon_frontend::ceiling";
+constexpr std::string_view kCeilingGuardLog = "pennon_frontend::ceiling";
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t RESERVE_SIZES[] = {32 * MiB, 8 * MiB, 4 * MiB};
 
@@ -254,8 +254,9 @@ void CeilingGuard::publish_with(Instant now, std::uint64_t used, std::uint64_t c
                 "line",
                 admits, (past >> 20) + ((past & (MiB - 1)) != 0 ? 1 : 0));
         }
-        say(Level::Info, TARGET, "Memory ceiling: {} MB in use of {} MB, the renderer sheds at level {}{} (KX-152)",
-            total >> 20, ceiling >> 20, published_level_, suffix);
+        say(Level::Info, kCeilingGuardLog,
+            "Memory ceiling: {} MB in use of {} MB, the renderer sheds at level {}{} (KX-152)", total >> 20,
+            ceiling >> 20, published_level_, suffix);
     }
 }
 
@@ -306,12 +307,12 @@ CeilingGuard::Forced CeilingGuard::reserve_step(Instant now, std::uint64_t used,
                 suffix = fmt::format("; the {} MB emergency reserve was let go of{}", reserve_size(last_class) >> 20,
                                      armed ? " and taken back at once" : "");
             }
-            say(Level::Warn, TARGET,
+            say(Level::Warn, kCeilingGuardLog,
                 "Memory: an allocation failed ({} so far this time{}); the renderer sheds, refuses caches and draws "
                 "directly for {} s, the reserve held again once memory is fine; {} (KX-185)",
                 strict.episode_failures, suffix, 10, f.owners_summary());
         } else if (let_gos != strict.let_gos_seen) {
-            say(Level::Warn, TARGET,
+            say(Level::Warn, kCeilingGuardLog,
                 "Memory: another allocation failed ({} so far this time); the {} MB {} and the request tried again "
                 "(KX-228)",
                 strict.episode_failures, reserve_size(last_class) >> 20,
@@ -340,7 +341,7 @@ CeilingGuard::Forced CeilingGuard::reserve_step(Instant now, std::uint64_t used,
                 if (arm != nullptr && arm->arm()) {
                     const std::uint32_t before_it = strict.episode_failures;
                     strict.reset();
-                    say(Level::Info, TARGET,
+                    say(Level::Info, kCeilingGuardLog,
                         "Memory: the emergency reserve is held again ({} failed allocations before it) (KX-185)",
                         before_it);
                 } else {
@@ -348,7 +349,7 @@ CeilingGuard::Forced CeilingGuard::reserve_step(Instant now, std::uint64_t used,
                         ++strict.take_back_doublings;
                     if (!strict.said_no_take_back) {
                         strict.said_no_take_back = true;
-                        say(Level::Warn, TARGET,
+                        say(Level::Warn, kCeilingGuardLog,
                             "Memory: the emergency reserve can't be taken back yet: its {} MB block couldn't be "
                             "allocated (the commit or address-space limit is that close); asked again while memory is "
                             "fine, the wait doubling from {} s to {} s while it keeps failing (said once an episode; "
@@ -371,7 +372,7 @@ CeilingGuard::Forced CeilingGuard::reserve_step(Instant now, std::uint64_t used,
             const std::uint8_t bit = cushion_bit(size);
             if ((strict.said_cushion_sizes & bit) == 0) {
                 strict.said_cushion_sizes |= bit;
-                say(Level::Info, TARGET,
+                say(Level::Info, kCeilingGuardLog,
                     "Memory: a {} MB block is held in the {} MB emergency reserve's place while that can't be had, so "
                     "the next failed allocation also gets one let-go and a retry (said once a size an episode; "
                     "KX-228)",
@@ -381,7 +382,7 @@ CeilingGuard::Forced CeilingGuard::reserve_step(Instant now, std::uint64_t used,
             if (strict.cushion_doublings != std::numeric_limits<std::uint32_t>::max()) ++strict.cushion_doublings;
             if (!strict.said_no_cushion) {
                 strict.said_no_cushion = true;
-                say(Level::Warn, TARGET,
+                say(Level::Warn, kCeilingGuardLog,
                     "Memory: not even a {} MB block can be held in the emergency reserve's place (the limit is that "
                     "close): asked again while it's out (said once an episode; KX-228)",
                     4);

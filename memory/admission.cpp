@@ -15,8 +15,7 @@ namespace pennon_memory::admission {
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render::admission";
-constexpr std::uint64_t MIB = 1u << 20;
+constexpr const char* kAdmissionLog = "pennon_render::admission";
 constexpr const char* PIXELS = "a bitmap's pixels";
 
 thread_local bool ADMIT_ALL = false;
@@ -97,8 +96,8 @@ std::optional<Buffer<std::uint8_t>> try_zeroed(std::size_t size) {
 void note_refused(std::string_view what, std::uint32_t width, std::uint32_t height) {
     const std::uint64_t limit = memory_ceiling::LIMIT.load();
     const std::uint64_t used = limit == 0 ? 0 : memory_ceiling::USED.load();
-    memory_log::say(memory_log::Level::Debug, TARGET, "Memory ceiling: refused {} of {}x{} ({}/{} MB)", what, width,
-                    height, saturating::mb_down(used), saturating::mb_down(limit));
+    memory_log::say(memory_log::Level::Debug, kAdmissionLog, "Memory ceiling: refused {} of {}x{} ({}/{} MB)", what,
+                    width, height, saturating::mb_down(used), saturating::mb_down(limit));
 }
 
 }  // namespace pennon_memory::admission

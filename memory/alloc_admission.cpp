@@ -24,8 +24,7 @@ using namespace saturating;
 using memory_log::Level;
 using memory_time::Instant;
 
-constexpr const char* TARGET = "pennon_render::alloc_admission";
-constexpr std::uint64_t MIB = 1u << 20;
+constexpr const char* kAllocAdmissionLog = "pennon_render::alloc_admission";
 constexpr std::uint64_t GAP_MS = 2000;
 constexpr unsigned GUESS_WEIGHT = 130;
 
@@ -179,7 +178,7 @@ void refused(const Reckoning& r, std::string_view what) {
     }
     const Figures& f = r.figures;
     if (is_short) {
-        memory_log::say(Level::Warn, TARGET,
+        memory_log::say(Level::Warn, kAllocAdmissionLog,
                         "Memory ceiling: {} MB for {} refused, {} MB in use of {} MB (said once; KX-162)",
                         mb_up(r.bytes), what, mb_down(f.in_use), mb_down(r.ceiling));
         return;
@@ -194,7 +193,7 @@ void refused(const Reckoning& r, std::string_view what) {
     if (r.shed > 0) shed_part = fmt::format(", less {} MB a shed just freed", mb_down(r.shed));
     std::string count_part;
     if (unlogged > 0) count_part = fmt::format("; {} more since the last line", unlogged);
-    memory_log::say(Level::Warn, TARGET,
+    memory_log::say(Level::Warn, kAllocAdmissionLog,
                     "Memory ceiling: {} MB for {} REFUSED ({}): {} MB in use = max(reading {} + admitted since {} + "
                     "band scratch {} + frame textures {}, resident now {}) + unseen GPU {}{}{}; the ceiling {} MB, the "
                     "hard line {} MB ({} kill line, basis {} MB), {} MB sheddable{}; {} (KX-162)",
@@ -281,7 +280,7 @@ bool admits_weighed(std::uint64_t bytes, Kind kind, std::string_view what) {
             GUESS_ADMITS.fetch_add(1);
             raise_most_past(add(f.in_use, bytes) - past_line);
             if (!s.guess_said.exchange(true)) {
-                memory_log::say(Level::Warn, TARGET,
+                memory_log::say(Level::Warn, kAllocAdmissionLog,
                                 "Memory ceiling: {} MB for {} admitted on the unseen GPU guessed, weighed at {}% for "
                                 "needed data: {} MB in use against the hard line {} MB ({} MB with the guess at the "
                                 "family's factor; said once; F4, KX-162)",
@@ -293,7 +292,7 @@ bool admits_weighed(std::uint64_t bytes, Kind kind, std::string_view what) {
             s.pending.since = add(s.pending.since, bytes);
         pending.unlock();
         if (after_shed && !s.after_shed_said.exchange(true)) {
-            memory_log::say(Level::Warn, TARGET,
+            memory_log::say(Level::Warn, kAllocAdmissionLog,
                             "Memory ceiling: {} MB for {} admitted after a shed, {} MB in use of {} MB, the hard line "
                             "{} MB (said once; KX-162)",
                             mb_up(bytes), what, mb_down(f.in_use), mb_down(ceiling), mb_down(hard));
@@ -327,7 +326,7 @@ bool admits_weighed(std::uint64_t bytes, Kind kind, std::string_view what) {
                 LAST_RESORTS.fetch_add(1);
                 const std::uint32_t entry = refusal::entry();
                 const Level level = LAST_RESORT_SAID.exchange(entry) != entry ? Level::Warn : Level::Debug;
-                memory_log::say(level, TARGET,
+                memory_log::say(level, kAllocAdmissionLog,
                                 "Memory ceiling: {} MB for {} admitted past the hard line as a last resort, inside the "
                                 "{} s gap of the one that shed and gave back (up to {} MB more a gap): {} MB in use "
                                 "against the hard line {} MB (stall-2gb, shed-design B4)",
@@ -351,7 +350,7 @@ bool admits_weighed(std::uint64_t bytes, Kind kind, std::string_view what) {
                 const std::uint32_t entry = refusal::entry();
                 const Level level = LAST_RESORT_SAID.exchange(entry) != entry ? Level::Warn : Level::Debug;
                 memory_log::say(
-                    level, TARGET,
+                    level, kAllocAdmissionLog,
                     "Memory ceiling: {} MB for {} admitted past the hard line as a last resort (up to {} MB a {} s "
                     "while the refusal window holds; said once an entry, later ones at debug): {} MB in use against "
                     "the hard line {} MB; shed {} MB, freed memory given back ({}), {} MB in use after it ({}); "

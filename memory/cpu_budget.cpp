@@ -9,7 +9,7 @@
 namespace pennon_memory::cpu_budget {
 
 namespace {
-constexpr const char* TARGET = "pennon_render::cpu_budget";
+constexpr const char* kCpuBudgetLog = "pennon_render::cpu_budget";
 
 // Waiters for a token sleep here; a give-back wakes them only when someone waits,
 // so the common path takes no lock.
@@ -96,7 +96,7 @@ void Budget::init(std::size_t cpu_count) {
     // A raster thread that sees `active` before this store finds an allowance of
     // 0 and waits the moment out.
     cpus.store(cpu_count);
-    PENNON_INFO(TARGET, "CPU budget: {} CPUs, {} tokens while scripts run", cpu_count,
+    PENNON_INFO(kCpuBudgetLog, "CPU budget: {} CPUs, {} tokens while scripts run", cpu_count,
                 std::max<std::size_t>(cpu_count > 0 ? cpu_count - 1 : 0, 1));
 }
 

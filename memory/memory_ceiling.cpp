@@ -17,8 +17,7 @@
 namespace pennon_memory::memory_ceiling {
 
 namespace {
-constexpr const char* TARGET = "pennon_render::memory_ceiling";
-constexpr std::uint64_t MIB = 1u << 20;
+constexpr const char* kMemoryCeilingLog = "pennon_render::memory_ceiling";
 
 std::mutex NEEDED_UNSEEN_LOCK;
 NeededUnseen NEEDED_UNSEEN_VALUE;
@@ -125,7 +124,7 @@ void set_file(std::optional<std::uint64_t> bytes) noexcept {
 namespace pennon_memory::memory_ceiling::device_ram {
 
 namespace {
-constexpr const char* TARGET = "pennon_render::memory_ceiling";
+constexpr const char* kMemoryCeilingLog = "pennon_render::memory_ceiling";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -176,7 +175,7 @@ std::optional<std::uint64_t> test_override() {
         if (raw == nullptr) return std::optional<std::uint64_t>{};
         auto mb = parse_mb(raw);
         if (!mb) return std::optional<std::uint64_t>{};
-        memory_log::say(memory_log::Level::Warn, TARGET,
+        memory_log::say(memory_log::Level::Warn, kMemoryCeilingLog,
                         "PENNON_TEST_RAM_MB={}: TEST SIZING, the memory rules take this device as one with at most "
                         "{} MB of RAM (KX-152)",
                         *mb, *mb);

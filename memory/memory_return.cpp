@@ -26,7 +26,7 @@ using memory_log::Level;
 using memory_time::Instant;
 using namespace std::chrono_literals;
 
-constexpr const char* TARGET = "pennon_render::memory_return";
+constexpr const char* kMemoryReturnLog = "pennon_render::memory_return";
 constexpr std::size_t STACK_BYTES = 131072;
 constexpr std::string_view LANE_REASON = "a shed while short of memory";
 
@@ -102,7 +102,8 @@ std::string_view mechanism_name() {
 
 void spawn_failed(std::string_view error) {
     if (SPAWN_FAILED.exchange(true)) return;
-    memory_log::say(Level::Warn, TARGET, "Could not start a thread to give freed memory back: {} (said once)", error);
+    memory_log::say(Level::Warn, kMemoryReturnLog, "Could not start a thread to give freed memory back: {} (said once)",
+                    error);
 }
 
 void* thread_main(void* arg) {
@@ -145,8 +146,9 @@ Measurement measured(std::string_view reason) {
     std::optional<Relief> relief = find_relief();
     if (!relief) {
         AVAILABLE.store(false);
-        memory_log::say(Level::Info, TARGET, "Giving freed memory back to the system is not available here ({}; {})",
-                        "no malloc_trim", reason);
+        memory_log::say(Level::Info, kMemoryReturnLog,
+                        "Giving freed memory back to the system is not available here ({}; {})", "no malloc_trim",
+                        reason);
         RELEASES.fetch_add(1);
         return m;
     }
@@ -246,7 +248,7 @@ void lane_run(std::string_view reason, std::uint32_t episode, bool run) {
         text = fmt::format("{} can't be read: given, unmeasured", "footprint");
     }
     const Level level = LANE_SAID.exchange(episode) != episode ? Level::Info : Level::Debug;
-    memory_log::say(level, TARGET,
+    memory_log::say(level, kMemoryReturnLog,
                     "Memory: gave freed memory back after the first frame drawn short of memory ({}): {}; the call "
                     "took {:.1f} ms ({}); the episode's sheds let go of {:.1f} MB of the refusable caches (said once "
                     "an episode; shed-design B4)",
@@ -263,16 +265,16 @@ bool release(std::string_view reason) {
     const Instant start = memory_time::now();
     std::optional<Relief> relief = find_relief();
     if (!relief) {
-        memory_log::say(Level::Info, TARGET, "Giving freed memory back to the system is not available here ({})",
-                        "no malloc_trim");
+        memory_log::say(Level::Info, kMemoryReturnLog,
+                        "Giving freed memory back to the system is not available here ({})", "no malloc_trim");
         RELEASES.fetch_add(1);
         return false;
     }
     const std::uint64_t bytes = relief->call();
     const double took = millis_of(memory_time::now() - start);
     GIVEN.fetch_add(bytes);
-    memory_log::say(Level::Info, TARGET, "Gave freed memory back to the system ({}): {} in {:.1f} ms ({})", reason,
-                    fmt::format("{:.1f} MB released", saturating::mb(bytes)), took, relief->name);
+    memory_log::say(Level::Info, kMemoryReturnLog, "Gave freed memory back to the system ({}): {} in {:.1f} ms ({})",
+                    reason, fmt::format("{:.1f} MB released", saturating::mb(bytes)), took, relief->name);
     RELEASES.fetch_add(1);
     return true;
 }

@@ -39,8 +39,7 @@ using namespace saturating;
 using memory_log::Level;
 using memory_time::Instant;
 
-constexpr const char* TARGET = "pennon_render::refusal";
-constexpr std::uint64_t MIB = 1u << 20;
+constexpr const char* kRefusalWindowLog = "pennon_render::refusal";
 constexpr std::uint64_t FAILING_MS = 10000;
 
 enum class Event : unsigned char { None, Opened, ReEntered, Lifting, FineAgain };
@@ -292,7 +291,7 @@ void say(const Outcome& o) {
             std::string reason = o.failing  ? std::string("an allocation failed")
                                  : o.moving ? fmt::format("past the memory ceiling for {} s", 5)
                                             : std::string("past the memory ceiling");
-            memory_log::say(Level::Warn, TARGET,
+            memory_log::say(Level::Warn, kRefusalWindowLog,
                             "Memory: short of memory ({}): kept fill paths, shape strips and tinted copies are made "
                             "for each frame and not kept until memory is fine again (slower frames); they hold {} now, "
                             "let go of at the shed (said once an episode; shed-design B3)",
@@ -302,8 +301,8 @@ void say(const Outcome& o) {
         case Event::ReEntered:
         case Event::Lifting: {
             std::string hold = o.moving ? fmt::format(", lift hold {} s", o.lift_hold) : std::string();
-            memory_log::say(Level::Debug, TARGET, "Memory: refusal window {} (entry {}{})", stage_name(o.stage),
-                            o.entries, hold);
+            memory_log::say(Level::Debug, kRefusalWindowLog, "Memory: refusal window {} (entry {}{})",
+                            stage_name(o.stage), o.entries, hold);
             break;
         }
         case Event::FineAgain: {
@@ -314,7 +313,7 @@ void say(const Outcome& o) {
                                            mb(o.most_give_back), o.lift_hold)
                                      : fmt::format("{} MB under the line for {} s", 64, 5);
             memory_log::say(
-                Level::Info, TARGET,
+                Level::Info, kRefusalWindowLog,
                 "Memory: fine again after {:.1f} s, caches are kept again: memory stayed {}, {} came back "
                 "first, kept paths and tinted copies {} s later; the episode's sheds let go of {:.1f} MB of "
                 "them, they hold {} now (shed-design B3, B4)",
@@ -323,7 +322,7 @@ void say(const Outcome& o) {
         }
     }
     if (o.long_stay) {
-        memory_log::say(Level::Warn, TARGET,
+        memory_log::say(Level::Warn, kRefusalWindowLog,
                         "Memory: caches stay refused while {}: slower frames; past the hard line, filtered objects "
                         "lose their filters on those frames (said once an episode, {} s on with the lift never met; "
                         "trio redesign, rule E); {}",

@@ -8,7 +8,7 @@ namespace pennon_memory::alloc_reserve {
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render::alloc_reserve";
+constexpr const char* kReserveAllocLog = "pennon_render::alloc_reserve";
 constexpr std::uint64_t TAG_MASK = 3;
 
 std::uint64_t pack(void* block, unsigned tag) noexcept {
@@ -184,10 +184,10 @@ void install(Arm& arm) {
     Arm* expected = nullptr;
     if (!INSTALLED.compare_exchange_strong(expected, &arm)) return;
     if (arm.arm()) {
-        memory_log::say(memory_log::Level::Info, TARGET,
+        memory_log::say(memory_log::Level::Info, kReserveAllocLog,
                         "Memory: a {} MB emergency reserve is held for a failed allocation (KX-185)", 32);
     } else {
-        memory_log::say(memory_log::Level::Warn, TARGET,
+        memory_log::say(memory_log::Level::Warn, kReserveAllocLog,
                         "Memory: the {} MB emergency reserve couldn't be had; asked again once memory is fine (KX-185)",
                         32);
     }

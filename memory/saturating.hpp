@@ -25,3 +25,9 @@ constexpr std::uint64_t mb_up(std::uint64_t bytes) noexcept {
 inline double mb(std::uint64_t bytes) noexcept { return static_cast<double>(bytes) / 1048576.0; }
 
 }  // namespace pennon_memory::saturating
+
+namespace pennon_memory {
+
+inline constexpr std::uint64_t MIB = 1u << 20;
+
+}  // namespace pennon_memory

@@ -13,7 +13,7 @@ namespace pennon_render {
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render::shape_cache";
+constexpr const char* kShapeKeepLog = "pennon_render::shape_cache";
 using pennon_memory::memory_log::Level;
 constexpr std::uint64_t K = 0x517cc1b727220a95ull;
 constexpr std::uint64_t MiB = std::uint64_t{1} << 20;
@@ -128,7 +128,7 @@ std::uint64_t limit_for(std::uint64_t memory) {
 void set_system_memory(std::uint64_t bytes) {
     if (SYSTEM_MEMORY.exchange(bytes) == bytes) return;
     std::uint64_t limit = limit_for(bytes);
-    pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies: up to {} MB", limit / MiB);
+    pennon_memory::memory_log::say(Level::Info, kShapeKeepLog, "Shapes kept across movies: up to {} MB", limit / MiB);
     Dropped dropped;
     std::lock_guard lock(store::STORE.lock);
     evict(store::STORE, limit, dropped);
@@ -157,8 +157,9 @@ std::shared_ptr<const CachedShape> lookup(std::uint64_t key, const ShapeTag& tag
     }
     if (stats) {
         auto [entries, held, hits, lookups] = *stats;
-        pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies: {} ({:.1f} MB), {} of {} found",
-                                       entries, mb(held), hits, lookups);
+        pennon_memory::memory_log::say(Level::Info, kShapeKeepLog,
+                                       "Shapes kept across movies: {} ({:.1f} MB), {} of {} found", entries, mb(held),
+                                       hits, lookups);
     }
     return found;
 }
@@ -195,7 +196,7 @@ void release() {
         gone.swap(s.map);
         bytes = std::exchange(s.held, 0);
     }
-    pennon_memory::memory_log::say(Level::Info, TARGET, "Shapes kept across movies let go of: {} ({:.1f} MB)",
+    pennon_memory::memory_log::say(Level::Info, kShapeKeepLog, "Shapes kept across movies let go of: {} ({:.1f} MB)",
                                    gone.size(), mb(bytes));
 }
 

@@ -12,7 +12,7 @@ namespace sw = swf::types;
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render::tessellator";
+constexpr const char* kTessellateMeshLog = "pennon_render::tessellator";
 constexpr std::size_t MAX_DRAW_VERTICES = 0xFFFFFFF0u;
 
 LineCap cap_of(std::uint8_t code) {
@@ -308,7 +308,7 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
             }
         }
         if (!done) {
-            PENNON_ERROR(TARGET, "Tessellation failure: {}", done.error().text);
+            PENNON_ERROR(kTessellateMeshLog, "Tessellation failure: {}", done.error().text);
             continue;
         }
         if (path.own_draw) flush_draw(path.draw_type, path.half_width);

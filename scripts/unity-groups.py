@@ -3,18 +3,19 @@
 unit (see pennon_unity in cmake/Pennon.cmake).
 
 Files of one unit are one translation unit, so two of them must not give the
-same name internal linkage, nor may one call unqualified a name another gives
-internal linkage (it could silently get the other file's helper), nor use a
-macro another leaves defined. A using-directive at namespace scope reaches the
-later files of a unit too, where it can make a name ambiguous or win an
-overload. A unit holds its files in order of how many directives they have
-(the groups file lists them so, and CMake includes them in that order), and a
-file may follow only files whose directives it has too. A file written whole in
-a namespace of its own (`namespace hybrid_cache_test { ... }`, or one nested in
-the code's namespace) keeps all of that to itself but its macros. Those
-pairs are kept in different groups; the rest are packed in source order, at
-most sixteen to a group. It uses the rules
-of scripts/check-unity.py, which checks the result after each build.
+same name internal linkage (an alias of one type may come twice), nor may one
+call unqualified a name another gives internal linkage (it could silently get
+the other file's helper), nor use a macro another leaves defined. A
+using-directive at namespace scope reaches the later files of a unit too, where
+it can make a name ambiguous or win an overload. A unit holds its files in
+order of how many directives they have (the groups file lists them so, and
+CMake includes them in that order), and a file may follow only files whose
+directives it has too. A file written whole in a namespace of its own
+(`namespace hybrid_cache_test { ... }`, or one nested in the code's namespace)
+keeps all of that to itself but its macros. Those pairs are kept in different
+groups; the rest are packed in source order, at most sixteen to a group. It
+uses the rules of scripts/check-unity.py, which checks the result after each
+build.
 
 Run it after configuring (it reads the targets' groupable sources from the
 build tree) and after a build when the targets have generated sources, then
@@ -70,6 +71,10 @@ class Source:
         self.brought_values = set(n for n, full in declared.items()
                                   if not n[0].isupper() and not (full.lstrip(':').startswith('std::') and n in STD_TYPES))
         self.directives = set(re.findall(r'^using\s+namespace\s+([\w:]+)\s*;', text, re.M)) - LITERALS
+        # Type aliases by what they name: one scope may declare an alias twice
+        # for the same type, and for another type it is a compile error.
+        self.aliases = dict((m.group(1), ' '.join(m.group(2).split())) for m in re.finditer(
+            r'^using\s+(\w+)\s*=\s*([^;]+);', text, re.M))
         self.calls = check.unqualified_uses(text)
         self.macros = check.defined_macros(raw)
         self.words = set(check.TOKEN.findall(text))
@@ -85,7 +90,9 @@ class Source:
         mine, theirs = self.exported, other.exported
         if any(theirs.brought.get(name, full) != full for name, full in mine.brought.items()):
             return True
-        return bool(mine.internal & theirs.internal or mine.functions & other.calls or theirs.functions & self.calls
+        same_aliases = set(n for n, to in mine.aliases.items() if theirs.aliases.get(n) == to)
+        return bool(mine.internal & theirs.internal - same_aliases or mine.functions & other.calls
+                    or theirs.functions & self.calls
                     or self.macros & other.words or other.macros & self.words
                     or mine.brought.keys() & theirs.internal or theirs.brought.keys() & mine.internal
                     or (mine.brought_values - other.brought.keys()) & other.words
@@ -95,7 +102,7 @@ class Source:
 class Exported:
     """What a sealed file declares for the other files of its unit: nothing."""
     functions = internal = brought_values = directives = frozenset()
-    brought = {}
+    brought = aliases = {}
 
 
 def can_share(a, b, a_first):

@@ -13,8 +13,6 @@ namespace pennon_core::avm1 {
 
 namespace {
 
-constexpr uint32_t kMaxProtoDepth = 255;
-
 bool is_super(Object o) { return o.ptr()->native.kind == NativeObject::Kind::Super; }
 
 // A name that the range delete treats as an element: "0" or no sign and no

@@ -3,13 +3,12 @@
 
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 
 namespace pennon_core::avm1 {
 
 namespace {
-
-constexpr uint32_t kMaxProtoDepth = 255;
 
 const FunctionData& data_of(Object f) { return *f.native().function(); }
 

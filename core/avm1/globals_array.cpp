@@ -92,7 +92,7 @@ namespace globals::array {
 
 namespace {
 
-#define AVM1_TRY(var, expr)                                          \
+#define AVM1_LET(var, expr)                                          \
     auto var##_result = (expr);                                      \
     if (!var##_result) return std::unexpected(var##_result.error()); \
     auto var = *var##_result
@@ -145,7 +145,7 @@ Result<Value> constructor(Activation& activation, Object this_obj, std::span<con
 }
 
 Result<Value> push(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     for (size_t i = 0; i < args.size(); ++i)
         AVM1_CHECK(this_obj.set_element(activation, wrap(int64_t{len} + int64_t(i)), args[i]));
     const int64_t total = int64_t{len} + static_cast<int64_t>(args.size());
@@ -154,7 +154,7 @@ Result<Value> push(Activation& activation, Object this_obj, std::span<const Valu
 }
 
 Result<Value> pop(Activation& activation, Object this_obj, std::span<const Value>) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     if (len == 0) return Value();
     const int32_t last = wrap(int64_t{len} - 1);
     const Value v = this_obj.get_element(activation, last);
@@ -164,9 +164,9 @@ Result<Value> pop(Activation& activation, Object this_obj, std::span<const Value
 }
 
 Result<Value> shift(Activation& activation, Object this_obj, std::span<const Value>) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     if (len == 0) return Value();
-    AVM1_TRY(moved, this_obj.move_array_elements(activation, true, {}));
+    AVM1_LET(moved, this_obj.move_array_elements(activation, true, {}));
     if (moved) return *moved;
     const Value first = this_obj.get_element(activation, 0);
     for (int32_t i = 1; i < len; ++i) {
@@ -180,10 +180,10 @@ Result<Value> shift(Activation& activation, Object this_obj, std::span<const Val
 }
 
 Result<Value> unshift(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     const int64_t n = static_cast<int64_t>(args.size());
     if (n == 0 && is_array(this_obj)) return Value::number(len);
-    AVM1_TRY(moved, this_obj.move_array_elements(activation, false, args));
+    AVM1_LET(moved, this_obj.move_array_elements(activation, false, args));
     if (moved) return Value::number(static_cast<double>(int64_t{len} + n));
     for (int64_t e = int64_t{len} - 1; e >= 0; --e) {
         AVM1_CHECK(tick(activation));
@@ -200,13 +200,13 @@ Result<Value> unshift(Activation& activation, Object this_obj, std::span<const V
 }
 
 Result<Value> slice(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     const Value first = args.empty() ? Value() : args[0];
-    AVM1_TRY(start_raw, first.coerce_to_i32(activation));
+    AVM1_LET(start_raw, first.coerce_to_i32(activation));
     const int32_t start = clamp_index(start_raw, len);
     int32_t end = len;
     if (args.size() > 1 && !args[1].is_undefined()) {
-        AVM1_TRY(end_raw, args[1].coerce_to_i32(activation));
+        AVM1_LET(end_raw, args[1].coerce_to_i32(activation));
         end = clamp_index(end_raw, len);
     }
     std::vector<Value> values;
@@ -218,10 +218,10 @@ Result<Value> slice(Activation& activation, Object this_obj, std::span<const Val
 }
 
 Result<Value> join(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     AvmString separator = activation.common().ascii_char(',');
     if (!args.empty()) {
-        AVM1_TRY(sep, args[0].coerce_to_string(activation));
+        AVM1_LET(sep, args[0].coerce_to_string(activation));
         separator = sep;
     }
     if (len <= 0) return Value::string(activation.common().empty());
@@ -257,7 +257,7 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
         if (dense) globals::prefetch_strings(*dense, static_cast<size_t>(i));
         const Value v = dense ? (*dense)[static_cast<size_t>(i)] : this_obj.get_element(activation, i);
         if (!v.is_primitive()) dense.reset();
-        AVM1_TRY(text, v.coerce_to_string(activation));
+        AVM1_LET(text, v.coerce_to_string(activation));
         const uint64_t grown = uint64_t{out.as_wstr().len()} + (i > 0 ? separator.len() : 0) + text.len();
         if (grown > pennon_wstr::WStr::MAX_LEN) {
             PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
@@ -274,7 +274,7 @@ Result<Value> to_string(Activation& activation, Object this_obj, std::span<const
 }
 
 Result<Value> reverse(Activation& activation, Object this_obj, std::span<const Value>) {
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(len, this_obj.length(activation));
     for (int32_t i = 0; i < len / 2; ++i) {
         AVM1_CHECK(tick(activation));
         const int32_t j = len - 1 - i;
@@ -314,15 +314,15 @@ Result<Value> concat(Activation& activation, Object this_obj, std::span<const Va
 
 Result<Value> splice(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty() || args[0].is_undefined()) return Value();
-    AVM1_TRY(start_raw, args[0].coerce_to_i32(activation));
-    AVM1_TRY(len, this_obj.length(activation));
+    AVM1_LET(start_raw, args[0].coerce_to_i32(activation));
+    AVM1_LET(len, this_obj.length(activation));
     const int32_t start = clamp_index(start_raw, len);
     int32_t delete_count;
     if (args.size() == 1) {
         delete_count = len - start;
     } else {
         if (args[1].is_undefined()) return Value();
-        AVM1_TRY(dc, args[1].coerce_to_i32(activation));
+        AVM1_LET(dc, args[1].coerce_to_i32(activation));
         delete_count = std::min(len - start, dc);
         if (delete_count < 0) return Value();
     }
@@ -377,3 +377,5 @@ Result<Value> method(Activation& activation, Object this_obj, std::span<const Va
 }  // namespace globals::array
 
 }  // namespace pennon_core::avm1
+
+#undef AVM1_LET

@@ -11,7 +11,7 @@ namespace pennon_core::avm1::globals {
 
 namespace {
 
-#define AVM1_TRY(var, expr)                                          \
+#define AVM1_LET(var, expr)                                          \
     auto var##_result = (expr);                                      \
     if (!var##_result) return std::unexpected(var##_result.error()); \
     auto var = *var##_result
@@ -194,32 +194,32 @@ Result<Value> method(Activation& activation, Object, std::span<const Value> args
     switch (index) {
         case 0: {
             if (args.empty()) return Value();
-            AVM1_TRY(s, args[0].coerce_to_string(activation));
+            AVM1_LET(s, args[0].coerce_to_string(activation));
             return Value::string(AvmString::new_utf8(activation.gc(), escape_internal(s, ctx.use_codepage)));
         }
         case 1: {
             if (args.empty()) return Value();
-            AVM1_TRY(s, args[0].coerce_to_string(activation));
+            AVM1_LET(s, args[0].coerce_to_string(activation));
             return Value::string(unescape_internal(activation, s, ctx.use_codepage));
         }
         case 2: {
             if (args.empty()) return Value();
             std::optional<int32_t> radix;
             if (args.size() > 1) {
-                AVM1_TRY(r, args[1].coerce_to_i32(activation));
+                AVM1_LET(r, args[1].coerce_to_i32(activation));
                 radix = r;
             }
-            AVM1_TRY(s, args[0].coerce_to_string(activation));
+            AVM1_LET(s, args[0].coerce_to_string(activation));
             return Value::number(parse_int_internal(s, radix));
         }
         case 3: {
             if (args.empty()) return Value();
-            AVM1_TRY(s, args[0].coerce_to_string(activation));
+            AVM1_LET(s, args[0].coerce_to_string(activation));
             const double v = parse_float_impl(s, false);
             return Value::number(v == 0 ? 0.0 : v);
         }
         case 4: {
-            AVM1_TRY(s, arg(args, 0).coerce_to_string(activation));
+            AVM1_LET(s, arg(args, 0).coerce_to_string(activation));
             std::string text(pennon_wstr::WStrToUtf8(s).to_utf8_lossy().view());
             for (char& c : text)
                 if (c == '\r') c = '\n';
@@ -232,13 +232,13 @@ Result<Value> method(Activation& activation, Object, std::span<const Value> args
 
 Result<Value> is_nan(Activation& activation, Object, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(true);
-    AVM1_TRY(n, args[0].coerce_to_f64(activation));
+    AVM1_LET(n, args[0].coerce_to_f64(activation));
     return Value::boolean(std::isnan(n));
 }
 
 Result<Value> is_finite(Activation& activation, Object, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(n, args[0].coerce_to_f64(activation));
+    AVM1_LET(n, args[0].coerce_to_f64(activation));
     return Value::boolean(std::isfinite(n));
 }
 
@@ -266,3 +266,5 @@ Result<Value> get_depth(Activation& activation, Object this_obj, std::span<const
 }
 
 }  // namespace pennon_core::avm1::globals
+
+#undef AVM1_LET

@@ -13,7 +13,7 @@ namespace pennon_core::avm1::globals {
 
 namespace {
 
-#define AVM1_TRY(var, expr)                                          \
+#define AVM1_LET(var, expr)                                          \
     auto var##_result = (expr);                                      \
     if (!var##_result) return std::unexpected(var##_result.error()); \
     auto var = *var##_result
@@ -22,7 +22,7 @@ Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args
 
 // The this of call and apply: the argument made an object, or the global.
 Result<Value> this_for_call(Activation& activation, std::span<const Value> args) {
-    AVM1_TRY(o, arg(args, 0).coerce_to_object(activation));
+    AVM1_LET(o, arg(args, 0).coerce_to_object(activation));
     if (o) return Value::object(*o);
     auto global = activation.host().global_object(activation.swf_version());
     return global ? Value::object(*global) : Value();
@@ -35,7 +35,7 @@ namespace object {
 Result<Value> function(Activation& activation, Object, std::span<const Value> args) {
     const Value v = arg(args, 0);
     if (!v.is_nullish()) {
-        AVM1_TRY(o, v.coerce_to_object_or_bare(activation));
+        AVM1_LET(o, v.coerce_to_object_or_bare(activation));
         return Value::object(o);
     }
     return Value::object(Object::new_without_proto(activation.gc()));
@@ -44,7 +44,7 @@ Result<Value> function(Activation& activation, Object, std::span<const Value> ar
 Result<Value> constructor(Activation& activation, Object this_obj, std::span<const Value> args) {
     const Value v = arg(args, 0);
     if (!v.is_nullish()) {
-        AVM1_TRY(o, v.coerce_to_object_or_bare(activation));
+        AVM1_LET(o, v.coerce_to_object_or_bare(activation));
         return Value::object(o);
     }
     return Value::object(this_obj);
@@ -52,8 +52,8 @@ Result<Value> constructor(Activation& activation, Object this_obj, std::span<con
 
 Result<Value> watch(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
-    AVM1_TRY(callback, arg(args, 1).coerce_to_object_or_bare(activation));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
+    AVM1_LET(callback, arg(args, 1).coerce_to_object_or_bare(activation));
     if (!callback.is_function()) return Value::boolean(false);
     this_obj.watch(activation, name, callback, arg(args, 2));
     return Value::boolean(true);
@@ -61,13 +61,13 @@ Result<Value> watch(Activation& activation, Object this_obj, std::span<const Val
 
 Result<Value> unwatch(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
     return Value::boolean(this_obj.unwatch(activation, name));
 }
 
 Result<Value> add_property(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
     const Value getter = arg(args, 1);
     const Value setter = arg(args, 2);
     if (name.is_empty() || !getter.is_object()) return Value::boolean(false);
@@ -89,26 +89,26 @@ Result<Value> to_string(Activation& activation, Object this_obj, std::span<const
 
 Result<Value> has_own_property(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
     return Value::boolean(this_obj.has_own_property(activation, name));
 }
 
 Result<Value> is_prototype_of(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(other, args[0].coerce_to_object_or_bare(activation));
+    AVM1_LET(other, args[0].coerce_to_object_or_bare(activation));
     return Value::boolean(this_obj.is_prototype_of(activation, other));
 }
 
 Result<Value> is_property_enumerable(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
     return Value::boolean(this_obj.is_property_enumerable(activation.swf_version(), name));
 }
 
 Result<Value> to_locale_string(Activation& activation, Object this_obj, std::span<const Value>) {
     if (auto* stubs = activation.context().stubs)
         stubs->encounter(pennon_core::Stub::avm1_method("Object", "toLocaleString"));
-    AVM1_TRY(s, Value::object(this_obj).coerce_to_string(activation));
+    AVM1_LET(s, Value::object(this_obj).coerce_to_string(activation));
     return Value::string(s);
 }
 
@@ -119,7 +119,7 @@ Result<Value> register_class(Activation& activation, Object, std::span<const Val
         if (!args[1].is_object() || !args[1].get_object().is_function()) return Value::boolean(false);
         ctor = args[1].get_object();
     }
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
     activation.host().register_constructor(activation, name, ctor);
     return Value::boolean(true);
 }
@@ -127,13 +127,13 @@ Result<Value> register_class(Activation& activation, Object, std::span<const Val
 Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std::span<const Value> args,
                                 AvmString method) {
     const auto& c = activation.common();
-    AVM1_TRY(listeners_value, broadcaster.get(c.str__listeners, activation));
+    AVM1_LET(listeners_value, broadcaster.get(c.str__listeners, activation));
     if (!listeners_value.is_object()) return false;
     const Object listeners = listeners_value.get_object();
     Value count_value;
     if (listeners.ptr()->native.kind != NativeObject::Kind::Super)
         count_value = listeners.get_data(c.str_length, activation.swf_version()).value_or(Value());
-    AVM1_TRY(count_f, count_value.coerce_to_f64(activation));
+    AVM1_LET(count_f, count_value.coerce_to_f64(activation));
     const int32_t count = pennon_core::ecma_conversions::f64_to_wrapping_i32(count_f);
     std::vector<Value> copy;
     for (int32_t i = 0; i < count; ++i) {
@@ -142,15 +142,15 @@ Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std:
     }
     bool called = false;
     for (const Value& l : copy) {
-        AVM1_TRY(listener, l.coerce_to_object(activation));
+        AVM1_LET(listener, l.coerce_to_object(activation));
         if (!listener) continue;
         called = true;
         if (!method.is_empty()) {
-            AVM1_TRY(ignored, listener->call_method(method, args, activation, CallReason::Special));
+            AVM1_LET(ignored, listener->call_method(method, args, activation, CallReason::Special));
             (void)ignored;
         } else if (listener->ptr()->native.kind == NativeObject::Kind::Super ||
                    listener->ptr()->native.kind == NativeObject::Kind::Function) {
-            AVM1_TRY(ignored, listener->call(activation, Value::object(*listener), args));
+            AVM1_LET(ignored, listener->call(activation, Value::object(*listener), args));
             (void)ignored;
         }
     }
@@ -159,8 +159,8 @@ Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std:
 
 Result<Value> broadcast_message(Activation& activation, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value();
-    AVM1_TRY(name, args[0].coerce_to_string(activation));
-    AVM1_TRY(called, broadcast_internal(activation, this_obj, args.subspan(1), name));
+    AVM1_LET(name, args[0].coerce_to_string(activation));
+    AVM1_LET(called, broadcast_internal(activation, this_obj, args.subspan(1), name));
     return called ? Value::boolean(true) : Value();
 }
 
@@ -201,22 +201,22 @@ Result<Value> constructor(Activation&, Object this_obj, std::span<const Value> a
 }
 
 Result<Value> call(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_TRY(this_value, this_for_call(activation, args));
+    AVM1_LET(this_value, this_for_call(activation, args));
     if (!this_obj.is_function()) return Value();
     const std::span<const Value> rest = args.size() > 1 ? args.subspan(1) : std::span<const Value>();
     return FunctionObject::exec(this_obj, activation, this_value, 1, rest, CallReason::Call);
 }
 
 Result<Value> apply(Activation& activation, Object this_obj, std::span<const Value> args) {
-    AVM1_TRY(this_value, this_for_call(activation, args));
+    AVM1_LET(this_value, this_for_call(activation, args));
     std::vector<Value> list;
     if (args.size() > 1 && args[1].is_object()) {
         const Object source = args[1].get_object();
-        AVM1_TRY(len, source.length(activation));
+        AVM1_LET(len, source.length(activation));
         // The list grows with what is read, on the script clock.
         for (int32_t i = 0; i < len; ++i) {
             if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
-            AVM1_TRY(v, source.get_opt(activation.context().index_name(i), activation, false));
+            AVM1_LET(v, source.get_opt(activation.context().index_name(i), activation, false));
             list.push_back(v.value_or(Value()));
         }
     }
@@ -227,3 +227,5 @@ Result<Value> apply(Activation& activation, Object this_obj, std::span<const Val
 }  // namespace function
 
 }  // namespace pennon_core::avm1::globals
+
+#undef AVM1_LET

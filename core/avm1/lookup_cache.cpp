@@ -6,6 +6,7 @@
 #include "core/avm1/lookup_cache_hit.hpp"
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
 
@@ -13,7 +14,6 @@ namespace pennon_core::avm1 {
 
 namespace {
 
-constexpr uint32_t kMaxProtoDepth = 255;
 constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 
 bool plain_kind(Object o) {

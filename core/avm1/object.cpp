@@ -18,7 +18,6 @@ namespace pennon_core::avm1 {
 
 namespace {
 
-constexpr uint32_t kMaxProtoDepth = 255;
 constexpr uint32_t kMaxPeekDepth = 32;
 
 const uint16_t kVisibilityMask[10] = {0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7ff8, 0x7480, 0x7500, 0x7000, 0x6000, 0x4000};

@@ -28,6 +28,10 @@ struct FunctionData;
 enum class CallReason : uint8_t;
 using pennon_common::avm_string::AvmString;
 
+// How many prototypes a lookup walks before it gives up (a cycle, or a chain
+// built too long).
+inline constexpr uint32_t kMaxProtoDepth = 255;
+
 // Attribute bits of a property; the numbers ASSetPropFlags takes.
 namespace attr {
 inline constexpr uint16_t DONT_ENUM = 0x1;

@@ -15,8 +15,6 @@ namespace pennon_core::avm1 {
 
 namespace {
 
-constexpr uint32_t kMaxProtoDepth = 255;
-
 // The setter's outcome: the property recursion error is dropped.
 Result<void> call_setter(Object setter, Activation& activation, Object this_obj, Value value, uint32_t id) {
     auto r = FunctionObject::exec(setter, activation, Value::object(this_obj), 1, std::span<const Value>(&value, 1),

@@ -12,7 +12,7 @@
 namespace pennon_text {
 namespace {
 
-constexpr const char* LOG_TARGET = "text";
+constexpr const char* kFontSetLog = "text";
 
 std::string utf8_of(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
 
@@ -226,7 +226,7 @@ FontSet resolve_font(LayoutContext& ctx, const TextSpan& span, FontType type, fl
     for (const auto& part : parts) {
         if (auto kind = pseudo_name(part)) {
             if (auto set = FontSet::from_device_fonts(ctx.default_font(*kind, bold, italic), windows)) return *set;
-            PENNON_ERROR(LOG_TARGET, "Known default device font not found: {}, text will be missing",
+            PENNON_ERROR(kFontSetLog, "Known default device font not found: {}, text will be missing",
                          describe_font(span));
             return FontSet::new_empty_font(name, bold, italic, type);
         }
@@ -235,7 +235,7 @@ FontSet resolve_font(LayoutContext& ctx, const TextSpan& span, FontType type, fl
     }
     auto kind = fallback_kind(parts.front());
     if (auto set = FontSet::from_device_fonts(ctx.default_font(kind, bold, italic), windows)) return *set;
-    PENNON_ERROR(LOG_TARGET, "Fallback font not found ({}) for: {}, text will be missing", default_font_name(kind),
+    PENNON_ERROR(kFontSetLog, "Fallback font not found ({}) for: {}, text will be missing", default_font_name(kind),
                  describe_font(span));
     return FontSet::new_empty_font(name, bold, italic, type);
 }

@@ -14,7 +14,7 @@
 namespace pennon_text {
 namespace {
 
-constexpr const char* LOG_TARGET = "pennon_core::html::text_format";
+constexpr const char* kHtmlReaderLog = "pennon_core::html::text_format";
 
 using pennon_wstr::utils::swf_is_whitespace;
 
@@ -108,7 +108,7 @@ public:
                 case HtmlEvent::Kind::End: end_tag(ev.text); break;
                 case HtmlEvent::Kind::Skipped: break;
                 case HtmlEvent::Kind::Error:
-                    PENNON_WARN(LOG_TARGET, "Error while parsing HTML: {}", ev.error);
+                    PENNON_WARN(kHtmlReaderLog, "Error while parsing HTML: {}", ev.error);
                     [[fallthrough]];
                 case HtmlEvent::Kind::Eof: return finish();
             }

@@ -9,7 +9,7 @@
 namespace pennon_text {
 namespace {
 
-constexpr const char* LOG_TARGET = "text";
+constexpr const char* kLayoutLog = "text";
 
 bool is_opening(char32_t c) {
     switch (c) {
@@ -354,7 +354,7 @@ std::uint32_t LayoutBuilder::fit(WStr rest, std::int64_t remaining, bool line_em
         if (!at_end) std::tie(cur, len) = char_at(rest, i);
         if (at_end || (have_prev && break_allowed(prev, cur, v8))) {
             if (i == ms) {
-                PENNON_ERROR(LOG_TARGET, "Tried to fit an empty span during line breaking");
+                PENNON_ERROR(kLayoutLog, "Tried to fit an empty span during line breaking");
             } else {
                 std::uint32_t tend;
                 std::int32_t tw;

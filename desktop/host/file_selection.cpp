@@ -16,7 +16,7 @@ namespace pennon_desktop::host {
 
 namespace {
 
-constexpr const char* target = "pennon_desktop::host";
+constexpr const char* kFileSelectionLog = "pennon_desktop::host";
 
 std::optional<std::chrono::system_clock::time_point> time_of(const struct statx_timestamp& t) {
     if (t.tv_nsec >= 1000000000u) return std::nullopt;
@@ -45,16 +45,16 @@ void DesktopFileSelection::refresh(bool log) {
     const std::string shown = pennon_url::utf8_lossy(path_.native());
     int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (log) PENNON_ERROR(target, "Error opening file {}: {}", shown, std::strerror(errno));
+        if (log) PENNON_ERROR(kFileSelectionLog, "Error opening file {}: {}", shown, std::strerror(errno));
         return;
     }
     LocalFile file(fd);
     struct statx st {};
     if (::statx(fd, "", AT_EMPTY_PATH, STATX_SIZE | STATX_BTIME | STATX_MTIME, &st) == 0) metadata_ = st;
-    else if (log) PENNON_ERROR(target, "Error reading metadata of file {}: {}", shown, std::strerror(errno));
+    else if (log) PENNON_ERROR(kFileSelectionLog, "Error reading metadata of file {}: {}", shown, std::strerror(errno));
     auto bytes = file.read_all();
     if (bytes) contents_ = std::move(*bytes);
-    else if (log) PENNON_ERROR(target, "Error reading file {}: {}", shown, bytes.error().message());
+    else if (log) PENNON_ERROR(kFileSelectionLog, "Error reading file {}: {}", shown, bytes.error().message());
 }
 
 std::optional<std::chrono::system_clock::time_point> DesktopFileSelection::creation_time() const {

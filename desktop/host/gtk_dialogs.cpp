@@ -10,7 +10,7 @@ namespace pennon_desktop::host {
 
 namespace {
 
-constexpr const char* target = "pennon_desktop::host";
+constexpr const char* kGtkDialogsLog = "pennon_desktop::host";
 
 std::mutex hook_mutex;
 std::function<void(void*)> shown_hook;
@@ -119,7 +119,7 @@ public:
             ready_.wait(lock, [&] { return started_; });
         });
         if (!available_) {
-            PENNON_WARN(target, "Dialog not available in this build: {}", kind_name(request.kind));
+            PENNON_WARN(kGtkDialogsLog, "Dialog not available in this build: {}", kind_name(request.kind));
             std::move(answer).send(std::nullopt);
             return;
         }
@@ -147,7 +147,7 @@ private:
             gtk_ = *loaded;
             ok = gtk_.gtk_init_check(nullptr, nullptr);
         } else {
-            PENNON_WARN(target, "Couldn't load GTK: {}", loaded.error());
+            PENNON_WARN(kGtkDialogsLog, "Couldn't load GTK: {}", loaded.error());
         }
         {
             std::lock_guard lock(mutex_);

@@ -16,7 +16,7 @@ namespace pennon_desktop::host {
 
 namespace {
 
-constexpr const char* target = "pennon_desktop::host";
+constexpr const char* kNavigatorInterfaceLog = "pennon_desktop::host";
 
 std::error_code last_error() { return {errno, std::generic_category()}; }
 
@@ -92,7 +92,7 @@ void DesktopNavigatorInterface::navigate_to_website(const pennon_url::Url& url) 
     switch (open_url_mode_()) {
         case OpenUrlMode::Allow: opener_(url); break;
         case OpenUrlMode::Deny:
-            PENNON_WARN(target, "SWF tried to open a website, but opening a website is not allowed");
+            PENNON_WARN(kNavigatorInterfaceLog, "SWF tried to open a website, but opening a website is not allowed");
             break;
         case OpenUrlMode::Confirm: (void)poster_.post_dialog(OpenUrlRequest{url}); break;
     }

@@ -10,7 +10,7 @@ namespace {
 
 using pennon_core::external::Value;
 
-constexpr const char* target = "pennon_desktop::host";
+constexpr const char* kPageProvidersLog = "pennon_desktop::host";
 
 bool is_location_expression(std::string_view s) {
     return s == "top.location.href" || s == "window.location.href" || s == "document.location.href";
@@ -46,7 +46,7 @@ std::string debug_value(const Value& v) {
 }
 
 Value unknown(const std::string& name) {
-    PENNON_WARN(target, "Trying to call unknown ExternalInterface method: {}", name);
+    PENNON_WARN(kPageProvidersLog, "Trying to call unknown ExternalInterface method: {}", name);
     return Value{};
 }
 
@@ -55,7 +55,7 @@ Value unknown(const std::string& name) {
 Value DesktopExternalInterfaceProvider::call_method(pennon_core::UpdateContext&, const std::string& name,
                                                     const std::vector<Value>& args) {
     if (name.find("location.reload") != std::string::npos) {
-        PENNON_INFO(target, "The movie reloads its page: starting it again");
+        PENNON_INFO(kPageProvidersLog, "The movie reloads its page: starting it again");
         (void)poster_.post(PennonEvent::RestartMovie);
         return Value{};
     }
@@ -65,7 +65,7 @@ Value DesktopExternalInterfaceProvider::call_method(pennon_core::UpdateContext&,
             const auto* s = std::get_if<std::string>(&args[0].v);
             if (s && is_location_expression(*s)) return Value{spoof_url_->href()};
         }
-        PENNON_WARN(target, "Trying to call eval with ExternalInterface: {}", debug_list(args));
+        PENNON_WARN(kPageProvidersLog, "Trying to call eval with ExternalInterface: {}", debug_list(args));
         return Value{};
     }
     if (name == "top.location.href.toString" || name == "window.location.href.toString" ||

@@ -15,7 +15,7 @@ namespace pennon_desktop::host {
 
 namespace {
 
-constexpr const char* target = "pennon_desktop::host";
+constexpr const char* kUiBackendLog = "pennon_desktop::host";
 
 using pennon_core::FileDialogFuture;
 using pennon_core::FileDialogResult;
@@ -81,7 +81,7 @@ bool sdl_confirm(const std::string& title, const std::string& text) {
     SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, nullptr, title.c_str(), text.c_str(), 2, buttons, nullptr};
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
-        PENNON_WARN(target, "Dialog not available in this build: {}", title);
+        PENNON_WARN(kUiBackendLog, "Dialog not available in this build: {}", title);
         return false;
     }
     return pressed == 1;
@@ -167,24 +167,24 @@ pennon_core::LanguageId DesktopUiBackend::language() const {
 void DesktopUiBackend::display_unsupported_video(std::string url) {
     auto parsed = pennon_url::Url::parse(url);
     if (parsed && parsed->scheme() == "javascript") {
-        PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
+        PENNON_WARN(kUiBackendLog, "SWF tried to run a script on desktop, but javascript calls are not allowed");
         return;
     }
     switch (parts_.open_url_mode ? parts_.open_url_mode() : OpenUrlMode::Confirm) {
         case OpenUrlMode::Deny:
-            PENNON_WARN(target, "SWF tried to open a website, but opening a website is not allowed");
+            PENNON_WARN(kUiBackendLog, "SWF tried to open a website, but opening a website is not allowed");
             return;
         case OpenUrlMode::Allow: break;
         case OpenUrlMode::Confirm:
             if (!parts_.confirm ||
                 !parts_.confirm("Open website?", fmt::format("The SWF file wants to open the website {}", url))) {
-                PENNON_INFO(target, "SWF tried to open a website, but the user declined the request");
+                PENNON_INFO(kUiBackendLog, "SWF tried to open a website, but the user declined the request");
                 return;
             }
             break;
     }
     if (!parsed) {
-        PENNON_ERROR(target, "Could not open URL {}: {}", url, pennon_url::parse_error_text(parsed.error()));
+        PENNON_ERROR(kUiBackendLog, "Could not open URL {}: {}", url, pennon_url::parse_error_text(parsed.error()));
         return;
     }
     if (parts_.open_url) parts_.open_url(*parsed);

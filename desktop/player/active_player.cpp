@@ -34,7 +34,7 @@
 namespace pennon_player {
 namespace {
 
-constexpr const char* target = "pennon_desktop::player";
+constexpr const char* kActivePlayerLog = "pennon_desktop::player";
 
 // Keeps the load's outcome for the window; the executor logs the error too.
 pennon::Future<pennon_core::LoadResult> watched(pennon::Future<pennon_core::LoadResult> load,
@@ -127,7 +127,7 @@ pennon_navigator::NavigatorSettings navigator_settings(const LaunchOptions& o, c
 void add_device_audio(pennon_core::PlayerBuilder& builder, const pennon_desktop::GlobalPreferences& prefs) {
     auto audio = pennon_frontend::audio::DeviceAudioBackend::make(prefs.output_device_name());
     if (!audio) {
-        PENNON_ERROR(target, "Unable to create audio device: {}", audio.error().display());
+        PENNON_ERROR(kActivePlayerLog, "Unable to create audio device: {}", audio.error().display());
         return;
     }
     builder.with_audio(std::move(*audio));
@@ -212,7 +212,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
         if (!ui) pennon::panic("Couldn't create ui backend");
         builder.with_ui(std::move(ui));
     }
-    if (o.player.frame_rate) PENNON_INFO(target, "Ignoring the frame rate override: games set their own");
+    if (o.player.frame_rate) PENNON_INFO(kActivePlayerLog, "Ignoring the frame rate override: games set their own");
     apply_settings(builder, o);
     builder.with_avm2(pennon_avm2_flash::make_avm2_side());
     builder.with_avm1(std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
@@ -236,10 +236,10 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     p.set_display_list(pennon_display::make_display_list_service());
     p.set_input_service(pennon_timeline::make_display_input_service());
     p.set_stage_renderer(pennon_render_display::make_stage_renderer());
-    PENNON_INFO(target, "Starting with volume {}", a->volume_);
+    PENNON_INFO(kActivePlayerLog, "Starting with volume {}", a->volume_);
     p.audio().set_volume(a->volume_);
     if (!o.auto_scale) {
-        PENNON_INFO(target, "Lower resolution when slow is off");
+        PENNON_INFO(kActivePlayerLog, "Lower resolution when slow is off");
         p.renderer().set_auto_scale(false);
     }
     if (o.softer_edges) p.renderer().set_softer_edges(true);

@@ -10,7 +10,7 @@
 namespace pennon_player {
 namespace {
 
-constexpr const char* target = "pennon_desktop::player";
+constexpr const char* kContentLog = "pennon_desktop::player";
 
 template <typename T>
 void fill(std::optional<T>& mine, const std::optional<T>& theirs) {
@@ -32,10 +32,11 @@ PlayingContent detect_content(ContentDescriptor descriptor) {
     const std::filesystem::path path(pennon_url::percent_decode(url.path()));
     auto opened = pennon_frontend::Bundle::from_path(path);
     if (opened) {
-        if (opened->warnings.empty()) PENNON_INFO(target, "Opening bundle at {}", pennon::debug_quoted(path.string()));
+        if (opened->warnings.empty())
+            PENNON_INFO(kContentLog, "Opening bundle at {}", pennon::debug_quoted(path.string()));
         else {
-            PENNON_WARN(target, "Opening bundle at {} with warnings", pennon::debug_quoted(path.string()));
-            for (const auto& w : opened->warnings) PENNON_WARN(target, "{}", w.display());
+            PENNON_WARN(kContentLog, "Opening bundle at {} with warnings", pennon::debug_quoted(path.string()));
+            for (const auto& w : opened->warnings) PENNON_WARN(kContentLog, "{}", w.display());
         }
         return PlayingContent(pennon_frontend::PlayingBundle{descriptor.url, descriptor.dir, std::move(*opened)});
     }
@@ -44,7 +45,7 @@ PlayingContent detect_content(ContentDescriptor descriptor) {
     const bool not_a_bundle =
         e.kind == Kind::DoesNotExist || (e.kind == Kind::Source && e.inner == pennon_frontend::unknown_bundle_source);
     if (!not_a_bundle)
-        PENNON_ERROR(target, "Couldn't open bundle at {}: {}", pennon::debug_quoted(path.string()), e.display());
+        PENNON_ERROR(kContentLog, "Couldn't open bundle at {}: {}", pennon::debug_quoted(path.string()), e.display());
     return movie();
 }
 
@@ -114,7 +115,7 @@ void remember_recent(const pennon_desktop::GlobalPreferences& prefs, const Playi
         if (auto doc = pennon_desktop::toml_edit::Document::parse(recents_text(holder.values)))
             holder.document = std::move(*doc);
     });
-    if (!written) PENNON_WARN(target, "Couldn't update recents: {}", written.error().message());
+    if (!written) PENNON_WARN(kContentLog, "Couldn't update recents: {}", written.error().message());
 }
 
 }  // namespace pennon_player

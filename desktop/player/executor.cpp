@@ -7,7 +7,7 @@
 
 namespace pennon_player {
 namespace {
-constexpr const char* target = "pennon_desktop::executor";
+constexpr const char* kExecutorLog = "pennon_desktop::executor";
 }
 
 PlayerId next_player_id() {
@@ -28,7 +28,7 @@ struct TaskPool::Sink final : pennon::WakeSink {
             scheduled.push_back(task);
         }
         if (proxy.send_event(pennon_desktop::PennonEvent::PollTask)) return;
-        PENNON_ERROR(target, "Couldn't schedule task - event loop is closed");
+        PENNON_ERROR(kExecutorLog, "Couldn't schedule task - event loop is closed");
         // The task stays with the pool; only the main thread may drop its future.
         std::lock_guard lock(mutex);
         std::erase(scheduled, task);
@@ -86,7 +86,7 @@ std::size_t TaskPool::run_scheduled(const std::function<bool(PlayerId)>& player_
         auto result = it->second.future.poll(pennon::Waker(sink_, id));
         if (result.is_pending()) continue;
         auto done = result.take();
-        if (!done) PENNON_ERROR(target, "Async error: {}", done.error().display());
+        if (!done) PENNON_ERROR(kExecutorLog, "Async error: {}", done.error().display());
         tasks_.erase(id);
     }
     return polled;

@@ -10,7 +10,7 @@
 namespace pennon_window {
 namespace {
 
-constexpr const char* target = "pennon_desktop::app";
+constexpr const char* kFittingLog = "pennon_desktop::app";
 
 std::uint32_t saturate(double v) {
     if (!(v > 0)) return 0;
@@ -112,7 +112,7 @@ std::optional<Size> kept_size_ask(SizeF kept, bool maximized, const FitInput& in
     if (min_w > room_w || min_h > room_h) {
         const std::string screen =
             in.work_area ? fmt::format("{}x{}", in.work_area->first, in.work_area->second) : std::string("unknown");
-        PENNON_WARN(target,
+        PENNON_WARN(kFittingLog,
                     "Window: the size kept for this movie, {}x{} logical, isn't restored: the screen ({}, largest "
                     "{}x{}) has no room for the smallest",
                     kept.first, kept.second, screen, in.largest.first, in.largest.second);
@@ -123,7 +123,7 @@ std::optional<Size> kept_size_ask(SizeF kept, bool maximized, const FitInput& in
         return static_cast<std::uint32_t>(std::clamp<double>(sat_round(v * s), lo, std::max<double>(hi, lo)));
     };
     const Size ask{side(kept.first, min_w, room_w), side(kept.second, min_h, room_h)};
-    PENNON_INFO(target, "Window: the size kept for this movie, {}x{} logical, asked as {}x{}{}", kept.first,
+    PENNON_INFO(kFittingLog, "Window: the size kept for this movie, {}x{} logical, asked as {}x{}{}", kept.first,
                 kept.second, ask.first, ask.second, maximized ? ", maximized" : "");
     return ask;
 }

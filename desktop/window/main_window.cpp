@@ -42,7 +42,7 @@
 namespace pennon_window {
 namespace {
 
-constexpr const char* target = "pennon_desktop::app";
+constexpr const char* kMainWindowLog = "pennon_desktop::app";
 // The longest wait of a turn while the companion has its own window (ms).
 constexpr int kSideWindowWait = 16;
 
@@ -277,7 +277,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
     s.on_sized_start = [self] {
         const Size inner = self->inner_size();
         const Size asked = self->asked_size_.value_or(Size{0, 0});
-        PENNON_WARN(target,
+        PENNON_WARN(kMainWindowLog,
                     "The window didn't get the size asked for the movie ({}x{}, it has {}x{}); the movie starts at the "
                     "window's size",
                     asked.first, asked.second, inner.first, inner.second);
@@ -333,7 +333,7 @@ bool MainWindow::fit_window(bool use_kept) {
     if (ask != before) {
         SDL_SetWindowSize(window_, static_cast<int>(ask.first), static_cast<int>(ask.second));
         if (inner_size() == before) {
-            PENNON_WARN(target, "Unable to resize window");
+            PENNON_WARN(kMainWindowLog, "Unable to resize window");
             return true;
         }
     }
@@ -434,10 +434,10 @@ void MainWindow::update_refresh_rate() {
         // A display that reports no rate leaves the last interval.
         if (!clock_noted_) {
             clock_noted_ = true;
-            PENNON_INFO(target,
+            PENNON_INFO(kMainWindowLog,
                         "The display's refresh rate isn't known until the window is shown on one; 60 a second until "
                         "then");
-            PENNON_INFO(target,
+            PENNON_INFO(kMainWindowLog,
                         "Display clock: none (the display reports no refresh rate); SWF frames keep the "
                         "player's own clock");
         }
@@ -447,10 +447,11 @@ void MainWindow::update_refresh_rate() {
     if (p.refresh_known && p.refresh_interval == *interval) return;
     p.refresh_known = true;
     p.refresh_interval = *interval;
-    PENNON_INFO(target, "{}", refresh_rate_line(*interval));
+    PENNON_INFO(kMainWindowLog, "{}", refresh_rate_line(*interval));
     clock_ = std::make_unique<DisplayClock>(*interval, &flags_.refresh_recheck);
     if (!std::exchange(clock_noted_, true))
-        PENNON_INFO(target, "Display clock: {} found; SWF frames go on it once it gives times", "the refresh thread");
+        PENNON_INFO(kMainWindowLog, "Display clock: {} found; SWF frames go on it once it gives times",
+                    "the refresh thread");
 }
 
 bool MainWindow::present(bool main_rendered) {
@@ -608,7 +609,8 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         case PennonEvent::RunPageScript:
             s.send_mouse_move();
             if (auto script = host::process_mailbox()->take_page_script(); script && !run_page_script(*script))
-                PENNON_WARN(target, "SWF tried to run a script on desktop, but javascript calls are not allowed");
+                PENNON_WARN(kMainWindowLog,
+                            "SWF tried to run a script on desktop, but javascript calls are not allowed");
             break;
         case PennonEvent::MovieSized:
             if (const auto* header = std::get_if<swf::HeaderExt>(&e.carried); header && config_.host.sized)
@@ -676,7 +678,7 @@ void MainWindow::set_switch(const pennon_desktop::UserEvent& e) {
     }
     if (config_.prefs)
         if (auto saved = config_.prefs->write_preferences(edit); !saved)
-            PENNON_WARN(target, fmt::runtime(failed), saved.error().display_chain());
+            PENNON_WARN(kMainWindowLog, fmt::runtime(failed), saved.error().display_chain());
     schedule_->check_redraw();
 }
 
@@ -772,8 +774,8 @@ void MainWindow::check_startup_size(Size got) {
     if (got.first == 0 || got.second == 0 || got == asked || (f & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0)
         return;
     startup_request_.reset();
-    PENNON_INFO(target, "Window: asked for {}x{} again, as the system opened it at {}x{}", asked.first, asked.second,
-                got.first, got.second);
+    PENNON_INFO(kMainWindowLog, "Window: asked for {}x{} again, as the system opened it at {}x{}", asked.first,
+                asked.second, got.first, got.second);
     SDL_SetWindowSize(window_, static_cast<int>(std::lround(asked.first / scale_)),
                       static_cast<int>(std::lround(asked.second / scale_)));
 }
@@ -813,7 +815,7 @@ void MainWindow::window_event(const SDL_Event& e) {
         case SDL_WINDOWEVENT_EXPOSED: {
             const bool hidden = e.window.event == SDL_WINDOWEVENT_HIDDEN || e.window.event == SDL_WINDOWEVENT_MINIMIZED;
             if (hidden != s.pacing.window_occluded) {
-                PENNON_DEBUG(target, "The window is {}", hidden ? "hidden" : "shown");
+                PENNON_DEBUG(kMainWindowLog, "The window is {}", hidden ? "hidden" : "shown");
                 s.pacing.window_occluded = hidden;
                 if (clock_) clock_->set_shown(!hidden && !s.pacing.window_zero_size);
             }

@@ -19,7 +19,7 @@
 namespace pennon_window {
 
 namespace {
-constexpr std::string_view target = "pennon_window::memory";
+constexpr std::string_view kMemoryTickLog = "pennon_window::memory";
 
 std::uint64_t add(std::uint64_t a, std::uint64_t b) { return a > ~std::uint64_t{0} - b ? ~std::uint64_t{0} : a + b; }
 }  // namespace
@@ -33,7 +33,7 @@ void CeilingTurn::at_tick(pennon_platform::Instant now) {
     if (!footprint) {
         if (!footprint_unreadable_noted_) {
             footprint_unreadable_noted_ = true;
-            PENNON_WARN(target,
+            PENNON_WARN(kMemoryTickLog,
                         "Memory ceiling: the app's memory can't be read; the renderer weighs its own counts "
                         "(KX-152)");
         }
@@ -48,7 +48,7 @@ void CeilingTurn::at_tick(pennon_platform::Instant now) {
                 physical_.look(now);
                 if (!room_unreadable_noted_) {
                     room_unreadable_noted_ = true;
-                    PENNON_WARN(target,
+                    PENNON_WARN(kMemoryTickLog,
                                 "Memory ceiling: what the system can still give can't be read (for {} s); the fixed {} "
                                 "MB is weighed (KX-152)",
                                 5, settings_.fallback_ceiling >> 20);
@@ -61,7 +61,7 @@ void CeilingTurn::at_tick(pennon_platform::Instant now) {
             physical_.look(now);
             if (room_unreadable_noted_) {
                 room_unreadable_noted_ = false;
-                PENNON_INFO(target, "Memory ceiling: what the system can still give reads again (KX-152)");
+                PENNON_INFO(kMemoryTickLog, "Memory ceiling: what the system can still give reads again (KX-152)");
             }
         }
     }
@@ -130,7 +130,7 @@ Released release_for(MemoryTurn turn, pennon_core::Player& player) {
     const std::uint64_t bitmaps_after = pennon_render_software::BITMAP_BYTES.load();
     out.bitmap_bytes = bitmaps_before > bitmaps_after ? bitmaps_before - bitmaps_after : 0;
     if (out.bitmap_bytes > 0) {
-        PENNON_INFO(target, "Memory: low, let go of {} MB of bitmap caches not drawn lately",
+        PENNON_INFO(kMemoryTickLog, "Memory: low, let go of {} MB of bitmap caches not drawn lately",
                     static_cast<double>(out.bitmap_bytes) / 1048576.0);
     }
     // What was freed goes back to the system.

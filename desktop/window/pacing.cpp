@@ -8,7 +8,7 @@
 namespace pennon_window {
 namespace {
 
-constexpr const char* target = "pennon_desktop::app";
+constexpr const char* kPacingLog = "pennon_desktop::app";
 constexpr const char* clock_name = "the refresh thread";
 
 Duration min_d(Duration a, Duration b) { return a < b ? a : b; }
@@ -26,7 +26,7 @@ std::uint64_t round_u32(double v) {
 void note_reason(ClockCheck& c, const std::string& reason) {
     if (std::find(c.reasons_logged.begin(), c.reasons_logged.end(), reason) != c.reasons_logged.end()) return;
     c.reasons_logged.push_back(reason);
-    PENNON_INFO(target, "Display clock: {} not used for now: {}; SWF frames keep the player's own clock meanwhile",
+    PENNON_INFO(kPacingLog, "Display clock: {} not used for now: {}; SWF frames keep the player's own clock meanwhile",
                 clock_name, reason);
 }
 
@@ -53,7 +53,7 @@ std::optional<Grid> checked_grid(Pacing& p, Instant now, std::optional<RefreshRe
     if (reading->last_refresh == Instant{} || reading->period.count() <= 0) return std::nullopt;
     if (reading->last_refresh < now && now - reading->last_refresh > std::chrono::seconds(1)) {
         c.stopped = true;
-        PENNON_WARN(target, "Display clock: {} stopped ({}); SWF frames keep the player's own clock", clock_name,
+        PENNON_WARN(kPacingLog, "Display clock: {} stopped ({}); SWF frames keep the player's own clock", clock_name,
                     "its refreshes stopped coming");
         return std::nullopt;
     }
@@ -84,7 +84,7 @@ std::optional<Grid> checked_grid(Pacing& p, Instant now, std::optional<RefreshRe
             const std::int64_t hold_s = c.hold_exponent < 5 ? std::int64_t{2} << c.hold_exponent : 60;
             if (!first && (!c.last_uneven_line_at || now - *c.last_uneven_line_at >= std::chrono::seconds(60))) {
                 c.last_uneven_line_at = now;
-                PENNON_INFO(target,
+                PENNON_INFO(kPacingLog,
                             "Display clock: off for uneven refreshes {} times this run (a line a minute at most); SWF "
                             "frames keep the player's own clock for {} s now, the hold doubling while they come back, "
                             "up to {} s (KX-208)",
@@ -107,8 +107,8 @@ std::optional<Grid> checked_grid(Pacing& p, Instant now, std::optional<RefreshRe
     }
     if (!c.timed_logged) {
         c.timed_logged = true;
-        PENNON_INFO(target, "Display clock: SWF frames start right after a refresh, timed by {} ({} Hz)", clock_name,
-                    1.0 / to_seconds(g.period));
+        PENNON_INFO(kPacingLog, "Display clock: SWF frames start right after a refresh, timed by {} ({} Hz)",
+                    clock_name, 1.0 / to_seconds(g.period));
     }
     return g;
 }

@@ -10,7 +10,7 @@
 namespace pennon_window {
 namespace {
 
-constexpr const char* target = "pennon_desktop::app";
+constexpr const char* kScheduleLog = "pennon_desktop::app";
 
 void earliest(std::optional<Instant>& into, std::optional<Instant> t) {
     if (t && (!into || *t < *into)) into = t;
@@ -136,7 +136,7 @@ void WindowSchedule::about_to_wait() {
             if (pacing.refresh_known) {
                 if (held && !hold_logged) {
                     hold_logged = true;
-                    PENNON_INFO(target,
+                    PENNON_INFO(kScheduleLog,
                                 "Screen: the window's redraw was held for {} ms; the movie's frames run on without "
                                 "waiting for it, as in Flash Player, the newest drawn when it comes (KX-127, logged "
                                 "once)",
@@ -238,7 +238,7 @@ void WindowSchedule::count_late(Instant now, std::optional<Duration> wait) {
     if (counts.late_count == 0) return;
     if (late_line_at_ && now - *late_line_at_ < std::chrono::seconds(60)) return;
     late_line_at_ = now;
-    PENNON_WARN(target,
+    PENNON_WARN(kScheduleLog,
                 "Frames: a frame waited {} ms past its held redraw for the GPU to draw the window's pictures, {} such "
                 "waits of 100 ms or more since the last line (KX-137, at most once a minute)",
                 to_ms(counts.late_worst), counts.late_count);
@@ -350,7 +350,7 @@ void WindowSchedule::advance_schedule(Instant now, bool consulted, Instant gate)
             presenting_ = {};
             n_now = next;
             if (n > 1 && next == n)
-                PENNON_INFO(target,
+                PENNON_INFO(kScheduleLog,
                             "Presents: one per SWF frame now (every {} refreshes), drawing one took {:.1f} ms of a "
                             "{:.1f} ms refresh, GPU kept up: {} ({} like this left out since the last)",
                             n_now, to_ms(d), to_ms(p), kept_up, 0);
@@ -448,7 +448,7 @@ Duration WindowSchedule::note_screen(Duration drawing) {
     if (screen_wait_count != 0 &&
         (!screen_wait_line_at || since(*screen_wait_line_at, now) >= std::chrono::seconds(60))) {
         screen_wait_line_at = now;
-        PENNON_WARN(target,
+        PENNON_WARN(kScheduleLog,
                     "Screen wait: waited {} ms for the screen to take or give back the window's pictures, {} waits of "
                     "100 ms or more since the last line; {}, window focused: {} (KX-137, at most once a minute)",
                     to_ms(screen_wait_worst), screen_wait_count, surface_.graphics_api(),
@@ -465,7 +465,7 @@ Duration WindowSchedule::note_screen(Duration drawing) {
         held_a_frame = rate > 0 && hold_ms >= std::max(1000.0 / rate, 1.5 * refresh_ms);
         if (held_a_frame && !std::exchange(held_frame_logged_, true))
             PENNON_INFO(
-                target,
+                kScheduleLog,
                 "Screen: the window's picture was held up {:.1f} ms by the screen, more than a frame of the "
                 "movie at {:.1f} fps; the frames due meanwhile run on, as in Flash Player (KX-127, logged once)",
                 hold_ms, rate);
@@ -474,7 +474,7 @@ Duration WindowSchedule::note_screen(Duration drawing) {
     }
     queue_full = refresh_ms > 0 && hold_ms >= refresh_ms / 2;
     if (queue_full && !players.empty() && players[0]->wants_in_between() && !std::exchange(queue_full_logged_, true))
-        PENNON_INFO(target,
+        PENNON_INFO(kScheduleLog,
                     "Presents: the screen held a present up {:.1f} ms of a {:.1f} ms refresh, a full queue of "
                     "pictures; the next in-between is left out to empty it, so pictures show a refresh sooner and the "
                     "main thread doesn't wait for room; {} (logged once)",

@@ -13,7 +13,7 @@
 namespace pennon_window {
 namespace {
 
-constexpr const char* target = "pennon_desktop::app";
+constexpr const char* kWindowOpsLog = "pennon_desktop::app";
 
 template <typename F>
 void each_renderer(std::span<pennon_core::SharedPlayer* const> players, F f) {
@@ -44,12 +44,12 @@ std::filesystem::path resource_folder() {
 }
 
 void apply_auto_scale(std::span<pennon_core::SharedPlayer* const> players, bool on, std::string_view why) {
-    PENNON_INFO(target, "Lower resolution when slow is {} ({})", on ? "on" : "off", why);
+    PENNON_INFO(kWindowOpsLog, "Lower resolution when slow is {} ({})", on ? "on" : "off", why);
     each_renderer(players, [on](pennon_render::RenderBackend& r) { r.set_auto_scale(on); });
 }
 
 void apply_softer_edges(std::span<pennon_core::SharedPlayer* const> players, bool on, std::string_view why) {
-    if (!on) PENNON_INFO(target, "Softer edges (faster) is off ({})", why);
+    if (!on) PENNON_INFO(kWindowOpsLog, "Softer edges (faster) is off ({})", why);
     each_renderer(players, [on](pennon_render::RenderBackend& r) { r.set_softer_edges(on); });
 }
 

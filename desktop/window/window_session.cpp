@@ -20,7 +20,7 @@ namespace pennon_window {
 namespace {
 
 using namespace pennon_player;
-constexpr const char* target = "pennon_desktop::app";
+constexpr const char* kWindowSessionLog = "pennon_desktop::app";
 
 LaunchOptions launch_of(const pennon_desktop::GlobalPreferences& prefs) {
     LaunchOptions launch = LaunchOptions::from(prefs);
@@ -227,7 +227,7 @@ WindowSession::~WindowSession() {
         switch (*late) {
             case pennon_desktop::PennonEvent::TerminateRequested:
             case pennon_desktop::PennonEvent::ExitRequested:
-                PENNON_DEBUG(target, "An exit request came after the loop had ended; nothing more to do");
+                PENNON_DEBUG(kWindowSessionLog, "An exit request came after the loop had ended; nothing more to do");
                 break;
             case pennon_desktop::PennonEvent::OpenDialog: host::refuse_unshown_dialogs(*host::process_mailbox()); break;
             case pennon_desktop::PennonEvent::RunPageScript: (void)host::process_mailbox()->take_page_script(); break;

@@ -8,13 +8,12 @@
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 
 namespace pennon_core::avm2::globals {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 Result<Value> error_call(Context& cx, Value self, std::span<const Value> args) {
     return construct_value(machine(cx), self, args);
@@ -56,7 +55,7 @@ Result<Value> init_custom_prototype(Context& cx, Value self, std::span<const Val
     return Value::undefined();
 }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kErrorHosts[] = {
     {"Error$/private::initCustomPrototype", &init_custom_prototype},
     {"Error/getStackTrace", &error_stack_trace},
     {"Error$/getErrorMessage", &error_message_text},
@@ -64,7 +63,7 @@ constexpr HostMethod kHosts[] = {
 
 }  // namespace
 
-std::span<const HostMethod> error_host_methods() { return kHosts; }
+std::span<const HostMethod> error_host_methods() { return kErrorHosts; }
 NativeCallHandler error_call_handler() noexcept { return &error_call; }
 
 }  // namespace pennon_core::avm2::globals

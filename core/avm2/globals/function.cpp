@@ -8,13 +8,12 @@
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 
 namespace pennon_core::avm2::globals {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 std::optional<Object> prototype_of(Value self) {
     if (!self.is_object()) return std::nullopt;
@@ -118,7 +117,7 @@ Result<Value> function_call(Context& cx, Value self, std::span<const Value> args
     return create_dummy_function(cx, self, args);
 }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kFunctionHosts[] = {
     {"Class/get prototype", &get_prototype},
     {"Function/get prototype", &get_prototype},
     {"Function/set prototype", &function_set_prototype},
@@ -131,7 +130,7 @@ constexpr HostMethod kHosts[] = {
 
 }  // namespace
 
-std::span<const HostMethod> function_host_methods() { return kHosts; }
+std::span<const HostMethod> function_host_methods() { return kFunctionHosts; }
 NativeCallHandler function_call_handler() noexcept { return &function_call; }
 
 }  // namespace pennon_core::avm2::globals

@@ -11,6 +11,7 @@
 #include "core/avm2/globals/json_log.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 
@@ -22,8 +23,6 @@ using json::Failure;
 
 constexpr size_t kMaxDepth = 35'000;
 constexpr uint32_t kReviveDepth = 4'000;
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 Error syntax_error() { return Error::make(ErrorClass::SyntaxError, 1132, {}); }
 Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }

@@ -5,6 +5,7 @@
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/xml_object.hpp"
@@ -14,14 +15,10 @@ namespace pennon_core::avm2::globals {
 
 namespace {
 
-Avm2& machine(Context& cx) { return *cx.machine; }
-
 Multiname public_name(Context& cx, AvmString s) {
     return Multiname::plain(Namespace::make_public(cx.mc(), cx.strings.common().empty(), cx.root_version),
                             cx.strings.intern(s));
 }
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 // The test starts at the value itself; primitives continue in their class's
 // prototype.
@@ -85,7 +82,7 @@ Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Val
 
 Result<Value> to_string(Context& cx, Value, std::span<const Value> args) { return object_text(cx, arg(args, 0)); }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kObjectHosts[] = {
     {"Object$/private::_setPropertyIsEnumerable", &set_property_is_enumerable},
     {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property},
     {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable},
@@ -117,6 +114,6 @@ Value object_text(Context& cx, Value v) {
     return Value::string(AvmString::make(cx.mc(), std::move(out)));
 }
 
-std::span<const HostMethod> object_host_methods() { return kHosts; }
+std::span<const HostMethod> object_host_methods() { return kObjectHosts; }
 
 }  // namespace pennon_core::avm2::globals

@@ -4,16 +4,13 @@
 
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 
 namespace pennon_core::avm2::globals {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 Value index_value(uint64_t i) {
     return i < 0x8000'0000u ? Value::integer(static_cast<int32_t>(i)) : Value::number(static_cast<double>(i));
@@ -112,7 +109,7 @@ Result<Value> call(Context& cx, Value cls, std::span<const Value> args) {
     return construct_value(machine(cx), cls, args);
 }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kRegExpHosts[] = {
     {"RegExp/private::init", &init},
     {"RegExp/get source", &source},
     {"RegExp/get global", &flag<RegExpFlags::GLOBAL>},
@@ -153,7 +150,7 @@ Value match_array(Avm2& m, AvmString text, const RegExpMatch& match) {
     return Value::object(a);
 }
 
-std::span<const HostMethod> reg_exp_host_methods() { return kHosts; }
+std::span<const HostMethod> reg_exp_host_methods() { return kRegExpHosts; }
 NativeCallHandler reg_exp_call_handler() noexcept { return &call; }
 
 }  // namespace pennon_core::avm2::globals

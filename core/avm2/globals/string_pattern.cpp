@@ -12,15 +12,12 @@
 #include "core/avm2/globals/reg_exp.hpp"
 #include "core/avm2/globals/string.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 
 namespace pennon_core::avm2::globals {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 Result<AvmString> receiver_text(Context& cx, Value self) {
     if (self.is_string()) return self.as_string();

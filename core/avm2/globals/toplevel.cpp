@@ -8,6 +8,7 @@
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/avm2/run/xml_object.hpp"
@@ -16,8 +17,6 @@
 namespace pennon_core::avm2::globals {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 Error out_of_memory() { return Error::make(ErrorClass::Error, 1000, {}); }
 
@@ -255,7 +254,7 @@ Result<Value> decode_uri_component(Context& cx, Value, std::span<const Value> ar
     return decode(cx, args, "", "decodeURIComponent");
 }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kToplevelHosts[] = {
     {"trace", &trace},
     {"parseInt", &parse_int},
     {"parseFloat", &parse_float},
@@ -272,6 +271,6 @@ constexpr HostMethod kHosts[] = {
 
 }  // namespace
 
-std::span<const HostMethod> toplevel_host_methods() { return kHosts; }
+std::span<const HostMethod> toplevel_host_methods() { return kToplevelHosts; }
 
 }  // namespace pennon_core::avm2::globals

@@ -12,6 +12,7 @@
 #include "core/avm2/globals/native_guard.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -21,10 +22,6 @@
 namespace pennon_core::avm2::globals {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 Value count_value(uint64_t n) {
     return n < 0x8000'0000u ? Value::integer(static_cast<int32_t>(n)) : Value::number(static_cast<double>(n));

@@ -3,13 +3,12 @@
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 
 namespace pennon_core::avm2 {
 
 namespace {
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 Result<Object> receiver(Value self) {
     if (!self.is_object() || self.as_object().kind != ObjectKind::ByteArrayObject) return fail(type_error(1034, {}));
@@ -99,7 +98,7 @@ Result<Value> swap_length(Context& cx, Value self, std::span<const Value> args) 
 
 #define BA "flash.utils::ByteArray/"
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kByteArrayObjectHosts[] = {
     {BA "readObject", &read_object},
     {BA "writeObject", &write_object},
     {BA "atomicCompareAndSwapIntAt", &swap_int_at},
@@ -110,6 +109,6 @@ constexpr HostMethod kHosts[] = {
 
 }  // namespace
 
-std::span<const HostMethod> byte_array_object_host_methods() noexcept { return kHosts; }
+std::span<const HostMethod> byte_array_object_host_methods() noexcept { return kByteArrayObjectHosts; }
 
 }  // namespace pennon_core::avm2

@@ -11,6 +11,7 @@
 #include "core/avm2/date_parse.hpp"
 #include "core/avm2/date_zone.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 
 namespace pennon_core::avm2 {
@@ -19,8 +20,6 @@ namespace {
 
 constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 DateZoneRules& rules(Context& cx) {
     return cx.machine && cx.machine->date_zone ? *cx.machine->date_zone : host_date_zone();

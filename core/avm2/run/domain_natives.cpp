@@ -6,6 +6,7 @@
 
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -14,8 +15,6 @@
 namespace pennon_core::avm2 {
 
 namespace {
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 Result<Domain> receiver(Value self) {
     if (!self.is_object() || self.as_object().kind != ObjectKind::DomainObject) return fail(type_error(1034, {}));

@@ -5,14 +5,13 @@
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/number_format.hpp"
 #include "core/avm2/run/events.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 
 namespace pennon_core::avm2 {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 bool is_event(Value v) { return v.is_object() && v.as_object().kind == ObjectKind::EventObject; }
 

@@ -149,7 +149,7 @@ Result<Value> qn_to_string(Context& cx, Value self, std::span<const Value>) {
 }
 Result<Value> qn_value_of(Context&, Value self, std::span<const Value>) { return self; }
 
-const HostMethod kHosts[] = {
+const HostMethod kNameHosts[] = {
     {"Namespace/get prefix", &ns_prefix}, {"Namespace/get uri", &ns_uri},          {"Namespace/toString", &ns_uri},
     {"Namespace/valueOf", &ns_uri},       {"QName/get localName", &qn_local_name}, {"QName/get uri", &qn_uri},
     {"QName/toString", &qn_to_string},    {"QName/valueOf", &qn_value_of},
@@ -204,7 +204,7 @@ Object namespace_object_of(Avm2& m, const e4x::Namespace& ns) {
     return namespace_object_from_ns_and_prefix(m.cx, package_ns(m, uri), prefix);
 }
 
-std::span<const HostMethod> name_host_methods() { return kHosts; }
+std::span<const HostMethod> name_host_methods() { return kNameHosts; }
 std::span<const HostClass> name_host_classes() { return kClasses; }
 
 }  // namespace pennon_core::avm2

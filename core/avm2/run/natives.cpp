@@ -31,6 +31,7 @@
 #include "core/avm2/run/date_natives.hpp"
 #include "core/avm2/run/domain_natives.hpp"
 #include "core/avm2/run/event_natives.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
@@ -43,8 +44,6 @@
 namespace pennon_core::avm2 {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
 
 // Object's instance initialiser does nothing.
 Result<Value> object_init(Context&, Value, std::span<const Value>) { return Value::undefined(); }
@@ -103,7 +102,7 @@ Result<Value> string_length(Context&, Value self, std::span<const Value>) {
 // has no timeline children to construct (the player binds the real one).
 Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { return Value::undefined(); }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kNativesHosts[] = {
     {"flash.display::Sprite/private::constructChildren", &construct_no_children},
     {"String/get length", &string_length},
 };
@@ -139,7 +138,7 @@ const NativeTables& run_native_tables() {
         classes.push_back(
             {builtin::class_index::RegExp, {&reg_exp_allocator, globals::reg_exp_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
-        std::vector<HostMethod> hosts(std::begin(kHosts), std::end(kHosts));
+        std::vector<HostMethod> hosts(std::begin(kNativesHosts), std::end(kNativesHosts));
         classes.push_back(
             {builtin::class_index::flash_system_ApplicationDomain, {&application_domain_allocator, nullptr, nullptr}});
         for (const auto extra :

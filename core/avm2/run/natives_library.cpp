@@ -13,6 +13,7 @@
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "memory/alloc_admission.hpp"
@@ -22,10 +23,6 @@
 namespace pennon_core::avm2 {
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
-
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 // --- String ---
 

@@ -24,14 +24,14 @@ Result<Value> is_attribute(Context&, Value, std::span<const Value> args) {
                           qname_data(args[0].as_object()).name.is_attribute());
 }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kProxyHosts[] = {
     {"flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute", &is_attribute},
 };
 
 }  // namespace
 
 const ProxyCalls& machine_proxy_calls() noexcept { return kCalls; }
-std::span<const HostMethod> proxy_host_methods() noexcept { return kHosts; }
+std::span<const HostMethod> proxy_host_methods() noexcept { return kProxyHosts; }
 
 Result<Value> proxy_call_property(Avm2& m, Object o, const Multiname& name, FunctionArgs args) {
     std::vector<Value> all;

@@ -74,7 +74,7 @@ Result<Value> get_class_by_alias(Context& cx, Value, std::span<const Value> args
     return fail(Error::make(ErrorClass::ReferenceError, 1014, {alias->as_wstr()}));
 }
 
-constexpr HostMethod kHosts[] = {
+constexpr HostMethod kUtilsHosts[] = {
     {"flash.utils::getQualifiedClassName", &get_qualified_class_name},
     {"flash.utils::getQualifiedSuperclassName", &get_qualified_superclass_name},
     {"flash.utils::getDefinitionByName", &get_definition_by_name},
@@ -84,7 +84,7 @@ constexpr HostMethod kHosts[] = {
 
 }  // namespace
 
-std::span<const HostMethod> utils_host_methods() noexcept { return kHosts; }
+std::span<const HostMethod> utils_host_methods() noexcept { return kUtilsHosts; }
 
 Class class_of_value(Context& cx, Value v) {
     switch (v.kind()) {

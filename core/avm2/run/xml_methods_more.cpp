@@ -8,6 +8,7 @@
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/name_natives.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_native_call.hpp"
 #include "core/avm2/run/xml_notification.hpp"
@@ -20,9 +21,6 @@ using e4x::Node;
 using e4x::Text;
 
 namespace {
-
-Avm2& machine(Context& cx) { return *cx.machine; }
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 
 using xml_call::not_xml;
 Error stack_overflow() { return Error::make(ErrorClass::StackOverflowError, 1023, {}); }
@@ -457,7 +455,7 @@ constexpr char kSetNamespace[] = "setNamespace";
 
 #define AS3 "http://adobe.com/AS3/2006/builtin::"
 
-const HostMethod kHosts[] = {
+const HostMethod kXmlMoreHosts[] = {
     {"XML/" AS3 "addNamespace", &on_xml<&add_namespace>},
     {"XML/" AS3 "comments", &on_xml<&comments>},
     {"XML/" AS3 "contains", &on_xml<&contains>},
@@ -517,6 +515,6 @@ Result<Value> maybe_escape_child(Avm2& m, Value v) {
     return Value::object(*x);
 }
 
-std::span<const HostMethod> xml_more_host_methods() { return kHosts; }
+std::span<const HostMethod> xml_more_host_methods() { return kXmlMoreHosts; }
 
 }  // namespace pennon_core::avm2

@@ -6,6 +6,7 @@
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/run/name_natives.hpp"
+#include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_methods_more.hpp"
 #include "core/avm2/run/xml_native_call.hpp"
@@ -19,8 +20,6 @@ using e4x::Text;
 
 namespace {
 
-Avm2& machine(Context& cx) { return *cx.machine; }
-Value arg(std::span<const Value> args, size_t i) { return i < args.size() ? args[i] : Value::undefined(); }
 Value str(Avm2& m, const char* s) { return Value::string(AvmString::new_ascii_static(m.cx.mc(), s)); }
 
 using xml_call::not_xml;

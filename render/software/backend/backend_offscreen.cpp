@@ -28,7 +28,7 @@ using pennon_render::CommandList;
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render_software";
+constexpr const char* kBackendOffscreenLog = "pennon_render_software";
 constexpr std::uint64_t BANDED_FROM = 65536;
 constexpr std::uint32_t WIDTH_MAX = (std::uint32_t{1} << 29) - 1;
 constexpr std::int64_t kMost = std::numeric_limits<std::uint32_t>::max();
@@ -123,7 +123,7 @@ std::optional<raster::Surface> draw_banded(engine::Raster& raster, SoftBitmap& b
 void say_draw_failed(std::uint32_t w, std::uint32_t h, bool strip) {
     static std::atomic<bool> said{false};
     if (said.exchange(true)) return;
-    PENNON_WARN(TARGET,
+    PENNON_WARN(kBackendOffscreenLog,
                 "BitmapData.draw on the CPU failed, the {}x{} bitmap is left unchanged: SIMD level {}, rasterizer {}, "
                 "free RAM {}",
                 w, h, strata_common::simd::name(strata_common::simd::detect()),
@@ -192,7 +192,7 @@ std::unique_ptr<pennon_render::SyncHandle> SoftwareRenderBackend::render_offscre
     }
     if (std::uint64_t{w} * h > 65535) {
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        PENNON_DEBUG(TARGET, "BitmapData.draw {}x{}: {} ms on {} threads", w, h, ms, threads_used);
+        PENNON_DEBUG(kBackendOffscreenLog, "BitmapData.draw {}x{}: {} ms on {} threads", w, h, ms, threads_used);
     }
     (void)bitmap.set_surface(std::move(*result));
     bitmap.writes.fetch_add(1);
@@ -299,7 +299,7 @@ std::expected<void, pennon_render::Error> SoftwareRenderBackend::resolve_sync_ha
 std::expected<pennon_pixel_bender::PixelBenderShaderHandle, pennon_render::Error>
 SoftwareRenderBackend::compile_pixelbender_shader(pennon_pixel_bender::PixelBenderShader shader) {
     if (warned_.insert("Pixel Bender shaders").second)
-        PENNON_WARN(TARGET, "The CPU renderer doesn't run Pixel Bender shaders: they do nothing");
+        PENNON_WARN(kBackendOffscreenLog, "The CPU renderer doesn't run Pixel Bender shaders: they do nothing");
     return std::make_shared<pennon_pixel_bender::ParsedShader>(std::move(shader));
 }
 

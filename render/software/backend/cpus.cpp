@@ -23,7 +23,7 @@ void log_once() {
 namespace pennon_render_software::engine {
 
 namespace {
-constexpr const char* TARGET = "pennon_render_software::engine";
+constexpr const char* kCpusLog = "pennon_render_software::engine";
 }
 
 std::optional<std::uint64_t> parse_count(std::string_view s) {
@@ -66,13 +66,13 @@ ThreadChoice choose_raster_threads(const char* env, unsigned cpus) {
 void settle(const ThreadChoice& choice, unsigned cpus) {
     if (choice.from_env) {
         if (choice.asked > MAX_RASTER_THREADS)
-            PENNON_INFO(TARGET, "PENNON_RASTER_THREADS asks for {} raster threads: {} at most", choice.asked,
+            PENNON_INFO(kCpusLog, "PENNON_RASTER_THREADS asks for {} raster threads: {} at most", choice.asked,
                         MAX_RASTER_THREADS);
         return;
     }
     // Logs the budget itself when this call puts it in force.
     if (choice.budget) pennon_memory::cpu_budget::init_for_machine(2);
-    PENNON_INFO(TARGET, "Raster threads: {} of {} CPUs ({})", choice.count, cpus, choice.reason);
+    PENNON_INFO(kCpusLog, "Raster threads: {} of {} CPUs ({})", choice.count, cpus, choice.reason);
 }
 
 std::size_t raster_threads() {
@@ -100,9 +100,9 @@ bool beside_allowed(std::size_t threads) {
     static std::once_flag logged;
     std::call_once(logged, [&] {
         if (reason == nullptr) {
-            PENNON_INFO(TARGET, "Small caches drawn beside big ones and the banded filter bounds scan: on");
+            PENNON_INFO(kCpusLog, "Small caches drawn beside big ones and the banded filter bounds scan: on");
         } else {
-            PENNON_INFO(TARGET, "Small caches drawn beside big ones and the banded filter bounds scan: off ({})",
+            PENNON_INFO(kCpusLog, "Small caches drawn beside big ones and the banded filter bounds scan: off ({})",
                         reason);
         }
     });

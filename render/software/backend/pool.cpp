@@ -13,7 +13,7 @@
 namespace pennon_render_software::engine {
 
 namespace {
-constexpr const char* TARGET = "pennon_render_software::engine";
+constexpr const char* kPoolLog = "pennon_render_software::engine";
 
 // How long a thread waiting for a lent job's bands, or a band thread after
 // one, keeps looking before it sleeps.
@@ -91,7 +91,7 @@ std::size_t Pool::start(std::size_t n) {
     while (started_ < n && !failed_) {
         auto error = starter_("raster-band-" + std::to_string(started_ + 1), [this] { band_loop(); });
         if (error) {
-            PENNON_WARN(TARGET, "Couldn't start a raster band thread, drawing without: {}", *error);
+            PENNON_WARN(kPoolLog, "Couldn't start a raster band thread, drawing without: {}", *error);
             failed_ = true;
             break;
         }

@@ -30,7 +30,7 @@ using pennon_render::CommandList;
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render_software::engine";
+constexpr const char* kRasterEngineLog = "pennon_render_software::engine";
 
 std::mutex& sink_lock() {
     static auto* m = new std::mutex();

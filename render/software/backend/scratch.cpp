@@ -9,7 +9,7 @@ namespace pennon_render_software::scratch {
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render_software::scratch";
+constexpr const char* kScratchLog = "pennon_render_software::scratch";
 
 void kept_sub(std::uint64_t n) noexcept {
     std::uint64_t v = KEPT.load();
@@ -187,7 +187,7 @@ void set_system_memory(std::uint64_t bytes) {
     SYSTEM_MEMORY.store(bytes);
     apply();
     const Limits l = limits_for(bytes);
-    PENNON_INFO(TARGET,
+    PENNON_INFO(kScratchLog,
                 "Raster scratch kept across frames: up to {} MB of parts, {} MB of blur planes, {} MB of strips and {} "
                 "MB of GPU command lists (none while memory is short or a room join is open)",
                 l.parts / MIB, l.planes / MIB, l.strips / MIB, l.gpu_lists / MIB);
@@ -217,7 +217,7 @@ void end_frame(Instant now) {
     PIXELS.end_frame(now);
     PLANES.end_frame(now);
     if (PIXELS.frames() % 60 == 0) {
-        PENNON_DEBUG(TARGET, "Raster scratch kept: parts {:.1} MB, blur planes {:.1} MB, strips {:.1} MB",
+        PENNON_DEBUG(kScratchLog, "Raster scratch kept: parts {:.1} MB, blur planes {:.1} MB, strips {:.1} MB",
                      static_cast<double>(PIXELS.bytes()) / MIB, static_cast<double>(PLANES.bytes()) / MIB,
                      static_cast<double>(strata_cpu::keep::pool::bytes()) / MIB);
     }

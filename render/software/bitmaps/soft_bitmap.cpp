@@ -24,7 +24,7 @@ namespace alloc_admission = pennon_memory::alloc_admission;
 
 namespace {
 
-constexpr std::string_view TARGET = "pennon_render_software";
+constexpr std::string_view kSoftBitmapLog = "pennon_render_software";
 constexpr std::uint64_t PIXMAP_SIDE_LIMIT = 65'535;
 
 std::atomic<bitmap_testing::Admits> ADMITS{nullptr};
@@ -514,7 +514,7 @@ Made blank_texture_weighed(std::uint32_t width, std::uint32_t height, alloc_admi
     const std::uint64_t bytes = std::uint64_t{width} * height * 4;
     if (bytes >= ADMISSION_FROM && !admits(bytes, kind, label)) {
         if (kind == alloc_admission::Kind::Frame && !FRAME_REFUSAL_SAID.exchange(true)) {
-            PENNON_WARN(TARGET,
+            PENNON_WARN(kSoftBitmapLog,
                         "Memory ceiling: {} MB for {} past the hard line: the object is drawn without its filters "
                         "this frame (HARD_SHARE; said once; KX-162)",
                         (bytes + (1u << 20) - 1) >> 20, label);

@@ -16,7 +16,7 @@ namespace pennon_render_software {
 
 namespace {
 
-constexpr std::string_view TARGET = "pennon_render_software::tints";
+constexpr std::string_view kTintLog = "pennon_render_software::tints";
 
 // The operand order of the vector min and max, so every level agrees.
 inline float min_f(float a, float b) { return a < b ? a : b; }
@@ -138,7 +138,7 @@ bool tint_tables_off_for(const char* value) noexcept { return value != nullptr &
 bool tint_tables_off() {
     static const bool OFF = [] {
         const bool off = tint_tables_off_for(std::getenv("PENNON_TINT_TABLES"));
-        PENNON_INFO(TARGET, "Big bitmaps drawn with color added are tinted {} (PENNON_TINT_TABLES=0|1)",
+        PENNON_INFO(kTintLog, "Big bitmaps drawn with color added are tinted {} (PENNON_TINT_TABLES=0|1)",
                     off ? "pixel by pixel" : "through tables");
         return off;
     }();

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render_software::raster";
+constexpr const char* kDrawLog = "pennon_render_software::raster";
 
 strata::Affine strata_affine(const Affine& a) {
     return strata::Affine{{static_cast<double>(a.sx), static_cast<double>(a.ky), static_cast<double>(a.kx),
@@ -74,7 +74,7 @@ Layer& Draw::top() {
 
 void Draw::warn_once(std::set<std::string>& warned, std::string_view name) {
     if (warned.emplace(name).second)
-        PENNON_WARN(TARGET, "The software renderer doesn't support {}; drawing without", name);
+        PENNON_WARN(kDrawLog, "The software renderer doesn't support {}; drawing without", name);
 }
 
 void Draw::render_stage3d(pr::BitmapHandle, const pr::Transform&) { warn_once(*warned, "Stage3D"); }

@@ -19,7 +19,7 @@ namespace pennon_render_software::strata {
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render_software::strata";
+constexpr const char* kStrataFrontLog = "pennon_render_software::strata";
 constexpr std::uint16_t DEPTH_CELL = 8;
 constexpr std::uint32_t SWEEP_EVERY = 240;
 constexpr std::uint64_t LOOK_EVERY_MS = 1000;
@@ -124,7 +124,7 @@ Strata Strata::new_() {
     static std::once_flag depth_width;
     std::call_once(depth_width, [] {
         strata_cpu::coarse::depth::set_bucket_width(DEPTH_CELL);
-        PENNON_INFO(TARGET, "strata_cpu depth cell width: {} px", DEPTH_CELL);
+        PENNON_INFO(kStrataFrontLog, "strata_cpu depth cell width: {} px", DEPTH_CELL);
     });
     Strata s;
     s.settings.threads = 0;
@@ -186,7 +186,7 @@ std::pair<bool, std::uint64_t> Strata::rasterize_held(const strata_cpu::ImageReg
 
 void warn(std::set<std::string>& warned, const std::string& feature) {
     if (warned.insert(feature).second)
-        PENNON_WARN(TARGET, "The software renderer (strata) doesn't support {}; drawing without", feature);
+        PENNON_WARN(kStrataFrontLog, "The software renderer (strata) doesn't support {}; drawing without", feature);
 }
 
 // ---- frames and sheds --------------------------------------------------------

@@ -22,7 +22,7 @@ namespace pennon_render_software::strip_cache {
 
 namespace {
 
-constexpr const char* TARGET = "pennon_render_software::strip_cache";
+constexpr const char* kStripCacheLog = "pennon_render_software::strip_cache";
 constexpr std::uint64_t MIB = 1024 * 1024;
 
 std::atomic<std::uint64_t> SYSTEM_MEMORY{0};
@@ -65,14 +65,15 @@ std::uint64_t cap_for(std::uint64_t memory) {
 
 void set_system_memory(std::uint64_t bytes) {
     SYSTEM_MEMORY.store(bytes, std::memory_order_relaxed);
-    PENNON_INFO(TARGET, "Shape strips kept across frames: up to {} MB", cap_for(bytes) / MIB);
+    PENNON_INFO(kStripCacheLog, "Shape strips kept across frames: up to {} MB", cap_for(bytes) / MIB);
 }
 
 std::uint64_t system_memory() { return SYSTEM_MEMORY.load(std::memory_order_relaxed); }
 
 void set_short(bool on) {
     const bool was = SHORT.exchange(on, std::memory_order_relaxed);
-    if (on && !was) PENNON_INFO(TARGET, "Shape strips kept across frames let go of: the system is short of memory");
+    if (on && !was)
+        PENNON_INFO(kStripCacheLog, "Shape strips kept across frames let go of: the system is short of memory");
 }
 
 bool is_short() { return SHORT.load(std::memory_order_relaxed); }
@@ -88,7 +89,7 @@ void take(std::atomic<std::uint64_t>& counter, std::uint64_t n) {
     if (v < n) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
-            PENNON_WARN(TARGET, "Shape strips cache: a byte count ({}) was lowered by {}; kept at 0", v, n);
+            PENNON_WARN(kStripCacheLog, "Shape strips cache: a byte count ({}) was lowered by {}; kept at 0", v, n);
     }
 }
 
@@ -188,7 +189,7 @@ bool Shard::ready(Cache& cache) {
         no_memory = true;
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
-            PENNON_WARN(TARGET, "Shape strips cache: no memory for a shard's list; nothing kept there");
+            PENNON_WARN(kStripCacheLog, "Shape strips cache: no memory for a shard's list; nothing kept there");
         entries = {};
         index = {};
         return false;

@@ -14,7 +14,7 @@
 namespace pennon_render_software::strip_cache {
 
 namespace {
-constexpr const char* TARGET = "pennon_render_software::strip_cache";
+constexpr const char* kStripCacheFrameLog = "pennon_render_software::strip_cache";
 constexpr std::uint32_t EVICT_AGE = 30;
 constexpr std::uint32_t SPARSE_MIN_LEN = 32769;
 }  // namespace
@@ -116,7 +116,7 @@ void Cache::end_frame() {
         }
     }
 
-    if (pennon::log::enabled(TARGET, pennon::log::Level::Debug)) log();
+    if (pennon::log::enabled(kStripCacheFrameLog, pennon::log::Level::Debug)) log();
 }
 
 void Cache::log() {
@@ -136,7 +136,7 @@ void Cache::log() {
         lookups += std::exchange(s.lookups, 0);
     }
     const double percent = static_cast<double>(hits) * 100.0 / static_cast<double>(std::max<std::uint64_t>(lookups, 1));
-    PENNON_DEBUG(TARGET,
+    PENNON_DEBUG(kStripCacheFrameLog,
                  "Shape strips kept: {} KB held ({} KB of strips) of {} MB, {} draws in the maps of {} shards, {:.1f}% "
                  "of {} draws replayed since the last line",
                  bytes.load() / 1024, live_words * 4 / 1024, cap_if_known() / (1024 * 1024), alive, count, percent,
