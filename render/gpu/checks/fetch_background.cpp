@@ -31,6 +31,9 @@ bool make_in_background(std::shared_ptr<Descriptors> descriptors, pennon_webgpu:
             }
             // A closed channel gives the value back, dropped here.
             sender.send(std::move(objects));
+            // The device set goes before the job ends (captures go in no set
+            // order): shutdown waits for the job, and the process may end then.
+            d.reset();
         }).detach();
     } catch (const std::system_error&) {
         return false;
