@@ -72,10 +72,11 @@ add_compile_options(-ffp-contract=off -fno-strict-aliasing)
 # theirs share the precompiled headers too (glibc gives it no other meaning).
 add_compile_options(-pthread)
 
-# Test code's own flags where the preset asks for an optimised build with debug
-# information (see pennon_test_code). -Og compiles as fast as -O0 and runs
-# faster.
-set(PENNON_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og;-g1>")
+# Test code's own flags where the preset asks for an optimised build (see
+# pennon_test_code). -Og compiles as fast as -O0 and runs faster. The debug
+# level is the preset's: none in the default build (line tables were a twelfth
+# of its compile time), line tables where sanitizer reports need them.
+set(PENNON_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og>")
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     $<$<COMPILE_LANGUAGE:CXX>:-Wno-unused-parameter>)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -301,9 +302,8 @@ function(pennon_library name)
 endfunction()
 
 # pennon_test_code(TARGET [PLAYER]): TARGET's own sources are test code, built at -Og
-# with line tables only when the preset asks for an optimised build with debug
-# information. Test code is mostly assertion templates, so -O2 and full debug
-# information are the larger part of its compile time and buy little; the
+# when the preset asks for an optimised build. Test code is mostly assertion
+# templates, so -O2 is the larger part of its compile time and buys little; the
 # libraries under test keep the preset's flags. PLAYER: nearly every source
 # runs a headless player (precompiled player headers).
 function(pennon_test_code name)
@@ -357,7 +357,7 @@ endfunction()
 function(pennon_fuzzer name)
   cmake_parse_arguments(A "PARSER" "CORPUS;DICT" "SOURCES;DEPS;SEEDS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
-  # Test code in a build with debug information, as pennon_test_code gives
+  # Test code in an optimised build, as pennon_test_code gives
   # (the fuzz preset builds everything so).
   target_compile_options(${name} PRIVATE "${PENNON_TEST_CODE_OPTIONS}")
   pennon_use_pch(${name} TEST_CODE)

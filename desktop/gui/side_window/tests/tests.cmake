@@ -6,11 +6,10 @@ if(_side_tests)
   pennon_tests(pennon_side_window_tests SOURCES ${_side_tests} DEPS pennon_gui)
 endif()
 if(_side_xtests)
-  find_package(X11 REQUIRED)
-  add_executable(pennon_side_window_xtests ${_side_xtests} ${CMAKE_CURRENT_LIST_DIR}/../../tests/shown_pixel.cpp)
+  add_executable(pennon_side_window_xtests ${_side_xtests})
   pennon_test_code(pennon_side_window_xtests PLAYER)
   pennon_unity(pennon_side_window_xtests)
-  target_link_libraries(pennon_side_window_xtests PRIVATE pennon_window pennon_gui pennon_headless pennon_test_logs pennon_test_files
+  target_link_libraries(pennon_side_window_xtests PRIVATE pennon_window pennon_gui pennon_gui_shown_pixel pennon_headless pennon_test_logs pennon_test_files
                         pennon_swf_builder pennon_vulkan_testlib SDL2::SDL2 X11::X11 GTest::gtest GTest::gtest_main
                         Threads::Threads)
   target_include_directories(pennon_side_window_xtests PRIVATE ${PROJECT_SOURCE_DIR})
