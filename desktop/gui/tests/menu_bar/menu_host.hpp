@@ -58,11 +58,14 @@ inline std::string run_command(const std::string& command) {
 
 // The newest shown window of that title, once it has taken the focus (its X
 // window id, with a line break): a window found may be gone by the time it is
-// focused, so the search is made again.
+// focused, so the search is made again. A search that meets a window of an
+// earlier dialog as it goes dies of the X error and finds nothing, and
+// windowfocus without a window says "Invalid window" but succeeds: an empty
+// id is searched again too.
 inline std::string focused_dialog(const std::string& title) {
     return run_command("for i in $(seq 100); do id=$(xdotool search --sync --onlyvisible --name '^" + title +
-                       "$' | tail -n 1); xdotool windowfocus --sync \"$id\" 2>/dev/null && break; sleep 0.1; done; "
-                       "echo \"$id\"");
+                       "$' 2>/dev/null | tail -n 1); [ -n \"$id\" ] && xdotool windowfocus --sync \"$id\" "
+                       "2>/dev/null && break; sleep 0.1; done; echo \"$id\"");
 }
 
 // A movie of five frames, each tracing "frame N"; it loops.
