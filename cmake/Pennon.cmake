@@ -75,7 +75,7 @@ add_compile_options(-pthread)
 # Test code's own flags where the preset asks for an optimised build (see
 # pennon_test_code). -Og compiles as fast as -O0 and runs faster. The debug
 # level is the preset's: none in the default build (line tables were a twelfth
-# of its compile time), line tables where sanitizer reports need them.
+# of its compile time), the sanitizer presets' own for their reports.
 set(PENNON_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og>")
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wall> $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
                     $<$<COMPILE_LANGUAGE:CXX>:-Wno-unused-parameter>)
