@@ -47,6 +47,15 @@ if(PENNON_TESTS)
   set(PENNON_LSAN_SUPPRESSIONS "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan-suppressions.txt")
 endif()
 
+# pennon_xvfb_run(VAR SCREEN): VAR is the command that runs a test on an X
+# server of its own (xvfb-run -a) with a screen of SCREEN (WIDTHxHEIGHTxDEPTH).
+# -noreset: a server resets when its last client leaves and refuses the
+# clients that connect meanwhile. The accessibility bus's helpers connect and
+# leave as they start, so a window that opened in that moment found no display.
+function(pennon_xvfb_run var screen)
+  set(${var} xvfb-run -a -s "-screen 0 ${screen} -noreset" PARENT_SCOPE)
+endfunction()
+
 # Coverage and comparison hooks for the fuzz driver. Added here rather than in
 # CMAKE_CXX_FLAGS so that CMake's compiler check links without the driver's
 # callbacks; the driver itself removes them from its own sources.

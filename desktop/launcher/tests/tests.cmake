@@ -9,8 +9,9 @@ if(_launcher_xtests AND PENNON_TESTS)
   target_link_libraries(pennon_launcher_window_tests PRIVATE pennon_launcher pennon_reports pennon_test_files
                         PkgConfig::WEBKIT nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(pennon_launcher_window_tests PRIVATE PENNON_LAUNCHER_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
+  pennon_xvfb_run(_xvfb_1280x1024 1280x1024x24)
   add_test(NAME pennon_launcher_window_tests
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_window_tests>)
+           COMMAND ${_xvfb_1280x1024} dbus-run-session -- $<TARGET_FILE:pennon_launcher_window_tests>)
   set_tests_properties(pennon_launcher_window_tests PROPERTIES LABELS pennon_launcher_window_tests
     TIMEOUT 300 ENVIRONMENT "${PENNON_LSAN_SUPPRESSIONS}")
 endif()
@@ -26,7 +27,7 @@ if(_launcher_process_xtests AND PENNON_TESTS)
   target_compile_definitions(pennon_launcher_xtests PRIVATE PENNON_EXECUTABLE="$<TARGET_FILE:pennon>"
                              PENNON_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME pennon_launcher_xtests
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_xtests>)
+           COMMAND ${_xvfb_1280x1024} dbus-run-session -- $<TARGET_FILE:pennon_launcher_xtests>)
   set_tests_properties(pennon_launcher_xtests PROPERTIES LABELS pennon_launcher_xtests
     TIMEOUT 300)
 endif()

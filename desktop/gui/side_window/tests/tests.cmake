@@ -13,8 +13,9 @@ if(_side_xtests)
                         pennon_swf_builder pennon_vulkan_testlib SDL2::SDL2 X11::X11 GTest::gtest GTest::gtest_main
                         Threads::Threads)
   target_include_directories(pennon_side_window_xtests PRIVATE ${PROJECT_SOURCE_DIR})
+  pennon_xvfb_run(_xvfb_1920x1080 1920x1080x24)
   add_test(NAME pennon_side_window_xtests
-           COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:pennon_side_window_xtests>)
+           COMMAND ${_xvfb_1920x1080} $<TARGET_FILE:pennon_side_window_xtests>)
   set_tests_properties(pennon_side_window_xtests PROPERTIES LABELS pennon_side_window_xtests
     TIMEOUT 300 ENVIRONMENT "SDL_AUDIODRIVER=dummy;${PENNON_LSAN_SUPPRESSIONS}")
 endif()

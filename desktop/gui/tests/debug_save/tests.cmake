@@ -5,8 +5,9 @@ if(TARGET pennon_debug_ui_fixtures AND TARGET pennon_harness)
   add_dependencies(pennon_gui_window_tests pennon_debug_ui_fixtures pennon_harness)
   # The AVM1 movie of the debug windows' tests is assembled.
   target_link_libraries(pennon_gui_window_tests PRIVATE pennon_avm1asm)
+  pennon_xvfb_run(_xvfb_1280x1024 1280x1024x24)
   add_test(NAME pennon_gui_debug_save_window
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- /usr/bin/python3
+           COMMAND ${_xvfb_1280x1024} dbus-run-session -- /usr/bin/python3
                    ${CMAKE_CURRENT_LIST_DIR}/debug_save_window_test.py $<TARGET_FILE:pennon_gui_window_tests>
                    ${PROJECT_BINARY_DIR}/core/debug_ui/fixtures $<TARGET_FILE:pennon_harness>)
   set_tests_properties(pennon_gui_debug_save_window PROPERTIES LABELS pennon_gui_window_tests

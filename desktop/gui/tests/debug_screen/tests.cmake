@@ -6,14 +6,15 @@ if(TARGET pennon_gui_window_tests AND TARGET pennon_debug_ui_fixtures)
                              DEBUG_UI_FIXTURES="${PROJECT_BINARY_DIR}/core/debug_ui/fixtures")
   # In three parts that go side by side; the last takes every suite the
   # first two leave.
+  pennon_xvfb_run(_xvfb_1280x1024 1280x1024x24)
   add_test(NAME pennon_gui_debug_screen_layout_host
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:pennon_gui_window_tests>
+           COMMAND ${_xvfb_1280x1024} $<TARGET_FILE:pennon_gui_window_tests>
                    --gtest_filter=DebugOnScreenLayoutFonts.*)
   add_test(NAME pennon_gui_debug_screen_classes_host
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:pennon_gui_window_tests>
+           COMMAND ${_xvfb_1280x1024} $<TARGET_FILE:pennon_gui_window_tests>
                    --gtest_filter=DebugOnScreenClasses.*)
   add_test(NAME pennon_gui_debug_screen_host
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:pennon_gui_window_tests>
+           COMMAND ${_xvfb_1280x1024} $<TARGET_FILE:pennon_gui_window_tests>
                    --gtest_filter=DebugOnScreen*-DebugOnScreenLayoutFonts.*:DebugOnScreenClasses.*)
   # Its screens are read enlarged as well when a reading misses: more time.
   set_tests_properties(pennon_gui_debug_screen_layout_host pennon_gui_debug_screen_classes_host

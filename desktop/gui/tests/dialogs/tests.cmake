@@ -9,8 +9,9 @@ if(TARGET pennon_gui_tests AND TARGET pennon)
     COMMENT "Compiling the dialogs' test movie with haxe")
   add_custom_target(pennon_gui_dialog_fixtures DEPENDS ${_dialog_fx}/SocketMovie.swf)
   add_dependencies(pennon_gui_tests pennon_gui_dialog_fixtures pennon)
+  pennon_xvfb_run(_xvfb_1280x1024 1280x1024x24)
   add_test(NAME pennon_gui_dialog_window
-           COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" python3
+           COMMAND ${_xvfb_1280x1024} python3
                    ${CMAKE_CURRENT_LIST_DIR}/dialog_window_test.py
                    $<TARGET_FILE:pennon> ${_dialog_fx}/SocketMovie.swf)
   set_tests_properties(pennon_gui_dialog_window PROPERTIES LABELS pennon_gui_tests

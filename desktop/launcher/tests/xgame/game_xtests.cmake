@@ -12,8 +12,9 @@ if(PENNON_TESTS)
   add_dependencies(pennon_launcher_game_xtests pennon)
   target_compile_definitions(pennon_launcher_game_xtests PRIVATE PENNON_EXECUTABLE="$<TARGET_FILE:pennon>"
                              PENNON_DEMO_MOVIE="${PROJECT_SOURCE_DIR}/demo/demo.swf")
+  pennon_xvfb_run(_xvfb_1024x768 1024x768x24)
   add_test(NAME pennon_launcher_game_xtests
-           COMMAND xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- $<TARGET_FILE:pennon_launcher_game_xtests>)
+           COMMAND ${_xvfb_1024x768} dbus-run-session -- $<TARGET_FILE:pennon_launcher_game_xtests>)
   set_tests_properties(pennon_launcher_game_xtests PROPERTIES LABELS pennon_launcher_game_xtests
     TIMEOUT 300)
 endif()
