@@ -13,7 +13,7 @@ CMake includes them in that order), and a file may follow only files whose
 directives it has too. A file written whole in a namespace of its own
 (`namespace hybrid_cache_test { ... }`, or one nested in the code's namespace)
 keeps all of that to itself but its macros. Those pairs are kept in different
-groups; the rest are packed in source order, at most sixteen to a group. It
+groups; the rest are packed in source order, at most thirty-two to a group. It
 uses the rules of scripts/check-unity.py, which checks the result after each
 build.
 
@@ -24,7 +24,7 @@ configure again:
 With --keep, the groups the file holds stay as they are (units that build stay
 the same) and only the sources it does not list yet are packed, into groups of
 their own. With --merge, those groups and the new ones are then joined whole
-where no file of one clashes with a file of the other, up to sixteen files.
+where no file of one clashes with a file of the other, up to thirty-two files.
 """
 import importlib.util
 import os
@@ -32,7 +32,12 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-GROUP_SIZE = 16
+GROUP_SIZE = 32
+# Targets whose groups stay smaller. The GPU renderer's files name the GPU
+# layer's types (Texture, Queue, BlendMode) through aliases and declarations of
+# their own beside its own types of those names, in ways the rules do not
+# follow: its groups of 32 did not compile, its groups of 16 do.
+GROUP_SIZE_OF = {'pennon_render_gpu': 16}
 # Directives that only bring literal suffixes: they cannot capture a name.
 LITERALS = {'std::literals', 'std::chrono_literals', 'std::string_literals', 'std::string_view_literals',
             'std::literals::chrono_literals', 'std::literals::string_literals'}
@@ -118,7 +123,7 @@ def unit_key(source, index):
     return (len(source.directives) if source else 0, index)
 
 
-def groups_of(paths, info):
+def groups_of(paths, info, size=GROUP_SIZE):
     """Packs PATHS (in source order) first fit, then tries each file left alone
     in the other groups. Each group is in unit order (unit_key)."""
     order = dict((p, i) for i, p in enumerate(paths))
@@ -128,7 +133,7 @@ def groups_of(paths, info):
 
     def fits(group, path):
         mine = info[path]
-        if len(group) >= GROUP_SIZE:
+        if len(group) >= size:
             return False
         return all(can_share(info[p], mine, key(p) < key(path)) for p in group)
 
@@ -151,9 +156,9 @@ def groups_of(paths, info):
     return [g for g in groups if g]
 
 
-def merged_groups(parts, order, info_of):
+def merged_groups(parts, order, info_of, size=GROUP_SIZE):
     """Joins whole groups (lists of sources that build together) into groups
-    of at most GROUP_SIZE where no file of one clashes with a file of the
+    of at most SIZE where no file of one clashes with a file of the
     other. A group with a source not made yet stays as it is. Each group is
     in unit order (unit_key)."""
     def key(rel):
@@ -166,7 +171,7 @@ def merged_groups(parts, order, info_of):
     bins = []
     for part in sorted(parts, key=lambda g: min(order[r] for r in g)):
         for joined in bins:
-            if len(joined) + len(part) <= GROUP_SIZE and all(compatible(a, b) for a in joined for b in part):
+            if len(joined) + len(part) <= size and all(compatible(a, b) for a in joined for b in part):
                 joined.extend(part)
                 break
         else:
@@ -241,6 +246,7 @@ def main():
                 src.seal()
         rel_of = dict((full, rel) for rel, full in present)
         mine = kept.get(target, {})
+        size = GROUP_SIZE_OF.get(target, GROUP_SIZE)
         # Kept groups keep their generated sources too, made yet or not.
         held = [(mine[rel], rel) for rel, _ in entries if rel in mine]
         loose = [full for rel, full in present if rel not in mine]
@@ -250,9 +256,9 @@ def main():
             kept_lists = {}
             for group, rel in held:
                 kept_lists.setdefault(group, []).append(rel)
-            parts = list(kept_lists.values()) + [[rel_of[p] for p in g] for g in groups_of(loose, info)]
+            parts = list(kept_lists.values()) + [[rel_of[p] for p in g] for g in groups_of(loose, info, size)]
             number = 0
-            for group in merged_groups(parts, order, lambda rel: info.get(full_of[rel])):
+            for group in merged_groups(parts, order, lambda rel: info.get(full_of[rel]), size):
                 if len(group) > 1:
                     lines.extend(f"{target} {rel} {number}" for rel in group)
                     number += 1
@@ -260,7 +266,7 @@ def main():
         lines.extend(f"{target} {rel} {group}" for group, rel in
                      sorted(held, key=lambda h: (h[0], unit_key(info.get(full_of[h[1]]), order[h[1]]))))
         first = max((g for g, _ in held), default=-1) + 1
-        for number, group in enumerate(groups_of(loose, info), start=first):
+        for number, group in enumerate(groups_of(loose, info, size), start=first):
             if len(group) > 1:
                 lines.extend(f"{target} {rel_of[p]} {number}" for p in group)
     with open(groups_file, 'w') as f:

@@ -98,9 +98,8 @@ std::vector<std::uint8_t> five_frames(std::uint8_t version, const std::string& c
     return m.build();
 }
 
-const std::string kFrame = asm_of("trace(this._currentframe);");
-
 TEST(Avm1Clips, TheGotoFamilyOverFiveFrames) {
+    const std::string kFrame = asm_of("trace(this._currentframe);");
     const std::string code = asm_of(R"(
         this.stop();
         this.gotoAndStop(3); trace(this._currentframe);

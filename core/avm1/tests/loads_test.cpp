@@ -68,7 +68,9 @@ std::vector<std::string> requests_of(const TestNavigator& nav) {
 }
 
 // The objects whose variables the requests carry, and `c`, the clip they load into.
-const std::string kFormObjects = js_asm(R"(
+// Compiled when first asked for: every test process would start node for it.
+const std::string& form_objects() {
+    static const std::string text = js_asm(R"(
     o = new Object(); o.b = "x y"; o.a = 1;
     e = new Object();
     u = new Object(); u.s = "\u00e9\u20ac/&="; u.t = true;
@@ -83,6 +85,8 @@ Push "addProperty"
 CallMethod
 Pop
 )";
+    return text;
+}
 
 // Loads variables into `c` with the variables of `object` (the With scope).
 std::string send_from(const std::string& object, const std::string& url, const std::string& flags) {
@@ -91,7 +95,7 @@ std::string send_from(const std::string& object, const std::string& url, const s
 
 TEST(Avm1Loads, FormValuesOfGetAndPostRequests) {
     for (const std::uint8_t version : {6, 7}) {
-        const std::string code = "DefineFunction \"thrower\" () {\nPush \"boom\"\nThrow\n}\n" + kFormObjects +
+        const std::string code = "DefineFunction \"thrower\" () {\nPush \"boom\"\nThrow\n}\n" + form_objects() +
                                  send_from("o", "page", "Get|TargetIsClip|LoadVariables") +
                                  send_from("o", "page?q=1", "Get|TargetIsClip|LoadVariables") +
                                  send_from("o", "page", "Post|TargetIsClip|LoadVariables") +
@@ -118,7 +122,7 @@ TEST(Avm1Loads, FormValuesOfGetAndPostRequests) {
 }
 
 TEST(Avm1Loads, WindowsGetTheScopesVariablesAndFsCommandsStayInThePlayer) {
-    const std::string code = "DefineFunction \"thrower\" () {\nPush \"boom\"\nThrow\n}\n" + kFormObjects +
+    const std::string code = "DefineFunction \"thrower\" () {\nPush \"boom\"\nThrow\n}\n" + form_objects() +
                              // getURL("page", "blank", "GET") inside with (o)
                              "Push \"o\"\nGetVariable\nWith {\nPush \"page\", \"blank\"\nGetUrl2 Get\n}\n" +
                              "GetUrl \"plain\" \"_self\"\n"
