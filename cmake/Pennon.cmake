@@ -176,10 +176,11 @@ endfunction()
 # thirty-two to a unit, so the headers they share are parsed and their templates
 # instantiated once per unit instead of once per file (about half the compiler
 # time of a clean build; units of 32 instead of 16 took another 9 % off, for
-# about 0.1 GB more at the largest unit's peak). The units are the groups of cmake/unity_groups.txt,
-# which scripts/unity-groups.py makes so that no two files of a group clash (a
-# helper of one name in anonymous namespaces, an unqualified call an earlier
-# file's internal helper would catch, a macro one file leaves defined). A
+# about 0.1 GB more at the largest unit's peak). The units are the groups of
+# cmake/unity_groups.txt, which scripts/unity-groups.py makes so that no two
+# files of a group clash (a helper of one name in anonymous namespaces, an
+# unqualified call an earlier file's internal helper would catch, a macro one
+# file leaves defined). A
 # source it does not list yet (a new one) is compiled alone until the script
 # runs again; cmake/unity_alone.txt holds the files kept alone by hand. The
 # sanitizer presets build without it, which also checks that every file
