@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -84,9 +85,12 @@ Asked ask_and_press(const std::string& button) {
     while (!reader_done) g_main_context_iteration(nullptr, true);
     std::string answer = read_fd(out_fd);
     ::close(out_fd);
+    out.seen = nlohmann::json::parse(answer, nullptr, false);
+    // A reader that didn't answer left the child's box open: end the child, so
+    // the case fails on its answer instead of waiting for the time limit.
+    if (!out.seen.is_object() || out.seen.contains("error")) ::kill(child, SIGKILL);
     int status = 0;
     if (::waitpid(child, &status, 0) == child && WIFEXITED(status)) out.exit_code = WEXITSTATUS(status);
-    out.seen = nlohmann::json::parse(answer, nullptr, false);
     return out;
 }
 

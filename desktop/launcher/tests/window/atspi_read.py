@@ -91,6 +91,27 @@ def do_action(node):
     action.doAction(0)
 
 
+def press(app, role, name):
+    node = find(app, role, name)
+    if node is None:
+        return None
+    do_action(node)
+    return True
+
+
+def box_state(app):
+    """The texts and windows in one walk; raises (and wait_for walks again)
+    when an object goes away meanwhile, as the page beside the box changes."""
+    texts, windows = [], []
+    for n in nodes(app):
+        t = text_of(n) or n.name
+        if t:
+            texts.append(t)
+        if n.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_FRAME):
+            windows.append(n.name)
+    return {"texts": texts, "windows": windows}
+
+
 def main():
     command, app = sys.argv[1], sys.argv[2]
     if command == "page":
@@ -110,14 +131,14 @@ def main():
                                                 if t.startswith("Sent")), None))
                 result = {"status": status} if status else None
     elif command == "answer":
-        button = wait_for(lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, sys.argv[3]))
+        name = sys.argv[3]
         result = None
-        if button is not None:
-            texts = [t for t in (text_of(n) or n.name for n in nodes(app)) if t]
-            frames = [n.name for n in nodes(app) if n.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT,
-                                                                      pyatspi.ROLE_FRAME)]
-            do_action(button)
-            result = {"texts": texts, "windows": frames}
+        if wait_for(lambda: find(app, pyatspi.ROLE_PUSH_BUTTON, name)) is not None:
+            # The box's texts are read before the button closes it. Pressed
+            # even when they can't be read: a box left open holds its caller.
+            result = wait_for(lambda: box_state(app))
+            if wait_for(lambda: press(app, pyatspi.ROLE_PUSH_BUTTON, name)) is None:
+                result = None
     elif command == "texts":
         wanted = sys.argv[3:]
         def all_there():

@@ -21,6 +21,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A reader that didn't answer leaves the modal box open: closed here, the
+// test fails on the answer instead of waiting for its time limit.
+void close_open_boxes() {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
+    g_list_free(windows);
+}
+
 TEST(PlayWithoutMovie, TheUserIsToldInAMessageBoxAndNoPlayerStarts) {
     testlib::TempFolder dir("lnch-no-movie");
     launcher_tests::ScopedEnv env;
@@ -78,6 +87,8 @@ TEST(PlayWithoutMovie, TheUserIsToldInAMessageBoxAndNoPlayerStarts) {
                 r->output.append(buf, static_cast<std::size_t>(n));
             g_spawn_close_pid(child);
             r->done = true;
+            auto seen = nlohmann::json::parse(r->output, nullptr, false);
+            if (!seen.is_object() || seen.contains("error")) close_open_boxes();
         },
         &reader_state);
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -83,6 +84,10 @@ TEST(PageUnavailable, MessageBoxThenExitCode70) {
     while (!reader_done) g_main_context_iteration(nullptr, true);
     std::string answer = read_all(out_fd);
     ::close(out_fd);
+    auto j = nlohmann::json::parse(answer, nullptr, false);
+    // A reader that didn't answer left the child's box open: end the child, so
+    // the test fails on the answer instead of waiting for its time limit.
+    if (!j.is_object() || j.contains("error")) ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     // Helpers the child started may still hold the pipe: read what is there.
@@ -93,7 +98,6 @@ TEST(PageUnavailable, MessageBoxThenExitCode70) {
     EXPECT_EQ(WEXITSTATUS(status), 70);
     EXPECT_NE(stderr_text.find("Couldn't show the launcher page: the web view can't be made\n"), std::string::npos)
         << stderr_text;
-    auto j = nlohmann::json::parse(answer, nullptr, false);
     ASSERT_TRUE(j.is_object()) << answer;
     bool text_found = false;
     for (const auto& t : j["texts"])
