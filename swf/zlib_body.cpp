@@ -138,13 +138,21 @@ Result<SplitBody> zlib_body(ByteSource& source, std::uint32_t body_len, const Ad
     while (buf.size() < len && !z.ended()) {
         if (buf.size() == admitted) {
             // As for other bodies: never more than the input could still
-            // make; input that can't say gets pieces by what it made so far.
-            std::uint64_t piece = std::min<std::uint64_t>(len - buf.size(), kBodyPiece);
+            // make. A whole file asks for that at once; when memory refuses
+            // it, or for input that can't say (a download), pieces go by what
+            // the stream made so far. So a whole file and a download of it
+            // end alike: a stream turning corrupt gives its bytes so far.
+            const std::uint64_t rest = len - buf.size();
             const auto bound = z.max_remaining();
-            if (bound) piece = std::min(piece, *bound);
-            else piece = std::min<std::uint64_t>(piece, std::max<std::uint64_t>(buf.size(), kFirstRoom));
+            std::uint64_t small =
+                std::min<std::uint64_t>({rest, kBodyPiece, std::max<std::uint64_t>(buf.size(), kFirstRoom)});
+            if (bound) small = std::min(small, *bound);
+            std::uint64_t piece = bound ? std::min<std::uint64_t>({rest, kBodyPiece, *bound}) : small;
             if (piece == 0) break;
-            if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+            if (!admit(piece)) {
+                if (small >= piece || !admit(small)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+                piece = small;
+            }
             admitted += piece;
             if (!room_for(buf, admitted, len, bound)) return std::unexpected(Error::out_of_memory(kBodyWhat));
         }
