@@ -103,14 +103,15 @@ bool reserve(std::vector<std::uint8_t>& buf, std::uint64_t total) {
 }
 
 // Room for `admitted` bytes. The first room is the declared length, clamped
-// to what the input could make or, for input that can't say (a download), to
-// one admission piece; later room doubles. Reserved room is touched only as
-// admitted pieces fill it. When memory refuses the wide room, the admitted
-// bytes alone may still fit.
+// to one admission piece and to what the input could make; input that can't
+// say (a download) gets room by what arrived, its first admitted piece, so a
+// few bytes declaring a huge body hold little. Later room doubles. Reserved
+// room is touched only as admitted pieces fill it. When memory refuses the
+// wide room, the admitted bytes alone may still fit.
 bool room_for(std::vector<std::uint8_t>& buf, std::uint64_t admitted, std::uint64_t len,
               std::optional<std::uint64_t> bound) {
     if (buf.capacity() >= admitted) return true;
-    std::uint64_t wide = buf.capacity() == 0 ? std::min<std::uint64_t>(len, kBodyPiece)
+    std::uint64_t wide = buf.capacity() == 0 ? std::min<std::uint64_t>(len, bound ? kBodyPiece : admitted)
                                              : std::min<std::uint64_t>(len, std::uint64_t{buf.capacity()} * 2);
     if (bound) wide = std::min<std::uint64_t>(wide, buf.size() + *bound);
     wide = std::max(wide, admitted);
