@@ -240,6 +240,7 @@ FrameTimes Headless::timed_frame(std::vector<std::uint8_t>* pixels) {
 
 bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                std::uint32_t height) {
+    if (rgba.size() != std::size_t{width} * height * 4) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = width;

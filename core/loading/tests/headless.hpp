@@ -111,7 +111,8 @@ public:
     // The root clip's current frame (1-based), and how many frames ran.
     std::uint16_t current_frame();
     std::uint64_t frames_run();
-    // Draws the stage and gives its pixels, bytes r, g, b, a per pixel.
+    // Draws the stage and gives its pixels, bytes r, g, b, a per pixel; fewer
+    // than width() * height() pixels (none) when memory refused the frame buffer.
     // `ahead_ms` past the frame loop's time: with Smooth Motion, a picture that far towards the next frame.
     std::vector<std::uint8_t> render(double ahead_ms = 0);
     // step() and render(), timed.
@@ -134,7 +135,8 @@ private:
     std::uint32_t width_ = 0, height_ = 0, movie_width_ = 0, movie_height_ = 0;
 };
 
-// Writes r, g, b, a pixels as a PNG; false when the file can't be written.
+// Writes r, g, b, a pixels as a PNG; false when the file can't be written or
+// rgba doesn't hold width * height pixels.
 bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                std::uint32_t height);
 // Reads a PNG as r, g, b, a pixels.
