@@ -17,6 +17,7 @@
 #include "core/backend/navigator.hpp"
 #include "core/input/player_event.hpp"
 #include "core/player/player_settings.hpp"
+#include "frontend-utils/system_fonts.hpp"
 
 namespace pennon_core {
 class PlayerBuilder;
@@ -71,6 +72,9 @@ struct HeadlessOptions {
     std::function<std::unique_ptr<pennon_core::FsCommandProvider>()> fs_commands;
     // The host's UI (file dialogs); one that keeps what the movie says when absent.
     std::function<std::unique_ptr<pennon_core::UiBackend>()> ui;
+    // With that UI, the faces it offers as device fonts instead of the
+    // system's (fontconfig's): a test's own fonts, whatever is installed.
+    std::optional<std::vector<pennon_frontend::SystemFace>> device_faces;
     // Another renderer than the CPU one (made at the given size), and how to read its picture back
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
     std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
