@@ -41,8 +41,8 @@ Result<void> ByteArrayStorage::reserve(uint64_t n) {
     if (n <= buf_.capacity()) return {};
     // Doubling, but never past the cap.
     const uint64_t want = std::min<uint64_t>(std::max<uint64_t>(n, buf_.capacity() * 2), kMaxLength);
-    auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want));
-    if (!fresh && want > n) fresh = admission::try_with_capacity_bytes(static_cast<size_t>(n));
+    auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want), kByteArrayBytes);
+    if (!fresh && want > n) fresh = admission::try_with_capacity_bytes(static_cast<size_t>(n), kByteArrayBytes);
     if (!fresh) return fail(out_of_memory());
     fresh->resize(buf_.size());
     if (buf_.size() != 0) std::memcpy(fresh->data(), buf_.data(), buf_.size());

@@ -96,7 +96,9 @@ Result<Value> char_code_at(Activation& a, AvmString s, std::span<const Value> ar
 Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     for (const Value& v : args) {
         const AvmString piece = AVM1_TRY(v.coerce_to_string(a));
-        s = AvmString::concat(a.gc(), s, piece);
+        // A result past the longest string keeps the left part, as the add actions do.
+        auto joined = AvmString::concat_checked(a.gc(), s, piece);
+        if (joined) s = *joined;
     }
     return Value::string(s);
 }

@@ -10,7 +10,8 @@
 // OUT_DIR/frame_NNNN_K.png. With --trace alone no pictures are
 // written, and the log goes to stderr so that stdout holds the trace lines
 // alone. A movie that can't be loaded gives its load error on stderr and exit
-// status 1. --renderer gpu draws the pictures with the GPU renderer (on Mesa's
+// status 1, and so does a run whose frame buffer memory refused (it writes no
+// pictures). --renderer gpu draws the pictures with the GPU renderer (on Mesa's
 // software Vulkan driver) instead of the CPU one; --renderer hybrid draws them
 // with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
@@ -164,6 +165,22 @@ int main(int argc, char** argv) {
     auto& h = **opened;
     std::filesystem::create_directories(out);
     if (smooth > 0) h.player().set_frame_interpolation(true);
+    // A frame buffer that memory refused holds no picture: none is written,
+    // and the run says so and fails once the frames ran.
+    const std::size_t picture_bytes = std::size_t{h.width()} * h.height() * 4;
+    bool refused = false;
+    auto write = [&](const std::vector<std::uint8_t>& px, const std::filesystem::path& path) {
+        if (px.size() != picture_bytes) {
+            if (!refused)
+                std::fprintf(stderr, "no picture: the %ux%u frame buffer was refused; no frames written\n", h.width(),
+                             h.height());
+            refused = true;
+            return true;
+        }
+        if (pennon_loading::testing::write_png(path, px, h.width(), h.height())) return true;
+        std::fprintf(stderr, "can't write %s\n", path.c_str());
+        return false;
+    };
     for (long i = 0; i < frames; ++i) {
         h.step();
         if (collect) h.player().collect_all();
@@ -171,21 +188,13 @@ int main(int argc, char** argv) {
             const double interval = 1000.0 / h.frame_rate();
             for (long k = 0; k < smooth; ++k) {
                 const auto px = h.render(interval * static_cast<double>(k) / static_cast<double>(smooth));
-                const auto path = out / fmt::format("frame_{:04}_{}.png", i + 1, k);
-                if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {
-                    std::fprintf(stderr, "can't write %s\n", path.c_str());
-                    return 1;
-                }
+                if (!write(px, out / fmt::format("frame_{:04}_{}.png", i + 1, k))) return 1;
             }
             continue;
         }
-        const auto px = h.render();
-        const auto path = out / fmt::format("frame_{:04}.png", i + 1);
-        if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {
-            std::fprintf(stderr, "can't write %s\n", path.c_str());
-            return 1;
-        }
+        if (!write(h.render(), out / fmt::format("frame_{:04}.png", i + 1))) return 1;
     }
+    if (refused) return 1;
     std::printf("%ld frames at %g fps, %ux%u\n", frames, h.frame_rate(), h.width(), h.height());
     return 0;
 }
