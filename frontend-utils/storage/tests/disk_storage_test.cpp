@@ -37,6 +37,14 @@ std::optional<Bytes> file_bytes(const fs::path& p) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The temporary files left in a folder and those below it.
+std::vector<std::string> temp_files(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().extension() == ".tmp") out.push_back(e.path().filename().string());
+    return out;
+}
+
 // File work that waits while held and counts what it wrote.
 struct HeldWork {
     std::mutex mutex;
@@ -273,8 +281,9 @@ TEST(DiskStorage, AFailedWriteLeavesNoTemporaryFileAndIsTriedAgain) {
                           "it tries again.",
                           path.string()));
     fs::create_directories(path.parent_path());
+    EXPECT_TRUE(temp_files(dir.path).empty());
     EXPECT_TRUE(w.write(path, data, std::chrono::seconds(1)));
-    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    EXPECT_TRUE(temp_files(dir.path).empty());
 }
 
 TEST(DiskStorage, AFullDiskFailsTheFlush) {
@@ -290,7 +299,7 @@ TEST(DiskStorage, AFullDiskFailsTheFlush) {
         EXPECT_FALSE(b.put("big", Bytes(256 * 1024, 7)));
         EXPECT_EQ(logs.starting("Unable to save the shared object").size(), 1u);
         EXPECT_NE(logs.lines().back().find("No space left on device"), std::string::npos);
-        EXPECT_FALSE(fs::exists(small / "big.sol.tmp"));
+        EXPECT_TRUE(temp_files(small).empty());
         EXPECT_TRUE(b.put("small", Bytes(1024, 1)));
     }
     ::umount(small.c_str());
