@@ -78,6 +78,10 @@ class Asm:
                 body += u8(0) + cstr(v)
         return self.op(0x96, body)
 
+    def set_local(self, name):
+        """var name = the value on the stack."""
+        return self.push(name).op(0x4D).op(0x3C)
+
     def jump(self, code, target):
         self.items.append(('jump', code, target))
         return self
@@ -230,7 +234,7 @@ def native_recursion_movies():
     after = Asm().push('after').trace()
     # var a = [1]; a.push(a); <use>; trace("next")
     def self_holding(use):
-        a = Asm().push(1, 1).init_array().push('a').define_local()
+        a = Asm().push(1, 1).init_array().set_local('a')
         a.push('a').get_variable().push(1, 'a').get_variable().push('push').call_method().pop()
         use(a)
         a.push('unreached').trace()
@@ -239,8 +243,8 @@ def native_recursion_movies():
     out['recursion_join.swf'] = lambda: self_holding(
         lambda a: a.push('-', 1, 'a').get_variable().push('join').call_method().trace())
     def pair(a):
-        a.push(0).init_array().push('x').define_local()
-        a.push(0).init_array().push('y').define_local()
+        a.push(0).init_array().set_local('x')
+        a.push(0).init_array().set_local('y')
         a.push('y').get_variable().push(1, 'x').get_variable().push('push').call_method().pop()
         a.push('x').get_variable().push(1, 'y').get_variable().push('push').call_method().pop()
         a.push('x').get_variable().push('').add2().trace()
@@ -249,22 +253,22 @@ def native_recursion_movies():
     out['recursion_pair.swf'] = lambda: pair(Asm())
     # A sort comparator that sorts the array again.
     def comparator(a):
-        body = Asm().push(0, 'arr').get_variable().push('sort').call_method().pop().push(0).return_()
+        body = Asm().push('cmp').get_variable().push(1, 'arr').get_variable().push('sort').call_method().pop()
+        body.push(0).return_()
         a.function('cmp', ['p', 'q'], body)
-        a.push(3, 2, 1, 3).init_array().push('arr').define_local()
+        a.push(3, 2, 1, 3).init_array().set_local('arr')
         a.push('cmp').get_variable().push(1, 'arr').get_variable().push('sort').call_method().pop()
         a.push('unreached').trace()
         return a
     out['recursion_sort.swf'] = lambda: comparator(Asm())
-    # A getter whose value's conversion reads the getter again: o.v's
-    # toString joins an array holding o.
+    # An element getter that joins its own array.
     def getter(a):
-        get = Asm().push(0, 'o').get_variable().push('toString').call_method().return_()
-        a.push(0).init_object().push('o').define_local()
+        get = Asm().push(0, 'arr').get_variable().push('join').call_method().return_()
+        a.push(0).init_array().set_local('arr')
         a.function('g', [], get)
-        a.push(None, 'g').get_variable().push('v', 3, 'o').get_variable().push('addProperty').call_method().pop()
-        a.push('o').get_variable().push('toString', 'o').get_variable().push('v').get_member().set_member()
-        a.push('o').get_variable().push('').add2().trace()
+        a.push(None, 'g').get_variable().push('0', 3, 'arr').get_variable().push('addProperty').call_method().pop()
+        a.push('arr').get_variable().push('length', 1).set_member()
+        a.push(0, 'arr').get_variable().push('join').call_method().trace()
         a.push('unreached').trace()
         return a
     out['recursion_getter.swf'] = lambda: getter(Asm())
@@ -275,7 +279,7 @@ def native_recursion_movies():
 def huge_array_movies():
     """a = []; a.length = 2e9; then one operation; trace("next") in frame 2."""
     def setup():
-        a = Asm().push(0).init_array().push('a').define_local()
+        a = Asm().push(0).init_array().set_local('a')
         a.push('a').get_variable().push('length', 2e9).set_member()
         return a
     ops = {
@@ -324,7 +328,8 @@ def preload_movies():
         for r in (1, 2, 3):
             body.push(where + ' r%d ' % r).push(Reg(r)).typeof().add2().trace()
         body.push(where + ' root ').push(Reg(1)).push('_root').get_variable().equals2().add2().trace()
-        body.push(where + ' parent ').push(Reg(2)).push('_parent').get_variable().equals2().add2().trace()
+        if where == 'kid':
+            body.push(where + ' parent ').push(Reg(2)).push('_parent').get_variable().equals2().add2().trace()
         a = Asm().function2('f', [], 4, 0x100 | 0x80 | 0x40 | 0x20 | 0x08 | 0x02, body)
         return a.push(0, 'f').call_function().pop()
     for version in (7, 8, 10):
@@ -367,7 +372,7 @@ def runaway_movies():
     a = Asm().function('loop', [], Asm().label('top').jump(0x99, 'top'))
     a.push('_root').get_variable().push('onEnterFrame', 'loop').get_variable().set_member()
     out['runaway_enter_frame.swf'] = [do_action(a)]
-    a = Asm().push(0).init_object().push('o').define_local()
+    a = Asm().push(0).init_object().set_local('o')
     a.function('g', [], Asm().label('top').jump(0x99, 'top'))
     a.push(None, 'g').get_variable().push('v', 3, 'o').get_variable().push('addProperty').call_method().pop()
     a.push('o').get_variable().push('v').get_member().trace()
