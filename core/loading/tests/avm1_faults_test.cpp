@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -203,6 +204,26 @@ TEST(Avm1Faults, RunawayScriptsMeetTheTimeLimit) {
             EXPECT_EQ(r.trace, Lines{});
         }
     }
+}
+
+// createEmptyMovieClip in one frame script: 100,000 clips take at most 20
+// times what 5,000 take (each run's whole time, the best of three; a walk
+// of the children by name for each call made it 200 times).
+TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
+    ASSERT_TRUE(movies().made);
+    auto best = [](const std::string& movie, const std::string& last) {
+        double t = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            const HarnessRun r = harness(movie, 1);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(r.trace, Lines{"made " + last});
+            t = std::min(t, r.seconds);
+        }
+        return t;
+    };
+    const double few = best("empty_clips_5000.swf", "4999");
+    const double many = best("empty_clips_100000.swf", "99999");
+    EXPECT_LE(many, 20 * few) << few << " s for 5,000, " << many << " s for 100,000";
 }
 
 }  // namespace
