@@ -35,8 +35,7 @@ Result<void> Context::count_steps_slow(uint64_t steps) {
     }
     action_counter = static_cast<uint32_t>(total % 2000);
     // A run that has lasted the limit exactly has used it up.
-    if (pennon_platform::now() - run_start >= max_execution_duration)
-        return std::unexpected(Error::execution_timeout());
+    if (script_clock() - run_start >= max_execution_duration) return std::unexpected(Error::execution_timeout());
     return {};
 }
 

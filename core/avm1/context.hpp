@@ -106,7 +106,11 @@ public:
     }
 
     uint32_t action_counter = 0;
-    pennon_platform::Instant run_start = pennon_platform::now();
+    // The time limit's clock: the system's monotonic one, so that a run takes
+    // time under a test clock too; the machine's own tests may put the test
+    // clock (pennon_platform::now) here. run_start is on the same clock.
+    pennon_platform::Instant (*script_clock)() noexcept = pennon_platform::system_now;
+    pennon_platform::Instant run_start = pennon_platform::system_now();
     pennon_platform::Duration max_execution_duration = std::chrono::seconds(15);
     // The emulated Flash Player version.
     uint8_t player_version = 32;

@@ -109,7 +109,7 @@ struct Session {
         context.stubs = &ctx.stubs;
         context.use_codepage = ctx.system.use_codepage;
         context.player_version = ctx.player_version;
-        context.run_start = ctx.update_start;
+        context.run_start = ctx.script_start;
         if (record.counted_update == ctx.update_start) context.action_counter = record.action_counter;
         const auto& limit = ctx.settings.max_execution_duration;
         context.max_execution_duration =

@@ -91,6 +91,9 @@ struct UpdateContext {
     LoadService* loads = nullptr;
     // The sticky-panel diagnostic's record.
     QeStick* qe = nullptr;
+    // The update's start on the system's monotonic clock (never a test clock),
+    // which the script time limit measures from.
+    pennon_platform::Instant script_start = pennon_platform::system_now();
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;

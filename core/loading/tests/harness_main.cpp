@@ -1,6 +1,7 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
 //                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated]
 // pennon_harness --trace MOVIE FRAMES
+// --script-timeout=SECONDS anywhere sets the time a script may run.
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
 // machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,7 @@
 #include "core/loading/tests/harness_gpu.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
 
 namespace {
 
@@ -42,6 +45,9 @@ public:
     }
 };
 
+// The script time limit of --script-timeout, seconds (none: the player's).
+std::optional<double> g_script_timeout;
+
 void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE* trace_out) {
     options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
@@ -51,13 +57,21 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
         std::fputc('\n', trace_out);
         std::fflush(trace_out);
     };
+    if (g_script_timeout) {
+        const double secs = *g_script_timeout;
+        options.configure = [secs](pennon_core::PlayerBuilder& builder) {
+            auto& limit = builder.settings().max_execution_duration;
+            limit.seconds = static_cast<std::uint64_t>(secs);
+            limit.nanoseconds = static_cast<std::uint32_t>((secs - static_cast<double>(limit.seconds)) * 1e9);
+        };
+    }
 }
 
 int trace_mode(int argc, char** argv) {
     pennon::log::remove_writer(pennon::log::standard_output_writer());
     pennon::log::add_writer(std::make_shared<StderrLog>());
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s --trace MOVIE FRAMES\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --trace [--script-timeout=SECONDS] MOVIE FRAMES\n", argv[0]);
         return 2;
     }
     pennon_loading::testing::HeadlessOptions options;
@@ -78,6 +92,20 @@ int trace_mode(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (!a.starts_with("--script-timeout=")) continue;
+        char* end = nullptr;
+        const double secs = std::strtod(argv[i] + 17, &end);
+        if (end == argv[i] + 17 || *end != '\0' || !(secs > 0) || secs > 1e9) {
+            std::fprintf(stderr, "--script-timeout needs a number of seconds\n");
+            return 2;
+        }
+        g_script_timeout = secs;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "--trace") return trace_mode(argc, argv);
     std::FILE* trace_out = stdout;
     bool collect = false;
