@@ -37,13 +37,17 @@ std::optional<pennon_render::Duration> seconds_of(std::optional<double> ms) {
     return pennon_render::Duration(static_cast<pennon_render::Duration::rep>(ns));
 }
 
-// A DrawRect of w x h pixels at (x, y) pixels.
+// A DrawRect of w x h pixels at (x, y) pixels. Both edges go to the nearest
+// twip, so a bar that ends at the viewport's edge covers its last pixels
+// whole however its start was rounded.
 void bar(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
+    const auto twips = [](double px) { return static_cast<std::int32_t>(std::lround(px * 20.0)); };
+    const std::int32_t x0 = twips(x), y0 = twips(y);
     pennon_render::Matrix m;
-    m.a = static_cast<float>(w);
-    m.d = static_cast<float>(h);
-    m.tx = swf::Twips{static_cast<std::int32_t>(std::lround(x * 20.0))};
-    m.ty = swf::Twips{static_cast<std::int32_t>(std::lround(y * 20.0))};
+    m.a = static_cast<float>((twips(x + w) - x0) / 20.0);
+    m.d = static_cast<float>((twips(y + h) - y0) / 20.0);
+    m.tx = swf::Twips{x0};
+    m.ty = swf::Twips{y0};
     commands.draw_rect(color, m);
 }
 
