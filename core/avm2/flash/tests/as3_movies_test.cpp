@@ -1,8 +1,14 @@
 // AS3 movies compiled by the Apache Royale compiler (another compiler than
 // haxe), played by the whole headless player with their traces checked:
-// the builtin prototypes, Dictionary keys by identity.
+// the builtin prototypes, Dictionary keys by identity; and avm2_run_swf on
+// one of them.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,6 +96,25 @@ TEST(As3Movies, DictionaryKeysAreObjectsByIdentity) {
     want.push_back("weak after kept");
     for (bool optimize : {true, false})
         EXPECT_EQ(play("Dictionaries", {.optimize = optimize, .collect = true, .frames = 4}), want) << optimize;
+}
+
+// The program of the tests prints the traces alone on standard output; the
+// log goes to standard error.
+TEST(As3Movies, RunSwfBindsHostFunctionsAndPrintsOnlyTraces) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_run_swf_" + std::to_string(::getpid()) + ".txt");
+    const std::string cmd = std::string(AVM2_RUN_SWF) + " " + AS3_MOVIES + "/HostFunctions.swf 2>" + err.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "timer true\ndescribe HostFunctions Date true\njson 1132\ndone\n");
+    std::ifstream in(err);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("JSON.parse failed"), std::string::npos) << log;
+    std::filesystem::remove(err);
 }
 
 }  // namespace
