@@ -1,0 +1,122 @@
+// AS3 movies compiled by the Apache Royale compiler (another compiler than
+// haxe), played by the whole headless player with their traces checked:
+// the builtin prototypes, Dictionary keys by identity; and avm2_run_swf on
+// one of them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+
+namespace as3_movies_test {
+
+namespace {
+
+struct Run {
+    bool optimize = true;
+    bool collect = false;  // a full collection after every frame
+    int frames = 1;
+};
+
+std::vector<std::string> play(const std::string& name, const Run& run = {}) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = std::string(AS3_MOVIES) + "/" + name + ".swf";
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
+    const bool optimize = run.optimize;
+    options.configure = [optimize](pennon_core::PlayerBuilder& b) { b.settings().avm2_optimizer_enabled = optimize; };
+    auto opened = pennon_loading::testing::Headless::open(options);
+    if (!opened) {
+        ADD_FAILURE() << opened.error();
+        return {};
+    }
+    for (int i = 0; i < run.frames; ++i) {
+        (*opened)->step();
+        if (run.collect) (*opened)->player().collect_all();
+    }
+    return *lines;
+}
+
+TEST(As3Movies, EveryBuiltinPrototypeHoldsItsFunctions) {
+    const std::vector<std::string> want = {
+        "String 19/19",
+        "Number 6/6",
+        "int 6/6",
+        "uint 6/6",
+        "Vector.<int> 19/19",
+        "Vector.<uint> 19/19",
+        "Vector.<Number> 19/19",
+        "Vector.<*> 19/19",
+        "Array 20/20",
+        "Object 7/7",
+        "Function 4/4",
+        "RegExp 3/3",
+        "Date 42/42",
+        "XML 37/37",
+        "vector push 3 1.5|2.5|4 1 4",
+        "vector sort a,b,c 2 a z,y,b,c",
+        "vector int 6,8 true 4,3",
+        "vector receiver 1034",
+        "substr 23",
+        "string TRUE 2 1,5 789 |",
+        "string receiver 1004 [",  // a null receiver is the global object
+        "number 2.3 ff 1.23e+4 7.00 0 0",
+        "number receiver 1004 1004 1004",
+        "precision 1.0e+4 1.00e+4 100 123.5",
+    };
+    for (bool optimize : {true, false}) EXPECT_EQ(play("Prototypes", {.optimize = optimize}), want) << optimize;
+}
+
+TEST(As3Movies, DictionaryKeysAreObjectsByIdentity) {
+    std::vector<std::string> want;
+    for (const char* d : {"typed", "subclass"}) {
+        const std::string l = d;
+        for (const char* line :
+             {" reads a|b|f|g|x|y|one again|s|two and a half|", " in true,true,true,true,true,false,false",
+              " delete true true true true", " after false,false,false,false,true,a,f,x",
+              " keys a,f,number:1,string:2.5,x", " values a,f,one again,two and a half,x"})
+            want.push_back(l + line);
+    }
+    want.push_back("untyped 1 2 true true false 1");
+    want.push_back("churn 25 625 1 undefined");
+    want.push_back("weak before 21");
+    // Collections between frames take the weak keys that nothing else holds.
+    want.push_back("weak after kept");
+    for (bool optimize : {true, false})
+        EXPECT_EQ(play("Dictionaries", {.optimize = optimize, .collect = true, .frames = 4}), want) << optimize;
+}
+
+// The program of the tests prints the traces alone on standard output; the
+// log goes to standard error.
+TEST(As3Movies, RunSwfBindsHostFunctionsAndPrintsOnlyTraces) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_run_swf_" + std::to_string(::getpid()) + ".txt");
+    const std::string cmd = std::string(AVM2_RUN_SWF) + " " + AS3_MOVIES + "/HostFunctions.swf 2>" + err.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "timer true\ndescribe HostFunctions Date true\njson 1132\ndone\n");
+    std::ifstream in(err);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("JSON.parse failed"), std::string::npos) << log;
+    std::filesystem::remove(err);
+}
+
+}  // namespace
+
+}  // namespace as3_movies_test
