@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 313;
-inline constexpr uint32_t kScriptCount = 369;
+inline constexpr uint32_t kClassCount = 464;
+inline constexpr uint32_t kScriptCount = 520;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -28,309 +28,460 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::IEventDispatcher", 7, 9},
     {"flash.events::EventDispatcher", 8, 10},
     {"flash.display3D.textures::TextureBase", 9, 11},
-    {"flash.utils::IDataInput", 10, 12},
-    {"flash.utils::IDataOutput", 11, 13},
-    {"flash.net::Socket", 12, 14},
-    {"flash.display::Graphics", 13, 15},
-    {"flash.display::BitmapDataChannel", 14, 16},
-    {"Array", 15, 17},
-    {"Class", 16, 18},
-    {"Error", 17, 19},
-    {"SecurityError", 18, 20},
-    {"QName", 19, 21},
-    {"flash.display::IBitmapDrawable", 20, 22},
-    {"flash.display::BitmapData", 21, 23},
-    {"flash.media::SoundCodec", 22, 24},
-    {"flash.media::SoundMixer", 23, 25},
-    {"flash.system::System", 24, 28},
-    {"flash.globalization::LastOperationStatus", 25, 29},
-    {"flash.display3D.textures::VideoTexture", 26, 30},
-    {"flash.net::URLRequest", 27, 31},
-    {"RangeError", 28, 32},
-    {"flash.display::ShaderJob", 29, 33},
-    {"flash.display::ActionScriptVersion", 30, 34},
-    {"flash.text::TextColorType", 31, 35},
-    {"flash.net::ObjectEncoding", 32, 37},
-    {"flash.text.engine::FontWeight", 33, 39},
-    {"flash.text::Font", 34, 40},
-    {"flash.system::Worker", 35, 41},
-    {"flash.geom::Orientation3D", 36, 43},
-    {"flash.filters::BitmapFilter", 37, 45},
-    {"flash.filters::DropShadowFilter", 38, 46},
-    {"flash.geom::Point", 39, 47},
-    {"flash.display::IGraphicsData", 40, 48},
-    {"flash.display::IGraphicsFill", 41, 49},
-    {"flash.display::GraphicsSolidFill", 42, 50},
-    {"flash.text.engine::ContentElement", 43, 51},
-    {"flash.events::Event", 44, 52},
-    {"flash.events::TextEvent", 45, 53},
-    {"flash.events::DataEvent", 46, 54},
-    {"flash.text::GridFitType", 47, 55},
-    {"flash.text::FontStyle", 48, 56},
-    {"flash.display::DisplayObject", 49, 58},
-    {"flash.display::InteractiveObject", 50, 59},
-    {"flash.display::SimpleButton", 51, 60},
-    {"flash.display::ColorCorrection", 52, 61},
-    {"flash.text.engine::TabStop", 53, 62},
-    {"flash.display::IGraphicsPath", 54, 63},
-    {"flash.display::GraphicsTrianglePath", 55, 64},
-    {"flash.events::ContextMenuEvent", 56, 66},
-    {"flash.display3D::VertexBuffer3D", 57, 67},
-    {"flash.ui::Keyboard", 58, 68},
-    {"flash.display::ShaderData", 59, 69},
-    {"flash.display::CapsStyle", 60, 71},
-    {"flash.media::H264Profile", 61, 72},
-    {"flash.events::ErrorEvent", 62, 73},
-    {"flash.events::SecurityErrorEvent", 63, 74},
-    {"flash.net::LocalConnection", 64, 75},
-    {"flash.events::AsyncErrorEvent", 65, 77},
-    {"flash.text::TextLineMetrics", 66, 78},
-    {"flash.display::NativeMenu", 67, 80},
-    {"flash.events::ProgressEvent", 68, 81},
-    {"flash.display3D::Context3DProgramType", 69, 82},
-    {"flash.geom::Matrix3D", 70, 83},
-    {"flash.ui::GameInputDevice", 71, 84},
-    {"flash.text.engine::ElementFormat", 72, 85},
-    {"flash.text::TextFormatAlign", 73, 86},
-    {"flash.filters::BitmapFilterQuality", 74, 87},
-    {"flash.text.engine::FontPosture", 75, 88},
-    {"flash.text.engine::TextRotation", 76, 89},
-    {"ArgumentError", 77, 90},
-    {"flash.text.engine::TextLineCreationResult", 78, 91},
-    {"flash.events::NetStatusEvent", 79, 92},
-    {"flash.filters::ShaderFilter", 80, 93},
-    {"flash.display::Scene", 81, 96},
-    {"flash.display::Shape", 82, 97},
-    {"flash.display::DisplayObjectContainer", 83, 98},
-    {"flash.display::Stage", 84, 99},
-    {"flash.system::Capabilities", 85, 100},
-    {"flash.display::BitmapEncodingColorSpace", 86, 101},
-    {"flash.media::StageVideoAvailability", 87, 102},
-    {"flash.utils::Endian", 88, 103},
-    {"flash.display::StageQuality", 89, 104},
-    {"flash.text::TextField", 90, 106},
-    {"flash.media::SoundLoaderContext", 91, 107},
-    {"flash.text::FontType", 92, 108},
-    {"flash.media::ID3Info", 93, 109},
-    {"flash.system::SecurityPanel", 94, 110},
-    {"flash.globalization::CollatorMode", 95, 111},
-    {"flash.net::URLVariables", 96, 113},
-    {"flash.globalization::Collator", 97, 116},
-    {"flash.text::TextDisplayMode", 98, 117},
-    {"flash.display3D::Context3DMipFilter", 99, 118},
-    {"flash.net::XMLSocket", 100, 119},
-    {"flash.external::ExternalInterface", 101, 120},
-    {"flash.text.engine::CFFHinting", 102, 121},
-    {"flash.system::MessageChannelState", 103, 122},
-    {"flash.display::GraphicsPathCommand", 104, 123},
-    {"flash.display3D::Context3DBlendFactor", 105, 124},
-    {"flash.text.engine::TextElement", 106, 125},
-    {"flash.text.engine::Kerning", 107, 126},
-    {"flash.filters::BlurFilter", 108, 127},
-    {"flash.utils::Dictionary", 109, 128},
-    {"UninitializedError", 110, 129},
-    {"flash.events::EventPhase", 111, 131},
-    {"flash.events::MouseEvent", 112, 133},
-    {"flash.filters::ConvolutionFilter", 113, 134},
-    {"flash.display3D::Context3DVertexBufferFormat", 114, 135},
-    {"flash.text::TextFieldAutoSize", 115, 136},
-    {"flash.filters::DisplacementMapFilter", 116, 137},
-    {"ReferenceError", 117, 138},
-    {"flash.text.engine::RenderingMode", 118, 140},
-    {"flash.display::GraphicsBitmapFill", 119, 141},
-    {"flash.events::GesturePhase", 120, 142},
-    {"flash.filters::BitmapFilterType", 121, 143},
-    {"Function", 122, 144},
-    {"flash.system::SecurityDomain", 123, 145},
-    {"flash.filters::DisplacementMapFilterMode", 124, 146},
-    {"flash.errors::IOError", 125, 147},
-    {"flash.errors::EOFError", 126, 148},
-    {"flash.net::NetStreamAppendBytesAction", 127, 150},
-    {"flash.display::GraphicsPathWinding", 128, 151},
-    {"flash.display::FrameLabel", 129, 154},
-    {"flash.ui::ContextMenu", 130, 155},
-    {"flash.ui::ContextMenuBuiltInItems", 131, 156},
-    {"flash.display::ShaderParameter", 132, 157},
-    {"flash.display3D::Context3DTriangleFace", 133, 158},
-    {"flash.media::MicrophoneEnhancedMode", 134, 159},
-    {"flash.net.drm::LoadVoucherSetting", 135, 160},
-    {"flash.text.engine::TypographicCase", 136, 161},
-    {"SyntaxError", 137, 162},
-    {"flash.text.engine::FontDescription", 138, 163},
-    {"flash.display::GraphicsGradientFill", 139, 164},
-    {"flash.text.engine::TextLineValidity", 140, 165},
-    {"Boolean", 141, 166},
-    {"flash.display::IGraphicsStroke", 142, 167},
-    {"flash.display::GraphicsStroke", 143, 168},
-    {"flash.events::GameInputEvent", 144, 169},
-    {"flash.display3D::Context3DProfile", 145, 170},
-    {"flash.net::NetGroupReceiveMode", 146, 171},
-    {"flash.utils::IExternalizable", 147, 172},
-    {"flash.display::GraphicsShaderFill", 148, 173},
-    {"flash.errors::IllegalOperationError", 149, 174},
-    {"flash.display::SWFVersion", 150, 175},
-    {"flash.net::NetConnection", 151, 176},
-    {"flash.system::WorkerDomain", 152, 177},
-    {"flash.text.engine::BreakOpportunity", 153, 178},
-    {"flash.display::LineScaleMode", 154, 179},
-    {"__AS3__.vec::Vector$int", 155, 180},
-    {"flash.events::TimerEvent", 156, 181},
-    {"flash.text::TextRun", 157, 182},
-    {"flash.net::NetStream", 158, 183},
-    {"flash.net::IDynamicPropertyOutput", 159, 184},
-    {"flash.display::StageScaleMode", 160, 185},
-    {"flash.display3D.textures::Texture", 161, 186},
-    {"flash.net.drm::AuthenticationMethod", 162, 187},
-    {"flash.ui::MouseCursor", 163, 188},
-    {"flash.events::SoftKeyboardTrigger", 164, 189},
-    {"flash.net::URLLoader", 165, 190},
-    {"flash.media::VideoStatus", 166, 191},
-    {"flash.text.engine::FontMetrics", 167, 192},
-    {"flash.events::KeyboardEvent", 168, 193},
-    {"flash.display::ColorCorrectionSupport", 169, 194},
-    {"flash.display::LoaderInfo", 170, 197},
-    {"flash.filters::ColorMatrixFilter", 171, 198},
-    {"flash.ui::MouseCursorData", 172, 199},
-    {"flash.net::IDynamicPropertyWriter", 173, 200},
-    {"flash.display::Bitmap", 174, 201},
-    {"flash.display::JPEGEncoderOptions", 175, 202},
-    {"flash.net::SharedObjectFlushStatus", 176, 203},
-    {"flash.utils::ByteArray", 177, 204},
-    {"flash.geom::Vector3D", 178, 205},
-    {"flash.display3D::IndexBuffer3D", 179, 206},
-    {"flash.ui::KeyLocation", 180, 208},
-    {"flash.filters::BevelFilter", 181, 209},
-    {"flash.system::WorkerState", 182, 210},
-    {"flash.ui::Multitouch", 183, 211},
-    {"flash.globalization::DateTimeNameStyle", 184, 212},
-    {"flash.system::LoaderContext", 185, 213},
-    {"flash.text.engine::TabAlignment", 186, 214},
-    {"flash.text.engine::DigitCase", 187, 215},
-    {"Number", 188, 216},
-    {"flash.filters::GradientGlowFilter", 189, 217},
-    {"flash.utils::Proxy", 190, 218},
-    {"flash.utils::Timer", 191, 219},
-    {"flash.globalization::NationalDigitsType", 192, 220},
-    {"flash.geom::ColorTransform", 193, 222},
-    {"flash.display3D::Context3DClearMask", 194, 223},
-    {"RegExp", 195, 224},
-    {"String", 196, 226},
-    {"flash.text::StaticText", 197, 227},
-    {"TypeError", 198, 228},
-    {"flash.display::Loader", 199, 229},
-    {"flash.display::NativeMenuItem", 200, 230},
-    {"flash.ui::ContextMenuItem", 201, 231},
-    {"flash.display::GraphicsEndFill", 202, 232},
-    {"flash.display::PixelSnapping", 203, 233},
-    {"flash.display::Stage3D", 204, 234},
-    {"flash.display::ShaderPrecision", 205, 235},
-    {"flash.display3D::Program3D", 206, 236},
-    {"flash.globalization::DateTimeStyle", 207, 237},
-    {"flash.display3D::Context3DWrapMode", 208, 238},
-    {"flash.text.engine::LigatureLevel", 209, 240},
-    {"flash.utils::CompressionAlgorithm", 210, 242},
-    {"EvalError", 211, 243},
-    {"flash.events::HTTPStatusEvent", 212, 244},
-    {"flash.system::ApplicationDomain", 213, 245},
-    {"flash.text::TextInteractionMode", 214, 246},
-    {"flash.display::Shader", 215, 247},
-    {"flash.display::Sprite", 216, 248},
-    {"flash.text::StyleSheet", 217, 249},
-    {"flash.filters::GlowFilter", 218, 250},
-    {"flash.net::URLRequestHeader", 219, 251},
-    {"flash.display::GradientType", 220, 252},
-    {"flash.display3D.textures::CubeTexture", 221, 254},
-    {"flash.errors::StackOverflowError", 222, 255},
-    {"flash.display::StageDisplayState", 223, 257},
-    {"flash.system::Security", 224, 258},
-    {"flash.errors::ScriptTimeoutError", 225, 259},
-    {"flash.net::NetGroupReplicationStrategy", 226, 260},
-    {"flash.events::ThrottleType", 227, 261},
-    {"flash.geom::PerspectiveProjection", 228, 262},
-    {"flash.net::URLRequestMethod", 229, 265},
-    {"flash.text.engine::JustificationStyle", 230, 266},
-    {"flash.display::ShaderInput", 231, 267},
-    {"flash.display::StageAlign", 232, 268},
-    {"flash.display3D::Context3DBufferUsage", 233, 269},
-    {"flash.net::NetGroupSendResult", 234, 270},
-    {"flash.system::ImageDecodingPolicy", 235, 271},
-    {"flash.events::TouchEvent", 236, 272},
-    {"flash.text::AntiAliasType", 237, 273},
-    {"flash.display::BlendMode", 238, 275},
-    {"XMLList", 239, 277},
-    {"flash.globalization::DateTimeNameContext", 240, 278},
-    {"flash.media::VideoCodec", 241, 279},
-    {"flash.display3D::Context3D", 242, 280},
-    {"flash.display::JPEGXREncoderOptions", 243, 281},
-    {"flash.display3D::Context3DTextureFilter", 244, 283},
-    {"flash.display3D::Context3DTextureFormat", 245, 284},
-    {"flash.text.engine::DigitWidth", 246, 285},
-    {"flash.net::FileFilter", 247, 287},
-    {"flash.ui::GameInputControl", 248, 288},
-    {"flash.text.engine::GraphicElement", 249, 289},
-    {"flash.net::Responder", 250, 290},
-    {"__AS3__.vec::Vector$double", 251, 291},
-    {"flash.media::Sound", 252, 292},
-    {"Namespace", 253, 293},
-    {"flash.media::Video", 254, 295},
-    {"flash.text.engine::TextBlock", 255, 297},
-    {"flash.net::URLLoaderDataFormat", 256, 298},
-    {"flash.media::SoundTransform", 257, 300},
-    {"flash.net::SharedObject", 258, 301},
-    {"flash.text::TextFormatDisplay", 259, 302},
-    {"flash.text.engine::GroupElement", 260, 304},
-    {"__AS3__.vec::Vector", 261, 306},
-    {"flash.display::MovieClip", 262, 307},
-    {"flash.system::TouchscreenType", 263, 308},
-    {"flash.text.engine::TextBaseline", 264, 309},
-    {"flash.events::IOErrorEvent", 265, 310},
-    {"flash.events::StatusEvent", 266, 311},
-    {"flash.net::FileReference", 267, 313},
-    {"flash.media::H264Level", 268, 314},
-    {"__AS3__.vec::Vector$uint", 269, 315},
-    {"flash.ui::Mouse", 270, 316},
-    {"flash.display3D::Context3DStencilAction", 271, 317},
-    {"flash.events::FocusEvent", 272, 319},
-    {"DefinitionError", 273, 320},
-    {"flash.text.engine::LineJustification", 274, 321},
-    {"flash.display3D::Context3DCompareMode", 275, 322},
-    {"__AS3__.vec::Vector$object", 276, 323},
-    {"flash.xml::XMLNode", 277, 324},
-    {"flash.display::AVM1Movie", 278, 325},
-    {"flash.display3D.textures::RectangleTexture", 279, 326},
-    {"flash.display::ShaderParameterType", 280, 329},
-    {"flash.ui::ContextMenuClipboardItems", 281, 331},
-    {"flash.media::SoundChannel", 282, 333},
-    {"flash.geom::Transform", 283, 334},
-    {"flash.text::TextFieldType", 284, 335},
-    {"flash.display::InterpolationMethod", 285, 337},
-    {"flash.geom::Rectangle", 286, 339},
-    {"flash.display::PNGEncoderOptions", 287, 340},
-    {"flash.display::TriangleCulling", 288, 341},
-    {"flash.ui::KeyboardType", 289, 343},
-    {"flash.printing::PrintJobOrientation", 290, 344},
-    {"VerifyError", 291, 345},
-    {"flash.geom::Matrix", 292, 346},
-    {"flash.net::NetStreamPlayTransitions", 293, 347},
-    {"flash.display::GraphicsPath", 294, 348},
-    {"URIError", 295, 349},
-    {"flash.net::NetGroupSendMode", 296, 350},
-    {"flash.system::IMEConversionMode", 297, 351},
-    {"flash.text::TextFormat", 298, 352},
-    {"flash.ui::MultitouchInputMode", 299, 353},
-    {"flash.display3D::Context3DRenderMode", 300, 354},
-    {"flash.text.engine::TextJustifier", 301, 356},
-    {"flash.text.engine::SpaceJustifier", 302, 357},
-    {"flash.text.engine::TextLine", 303, 358},
-    {"flash.display::SpreadMethod", 304, 359},
-    {"flash.filters::GradientBevelFilter", 305, 360},
-    {"flash.system::MessageChannel", 306, 361},
-    {"flash.ui::GameInput", 307, 362},
-    {"flash.text.engine::FontLookup", 308, 363},
-    {"flash.display::JointStyle", 309, 365},
-    {"flash.events::UncaughtErrorEvents", 310, 366},
-    {"flash.system::SystemUpdaterType", 311, 367},
-    {"flash.events::UncaughtErrorEvent", 312, 368},
+    {"flash.html::HTMLWindowCreateOptions", 10, 12},
+    {"flash.net::FileReference", 11, 13},
+    {"flash.filesystem::File", 12, 14},
+    {"flash.globalization::CurrencyFormatter", 13, 15},
+    {"flash.utils::IDataInput", 14, 16},
+    {"flash.utils::IDataOutput", 15, 17},
+    {"flash.net::Socket", 16, 18},
+    {"flash.display::Graphics", 17, 19},
+    {"flash.globalization::NumberParseResult", 18, 20},
+    {"flash.text.engine::TextJustifier", 19, 21},
+    {"flash.text.engine::EastAsianJustifier", 20, 22},
+    {"flash.display::BitmapDataChannel", 21, 23},
+    {"Array", 22, 24},
+    {"Class", 23, 25},
+    {"Error", 24, 26},
+    {"SecurityError", 25, 27},
+    {"QName", 26, 28},
+    {"flash.display::IBitmapDrawable", 27, 29},
+    {"flash.display::BitmapData", 28, 30},
+    {"flash.media::SoundCodec", 29, 31},
+    {"flash.media::VideoStreamSettings", 30, 32},
+    {"flash.media::SoundMixer", 31, 33},
+    {"flash.desktop::Icon", 32, 35},
+    {"flash.system::System", 33, 37},
+    {"flash.globalization::LastOperationStatus", 34, 38},
+    {"flash.display3D.textures::VideoTexture", 35, 39},
+    {"flash.desktop::NativeProcessStartupInfo", 36, 40},
+    {"flash.net::URLRequest", 37, 41},
+    {"RangeError", 38, 42},
+    {"flash.display::ShaderJob", 39, 43},
+    {"flash.display::ActionScriptVersion", 40, 44},
+    {"flash.text::TextColorType", 41, 45},
+    {"flash.net::ObjectEncoding", 42, 47},
+    {"flash.sampler::ClassFactory", 43, 48},
+    {"flash.desktop::InteractiveIcon", 44, 49},
+    {"flash.desktop::SystemTrayIcon", 45, 50},
+    {"flash.text.engine::FontWeight", 46, 52},
+    {"flash.text::Font", 47, 53},
+    {"flash.events::Event", 48, 54},
+    {"flash.events::GestureEvent", 49, 55},
+    {"flash.events::PressAndTapGestureEvent", 50, 56},
+    {"flash.system::Worker", 51, 57},
+    {"flash.geom::Orientation3D", 52, 59},
+    {"flash.filters::BitmapFilter", 53, 61},
+    {"flash.filters::DropShadowFilter", 54, 62},
+    {"flash.desktop::ClipboardFormats", 55, 63},
+    {"flash.geom::Point", 56, 64},
+    {"flash.display::IGraphicsData", 57, 65},
+    {"flash.display::IGraphicsFill", 58, 66},
+    {"flash.display::GraphicsSolidFill", 59, 67},
+    {"flash.profiler::Telemetry", 60, 68},
+    {"flash.text.engine::ContentElement", 61, 69},
+    {"flash.events::TextEvent", 62, 70},
+    {"flash.events::DataEvent", 63, 71},
+    {"flash.text::GridFitType", 64, 72},
+    {"flash.text.ime::IIMEClient", 65, 73},
+    {"flash.text::FontStyle", 66, 74},
+    {"flash.display::DisplayObject", 67, 76},
+    {"flash.display::InteractiveObject", 68, 77},
+    {"flash.display::SimpleButton", 69, 78},
+    {"flash.events::DRMAuthenticateEvent", 70, 79},
+    {"flash.display::ColorCorrection", 71, 80},
+    {"flash.events::IMEEvent", 72, 81},
+    {"flash.text.engine::TabStop", 73, 82},
+    {"flash.desktop::ClipboardTransferMode", 74, 83},
+    {"flash.display::IGraphicsPath", 75, 84},
+    {"flash.display::GraphicsTrianglePath", 76, 85},
+    {"flash.errors::MemoryError", 77, 86},
+    {"flash.events::StageVideoAvailabilityEvent", 78, 87},
+    {"flash.events::ContextMenuEvent", 79, 89},
+    {"flash.display::FocusDirection", 80, 90},
+    {"flash.display::NativeWindow", 81, 91},
+    {"flash.display3D::VertexBuffer3D", 82, 92},
+    {"flash.ui::Keyboard", 83, 93},
+    {"flash.display::ShaderData", 84, 94},
+    {"flash.sampler::StackFrame", 85, 95},
+    {"flash.display::CapsStyle", 86, 97},
+    {"flash.media::H264Profile", 87, 98},
+    {"flash.events::ErrorEvent", 88, 99},
+    {"flash.events::SecurityErrorEvent", 89, 100},
+    {"flash.net::LocalConnection", 90, 101},
+    {"flash.display::StageAspectRatio", 91, 102},
+    {"flash.net.drm::AddToDeviceGroupSetting", 92, 104},
+    {"flash.events::AsyncErrorEvent", 93, 105},
+    {"flash.events::VsyncStateChangeAvailabilityEvent", 94, 106},
+    {"flash.media::AudioOutputChangeReason", 95, 107},
+    {"flash.text::TextLineMetrics", 96, 108},
+    {"flash.media::CameraPosition", 97, 109},
+    {"flash.filesystem::FileStream", 98, 110},
+    {"flash.display::NativeMenu", 99, 112},
+    {"flash.events::ProgressEvent", 100, 113},
+    {"flash.display3D::Context3DProgramType", 101, 114},
+    {"flash.geom::Matrix3D", 102, 115},
+    {"flash.ui::GameInputDevice", 103, 116},
+    {"flash.text.engine::ElementFormat", 104, 117},
+    {"flash.text::TextFormatAlign", 105, 118},
+    {"flash.filters::BitmapFilterQuality", 106, 119},
+    {"flash.text.engine::FontPosture", 107, 120},
+    {"flash.text.engine::TextRotation", 108, 121},
+    {"ArgumentError", 109, 122},
+    {"flash.text.engine::TextLineCreationResult", 110, 123},
+    {"flash.events::StageVideoEvent", 111, 124},
+    {"flash.ui::GameInputFinger", 112, 125},
+    {"flash.events::NetStatusEvent", 113, 126},
+    {"flash.printing::PrintMethod", 114, 127},
+    {"flash.net::SecureSocket", 115, 128},
+    {"flash.filters::ShaderFilter", 116, 129},
+    {"flash.display::Scene", 117, 132},
+    {"flash.display::Shape", 118, 133},
+    {"flash.display::DisplayObjectContainer", 119, 134},
+    {"flash.display::Stage", 120, 135},
+    {"flash.system::Capabilities", 121, 136},
+    {"flash.display::BitmapEncodingColorSpace", 122, 137},
+    {"flash.text.ime::CompositionAttributeRange", 123, 138},
+    {"flash.media::StageVideoAvailability", 124, 139},
+    {"flash.utils::Endian", 125, 140},
+    {"flash.display::StageQuality", 126, 141},
+    {"flash.events::TransformGestureEvent", 127, 142},
+    {"flash.text::TextField", 128, 144},
+    {"flash.media::SoundLoaderContext", 129, 145},
+    {"flash.display::NativeWindowType", 130, 146},
+    {"flash.text::FontType", 131, 147},
+    {"flash.media::ID3Info", 132, 148},
+    {"flash.events::AVPauseAtPeriodEndEvent", 133, 149},
+    {"flash.events::DRMLicenseRequestEvent", 134, 150},
+    {"flash.system::SecurityPanel", 135, 151},
+    {"flash.globalization::CollatorMode", 136, 152},
+    {"flash.events::InvokeEvent", 137, 154},
+    {"flash.net::URLVariables", 138, 155},
+    {"flash.events::DRMReturnVoucherErrorEvent", 139, 157},
+    {"flash.accessibility::Accessibility", 140, 159},
+    {"flash.desktop::NativeProcess", 141, 160},
+    {"flash.globalization::StringTools", 142, 161},
+    {"flash.globalization::Collator", 143, 162},
+    {"flash.text::TextDisplayMode", 144, 163},
+    {"flash.display3D::Context3DMipFilter", 145, 164},
+    {"flash.net::XMLSocket", 146, 165},
+    {"flash.external::ExternalInterface", 147, 166},
+    {"flash.net.drm::DRMDeviceGroup", 148, 167},
+    {"flash.events::DRMErrorEvent", 149, 168},
+    {"flash.text.engine::CFFHinting", 150, 169},
+    {"flash.system::MessageChannelState", 151, 170},
+    {"flash.desktop::NativeApplication", 152, 171},
+    {"flash.display::GraphicsPathCommand", 153, 172},
+    {"flash.display3D::Context3DBlendFactor", 154, 173},
+    {"flash.text.engine::TextElement", 155, 174},
+    {"flash.display::NativeWindowSystemChrome", 156, 175},
+    {"flash.text.engine::Kerning", 157, 176},
+    {"flash.filters::BlurFilter", 158, 177},
+    {"flash.utils::Dictionary", 159, 178},
+    {"flash.events::SyncEvent", 160, 179},
+    {"UninitializedError", 161, 180},
+    {"flash.events::EventPhase", 162, 182},
+    {"flash.events::MouseEvent", 163, 184},
+    {"flash.filters::ConvolutionFilter", 164, 185},
+    {"flash.display3D::Context3DVertexBufferFormat", 165, 186},
+    {"flash.events::DatagramSocketDataEvent", 166, 187},
+    {"flash.text::TextFieldAutoSize", 167, 188},
+    {"flash.filesystem::StorageVolume", 168, 189},
+    {"flash.filters::DisplacementMapFilter", 169, 190},
+    {"ReferenceError", 170, 191},
+    {"flash.text.engine::RenderingMode", 171, 193},
+    {"flash.display::GraphicsBitmapFill", 172, 194},
+    {"flash.events::GesturePhase", 173, 195},
+    {"flash.net::NetStreamInfo", 174, 196},
+    {"flash.globalization::CurrencyParseResult", 175, 197},
+    {"flash.filters::BitmapFilterType", 176, 198},
+    {"Function", 177, 199},
+    {"flash.system::SecurityDomain", 178, 200},
+    {"flash.filters::DisplacementMapFilterMode", 179, 201},
+    {"flash.errors::IOError", 180, 202},
+    {"flash.errors::EOFError", 181, 203},
+    {"flash.net::NetStreamAppendBytesAction", 182, 205},
+    {"flash.display::GraphicsPathWinding", 183, 206},
+    {"flash.html::HTMLPDFCapability", 184, 207},
+    {"flash.media::AudioDecoder", 185, 209},
+    {"flash.display::FrameLabel", 186, 211},
+    {"flash.ui::ContextMenu", 187, 212},
+    {"flash.media::StageVideo", 188, 213},
+    {"flash.sampler::Sample", 189, 214},
+    {"flash.sampler::DeleteObjectSample", 190, 215},
+    {"flash.concurrent::Condition", 191, 216},
+    {"flash.ui::ContextMenuBuiltInItems", 192, 217},
+    {"flash.display::ShaderParameter", 193, 218},
+    {"flash.display3D::Context3DTriangleFace", 194, 219},
+    {"flash.media::MicrophoneEnhancedMode", 195, 220},
+    {"flash.text.engine::TextLineMirrorRegion", 196, 221},
+    {"flash.net.drm::LoadVoucherSetting", 197, 222},
+    {"flash.text.engine::TypographicCase", 198, 223},
+    {"flash.events::AudioOutputChangeEvent", 199, 224},
+    {"SyntaxError", 200, 225},
+    {"flash.text.engine::FontDescription", 201, 226},
+    {"flash.display::GraphicsGradientFill", 202, 227},
+    {"flash.media::Camera", 203, 228},
+    {"flash.desktop::NativeDragManager", 204, 229},
+    {"flash.events::NetMonitorEvent", 205, 230},
+    {"flash.text.engine::TextLineValidity", 206, 231},
+    {"Boolean", 207, 232},
+    {"flash.display::IGraphicsStroke", 208, 233},
+    {"flash.display::GraphicsStroke", 209, 234},
+    {"flash.desktop::NotificationType", 210, 235},
+    {"flash.events::GameInputEvent", 211, 236},
+    {"flash.display3D::Context3DProfile", 212, 237},
+    {"flash.net::NetGroupReceiveMode", 213, 238},
+    {"flash.utils::IExternalizable", 214, 239},
+    {"flash.display::GraphicsShaderFill", 215, 240},
+    {"flash.errors::IllegalOperationError", 216, 241},
+    {"flash.media::Microphone", 217, 242},
+    {"flash.display::SWFVersion", 218, 243},
+    {"flash.net::NetConnection", 219, 244},
+    {"flash.system::WorkerDomain", 220, 245},
+    {"flash.events::ActivityEvent", 221, 246},
+    {"flash.events::FullScreenEvent", 222, 247},
+    {"flash.filesystem::StorageVolumeInfo", 223, 248},
+    {"flash.html::HTMLHost", 224, 249},
+    {"flash.text.engine::BreakOpportunity", 225, 250},
+    {"flash.display::LineScaleMode", 226, 251},
+    {"__AS3__.vec::Vector$int", 227, 252},
+    {"flash.events::TimerEvent", 228, 253},
+    {"flash.net.drm::DRMPlaybackTimeWindow", 229, 254},
+    {"flash.text::TextRun", 230, 255},
+    {"flash.net::NetStream", 231, 256},
+    {"flash.net::IDynamicPropertyOutput", 232, 257},
+    {"flash.sampler::NewObjectSample", 233, 258},
+    {"flash.events::AVHTTPStatusEvent", 234, 259},
+    {"flash.display::StageScaleMode", 235, 260},
+    {"flash.display3D.textures::Texture", 236, 261},
+    {"flash.net.drm::AuthenticationMethod", 237, 262},
+    {"flash.ui::MouseCursor", 238, 263},
+    {"flash.events::SoftKeyboardTrigger", 239, 264},
+    {"flash.events::DRMStatusEvent", 240, 265},
+    {"flash.net::URLLoader", 241, 266},
+    {"flash.media::VideoStatus", 242, 267},
+    {"flash.text.engine::FontMetrics", 243, 268},
+    {"flash.events::KeyboardEvent", 244, 269},
+    {"flash.display::ColorCorrectionSupport", 245, 270},
+    {"flash.display::LoaderInfo", 246, 273},
+    {"flash.filters::ColorMatrixFilter", 247, 274},
+    {"flash.net::NetGroup", 248, 275},
+    {"flash.ui::MouseCursorData", 249, 276},
+    {"flash.errors::DRMManagerError", 250, 277},
+    {"flash.net::IDynamicPropertyWriter", 251, 278},
+    {"flash.net.drm::DRMContentData", 252, 279},
+    {"flash.display::Sprite", 253, 280},
+    {"flash.html::HTMLLoader", 254, 281},
+    {"flash.display::Bitmap", 255, 282},
+    {"flash.xml::XMLNodeType", 256, 283},
+    {"flash.display::JPEGEncoderOptions", 257, 284},
+    {"flash.net::SharedObjectFlushStatus", 258, 285},
+    {"flash.utils::ByteArray", 259, 286},
+    {"flash.geom::Vector3D", 260, 287},
+    {"flash.events::ShaderEvent", 261, 288},
+    {"flash.display3D::IndexBuffer3D", 262, 289},
+    {"flash.net::URLStream", 263, 290},
+    {"flash.text::CSMSettings", 264, 292},
+    {"flash.ui::KeyLocation", 265, 293},
+    {"flash.desktop::InvokeEventReason", 266, 294},
+    {"flash.filters::BevelFilter", 267, 295},
+    {"flash.security::CertificateStatus", 268, 296},
+    {"flash.system::WorkerState", 269, 297},
+    {"flash.ui::Multitouch", 270, 298},
+    {"flash.globalization::DateTimeNameStyle", 271, 299},
+    {"flash.events::FileListEvent", 272, 300},
+    {"flash.system::LoaderContext", 273, 301},
+    {"flash.text.engine::TabAlignment", 274, 302},
+    {"flash.system::IME", 275, 303},
+    {"flash.text.engine::DigitCase", 276, 304},
+    {"flash.printing::PrintJob", 277, 305},
+    {"flash.display::StageOrientation", 278, 306},
+    {"Number", 279, 307},
+    {"flash.events::OutputProgressEvent", 280, 308},
+    {"flash.filters::GradientGlowFilter", 281, 309},
+    {"flash.events::AccelerometerEvent", 282, 310},
+    {"flash.utils::Proxy", 283, 311},
+    {"flash.utils::Timer", 284, 312},
+    {"flash.globalization::NationalDigitsType", 285, 313},
+    {"flash.geom::ColorTransform", 286, 315},
+    {"flash.display3D::Context3DClearMask", 287, 316},
+    {"RegExp", 288, 317},
+    {"String", 289, 319},
+    {"flash.text::StaticText", 290, 320},
+    {"TypeError", 291, 321},
+    {"flash.display::Loader", 292, 322},
+    {"flash.display::NativeMenuItem", 293, 323},
+    {"flash.ui::ContextMenuItem", 294, 324},
+    {"flash.security::X500DistinguishedName", 295, 325},
+    {"flash.display::GraphicsEndFill", 296, 326},
+    {"flash.display::PixelSnapping", 297, 327},
+    {"flash.display::Stage3D", 298, 328},
+    {"flash.display::ShaderPrecision", 299, 329},
+    {"flash.display3D::Program3D", 300, 330},
+    {"flash.globalization::DateTimeStyle", 301, 331},
+    {"flash.printing::PrintUIOptions", 302, 332},
+    {"flash.events::SampleDataEvent", 303, 333},
+    {"flash.display3D::Context3DWrapMode", 304, 334},
+    {"flash.security::X509Certificate", 305, 336},
+    {"flash.errors::PermissionError", 306, 337},
+    {"flash.text.engine::LigatureLevel", 307, 338},
+    {"flash.utils::CompressionAlgorithm", 308, 340},
+    {"flash.net::NetMonitor", 309, 341},
+    {"EvalError", 310, 342},
+    {"flash.events::HTTPStatusEvent", 311, 343},
+    {"flash.system::ApplicationDomain", 312, 344},
+    {"flash.text::TextInteractionMode", 313, 345},
+    {"flash.display::Screen", 314, 346},
+    {"flash.display::Shader", 315, 347},
+    {"flash.accessibility::ISearchableText", 316, 348},
+    {"flash.text::StyleSheet", 317, 349},
+    {"flash.filters::GlowFilter", 318, 350},
+    {"flash.net::URLRequestHeader", 319, 351},
+    {"flash.display::GradientType", 320, 352},
+    {"flash.media::AVNetworkingParams", 321, 353},
+    {"flash.display3D.textures::CubeTexture", 322, 355},
+    {"flash.errors::StackOverflowError", 323, 356},
+    {"flash.ui::GameInputHand", 324, 358},
+    {"flash.display::StageDisplayState", 325, 359},
+    {"flash.system::Security", 326, 360},
+    {"flash.errors::ScriptTimeoutError", 327, 361},
+    {"flash.net::NetGroupReplicationStrategy", 328, 362},
+    {"flash.html::HTMLHistoryItem", 329, 363},
+    {"flash.events::ThrottleEvent", 330, 364},
+    {"flash.events::ThrottleType", 331, 365},
+    {"flash.geom::PerspectiveProjection", 332, 366},
+    {"flash.net::URLRequestMethod", 333, 369},
+    {"flash.text.engine::JustificationStyle", 334, 370},
+    {"flash.globalization::DateTimeFormatter", 335, 371},
+    {"flash.desktop::IFilePromise", 336, 372},
+    {"flash.net.drm::DRMVoucher", 337, 373},
+    {"flash.display::ShaderInput", 338, 374},
+    {"flash.display::StageAlign", 339, 375},
+    {"flash.display3D::Context3DBufferUsage", 340, 376},
+    {"flash.net::NetGroupSendResult", 341, 377},
+    {"flash.system::ImageDecodingPolicy", 342, 378},
+    {"flash.media::MicrophoneEnhancedOptions", 343, 379},
+    {"flash.events::VideoEvent", 344, 380},
+    {"flash.events::TouchEvent", 345, 381},
+    {"flash.net::FileReferenceList", 346, 382},
+    {"flash.text::AntiAliasType", 347, 383},
+    {"flash.events::DRMMetadataEvent", 348, 385},
+    {"flash.display::BlendMode", 349, 386},
+    {"flash.display::NativeWindowInitOptions", 350, 387},
+    {"flash.events::DRMDeviceGroupErrorEvent", 351, 388},
+    {"flash.html::HTMLSWFCapability", 352, 389},
+    {"XMLList", 353, 391},
+    {"flash.globalization::DateTimeNameContext", 354, 392},
+    {"flash.net.drm::DRMManager", 355, 393},
+    {"flash.media::VideoCodec", 356, 394},
+    {"flash.display3D::Context3D", 357, 395},
+    {"flash.display::JPEGXREncoderOptions", 358, 396},
+    {"flash.display3D::Context3DTextureFilter", 359, 398},
+    {"flash.display3D::Context3DTextureFormat", 360, 399},
+    {"flash.text::TextRenderer", 361, 400},
+    {"flash.events::StorageVolumeChangeEvent", 362, 401},
+    {"flash.text.engine::DigitWidth", 363, 402},
+    {"flash.net::FileFilter", 364, 404},
+    {"flash.ui::GameInputControl", 365, 405},
+    {"flash.text.engine::GraphicElement", 366, 406},
+    {"flash.net::Responder", 367, 407},
+    {"__AS3__.vec::Vector$double", 368, 408},
+    {"flash.events::DRMReturnVoucherCompleteEvent", 369, 409},
+    {"flash.media::Sound", 370, 410},
+    {"Namespace", 371, 411},
+    {"flash.desktop::SystemIdleMode", 372, 412},
+    {"flash.media::Video", 373, 414},
+    {"flash.text.engine::TextBlock", 374, 416},
+    {"flash.net::URLLoaderDataFormat", 375, 417},
+    {"flash.media::SoundTransform", 376, 419},
+    {"flash.net::SharedObject", 377, 420},
+    {"flash.text::TextFormatDisplay", 378, 421},
+    {"flash.events::SoftKeyboardEvent", 379, 423},
+    {"flash.accessibility::AccessibilityImplementation", 380, 424},
+    {"flash.text.engine::GroupElement", 381, 425},
+    {"__AS3__.vec::Vector", 382, 427},
+    {"flash.display::MovieClip", 383, 428},
+    {"flash.system::TouchscreenType", 384, 429},
+    {"flash.text.engine::TextBaseline", 385, 430},
+    {"flash.events::IOErrorEvent", 386, 431},
+    {"flash.events::StatusEvent", 387, 432},
+    {"flash.events::PermissionEvent", 388, 433},
+    {"flash.media::H264Level", 389, 435},
+    {"flash.net.drm::VoucherAccessInfo", 390, 436},
+    {"flash.system::SystemUpdater", 391, 437},
+    {"flash.events::DRMAuthenticationCompleteEvent", 392, 438},
+    {"flash.events::AVDictionaryDataEvent", 393, 439},
+    {"__AS3__.vec::Vector$uint", 394, 440},
+    {"flash.ui::Mouse", 395, 441},
+    {"flash.display3D::Context3DStencilAction", 396, 442},
+    {"flash.events::FocusEvent", 397, 444},
+    {"DefinitionError", 398, 445},
+    {"flash.globalization::LocaleID", 399, 446},
+    {"flash.text.engine::LineJustification", 400, 447},
+    {"flash.display3D::Context3DCompareMode", 401, 448},
+    {"__AS3__.vec::Vector$object", 402, 449},
+    {"flash.xml::XMLNode", 403, 450},
+    {"flash.errors::InvalidSWFError", 404, 451},
+    {"flash.desktop::Clipboard", 405, 452},
+    {"flash.display::AVM1Movie", 406, 453},
+    {"flash.display3D.textures::RectangleTexture", 407, 454},
+    {"flash.accessibility::AccessibilityProperties", 408, 455},
+    {"flash.display::MorphShape", 409, 456},
+    {"flash.accessibility::ISimpleTextSelection", 410, 459},
+    {"flash.display::ShaderParameterType", 411, 460},
+    {"flash.filesystem::FileMode", 412, 462},
+    {"flash.ui::ContextMenuClipboardItems", 413, 463},
+    {"flash.net::NetStreamPlayOptions", 414, 465},
+    {"flash.events::DRMDeviceGroupEvent", 415, 466},
+    {"flash.printing::PrintJobOptions", 416, 467},
+    {"flash.media::SoundChannel", 417, 468},
+    {"flash.geom::Transform", 418, 469},
+    {"flash.text::TextFieldType", 419, 470},
+    {"flash.events::GeolocationEvent", 420, 472},
+    {"flash.net::NetStreamMulticastInfo", 421, 473},
+    {"flash.display::InterpolationMethod", 422, 474},
+    {"flash.geom::Rectangle", 423, 476},
+    {"flash.display::PNGEncoderOptions", 424, 477},
+    {"flash.net::NetGroupInfo", 425, 478},
+    {"flash.events::VideoTextureEvent", 426, 479},
+    {"flash.media::H264VideoStreamSettings", 427, 480},
+    {"flash.system::JPEGLoaderContext", 428, 481},
+    {"flash.display::TriangleCulling", 429, 482},
+    {"flash.desktop::NativeDragOptions", 430, 484},
+    {"flash.desktop::DockIcon", 431, 485},
+    {"flash.text::TextSnapshot", 432, 486},
+    {"flash.ui::KeyboardType", 433, 487},
+    {"flash.printing::PrintJobOrientation", 434, 488},
+    {"flash.desktop::NativeDragActions", 435, 489},
+    {"VerifyError", 436, 490},
+    {"flash.concurrent::Mutex", 437, 491},
+    {"flash.geom::Matrix", 438, 492},
+    {"flash.net::NetStreamPlayTransitions", 439, 493},
+    {"flash.display::GraphicsPath", 440, 494},
+    {"URIError", 441, 495},
+    {"flash.events::BrowserInvokeEvent", 442, 496},
+    {"flash.text::TextExtent", 443, 497},
+    {"flash.net::NetGroupSendMode", 444, 498},
+    {"flash.system::IMEConversionMode", 445, 499},
+    {"flash.text::TextFormat", 446, 500},
+    {"flash.ui::MultitouchInputMode", 447, 501},
+    {"flash.display3D::Context3DRenderMode", 448, 502},
+    {"flash.events::DRMAuthenticationErrorEvent", 449, 504},
+    {"flash.events::NetDataEvent", 450, 505},
+    {"flash.text.engine::SpaceJustifier", 451, 506},
+    {"flash.text.engine::TextLine", 452, 507},
+    {"flash.display::SpreadMethod", 453, 508},
+    {"flash.filters::GradientBevelFilter", 454, 509},
+    {"flash.system::MessageChannel", 455, 510},
+    {"flash.ui::GameInput", 456, 511},
+    {"flash.text.engine::FontLookup", 457, 512},
+    {"flash.events::NativeDragEvent", 458, 513},
+    {"flash.globalization::NumberFormatter", 459, 515},
+    {"flash.display::JointStyle", 460, 516},
+    {"flash.events::UncaughtErrorEvents", 461, 517},
+    {"flash.system::SystemUpdaterType", 462, 518},
+    {"flash.events::UncaughtErrorEvent", 463, 519},
 };
 
 struct DefinitionLayout {
@@ -352,367 +503,518 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 9},
     {"flash.events::EventDispatcher", 10},
     {"flash.display3D.textures::TextureBase", 11},
-    {"flash.utils::IDataInput", 12},
-    {"flash.utils::IDataOutput", 13},
-    {"flash.net::Socket", 14},
-    {"flash.display::Graphics", 15},
-    {"flash.display::BitmapDataChannel", 16},
-    {"Array", 17},
-    {"Class", 18},
-    {"Error", 19},
-    {"SecurityError", 20},
-    {"QName", 21},
-    {"flash.display::IBitmapDrawable", 22},
-    {"flash.display::BitmapData", 23},
-    {"flash.media::SoundCodec", 24},
-    {"flash.media::SoundMixer", 25},
-    {"isNaN", 26},
-    {"trace", 27},
-    {"flash.system::System", 28},
-    {"flash.globalization::LastOperationStatus", 29},
-    {"flash.display3D.textures::VideoTexture", 30},
-    {"flash.net::URLRequest", 31},
-    {"RangeError", 32},
-    {"flash.display::ShaderJob", 33},
-    {"flash.display::ActionScriptVersion", 34},
-    {"flash.text::TextColorType", 35},
-    {"avmplus::USE_ITRAITS", 36},
-    {"flash.net::ObjectEncoding", 37},
-    {"flash.system::fscommand", 38},
-    {"flash.text.engine::FontWeight", 39},
-    {"flash.text::Font", 40},
-    {"flash.system::Worker", 41},
-    {"Infinity", 42},
-    {"flash.geom::Orientation3D", 43},
-    {"avmplus::INCLUDE_ACCESSORS", 44},
-    {"flash.filters::BitmapFilter", 45},
-    {"flash.filters::DropShadowFilter", 46},
-    {"flash.geom::Point", 47},
-    {"flash.display::IGraphicsData", 48},
-    {"flash.display::IGraphicsFill", 49},
-    {"flash.display::GraphicsSolidFill", 50},
-    {"flash.text.engine::ContentElement", 51},
-    {"flash.events::Event", 52},
-    {"flash.events::TextEvent", 53},
-    {"flash.events::DataEvent", 54},
-    {"flash.text::GridFitType", 55},
-    {"flash.text::FontStyle", 56},
-    {"flash.utils::setTimeout", 57},
-    {"flash.display::DisplayObject", 58},
-    {"flash.display::InteractiveObject", 59},
-    {"flash.display::SimpleButton", 60},
-    {"flash.display::ColorCorrection", 61},
-    {"flash.text.engine::TabStop", 62},
-    {"flash.display::IGraphicsPath", 63},
-    {"flash.display::GraphicsTrianglePath", 64},
-    {"flash.crypto::generateRandomBytes", 65},
-    {"flash.events::ContextMenuEvent", 66},
-    {"flash.display3D::VertexBuffer3D", 67},
-    {"flash.ui::Keyboard", 68},
-    {"flash.display::ShaderData", 69},
-    {"decodeURI", 70},
-    {"flash.display::CapsStyle", 71},
-    {"flash.media::H264Profile", 72},
-    {"flash.events::ErrorEvent", 73},
-    {"flash.events::SecurityErrorEvent", 74},
-    {"flash.net::LocalConnection", 75},
-    {"flash.utils::flash_proxy", 76},
-    {"flash.events::AsyncErrorEvent", 77},
-    {"flash.text::TextLineMetrics", 78},
-    {"avm2.intrinsics.memory::casi32", 79},
-    {"flash.display::NativeMenu", 80},
-    {"flash.events::ProgressEvent", 81},
-    {"flash.display3D::Context3DProgramType", 82},
-    {"flash.geom::Matrix3D", 83},
-    {"flash.ui::GameInputDevice", 84},
-    {"flash.text.engine::ElementFormat", 85},
-    {"flash.text::TextFormatAlign", 86},
-    {"flash.filters::BitmapFilterQuality", 87},
-    {"flash.text.engine::FontPosture", 88},
-    {"flash.text.engine::TextRotation", 89},
-    {"ArgumentError", 90},
-    {"flash.text.engine::TextLineCreationResult", 91},
-    {"flash.events::NetStatusEvent", 92},
-    {"flash.filters::ShaderFilter", 93},
-    {"decodeURIComponent", 94},
-    {"flash.utils::getQualifiedSuperclassName", 95},
-    {"flash.display::Scene", 96},
-    {"flash.display::Shape", 97},
-    {"flash.display::DisplayObjectContainer", 98},
-    {"flash.display::Stage", 99},
-    {"flash.system::Capabilities", 100},
-    {"flash.display::BitmapEncodingColorSpace", 101},
-    {"flash.media::StageVideoAvailability", 102},
-    {"flash.utils::Endian", 103},
-    {"flash.display::StageQuality", 104},
-    {"isXMLName", 105},
-    {"flash.text::TextField", 106},
-    {"flash.media::SoundLoaderContext", 107},
-    {"flash.text::FontType", 108},
-    {"flash.media::ID3Info", 109},
-    {"flash.system::SecurityPanel", 110},
-    {"flash.globalization::CollatorMode", 111},
-    {"avm2.intrinsics.memory::mfence", 112},
-    {"flash.net::URLVariables", 113},
-    {"avmplus::HIDE_NSURI_METHODS", 114},
-    {"flash.utils::clearTimeout", 115},
-    {"flash.globalization::Collator", 116},
-    {"flash.text::TextDisplayMode", 117},
-    {"flash.display3D::Context3DMipFilter", 118},
-    {"flash.net::XMLSocket", 119},
-    {"flash.external::ExternalInterface", 120},
-    {"flash.text.engine::CFFHinting", 121},
-    {"flash.system::MessageChannelState", 122},
-    {"flash.display::GraphicsPathCommand", 123},
-    {"flash.display3D::Context3DBlendFactor", 124},
-    {"flash.text.engine::TextElement", 125},
-    {"flash.text.engine::Kerning", 126},
-    {"flash.filters::BlurFilter", 127},
-    {"flash.utils::Dictionary", 128},
-    {"UninitializedError", 129},
-    {"parseInt", 130},
-    {"flash.events::EventPhase", 131},
-    {"flash.utils::getDefinitionByName", 132},
-    {"flash.events::MouseEvent", 133},
-    {"flash.filters::ConvolutionFilter", 134},
-    {"flash.display3D::Context3DVertexBufferFormat", 135},
-    {"flash.text::TextFieldAutoSize", 136},
-    {"flash.filters::DisplacementMapFilter", 137},
-    {"ReferenceError", 138},
-    {"avmplus::HIDE_OBJECT", 139},
-    {"flash.text.engine::RenderingMode", 140},
-    {"flash.display::GraphicsBitmapFill", 141},
-    {"flash.events::GesturePhase", 142},
-    {"flash.filters::BitmapFilterType", 143},
-    {"Function", 144},
-    {"flash.system::SecurityDomain", 145},
-    {"flash.filters::DisplacementMapFilterMode", 146},
-    {"flash.errors::IOError", 147},
-    {"flash.errors::EOFError", 148},
-    {"__pennon__::isDependent", 149},
-    {"flash.net::NetStreamAppendBytesAction", 150},
-    {"flash.display::GraphicsPathWinding", 151},
-    {"encodeURI", 152},
-    {"flash.utils::setInterval", 153},
-    {"flash.display::FrameLabel", 154},
-    {"flash.ui::ContextMenu", 155},
-    {"flash.ui::ContextMenuBuiltInItems", 156},
-    {"flash.display::ShaderParameter", 157},
-    {"flash.display3D::Context3DTriangleFace", 158},
-    {"flash.media::MicrophoneEnhancedMode", 159},
-    {"flash.net.drm::LoadVoucherSetting", 160},
-    {"flash.text.engine::TypographicCase", 161},
-    {"SyntaxError", 162},
-    {"flash.text.engine::FontDescription", 163},
-    {"flash.display::GraphicsGradientFill", 164},
-    {"flash.text.engine::TextLineValidity", 165},
-    {"Boolean", 166},
-    {"flash.display::IGraphicsStroke", 167},
-    {"flash.display::GraphicsStroke", 168},
-    {"flash.events::GameInputEvent", 169},
-    {"flash.display3D::Context3DProfile", 170},
-    {"flash.net::NetGroupReceiveMode", 171},
-    {"flash.utils::IExternalizable", 172},
-    {"flash.display::GraphicsShaderFill", 173},
-    {"flash.errors::IllegalOperationError", 174},
-    {"flash.display::SWFVersion", 175},
-    {"flash.net::NetConnection", 176},
-    {"flash.system::WorkerDomain", 177},
-    {"flash.text.engine::BreakOpportunity", 178},
-    {"flash.display::LineScaleMode", 179},
-    {"__AS3__.vec::Vector$int", 180},
-    {"flash.events::TimerEvent", 181},
-    {"flash.text::TextRun", 182},
-    {"flash.net::NetStream", 183},
-    {"flash.net::IDynamicPropertyOutput", 184},
-    {"flash.display::StageScaleMode", 185},
-    {"flash.display3D.textures::Texture", 186},
-    {"flash.net.drm::AuthenticationMethod", 187},
-    {"flash.ui::MouseCursor", 188},
-    {"flash.events::SoftKeyboardTrigger", 189},
-    {"flash.net::URLLoader", 190},
-    {"flash.media::VideoStatus", 191},
-    {"flash.text.engine::FontMetrics", 192},
-    {"flash.events::KeyboardEvent", 193},
-    {"flash.display::ColorCorrectionSupport", 194},
-    {"flash.utils::getQualifiedClassName", 195},
-    {"flash.utils::clearInterval", 196},
-    {"flash.display::LoaderInfo", 197},
-    {"flash.filters::ColorMatrixFilter", 198},
-    {"flash.ui::MouseCursorData", 199},
-    {"flash.net::IDynamicPropertyWriter", 200},
-    {"flash.display::Bitmap", 201},
-    {"flash.display::JPEGEncoderOptions", 202},
-    {"flash.net::SharedObjectFlushStatus", 203},
-    {"flash.utils::ByteArray", 204},
-    {"flash.geom::Vector3D", 205},
-    {"flash.display3D::IndexBuffer3D", 206},
-    {"avmplus::INCLUDE_VARIABLES", 207},
-    {"flash.ui::KeyLocation", 208},
-    {"flash.filters::BevelFilter", 209},
-    {"flash.system::WorkerState", 210},
-    {"flash.ui::Multitouch", 211},
-    {"flash.globalization::DateTimeNameStyle", 212},
-    {"flash.system::LoaderContext", 213},
-    {"flash.text.engine::TabAlignment", 214},
-    {"flash.text.engine::DigitCase", 215},
-    {"Number", 216},
-    {"flash.filters::GradientGlowFilter", 217},
-    {"flash.utils::Proxy", 218},
-    {"flash.utils::Timer", 219},
-    {"flash.globalization::NationalDigitsType", 220},
-    {"avmplus::describeType", 221},
-    {"private::copyTraits", 221},
-    {"private::finishEntry", 221},
-    {"private::copyParameters", 221},
-    {"private::copyMetadata", 221},
-    {"flash.geom::ColorTransform", 222},
-    {"flash.display3D::Context3DClearMask", 223},
-    {"RegExp", 224},
-    {"avmplus::INCLUDE_METHODS", 225},
-    {"String", 226},
-    {"flash.text::StaticText", 227},
-    {"TypeError", 228},
-    {"flash.display::Loader", 229},
-    {"flash.display::NativeMenuItem", 230},
-    {"flash.ui::ContextMenuItem", 231},
-    {"flash.display::GraphicsEndFill", 232},
-    {"flash.display::PixelSnapping", 233},
-    {"flash.display::Stage3D", 234},
-    {"flash.display::ShaderPrecision", 235},
-    {"flash.display3D::Program3D", 236},
-    {"flash.globalization::DateTimeStyle", 237},
-    {"flash.display3D::Context3DWrapMode", 238},
-    {"flash.utils::unescapeMultiByte", 239},
-    {"flash.text.engine::LigatureLevel", 240},
-    {"avmplus::describeTypeJSON", 241},
-    {"flash.utils::CompressionAlgorithm", 242},
-    {"EvalError", 243},
-    {"flash.events::HTTPStatusEvent", 244},
-    {"flash.system::ApplicationDomain", 245},
-    {"flash.text::TextInteractionMode", 246},
-    {"flash.display::Shader", 247},
-    {"flash.display::Sprite", 248},
-    {"flash.text::StyleSheet", 249},
-    {"flash.filters::GlowFilter", 250},
-    {"flash.net::URLRequestHeader", 251},
-    {"flash.display::GradientType", 252},
-    {"avmplus::INCLUDE_TRAITS", 253},
-    {"flash.display3D.textures::CubeTexture", 254},
-    {"flash.errors::StackOverflowError", 255},
-    {"avmplus::INCLUDE_METADATA", 256},
-    {"flash.display::StageDisplayState", 257},
-    {"flash.system::Security", 258},
-    {"flash.errors::ScriptTimeoutError", 259},
-    {"flash.net::NetGroupReplicationStrategy", 260},
-    {"flash.events::ThrottleType", 261},
-    {"flash.geom::PerspectiveProjection", 262},
-    {"avmplus::INCLUDE_INTERFACES", 263},
-    {"flash.utils::getTimer", 264},
-    {"flash.net::URLRequestMethod", 265},
-    {"flash.text.engine::JustificationStyle", 266},
-    {"flash.display::ShaderInput", 267},
-    {"flash.display::StageAlign", 268},
-    {"flash.display3D::Context3DBufferUsage", 269},
-    {"flash.net::NetGroupSendResult", 270},
-    {"flash.system::ImageDecodingPolicy", 271},
-    {"flash.events::TouchEvent", 272},
-    {"flash.text::AntiAliasType", 273},
-    {"escape", 274},
-    {"flash.display::BlendMode", 275},
-    {"__pennon__::stub_constructor", 276},
-    {"XMLList", 277},
-    {"flash.globalization::DateTimeNameContext", 278},
-    {"flash.media::VideoCodec", 279},
-    {"flash.display3D::Context3D", 280},
-    {"flash.display::JPEGXREncoderOptions", 281},
-    {"flash.net::getClassByAlias", 282},
-    {"flash.display3D::Context3DTextureFilter", 283},
-    {"flash.display3D::Context3DTextureFormat", 284},
-    {"flash.text.engine::DigitWidth", 285},
-    {"flash.net::sendToURL", 286},
-    {"flash.net::FileFilter", 287},
-    {"flash.ui::GameInputControl", 288},
-    {"flash.text.engine::GraphicElement", 289},
-    {"flash.net::Responder", 290},
-    {"__AS3__.vec::Vector$double", 291},
-    {"flash.media::Sound", 292},
-    {"Namespace", 293},
-    {"undefined", 294},
-    {"flash.media::Video", 295},
-    {"avmplus::INCLUDE_BASES", 296},
-    {"flash.text.engine::TextBlock", 297},
-    {"flash.net::URLLoaderDataFormat", 298},
-    {"flash.utils::escapeMultiByte", 299},
-    {"flash.media::SoundTransform", 300},
-    {"flash.net::SharedObject", 301},
-    {"flash.text::TextFormatDisplay", 302},
-    {"parseFloat", 303},
-    {"flash.text.engine::GroupElement", 304},
-    {"__pennon__::stub_getter", 305},
-    {"__AS3__.vec::Vector", 306},
-    {"flash.display::MovieClip", 307},
-    {"flash.system::TouchscreenType", 308},
-    {"flash.text.engine::TextBaseline", 309},
-    {"flash.events::IOErrorEvent", 310},
-    {"flash.events::StatusEvent", 311},
-    {"encodeURIComponent", 312},
-    {"flash.net::FileReference", 313},
-    {"flash.media::H264Level", 314},
-    {"__AS3__.vec::Vector$uint", 315},
-    {"flash.ui::Mouse", 316},
-    {"flash.display3D::Context3DStencilAction", 317},
-    {"__pennon__::stub_method", 318},
-    {"flash.events::FocusEvent", 319},
-    {"DefinitionError", 320},
-    {"flash.text.engine::LineJustification", 321},
-    {"flash.display3D::Context3DCompareMode", 322},
-    {"__AS3__.vec::Vector$object", 323},
-    {"flash.xml::XMLNode", 324},
-    {"flash.display::AVM1Movie", 325},
-    {"flash.display3D.textures::RectangleTexture", 326},
-    {"avmplus::FLASH10_FLAGS", 327},
-    {"flash.net::registerClassAlias", 328},
-    {"flash.display::ShaderParameterType", 329},
-    {"__pennon__::stub_setter", 330},
-    {"flash.ui::ContextMenuClipboardItems", 331},
-    {"isFinite", 332},
-    {"flash.media::SoundChannel", 333},
-    {"flash.geom::Transform", 334},
-    {"flash.text::TextFieldType", 335},
-    {"flash.net::navigateToURL", 336},
-    {"flash.display::InterpolationMethod", 337},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 338},
-    {"flash.geom::Rectangle", 339},
-    {"flash.display::PNGEncoderOptions", 340},
-    {"flash.display::TriangleCulling", 341},
-    {"unescape", 342},
-    {"flash.ui::KeyboardType", 343},
-    {"flash.printing::PrintJobOrientation", 344},
-    {"VerifyError", 345},
-    {"flash.geom::Matrix", 346},
-    {"flash.net::NetStreamPlayTransitions", 347},
-    {"flash.display::GraphicsPath", 348},
-    {"URIError", 349},
-    {"flash.net::NetGroupSendMode", 350},
-    {"flash.system::IMEConversionMode", 351},
-    {"flash.text::TextFormat", 352},
-    {"flash.ui::MultitouchInputMode", 353},
-    {"flash.display3D::Context3DRenderMode", 354},
-    {"__pennon__::log_warn", 355},
-    {"flash.text.engine::TextJustifier", 356},
-    {"flash.text.engine::SpaceJustifier", 357},
-    {"flash.text.engine::TextLine", 358},
-    {"flash.display::SpreadMethod", 359},
-    {"flash.filters::GradientBevelFilter", 360},
-    {"flash.system::MessageChannel", 361},
-    {"flash.ui::GameInput", 362},
-    {"flash.text.engine::FontLookup", 363},
-    {"flash.utils::describeType", 364},
-    {"flash.display::JointStyle", 365},
-    {"flash.events::UncaughtErrorEvents", 366},
-    {"flash.system::SystemUpdaterType", 367},
-    {"flash.events::UncaughtErrorEvent", 368},
+    {"flash.html::HTMLWindowCreateOptions", 12},
+    {"flash.net::FileReference", 13},
+    {"flash.filesystem::File", 14},
+    {"flash.globalization::CurrencyFormatter", 15},
+    {"flash.utils::IDataInput", 16},
+    {"flash.utils::IDataOutput", 17},
+    {"flash.net::Socket", 18},
+    {"flash.display::Graphics", 19},
+    {"flash.globalization::NumberParseResult", 20},
+    {"flash.text.engine::TextJustifier", 21},
+    {"flash.text.engine::EastAsianJustifier", 22},
+    {"flash.display::BitmapDataChannel", 23},
+    {"Array", 24},
+    {"Class", 25},
+    {"Error", 26},
+    {"SecurityError", 27},
+    {"QName", 28},
+    {"flash.display::IBitmapDrawable", 29},
+    {"flash.display::BitmapData", 30},
+    {"flash.media::SoundCodec", 31},
+    {"flash.media::VideoStreamSettings", 32},
+    {"flash.media::SoundMixer", 33},
+    {"isNaN", 34},
+    {"flash.desktop::Icon", 35},
+    {"trace", 36},
+    {"flash.system::System", 37},
+    {"flash.globalization::LastOperationStatus", 38},
+    {"flash.display3D.textures::VideoTexture", 39},
+    {"flash.desktop::NativeProcessStartupInfo", 40},
+    {"flash.net::URLRequest", 41},
+    {"RangeError", 42},
+    {"flash.display::ShaderJob", 43},
+    {"flash.display::ActionScriptVersion", 44},
+    {"flash.text::TextColorType", 45},
+    {"avmplus::USE_ITRAITS", 46},
+    {"flash.net::ObjectEncoding", 47},
+    {"flash.sampler::ClassFactory", 48},
+    {"flash.desktop::InteractiveIcon", 49},
+    {"flash.desktop::SystemTrayIcon", 50},
+    {"flash.system::fscommand", 51},
+    {"flash.text.engine::FontWeight", 52},
+    {"flash.text::Font", 53},
+    {"flash.events::Event", 54},
+    {"flash.events::GestureEvent", 55},
+    {"flash.events::PressAndTapGestureEvent", 56},
+    {"flash.system::Worker", 57},
+    {"Infinity", 58},
+    {"flash.geom::Orientation3D", 59},
+    {"avmplus::INCLUDE_ACCESSORS", 60},
+    {"flash.filters::BitmapFilter", 61},
+    {"flash.filters::DropShadowFilter", 62},
+    {"flash.desktop::ClipboardFormats", 63},
+    {"flash.geom::Point", 64},
+    {"flash.display::IGraphicsData", 65},
+    {"flash.display::IGraphicsFill", 66},
+    {"flash.display::GraphicsSolidFill", 67},
+    {"flash.profiler::Telemetry", 68},
+    {"flash.text.engine::ContentElement", 69},
+    {"flash.events::TextEvent", 70},
+    {"flash.events::DataEvent", 71},
+    {"flash.text::GridFitType", 72},
+    {"flash.text.ime::IIMEClient", 73},
+    {"flash.text::FontStyle", 74},
+    {"flash.utils::setTimeout", 75},
+    {"flash.display::DisplayObject", 76},
+    {"flash.display::InteractiveObject", 77},
+    {"flash.display::SimpleButton", 78},
+    {"flash.events::DRMAuthenticateEvent", 79},
+    {"flash.display::ColorCorrection", 80},
+    {"flash.events::IMEEvent", 81},
+    {"flash.text.engine::TabStop", 82},
+    {"flash.desktop::ClipboardTransferMode", 83},
+    {"flash.display::IGraphicsPath", 84},
+    {"flash.display::GraphicsTrianglePath", 85},
+    {"flash.errors::MemoryError", 86},
+    {"flash.events::StageVideoAvailabilityEvent", 87},
+    {"flash.crypto::generateRandomBytes", 88},
+    {"flash.events::ContextMenuEvent", 89},
+    {"flash.display::FocusDirection", 90},
+    {"flash.display::NativeWindow", 91},
+    {"flash.display3D::VertexBuffer3D", 92},
+    {"flash.ui::Keyboard", 93},
+    {"flash.display::ShaderData", 94},
+    {"flash.sampler::StackFrame", 95},
+    {"decodeURI", 96},
+    {"flash.display::CapsStyle", 97},
+    {"flash.media::H264Profile", 98},
+    {"flash.events::ErrorEvent", 99},
+    {"flash.events::SecurityErrorEvent", 100},
+    {"flash.net::LocalConnection", 101},
+    {"flash.display::StageAspectRatio", 102},
+    {"flash.utils::flash_proxy", 103},
+    {"flash.net.drm::AddToDeviceGroupSetting", 104},
+    {"flash.events::AsyncErrorEvent", 105},
+    {"flash.events::VsyncStateChangeAvailabilityEvent", 106},
+    {"flash.media::AudioOutputChangeReason", 107},
+    {"flash.text::TextLineMetrics", 108},
+    {"flash.media::CameraPosition", 109},
+    {"flash.filesystem::FileStream", 110},
+    {"avm2.intrinsics.memory::casi32", 111},
+    {"flash.display::NativeMenu", 112},
+    {"flash.events::ProgressEvent", 113},
+    {"flash.display3D::Context3DProgramType", 114},
+    {"flash.geom::Matrix3D", 115},
+    {"flash.ui::GameInputDevice", 116},
+    {"flash.text.engine::ElementFormat", 117},
+    {"flash.text::TextFormatAlign", 118},
+    {"flash.filters::BitmapFilterQuality", 119},
+    {"flash.text.engine::FontPosture", 120},
+    {"flash.text.engine::TextRotation", 121},
+    {"ArgumentError", 122},
+    {"flash.text.engine::TextLineCreationResult", 123},
+    {"flash.events::StageVideoEvent", 124},
+    {"flash.ui::GameInputFinger", 125},
+    {"flash.events::NetStatusEvent", 126},
+    {"flash.printing::PrintMethod", 127},
+    {"flash.net::SecureSocket", 128},
+    {"flash.filters::ShaderFilter", 129},
+    {"decodeURIComponent", 130},
+    {"flash.utils::getQualifiedSuperclassName", 131},
+    {"flash.display::Scene", 132},
+    {"flash.display::Shape", 133},
+    {"flash.display::DisplayObjectContainer", 134},
+    {"flash.display::Stage", 135},
+    {"flash.system::Capabilities", 136},
+    {"flash.display::BitmapEncodingColorSpace", 137},
+    {"flash.text.ime::CompositionAttributeRange", 138},
+    {"flash.media::StageVideoAvailability", 139},
+    {"flash.utils::Endian", 140},
+    {"flash.display::StageQuality", 141},
+    {"flash.events::TransformGestureEvent", 142},
+    {"isXMLName", 143},
+    {"flash.text::TextField", 144},
+    {"flash.media::SoundLoaderContext", 145},
+    {"flash.display::NativeWindowType", 146},
+    {"flash.text::FontType", 147},
+    {"flash.media::ID3Info", 148},
+    {"flash.events::AVPauseAtPeriodEndEvent", 149},
+    {"flash.events::DRMLicenseRequestEvent", 150},
+    {"flash.system::SecurityPanel", 151},
+    {"flash.globalization::CollatorMode", 152},
+    {"avm2.intrinsics.memory::mfence", 153},
+    {"flash.events::InvokeEvent", 154},
+    {"flash.net::URLVariables", 155},
+    {"avmplus::HIDE_NSURI_METHODS", 156},
+    {"flash.events::DRMReturnVoucherErrorEvent", 157},
+    {"flash.utils::clearTimeout", 158},
+    {"flash.accessibility::Accessibility", 159},
+    {"flash.desktop::NativeProcess", 160},
+    {"flash.globalization::StringTools", 161},
+    {"flash.globalization::Collator", 162},
+    {"flash.text::TextDisplayMode", 163},
+    {"flash.display3D::Context3DMipFilter", 164},
+    {"flash.net::XMLSocket", 165},
+    {"flash.external::ExternalInterface", 166},
+    {"flash.net.drm::DRMDeviceGroup", 167},
+    {"flash.events::DRMErrorEvent", 168},
+    {"flash.text.engine::CFFHinting", 169},
+    {"flash.system::MessageChannelState", 170},
+    {"flash.desktop::NativeApplication", 171},
+    {"flash.display::GraphicsPathCommand", 172},
+    {"flash.display3D::Context3DBlendFactor", 173},
+    {"flash.text.engine::TextElement", 174},
+    {"flash.display::NativeWindowSystemChrome", 175},
+    {"flash.text.engine::Kerning", 176},
+    {"flash.filters::BlurFilter", 177},
+    {"flash.utils::Dictionary", 178},
+    {"flash.events::SyncEvent", 179},
+    {"UninitializedError", 180},
+    {"parseInt", 181},
+    {"flash.events::EventPhase", 182},
+    {"flash.utils::getDefinitionByName", 183},
+    {"flash.events::MouseEvent", 184},
+    {"flash.filters::ConvolutionFilter", 185},
+    {"flash.display3D::Context3DVertexBufferFormat", 186},
+    {"flash.events::DatagramSocketDataEvent", 187},
+    {"flash.text::TextFieldAutoSize", 188},
+    {"flash.filesystem::StorageVolume", 189},
+    {"flash.filters::DisplacementMapFilter", 190},
+    {"ReferenceError", 191},
+    {"avmplus::HIDE_OBJECT", 192},
+    {"flash.text.engine::RenderingMode", 193},
+    {"flash.display::GraphicsBitmapFill", 194},
+    {"flash.events::GesturePhase", 195},
+    {"flash.net::NetStreamInfo", 196},
+    {"flash.globalization::CurrencyParseResult", 197},
+    {"flash.filters::BitmapFilterType", 198},
+    {"Function", 199},
+    {"flash.system::SecurityDomain", 200},
+    {"flash.filters::DisplacementMapFilterMode", 201},
+    {"flash.errors::IOError", 202},
+    {"flash.errors::EOFError", 203},
+    {"__pennon__::isDependent", 204},
+    {"flash.net::NetStreamAppendBytesAction", 205},
+    {"flash.display::GraphicsPathWinding", 206},
+    {"flash.html::HTMLPDFCapability", 207},
+    {"encodeURI", 208},
+    {"flash.media::AudioDecoder", 209},
+    {"flash.utils::setInterval", 210},
+    {"flash.display::FrameLabel", 211},
+    {"flash.ui::ContextMenu", 212},
+    {"flash.media::StageVideo", 213},
+    {"flash.sampler::Sample", 214},
+    {"flash.sampler::DeleteObjectSample", 215},
+    {"flash.concurrent::Condition", 216},
+    {"flash.ui::ContextMenuBuiltInItems", 217},
+    {"flash.display::ShaderParameter", 218},
+    {"flash.display3D::Context3DTriangleFace", 219},
+    {"flash.media::MicrophoneEnhancedMode", 220},
+    {"flash.text.engine::TextLineMirrorRegion", 221},
+    {"flash.net.drm::LoadVoucherSetting", 222},
+    {"flash.text.engine::TypographicCase", 223},
+    {"flash.events::AudioOutputChangeEvent", 224},
+    {"SyntaxError", 225},
+    {"flash.text.engine::FontDescription", 226},
+    {"flash.display::GraphicsGradientFill", 227},
+    {"flash.media::Camera", 228},
+    {"flash.desktop::NativeDragManager", 229},
+    {"flash.events::NetMonitorEvent", 230},
+    {"flash.text.engine::TextLineValidity", 231},
+    {"Boolean", 232},
+    {"flash.display::IGraphicsStroke", 233},
+    {"flash.display::GraphicsStroke", 234},
+    {"flash.desktop::NotificationType", 235},
+    {"flash.events::GameInputEvent", 236},
+    {"flash.display3D::Context3DProfile", 237},
+    {"flash.net::NetGroupReceiveMode", 238},
+    {"flash.utils::IExternalizable", 239},
+    {"flash.display::GraphicsShaderFill", 240},
+    {"flash.errors::IllegalOperationError", 241},
+    {"flash.media::Microphone", 242},
+    {"flash.display::SWFVersion", 243},
+    {"flash.net::NetConnection", 244},
+    {"flash.system::WorkerDomain", 245},
+    {"flash.events::ActivityEvent", 246},
+    {"flash.events::FullScreenEvent", 247},
+    {"flash.filesystem::StorageVolumeInfo", 248},
+    {"flash.html::HTMLHost", 249},
+    {"flash.text.engine::BreakOpportunity", 250},
+    {"flash.display::LineScaleMode", 251},
+    {"__AS3__.vec::Vector$int", 252},
+    {"flash.events::TimerEvent", 253},
+    {"flash.net.drm::DRMPlaybackTimeWindow", 254},
+    {"flash.text::TextRun", 255},
+    {"flash.net::NetStream", 256},
+    {"flash.net::IDynamicPropertyOutput", 257},
+    {"flash.sampler::NewObjectSample", 258},
+    {"flash.events::AVHTTPStatusEvent", 259},
+    {"flash.display::StageScaleMode", 260},
+    {"flash.display3D.textures::Texture", 261},
+    {"flash.net.drm::AuthenticationMethod", 262},
+    {"flash.ui::MouseCursor", 263},
+    {"flash.events::SoftKeyboardTrigger", 264},
+    {"flash.events::DRMStatusEvent", 265},
+    {"flash.net::URLLoader", 266},
+    {"flash.media::VideoStatus", 267},
+    {"flash.text.engine::FontMetrics", 268},
+    {"flash.events::KeyboardEvent", 269},
+    {"flash.display::ColorCorrectionSupport", 270},
+    {"flash.utils::getQualifiedClassName", 271},
+    {"flash.utils::clearInterval", 272},
+    {"flash.display::LoaderInfo", 273},
+    {"flash.filters::ColorMatrixFilter", 274},
+    {"flash.net::NetGroup", 275},
+    {"flash.ui::MouseCursorData", 276},
+    {"flash.errors::DRMManagerError", 277},
+    {"flash.net::IDynamicPropertyWriter", 278},
+    {"flash.net.drm::DRMContentData", 279},
+    {"flash.display::Sprite", 280},
+    {"flash.html::HTMLLoader", 281},
+    {"flash.display::Bitmap", 282},
+    {"flash.xml::XMLNodeType", 283},
+    {"flash.display::JPEGEncoderOptions", 284},
+    {"flash.net::SharedObjectFlushStatus", 285},
+    {"flash.utils::ByteArray", 286},
+    {"flash.geom::Vector3D", 287},
+    {"flash.events::ShaderEvent", 288},
+    {"flash.display3D::IndexBuffer3D", 289},
+    {"flash.net::URLStream", 290},
+    {"avmplus::INCLUDE_VARIABLES", 291},
+    {"flash.text::CSMSettings", 292},
+    {"flash.ui::KeyLocation", 293},
+    {"flash.desktop::InvokeEventReason", 294},
+    {"flash.filters::BevelFilter", 295},
+    {"flash.security::CertificateStatus", 296},
+    {"flash.system::WorkerState", 297},
+    {"flash.ui::Multitouch", 298},
+    {"flash.globalization::DateTimeNameStyle", 299},
+    {"flash.events::FileListEvent", 300},
+    {"flash.system::LoaderContext", 301},
+    {"flash.text.engine::TabAlignment", 302},
+    {"flash.system::IME", 303},
+    {"flash.text.engine::DigitCase", 304},
+    {"flash.printing::PrintJob", 305},
+    {"flash.display::StageOrientation", 306},
+    {"Number", 307},
+    {"flash.events::OutputProgressEvent", 308},
+    {"flash.filters::GradientGlowFilter", 309},
+    {"flash.events::AccelerometerEvent", 310},
+    {"flash.utils::Proxy", 311},
+    {"flash.utils::Timer", 312},
+    {"flash.globalization::NationalDigitsType", 313},
+    {"avmplus::describeType", 314},
+    {"private::copyTraits", 314},
+    {"private::finishEntry", 314},
+    {"private::copyParameters", 314},
+    {"private::copyMetadata", 314},
+    {"flash.geom::ColorTransform", 315},
+    {"flash.display3D::Context3DClearMask", 316},
+    {"RegExp", 317},
+    {"avmplus::INCLUDE_METHODS", 318},
+    {"String", 319},
+    {"flash.text::StaticText", 320},
+    {"TypeError", 321},
+    {"flash.display::Loader", 322},
+    {"flash.display::NativeMenuItem", 323},
+    {"flash.ui::ContextMenuItem", 324},
+    {"flash.security::X500DistinguishedName", 325},
+    {"flash.display::GraphicsEndFill", 326},
+    {"flash.display::PixelSnapping", 327},
+    {"flash.display::Stage3D", 328},
+    {"flash.display::ShaderPrecision", 329},
+    {"flash.display3D::Program3D", 330},
+    {"flash.globalization::DateTimeStyle", 331},
+    {"flash.printing::PrintUIOptions", 332},
+    {"flash.events::SampleDataEvent", 333},
+    {"flash.display3D::Context3DWrapMode", 334},
+    {"flash.utils::unescapeMultiByte", 335},
+    {"flash.security::X509Certificate", 336},
+    {"flash.errors::PermissionError", 337},
+    {"flash.text.engine::LigatureLevel", 338},
+    {"avmplus::describeTypeJSON", 339},
+    {"flash.utils::CompressionAlgorithm", 340},
+    {"flash.net::NetMonitor", 341},
+    {"EvalError", 342},
+    {"flash.events::HTTPStatusEvent", 343},
+    {"flash.system::ApplicationDomain", 344},
+    {"flash.text::TextInteractionMode", 345},
+    {"flash.display::Screen", 346},
+    {"flash.display::Shader", 347},
+    {"flash.accessibility::ISearchableText", 348},
+    {"flash.text::StyleSheet", 349},
+    {"flash.filters::GlowFilter", 350},
+    {"flash.net::URLRequestHeader", 351},
+    {"flash.display::GradientType", 352},
+    {"flash.media::AVNetworkingParams", 353},
+    {"avmplus::INCLUDE_TRAITS", 354},
+    {"flash.display3D.textures::CubeTexture", 355},
+    {"flash.errors::StackOverflowError", 356},
+    {"avmplus::INCLUDE_METADATA", 357},
+    {"flash.ui::GameInputHand", 358},
+    {"flash.display::StageDisplayState", 359},
+    {"flash.system::Security", 360},
+    {"flash.errors::ScriptTimeoutError", 361},
+    {"flash.net::NetGroupReplicationStrategy", 362},
+    {"flash.html::HTMLHistoryItem", 363},
+    {"flash.events::ThrottleEvent", 364},
+    {"flash.events::ThrottleType", 365},
+    {"flash.geom::PerspectiveProjection", 366},
+    {"avmplus::INCLUDE_INTERFACES", 367},
+    {"flash.utils::getTimer", 368},
+    {"flash.net::URLRequestMethod", 369},
+    {"flash.text.engine::JustificationStyle", 370},
+    {"flash.globalization::DateTimeFormatter", 371},
+    {"flash.desktop::IFilePromise", 372},
+    {"flash.net.drm::DRMVoucher", 373},
+    {"flash.display::ShaderInput", 374},
+    {"flash.display::StageAlign", 375},
+    {"flash.display3D::Context3DBufferUsage", 376},
+    {"flash.net::NetGroupSendResult", 377},
+    {"flash.system::ImageDecodingPolicy", 378},
+    {"flash.media::MicrophoneEnhancedOptions", 379},
+    {"flash.events::VideoEvent", 380},
+    {"flash.events::TouchEvent", 381},
+    {"flash.net::FileReferenceList", 382},
+    {"flash.text::AntiAliasType", 383},
+    {"escape", 384},
+    {"flash.events::DRMMetadataEvent", 385},
+    {"flash.display::BlendMode", 386},
+    {"flash.display::NativeWindowInitOptions", 387},
+    {"flash.events::DRMDeviceGroupErrorEvent", 388},
+    {"flash.html::HTMLSWFCapability", 389},
+    {"__pennon__::stub_constructor", 390},
+    {"XMLList", 391},
+    {"flash.globalization::DateTimeNameContext", 392},
+    {"flash.net.drm::DRMManager", 393},
+    {"flash.media::VideoCodec", 394},
+    {"flash.display3D::Context3D", 395},
+    {"flash.display::JPEGXREncoderOptions", 396},
+    {"flash.net::getClassByAlias", 397},
+    {"flash.display3D::Context3DTextureFilter", 398},
+    {"flash.display3D::Context3DTextureFormat", 399},
+    {"flash.text::TextRenderer", 400},
+    {"flash.events::StorageVolumeChangeEvent", 401},
+    {"flash.text.engine::DigitWidth", 402},
+    {"flash.net::sendToURL", 403},
+    {"flash.net::FileFilter", 404},
+    {"flash.ui::GameInputControl", 405},
+    {"flash.text.engine::GraphicElement", 406},
+    {"flash.net::Responder", 407},
+    {"__AS3__.vec::Vector$double", 408},
+    {"flash.events::DRMReturnVoucherCompleteEvent", 409},
+    {"flash.media::Sound", 410},
+    {"Namespace", 411},
+    {"flash.desktop::SystemIdleMode", 412},
+    {"undefined", 413},
+    {"flash.media::Video", 414},
+    {"avmplus::INCLUDE_BASES", 415},
+    {"flash.text.engine::TextBlock", 416},
+    {"flash.net::URLLoaderDataFormat", 417},
+    {"flash.utils::escapeMultiByte", 418},
+    {"flash.media::SoundTransform", 419},
+    {"flash.net::SharedObject", 420},
+    {"flash.text::TextFormatDisplay", 421},
+    {"parseFloat", 422},
+    {"flash.events::SoftKeyboardEvent", 423},
+    {"flash.accessibility::AccessibilityImplementation", 424},
+    {"flash.text.engine::GroupElement", 425},
+    {"__pennon__::stub_getter", 426},
+    {"__AS3__.vec::Vector", 427},
+    {"flash.display::MovieClip", 428},
+    {"flash.system::TouchscreenType", 429},
+    {"flash.text.engine::TextBaseline", 430},
+    {"flash.events::IOErrorEvent", 431},
+    {"flash.events::StatusEvent", 432},
+    {"flash.events::PermissionEvent", 433},
+    {"encodeURIComponent", 434},
+    {"flash.media::H264Level", 435},
+    {"flash.net.drm::VoucherAccessInfo", 436},
+    {"flash.system::SystemUpdater", 437},
+    {"flash.events::DRMAuthenticationCompleteEvent", 438},
+    {"flash.events::AVDictionaryDataEvent", 439},
+    {"__AS3__.vec::Vector$uint", 440},
+    {"flash.ui::Mouse", 441},
+    {"flash.display3D::Context3DStencilAction", 442},
+    {"__pennon__::stub_method", 443},
+    {"flash.events::FocusEvent", 444},
+    {"DefinitionError", 445},
+    {"flash.globalization::LocaleID", 446},
+    {"flash.text.engine::LineJustification", 447},
+    {"flash.display3D::Context3DCompareMode", 448},
+    {"__AS3__.vec::Vector$object", 449},
+    {"flash.xml::XMLNode", 450},
+    {"flash.errors::InvalidSWFError", 451},
+    {"flash.desktop::Clipboard", 452},
+    {"flash.display::AVM1Movie", 453},
+    {"flash.display3D.textures::RectangleTexture", 454},
+    {"flash.accessibility::AccessibilityProperties", 455},
+    {"flash.display::MorphShape", 456},
+    {"avmplus::FLASH10_FLAGS", 457},
+    {"flash.net::registerClassAlias", 458},
+    {"flash.accessibility::ISimpleTextSelection", 459},
+    {"flash.display::ShaderParameterType", 460},
+    {"__pennon__::stub_setter", 461},
+    {"flash.filesystem::FileMode", 462},
+    {"flash.ui::ContextMenuClipboardItems", 463},
+    {"isFinite", 464},
+    {"flash.net::NetStreamPlayOptions", 465},
+    {"flash.events::DRMDeviceGroupEvent", 466},
+    {"flash.printing::PrintJobOptions", 467},
+    {"flash.media::SoundChannel", 468},
+    {"flash.geom::Transform", 469},
+    {"flash.text::TextFieldType", 470},
+    {"flash.net::navigateToURL", 471},
+    {"flash.events::GeolocationEvent", 472},
+    {"flash.net::NetStreamMulticastInfo", 473},
+    {"flash.display::InterpolationMethod", 474},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 475},
+    {"flash.geom::Rectangle", 476},
+    {"flash.display::PNGEncoderOptions", 477},
+    {"flash.net::NetGroupInfo", 478},
+    {"flash.events::VideoTextureEvent", 479},
+    {"flash.media::H264VideoStreamSettings", 480},
+    {"flash.system::JPEGLoaderContext", 481},
+    {"flash.display::TriangleCulling", 482},
+    {"unescape", 483},
+    {"flash.desktop::NativeDragOptions", 484},
+    {"flash.desktop::DockIcon", 485},
+    {"flash.text::TextSnapshot", 486},
+    {"flash.ui::KeyboardType", 487},
+    {"flash.printing::PrintJobOrientation", 488},
+    {"flash.desktop::NativeDragActions", 489},
+    {"VerifyError", 490},
+    {"flash.concurrent::Mutex", 491},
+    {"flash.geom::Matrix", 492},
+    {"flash.net::NetStreamPlayTransitions", 493},
+    {"flash.display::GraphicsPath", 494},
+    {"URIError", 495},
+    {"flash.events::BrowserInvokeEvent", 496},
+    {"flash.text::TextExtent", 497},
+    {"flash.net::NetGroupSendMode", 498},
+    {"flash.system::IMEConversionMode", 499},
+    {"flash.text::TextFormat", 500},
+    {"flash.ui::MultitouchInputMode", 501},
+    {"flash.display3D::Context3DRenderMode", 502},
+    {"__pennon__::log_warn", 503},
+    {"flash.events::DRMAuthenticationErrorEvent", 504},
+    {"flash.events::NetDataEvent", 505},
+    {"flash.text.engine::SpaceJustifier", 506},
+    {"flash.text.engine::TextLine", 507},
+    {"flash.display::SpreadMethod", 508},
+    {"flash.filters::GradientBevelFilter", 509},
+    {"flash.system::MessageChannel", 510},
+    {"flash.ui::GameInput", 511},
+    {"flash.text.engine::FontLookup", 512},
+    {"flash.events::NativeDragEvent", 513},
+    {"flash.utils::describeType", 514},
+    {"flash.globalization::NumberFormatter", 515},
+    {"flash.display::JointStyle", 516},
+    {"flash.events::UncaughtErrorEvents", 517},
+    {"flash.system::SystemUpdaterType", 518},
+    {"flash.events::UncaughtErrorEvent", 519},
 };
 
 // Class indices by name.
@@ -727,309 +1029,460 @@ inline constexpr uint32_t uint_ = 6;
 inline constexpr uint32_t flash_events_IEventDispatcher = 7;
 inline constexpr uint32_t flash_events_EventDispatcher = 8;
 inline constexpr uint32_t flash_display3D_textures_TextureBase = 9;
-inline constexpr uint32_t flash_utils_IDataInput = 10;
-inline constexpr uint32_t flash_utils_IDataOutput = 11;
-inline constexpr uint32_t flash_net_Socket = 12;
-inline constexpr uint32_t flash_display_Graphics = 13;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 14;
-inline constexpr uint32_t Array = 15;
-inline constexpr uint32_t Class = 16;
-inline constexpr uint32_t Error = 17;
-inline constexpr uint32_t SecurityError = 18;
-inline constexpr uint32_t QName = 19;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 20;
-inline constexpr uint32_t flash_display_BitmapData = 21;
-inline constexpr uint32_t flash_media_SoundCodec = 22;
-inline constexpr uint32_t flash_media_SoundMixer = 23;
-inline constexpr uint32_t flash_system_System = 24;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 25;
-inline constexpr uint32_t flash_display3D_textures_VideoTexture = 26;
-inline constexpr uint32_t flash_net_URLRequest = 27;
-inline constexpr uint32_t RangeError = 28;
-inline constexpr uint32_t flash_display_ShaderJob = 29;
-inline constexpr uint32_t flash_display_ActionScriptVersion = 30;
-inline constexpr uint32_t flash_text_TextColorType = 31;
-inline constexpr uint32_t flash_net_ObjectEncoding = 32;
-inline constexpr uint32_t flash_text_engine_FontWeight = 33;
-inline constexpr uint32_t flash_text_Font = 34;
-inline constexpr uint32_t flash_system_Worker = 35;
-inline constexpr uint32_t flash_geom_Orientation3D = 36;
-inline constexpr uint32_t flash_filters_BitmapFilter = 37;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 38;
-inline constexpr uint32_t flash_geom_Point = 39;
-inline constexpr uint32_t flash_display_IGraphicsData = 40;
-inline constexpr uint32_t flash_display_IGraphicsFill = 41;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 42;
-inline constexpr uint32_t flash_text_engine_ContentElement = 43;
-inline constexpr uint32_t flash_events_Event = 44;
-inline constexpr uint32_t flash_events_TextEvent = 45;
-inline constexpr uint32_t flash_events_DataEvent = 46;
-inline constexpr uint32_t flash_text_GridFitType = 47;
-inline constexpr uint32_t flash_text_FontStyle = 48;
-inline constexpr uint32_t flash_display_DisplayObject = 49;
-inline constexpr uint32_t flash_display_InteractiveObject = 50;
-inline constexpr uint32_t flash_display_SimpleButton = 51;
-inline constexpr uint32_t flash_display_ColorCorrection = 52;
-inline constexpr uint32_t flash_text_engine_TabStop = 53;
-inline constexpr uint32_t flash_display_IGraphicsPath = 54;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 55;
-inline constexpr uint32_t flash_events_ContextMenuEvent = 56;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 57;
-inline constexpr uint32_t flash_ui_Keyboard = 58;
-inline constexpr uint32_t flash_display_ShaderData = 59;
-inline constexpr uint32_t flash_display_CapsStyle = 60;
-inline constexpr uint32_t flash_media_H264Profile = 61;
-inline constexpr uint32_t flash_events_ErrorEvent = 62;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 63;
-inline constexpr uint32_t flash_net_LocalConnection = 64;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 65;
-inline constexpr uint32_t flash_text_TextLineMetrics = 66;
-inline constexpr uint32_t flash_display_NativeMenu = 67;
-inline constexpr uint32_t flash_events_ProgressEvent = 68;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 69;
-inline constexpr uint32_t flash_geom_Matrix3D = 70;
-inline constexpr uint32_t flash_ui_GameInputDevice = 71;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 72;
-inline constexpr uint32_t flash_text_TextFormatAlign = 73;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 74;
-inline constexpr uint32_t flash_text_engine_FontPosture = 75;
-inline constexpr uint32_t flash_text_engine_TextRotation = 76;
-inline constexpr uint32_t ArgumentError = 77;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 78;
-inline constexpr uint32_t flash_events_NetStatusEvent = 79;
-inline constexpr uint32_t flash_filters_ShaderFilter = 80;
-inline constexpr uint32_t flash_display_Scene = 81;
-inline constexpr uint32_t flash_display_Shape = 82;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 83;
-inline constexpr uint32_t flash_display_Stage = 84;
-inline constexpr uint32_t flash_system_Capabilities = 85;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 86;
-inline constexpr uint32_t flash_media_StageVideoAvailability = 87;
-inline constexpr uint32_t flash_utils_Endian = 88;
-inline constexpr uint32_t flash_display_StageQuality = 89;
-inline constexpr uint32_t flash_text_TextField = 90;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 91;
-inline constexpr uint32_t flash_text_FontType = 92;
-inline constexpr uint32_t flash_media_ID3Info = 93;
-inline constexpr uint32_t flash_system_SecurityPanel = 94;
-inline constexpr uint32_t flash_globalization_CollatorMode = 95;
-inline constexpr uint32_t flash_net_URLVariables = 96;
-inline constexpr uint32_t flash_globalization_Collator = 97;
-inline constexpr uint32_t flash_text_TextDisplayMode = 98;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 99;
-inline constexpr uint32_t flash_net_XMLSocket = 100;
-inline constexpr uint32_t flash_external_ExternalInterface = 101;
-inline constexpr uint32_t flash_text_engine_CFFHinting = 102;
-inline constexpr uint32_t flash_system_MessageChannelState = 103;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 104;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 105;
-inline constexpr uint32_t flash_text_engine_TextElement = 106;
-inline constexpr uint32_t flash_text_engine_Kerning = 107;
-inline constexpr uint32_t flash_filters_BlurFilter = 108;
-inline constexpr uint32_t flash_utils_Dictionary = 109;
-inline constexpr uint32_t UninitializedError = 110;
-inline constexpr uint32_t flash_events_EventPhase = 111;
-inline constexpr uint32_t flash_events_MouseEvent = 112;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 113;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 114;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 115;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 116;
-inline constexpr uint32_t ReferenceError = 117;
-inline constexpr uint32_t flash_text_engine_RenderingMode = 118;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 119;
-inline constexpr uint32_t flash_events_GesturePhase = 120;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 121;
-inline constexpr uint32_t Function = 122;
-inline constexpr uint32_t flash_system_SecurityDomain = 123;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 124;
-inline constexpr uint32_t flash_errors_IOError = 125;
-inline constexpr uint32_t flash_errors_EOFError = 126;
-inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 127;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 128;
-inline constexpr uint32_t flash_display_FrameLabel = 129;
-inline constexpr uint32_t flash_ui_ContextMenu = 130;
-inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 131;
-inline constexpr uint32_t flash_display_ShaderParameter = 132;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 133;
-inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 134;
-inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 135;
-inline constexpr uint32_t flash_text_engine_TypographicCase = 136;
-inline constexpr uint32_t SyntaxError = 137;
-inline constexpr uint32_t flash_text_engine_FontDescription = 138;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 139;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 140;
-inline constexpr uint32_t Boolean = 141;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 142;
-inline constexpr uint32_t flash_display_GraphicsStroke = 143;
-inline constexpr uint32_t flash_events_GameInputEvent = 144;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 145;
-inline constexpr uint32_t flash_net_NetGroupReceiveMode = 146;
-inline constexpr uint32_t flash_utils_IExternalizable = 147;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 148;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 149;
-inline constexpr uint32_t flash_display_SWFVersion = 150;
-inline constexpr uint32_t flash_net_NetConnection = 151;
-inline constexpr uint32_t flash_system_WorkerDomain = 152;
-inline constexpr uint32_t flash_text_engine_BreakOpportunity = 153;
-inline constexpr uint32_t flash_display_LineScaleMode = 154;
-inline constexpr uint32_t AS3_vec_Vector_int = 155;
-inline constexpr uint32_t flash_events_TimerEvent = 156;
-inline constexpr uint32_t flash_text_TextRun = 157;
-inline constexpr uint32_t flash_net_NetStream = 158;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 159;
-inline constexpr uint32_t flash_display_StageScaleMode = 160;
-inline constexpr uint32_t flash_display3D_textures_Texture = 161;
-inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 162;
-inline constexpr uint32_t flash_ui_MouseCursor = 163;
-inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 164;
-inline constexpr uint32_t flash_net_URLLoader = 165;
-inline constexpr uint32_t flash_media_VideoStatus = 166;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 167;
-inline constexpr uint32_t flash_events_KeyboardEvent = 168;
-inline constexpr uint32_t flash_display_ColorCorrectionSupport = 169;
-inline constexpr uint32_t flash_display_LoaderInfo = 170;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 171;
-inline constexpr uint32_t flash_ui_MouseCursorData = 172;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 173;
-inline constexpr uint32_t flash_display_Bitmap = 174;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 175;
-inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 176;
-inline constexpr uint32_t flash_utils_ByteArray = 177;
-inline constexpr uint32_t flash_geom_Vector3D = 178;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 179;
-inline constexpr uint32_t flash_ui_KeyLocation = 180;
-inline constexpr uint32_t flash_filters_BevelFilter = 181;
-inline constexpr uint32_t flash_system_WorkerState = 182;
-inline constexpr uint32_t flash_ui_Multitouch = 183;
-inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 184;
-inline constexpr uint32_t flash_system_LoaderContext = 185;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 186;
-inline constexpr uint32_t flash_text_engine_DigitCase = 187;
-inline constexpr uint32_t Number = 188;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 189;
-inline constexpr uint32_t flash_utils_Proxy = 190;
-inline constexpr uint32_t flash_utils_Timer = 191;
-inline constexpr uint32_t flash_globalization_NationalDigitsType = 192;
-inline constexpr uint32_t flash_geom_ColorTransform = 193;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 194;
-inline constexpr uint32_t RegExp = 195;
-inline constexpr uint32_t String = 196;
-inline constexpr uint32_t flash_text_StaticText = 197;
-inline constexpr uint32_t TypeError = 198;
-inline constexpr uint32_t flash_display_Loader = 199;
-inline constexpr uint32_t flash_display_NativeMenuItem = 200;
-inline constexpr uint32_t flash_ui_ContextMenuItem = 201;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 202;
-inline constexpr uint32_t flash_display_PixelSnapping = 203;
-inline constexpr uint32_t flash_display_Stage3D = 204;
-inline constexpr uint32_t flash_display_ShaderPrecision = 205;
-inline constexpr uint32_t flash_display3D_Program3D = 206;
-inline constexpr uint32_t flash_globalization_DateTimeStyle = 207;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 208;
-inline constexpr uint32_t flash_text_engine_LigatureLevel = 209;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 210;
-inline constexpr uint32_t EvalError = 211;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 212;
-inline constexpr uint32_t flash_system_ApplicationDomain = 213;
-inline constexpr uint32_t flash_text_TextInteractionMode = 214;
-inline constexpr uint32_t flash_display_Shader = 215;
-inline constexpr uint32_t flash_display_Sprite = 216;
-inline constexpr uint32_t flash_text_StyleSheet = 217;
-inline constexpr uint32_t flash_filters_GlowFilter = 218;
-inline constexpr uint32_t flash_net_URLRequestHeader = 219;
-inline constexpr uint32_t flash_display_GradientType = 220;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 221;
-inline constexpr uint32_t flash_errors_StackOverflowError = 222;
-inline constexpr uint32_t flash_display_StageDisplayState = 223;
-inline constexpr uint32_t flash_system_Security = 224;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 225;
-inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 226;
-inline constexpr uint32_t flash_events_ThrottleType = 227;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 228;
-inline constexpr uint32_t flash_net_URLRequestMethod = 229;
-inline constexpr uint32_t flash_text_engine_JustificationStyle = 230;
-inline constexpr uint32_t flash_display_ShaderInput = 231;
-inline constexpr uint32_t flash_display_StageAlign = 232;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 233;
-inline constexpr uint32_t flash_net_NetGroupSendResult = 234;
-inline constexpr uint32_t flash_system_ImageDecodingPolicy = 235;
-inline constexpr uint32_t flash_events_TouchEvent = 236;
-inline constexpr uint32_t flash_text_AntiAliasType = 237;
-inline constexpr uint32_t flash_display_BlendMode = 238;
-inline constexpr uint32_t XMLList = 239;
-inline constexpr uint32_t flash_globalization_DateTimeNameContext = 240;
-inline constexpr uint32_t flash_media_VideoCodec = 241;
-inline constexpr uint32_t flash_display3D_Context3D = 242;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 243;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 244;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 245;
-inline constexpr uint32_t flash_text_engine_DigitWidth = 246;
-inline constexpr uint32_t flash_net_FileFilter = 247;
-inline constexpr uint32_t flash_ui_GameInputControl = 248;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 249;
-inline constexpr uint32_t flash_net_Responder = 250;
-inline constexpr uint32_t AS3_vec_Vector_double = 251;
-inline constexpr uint32_t flash_media_Sound = 252;
-inline constexpr uint32_t Namespace = 253;
-inline constexpr uint32_t flash_media_Video = 254;
-inline constexpr uint32_t flash_text_engine_TextBlock = 255;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 256;
-inline constexpr uint32_t flash_media_SoundTransform = 257;
-inline constexpr uint32_t flash_net_SharedObject = 258;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 259;
-inline constexpr uint32_t flash_text_engine_GroupElement = 260;
-inline constexpr uint32_t AS3_vec_Vector = 261;
-inline constexpr uint32_t flash_display_MovieClip = 262;
-inline constexpr uint32_t flash_system_TouchscreenType = 263;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 264;
-inline constexpr uint32_t flash_events_IOErrorEvent = 265;
-inline constexpr uint32_t flash_events_StatusEvent = 266;
-inline constexpr uint32_t flash_net_FileReference = 267;
-inline constexpr uint32_t flash_media_H264Level = 268;
-inline constexpr uint32_t AS3_vec_Vector_uint = 269;
-inline constexpr uint32_t flash_ui_Mouse = 270;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 271;
-inline constexpr uint32_t flash_events_FocusEvent = 272;
-inline constexpr uint32_t DefinitionError = 273;
-inline constexpr uint32_t flash_text_engine_LineJustification = 274;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 275;
-inline constexpr uint32_t AS3_vec_Vector_object = 276;
-inline constexpr uint32_t flash_xml_XMLNode = 277;
-inline constexpr uint32_t flash_display_AVM1Movie = 278;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 279;
-inline constexpr uint32_t flash_display_ShaderParameterType = 280;
-inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 281;
-inline constexpr uint32_t flash_media_SoundChannel = 282;
-inline constexpr uint32_t flash_geom_Transform = 283;
-inline constexpr uint32_t flash_text_TextFieldType = 284;
-inline constexpr uint32_t flash_display_InterpolationMethod = 285;
-inline constexpr uint32_t flash_geom_Rectangle = 286;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 287;
-inline constexpr uint32_t flash_display_TriangleCulling = 288;
-inline constexpr uint32_t flash_ui_KeyboardType = 289;
-inline constexpr uint32_t flash_printing_PrintJobOrientation = 290;
-inline constexpr uint32_t VerifyError = 291;
-inline constexpr uint32_t flash_geom_Matrix = 292;
-inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 293;
-inline constexpr uint32_t flash_display_GraphicsPath = 294;
-inline constexpr uint32_t URIError = 295;
-inline constexpr uint32_t flash_net_NetGroupSendMode = 296;
-inline constexpr uint32_t flash_system_IMEConversionMode = 297;
-inline constexpr uint32_t flash_text_TextFormat = 298;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 299;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 300;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 301;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 302;
-inline constexpr uint32_t flash_text_engine_TextLine = 303;
-inline constexpr uint32_t flash_display_SpreadMethod = 304;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 305;
-inline constexpr uint32_t flash_system_MessageChannel = 306;
-inline constexpr uint32_t flash_ui_GameInput = 307;
-inline constexpr uint32_t flash_text_engine_FontLookup = 308;
-inline constexpr uint32_t flash_display_JointStyle = 309;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 310;
-inline constexpr uint32_t flash_system_SystemUpdaterType = 311;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 312;
+inline constexpr uint32_t flash_html_HTMLWindowCreateOptions = 10;
+inline constexpr uint32_t flash_net_FileReference = 11;
+inline constexpr uint32_t flash_filesystem_File = 12;
+inline constexpr uint32_t flash_globalization_CurrencyFormatter = 13;
+inline constexpr uint32_t flash_utils_IDataInput = 14;
+inline constexpr uint32_t flash_utils_IDataOutput = 15;
+inline constexpr uint32_t flash_net_Socket = 16;
+inline constexpr uint32_t flash_display_Graphics = 17;
+inline constexpr uint32_t flash_globalization_NumberParseResult = 18;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 19;
+inline constexpr uint32_t flash_text_engine_EastAsianJustifier = 20;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 21;
+inline constexpr uint32_t Array = 22;
+inline constexpr uint32_t Class = 23;
+inline constexpr uint32_t Error = 24;
+inline constexpr uint32_t SecurityError = 25;
+inline constexpr uint32_t QName = 26;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 27;
+inline constexpr uint32_t flash_display_BitmapData = 28;
+inline constexpr uint32_t flash_media_SoundCodec = 29;
+inline constexpr uint32_t flash_media_VideoStreamSettings = 30;
+inline constexpr uint32_t flash_media_SoundMixer = 31;
+inline constexpr uint32_t flash_desktop_Icon = 32;
+inline constexpr uint32_t flash_system_System = 33;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 34;
+inline constexpr uint32_t flash_display3D_textures_VideoTexture = 35;
+inline constexpr uint32_t flash_desktop_NativeProcessStartupInfo = 36;
+inline constexpr uint32_t flash_net_URLRequest = 37;
+inline constexpr uint32_t RangeError = 38;
+inline constexpr uint32_t flash_display_ShaderJob = 39;
+inline constexpr uint32_t flash_display_ActionScriptVersion = 40;
+inline constexpr uint32_t flash_text_TextColorType = 41;
+inline constexpr uint32_t flash_net_ObjectEncoding = 42;
+inline constexpr uint32_t flash_sampler_ClassFactory = 43;
+inline constexpr uint32_t flash_desktop_InteractiveIcon = 44;
+inline constexpr uint32_t flash_desktop_SystemTrayIcon = 45;
+inline constexpr uint32_t flash_text_engine_FontWeight = 46;
+inline constexpr uint32_t flash_text_Font = 47;
+inline constexpr uint32_t flash_events_Event = 48;
+inline constexpr uint32_t flash_events_GestureEvent = 49;
+inline constexpr uint32_t flash_events_PressAndTapGestureEvent = 50;
+inline constexpr uint32_t flash_system_Worker = 51;
+inline constexpr uint32_t flash_geom_Orientation3D = 52;
+inline constexpr uint32_t flash_filters_BitmapFilter = 53;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 54;
+inline constexpr uint32_t flash_desktop_ClipboardFormats = 55;
+inline constexpr uint32_t flash_geom_Point = 56;
+inline constexpr uint32_t flash_display_IGraphicsData = 57;
+inline constexpr uint32_t flash_display_IGraphicsFill = 58;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 59;
+inline constexpr uint32_t flash_profiler_Telemetry = 60;
+inline constexpr uint32_t flash_text_engine_ContentElement = 61;
+inline constexpr uint32_t flash_events_TextEvent = 62;
+inline constexpr uint32_t flash_events_DataEvent = 63;
+inline constexpr uint32_t flash_text_GridFitType = 64;
+inline constexpr uint32_t flash_text_ime_IIMEClient = 65;
+inline constexpr uint32_t flash_text_FontStyle = 66;
+inline constexpr uint32_t flash_display_DisplayObject = 67;
+inline constexpr uint32_t flash_display_InteractiveObject = 68;
+inline constexpr uint32_t flash_display_SimpleButton = 69;
+inline constexpr uint32_t flash_events_DRMAuthenticateEvent = 70;
+inline constexpr uint32_t flash_display_ColorCorrection = 71;
+inline constexpr uint32_t flash_events_IMEEvent = 72;
+inline constexpr uint32_t flash_text_engine_TabStop = 73;
+inline constexpr uint32_t flash_desktop_ClipboardTransferMode = 74;
+inline constexpr uint32_t flash_display_IGraphicsPath = 75;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 76;
+inline constexpr uint32_t flash_errors_MemoryError = 77;
+inline constexpr uint32_t flash_events_StageVideoAvailabilityEvent = 78;
+inline constexpr uint32_t flash_events_ContextMenuEvent = 79;
+inline constexpr uint32_t flash_display_FocusDirection = 80;
+inline constexpr uint32_t flash_display_NativeWindow = 81;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 82;
+inline constexpr uint32_t flash_ui_Keyboard = 83;
+inline constexpr uint32_t flash_display_ShaderData = 84;
+inline constexpr uint32_t flash_sampler_StackFrame = 85;
+inline constexpr uint32_t flash_display_CapsStyle = 86;
+inline constexpr uint32_t flash_media_H264Profile = 87;
+inline constexpr uint32_t flash_events_ErrorEvent = 88;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 89;
+inline constexpr uint32_t flash_net_LocalConnection = 90;
+inline constexpr uint32_t flash_display_StageAspectRatio = 91;
+inline constexpr uint32_t flash_net_drm_AddToDeviceGroupSetting = 92;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 93;
+inline constexpr uint32_t flash_events_VsyncStateChangeAvailabilityEvent = 94;
+inline constexpr uint32_t flash_media_AudioOutputChangeReason = 95;
+inline constexpr uint32_t flash_text_TextLineMetrics = 96;
+inline constexpr uint32_t flash_media_CameraPosition = 97;
+inline constexpr uint32_t flash_filesystem_FileStream = 98;
+inline constexpr uint32_t flash_display_NativeMenu = 99;
+inline constexpr uint32_t flash_events_ProgressEvent = 100;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 101;
+inline constexpr uint32_t flash_geom_Matrix3D = 102;
+inline constexpr uint32_t flash_ui_GameInputDevice = 103;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 104;
+inline constexpr uint32_t flash_text_TextFormatAlign = 105;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 106;
+inline constexpr uint32_t flash_text_engine_FontPosture = 107;
+inline constexpr uint32_t flash_text_engine_TextRotation = 108;
+inline constexpr uint32_t ArgumentError = 109;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 110;
+inline constexpr uint32_t flash_events_StageVideoEvent = 111;
+inline constexpr uint32_t flash_ui_GameInputFinger = 112;
+inline constexpr uint32_t flash_events_NetStatusEvent = 113;
+inline constexpr uint32_t flash_printing_PrintMethod = 114;
+inline constexpr uint32_t flash_net_SecureSocket = 115;
+inline constexpr uint32_t flash_filters_ShaderFilter = 116;
+inline constexpr uint32_t flash_display_Scene = 117;
+inline constexpr uint32_t flash_display_Shape = 118;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 119;
+inline constexpr uint32_t flash_display_Stage = 120;
+inline constexpr uint32_t flash_system_Capabilities = 121;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 122;
+inline constexpr uint32_t flash_text_ime_CompositionAttributeRange = 123;
+inline constexpr uint32_t flash_media_StageVideoAvailability = 124;
+inline constexpr uint32_t flash_utils_Endian = 125;
+inline constexpr uint32_t flash_display_StageQuality = 126;
+inline constexpr uint32_t flash_events_TransformGestureEvent = 127;
+inline constexpr uint32_t flash_text_TextField = 128;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 129;
+inline constexpr uint32_t flash_display_NativeWindowType = 130;
+inline constexpr uint32_t flash_text_FontType = 131;
+inline constexpr uint32_t flash_media_ID3Info = 132;
+inline constexpr uint32_t flash_events_AVPauseAtPeriodEndEvent = 133;
+inline constexpr uint32_t flash_events_DRMLicenseRequestEvent = 134;
+inline constexpr uint32_t flash_system_SecurityPanel = 135;
+inline constexpr uint32_t flash_globalization_CollatorMode = 136;
+inline constexpr uint32_t flash_events_InvokeEvent = 137;
+inline constexpr uint32_t flash_net_URLVariables = 138;
+inline constexpr uint32_t flash_events_DRMReturnVoucherErrorEvent = 139;
+inline constexpr uint32_t flash_accessibility_Accessibility = 140;
+inline constexpr uint32_t flash_desktop_NativeProcess = 141;
+inline constexpr uint32_t flash_globalization_StringTools = 142;
+inline constexpr uint32_t flash_globalization_Collator = 143;
+inline constexpr uint32_t flash_text_TextDisplayMode = 144;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 145;
+inline constexpr uint32_t flash_net_XMLSocket = 146;
+inline constexpr uint32_t flash_external_ExternalInterface = 147;
+inline constexpr uint32_t flash_net_drm_DRMDeviceGroup = 148;
+inline constexpr uint32_t flash_events_DRMErrorEvent = 149;
+inline constexpr uint32_t flash_text_engine_CFFHinting = 150;
+inline constexpr uint32_t flash_system_MessageChannelState = 151;
+inline constexpr uint32_t flash_desktop_NativeApplication = 152;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 153;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 154;
+inline constexpr uint32_t flash_text_engine_TextElement = 155;
+inline constexpr uint32_t flash_display_NativeWindowSystemChrome = 156;
+inline constexpr uint32_t flash_text_engine_Kerning = 157;
+inline constexpr uint32_t flash_filters_BlurFilter = 158;
+inline constexpr uint32_t flash_utils_Dictionary = 159;
+inline constexpr uint32_t flash_events_SyncEvent = 160;
+inline constexpr uint32_t UninitializedError = 161;
+inline constexpr uint32_t flash_events_EventPhase = 162;
+inline constexpr uint32_t flash_events_MouseEvent = 163;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 164;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 165;
+inline constexpr uint32_t flash_events_DatagramSocketDataEvent = 166;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 167;
+inline constexpr uint32_t flash_filesystem_StorageVolume = 168;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 169;
+inline constexpr uint32_t ReferenceError = 170;
+inline constexpr uint32_t flash_text_engine_RenderingMode = 171;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 172;
+inline constexpr uint32_t flash_events_GesturePhase = 173;
+inline constexpr uint32_t flash_net_NetStreamInfo = 174;
+inline constexpr uint32_t flash_globalization_CurrencyParseResult = 175;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 176;
+inline constexpr uint32_t Function = 177;
+inline constexpr uint32_t flash_system_SecurityDomain = 178;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 179;
+inline constexpr uint32_t flash_errors_IOError = 180;
+inline constexpr uint32_t flash_errors_EOFError = 181;
+inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 182;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 183;
+inline constexpr uint32_t flash_html_HTMLPDFCapability = 184;
+inline constexpr uint32_t flash_media_AudioDecoder = 185;
+inline constexpr uint32_t flash_display_FrameLabel = 186;
+inline constexpr uint32_t flash_ui_ContextMenu = 187;
+inline constexpr uint32_t flash_media_StageVideo = 188;
+inline constexpr uint32_t flash_sampler_Sample = 189;
+inline constexpr uint32_t flash_sampler_DeleteObjectSample = 190;
+inline constexpr uint32_t flash_concurrent_Condition = 191;
+inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 192;
+inline constexpr uint32_t flash_display_ShaderParameter = 193;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 194;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 195;
+inline constexpr uint32_t flash_text_engine_TextLineMirrorRegion = 196;
+inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 197;
+inline constexpr uint32_t flash_text_engine_TypographicCase = 198;
+inline constexpr uint32_t flash_events_AudioOutputChangeEvent = 199;
+inline constexpr uint32_t SyntaxError = 200;
+inline constexpr uint32_t flash_text_engine_FontDescription = 201;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 202;
+inline constexpr uint32_t flash_media_Camera = 203;
+inline constexpr uint32_t flash_desktop_NativeDragManager = 204;
+inline constexpr uint32_t flash_events_NetMonitorEvent = 205;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 206;
+inline constexpr uint32_t Boolean = 207;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 208;
+inline constexpr uint32_t flash_display_GraphicsStroke = 209;
+inline constexpr uint32_t flash_desktop_NotificationType = 210;
+inline constexpr uint32_t flash_events_GameInputEvent = 211;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 212;
+inline constexpr uint32_t flash_net_NetGroupReceiveMode = 213;
+inline constexpr uint32_t flash_utils_IExternalizable = 214;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 215;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 216;
+inline constexpr uint32_t flash_media_Microphone = 217;
+inline constexpr uint32_t flash_display_SWFVersion = 218;
+inline constexpr uint32_t flash_net_NetConnection = 219;
+inline constexpr uint32_t flash_system_WorkerDomain = 220;
+inline constexpr uint32_t flash_events_ActivityEvent = 221;
+inline constexpr uint32_t flash_events_FullScreenEvent = 222;
+inline constexpr uint32_t flash_filesystem_StorageVolumeInfo = 223;
+inline constexpr uint32_t flash_html_HTMLHost = 224;
+inline constexpr uint32_t flash_text_engine_BreakOpportunity = 225;
+inline constexpr uint32_t flash_display_LineScaleMode = 226;
+inline constexpr uint32_t AS3_vec_Vector_int = 227;
+inline constexpr uint32_t flash_events_TimerEvent = 228;
+inline constexpr uint32_t flash_net_drm_DRMPlaybackTimeWindow = 229;
+inline constexpr uint32_t flash_text_TextRun = 230;
+inline constexpr uint32_t flash_net_NetStream = 231;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 232;
+inline constexpr uint32_t flash_sampler_NewObjectSample = 233;
+inline constexpr uint32_t flash_events_AVHTTPStatusEvent = 234;
+inline constexpr uint32_t flash_display_StageScaleMode = 235;
+inline constexpr uint32_t flash_display3D_textures_Texture = 236;
+inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 237;
+inline constexpr uint32_t flash_ui_MouseCursor = 238;
+inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 239;
+inline constexpr uint32_t flash_events_DRMStatusEvent = 240;
+inline constexpr uint32_t flash_net_URLLoader = 241;
+inline constexpr uint32_t flash_media_VideoStatus = 242;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 243;
+inline constexpr uint32_t flash_events_KeyboardEvent = 244;
+inline constexpr uint32_t flash_display_ColorCorrectionSupport = 245;
+inline constexpr uint32_t flash_display_LoaderInfo = 246;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 247;
+inline constexpr uint32_t flash_net_NetGroup = 248;
+inline constexpr uint32_t flash_ui_MouseCursorData = 249;
+inline constexpr uint32_t flash_errors_DRMManagerError = 250;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 251;
+inline constexpr uint32_t flash_net_drm_DRMContentData = 252;
+inline constexpr uint32_t flash_display_Sprite = 253;
+inline constexpr uint32_t flash_html_HTMLLoader = 254;
+inline constexpr uint32_t flash_display_Bitmap = 255;
+inline constexpr uint32_t flash_xml_XMLNodeType = 256;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 257;
+inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 258;
+inline constexpr uint32_t flash_utils_ByteArray = 259;
+inline constexpr uint32_t flash_geom_Vector3D = 260;
+inline constexpr uint32_t flash_events_ShaderEvent = 261;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 262;
+inline constexpr uint32_t flash_net_URLStream = 263;
+inline constexpr uint32_t flash_text_CSMSettings = 264;
+inline constexpr uint32_t flash_ui_KeyLocation = 265;
+inline constexpr uint32_t flash_desktop_InvokeEventReason = 266;
+inline constexpr uint32_t flash_filters_BevelFilter = 267;
+inline constexpr uint32_t flash_security_CertificateStatus = 268;
+inline constexpr uint32_t flash_system_WorkerState = 269;
+inline constexpr uint32_t flash_ui_Multitouch = 270;
+inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 271;
+inline constexpr uint32_t flash_events_FileListEvent = 272;
+inline constexpr uint32_t flash_system_LoaderContext = 273;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 274;
+inline constexpr uint32_t flash_system_IME = 275;
+inline constexpr uint32_t flash_text_engine_DigitCase = 276;
+inline constexpr uint32_t flash_printing_PrintJob = 277;
+inline constexpr uint32_t flash_display_StageOrientation = 278;
+inline constexpr uint32_t Number = 279;
+inline constexpr uint32_t flash_events_OutputProgressEvent = 280;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 281;
+inline constexpr uint32_t flash_events_AccelerometerEvent = 282;
+inline constexpr uint32_t flash_utils_Proxy = 283;
+inline constexpr uint32_t flash_utils_Timer = 284;
+inline constexpr uint32_t flash_globalization_NationalDigitsType = 285;
+inline constexpr uint32_t flash_geom_ColorTransform = 286;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 287;
+inline constexpr uint32_t RegExp = 288;
+inline constexpr uint32_t String = 289;
+inline constexpr uint32_t flash_text_StaticText = 290;
+inline constexpr uint32_t TypeError = 291;
+inline constexpr uint32_t flash_display_Loader = 292;
+inline constexpr uint32_t flash_display_NativeMenuItem = 293;
+inline constexpr uint32_t flash_ui_ContextMenuItem = 294;
+inline constexpr uint32_t flash_security_X500DistinguishedName = 295;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 296;
+inline constexpr uint32_t flash_display_PixelSnapping = 297;
+inline constexpr uint32_t flash_display_Stage3D = 298;
+inline constexpr uint32_t flash_display_ShaderPrecision = 299;
+inline constexpr uint32_t flash_display3D_Program3D = 300;
+inline constexpr uint32_t flash_globalization_DateTimeStyle = 301;
+inline constexpr uint32_t flash_printing_PrintUIOptions = 302;
+inline constexpr uint32_t flash_events_SampleDataEvent = 303;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 304;
+inline constexpr uint32_t flash_security_X509Certificate = 305;
+inline constexpr uint32_t flash_errors_PermissionError = 306;
+inline constexpr uint32_t flash_text_engine_LigatureLevel = 307;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 308;
+inline constexpr uint32_t flash_net_NetMonitor = 309;
+inline constexpr uint32_t EvalError = 310;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 311;
+inline constexpr uint32_t flash_system_ApplicationDomain = 312;
+inline constexpr uint32_t flash_text_TextInteractionMode = 313;
+inline constexpr uint32_t flash_display_Screen = 314;
+inline constexpr uint32_t flash_display_Shader = 315;
+inline constexpr uint32_t flash_accessibility_ISearchableText = 316;
+inline constexpr uint32_t flash_text_StyleSheet = 317;
+inline constexpr uint32_t flash_filters_GlowFilter = 318;
+inline constexpr uint32_t flash_net_URLRequestHeader = 319;
+inline constexpr uint32_t flash_display_GradientType = 320;
+inline constexpr uint32_t flash_media_AVNetworkingParams = 321;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 322;
+inline constexpr uint32_t flash_errors_StackOverflowError = 323;
+inline constexpr uint32_t flash_ui_GameInputHand = 324;
+inline constexpr uint32_t flash_display_StageDisplayState = 325;
+inline constexpr uint32_t flash_system_Security = 326;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 327;
+inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 328;
+inline constexpr uint32_t flash_html_HTMLHistoryItem = 329;
+inline constexpr uint32_t flash_events_ThrottleEvent = 330;
+inline constexpr uint32_t flash_events_ThrottleType = 331;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 332;
+inline constexpr uint32_t flash_net_URLRequestMethod = 333;
+inline constexpr uint32_t flash_text_engine_JustificationStyle = 334;
+inline constexpr uint32_t flash_globalization_DateTimeFormatter = 335;
+inline constexpr uint32_t flash_desktop_IFilePromise = 336;
+inline constexpr uint32_t flash_net_drm_DRMVoucher = 337;
+inline constexpr uint32_t flash_display_ShaderInput = 338;
+inline constexpr uint32_t flash_display_StageAlign = 339;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 340;
+inline constexpr uint32_t flash_net_NetGroupSendResult = 341;
+inline constexpr uint32_t flash_system_ImageDecodingPolicy = 342;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedOptions = 343;
+inline constexpr uint32_t flash_events_VideoEvent = 344;
+inline constexpr uint32_t flash_events_TouchEvent = 345;
+inline constexpr uint32_t flash_net_FileReferenceList = 346;
+inline constexpr uint32_t flash_text_AntiAliasType = 347;
+inline constexpr uint32_t flash_events_DRMMetadataEvent = 348;
+inline constexpr uint32_t flash_display_BlendMode = 349;
+inline constexpr uint32_t flash_display_NativeWindowInitOptions = 350;
+inline constexpr uint32_t flash_events_DRMDeviceGroupErrorEvent = 351;
+inline constexpr uint32_t flash_html_HTMLSWFCapability = 352;
+inline constexpr uint32_t XMLList = 353;
+inline constexpr uint32_t flash_globalization_DateTimeNameContext = 354;
+inline constexpr uint32_t flash_net_drm_DRMManager = 355;
+inline constexpr uint32_t flash_media_VideoCodec = 356;
+inline constexpr uint32_t flash_display3D_Context3D = 357;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 358;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 359;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 360;
+inline constexpr uint32_t flash_text_TextRenderer = 361;
+inline constexpr uint32_t flash_events_StorageVolumeChangeEvent = 362;
+inline constexpr uint32_t flash_text_engine_DigitWidth = 363;
+inline constexpr uint32_t flash_net_FileFilter = 364;
+inline constexpr uint32_t flash_ui_GameInputControl = 365;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 366;
+inline constexpr uint32_t flash_net_Responder = 367;
+inline constexpr uint32_t AS3_vec_Vector_double = 368;
+inline constexpr uint32_t flash_events_DRMReturnVoucherCompleteEvent = 369;
+inline constexpr uint32_t flash_media_Sound = 370;
+inline constexpr uint32_t Namespace = 371;
+inline constexpr uint32_t flash_desktop_SystemIdleMode = 372;
+inline constexpr uint32_t flash_media_Video = 373;
+inline constexpr uint32_t flash_text_engine_TextBlock = 374;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 375;
+inline constexpr uint32_t flash_media_SoundTransform = 376;
+inline constexpr uint32_t flash_net_SharedObject = 377;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 378;
+inline constexpr uint32_t flash_events_SoftKeyboardEvent = 379;
+inline constexpr uint32_t flash_accessibility_AccessibilityImplementation = 380;
+inline constexpr uint32_t flash_text_engine_GroupElement = 381;
+inline constexpr uint32_t AS3_vec_Vector = 382;
+inline constexpr uint32_t flash_display_MovieClip = 383;
+inline constexpr uint32_t flash_system_TouchscreenType = 384;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 385;
+inline constexpr uint32_t flash_events_IOErrorEvent = 386;
+inline constexpr uint32_t flash_events_StatusEvent = 387;
+inline constexpr uint32_t flash_events_PermissionEvent = 388;
+inline constexpr uint32_t flash_media_H264Level = 389;
+inline constexpr uint32_t flash_net_drm_VoucherAccessInfo = 390;
+inline constexpr uint32_t flash_system_SystemUpdater = 391;
+inline constexpr uint32_t flash_events_DRMAuthenticationCompleteEvent = 392;
+inline constexpr uint32_t flash_events_AVDictionaryDataEvent = 393;
+inline constexpr uint32_t AS3_vec_Vector_uint = 394;
+inline constexpr uint32_t flash_ui_Mouse = 395;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 396;
+inline constexpr uint32_t flash_events_FocusEvent = 397;
+inline constexpr uint32_t DefinitionError = 398;
+inline constexpr uint32_t flash_globalization_LocaleID = 399;
+inline constexpr uint32_t flash_text_engine_LineJustification = 400;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 401;
+inline constexpr uint32_t AS3_vec_Vector_object = 402;
+inline constexpr uint32_t flash_xml_XMLNode = 403;
+inline constexpr uint32_t flash_errors_InvalidSWFError = 404;
+inline constexpr uint32_t flash_desktop_Clipboard = 405;
+inline constexpr uint32_t flash_display_AVM1Movie = 406;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 407;
+inline constexpr uint32_t flash_accessibility_AccessibilityProperties = 408;
+inline constexpr uint32_t flash_display_MorphShape = 409;
+inline constexpr uint32_t flash_accessibility_ISimpleTextSelection = 410;
+inline constexpr uint32_t flash_display_ShaderParameterType = 411;
+inline constexpr uint32_t flash_filesystem_FileMode = 412;
+inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 413;
+inline constexpr uint32_t flash_net_NetStreamPlayOptions = 414;
+inline constexpr uint32_t flash_events_DRMDeviceGroupEvent = 415;
+inline constexpr uint32_t flash_printing_PrintJobOptions = 416;
+inline constexpr uint32_t flash_media_SoundChannel = 417;
+inline constexpr uint32_t flash_geom_Transform = 418;
+inline constexpr uint32_t flash_text_TextFieldType = 419;
+inline constexpr uint32_t flash_events_GeolocationEvent = 420;
+inline constexpr uint32_t flash_net_NetStreamMulticastInfo = 421;
+inline constexpr uint32_t flash_display_InterpolationMethod = 422;
+inline constexpr uint32_t flash_geom_Rectangle = 423;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 424;
+inline constexpr uint32_t flash_net_NetGroupInfo = 425;
+inline constexpr uint32_t flash_events_VideoTextureEvent = 426;
+inline constexpr uint32_t flash_media_H264VideoStreamSettings = 427;
+inline constexpr uint32_t flash_system_JPEGLoaderContext = 428;
+inline constexpr uint32_t flash_display_TriangleCulling = 429;
+inline constexpr uint32_t flash_desktop_NativeDragOptions = 430;
+inline constexpr uint32_t flash_desktop_DockIcon = 431;
+inline constexpr uint32_t flash_text_TextSnapshot = 432;
+inline constexpr uint32_t flash_ui_KeyboardType = 433;
+inline constexpr uint32_t flash_printing_PrintJobOrientation = 434;
+inline constexpr uint32_t flash_desktop_NativeDragActions = 435;
+inline constexpr uint32_t VerifyError = 436;
+inline constexpr uint32_t flash_concurrent_Mutex = 437;
+inline constexpr uint32_t flash_geom_Matrix = 438;
+inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 439;
+inline constexpr uint32_t flash_display_GraphicsPath = 440;
+inline constexpr uint32_t URIError = 441;
+inline constexpr uint32_t flash_events_BrowserInvokeEvent = 442;
+inline constexpr uint32_t flash_text_TextExtent = 443;
+inline constexpr uint32_t flash_net_NetGroupSendMode = 444;
+inline constexpr uint32_t flash_system_IMEConversionMode = 445;
+inline constexpr uint32_t flash_text_TextFormat = 446;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 447;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 448;
+inline constexpr uint32_t flash_events_DRMAuthenticationErrorEvent = 449;
+inline constexpr uint32_t flash_events_NetDataEvent = 450;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 451;
+inline constexpr uint32_t flash_text_engine_TextLine = 452;
+inline constexpr uint32_t flash_display_SpreadMethod = 453;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 454;
+inline constexpr uint32_t flash_system_MessageChannel = 455;
+inline constexpr uint32_t flash_ui_GameInput = 456;
+inline constexpr uint32_t flash_text_engine_FontLookup = 457;
+inline constexpr uint32_t flash_events_NativeDragEvent = 458;
+inline constexpr uint32_t flash_globalization_NumberFormatter = 459;
+inline constexpr uint32_t flash_display_JointStyle = 460;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 461;
+inline constexpr uint32_t flash_system_SystemUpdaterType = 462;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 463;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin
