@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 464;
-inline constexpr uint32_t kScriptCount = 520;
+inline constexpr uint32_t kClassCount = 474;
+inline constexpr uint32_t kScriptCount = 550;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -32,456 +32,466 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.net::FileReference", 11, 13},
     {"flash.filesystem::File", 12, 14},
     {"flash.globalization::CurrencyFormatter", 13, 15},
-    {"flash.utils::IDataInput", 14, 16},
-    {"flash.utils::IDataOutput", 15, 17},
-    {"flash.net::Socket", 16, 18},
-    {"flash.display::Graphics", 17, 19},
-    {"flash.globalization::NumberParseResult", 18, 20},
-    {"flash.text.engine::TextJustifier", 19, 21},
-    {"flash.text.engine::EastAsianJustifier", 20, 22},
-    {"flash.display::BitmapDataChannel", 21, 23},
-    {"Array", 22, 24},
-    {"Class", 23, 25},
-    {"Error", 24, 26},
-    {"SecurityError", 25, 27},
-    {"QName", 26, 28},
-    {"flash.display::IBitmapDrawable", 27, 29},
-    {"flash.display::BitmapData", 28, 30},
-    {"flash.media::SoundCodec", 29, 31},
-    {"flash.media::VideoStreamSettings", 30, 32},
-    {"flash.media::SoundMixer", 31, 33},
-    {"flash.desktop::Icon", 32, 35},
-    {"flash.system::System", 33, 37},
-    {"flash.globalization::LastOperationStatus", 34, 38},
-    {"flash.display3D.textures::VideoTexture", 35, 39},
-    {"flash.desktop::NativeProcessStartupInfo", 36, 40},
-    {"flash.net::URLRequest", 37, 41},
-    {"RangeError", 38, 42},
-    {"flash.display::ShaderJob", 39, 43},
-    {"flash.display::ActionScriptVersion", 40, 44},
-    {"flash.text::TextColorType", 41, 45},
-    {"flash.net::ObjectEncoding", 42, 47},
-    {"flash.sampler::ClassFactory", 43, 48},
-    {"flash.desktop::InteractiveIcon", 44, 49},
-    {"flash.desktop::SystemTrayIcon", 45, 50},
-    {"flash.text.engine::FontWeight", 46, 52},
-    {"flash.text::Font", 47, 53},
-    {"flash.events::Event", 48, 54},
-    {"flash.events::GestureEvent", 49, 55},
-    {"flash.events::PressAndTapGestureEvent", 50, 56},
-    {"flash.system::Worker", 51, 57},
-    {"flash.geom::Orientation3D", 52, 59},
-    {"flash.filters::BitmapFilter", 53, 61},
-    {"flash.filters::DropShadowFilter", 54, 62},
-    {"flash.desktop::ClipboardFormats", 55, 63},
-    {"flash.geom::Point", 56, 64},
-    {"flash.display::IGraphicsData", 57, 65},
-    {"flash.display::IGraphicsFill", 58, 66},
-    {"flash.display::GraphicsSolidFill", 59, 67},
-    {"flash.profiler::Telemetry", 60, 68},
-    {"flash.text.engine::ContentElement", 61, 69},
-    {"flash.events::TextEvent", 62, 70},
-    {"flash.events::DataEvent", 63, 71},
-    {"flash.text::GridFitType", 64, 72},
-    {"flash.text.ime::IIMEClient", 65, 73},
-    {"flash.text::FontStyle", 66, 74},
-    {"flash.display::DisplayObject", 67, 76},
-    {"flash.display::InteractiveObject", 68, 77},
-    {"flash.display::SimpleButton", 69, 78},
-    {"flash.events::DRMAuthenticateEvent", 70, 79},
-    {"flash.display::ColorCorrection", 71, 80},
-    {"flash.events::IMEEvent", 72, 81},
-    {"flash.text.engine::TabStop", 73, 82},
-    {"flash.desktop::ClipboardTransferMode", 74, 83},
-    {"flash.display::IGraphicsPath", 75, 84},
-    {"flash.display::GraphicsTrianglePath", 76, 85},
-    {"flash.errors::MemoryError", 77, 86},
-    {"flash.events::StageVideoAvailabilityEvent", 78, 87},
-    {"flash.events::ContextMenuEvent", 79, 89},
-    {"flash.display::FocusDirection", 80, 90},
-    {"flash.display::NativeWindow", 81, 91},
-    {"flash.display3D::VertexBuffer3D", 82, 92},
-    {"flash.ui::Keyboard", 83, 93},
-    {"flash.display::ShaderData", 84, 94},
-    {"flash.sampler::StackFrame", 85, 95},
-    {"flash.display::CapsStyle", 86, 97},
-    {"flash.media::H264Profile", 87, 98},
-    {"flash.events::ErrorEvent", 88, 99},
-    {"flash.events::SecurityErrorEvent", 89, 100},
-    {"flash.net::LocalConnection", 90, 101},
-    {"flash.display::StageAspectRatio", 91, 102},
-    {"flash.net.drm::AddToDeviceGroupSetting", 92, 104},
-    {"flash.events::AsyncErrorEvent", 93, 105},
-    {"flash.events::VsyncStateChangeAvailabilityEvent", 94, 106},
-    {"flash.media::AudioOutputChangeReason", 95, 107},
-    {"flash.text::TextLineMetrics", 96, 108},
-    {"flash.media::CameraPosition", 97, 109},
-    {"flash.filesystem::FileStream", 98, 110},
-    {"flash.display::NativeMenu", 99, 112},
-    {"flash.events::ProgressEvent", 100, 113},
-    {"flash.display3D::Context3DProgramType", 101, 114},
-    {"flash.geom::Matrix3D", 102, 115},
-    {"flash.ui::GameInputDevice", 103, 116},
-    {"flash.text.engine::ElementFormat", 104, 117},
-    {"flash.text::TextFormatAlign", 105, 118},
-    {"flash.filters::BitmapFilterQuality", 106, 119},
-    {"flash.text.engine::FontPosture", 107, 120},
-    {"flash.text.engine::TextRotation", 108, 121},
-    {"ArgumentError", 109, 122},
-    {"flash.text.engine::TextLineCreationResult", 110, 123},
-    {"flash.events::StageVideoEvent", 111, 124},
-    {"flash.ui::GameInputFinger", 112, 125},
-    {"flash.events::NetStatusEvent", 113, 126},
-    {"flash.printing::PrintMethod", 114, 127},
-    {"flash.net::SecureSocket", 115, 128},
-    {"flash.filters::ShaderFilter", 116, 129},
-    {"flash.display::Scene", 117, 132},
-    {"flash.display::Shape", 118, 133},
-    {"flash.display::DisplayObjectContainer", 119, 134},
-    {"flash.display::Stage", 120, 135},
-    {"flash.system::Capabilities", 121, 136},
-    {"flash.display::BitmapEncodingColorSpace", 122, 137},
-    {"flash.text.ime::CompositionAttributeRange", 123, 138},
-    {"flash.media::StageVideoAvailability", 124, 139},
-    {"flash.utils::Endian", 125, 140},
-    {"flash.display::StageQuality", 126, 141},
-    {"flash.events::TransformGestureEvent", 127, 142},
-    {"flash.text::TextField", 128, 144},
-    {"flash.media::SoundLoaderContext", 129, 145},
-    {"flash.display::NativeWindowType", 130, 146},
-    {"flash.text::FontType", 131, 147},
-    {"flash.media::ID3Info", 132, 148},
-    {"flash.events::AVPauseAtPeriodEndEvent", 133, 149},
-    {"flash.events::DRMLicenseRequestEvent", 134, 150},
-    {"flash.system::SecurityPanel", 135, 151},
-    {"flash.globalization::CollatorMode", 136, 152},
-    {"flash.events::InvokeEvent", 137, 154},
-    {"flash.net::URLVariables", 138, 155},
-    {"flash.events::DRMReturnVoucherErrorEvent", 139, 157},
-    {"flash.accessibility::Accessibility", 140, 159},
-    {"flash.desktop::NativeProcess", 141, 160},
-    {"flash.globalization::StringTools", 142, 161},
-    {"flash.globalization::Collator", 143, 162},
-    {"flash.text::TextDisplayMode", 144, 163},
-    {"flash.display3D::Context3DMipFilter", 145, 164},
-    {"flash.net::XMLSocket", 146, 165},
-    {"flash.external::ExternalInterface", 147, 166},
-    {"flash.net.drm::DRMDeviceGroup", 148, 167},
-    {"flash.events::DRMErrorEvent", 149, 168},
-    {"flash.text.engine::CFFHinting", 150, 169},
-    {"flash.system::MessageChannelState", 151, 170},
-    {"flash.desktop::NativeApplication", 152, 171},
-    {"flash.display::GraphicsPathCommand", 153, 172},
-    {"flash.display3D::Context3DBlendFactor", 154, 173},
-    {"flash.text.engine::TextElement", 155, 174},
-    {"flash.display::NativeWindowSystemChrome", 156, 175},
-    {"flash.text.engine::Kerning", 157, 176},
-    {"flash.filters::BlurFilter", 158, 177},
-    {"flash.utils::Dictionary", 159, 178},
-    {"flash.events::SyncEvent", 160, 179},
-    {"UninitializedError", 161, 180},
-    {"flash.events::EventPhase", 162, 182},
-    {"flash.events::MouseEvent", 163, 184},
-    {"flash.filters::ConvolutionFilter", 164, 185},
-    {"flash.display3D::Context3DVertexBufferFormat", 165, 186},
-    {"flash.events::DatagramSocketDataEvent", 166, 187},
-    {"flash.text::TextFieldAutoSize", 167, 188},
-    {"flash.filesystem::StorageVolume", 168, 189},
-    {"flash.filters::DisplacementMapFilter", 169, 190},
-    {"ReferenceError", 170, 191},
-    {"flash.text.engine::RenderingMode", 171, 193},
-    {"flash.display::GraphicsBitmapFill", 172, 194},
-    {"flash.events::GesturePhase", 173, 195},
-    {"flash.net::NetStreamInfo", 174, 196},
-    {"flash.globalization::CurrencyParseResult", 175, 197},
-    {"flash.filters::BitmapFilterType", 176, 198},
-    {"Function", 177, 199},
-    {"flash.system::SecurityDomain", 178, 200},
-    {"flash.filters::DisplacementMapFilterMode", 179, 201},
-    {"flash.errors::IOError", 180, 202},
-    {"flash.errors::EOFError", 181, 203},
-    {"flash.net::NetStreamAppendBytesAction", 182, 205},
-    {"flash.display::GraphicsPathWinding", 183, 206},
-    {"flash.html::HTMLPDFCapability", 184, 207},
-    {"flash.media::AudioDecoder", 185, 209},
-    {"flash.display::FrameLabel", 186, 211},
-    {"flash.ui::ContextMenu", 187, 212},
-    {"flash.media::StageVideo", 188, 213},
-    {"flash.sampler::Sample", 189, 214},
-    {"flash.sampler::DeleteObjectSample", 190, 215},
-    {"flash.concurrent::Condition", 191, 216},
-    {"flash.ui::ContextMenuBuiltInItems", 192, 217},
-    {"flash.display::ShaderParameter", 193, 218},
-    {"flash.display3D::Context3DTriangleFace", 194, 219},
-    {"flash.media::MicrophoneEnhancedMode", 195, 220},
-    {"flash.text.engine::TextLineMirrorRegion", 196, 221},
-    {"flash.net.drm::LoadVoucherSetting", 197, 222},
-    {"flash.text.engine::TypographicCase", 198, 223},
-    {"flash.events::AudioOutputChangeEvent", 199, 224},
-    {"SyntaxError", 200, 225},
-    {"flash.text.engine::FontDescription", 201, 226},
-    {"flash.display::GraphicsGradientFill", 202, 227},
-    {"flash.media::Camera", 203, 228},
-    {"flash.desktop::NativeDragManager", 204, 229},
-    {"flash.events::NetMonitorEvent", 205, 230},
-    {"flash.text.engine::TextLineValidity", 206, 231},
-    {"Boolean", 207, 232},
-    {"flash.display::IGraphicsStroke", 208, 233},
-    {"flash.display::GraphicsStroke", 209, 234},
-    {"flash.desktop::NotificationType", 210, 235},
-    {"flash.events::GameInputEvent", 211, 236},
-    {"flash.display3D::Context3DProfile", 212, 237},
-    {"flash.net::NetGroupReceiveMode", 213, 238},
-    {"flash.utils::IExternalizable", 214, 239},
-    {"flash.display::GraphicsShaderFill", 215, 240},
-    {"flash.errors::IllegalOperationError", 216, 241},
-    {"flash.media::Microphone", 217, 242},
-    {"flash.display::SWFVersion", 218, 243},
-    {"flash.net::NetConnection", 219, 244},
-    {"flash.system::WorkerDomain", 220, 245},
-    {"flash.events::ActivityEvent", 221, 246},
-    {"flash.events::FullScreenEvent", 222, 247},
-    {"flash.filesystem::StorageVolumeInfo", 223, 248},
-    {"flash.html::HTMLHost", 224, 249},
-    {"flash.text.engine::BreakOpportunity", 225, 250},
-    {"flash.display::LineScaleMode", 226, 251},
-    {"__AS3__.vec::Vector$int", 227, 252},
-    {"flash.events::TimerEvent", 228, 253},
-    {"flash.net.drm::DRMPlaybackTimeWindow", 229, 254},
-    {"flash.text::TextRun", 230, 255},
-    {"flash.net::NetStream", 231, 256},
-    {"flash.net::IDynamicPropertyOutput", 232, 257},
-    {"flash.sampler::NewObjectSample", 233, 258},
-    {"flash.events::AVHTTPStatusEvent", 234, 259},
-    {"flash.display::StageScaleMode", 235, 260},
-    {"flash.display3D.textures::Texture", 236, 261},
-    {"flash.net.drm::AuthenticationMethod", 237, 262},
-    {"flash.ui::MouseCursor", 238, 263},
-    {"flash.events::SoftKeyboardTrigger", 239, 264},
-    {"flash.events::DRMStatusEvent", 240, 265},
-    {"flash.net::URLLoader", 241, 266},
-    {"flash.media::VideoStatus", 242, 267},
-    {"flash.text.engine::FontMetrics", 243, 268},
-    {"flash.events::KeyboardEvent", 244, 269},
-    {"flash.display::ColorCorrectionSupport", 245, 270},
-    {"flash.display::LoaderInfo", 246, 273},
-    {"flash.filters::ColorMatrixFilter", 247, 274},
-    {"flash.net::NetGroup", 248, 275},
-    {"flash.ui::MouseCursorData", 249, 276},
-    {"flash.errors::DRMManagerError", 250, 277},
-    {"flash.net::IDynamicPropertyWriter", 251, 278},
-    {"flash.net.drm::DRMContentData", 252, 279},
-    {"flash.display::Sprite", 253, 280},
-    {"flash.html::HTMLLoader", 254, 281},
-    {"flash.display::Bitmap", 255, 282},
-    {"flash.xml::XMLNodeType", 256, 283},
-    {"flash.display::JPEGEncoderOptions", 257, 284},
-    {"flash.net::SharedObjectFlushStatus", 258, 285},
-    {"flash.utils::ByteArray", 259, 286},
-    {"flash.geom::Vector3D", 260, 287},
-    {"flash.events::ShaderEvent", 261, 288},
-    {"flash.display3D::IndexBuffer3D", 262, 289},
-    {"flash.net::URLStream", 263, 290},
-    {"flash.text::CSMSettings", 264, 292},
-    {"flash.ui::KeyLocation", 265, 293},
-    {"flash.desktop::InvokeEventReason", 266, 294},
-    {"flash.filters::BevelFilter", 267, 295},
-    {"flash.security::CertificateStatus", 268, 296},
-    {"flash.system::WorkerState", 269, 297},
-    {"flash.ui::Multitouch", 270, 298},
-    {"flash.globalization::DateTimeNameStyle", 271, 299},
-    {"flash.events::FileListEvent", 272, 300},
-    {"flash.system::LoaderContext", 273, 301},
-    {"flash.text.engine::TabAlignment", 274, 302},
-    {"flash.system::IME", 275, 303},
-    {"flash.text.engine::DigitCase", 276, 304},
-    {"flash.printing::PrintJob", 277, 305},
-    {"flash.display::StageOrientation", 278, 306},
-    {"Number", 279, 307},
-    {"flash.events::OutputProgressEvent", 280, 308},
-    {"flash.filters::GradientGlowFilter", 281, 309},
-    {"flash.events::AccelerometerEvent", 282, 310},
-    {"flash.utils::Proxy", 283, 311},
-    {"flash.utils::Timer", 284, 312},
-    {"flash.globalization::NationalDigitsType", 285, 313},
-    {"flash.geom::ColorTransform", 286, 315},
-    {"flash.display3D::Context3DClearMask", 287, 316},
-    {"RegExp", 288, 317},
-    {"String", 289, 319},
-    {"flash.text::StaticText", 290, 320},
-    {"TypeError", 291, 321},
-    {"flash.display::Loader", 292, 322},
-    {"flash.display::NativeMenuItem", 293, 323},
-    {"flash.ui::ContextMenuItem", 294, 324},
-    {"flash.security::X500DistinguishedName", 295, 325},
-    {"flash.display::GraphicsEndFill", 296, 326},
-    {"flash.display::PixelSnapping", 297, 327},
-    {"flash.display::Stage3D", 298, 328},
-    {"flash.display::ShaderPrecision", 299, 329},
-    {"flash.display3D::Program3D", 300, 330},
-    {"flash.globalization::DateTimeStyle", 301, 331},
-    {"flash.printing::PrintUIOptions", 302, 332},
-    {"flash.events::SampleDataEvent", 303, 333},
-    {"flash.display3D::Context3DWrapMode", 304, 334},
-    {"flash.security::X509Certificate", 305, 336},
-    {"flash.errors::PermissionError", 306, 337},
-    {"flash.text.engine::LigatureLevel", 307, 338},
-    {"flash.utils::CompressionAlgorithm", 308, 340},
-    {"flash.net::NetMonitor", 309, 341},
-    {"EvalError", 310, 342},
-    {"flash.events::HTTPStatusEvent", 311, 343},
-    {"flash.system::ApplicationDomain", 312, 344},
-    {"flash.text::TextInteractionMode", 313, 345},
-    {"flash.display::Screen", 314, 346},
-    {"flash.display::Shader", 315, 347},
-    {"flash.accessibility::ISearchableText", 316, 348},
-    {"flash.text::StyleSheet", 317, 349},
-    {"flash.filters::GlowFilter", 318, 350},
-    {"flash.net::URLRequestHeader", 319, 351},
-    {"flash.display::GradientType", 320, 352},
-    {"flash.media::AVNetworkingParams", 321, 353},
-    {"flash.display3D.textures::CubeTexture", 322, 355},
-    {"flash.errors::StackOverflowError", 323, 356},
-    {"flash.ui::GameInputHand", 324, 358},
-    {"flash.display::StageDisplayState", 325, 359},
-    {"flash.system::Security", 326, 360},
-    {"flash.errors::ScriptTimeoutError", 327, 361},
-    {"flash.net::NetGroupReplicationStrategy", 328, 362},
-    {"flash.html::HTMLHistoryItem", 329, 363},
-    {"flash.events::ThrottleEvent", 330, 364},
-    {"flash.events::ThrottleType", 331, 365},
-    {"flash.geom::PerspectiveProjection", 332, 366},
-    {"flash.net::URLRequestMethod", 333, 369},
-    {"flash.text.engine::JustificationStyle", 334, 370},
-    {"flash.globalization::DateTimeFormatter", 335, 371},
-    {"flash.desktop::IFilePromise", 336, 372},
-    {"flash.net.drm::DRMVoucher", 337, 373},
-    {"flash.display::ShaderInput", 338, 374},
-    {"flash.display::StageAlign", 339, 375},
-    {"flash.display3D::Context3DBufferUsage", 340, 376},
-    {"flash.net::NetGroupSendResult", 341, 377},
-    {"flash.system::ImageDecodingPolicy", 342, 378},
-    {"flash.media::MicrophoneEnhancedOptions", 343, 379},
-    {"flash.events::VideoEvent", 344, 380},
-    {"flash.events::TouchEvent", 345, 381},
-    {"flash.net::FileReferenceList", 346, 382},
-    {"flash.text::AntiAliasType", 347, 383},
-    {"flash.events::DRMMetadataEvent", 348, 385},
-    {"flash.display::BlendMode", 349, 386},
-    {"flash.display::NativeWindowInitOptions", 350, 387},
-    {"flash.events::DRMDeviceGroupErrorEvent", 351, 388},
-    {"flash.html::HTMLSWFCapability", 352, 389},
-    {"XMLList", 353, 391},
-    {"flash.globalization::DateTimeNameContext", 354, 392},
-    {"flash.net.drm::DRMManager", 355, 393},
-    {"flash.media::VideoCodec", 356, 394},
-    {"flash.display3D::Context3D", 357, 395},
-    {"flash.display::JPEGXREncoderOptions", 358, 396},
-    {"flash.display3D::Context3DTextureFilter", 359, 398},
-    {"flash.display3D::Context3DTextureFormat", 360, 399},
-    {"flash.text::TextRenderer", 361, 400},
-    {"flash.events::StorageVolumeChangeEvent", 362, 401},
-    {"flash.text.engine::DigitWidth", 363, 402},
-    {"flash.net::FileFilter", 364, 404},
-    {"flash.ui::GameInputControl", 365, 405},
-    {"flash.text.engine::GraphicElement", 366, 406},
-    {"flash.net::Responder", 367, 407},
-    {"__AS3__.vec::Vector$double", 368, 408},
-    {"flash.events::DRMReturnVoucherCompleteEvent", 369, 409},
-    {"flash.media::Sound", 370, 410},
-    {"Namespace", 371, 411},
-    {"flash.desktop::SystemIdleMode", 372, 412},
-    {"flash.media::Video", 373, 414},
-    {"flash.text.engine::TextBlock", 374, 416},
-    {"flash.net::URLLoaderDataFormat", 375, 417},
-    {"flash.media::SoundTransform", 376, 419},
-    {"flash.net::SharedObject", 377, 420},
-    {"flash.text::TextFormatDisplay", 378, 421},
-    {"flash.events::SoftKeyboardEvent", 379, 423},
-    {"flash.accessibility::AccessibilityImplementation", 380, 424},
-    {"flash.text.engine::GroupElement", 381, 425},
-    {"__AS3__.vec::Vector", 382, 427},
-    {"flash.display::MovieClip", 383, 428},
-    {"flash.system::TouchscreenType", 384, 429},
-    {"flash.text.engine::TextBaseline", 385, 430},
-    {"flash.events::IOErrorEvent", 386, 431},
-    {"flash.events::StatusEvent", 387, 432},
-    {"flash.events::PermissionEvent", 388, 433},
-    {"flash.media::H264Level", 389, 435},
-    {"flash.net.drm::VoucherAccessInfo", 390, 436},
-    {"flash.system::SystemUpdater", 391, 437},
-    {"flash.events::DRMAuthenticationCompleteEvent", 392, 438},
-    {"flash.events::AVDictionaryDataEvent", 393, 439},
-    {"__AS3__.vec::Vector$uint", 394, 440},
-    {"flash.ui::Mouse", 395, 441},
-    {"flash.display3D::Context3DStencilAction", 396, 442},
-    {"flash.events::FocusEvent", 397, 444},
-    {"DefinitionError", 398, 445},
-    {"flash.globalization::LocaleID", 399, 446},
-    {"flash.text.engine::LineJustification", 400, 447},
-    {"flash.display3D::Context3DCompareMode", 401, 448},
-    {"__AS3__.vec::Vector$object", 402, 449},
-    {"flash.xml::XMLNode", 403, 450},
-    {"flash.errors::InvalidSWFError", 404, 451},
-    {"flash.desktop::Clipboard", 405, 452},
-    {"flash.display::AVM1Movie", 406, 453},
-    {"flash.display3D.textures::RectangleTexture", 407, 454},
-    {"flash.accessibility::AccessibilityProperties", 408, 455},
-    {"flash.display::MorphShape", 409, 456},
-    {"flash.accessibility::ISimpleTextSelection", 410, 459},
-    {"flash.display::ShaderParameterType", 411, 460},
-    {"flash.filesystem::FileMode", 412, 462},
-    {"flash.ui::ContextMenuClipboardItems", 413, 463},
-    {"flash.net::NetStreamPlayOptions", 414, 465},
-    {"flash.events::DRMDeviceGroupEvent", 415, 466},
-    {"flash.printing::PrintJobOptions", 416, 467},
-    {"flash.media::SoundChannel", 417, 468},
-    {"flash.geom::Transform", 418, 469},
-    {"flash.text::TextFieldType", 419, 470},
-    {"flash.events::GeolocationEvent", 420, 472},
-    {"flash.net::NetStreamMulticastInfo", 421, 473},
-    {"flash.display::InterpolationMethod", 422, 474},
-    {"flash.geom::Rectangle", 423, 476},
-    {"flash.display::PNGEncoderOptions", 424, 477},
-    {"flash.net::NetGroupInfo", 425, 478},
-    {"flash.events::VideoTextureEvent", 426, 479},
-    {"flash.media::H264VideoStreamSettings", 427, 480},
-    {"flash.system::JPEGLoaderContext", 428, 481},
-    {"flash.display::TriangleCulling", 429, 482},
-    {"flash.desktop::NativeDragOptions", 430, 484},
-    {"flash.desktop::DockIcon", 431, 485},
-    {"flash.text::TextSnapshot", 432, 486},
-    {"flash.ui::KeyboardType", 433, 487},
-    {"flash.printing::PrintJobOrientation", 434, 488},
-    {"flash.desktop::NativeDragActions", 435, 489},
-    {"VerifyError", 436, 490},
-    {"flash.concurrent::Mutex", 437, 491},
-    {"flash.geom::Matrix", 438, 492},
-    {"flash.net::NetStreamPlayTransitions", 439, 493},
-    {"flash.display::GraphicsPath", 440, 494},
-    {"URIError", 441, 495},
-    {"flash.events::BrowserInvokeEvent", 442, 496},
-    {"flash.text::TextExtent", 443, 497},
-    {"flash.net::NetGroupSendMode", 444, 498},
-    {"flash.system::IMEConversionMode", 445, 499},
-    {"flash.text::TextFormat", 446, 500},
-    {"flash.ui::MultitouchInputMode", 447, 501},
-    {"flash.display3D::Context3DRenderMode", 448, 502},
-    {"flash.events::DRMAuthenticationErrorEvent", 449, 504},
-    {"flash.events::NetDataEvent", 450, 505},
-    {"flash.text.engine::SpaceJustifier", 451, 506},
-    {"flash.text.engine::TextLine", 452, 507},
-    {"flash.display::SpreadMethod", 453, 508},
-    {"flash.filters::GradientBevelFilter", 454, 509},
-    {"flash.system::MessageChannel", 455, 510},
-    {"flash.ui::GameInput", 456, 511},
-    {"flash.text.engine::FontLookup", 457, 512},
-    {"flash.events::NativeDragEvent", 458, 513},
-    {"flash.globalization::NumberFormatter", 459, 515},
-    {"flash.display::JointStyle", 460, 516},
-    {"flash.events::UncaughtErrorEvents", 461, 517},
-    {"flash.system::SystemUpdaterType", 462, 518},
-    {"flash.events::UncaughtErrorEvent", 463, 519},
+    {"flash.utils::IDataInput", 14, 17},
+    {"flash.utils::IDataOutput", 15, 18},
+    {"flash.net::Socket", 16, 19},
+    {"flash.display::Graphics", 17, 20},
+    {"flash.globalization::NumberParseResult", 18, 21},
+    {"flash.text.engine::TextJustifier", 19, 22},
+    {"flash.text.engine::EastAsianJustifier", 20, 23},
+    {"flash.display::BitmapDataChannel", 21, 24},
+    {"Array", 22, 25},
+    {"Class", 23, 26},
+    {"Error", 24, 27},
+    {"SecurityError", 25, 28},
+    {"QName", 26, 29},
+    {"flash.display::IBitmapDrawable", 27, 30},
+    {"flash.display::BitmapData", 28, 31},
+    {"flash.media::SoundCodec", 29, 32},
+    {"flash.media::VideoStreamSettings", 30, 33},
+    {"flash.media::SoundMixer", 31, 34},
+    {"flash.desktop::Icon", 32, 36},
+    {"flash.system::System", 33, 38},
+    {"flash.globalization::LastOperationStatus", 34, 39},
+    {"flash.display3D.textures::VideoTexture", 35, 40},
+    {"flash.desktop::NativeProcessStartupInfo", 36, 41},
+    {"flash.net::URLRequest", 37, 42},
+    {"RangeError", 38, 43},
+    {"flash.display::ShaderJob", 39, 44},
+    {"flash.display::ActionScriptVersion", 40, 45},
+    {"flash.text::TextColorType", 41, 46},
+    {"flash.net::ObjectEncoding", 42, 48},
+    {"flash.sampler::ClassFactory", 43, 49},
+    {"flash.desktop::InteractiveIcon", 44, 50},
+    {"flash.desktop::SystemTrayIcon", 45, 51},
+    {"flash.text.engine::FontWeight", 46, 53},
+    {"flash.text::Font", 47, 54},
+    {"flash.events::Event", 48, 55},
+    {"flash.events::GestureEvent", 49, 56},
+    {"flash.events::PressAndTapGestureEvent", 50, 57},
+    {"flash.system::Worker", 51, 58},
+    {"flash.geom::Orientation3D", 52, 61},
+    {"flash.filters::BitmapFilter", 53, 63},
+    {"flash.filters::DropShadowFilter", 54, 64},
+    {"flash.desktop::ClipboardFormats", 55, 65},
+    {"flash.geom::Point", 56, 66},
+    {"flash.display::IGraphicsData", 57, 67},
+    {"flash.display::IGraphicsFill", 58, 68},
+    {"flash.display::GraphicsSolidFill", 59, 69},
+    {"flash.profiler::Telemetry", 60, 70},
+    {"flash.text.engine::ContentElement", 61, 71},
+    {"flash.events::TextEvent", 62, 72},
+    {"flash.events::DataEvent", 63, 73},
+    {"flash.text::GridFitType", 64, 74},
+    {"flash.text.ime::IIMEClient", 65, 75},
+    {"flash.text::FontStyle", 66, 76},
+    {"flash.display::DisplayObject", 67, 78},
+    {"flash.display::InteractiveObject", 68, 79},
+    {"flash.display::SimpleButton", 69, 80},
+    {"flash.events::DRMAuthenticateEvent", 70, 81},
+    {"flash.display::ColorCorrection", 71, 82},
+    {"flash.events::IMEEvent", 72, 83},
+    {"flash.text.engine::TabStop", 73, 84},
+    {"flash.desktop::ClipboardTransferMode", 74, 85},
+    {"flash.display::NativeWindowResize", 75, 86},
+    {"flash.display::IGraphicsPath", 76, 87},
+    {"flash.display::GraphicsTrianglePath", 77, 88},
+    {"flash.errors::MemoryError", 78, 89},
+    {"flash.events::StageVideoAvailabilityEvent", 79, 90},
+    {"flash.events::ContextMenuEvent", 80, 92},
+    {"flash.display::FocusDirection", 81, 93},
+    {"flash.display::NativeWindow", 82, 94},
+    {"flash.display3D::VertexBuffer3D", 83, 95},
+    {"flash.ui::Keyboard", 84, 96},
+    {"flash.display::ShaderData", 85, 97},
+    {"flash.sampler::StackFrame", 86, 98},
+    {"flash.display::CapsStyle", 87, 100},
+    {"flash.media::H264Profile", 88, 101},
+    {"flash.events::ErrorEvent", 89, 102},
+    {"flash.events::SecurityErrorEvent", 90, 103},
+    {"flash.net::LocalConnection", 91, 104},
+    {"flash.display::StageAspectRatio", 92, 105},
+    {"flash.net.drm::AddToDeviceGroupSetting", 93, 107},
+    {"flash.events::AsyncErrorEvent", 94, 108},
+    {"flash.events::VsyncStateChangeAvailabilityEvent", 95, 109},
+    {"flash.media::AudioOutputChangeReason", 96, 110},
+    {"flash.text::TextLineMetrics", 97, 111},
+    {"flash.media::CameraPosition", 98, 112},
+    {"flash.filesystem::FileStream", 99, 113},
+    {"flash.display::NativeMenu", 100, 115},
+    {"flash.events::ProgressEvent", 101, 116},
+    {"flash.display3D::Context3DProgramType", 102, 117},
+    {"flash.geom::Matrix3D", 103, 118},
+    {"flash.ui::GameInputDevice", 104, 119},
+    {"flash.text.engine::ElementFormat", 105, 120},
+    {"flash.text::TextFormatAlign", 106, 121},
+    {"flash.filters::BitmapFilterQuality", 107, 122},
+    {"flash.events::HTMLUncaughtScriptExceptionEvent", 108, 123},
+    {"flash.text.engine::FontPosture", 109, 124},
+    {"flash.text.engine::TextRotation", 110, 125},
+    {"ArgumentError", 111, 127},
+    {"flash.text.engine::TextLineCreationResult", 112, 128},
+    {"flash.events::StageVideoEvent", 113, 129},
+    {"flash.ui::GameInputFinger", 114, 130},
+    {"flash.events::NetStatusEvent", 115, 131},
+    {"flash.printing::PrintMethod", 116, 132},
+    {"flash.net::SecureSocket", 117, 133},
+    {"flash.filters::ShaderFilter", 118, 134},
+    {"flash.display::Scene", 119, 137},
+    {"flash.display::Shape", 120, 138},
+    {"flash.display::DisplayObjectContainer", 121, 139},
+    {"flash.display::Stage", 122, 140},
+    {"flash.system::Capabilities", 123, 141},
+    {"flash.display::BitmapEncodingColorSpace", 124, 142},
+    {"flash.text.ime::CompositionAttributeRange", 125, 143},
+    {"flash.media::StageVideoAvailability", 126, 144},
+    {"flash.utils::Endian", 127, 145},
+    {"flash.display::StageQuality", 128, 146},
+    {"flash.events::TransformGestureEvent", 129, 147},
+    {"flash.text::TextField", 130, 149},
+    {"flash.media::SoundLoaderContext", 131, 150},
+    {"flash.display::NativeWindowType", 132, 151},
+    {"flash.text::FontType", 133, 152},
+    {"flash.media::ID3Info", 134, 153},
+    {"flash.events::AVPauseAtPeriodEndEvent", 135, 155},
+    {"flash.events::DRMLicenseRequestEvent", 136, 156},
+    {"flash.system::SecurityPanel", 137, 157},
+    {"flash.globalization::CollatorMode", 138, 158},
+    {"flash.events::InvokeEvent", 139, 160},
+    {"flash.net::URLVariables", 140, 161},
+    {"flash.events::DRMReturnVoucherErrorEvent", 141, 163},
+    {"flash.accessibility::Accessibility", 142, 165},
+    {"flash.desktop::NativeProcess", 143, 167},
+    {"flash.globalization::StringTools", 144, 168},
+    {"flash.net::GroupSpecifier", 145, 169},
+    {"flash.globalization::Collator", 146, 170},
+    {"flash.text::TextDisplayMode", 147, 171},
+    {"flash.display3D::Context3DMipFilter", 148, 172},
+    {"flash.net::XMLSocket", 149, 173},
+    {"flash.external::ExternalInterface", 150, 174},
+    {"flash.net.drm::DRMDeviceGroup", 151, 175},
+    {"flash.events::DRMErrorEvent", 152, 176},
+    {"flash.text.engine::CFFHinting", 153, 177},
+    {"flash.system::MessageChannelState", 154, 178},
+    {"flash.desktop::NativeApplication", 155, 180},
+    {"flash.display::GraphicsPathCommand", 156, 181},
+    {"flash.events::LocationChangeEvent", 157, 182},
+    {"flash.display3D::Context3DBlendFactor", 158, 183},
+    {"flash.text.engine::TextElement", 159, 184},
+    {"flash.display::NativeWindowSystemChrome", 160, 185},
+    {"flash.text.engine::Kerning", 161, 186},
+    {"flash.filters::BlurFilter", 162, 187},
+    {"flash.utils::Dictionary", 163, 188},
+    {"flash.events::SyncEvent", 164, 189},
+    {"UninitializedError", 165, 190},
+    {"flash.events::EventPhase", 166, 192},
+    {"flash.events::MouseEvent", 167, 194},
+    {"flash.filters::ConvolutionFilter", 168, 196},
+    {"flash.display3D::Context3DVertexBufferFormat", 169, 197},
+    {"flash.events::DatagramSocketDataEvent", 170, 198},
+    {"flash.text::TextFieldAutoSize", 171, 199},
+    {"flash.filesystem::StorageVolume", 172, 200},
+    {"flash.filters::DisplacementMapFilter", 173, 201},
+    {"ReferenceError", 174, 202},
+    {"flash.text.engine::RenderingMode", 175, 204},
+    {"flash.display::GraphicsBitmapFill", 176, 205},
+    {"flash.events::GesturePhase", 177, 206},
+    {"flash.net::NetStreamInfo", 178, 207},
+    {"flash.globalization::CurrencyParseResult", 179, 208},
+    {"flash.filters::BitmapFilterType", 180, 210},
+    {"Function", 181, 211},
+    {"flash.system::SecurityDomain", 182, 212},
+    {"flash.filters::DisplacementMapFilterMode", 183, 213},
+    {"flash.errors::IOError", 184, 214},
+    {"flash.errors::EOFError", 185, 215},
+    {"flash.net::NetStreamAppendBytesAction", 186, 217},
+    {"flash.display::GraphicsPathWinding", 187, 218},
+    {"flash.html::HTMLPDFCapability", 188, 219},
+    {"flash.media::AudioDecoder", 189, 221},
+    {"flash.display::FrameLabel", 190, 223},
+    {"flash.ui::ContextMenu", 191, 224},
+    {"flash.media::StageVideo", 192, 225},
+    {"flash.sampler::Sample", 193, 226},
+    {"flash.sampler::DeleteObjectSample", 194, 227},
+    {"flash.concurrent::Condition", 195, 228},
+    {"flash.ui::ContextMenuBuiltInItems", 196, 229},
+    {"flash.display::ShaderParameter", 197, 230},
+    {"flash.display3D::Context3DTriangleFace", 198, 231},
+    {"flash.media::MicrophoneEnhancedMode", 199, 232},
+    {"flash.text.engine::TextLineMirrorRegion", 200, 233},
+    {"flash.net.drm::LoadVoucherSetting", 201, 234},
+    {"flash.text.engine::TypographicCase", 202, 235},
+    {"flash.events::AudioOutputChangeEvent", 203, 236},
+    {"SyntaxError", 204, 237},
+    {"flash.text.engine::FontDescription", 205, 238},
+    {"flash.display::GraphicsGradientFill", 206, 239},
+    {"flash.media::Camera", 207, 240},
+    {"flash.desktop::NativeDragManager", 208, 241},
+    {"flash.events::NetMonitorEvent", 209, 242},
+    {"flash.text.engine::TextLineValidity", 210, 243},
+    {"Boolean", 211, 244},
+    {"flash.display::IGraphicsStroke", 212, 245},
+    {"flash.display::GraphicsStroke", 213, 246},
+    {"flash.desktop::NotificationType", 214, 247},
+    {"flash.events::GameInputEvent", 215, 248},
+    {"flash.display3D::Context3DProfile", 216, 249},
+    {"flash.net::NetGroupReceiveMode", 217, 250},
+    {"flash.utils::IExternalizable", 218, 251},
+    {"flash.display::GraphicsShaderFill", 219, 252},
+    {"flash.errors::IllegalOperationError", 220, 253},
+    {"flash.media::Microphone", 221, 254},
+    {"flash.display::SWFVersion", 222, 255},
+    {"flash.net::NetConnection", 223, 256},
+    {"flash.system::WorkerDomain", 224, 257},
+    {"flash.events::ActivityEvent", 225, 258},
+    {"flash.events::FullScreenEvent", 226, 259},
+    {"flash.filesystem::StorageVolumeInfo", 227, 260},
+    {"flash.html::HTMLHost", 228, 261},
+    {"flash.text.engine::BreakOpportunity", 229, 263},
+    {"flash.display::LineScaleMode", 230, 264},
+    {"__AS3__.vec::Vector$int", 231, 265},
+    {"flash.events::TimerEvent", 232, 266},
+    {"flash.net.drm::DRMPlaybackTimeWindow", 233, 267},
+    {"flash.text::TextRun", 234, 268},
+    {"flash.net::NetStream", 235, 269},
+    {"flash.net::IDynamicPropertyOutput", 236, 270},
+    {"flash.sampler::NewObjectSample", 237, 271},
+    {"flash.events::AVHTTPStatusEvent", 238, 272},
+    {"flash.display::StageScaleMode", 239, 273},
+    {"flash.display3D.textures::Texture", 240, 274},
+    {"flash.net.drm::AuthenticationMethod", 241, 275},
+    {"flash.ui::MouseCursor", 242, 276},
+    {"flash.events::SoftKeyboardTrigger", 243, 277},
+    {"flash.events::DRMStatusEvent", 244, 279},
+    {"flash.net::URLLoader", 245, 280},
+    {"flash.media::VideoStatus", 246, 281},
+    {"flash.text.engine::FontMetrics", 247, 282},
+    {"flash.events::KeyboardEvent", 248, 283},
+    {"flash.display::ColorCorrectionSupport", 249, 285},
+    {"flash.events::NativeWindowBoundsEvent", 250, 286},
+    {"flash.display::LoaderInfo", 251, 289},
+    {"flash.filters::ColorMatrixFilter", 252, 290},
+    {"flash.net::NetGroup", 253, 291},
+    {"flash.ui::MouseCursorData", 254, 292},
+    {"flash.errors::DRMManagerError", 255, 293},
+    {"flash.net::IDynamicPropertyWriter", 256, 294},
+    {"flash.net.drm::DRMContentData", 257, 295},
+    {"flash.display::Sprite", 258, 296},
+    {"flash.html::HTMLLoader", 259, 297},
+    {"flash.display::Bitmap", 260, 298},
+    {"flash.xml::XMLNodeType", 261, 299},
+    {"flash.display::JPEGEncoderOptions", 262, 300},
+    {"flash.net::SharedObjectFlushStatus", 263, 301},
+    {"flash.utils::ByteArray", 264, 302},
+    {"flash.geom::Vector3D", 265, 303},
+    {"flash.events::ShaderEvent", 266, 304},
+    {"flash.events::NativeWindowDisplayStateEvent", 267, 305},
+    {"flash.display3D::IndexBuffer3D", 268, 306},
+    {"flash.net::URLStream", 269, 307},
+    {"flash.text::CSMSettings", 270, 309},
+    {"flash.ui::KeyLocation", 271, 310},
+    {"flash.desktop::InvokeEventReason", 272, 311},
+    {"flash.filters::BevelFilter", 273, 312},
+    {"flash.security::CertificateStatus", 274, 313},
+    {"flash.system::WorkerState", 275, 314},
+    {"flash.ui::Multitouch", 276, 315},
+    {"flash.globalization::DateTimeNameStyle", 277, 316},
+    {"flash.events::FileListEvent", 278, 317},
+    {"flash.system::LoaderContext", 279, 318},
+    {"flash.text.engine::TabAlignment", 280, 319},
+    {"flash.system::IME", 281, 320},
+    {"flash.text.engine::DigitCase", 282, 321},
+    {"flash.printing::PrintJob", 283, 322},
+    {"flash.display::StageOrientation", 284, 323},
+    {"Number", 285, 324},
+    {"flash.events::OutputProgressEvent", 286, 325},
+    {"flash.filters::GradientGlowFilter", 287, 326},
+    {"flash.events::AccelerometerEvent", 288, 327},
+    {"flash.utils::Proxy", 289, 328},
+    {"flash.utils::Timer", 290, 329},
+    {"flash.globalization::NationalDigitsType", 291, 330},
+    {"flash.geom::ColorTransform", 292, 332},
+    {"flash.display3D::Context3DClearMask", 293, 333},
+    {"RegExp", 294, 334},
+    {"String", 295, 336},
+    {"flash.text::StaticText", 296, 337},
+    {"TypeError", 297, 338},
+    {"flash.display::Loader", 298, 339},
+    {"flash.display::NativeMenuItem", 299, 340},
+    {"flash.ui::ContextMenuItem", 300, 341},
+    {"flash.security::X500DistinguishedName", 301, 342},
+    {"flash.display::GraphicsEndFill", 302, 343},
+    {"flash.display::PixelSnapping", 303, 344},
+    {"flash.display::Stage3D", 304, 345},
+    {"flash.display::ShaderPrecision", 305, 346},
+    {"flash.display3D::Program3D", 306, 347},
+    {"flash.globalization::DateTimeStyle", 307, 348},
+    {"flash.printing::PrintUIOptions", 308, 349},
+    {"flash.events::SampleDataEvent", 309, 350},
+    {"flash.display3D::Context3DWrapMode", 310, 351},
+    {"flash.security::X509Certificate", 311, 354},
+    {"flash.errors::PermissionError", 312, 355},
+    {"flash.text.engine::LigatureLevel", 313, 356},
+    {"flash.utils::CompressionAlgorithm", 314, 358},
+    {"flash.net::NetMonitor", 315, 359},
+    {"EvalError", 316, 360},
+    {"flash.events::HTTPStatusEvent", 317, 361},
+    {"flash.system::ApplicationDomain", 318, 362},
+    {"flash.text::TextInteractionMode", 319, 363},
+    {"flash.display::Screen", 320, 364},
+    {"flash.display::Shader", 321, 366},
+    {"flash.accessibility::ISearchableText", 322, 367},
+    {"flash.text::StyleSheet", 323, 368},
+    {"flash.filters::GlowFilter", 324, 369},
+    {"flash.net::URLRequestHeader", 325, 370},
+    {"flash.display::GradientType", 326, 371},
+    {"flash.media::AVNetworkingParams", 327, 372},
+    {"flash.display3D.textures::CubeTexture", 328, 374},
+    {"flash.errors::StackOverflowError", 329, 375},
+    {"flash.ui::GameInputHand", 330, 377},
+    {"flash.display::StageDisplayState", 331, 378},
+    {"flash.system::Security", 332, 379},
+    {"flash.errors::ScriptTimeoutError", 333, 380},
+    {"flash.net::NetGroupReplicationStrategy", 334, 381},
+    {"flash.html::HTMLHistoryItem", 335, 382},
+    {"flash.events::ThrottleEvent", 336, 383},
+    {"flash.events::ThrottleType", 337, 384},
+    {"flash.geom::PerspectiveProjection", 338, 385},
+    {"flash.net::URLRequestMethod", 339, 388},
+    {"flash.text.engine::JustificationStyle", 340, 389},
+    {"flash.globalization::DateTimeFormatter", 341, 390},
+    {"flash.desktop::IFilePromise", 342, 391},
+    {"flash.net.drm::DRMVoucher", 343, 392},
+    {"flash.display::ShaderInput", 344, 393},
+    {"flash.display::StageAlign", 345, 394},
+    {"flash.display3D::Context3DBufferUsage", 346, 395},
+    {"flash.net::NetGroupSendResult", 347, 396},
+    {"flash.system::ImageDecodingPolicy", 348, 398},
+    {"flash.media::MicrophoneEnhancedOptions", 349, 399},
+    {"flash.events::VideoEvent", 350, 400},
+    {"flash.events::TouchEvent", 351, 401},
+    {"flash.net::FileReferenceList", 352, 402},
+    {"flash.text::AntiAliasType", 353, 403},
+    {"flash.events::DRMMetadataEvent", 354, 406},
+    {"flash.display::BlendMode", 355, 407},
+    {"flash.display::NativeWindowInitOptions", 356, 408},
+    {"flash.events::DRMDeviceGroupErrorEvent", 357, 409},
+    {"flash.html::HTMLSWFCapability", 358, 410},
+    {"XMLList", 359, 412},
+    {"flash.geom::Utils3D", 360, 413},
+    {"flash.globalization::DateTimeNameContext", 361, 414},
+    {"flash.net.drm::DRMManager", 362, 415},
+    {"flash.media::VideoCodec", 363, 416},
+    {"flash.display3D::Context3D", 364, 417},
+    {"flash.display::JPEGXREncoderOptions", 365, 418},
+    {"flash.display3D::Context3DTextureFilter", 366, 421},
+    {"flash.display3D::Context3DTextureFormat", 367, 422},
+    {"flash.text::TextRenderer", 368, 424},
+    {"flash.events::StorageVolumeChangeEvent", 369, 425},
+    {"flash.text.engine::DigitWidth", 370, 426},
+    {"flash.net::FileFilter", 371, 428},
+    {"flash.ui::GameInputControl", 372, 429},
+    {"flash.text.engine::GraphicElement", 373, 430},
+    {"flash.net::Responder", 374, 431},
+    {"__AS3__.vec::Vector$double", 375, 432},
+    {"flash.events::DRMReturnVoucherCompleteEvent", 376, 433},
+    {"flash.media::Sound", 377, 434},
+    {"Namespace", 378, 435},
+    {"flash.desktop::SystemIdleMode", 379, 436},
+    {"flash.media::Video", 380, 438},
+    {"flash.text.engine::TextBlock", 381, 440},
+    {"flash.net::URLLoaderDataFormat", 382, 441},
+    {"flash.media::SoundTransform", 383, 443},
+    {"flash.net::SharedObject", 384, 444},
+    {"flash.text::TextFormatDisplay", 385, 445},
+    {"flash.events::SoftKeyboardEvent", 386, 447},
+    {"flash.accessibility::AccessibilityImplementation", 387, 448},
+    {"flash.text.engine::GroupElement", 388, 449},
+    {"__AS3__.vec::Vector", 389, 451},
+    {"flash.display::MovieClip", 390, 452},
+    {"flash.system::TouchscreenType", 391, 453},
+    {"flash.text.engine::TextBaseline", 392, 454},
+    {"flash.events::IOErrorEvent", 393, 455},
+    {"flash.events::StatusEvent", 394, 456},
+    {"flash.events::PermissionEvent", 395, 457},
+    {"flash.media::H264Level", 396, 459},
+    {"flash.net.drm::VoucherAccessInfo", 397, 460},
+    {"flash.system::SystemUpdater", 398, 461},
+    {"flash.events::DRMAuthenticationCompleteEvent", 399, 462},
+    {"flash.events::AVDictionaryDataEvent", 400, 463},
+    {"__AS3__.vec::Vector$uint", 401, 464},
+    {"flash.ui::Mouse", 402, 465},
+    {"flash.display3D::Context3DStencilAction", 403, 466},
+    {"flash.events::FocusEvent", 404, 468},
+    {"DefinitionError", 405, 469},
+    {"flash.globalization::LocaleID", 406, 470},
+    {"flash.text.engine::LineJustification", 407, 471},
+    {"flash.display3D::Context3DCompareMode", 408, 472},
+    {"__AS3__.vec::Vector$object", 409, 473},
+    {"flash.xml::XMLNode", 410, 474},
+    {"flash.errors::InvalidSWFError", 411, 475},
+    {"flash.desktop::Clipboard", 412, 476},
+    {"flash.display::AVM1Movie", 413, 477},
+    {"flash.display3D.textures::RectangleTexture", 414, 478},
+    {"flash.accessibility::AccessibilityProperties", 415, 479},
+    {"flash.display::MorphShape", 416, 480},
+    {"flash.events::StageOrientationEvent", 417, 482},
+    {"flash.accessibility::ISimpleTextSelection", 418, 484},
+    {"flash.display::ShaderParameterType", 419, 485},
+    {"flash.filesystem::FileMode", 420, 487},
+    {"flash.ui::ContextMenuClipboardItems", 421, 488},
+    {"flash.net::NetStreamPlayOptions", 422, 490},
+    {"flash.events::DRMDeviceGroupEvent", 423, 493},
+    {"flash.printing::PrintJobOptions", 424, 494},
+    {"flash.media::SoundChannel", 425, 495},
+    {"flash.geom::Transform", 426, 496},
+    {"flash.text::TextFieldType", 427, 497},
+    {"flash.events::GeolocationEvent", 428, 499},
+    {"flash.net::NetStreamMulticastInfo", 429, 500},
+    {"flash.display::InterpolationMethod", 430, 501},
+    {"flash.geom::Rectangle", 431, 503},
+    {"flash.trace::Trace", 432, 504},
+    {"flash.display::PNGEncoderOptions", 433, 505},
+    {"flash.net::NetGroupInfo", 434, 506},
+    {"flash.events::VideoTextureEvent", 435, 507},
+    {"flash.media::H264VideoStreamSettings", 436, 508},
+    {"flash.system::JPEGLoaderContext", 437, 509},
+    {"flash.display::TriangleCulling", 438, 510},
+    {"flash.desktop::NativeDragOptions", 439, 512},
+    {"flash.display::NativeWindowDisplayState", 440, 513},
+    {"flash.desktop::DockIcon", 441, 514},
+    {"flash.text::TextSnapshot", 442, 515},
+    {"flash.ui::KeyboardType", 443, 516},
+    {"flash.printing::PrintJobOrientation", 444, 517},
+    {"flash.desktop::NativeDragActions", 445, 518},
+    {"VerifyError", 446, 519},
+    {"flash.concurrent::Mutex", 447, 520},
+    {"flash.geom::Matrix", 448, 521},
+    {"flash.net::NetStreamPlayTransitions", 449, 522},
+    {"flash.display::GraphicsPath", 450, 523},
+    {"URIError", 451, 524},
+    {"flash.events::BrowserInvokeEvent", 452, 525},
+    {"flash.text::TextExtent", 453, 526},
+    {"flash.net::NetGroupSendMode", 454, 527},
+    {"flash.system::IMEConversionMode", 455, 528},
+    {"flash.text::TextFormat", 456, 529},
+    {"flash.ui::MultitouchInputMode", 457, 530},
+    {"flash.display3D::Context3DRenderMode", 458, 531},
+    {"flash.events::DRMAuthenticationErrorEvent", 459, 533},
+    {"flash.events::NetDataEvent", 460, 534},
+    {"flash.text.engine::SpaceJustifier", 461, 536},
+    {"flash.text.engine::TextLine", 462, 537},
+    {"flash.display::SpreadMethod", 463, 538},
+    {"flash.filters::GradientBevelFilter", 464, 539},
+    {"flash.system::MessageChannel", 465, 540},
+    {"flash.ui::GameInput", 466, 541},
+    {"flash.text.engine::FontLookup", 467, 542},
+    {"flash.events::NativeDragEvent", 468, 543},
+    {"flash.globalization::NumberFormatter", 469, 545},
+    {"flash.display::JointStyle", 470, 546},
+    {"flash.events::UncaughtErrorEvents", 471, 547},
+    {"flash.system::SystemUpdaterType", 472, 548},
+    {"flash.events::UncaughtErrorEvent", 473, 549},
 };
 
 struct DefinitionLayout {
@@ -507,514 +517,544 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.net::FileReference", 13},
     {"flash.filesystem::File", 14},
     {"flash.globalization::CurrencyFormatter", 15},
-    {"flash.utils::IDataInput", 16},
-    {"flash.utils::IDataOutput", 17},
-    {"flash.net::Socket", 18},
-    {"flash.display::Graphics", 19},
-    {"flash.globalization::NumberParseResult", 20},
-    {"flash.text.engine::TextJustifier", 21},
-    {"flash.text.engine::EastAsianJustifier", 22},
-    {"flash.display::BitmapDataChannel", 23},
-    {"Array", 24},
-    {"Class", 25},
-    {"Error", 26},
-    {"SecurityError", 27},
-    {"QName", 28},
-    {"flash.display::IBitmapDrawable", 29},
-    {"flash.display::BitmapData", 30},
-    {"flash.media::SoundCodec", 31},
-    {"flash.media::VideoStreamSettings", 32},
-    {"flash.media::SoundMixer", 33},
-    {"isNaN", 34},
-    {"flash.desktop::Icon", 35},
-    {"trace", 36},
-    {"flash.system::System", 37},
-    {"flash.globalization::LastOperationStatus", 38},
-    {"flash.display3D.textures::VideoTexture", 39},
-    {"flash.desktop::NativeProcessStartupInfo", 40},
-    {"flash.net::URLRequest", 41},
-    {"RangeError", 42},
-    {"flash.display::ShaderJob", 43},
-    {"flash.display::ActionScriptVersion", 44},
-    {"flash.text::TextColorType", 45},
-    {"avmplus::USE_ITRAITS", 46},
-    {"flash.net::ObjectEncoding", 47},
-    {"flash.sampler::ClassFactory", 48},
-    {"flash.desktop::InteractiveIcon", 49},
-    {"flash.desktop::SystemTrayIcon", 50},
-    {"flash.system::fscommand", 51},
-    {"flash.text.engine::FontWeight", 52},
-    {"flash.text::Font", 53},
-    {"flash.events::Event", 54},
-    {"flash.events::GestureEvent", 55},
-    {"flash.events::PressAndTapGestureEvent", 56},
-    {"flash.system::Worker", 57},
-    {"Infinity", 58},
-    {"flash.geom::Orientation3D", 59},
-    {"avmplus::INCLUDE_ACCESSORS", 60},
-    {"flash.filters::BitmapFilter", 61},
-    {"flash.filters::DropShadowFilter", 62},
-    {"flash.desktop::ClipboardFormats", 63},
-    {"flash.geom::Point", 64},
-    {"flash.display::IGraphicsData", 65},
-    {"flash.display::IGraphicsFill", 66},
-    {"flash.display::GraphicsSolidFill", 67},
-    {"flash.profiler::Telemetry", 68},
-    {"flash.text.engine::ContentElement", 69},
-    {"flash.events::TextEvent", 70},
-    {"flash.events::DataEvent", 71},
-    {"flash.text::GridFitType", 72},
-    {"flash.text.ime::IIMEClient", 73},
-    {"flash.text::FontStyle", 74},
-    {"flash.utils::setTimeout", 75},
-    {"flash.display::DisplayObject", 76},
-    {"flash.display::InteractiveObject", 77},
-    {"flash.display::SimpleButton", 78},
-    {"flash.events::DRMAuthenticateEvent", 79},
-    {"flash.display::ColorCorrection", 80},
-    {"flash.events::IMEEvent", 81},
-    {"flash.text.engine::TabStop", 82},
-    {"flash.desktop::ClipboardTransferMode", 83},
-    {"flash.display::IGraphicsPath", 84},
-    {"flash.display::GraphicsTrianglePath", 85},
-    {"flash.errors::MemoryError", 86},
-    {"flash.events::StageVideoAvailabilityEvent", 87},
-    {"flash.crypto::generateRandomBytes", 88},
-    {"flash.events::ContextMenuEvent", 89},
-    {"flash.display::FocusDirection", 90},
-    {"flash.display::NativeWindow", 91},
-    {"flash.display3D::VertexBuffer3D", 92},
-    {"flash.ui::Keyboard", 93},
-    {"flash.display::ShaderData", 94},
-    {"flash.sampler::StackFrame", 95},
-    {"decodeURI", 96},
-    {"flash.display::CapsStyle", 97},
-    {"flash.media::H264Profile", 98},
-    {"flash.events::ErrorEvent", 99},
-    {"flash.events::SecurityErrorEvent", 100},
-    {"flash.net::LocalConnection", 101},
-    {"flash.display::StageAspectRatio", 102},
-    {"flash.utils::flash_proxy", 103},
-    {"flash.net.drm::AddToDeviceGroupSetting", 104},
-    {"flash.events::AsyncErrorEvent", 105},
-    {"flash.events::VsyncStateChangeAvailabilityEvent", 106},
-    {"flash.media::AudioOutputChangeReason", 107},
-    {"flash.text::TextLineMetrics", 108},
-    {"flash.media::CameraPosition", 109},
-    {"flash.filesystem::FileStream", 110},
-    {"avm2.intrinsics.memory::casi32", 111},
-    {"flash.display::NativeMenu", 112},
-    {"flash.events::ProgressEvent", 113},
-    {"flash.display3D::Context3DProgramType", 114},
-    {"flash.geom::Matrix3D", 115},
-    {"flash.ui::GameInputDevice", 116},
-    {"flash.text.engine::ElementFormat", 117},
-    {"flash.text::TextFormatAlign", 118},
-    {"flash.filters::BitmapFilterQuality", 119},
-    {"flash.text.engine::FontPosture", 120},
-    {"flash.text.engine::TextRotation", 121},
-    {"ArgumentError", 122},
-    {"flash.text.engine::TextLineCreationResult", 123},
-    {"flash.events::StageVideoEvent", 124},
-    {"flash.ui::GameInputFinger", 125},
-    {"flash.events::NetStatusEvent", 126},
-    {"flash.printing::PrintMethod", 127},
-    {"flash.net::SecureSocket", 128},
-    {"flash.filters::ShaderFilter", 129},
-    {"decodeURIComponent", 130},
-    {"flash.utils::getQualifiedSuperclassName", 131},
-    {"flash.display::Scene", 132},
-    {"flash.display::Shape", 133},
-    {"flash.display::DisplayObjectContainer", 134},
-    {"flash.display::Stage", 135},
-    {"flash.system::Capabilities", 136},
-    {"flash.display::BitmapEncodingColorSpace", 137},
-    {"flash.text.ime::CompositionAttributeRange", 138},
-    {"flash.media::StageVideoAvailability", 139},
-    {"flash.utils::Endian", 140},
-    {"flash.display::StageQuality", 141},
-    {"flash.events::TransformGestureEvent", 142},
-    {"isXMLName", 143},
-    {"flash.text::TextField", 144},
-    {"flash.media::SoundLoaderContext", 145},
-    {"flash.display::NativeWindowType", 146},
-    {"flash.text::FontType", 147},
-    {"flash.media::ID3Info", 148},
-    {"flash.events::AVPauseAtPeriodEndEvent", 149},
-    {"flash.events::DRMLicenseRequestEvent", 150},
-    {"flash.system::SecurityPanel", 151},
-    {"flash.globalization::CollatorMode", 152},
-    {"avm2.intrinsics.memory::mfence", 153},
-    {"flash.events::InvokeEvent", 154},
-    {"flash.net::URLVariables", 155},
-    {"avmplus::HIDE_NSURI_METHODS", 156},
-    {"flash.events::DRMReturnVoucherErrorEvent", 157},
-    {"flash.utils::clearTimeout", 158},
-    {"flash.accessibility::Accessibility", 159},
-    {"flash.desktop::NativeProcess", 160},
-    {"flash.globalization::StringTools", 161},
-    {"flash.globalization::Collator", 162},
-    {"flash.text::TextDisplayMode", 163},
-    {"flash.display3D::Context3DMipFilter", 164},
-    {"flash.net::XMLSocket", 165},
-    {"flash.external::ExternalInterface", 166},
-    {"flash.net.drm::DRMDeviceGroup", 167},
-    {"flash.events::DRMErrorEvent", 168},
-    {"flash.text.engine::CFFHinting", 169},
-    {"flash.system::MessageChannelState", 170},
-    {"flash.desktop::NativeApplication", 171},
-    {"flash.display::GraphicsPathCommand", 172},
-    {"flash.display3D::Context3DBlendFactor", 173},
-    {"flash.text.engine::TextElement", 174},
-    {"flash.display::NativeWindowSystemChrome", 175},
-    {"flash.text.engine::Kerning", 176},
-    {"flash.filters::BlurFilter", 177},
-    {"flash.utils::Dictionary", 178},
-    {"flash.events::SyncEvent", 179},
-    {"UninitializedError", 180},
-    {"parseInt", 181},
-    {"flash.events::EventPhase", 182},
-    {"flash.utils::getDefinitionByName", 183},
-    {"flash.events::MouseEvent", 184},
-    {"flash.filters::ConvolutionFilter", 185},
-    {"flash.display3D::Context3DVertexBufferFormat", 186},
-    {"flash.events::DatagramSocketDataEvent", 187},
-    {"flash.text::TextFieldAutoSize", 188},
-    {"flash.filesystem::StorageVolume", 189},
-    {"flash.filters::DisplacementMapFilter", 190},
-    {"ReferenceError", 191},
-    {"avmplus::HIDE_OBJECT", 192},
-    {"flash.text.engine::RenderingMode", 193},
-    {"flash.display::GraphicsBitmapFill", 194},
-    {"flash.events::GesturePhase", 195},
-    {"flash.net::NetStreamInfo", 196},
-    {"flash.globalization::CurrencyParseResult", 197},
-    {"flash.filters::BitmapFilterType", 198},
-    {"Function", 199},
-    {"flash.system::SecurityDomain", 200},
-    {"flash.filters::DisplacementMapFilterMode", 201},
-    {"flash.errors::IOError", 202},
-    {"flash.errors::EOFError", 203},
-    {"__pennon__::isDependent", 204},
-    {"flash.net::NetStreamAppendBytesAction", 205},
-    {"flash.display::GraphicsPathWinding", 206},
-    {"flash.html::HTMLPDFCapability", 207},
-    {"encodeURI", 208},
-    {"flash.media::AudioDecoder", 209},
-    {"flash.utils::setInterval", 210},
-    {"flash.display::FrameLabel", 211},
-    {"flash.ui::ContextMenu", 212},
-    {"flash.media::StageVideo", 213},
-    {"flash.sampler::Sample", 214},
-    {"flash.sampler::DeleteObjectSample", 215},
-    {"flash.concurrent::Condition", 216},
-    {"flash.ui::ContextMenuBuiltInItems", 217},
-    {"flash.display::ShaderParameter", 218},
-    {"flash.display3D::Context3DTriangleFace", 219},
-    {"flash.media::MicrophoneEnhancedMode", 220},
-    {"flash.text.engine::TextLineMirrorRegion", 221},
-    {"flash.net.drm::LoadVoucherSetting", 222},
-    {"flash.text.engine::TypographicCase", 223},
-    {"flash.events::AudioOutputChangeEvent", 224},
-    {"SyntaxError", 225},
-    {"flash.text.engine::FontDescription", 226},
-    {"flash.display::GraphicsGradientFill", 227},
-    {"flash.media::Camera", 228},
-    {"flash.desktop::NativeDragManager", 229},
-    {"flash.events::NetMonitorEvent", 230},
-    {"flash.text.engine::TextLineValidity", 231},
-    {"Boolean", 232},
-    {"flash.display::IGraphicsStroke", 233},
-    {"flash.display::GraphicsStroke", 234},
-    {"flash.desktop::NotificationType", 235},
-    {"flash.events::GameInputEvent", 236},
-    {"flash.display3D::Context3DProfile", 237},
-    {"flash.net::NetGroupReceiveMode", 238},
-    {"flash.utils::IExternalizable", 239},
-    {"flash.display::GraphicsShaderFill", 240},
-    {"flash.errors::IllegalOperationError", 241},
-    {"flash.media::Microphone", 242},
-    {"flash.display::SWFVersion", 243},
-    {"flash.net::NetConnection", 244},
-    {"flash.system::WorkerDomain", 245},
-    {"flash.events::ActivityEvent", 246},
-    {"flash.events::FullScreenEvent", 247},
-    {"flash.filesystem::StorageVolumeInfo", 248},
-    {"flash.html::HTMLHost", 249},
-    {"flash.text.engine::BreakOpportunity", 250},
-    {"flash.display::LineScaleMode", 251},
-    {"__AS3__.vec::Vector$int", 252},
-    {"flash.events::TimerEvent", 253},
-    {"flash.net.drm::DRMPlaybackTimeWindow", 254},
-    {"flash.text::TextRun", 255},
-    {"flash.net::NetStream", 256},
-    {"flash.net::IDynamicPropertyOutput", 257},
-    {"flash.sampler::NewObjectSample", 258},
-    {"flash.events::AVHTTPStatusEvent", 259},
-    {"flash.display::StageScaleMode", 260},
-    {"flash.display3D.textures::Texture", 261},
-    {"flash.net.drm::AuthenticationMethod", 262},
-    {"flash.ui::MouseCursor", 263},
-    {"flash.events::SoftKeyboardTrigger", 264},
-    {"flash.events::DRMStatusEvent", 265},
-    {"flash.net::URLLoader", 266},
-    {"flash.media::VideoStatus", 267},
-    {"flash.text.engine::FontMetrics", 268},
-    {"flash.events::KeyboardEvent", 269},
-    {"flash.display::ColorCorrectionSupport", 270},
-    {"flash.utils::getQualifiedClassName", 271},
-    {"flash.utils::clearInterval", 272},
-    {"flash.display::LoaderInfo", 273},
-    {"flash.filters::ColorMatrixFilter", 274},
-    {"flash.net::NetGroup", 275},
-    {"flash.ui::MouseCursorData", 276},
-    {"flash.errors::DRMManagerError", 277},
-    {"flash.net::IDynamicPropertyWriter", 278},
-    {"flash.net.drm::DRMContentData", 279},
-    {"flash.display::Sprite", 280},
-    {"flash.html::HTMLLoader", 281},
-    {"flash.display::Bitmap", 282},
-    {"flash.xml::XMLNodeType", 283},
-    {"flash.display::JPEGEncoderOptions", 284},
-    {"flash.net::SharedObjectFlushStatus", 285},
-    {"flash.utils::ByteArray", 286},
-    {"flash.geom::Vector3D", 287},
-    {"flash.events::ShaderEvent", 288},
-    {"flash.display3D::IndexBuffer3D", 289},
-    {"flash.net::URLStream", 290},
-    {"avmplus::INCLUDE_VARIABLES", 291},
-    {"flash.text::CSMSettings", 292},
-    {"flash.ui::KeyLocation", 293},
-    {"flash.desktop::InvokeEventReason", 294},
-    {"flash.filters::BevelFilter", 295},
-    {"flash.security::CertificateStatus", 296},
-    {"flash.system::WorkerState", 297},
-    {"flash.ui::Multitouch", 298},
-    {"flash.globalization::DateTimeNameStyle", 299},
-    {"flash.events::FileListEvent", 300},
-    {"flash.system::LoaderContext", 301},
-    {"flash.text.engine::TabAlignment", 302},
-    {"flash.system::IME", 303},
-    {"flash.text.engine::DigitCase", 304},
-    {"flash.printing::PrintJob", 305},
-    {"flash.display::StageOrientation", 306},
-    {"Number", 307},
-    {"flash.events::OutputProgressEvent", 308},
-    {"flash.filters::GradientGlowFilter", 309},
-    {"flash.events::AccelerometerEvent", 310},
-    {"flash.utils::Proxy", 311},
-    {"flash.utils::Timer", 312},
-    {"flash.globalization::NationalDigitsType", 313},
-    {"avmplus::describeType", 314},
-    {"private::copyTraits", 314},
-    {"private::finishEntry", 314},
-    {"private::copyParameters", 314},
-    {"private::copyMetadata", 314},
-    {"flash.geom::ColorTransform", 315},
-    {"flash.display3D::Context3DClearMask", 316},
-    {"RegExp", 317},
-    {"avmplus::INCLUDE_METHODS", 318},
-    {"String", 319},
-    {"flash.text::StaticText", 320},
-    {"TypeError", 321},
-    {"flash.display::Loader", 322},
-    {"flash.display::NativeMenuItem", 323},
-    {"flash.ui::ContextMenuItem", 324},
-    {"flash.security::X500DistinguishedName", 325},
-    {"flash.display::GraphicsEndFill", 326},
-    {"flash.display::PixelSnapping", 327},
-    {"flash.display::Stage3D", 328},
-    {"flash.display::ShaderPrecision", 329},
-    {"flash.display3D::Program3D", 330},
-    {"flash.globalization::DateTimeStyle", 331},
-    {"flash.printing::PrintUIOptions", 332},
-    {"flash.events::SampleDataEvent", 333},
-    {"flash.display3D::Context3DWrapMode", 334},
-    {"flash.utils::unescapeMultiByte", 335},
-    {"flash.security::X509Certificate", 336},
-    {"flash.errors::PermissionError", 337},
-    {"flash.text.engine::LigatureLevel", 338},
-    {"avmplus::describeTypeJSON", 339},
-    {"flash.utils::CompressionAlgorithm", 340},
-    {"flash.net::NetMonitor", 341},
-    {"EvalError", 342},
-    {"flash.events::HTTPStatusEvent", 343},
-    {"flash.system::ApplicationDomain", 344},
-    {"flash.text::TextInteractionMode", 345},
-    {"flash.display::Screen", 346},
-    {"flash.display::Shader", 347},
-    {"flash.accessibility::ISearchableText", 348},
-    {"flash.text::StyleSheet", 349},
-    {"flash.filters::GlowFilter", 350},
-    {"flash.net::URLRequestHeader", 351},
-    {"flash.display::GradientType", 352},
-    {"flash.media::AVNetworkingParams", 353},
-    {"avmplus::INCLUDE_TRAITS", 354},
-    {"flash.display3D.textures::CubeTexture", 355},
-    {"flash.errors::StackOverflowError", 356},
-    {"avmplus::INCLUDE_METADATA", 357},
-    {"flash.ui::GameInputHand", 358},
-    {"flash.display::StageDisplayState", 359},
-    {"flash.system::Security", 360},
-    {"flash.errors::ScriptTimeoutError", 361},
-    {"flash.net::NetGroupReplicationStrategy", 362},
-    {"flash.html::HTMLHistoryItem", 363},
-    {"flash.events::ThrottleEvent", 364},
-    {"flash.events::ThrottleType", 365},
-    {"flash.geom::PerspectiveProjection", 366},
-    {"avmplus::INCLUDE_INTERFACES", 367},
-    {"flash.utils::getTimer", 368},
-    {"flash.net::URLRequestMethod", 369},
-    {"flash.text.engine::JustificationStyle", 370},
-    {"flash.globalization::DateTimeFormatter", 371},
-    {"flash.desktop::IFilePromise", 372},
-    {"flash.net.drm::DRMVoucher", 373},
-    {"flash.display::ShaderInput", 374},
-    {"flash.display::StageAlign", 375},
-    {"flash.display3D::Context3DBufferUsage", 376},
-    {"flash.net::NetGroupSendResult", 377},
-    {"flash.system::ImageDecodingPolicy", 378},
-    {"flash.media::MicrophoneEnhancedOptions", 379},
-    {"flash.events::VideoEvent", 380},
-    {"flash.events::TouchEvent", 381},
-    {"flash.net::FileReferenceList", 382},
-    {"flash.text::AntiAliasType", 383},
-    {"escape", 384},
-    {"flash.events::DRMMetadataEvent", 385},
-    {"flash.display::BlendMode", 386},
-    {"flash.display::NativeWindowInitOptions", 387},
-    {"flash.events::DRMDeviceGroupErrorEvent", 388},
-    {"flash.html::HTMLSWFCapability", 389},
-    {"__pennon__::stub_constructor", 390},
-    {"XMLList", 391},
-    {"flash.globalization::DateTimeNameContext", 392},
-    {"flash.net.drm::DRMManager", 393},
-    {"flash.media::VideoCodec", 394},
-    {"flash.display3D::Context3D", 395},
-    {"flash.display::JPEGXREncoderOptions", 396},
-    {"flash.net::getClassByAlias", 397},
-    {"flash.display3D::Context3DTextureFilter", 398},
-    {"flash.display3D::Context3DTextureFormat", 399},
-    {"flash.text::TextRenderer", 400},
-    {"flash.events::StorageVolumeChangeEvent", 401},
-    {"flash.text.engine::DigitWidth", 402},
-    {"flash.net::sendToURL", 403},
-    {"flash.net::FileFilter", 404},
-    {"flash.ui::GameInputControl", 405},
-    {"flash.text.engine::GraphicElement", 406},
-    {"flash.net::Responder", 407},
-    {"__AS3__.vec::Vector$double", 408},
-    {"flash.events::DRMReturnVoucherCompleteEvent", 409},
-    {"flash.media::Sound", 410},
-    {"Namespace", 411},
-    {"flash.desktop::SystemIdleMode", 412},
-    {"undefined", 413},
-    {"flash.media::Video", 414},
-    {"avmplus::INCLUDE_BASES", 415},
-    {"flash.text.engine::TextBlock", 416},
-    {"flash.net::URLLoaderDataFormat", 417},
-    {"flash.utils::escapeMultiByte", 418},
-    {"flash.media::SoundTransform", 419},
-    {"flash.net::SharedObject", 420},
-    {"flash.text::TextFormatDisplay", 421},
-    {"parseFloat", 422},
-    {"flash.events::SoftKeyboardEvent", 423},
-    {"flash.accessibility::AccessibilityImplementation", 424},
-    {"flash.text.engine::GroupElement", 425},
-    {"__pennon__::stub_getter", 426},
-    {"__AS3__.vec::Vector", 427},
-    {"flash.display::MovieClip", 428},
-    {"flash.system::TouchscreenType", 429},
-    {"flash.text.engine::TextBaseline", 430},
-    {"flash.events::IOErrorEvent", 431},
-    {"flash.events::StatusEvent", 432},
-    {"flash.events::PermissionEvent", 433},
-    {"encodeURIComponent", 434},
-    {"flash.media::H264Level", 435},
-    {"flash.net.drm::VoucherAccessInfo", 436},
-    {"flash.system::SystemUpdater", 437},
-    {"flash.events::DRMAuthenticationCompleteEvent", 438},
-    {"flash.events::AVDictionaryDataEvent", 439},
-    {"__AS3__.vec::Vector$uint", 440},
-    {"flash.ui::Mouse", 441},
-    {"flash.display3D::Context3DStencilAction", 442},
-    {"__pennon__::stub_method", 443},
-    {"flash.events::FocusEvent", 444},
-    {"DefinitionError", 445},
-    {"flash.globalization::LocaleID", 446},
-    {"flash.text.engine::LineJustification", 447},
-    {"flash.display3D::Context3DCompareMode", 448},
-    {"__AS3__.vec::Vector$object", 449},
-    {"flash.xml::XMLNode", 450},
-    {"flash.errors::InvalidSWFError", 451},
-    {"flash.desktop::Clipboard", 452},
-    {"flash.display::AVM1Movie", 453},
-    {"flash.display3D.textures::RectangleTexture", 454},
-    {"flash.accessibility::AccessibilityProperties", 455},
-    {"flash.display::MorphShape", 456},
-    {"avmplus::FLASH10_FLAGS", 457},
-    {"flash.net::registerClassAlias", 458},
-    {"flash.accessibility::ISimpleTextSelection", 459},
-    {"flash.display::ShaderParameterType", 460},
-    {"__pennon__::stub_setter", 461},
-    {"flash.filesystem::FileMode", 462},
-    {"flash.ui::ContextMenuClipboardItems", 463},
-    {"isFinite", 464},
-    {"flash.net::NetStreamPlayOptions", 465},
-    {"flash.events::DRMDeviceGroupEvent", 466},
-    {"flash.printing::PrintJobOptions", 467},
-    {"flash.media::SoundChannel", 468},
-    {"flash.geom::Transform", 469},
-    {"flash.text::TextFieldType", 470},
-    {"flash.net::navigateToURL", 471},
-    {"flash.events::GeolocationEvent", 472},
-    {"flash.net::NetStreamMulticastInfo", 473},
-    {"flash.display::InterpolationMethod", 474},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 475},
-    {"flash.geom::Rectangle", 476},
-    {"flash.display::PNGEncoderOptions", 477},
-    {"flash.net::NetGroupInfo", 478},
-    {"flash.events::VideoTextureEvent", 479},
-    {"flash.media::H264VideoStreamSettings", 480},
-    {"flash.system::JPEGLoaderContext", 481},
-    {"flash.display::TriangleCulling", 482},
-    {"unescape", 483},
-    {"flash.desktop::NativeDragOptions", 484},
-    {"flash.desktop::DockIcon", 485},
-    {"flash.text::TextSnapshot", 486},
-    {"flash.ui::KeyboardType", 487},
-    {"flash.printing::PrintJobOrientation", 488},
-    {"flash.desktop::NativeDragActions", 489},
-    {"VerifyError", 490},
-    {"flash.concurrent::Mutex", 491},
-    {"flash.geom::Matrix", 492},
-    {"flash.net::NetStreamPlayTransitions", 493},
-    {"flash.display::GraphicsPath", 494},
-    {"URIError", 495},
-    {"flash.events::BrowserInvokeEvent", 496},
-    {"flash.text::TextExtent", 497},
-    {"flash.net::NetGroupSendMode", 498},
-    {"flash.system::IMEConversionMode", 499},
-    {"flash.text::TextFormat", 500},
-    {"flash.ui::MultitouchInputMode", 501},
-    {"flash.display3D::Context3DRenderMode", 502},
-    {"__pennon__::log_warn", 503},
-    {"flash.events::DRMAuthenticationErrorEvent", 504},
-    {"flash.events::NetDataEvent", 505},
-    {"flash.text.engine::SpaceJustifier", 506},
-    {"flash.text.engine::TextLine", 507},
-    {"flash.display::SpreadMethod", 508},
-    {"flash.filters::GradientBevelFilter", 509},
-    {"flash.system::MessageChannel", 510},
-    {"flash.ui::GameInput", 511},
-    {"flash.text.engine::FontLookup", 512},
-    {"flash.events::NativeDragEvent", 513},
-    {"flash.utils::describeType", 514},
-    {"flash.globalization::NumberFormatter", 515},
-    {"flash.display::JointStyle", 516},
-    {"flash.events::UncaughtErrorEvents", 517},
-    {"flash.system::SystemUpdaterType", 518},
-    {"flash.events::UncaughtErrorEvent", 519},
+    {"flash.sampler::getSize", 16},
+    {"flash.utils::IDataInput", 17},
+    {"flash.utils::IDataOutput", 18},
+    {"flash.net::Socket", 19},
+    {"flash.display::Graphics", 20},
+    {"flash.globalization::NumberParseResult", 21},
+    {"flash.text.engine::TextJustifier", 22},
+    {"flash.text.engine::EastAsianJustifier", 23},
+    {"flash.display::BitmapDataChannel", 24},
+    {"Array", 25},
+    {"Class", 26},
+    {"Error", 27},
+    {"SecurityError", 28},
+    {"QName", 29},
+    {"flash.display::IBitmapDrawable", 30},
+    {"flash.display::BitmapData", 31},
+    {"flash.media::SoundCodec", 32},
+    {"flash.media::VideoStreamSettings", 33},
+    {"flash.media::SoundMixer", 34},
+    {"isNaN", 35},
+    {"flash.desktop::Icon", 36},
+    {"trace", 37},
+    {"flash.system::System", 38},
+    {"flash.globalization::LastOperationStatus", 39},
+    {"flash.display3D.textures::VideoTexture", 40},
+    {"flash.desktop::NativeProcessStartupInfo", 41},
+    {"flash.net::URLRequest", 42},
+    {"RangeError", 43},
+    {"flash.display::ShaderJob", 44},
+    {"flash.display::ActionScriptVersion", 45},
+    {"flash.text::TextColorType", 46},
+    {"avmplus::USE_ITRAITS", 47},
+    {"flash.net::ObjectEncoding", 48},
+    {"flash.sampler::ClassFactory", 49},
+    {"flash.desktop::InteractiveIcon", 50},
+    {"flash.desktop::SystemTrayIcon", 51},
+    {"flash.system::fscommand", 52},
+    {"flash.text.engine::FontWeight", 53},
+    {"flash.text::Font", 54},
+    {"flash.events::Event", 55},
+    {"flash.events::GestureEvent", 56},
+    {"flash.events::PressAndTapGestureEvent", 57},
+    {"flash.system::Worker", 58},
+    {"flash.profiler::profile", 59},
+    {"Infinity", 60},
+    {"flash.geom::Orientation3D", 61},
+    {"avmplus::INCLUDE_ACCESSORS", 62},
+    {"flash.filters::BitmapFilter", 63},
+    {"flash.filters::DropShadowFilter", 64},
+    {"flash.desktop::ClipboardFormats", 65},
+    {"flash.geom::Point", 66},
+    {"flash.display::IGraphicsData", 67},
+    {"flash.display::IGraphicsFill", 68},
+    {"flash.display::GraphicsSolidFill", 69},
+    {"flash.profiler::Telemetry", 70},
+    {"flash.text.engine::ContentElement", 71},
+    {"flash.events::TextEvent", 72},
+    {"flash.events::DataEvent", 73},
+    {"flash.text::GridFitType", 74},
+    {"flash.text.ime::IIMEClient", 75},
+    {"flash.text::FontStyle", 76},
+    {"flash.utils::setTimeout", 77},
+    {"flash.display::DisplayObject", 78},
+    {"flash.display::InteractiveObject", 79},
+    {"flash.display::SimpleButton", 80},
+    {"flash.events::DRMAuthenticateEvent", 81},
+    {"flash.display::ColorCorrection", 82},
+    {"flash.events::IMEEvent", 83},
+    {"flash.text.engine::TabStop", 84},
+    {"flash.desktop::ClipboardTransferMode", 85},
+    {"flash.display::NativeWindowResize", 86},
+    {"flash.display::IGraphicsPath", 87},
+    {"flash.display::GraphicsTrianglePath", 88},
+    {"flash.errors::MemoryError", 89},
+    {"flash.events::StageVideoAvailabilityEvent", 90},
+    {"flash.crypto::generateRandomBytes", 91},
+    {"flash.events::ContextMenuEvent", 92},
+    {"flash.display::FocusDirection", 93},
+    {"flash.display::NativeWindow", 94},
+    {"flash.display3D::VertexBuffer3D", 95},
+    {"flash.ui::Keyboard", 96},
+    {"flash.display::ShaderData", 97},
+    {"flash.sampler::StackFrame", 98},
+    {"decodeURI", 99},
+    {"flash.display::CapsStyle", 100},
+    {"flash.media::H264Profile", 101},
+    {"flash.events::ErrorEvent", 102},
+    {"flash.events::SecurityErrorEvent", 103},
+    {"flash.net::LocalConnection", 104},
+    {"flash.display::StageAspectRatio", 105},
+    {"flash.utils::flash_proxy", 106},
+    {"flash.net.drm::AddToDeviceGroupSetting", 107},
+    {"flash.events::AsyncErrorEvent", 108},
+    {"flash.events::VsyncStateChangeAvailabilityEvent", 109},
+    {"flash.media::AudioOutputChangeReason", 110},
+    {"flash.text::TextLineMetrics", 111},
+    {"flash.media::CameraPosition", 112},
+    {"flash.filesystem::FileStream", 113},
+    {"avm2.intrinsics.memory::casi32", 114},
+    {"flash.display::NativeMenu", 115},
+    {"flash.events::ProgressEvent", 116},
+    {"flash.display3D::Context3DProgramType", 117},
+    {"flash.geom::Matrix3D", 118},
+    {"flash.ui::GameInputDevice", 119},
+    {"flash.text.engine::ElementFormat", 120},
+    {"flash.text::TextFormatAlign", 121},
+    {"flash.filters::BitmapFilterQuality", 122},
+    {"flash.events::HTMLUncaughtScriptExceptionEvent", 123},
+    {"flash.text.engine::FontPosture", 124},
+    {"flash.text.engine::TextRotation", 125},
+    {"flash.sampler::getLexicalScopes", 126},
+    {"ArgumentError", 127},
+    {"flash.text.engine::TextLineCreationResult", 128},
+    {"flash.events::StageVideoEvent", 129},
+    {"flash.ui::GameInputFinger", 130},
+    {"flash.events::NetStatusEvent", 131},
+    {"flash.printing::PrintMethod", 132},
+    {"flash.net::SecureSocket", 133},
+    {"flash.filters::ShaderFilter", 134},
+    {"decodeURIComponent", 135},
+    {"flash.utils::getQualifiedSuperclassName", 136},
+    {"flash.display::Scene", 137},
+    {"flash.display::Shape", 138},
+    {"flash.display::DisplayObjectContainer", 139},
+    {"flash.display::Stage", 140},
+    {"flash.system::Capabilities", 141},
+    {"flash.display::BitmapEncodingColorSpace", 142},
+    {"flash.text.ime::CompositionAttributeRange", 143},
+    {"flash.media::StageVideoAvailability", 144},
+    {"flash.utils::Endian", 145},
+    {"flash.display::StageQuality", 146},
+    {"flash.events::TransformGestureEvent", 147},
+    {"isXMLName", 148},
+    {"flash.text::TextField", 149},
+    {"flash.media::SoundLoaderContext", 150},
+    {"flash.display::NativeWindowType", 151},
+    {"flash.text::FontType", 152},
+    {"flash.media::ID3Info", 153},
+    {"flash.sampler::getSetterInvocationCount", 154},
+    {"flash.events::AVPauseAtPeriodEndEvent", 155},
+    {"flash.events::DRMLicenseRequestEvent", 156},
+    {"flash.system::SecurityPanel", 157},
+    {"flash.globalization::CollatorMode", 158},
+    {"avm2.intrinsics.memory::mfence", 159},
+    {"flash.events::InvokeEvent", 160},
+    {"flash.net::URLVariables", 161},
+    {"avmplus::HIDE_NSURI_METHODS", 162},
+    {"flash.events::DRMReturnVoucherErrorEvent", 163},
+    {"flash.utils::clearTimeout", 164},
+    {"flash.accessibility::Accessibility", 165},
+    {"flash.sampler::getInvocationCount", 166},
+    {"flash.desktop::NativeProcess", 167},
+    {"flash.globalization::StringTools", 168},
+    {"flash.net::GroupSpecifier", 169},
+    {"flash.globalization::Collator", 170},
+    {"flash.text::TextDisplayMode", 171},
+    {"flash.display3D::Context3DMipFilter", 172},
+    {"flash.net::XMLSocket", 173},
+    {"flash.external::ExternalInterface", 174},
+    {"flash.net.drm::DRMDeviceGroup", 175},
+    {"flash.events::DRMErrorEvent", 176},
+    {"flash.text.engine::CFFHinting", 177},
+    {"flash.system::MessageChannelState", 178},
+    {"flash.sampler::getMemberNames", 179},
+    {"flash.desktop::NativeApplication", 180},
+    {"flash.display::GraphicsPathCommand", 181},
+    {"flash.events::LocationChangeEvent", 182},
+    {"flash.display3D::Context3DBlendFactor", 183},
+    {"flash.text.engine::TextElement", 184},
+    {"flash.display::NativeWindowSystemChrome", 185},
+    {"flash.text.engine::Kerning", 186},
+    {"flash.filters::BlurFilter", 187},
+    {"flash.utils::Dictionary", 188},
+    {"flash.events::SyncEvent", 189},
+    {"UninitializedError", 190},
+    {"parseInt", 191},
+    {"flash.events::EventPhase", 192},
+    {"flash.utils::getDefinitionByName", 193},
+    {"flash.events::MouseEvent", 194},
+    {"flash.sampler::getSavedThis", 195},
+    {"flash.filters::ConvolutionFilter", 196},
+    {"flash.display3D::Context3DVertexBufferFormat", 197},
+    {"flash.events::DatagramSocketDataEvent", 198},
+    {"flash.text::TextFieldAutoSize", 199},
+    {"flash.filesystem::StorageVolume", 200},
+    {"flash.filters::DisplacementMapFilter", 201},
+    {"ReferenceError", 202},
+    {"avmplus::HIDE_OBJECT", 203},
+    {"flash.text.engine::RenderingMode", 204},
+    {"flash.display::GraphicsBitmapFill", 205},
+    {"flash.events::GesturePhase", 206},
+    {"flash.net::NetStreamInfo", 207},
+    {"flash.globalization::CurrencyParseResult", 208},
+    {"flash.sampler::startSampling", 209},
+    {"flash.filters::BitmapFilterType", 210},
+    {"Function", 211},
+    {"flash.system::SecurityDomain", 212},
+    {"flash.filters::DisplacementMapFilterMode", 213},
+    {"flash.errors::IOError", 214},
+    {"flash.errors::EOFError", 215},
+    {"__pennon__::isDependent", 216},
+    {"flash.net::NetStreamAppendBytesAction", 217},
+    {"flash.display::GraphicsPathWinding", 218},
+    {"flash.html::HTMLPDFCapability", 219},
+    {"encodeURI", 220},
+    {"flash.media::AudioDecoder", 221},
+    {"flash.utils::setInterval", 222},
+    {"flash.display::FrameLabel", 223},
+    {"flash.ui::ContextMenu", 224},
+    {"flash.media::StageVideo", 225},
+    {"flash.sampler::Sample", 226},
+    {"flash.sampler::DeleteObjectSample", 227},
+    {"flash.concurrent::Condition", 228},
+    {"flash.ui::ContextMenuBuiltInItems", 229},
+    {"flash.display::ShaderParameter", 230},
+    {"flash.display3D::Context3DTriangleFace", 231},
+    {"flash.media::MicrophoneEnhancedMode", 232},
+    {"flash.text.engine::TextLineMirrorRegion", 233},
+    {"flash.net.drm::LoadVoucherSetting", 234},
+    {"flash.text.engine::TypographicCase", 235},
+    {"flash.events::AudioOutputChangeEvent", 236},
+    {"SyntaxError", 237},
+    {"flash.text.engine::FontDescription", 238},
+    {"flash.display::GraphicsGradientFill", 239},
+    {"flash.media::Camera", 240},
+    {"flash.desktop::NativeDragManager", 241},
+    {"flash.events::NetMonitorEvent", 242},
+    {"flash.text.engine::TextLineValidity", 243},
+    {"Boolean", 244},
+    {"flash.display::IGraphicsStroke", 245},
+    {"flash.display::GraphicsStroke", 246},
+    {"flash.desktop::NotificationType", 247},
+    {"flash.events::GameInputEvent", 248},
+    {"flash.display3D::Context3DProfile", 249},
+    {"flash.net::NetGroupReceiveMode", 250},
+    {"flash.utils::IExternalizable", 251},
+    {"flash.display::GraphicsShaderFill", 252},
+    {"flash.errors::IllegalOperationError", 253},
+    {"flash.media::Microphone", 254},
+    {"flash.display::SWFVersion", 255},
+    {"flash.net::NetConnection", 256},
+    {"flash.system::WorkerDomain", 257},
+    {"flash.events::ActivityEvent", 258},
+    {"flash.events::FullScreenEvent", 259},
+    {"flash.filesystem::StorageVolumeInfo", 260},
+    {"flash.html::HTMLHost", 261},
+    {"flash.sampler::stopSampling", 262},
+    {"flash.text.engine::BreakOpportunity", 263},
+    {"flash.display::LineScaleMode", 264},
+    {"__AS3__.vec::Vector$int", 265},
+    {"flash.events::TimerEvent", 266},
+    {"flash.net.drm::DRMPlaybackTimeWindow", 267},
+    {"flash.text::TextRun", 268},
+    {"flash.net::NetStream", 269},
+    {"flash.net::IDynamicPropertyOutput", 270},
+    {"flash.sampler::NewObjectSample", 271},
+    {"flash.events::AVHTTPStatusEvent", 272},
+    {"flash.display::StageScaleMode", 273},
+    {"flash.display3D.textures::Texture", 274},
+    {"flash.net.drm::AuthenticationMethod", 275},
+    {"flash.ui::MouseCursor", 276},
+    {"flash.events::SoftKeyboardTrigger", 277},
+    {"flash.sampler::getMasterString", 278},
+    {"flash.events::DRMStatusEvent", 279},
+    {"flash.net::URLLoader", 280},
+    {"flash.media::VideoStatus", 281},
+    {"flash.text.engine::FontMetrics", 282},
+    {"flash.events::KeyboardEvent", 283},
+    {"flash.sampler::getSamplerCallback", 284},
+    {"flash.display::ColorCorrectionSupport", 285},
+    {"flash.events::NativeWindowBoundsEvent", 286},
+    {"flash.utils::getQualifiedClassName", 287},
+    {"flash.utils::clearInterval", 288},
+    {"flash.display::LoaderInfo", 289},
+    {"flash.filters::ColorMatrixFilter", 290},
+    {"flash.net::NetGroup", 291},
+    {"flash.ui::MouseCursorData", 292},
+    {"flash.errors::DRMManagerError", 293},
+    {"flash.net::IDynamicPropertyWriter", 294},
+    {"flash.net.drm::DRMContentData", 295},
+    {"flash.display::Sprite", 296},
+    {"flash.html::HTMLLoader", 297},
+    {"flash.display::Bitmap", 298},
+    {"flash.xml::XMLNodeType", 299},
+    {"flash.display::JPEGEncoderOptions", 300},
+    {"flash.net::SharedObjectFlushStatus", 301},
+    {"flash.utils::ByteArray", 302},
+    {"flash.geom::Vector3D", 303},
+    {"flash.events::ShaderEvent", 304},
+    {"flash.events::NativeWindowDisplayStateEvent", 305},
+    {"flash.display3D::IndexBuffer3D", 306},
+    {"flash.net::URLStream", 307},
+    {"avmplus::INCLUDE_VARIABLES", 308},
+    {"flash.text::CSMSettings", 309},
+    {"flash.ui::KeyLocation", 310},
+    {"flash.desktop::InvokeEventReason", 311},
+    {"flash.filters::BevelFilter", 312},
+    {"flash.security::CertificateStatus", 313},
+    {"flash.system::WorkerState", 314},
+    {"flash.ui::Multitouch", 315},
+    {"flash.globalization::DateTimeNameStyle", 316},
+    {"flash.events::FileListEvent", 317},
+    {"flash.system::LoaderContext", 318},
+    {"flash.text.engine::TabAlignment", 319},
+    {"flash.system::IME", 320},
+    {"flash.text.engine::DigitCase", 321},
+    {"flash.printing::PrintJob", 322},
+    {"flash.display::StageOrientation", 323},
+    {"Number", 324},
+    {"flash.events::OutputProgressEvent", 325},
+    {"flash.filters::GradientGlowFilter", 326},
+    {"flash.events::AccelerometerEvent", 327},
+    {"flash.utils::Proxy", 328},
+    {"flash.utils::Timer", 329},
+    {"flash.globalization::NationalDigitsType", 330},
+    {"avmplus::describeType", 331},
+    {"private::copyTraits", 331},
+    {"private::finishEntry", 331},
+    {"private::copyParameters", 331},
+    {"private::copyMetadata", 331},
+    {"flash.geom::ColorTransform", 332},
+    {"flash.display3D::Context3DClearMask", 333},
+    {"RegExp", 334},
+    {"avmplus::INCLUDE_METHODS", 335},
+    {"String", 336},
+    {"flash.text::StaticText", 337},
+    {"TypeError", 338},
+    {"flash.display::Loader", 339},
+    {"flash.display::NativeMenuItem", 340},
+    {"flash.ui::ContextMenuItem", 341},
+    {"flash.security::X500DistinguishedName", 342},
+    {"flash.display::GraphicsEndFill", 343},
+    {"flash.display::PixelSnapping", 344},
+    {"flash.display::Stage3D", 345},
+    {"flash.display::ShaderPrecision", 346},
+    {"flash.display3D::Program3D", 347},
+    {"flash.globalization::DateTimeStyle", 348},
+    {"flash.printing::PrintUIOptions", 349},
+    {"flash.events::SampleDataEvent", 350},
+    {"flash.display3D::Context3DWrapMode", 351},
+    {"flash.utils::unescapeMultiByte", 352},
+    {"flash.sampler::getGetterInvocationCount", 353},
+    {"flash.security::X509Certificate", 354},
+    {"flash.errors::PermissionError", 355},
+    {"flash.text.engine::LigatureLevel", 356},
+    {"avmplus::describeTypeJSON", 357},
+    {"flash.utils::CompressionAlgorithm", 358},
+    {"flash.net::NetMonitor", 359},
+    {"EvalError", 360},
+    {"flash.events::HTTPStatusEvent", 361},
+    {"flash.system::ApplicationDomain", 362},
+    {"flash.text::TextInteractionMode", 363},
+    {"flash.display::Screen", 364},
+    {"flash.profiler::showRedrawRegions", 365},
+    {"flash.display::Shader", 366},
+    {"flash.accessibility::ISearchableText", 367},
+    {"flash.text::StyleSheet", 368},
+    {"flash.filters::GlowFilter", 369},
+    {"flash.net::URLRequestHeader", 370},
+    {"flash.display::GradientType", 371},
+    {"flash.media::AVNetworkingParams", 372},
+    {"avmplus::INCLUDE_TRAITS", 373},
+    {"flash.display3D.textures::CubeTexture", 374},
+    {"flash.errors::StackOverflowError", 375},
+    {"avmplus::INCLUDE_METADATA", 376},
+    {"flash.ui::GameInputHand", 377},
+    {"flash.display::StageDisplayState", 378},
+    {"flash.system::Security", 379},
+    {"flash.errors::ScriptTimeoutError", 380},
+    {"flash.net::NetGroupReplicationStrategy", 381},
+    {"flash.html::HTMLHistoryItem", 382},
+    {"flash.events::ThrottleEvent", 383},
+    {"flash.events::ThrottleType", 384},
+    {"flash.geom::PerspectiveProjection", 385},
+    {"avmplus::INCLUDE_INTERFACES", 386},
+    {"flash.utils::getTimer", 387},
+    {"flash.net::URLRequestMethod", 388},
+    {"flash.text.engine::JustificationStyle", 389},
+    {"flash.globalization::DateTimeFormatter", 390},
+    {"flash.desktop::IFilePromise", 391},
+    {"flash.net.drm::DRMVoucher", 392},
+    {"flash.display::ShaderInput", 393},
+    {"flash.display::StageAlign", 394},
+    {"flash.display3D::Context3DBufferUsage", 395},
+    {"flash.net::NetGroupSendResult", 396},
+    {"flash.sampler::clearSamples", 397},
+    {"flash.system::ImageDecodingPolicy", 398},
+    {"flash.media::MicrophoneEnhancedOptions", 399},
+    {"flash.events::VideoEvent", 400},
+    {"flash.events::TouchEvent", 401},
+    {"flash.net::FileReferenceList", 402},
+    {"flash.text::AntiAliasType", 403},
+    {"flash.sampler::setSamplerCallback", 404},
+    {"escape", 405},
+    {"flash.events::DRMMetadataEvent", 406},
+    {"flash.display::BlendMode", 407},
+    {"flash.display::NativeWindowInitOptions", 408},
+    {"flash.events::DRMDeviceGroupErrorEvent", 409},
+    {"flash.html::HTMLSWFCapability", 410},
+    {"__pennon__::stub_constructor", 411},
+    {"XMLList", 412},
+    {"flash.geom::Utils3D", 413},
+    {"flash.globalization::DateTimeNameContext", 414},
+    {"flash.net.drm::DRMManager", 415},
+    {"flash.media::VideoCodec", 416},
+    {"flash.display3D::Context3D", 417},
+    {"flash.display::JPEGXREncoderOptions", 418},
+    {"flash.sampler::isGetterSetter", 419},
+    {"flash.net::getClassByAlias", 420},
+    {"flash.display3D::Context3DTextureFilter", 421},
+    {"flash.display3D::Context3DTextureFormat", 422},
+    {"flash.sampler::sampleInternalAllocs", 423},
+    {"flash.text::TextRenderer", 424},
+    {"flash.events::StorageVolumeChangeEvent", 425},
+    {"flash.text.engine::DigitWidth", 426},
+    {"flash.net::sendToURL", 427},
+    {"flash.net::FileFilter", 428},
+    {"flash.ui::GameInputControl", 429},
+    {"flash.text.engine::GraphicElement", 430},
+    {"flash.net::Responder", 431},
+    {"__AS3__.vec::Vector$double", 432},
+    {"flash.events::DRMReturnVoucherCompleteEvent", 433},
+    {"flash.media::Sound", 434},
+    {"Namespace", 435},
+    {"flash.desktop::SystemIdleMode", 436},
+    {"undefined", 437},
+    {"flash.media::Video", 438},
+    {"avmplus::INCLUDE_BASES", 439},
+    {"flash.text.engine::TextBlock", 440},
+    {"flash.net::URLLoaderDataFormat", 441},
+    {"flash.utils::escapeMultiByte", 442},
+    {"flash.media::SoundTransform", 443},
+    {"flash.net::SharedObject", 444},
+    {"flash.text::TextFormatDisplay", 445},
+    {"parseFloat", 446},
+    {"flash.events::SoftKeyboardEvent", 447},
+    {"flash.accessibility::AccessibilityImplementation", 448},
+    {"flash.text.engine::GroupElement", 449},
+    {"__pennon__::stub_getter", 450},
+    {"__AS3__.vec::Vector", 451},
+    {"flash.display::MovieClip", 452},
+    {"flash.system::TouchscreenType", 453},
+    {"flash.text.engine::TextBaseline", 454},
+    {"flash.events::IOErrorEvent", 455},
+    {"flash.events::StatusEvent", 456},
+    {"flash.events::PermissionEvent", 457},
+    {"encodeURIComponent", 458},
+    {"flash.media::H264Level", 459},
+    {"flash.net.drm::VoucherAccessInfo", 460},
+    {"flash.system::SystemUpdater", 461},
+    {"flash.events::DRMAuthenticationCompleteEvent", 462},
+    {"flash.events::AVDictionaryDataEvent", 463},
+    {"__AS3__.vec::Vector$uint", 464},
+    {"flash.ui::Mouse", 465},
+    {"flash.display3D::Context3DStencilAction", 466},
+    {"__pennon__::stub_method", 467},
+    {"flash.events::FocusEvent", 468},
+    {"DefinitionError", 469},
+    {"flash.globalization::LocaleID", 470},
+    {"flash.text.engine::LineJustification", 471},
+    {"flash.display3D::Context3DCompareMode", 472},
+    {"__AS3__.vec::Vector$object", 473},
+    {"flash.xml::XMLNode", 474},
+    {"flash.errors::InvalidSWFError", 475},
+    {"flash.desktop::Clipboard", 476},
+    {"flash.display::AVM1Movie", 477},
+    {"flash.display3D.textures::RectangleTexture", 478},
+    {"flash.accessibility::AccessibilityProperties", 479},
+    {"flash.display::MorphShape", 480},
+    {"avmplus::FLASH10_FLAGS", 481},
+    {"flash.events::StageOrientationEvent", 482},
+    {"flash.net::registerClassAlias", 483},
+    {"flash.accessibility::ISimpleTextSelection", 484},
+    {"flash.display::ShaderParameterType", 485},
+    {"__pennon__::stub_setter", 486},
+    {"flash.filesystem::FileMode", 487},
+    {"flash.ui::ContextMenuClipboardItems", 488},
+    {"isFinite", 489},
+    {"flash.net::NetStreamPlayOptions", 490},
+    {"flash.sampler::getSamples", 491},
+    {"flash.sampler::pauseSampling", 492},
+    {"flash.events::DRMDeviceGroupEvent", 493},
+    {"flash.printing::PrintJobOptions", 494},
+    {"flash.media::SoundChannel", 495},
+    {"flash.geom::Transform", 496},
+    {"flash.text::TextFieldType", 497},
+    {"flash.net::navigateToURL", 498},
+    {"flash.events::GeolocationEvent", 499},
+    {"flash.net::NetStreamMulticastInfo", 500},
+    {"flash.display::InterpolationMethod", 501},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 502},
+    {"flash.geom::Rectangle", 503},
+    {"flash.trace::Trace", 504},
+    {"flash.display::PNGEncoderOptions", 505},
+    {"flash.net::NetGroupInfo", 506},
+    {"flash.events::VideoTextureEvent", 507},
+    {"flash.media::H264VideoStreamSettings", 508},
+    {"flash.system::JPEGLoaderContext", 509},
+    {"flash.display::TriangleCulling", 510},
+    {"unescape", 511},
+    {"flash.desktop::NativeDragOptions", 512},
+    {"flash.display::NativeWindowDisplayState", 513},
+    {"flash.desktop::DockIcon", 514},
+    {"flash.text::TextSnapshot", 515},
+    {"flash.ui::KeyboardType", 516},
+    {"flash.printing::PrintJobOrientation", 517},
+    {"flash.desktop::NativeDragActions", 518},
+    {"VerifyError", 519},
+    {"flash.concurrent::Mutex", 520},
+    {"flash.geom::Matrix", 521},
+    {"flash.net::NetStreamPlayTransitions", 522},
+    {"flash.display::GraphicsPath", 523},
+    {"URIError", 524},
+    {"flash.events::BrowserInvokeEvent", 525},
+    {"flash.text::TextExtent", 526},
+    {"flash.net::NetGroupSendMode", 527},
+    {"flash.system::IMEConversionMode", 528},
+    {"flash.text::TextFormat", 529},
+    {"flash.ui::MultitouchInputMode", 530},
+    {"flash.display3D::Context3DRenderMode", 531},
+    {"__pennon__::log_warn", 532},
+    {"flash.events::DRMAuthenticationErrorEvent", 533},
+    {"flash.events::NetDataEvent", 534},
+    {"flash.sampler::getSampleCount", 535},
+    {"flash.text.engine::SpaceJustifier", 536},
+    {"flash.text.engine::TextLine", 537},
+    {"flash.display::SpreadMethod", 538},
+    {"flash.filters::GradientBevelFilter", 539},
+    {"flash.system::MessageChannel", 540},
+    {"flash.ui::GameInput", 541},
+    {"flash.text.engine::FontLookup", 542},
+    {"flash.events::NativeDragEvent", 543},
+    {"flash.utils::describeType", 544},
+    {"flash.globalization::NumberFormatter", 545},
+    {"flash.display::JointStyle", 546},
+    {"flash.events::UncaughtErrorEvents", 547},
+    {"flash.system::SystemUpdaterType", 548},
+    {"flash.events::UncaughtErrorEvent", 549},
 };
 
 // Class indices by name.
@@ -1094,395 +1134,405 @@ inline constexpr uint32_t flash_display_ColorCorrection = 71;
 inline constexpr uint32_t flash_events_IMEEvent = 72;
 inline constexpr uint32_t flash_text_engine_TabStop = 73;
 inline constexpr uint32_t flash_desktop_ClipboardTransferMode = 74;
-inline constexpr uint32_t flash_display_IGraphicsPath = 75;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 76;
-inline constexpr uint32_t flash_errors_MemoryError = 77;
-inline constexpr uint32_t flash_events_StageVideoAvailabilityEvent = 78;
-inline constexpr uint32_t flash_events_ContextMenuEvent = 79;
-inline constexpr uint32_t flash_display_FocusDirection = 80;
-inline constexpr uint32_t flash_display_NativeWindow = 81;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 82;
-inline constexpr uint32_t flash_ui_Keyboard = 83;
-inline constexpr uint32_t flash_display_ShaderData = 84;
-inline constexpr uint32_t flash_sampler_StackFrame = 85;
-inline constexpr uint32_t flash_display_CapsStyle = 86;
-inline constexpr uint32_t flash_media_H264Profile = 87;
-inline constexpr uint32_t flash_events_ErrorEvent = 88;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 89;
-inline constexpr uint32_t flash_net_LocalConnection = 90;
-inline constexpr uint32_t flash_display_StageAspectRatio = 91;
-inline constexpr uint32_t flash_net_drm_AddToDeviceGroupSetting = 92;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 93;
-inline constexpr uint32_t flash_events_VsyncStateChangeAvailabilityEvent = 94;
-inline constexpr uint32_t flash_media_AudioOutputChangeReason = 95;
-inline constexpr uint32_t flash_text_TextLineMetrics = 96;
-inline constexpr uint32_t flash_media_CameraPosition = 97;
-inline constexpr uint32_t flash_filesystem_FileStream = 98;
-inline constexpr uint32_t flash_display_NativeMenu = 99;
-inline constexpr uint32_t flash_events_ProgressEvent = 100;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 101;
-inline constexpr uint32_t flash_geom_Matrix3D = 102;
-inline constexpr uint32_t flash_ui_GameInputDevice = 103;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 104;
-inline constexpr uint32_t flash_text_TextFormatAlign = 105;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 106;
-inline constexpr uint32_t flash_text_engine_FontPosture = 107;
-inline constexpr uint32_t flash_text_engine_TextRotation = 108;
-inline constexpr uint32_t ArgumentError = 109;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 110;
-inline constexpr uint32_t flash_events_StageVideoEvent = 111;
-inline constexpr uint32_t flash_ui_GameInputFinger = 112;
-inline constexpr uint32_t flash_events_NetStatusEvent = 113;
-inline constexpr uint32_t flash_printing_PrintMethod = 114;
-inline constexpr uint32_t flash_net_SecureSocket = 115;
-inline constexpr uint32_t flash_filters_ShaderFilter = 116;
-inline constexpr uint32_t flash_display_Scene = 117;
-inline constexpr uint32_t flash_display_Shape = 118;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 119;
-inline constexpr uint32_t flash_display_Stage = 120;
-inline constexpr uint32_t flash_system_Capabilities = 121;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 122;
-inline constexpr uint32_t flash_text_ime_CompositionAttributeRange = 123;
-inline constexpr uint32_t flash_media_StageVideoAvailability = 124;
-inline constexpr uint32_t flash_utils_Endian = 125;
-inline constexpr uint32_t flash_display_StageQuality = 126;
-inline constexpr uint32_t flash_events_TransformGestureEvent = 127;
-inline constexpr uint32_t flash_text_TextField = 128;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 129;
-inline constexpr uint32_t flash_display_NativeWindowType = 130;
-inline constexpr uint32_t flash_text_FontType = 131;
-inline constexpr uint32_t flash_media_ID3Info = 132;
-inline constexpr uint32_t flash_events_AVPauseAtPeriodEndEvent = 133;
-inline constexpr uint32_t flash_events_DRMLicenseRequestEvent = 134;
-inline constexpr uint32_t flash_system_SecurityPanel = 135;
-inline constexpr uint32_t flash_globalization_CollatorMode = 136;
-inline constexpr uint32_t flash_events_InvokeEvent = 137;
-inline constexpr uint32_t flash_net_URLVariables = 138;
-inline constexpr uint32_t flash_events_DRMReturnVoucherErrorEvent = 139;
-inline constexpr uint32_t flash_accessibility_Accessibility = 140;
-inline constexpr uint32_t flash_desktop_NativeProcess = 141;
-inline constexpr uint32_t flash_globalization_StringTools = 142;
-inline constexpr uint32_t flash_globalization_Collator = 143;
-inline constexpr uint32_t flash_text_TextDisplayMode = 144;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 145;
-inline constexpr uint32_t flash_net_XMLSocket = 146;
-inline constexpr uint32_t flash_external_ExternalInterface = 147;
-inline constexpr uint32_t flash_net_drm_DRMDeviceGroup = 148;
-inline constexpr uint32_t flash_events_DRMErrorEvent = 149;
-inline constexpr uint32_t flash_text_engine_CFFHinting = 150;
-inline constexpr uint32_t flash_system_MessageChannelState = 151;
-inline constexpr uint32_t flash_desktop_NativeApplication = 152;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 153;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 154;
-inline constexpr uint32_t flash_text_engine_TextElement = 155;
-inline constexpr uint32_t flash_display_NativeWindowSystemChrome = 156;
-inline constexpr uint32_t flash_text_engine_Kerning = 157;
-inline constexpr uint32_t flash_filters_BlurFilter = 158;
-inline constexpr uint32_t flash_utils_Dictionary = 159;
-inline constexpr uint32_t flash_events_SyncEvent = 160;
-inline constexpr uint32_t UninitializedError = 161;
-inline constexpr uint32_t flash_events_EventPhase = 162;
-inline constexpr uint32_t flash_events_MouseEvent = 163;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 164;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 165;
-inline constexpr uint32_t flash_events_DatagramSocketDataEvent = 166;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 167;
-inline constexpr uint32_t flash_filesystem_StorageVolume = 168;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 169;
-inline constexpr uint32_t ReferenceError = 170;
-inline constexpr uint32_t flash_text_engine_RenderingMode = 171;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 172;
-inline constexpr uint32_t flash_events_GesturePhase = 173;
-inline constexpr uint32_t flash_net_NetStreamInfo = 174;
-inline constexpr uint32_t flash_globalization_CurrencyParseResult = 175;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 176;
-inline constexpr uint32_t Function = 177;
-inline constexpr uint32_t flash_system_SecurityDomain = 178;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 179;
-inline constexpr uint32_t flash_errors_IOError = 180;
-inline constexpr uint32_t flash_errors_EOFError = 181;
-inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 182;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 183;
-inline constexpr uint32_t flash_html_HTMLPDFCapability = 184;
-inline constexpr uint32_t flash_media_AudioDecoder = 185;
-inline constexpr uint32_t flash_display_FrameLabel = 186;
-inline constexpr uint32_t flash_ui_ContextMenu = 187;
-inline constexpr uint32_t flash_media_StageVideo = 188;
-inline constexpr uint32_t flash_sampler_Sample = 189;
-inline constexpr uint32_t flash_sampler_DeleteObjectSample = 190;
-inline constexpr uint32_t flash_concurrent_Condition = 191;
-inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 192;
-inline constexpr uint32_t flash_display_ShaderParameter = 193;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 194;
-inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 195;
-inline constexpr uint32_t flash_text_engine_TextLineMirrorRegion = 196;
-inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 197;
-inline constexpr uint32_t flash_text_engine_TypographicCase = 198;
-inline constexpr uint32_t flash_events_AudioOutputChangeEvent = 199;
-inline constexpr uint32_t SyntaxError = 200;
-inline constexpr uint32_t flash_text_engine_FontDescription = 201;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 202;
-inline constexpr uint32_t flash_media_Camera = 203;
-inline constexpr uint32_t flash_desktop_NativeDragManager = 204;
-inline constexpr uint32_t flash_events_NetMonitorEvent = 205;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 206;
-inline constexpr uint32_t Boolean = 207;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 208;
-inline constexpr uint32_t flash_display_GraphicsStroke = 209;
-inline constexpr uint32_t flash_desktop_NotificationType = 210;
-inline constexpr uint32_t flash_events_GameInputEvent = 211;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 212;
-inline constexpr uint32_t flash_net_NetGroupReceiveMode = 213;
-inline constexpr uint32_t flash_utils_IExternalizable = 214;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 215;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 216;
-inline constexpr uint32_t flash_media_Microphone = 217;
-inline constexpr uint32_t flash_display_SWFVersion = 218;
-inline constexpr uint32_t flash_net_NetConnection = 219;
-inline constexpr uint32_t flash_system_WorkerDomain = 220;
-inline constexpr uint32_t flash_events_ActivityEvent = 221;
-inline constexpr uint32_t flash_events_FullScreenEvent = 222;
-inline constexpr uint32_t flash_filesystem_StorageVolumeInfo = 223;
-inline constexpr uint32_t flash_html_HTMLHost = 224;
-inline constexpr uint32_t flash_text_engine_BreakOpportunity = 225;
-inline constexpr uint32_t flash_display_LineScaleMode = 226;
-inline constexpr uint32_t AS3_vec_Vector_int = 227;
-inline constexpr uint32_t flash_events_TimerEvent = 228;
-inline constexpr uint32_t flash_net_drm_DRMPlaybackTimeWindow = 229;
-inline constexpr uint32_t flash_text_TextRun = 230;
-inline constexpr uint32_t flash_net_NetStream = 231;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 232;
-inline constexpr uint32_t flash_sampler_NewObjectSample = 233;
-inline constexpr uint32_t flash_events_AVHTTPStatusEvent = 234;
-inline constexpr uint32_t flash_display_StageScaleMode = 235;
-inline constexpr uint32_t flash_display3D_textures_Texture = 236;
-inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 237;
-inline constexpr uint32_t flash_ui_MouseCursor = 238;
-inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 239;
-inline constexpr uint32_t flash_events_DRMStatusEvent = 240;
-inline constexpr uint32_t flash_net_URLLoader = 241;
-inline constexpr uint32_t flash_media_VideoStatus = 242;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 243;
-inline constexpr uint32_t flash_events_KeyboardEvent = 244;
-inline constexpr uint32_t flash_display_ColorCorrectionSupport = 245;
-inline constexpr uint32_t flash_display_LoaderInfo = 246;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 247;
-inline constexpr uint32_t flash_net_NetGroup = 248;
-inline constexpr uint32_t flash_ui_MouseCursorData = 249;
-inline constexpr uint32_t flash_errors_DRMManagerError = 250;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 251;
-inline constexpr uint32_t flash_net_drm_DRMContentData = 252;
-inline constexpr uint32_t flash_display_Sprite = 253;
-inline constexpr uint32_t flash_html_HTMLLoader = 254;
-inline constexpr uint32_t flash_display_Bitmap = 255;
-inline constexpr uint32_t flash_xml_XMLNodeType = 256;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 257;
-inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 258;
-inline constexpr uint32_t flash_utils_ByteArray = 259;
-inline constexpr uint32_t flash_geom_Vector3D = 260;
-inline constexpr uint32_t flash_events_ShaderEvent = 261;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 262;
-inline constexpr uint32_t flash_net_URLStream = 263;
-inline constexpr uint32_t flash_text_CSMSettings = 264;
-inline constexpr uint32_t flash_ui_KeyLocation = 265;
-inline constexpr uint32_t flash_desktop_InvokeEventReason = 266;
-inline constexpr uint32_t flash_filters_BevelFilter = 267;
-inline constexpr uint32_t flash_security_CertificateStatus = 268;
-inline constexpr uint32_t flash_system_WorkerState = 269;
-inline constexpr uint32_t flash_ui_Multitouch = 270;
-inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 271;
-inline constexpr uint32_t flash_events_FileListEvent = 272;
-inline constexpr uint32_t flash_system_LoaderContext = 273;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 274;
-inline constexpr uint32_t flash_system_IME = 275;
-inline constexpr uint32_t flash_text_engine_DigitCase = 276;
-inline constexpr uint32_t flash_printing_PrintJob = 277;
-inline constexpr uint32_t flash_display_StageOrientation = 278;
-inline constexpr uint32_t Number = 279;
-inline constexpr uint32_t flash_events_OutputProgressEvent = 280;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 281;
-inline constexpr uint32_t flash_events_AccelerometerEvent = 282;
-inline constexpr uint32_t flash_utils_Proxy = 283;
-inline constexpr uint32_t flash_utils_Timer = 284;
-inline constexpr uint32_t flash_globalization_NationalDigitsType = 285;
-inline constexpr uint32_t flash_geom_ColorTransform = 286;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 287;
-inline constexpr uint32_t RegExp = 288;
-inline constexpr uint32_t String = 289;
-inline constexpr uint32_t flash_text_StaticText = 290;
-inline constexpr uint32_t TypeError = 291;
-inline constexpr uint32_t flash_display_Loader = 292;
-inline constexpr uint32_t flash_display_NativeMenuItem = 293;
-inline constexpr uint32_t flash_ui_ContextMenuItem = 294;
-inline constexpr uint32_t flash_security_X500DistinguishedName = 295;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 296;
-inline constexpr uint32_t flash_display_PixelSnapping = 297;
-inline constexpr uint32_t flash_display_Stage3D = 298;
-inline constexpr uint32_t flash_display_ShaderPrecision = 299;
-inline constexpr uint32_t flash_display3D_Program3D = 300;
-inline constexpr uint32_t flash_globalization_DateTimeStyle = 301;
-inline constexpr uint32_t flash_printing_PrintUIOptions = 302;
-inline constexpr uint32_t flash_events_SampleDataEvent = 303;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 304;
-inline constexpr uint32_t flash_security_X509Certificate = 305;
-inline constexpr uint32_t flash_errors_PermissionError = 306;
-inline constexpr uint32_t flash_text_engine_LigatureLevel = 307;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 308;
-inline constexpr uint32_t flash_net_NetMonitor = 309;
-inline constexpr uint32_t EvalError = 310;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 311;
-inline constexpr uint32_t flash_system_ApplicationDomain = 312;
-inline constexpr uint32_t flash_text_TextInteractionMode = 313;
-inline constexpr uint32_t flash_display_Screen = 314;
-inline constexpr uint32_t flash_display_Shader = 315;
-inline constexpr uint32_t flash_accessibility_ISearchableText = 316;
-inline constexpr uint32_t flash_text_StyleSheet = 317;
-inline constexpr uint32_t flash_filters_GlowFilter = 318;
-inline constexpr uint32_t flash_net_URLRequestHeader = 319;
-inline constexpr uint32_t flash_display_GradientType = 320;
-inline constexpr uint32_t flash_media_AVNetworkingParams = 321;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 322;
-inline constexpr uint32_t flash_errors_StackOverflowError = 323;
-inline constexpr uint32_t flash_ui_GameInputHand = 324;
-inline constexpr uint32_t flash_display_StageDisplayState = 325;
-inline constexpr uint32_t flash_system_Security = 326;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 327;
-inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 328;
-inline constexpr uint32_t flash_html_HTMLHistoryItem = 329;
-inline constexpr uint32_t flash_events_ThrottleEvent = 330;
-inline constexpr uint32_t flash_events_ThrottleType = 331;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 332;
-inline constexpr uint32_t flash_net_URLRequestMethod = 333;
-inline constexpr uint32_t flash_text_engine_JustificationStyle = 334;
-inline constexpr uint32_t flash_globalization_DateTimeFormatter = 335;
-inline constexpr uint32_t flash_desktop_IFilePromise = 336;
-inline constexpr uint32_t flash_net_drm_DRMVoucher = 337;
-inline constexpr uint32_t flash_display_ShaderInput = 338;
-inline constexpr uint32_t flash_display_StageAlign = 339;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 340;
-inline constexpr uint32_t flash_net_NetGroupSendResult = 341;
-inline constexpr uint32_t flash_system_ImageDecodingPolicy = 342;
-inline constexpr uint32_t flash_media_MicrophoneEnhancedOptions = 343;
-inline constexpr uint32_t flash_events_VideoEvent = 344;
-inline constexpr uint32_t flash_events_TouchEvent = 345;
-inline constexpr uint32_t flash_net_FileReferenceList = 346;
-inline constexpr uint32_t flash_text_AntiAliasType = 347;
-inline constexpr uint32_t flash_events_DRMMetadataEvent = 348;
-inline constexpr uint32_t flash_display_BlendMode = 349;
-inline constexpr uint32_t flash_display_NativeWindowInitOptions = 350;
-inline constexpr uint32_t flash_events_DRMDeviceGroupErrorEvent = 351;
-inline constexpr uint32_t flash_html_HTMLSWFCapability = 352;
-inline constexpr uint32_t XMLList = 353;
-inline constexpr uint32_t flash_globalization_DateTimeNameContext = 354;
-inline constexpr uint32_t flash_net_drm_DRMManager = 355;
-inline constexpr uint32_t flash_media_VideoCodec = 356;
-inline constexpr uint32_t flash_display3D_Context3D = 357;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 358;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 359;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 360;
-inline constexpr uint32_t flash_text_TextRenderer = 361;
-inline constexpr uint32_t flash_events_StorageVolumeChangeEvent = 362;
-inline constexpr uint32_t flash_text_engine_DigitWidth = 363;
-inline constexpr uint32_t flash_net_FileFilter = 364;
-inline constexpr uint32_t flash_ui_GameInputControl = 365;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 366;
-inline constexpr uint32_t flash_net_Responder = 367;
-inline constexpr uint32_t AS3_vec_Vector_double = 368;
-inline constexpr uint32_t flash_events_DRMReturnVoucherCompleteEvent = 369;
-inline constexpr uint32_t flash_media_Sound = 370;
-inline constexpr uint32_t Namespace = 371;
-inline constexpr uint32_t flash_desktop_SystemIdleMode = 372;
-inline constexpr uint32_t flash_media_Video = 373;
-inline constexpr uint32_t flash_text_engine_TextBlock = 374;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 375;
-inline constexpr uint32_t flash_media_SoundTransform = 376;
-inline constexpr uint32_t flash_net_SharedObject = 377;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 378;
-inline constexpr uint32_t flash_events_SoftKeyboardEvent = 379;
-inline constexpr uint32_t flash_accessibility_AccessibilityImplementation = 380;
-inline constexpr uint32_t flash_text_engine_GroupElement = 381;
-inline constexpr uint32_t AS3_vec_Vector = 382;
-inline constexpr uint32_t flash_display_MovieClip = 383;
-inline constexpr uint32_t flash_system_TouchscreenType = 384;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 385;
-inline constexpr uint32_t flash_events_IOErrorEvent = 386;
-inline constexpr uint32_t flash_events_StatusEvent = 387;
-inline constexpr uint32_t flash_events_PermissionEvent = 388;
-inline constexpr uint32_t flash_media_H264Level = 389;
-inline constexpr uint32_t flash_net_drm_VoucherAccessInfo = 390;
-inline constexpr uint32_t flash_system_SystemUpdater = 391;
-inline constexpr uint32_t flash_events_DRMAuthenticationCompleteEvent = 392;
-inline constexpr uint32_t flash_events_AVDictionaryDataEvent = 393;
-inline constexpr uint32_t AS3_vec_Vector_uint = 394;
-inline constexpr uint32_t flash_ui_Mouse = 395;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 396;
-inline constexpr uint32_t flash_events_FocusEvent = 397;
-inline constexpr uint32_t DefinitionError = 398;
-inline constexpr uint32_t flash_globalization_LocaleID = 399;
-inline constexpr uint32_t flash_text_engine_LineJustification = 400;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 401;
-inline constexpr uint32_t AS3_vec_Vector_object = 402;
-inline constexpr uint32_t flash_xml_XMLNode = 403;
-inline constexpr uint32_t flash_errors_InvalidSWFError = 404;
-inline constexpr uint32_t flash_desktop_Clipboard = 405;
-inline constexpr uint32_t flash_display_AVM1Movie = 406;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 407;
-inline constexpr uint32_t flash_accessibility_AccessibilityProperties = 408;
-inline constexpr uint32_t flash_display_MorphShape = 409;
-inline constexpr uint32_t flash_accessibility_ISimpleTextSelection = 410;
-inline constexpr uint32_t flash_display_ShaderParameterType = 411;
-inline constexpr uint32_t flash_filesystem_FileMode = 412;
-inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 413;
-inline constexpr uint32_t flash_net_NetStreamPlayOptions = 414;
-inline constexpr uint32_t flash_events_DRMDeviceGroupEvent = 415;
-inline constexpr uint32_t flash_printing_PrintJobOptions = 416;
-inline constexpr uint32_t flash_media_SoundChannel = 417;
-inline constexpr uint32_t flash_geom_Transform = 418;
-inline constexpr uint32_t flash_text_TextFieldType = 419;
-inline constexpr uint32_t flash_events_GeolocationEvent = 420;
-inline constexpr uint32_t flash_net_NetStreamMulticastInfo = 421;
-inline constexpr uint32_t flash_display_InterpolationMethod = 422;
-inline constexpr uint32_t flash_geom_Rectangle = 423;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 424;
-inline constexpr uint32_t flash_net_NetGroupInfo = 425;
-inline constexpr uint32_t flash_events_VideoTextureEvent = 426;
-inline constexpr uint32_t flash_media_H264VideoStreamSettings = 427;
-inline constexpr uint32_t flash_system_JPEGLoaderContext = 428;
-inline constexpr uint32_t flash_display_TriangleCulling = 429;
-inline constexpr uint32_t flash_desktop_NativeDragOptions = 430;
-inline constexpr uint32_t flash_desktop_DockIcon = 431;
-inline constexpr uint32_t flash_text_TextSnapshot = 432;
-inline constexpr uint32_t flash_ui_KeyboardType = 433;
-inline constexpr uint32_t flash_printing_PrintJobOrientation = 434;
-inline constexpr uint32_t flash_desktop_NativeDragActions = 435;
-inline constexpr uint32_t VerifyError = 436;
-inline constexpr uint32_t flash_concurrent_Mutex = 437;
-inline constexpr uint32_t flash_geom_Matrix = 438;
-inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 439;
-inline constexpr uint32_t flash_display_GraphicsPath = 440;
-inline constexpr uint32_t URIError = 441;
-inline constexpr uint32_t flash_events_BrowserInvokeEvent = 442;
-inline constexpr uint32_t flash_text_TextExtent = 443;
-inline constexpr uint32_t flash_net_NetGroupSendMode = 444;
-inline constexpr uint32_t flash_system_IMEConversionMode = 445;
-inline constexpr uint32_t flash_text_TextFormat = 446;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 447;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 448;
-inline constexpr uint32_t flash_events_DRMAuthenticationErrorEvent = 449;
-inline constexpr uint32_t flash_events_NetDataEvent = 450;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 451;
-inline constexpr uint32_t flash_text_engine_TextLine = 452;
-inline constexpr uint32_t flash_display_SpreadMethod = 453;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 454;
-inline constexpr uint32_t flash_system_MessageChannel = 455;
-inline constexpr uint32_t flash_ui_GameInput = 456;
-inline constexpr uint32_t flash_text_engine_FontLookup = 457;
-inline constexpr uint32_t flash_events_NativeDragEvent = 458;
-inline constexpr uint32_t flash_globalization_NumberFormatter = 459;
-inline constexpr uint32_t flash_display_JointStyle = 460;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 461;
-inline constexpr uint32_t flash_system_SystemUpdaterType = 462;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 463;
+inline constexpr uint32_t flash_display_NativeWindowResize = 75;
+inline constexpr uint32_t flash_display_IGraphicsPath = 76;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 77;
+inline constexpr uint32_t flash_errors_MemoryError = 78;
+inline constexpr uint32_t flash_events_StageVideoAvailabilityEvent = 79;
+inline constexpr uint32_t flash_events_ContextMenuEvent = 80;
+inline constexpr uint32_t flash_display_FocusDirection = 81;
+inline constexpr uint32_t flash_display_NativeWindow = 82;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 83;
+inline constexpr uint32_t flash_ui_Keyboard = 84;
+inline constexpr uint32_t flash_display_ShaderData = 85;
+inline constexpr uint32_t flash_sampler_StackFrame = 86;
+inline constexpr uint32_t flash_display_CapsStyle = 87;
+inline constexpr uint32_t flash_media_H264Profile = 88;
+inline constexpr uint32_t flash_events_ErrorEvent = 89;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 90;
+inline constexpr uint32_t flash_net_LocalConnection = 91;
+inline constexpr uint32_t flash_display_StageAspectRatio = 92;
+inline constexpr uint32_t flash_net_drm_AddToDeviceGroupSetting = 93;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 94;
+inline constexpr uint32_t flash_events_VsyncStateChangeAvailabilityEvent = 95;
+inline constexpr uint32_t flash_media_AudioOutputChangeReason = 96;
+inline constexpr uint32_t flash_text_TextLineMetrics = 97;
+inline constexpr uint32_t flash_media_CameraPosition = 98;
+inline constexpr uint32_t flash_filesystem_FileStream = 99;
+inline constexpr uint32_t flash_display_NativeMenu = 100;
+inline constexpr uint32_t flash_events_ProgressEvent = 101;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 102;
+inline constexpr uint32_t flash_geom_Matrix3D = 103;
+inline constexpr uint32_t flash_ui_GameInputDevice = 104;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 105;
+inline constexpr uint32_t flash_text_TextFormatAlign = 106;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 107;
+inline constexpr uint32_t flash_events_HTMLUncaughtScriptExceptionEvent = 108;
+inline constexpr uint32_t flash_text_engine_FontPosture = 109;
+inline constexpr uint32_t flash_text_engine_TextRotation = 110;
+inline constexpr uint32_t ArgumentError = 111;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 112;
+inline constexpr uint32_t flash_events_StageVideoEvent = 113;
+inline constexpr uint32_t flash_ui_GameInputFinger = 114;
+inline constexpr uint32_t flash_events_NetStatusEvent = 115;
+inline constexpr uint32_t flash_printing_PrintMethod = 116;
+inline constexpr uint32_t flash_net_SecureSocket = 117;
+inline constexpr uint32_t flash_filters_ShaderFilter = 118;
+inline constexpr uint32_t flash_display_Scene = 119;
+inline constexpr uint32_t flash_display_Shape = 120;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 121;
+inline constexpr uint32_t flash_display_Stage = 122;
+inline constexpr uint32_t flash_system_Capabilities = 123;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 124;
+inline constexpr uint32_t flash_text_ime_CompositionAttributeRange = 125;
+inline constexpr uint32_t flash_media_StageVideoAvailability = 126;
+inline constexpr uint32_t flash_utils_Endian = 127;
+inline constexpr uint32_t flash_display_StageQuality = 128;
+inline constexpr uint32_t flash_events_TransformGestureEvent = 129;
+inline constexpr uint32_t flash_text_TextField = 130;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 131;
+inline constexpr uint32_t flash_display_NativeWindowType = 132;
+inline constexpr uint32_t flash_text_FontType = 133;
+inline constexpr uint32_t flash_media_ID3Info = 134;
+inline constexpr uint32_t flash_events_AVPauseAtPeriodEndEvent = 135;
+inline constexpr uint32_t flash_events_DRMLicenseRequestEvent = 136;
+inline constexpr uint32_t flash_system_SecurityPanel = 137;
+inline constexpr uint32_t flash_globalization_CollatorMode = 138;
+inline constexpr uint32_t flash_events_InvokeEvent = 139;
+inline constexpr uint32_t flash_net_URLVariables = 140;
+inline constexpr uint32_t flash_events_DRMReturnVoucherErrorEvent = 141;
+inline constexpr uint32_t flash_accessibility_Accessibility = 142;
+inline constexpr uint32_t flash_desktop_NativeProcess = 143;
+inline constexpr uint32_t flash_globalization_StringTools = 144;
+inline constexpr uint32_t flash_net_GroupSpecifier = 145;
+inline constexpr uint32_t flash_globalization_Collator = 146;
+inline constexpr uint32_t flash_text_TextDisplayMode = 147;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 148;
+inline constexpr uint32_t flash_net_XMLSocket = 149;
+inline constexpr uint32_t flash_external_ExternalInterface = 150;
+inline constexpr uint32_t flash_net_drm_DRMDeviceGroup = 151;
+inline constexpr uint32_t flash_events_DRMErrorEvent = 152;
+inline constexpr uint32_t flash_text_engine_CFFHinting = 153;
+inline constexpr uint32_t flash_system_MessageChannelState = 154;
+inline constexpr uint32_t flash_desktop_NativeApplication = 155;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 156;
+inline constexpr uint32_t flash_events_LocationChangeEvent = 157;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 158;
+inline constexpr uint32_t flash_text_engine_TextElement = 159;
+inline constexpr uint32_t flash_display_NativeWindowSystemChrome = 160;
+inline constexpr uint32_t flash_text_engine_Kerning = 161;
+inline constexpr uint32_t flash_filters_BlurFilter = 162;
+inline constexpr uint32_t flash_utils_Dictionary = 163;
+inline constexpr uint32_t flash_events_SyncEvent = 164;
+inline constexpr uint32_t UninitializedError = 165;
+inline constexpr uint32_t flash_events_EventPhase = 166;
+inline constexpr uint32_t flash_events_MouseEvent = 167;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 168;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 169;
+inline constexpr uint32_t flash_events_DatagramSocketDataEvent = 170;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 171;
+inline constexpr uint32_t flash_filesystem_StorageVolume = 172;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 173;
+inline constexpr uint32_t ReferenceError = 174;
+inline constexpr uint32_t flash_text_engine_RenderingMode = 175;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 176;
+inline constexpr uint32_t flash_events_GesturePhase = 177;
+inline constexpr uint32_t flash_net_NetStreamInfo = 178;
+inline constexpr uint32_t flash_globalization_CurrencyParseResult = 179;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 180;
+inline constexpr uint32_t Function = 181;
+inline constexpr uint32_t flash_system_SecurityDomain = 182;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 183;
+inline constexpr uint32_t flash_errors_IOError = 184;
+inline constexpr uint32_t flash_errors_EOFError = 185;
+inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 186;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 187;
+inline constexpr uint32_t flash_html_HTMLPDFCapability = 188;
+inline constexpr uint32_t flash_media_AudioDecoder = 189;
+inline constexpr uint32_t flash_display_FrameLabel = 190;
+inline constexpr uint32_t flash_ui_ContextMenu = 191;
+inline constexpr uint32_t flash_media_StageVideo = 192;
+inline constexpr uint32_t flash_sampler_Sample = 193;
+inline constexpr uint32_t flash_sampler_DeleteObjectSample = 194;
+inline constexpr uint32_t flash_concurrent_Condition = 195;
+inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 196;
+inline constexpr uint32_t flash_display_ShaderParameter = 197;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 198;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 199;
+inline constexpr uint32_t flash_text_engine_TextLineMirrorRegion = 200;
+inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 201;
+inline constexpr uint32_t flash_text_engine_TypographicCase = 202;
+inline constexpr uint32_t flash_events_AudioOutputChangeEvent = 203;
+inline constexpr uint32_t SyntaxError = 204;
+inline constexpr uint32_t flash_text_engine_FontDescription = 205;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 206;
+inline constexpr uint32_t flash_media_Camera = 207;
+inline constexpr uint32_t flash_desktop_NativeDragManager = 208;
+inline constexpr uint32_t flash_events_NetMonitorEvent = 209;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 210;
+inline constexpr uint32_t Boolean = 211;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 212;
+inline constexpr uint32_t flash_display_GraphicsStroke = 213;
+inline constexpr uint32_t flash_desktop_NotificationType = 214;
+inline constexpr uint32_t flash_events_GameInputEvent = 215;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 216;
+inline constexpr uint32_t flash_net_NetGroupReceiveMode = 217;
+inline constexpr uint32_t flash_utils_IExternalizable = 218;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 219;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 220;
+inline constexpr uint32_t flash_media_Microphone = 221;
+inline constexpr uint32_t flash_display_SWFVersion = 222;
+inline constexpr uint32_t flash_net_NetConnection = 223;
+inline constexpr uint32_t flash_system_WorkerDomain = 224;
+inline constexpr uint32_t flash_events_ActivityEvent = 225;
+inline constexpr uint32_t flash_events_FullScreenEvent = 226;
+inline constexpr uint32_t flash_filesystem_StorageVolumeInfo = 227;
+inline constexpr uint32_t flash_html_HTMLHost = 228;
+inline constexpr uint32_t flash_text_engine_BreakOpportunity = 229;
+inline constexpr uint32_t flash_display_LineScaleMode = 230;
+inline constexpr uint32_t AS3_vec_Vector_int = 231;
+inline constexpr uint32_t flash_events_TimerEvent = 232;
+inline constexpr uint32_t flash_net_drm_DRMPlaybackTimeWindow = 233;
+inline constexpr uint32_t flash_text_TextRun = 234;
+inline constexpr uint32_t flash_net_NetStream = 235;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 236;
+inline constexpr uint32_t flash_sampler_NewObjectSample = 237;
+inline constexpr uint32_t flash_events_AVHTTPStatusEvent = 238;
+inline constexpr uint32_t flash_display_StageScaleMode = 239;
+inline constexpr uint32_t flash_display3D_textures_Texture = 240;
+inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 241;
+inline constexpr uint32_t flash_ui_MouseCursor = 242;
+inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 243;
+inline constexpr uint32_t flash_events_DRMStatusEvent = 244;
+inline constexpr uint32_t flash_net_URLLoader = 245;
+inline constexpr uint32_t flash_media_VideoStatus = 246;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 247;
+inline constexpr uint32_t flash_events_KeyboardEvent = 248;
+inline constexpr uint32_t flash_display_ColorCorrectionSupport = 249;
+inline constexpr uint32_t flash_events_NativeWindowBoundsEvent = 250;
+inline constexpr uint32_t flash_display_LoaderInfo = 251;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 252;
+inline constexpr uint32_t flash_net_NetGroup = 253;
+inline constexpr uint32_t flash_ui_MouseCursorData = 254;
+inline constexpr uint32_t flash_errors_DRMManagerError = 255;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 256;
+inline constexpr uint32_t flash_net_drm_DRMContentData = 257;
+inline constexpr uint32_t flash_display_Sprite = 258;
+inline constexpr uint32_t flash_html_HTMLLoader = 259;
+inline constexpr uint32_t flash_display_Bitmap = 260;
+inline constexpr uint32_t flash_xml_XMLNodeType = 261;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 262;
+inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 263;
+inline constexpr uint32_t flash_utils_ByteArray = 264;
+inline constexpr uint32_t flash_geom_Vector3D = 265;
+inline constexpr uint32_t flash_events_ShaderEvent = 266;
+inline constexpr uint32_t flash_events_NativeWindowDisplayStateEvent = 267;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 268;
+inline constexpr uint32_t flash_net_URLStream = 269;
+inline constexpr uint32_t flash_text_CSMSettings = 270;
+inline constexpr uint32_t flash_ui_KeyLocation = 271;
+inline constexpr uint32_t flash_desktop_InvokeEventReason = 272;
+inline constexpr uint32_t flash_filters_BevelFilter = 273;
+inline constexpr uint32_t flash_security_CertificateStatus = 274;
+inline constexpr uint32_t flash_system_WorkerState = 275;
+inline constexpr uint32_t flash_ui_Multitouch = 276;
+inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 277;
+inline constexpr uint32_t flash_events_FileListEvent = 278;
+inline constexpr uint32_t flash_system_LoaderContext = 279;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 280;
+inline constexpr uint32_t flash_system_IME = 281;
+inline constexpr uint32_t flash_text_engine_DigitCase = 282;
+inline constexpr uint32_t flash_printing_PrintJob = 283;
+inline constexpr uint32_t flash_display_StageOrientation = 284;
+inline constexpr uint32_t Number = 285;
+inline constexpr uint32_t flash_events_OutputProgressEvent = 286;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 287;
+inline constexpr uint32_t flash_events_AccelerometerEvent = 288;
+inline constexpr uint32_t flash_utils_Proxy = 289;
+inline constexpr uint32_t flash_utils_Timer = 290;
+inline constexpr uint32_t flash_globalization_NationalDigitsType = 291;
+inline constexpr uint32_t flash_geom_ColorTransform = 292;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 293;
+inline constexpr uint32_t RegExp = 294;
+inline constexpr uint32_t String = 295;
+inline constexpr uint32_t flash_text_StaticText = 296;
+inline constexpr uint32_t TypeError = 297;
+inline constexpr uint32_t flash_display_Loader = 298;
+inline constexpr uint32_t flash_display_NativeMenuItem = 299;
+inline constexpr uint32_t flash_ui_ContextMenuItem = 300;
+inline constexpr uint32_t flash_security_X500DistinguishedName = 301;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 302;
+inline constexpr uint32_t flash_display_PixelSnapping = 303;
+inline constexpr uint32_t flash_display_Stage3D = 304;
+inline constexpr uint32_t flash_display_ShaderPrecision = 305;
+inline constexpr uint32_t flash_display3D_Program3D = 306;
+inline constexpr uint32_t flash_globalization_DateTimeStyle = 307;
+inline constexpr uint32_t flash_printing_PrintUIOptions = 308;
+inline constexpr uint32_t flash_events_SampleDataEvent = 309;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 310;
+inline constexpr uint32_t flash_security_X509Certificate = 311;
+inline constexpr uint32_t flash_errors_PermissionError = 312;
+inline constexpr uint32_t flash_text_engine_LigatureLevel = 313;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 314;
+inline constexpr uint32_t flash_net_NetMonitor = 315;
+inline constexpr uint32_t EvalError = 316;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 317;
+inline constexpr uint32_t flash_system_ApplicationDomain = 318;
+inline constexpr uint32_t flash_text_TextInteractionMode = 319;
+inline constexpr uint32_t flash_display_Screen = 320;
+inline constexpr uint32_t flash_display_Shader = 321;
+inline constexpr uint32_t flash_accessibility_ISearchableText = 322;
+inline constexpr uint32_t flash_text_StyleSheet = 323;
+inline constexpr uint32_t flash_filters_GlowFilter = 324;
+inline constexpr uint32_t flash_net_URLRequestHeader = 325;
+inline constexpr uint32_t flash_display_GradientType = 326;
+inline constexpr uint32_t flash_media_AVNetworkingParams = 327;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 328;
+inline constexpr uint32_t flash_errors_StackOverflowError = 329;
+inline constexpr uint32_t flash_ui_GameInputHand = 330;
+inline constexpr uint32_t flash_display_StageDisplayState = 331;
+inline constexpr uint32_t flash_system_Security = 332;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 333;
+inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 334;
+inline constexpr uint32_t flash_html_HTMLHistoryItem = 335;
+inline constexpr uint32_t flash_events_ThrottleEvent = 336;
+inline constexpr uint32_t flash_events_ThrottleType = 337;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 338;
+inline constexpr uint32_t flash_net_URLRequestMethod = 339;
+inline constexpr uint32_t flash_text_engine_JustificationStyle = 340;
+inline constexpr uint32_t flash_globalization_DateTimeFormatter = 341;
+inline constexpr uint32_t flash_desktop_IFilePromise = 342;
+inline constexpr uint32_t flash_net_drm_DRMVoucher = 343;
+inline constexpr uint32_t flash_display_ShaderInput = 344;
+inline constexpr uint32_t flash_display_StageAlign = 345;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 346;
+inline constexpr uint32_t flash_net_NetGroupSendResult = 347;
+inline constexpr uint32_t flash_system_ImageDecodingPolicy = 348;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedOptions = 349;
+inline constexpr uint32_t flash_events_VideoEvent = 350;
+inline constexpr uint32_t flash_events_TouchEvent = 351;
+inline constexpr uint32_t flash_net_FileReferenceList = 352;
+inline constexpr uint32_t flash_text_AntiAliasType = 353;
+inline constexpr uint32_t flash_events_DRMMetadataEvent = 354;
+inline constexpr uint32_t flash_display_BlendMode = 355;
+inline constexpr uint32_t flash_display_NativeWindowInitOptions = 356;
+inline constexpr uint32_t flash_events_DRMDeviceGroupErrorEvent = 357;
+inline constexpr uint32_t flash_html_HTMLSWFCapability = 358;
+inline constexpr uint32_t XMLList = 359;
+inline constexpr uint32_t flash_geom_Utils3D = 360;
+inline constexpr uint32_t flash_globalization_DateTimeNameContext = 361;
+inline constexpr uint32_t flash_net_drm_DRMManager = 362;
+inline constexpr uint32_t flash_media_VideoCodec = 363;
+inline constexpr uint32_t flash_display3D_Context3D = 364;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 365;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 366;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 367;
+inline constexpr uint32_t flash_text_TextRenderer = 368;
+inline constexpr uint32_t flash_events_StorageVolumeChangeEvent = 369;
+inline constexpr uint32_t flash_text_engine_DigitWidth = 370;
+inline constexpr uint32_t flash_net_FileFilter = 371;
+inline constexpr uint32_t flash_ui_GameInputControl = 372;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 373;
+inline constexpr uint32_t flash_net_Responder = 374;
+inline constexpr uint32_t AS3_vec_Vector_double = 375;
+inline constexpr uint32_t flash_events_DRMReturnVoucherCompleteEvent = 376;
+inline constexpr uint32_t flash_media_Sound = 377;
+inline constexpr uint32_t Namespace = 378;
+inline constexpr uint32_t flash_desktop_SystemIdleMode = 379;
+inline constexpr uint32_t flash_media_Video = 380;
+inline constexpr uint32_t flash_text_engine_TextBlock = 381;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 382;
+inline constexpr uint32_t flash_media_SoundTransform = 383;
+inline constexpr uint32_t flash_net_SharedObject = 384;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 385;
+inline constexpr uint32_t flash_events_SoftKeyboardEvent = 386;
+inline constexpr uint32_t flash_accessibility_AccessibilityImplementation = 387;
+inline constexpr uint32_t flash_text_engine_GroupElement = 388;
+inline constexpr uint32_t AS3_vec_Vector = 389;
+inline constexpr uint32_t flash_display_MovieClip = 390;
+inline constexpr uint32_t flash_system_TouchscreenType = 391;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 392;
+inline constexpr uint32_t flash_events_IOErrorEvent = 393;
+inline constexpr uint32_t flash_events_StatusEvent = 394;
+inline constexpr uint32_t flash_events_PermissionEvent = 395;
+inline constexpr uint32_t flash_media_H264Level = 396;
+inline constexpr uint32_t flash_net_drm_VoucherAccessInfo = 397;
+inline constexpr uint32_t flash_system_SystemUpdater = 398;
+inline constexpr uint32_t flash_events_DRMAuthenticationCompleteEvent = 399;
+inline constexpr uint32_t flash_events_AVDictionaryDataEvent = 400;
+inline constexpr uint32_t AS3_vec_Vector_uint = 401;
+inline constexpr uint32_t flash_ui_Mouse = 402;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 403;
+inline constexpr uint32_t flash_events_FocusEvent = 404;
+inline constexpr uint32_t DefinitionError = 405;
+inline constexpr uint32_t flash_globalization_LocaleID = 406;
+inline constexpr uint32_t flash_text_engine_LineJustification = 407;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 408;
+inline constexpr uint32_t AS3_vec_Vector_object = 409;
+inline constexpr uint32_t flash_xml_XMLNode = 410;
+inline constexpr uint32_t flash_errors_InvalidSWFError = 411;
+inline constexpr uint32_t flash_desktop_Clipboard = 412;
+inline constexpr uint32_t flash_display_AVM1Movie = 413;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 414;
+inline constexpr uint32_t flash_accessibility_AccessibilityProperties = 415;
+inline constexpr uint32_t flash_display_MorphShape = 416;
+inline constexpr uint32_t flash_events_StageOrientationEvent = 417;
+inline constexpr uint32_t flash_accessibility_ISimpleTextSelection = 418;
+inline constexpr uint32_t flash_display_ShaderParameterType = 419;
+inline constexpr uint32_t flash_filesystem_FileMode = 420;
+inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 421;
+inline constexpr uint32_t flash_net_NetStreamPlayOptions = 422;
+inline constexpr uint32_t flash_events_DRMDeviceGroupEvent = 423;
+inline constexpr uint32_t flash_printing_PrintJobOptions = 424;
+inline constexpr uint32_t flash_media_SoundChannel = 425;
+inline constexpr uint32_t flash_geom_Transform = 426;
+inline constexpr uint32_t flash_text_TextFieldType = 427;
+inline constexpr uint32_t flash_events_GeolocationEvent = 428;
+inline constexpr uint32_t flash_net_NetStreamMulticastInfo = 429;
+inline constexpr uint32_t flash_display_InterpolationMethod = 430;
+inline constexpr uint32_t flash_geom_Rectangle = 431;
+inline constexpr uint32_t flash_trace_Trace = 432;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 433;
+inline constexpr uint32_t flash_net_NetGroupInfo = 434;
+inline constexpr uint32_t flash_events_VideoTextureEvent = 435;
+inline constexpr uint32_t flash_media_H264VideoStreamSettings = 436;
+inline constexpr uint32_t flash_system_JPEGLoaderContext = 437;
+inline constexpr uint32_t flash_display_TriangleCulling = 438;
+inline constexpr uint32_t flash_desktop_NativeDragOptions = 439;
+inline constexpr uint32_t flash_display_NativeWindowDisplayState = 440;
+inline constexpr uint32_t flash_desktop_DockIcon = 441;
+inline constexpr uint32_t flash_text_TextSnapshot = 442;
+inline constexpr uint32_t flash_ui_KeyboardType = 443;
+inline constexpr uint32_t flash_printing_PrintJobOrientation = 444;
+inline constexpr uint32_t flash_desktop_NativeDragActions = 445;
+inline constexpr uint32_t VerifyError = 446;
+inline constexpr uint32_t flash_concurrent_Mutex = 447;
+inline constexpr uint32_t flash_geom_Matrix = 448;
+inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 449;
+inline constexpr uint32_t flash_display_GraphicsPath = 450;
+inline constexpr uint32_t URIError = 451;
+inline constexpr uint32_t flash_events_BrowserInvokeEvent = 452;
+inline constexpr uint32_t flash_text_TextExtent = 453;
+inline constexpr uint32_t flash_net_NetGroupSendMode = 454;
+inline constexpr uint32_t flash_system_IMEConversionMode = 455;
+inline constexpr uint32_t flash_text_TextFormat = 456;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 457;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 458;
+inline constexpr uint32_t flash_events_DRMAuthenticationErrorEvent = 459;
+inline constexpr uint32_t flash_events_NetDataEvent = 460;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 461;
+inline constexpr uint32_t flash_text_engine_TextLine = 462;
+inline constexpr uint32_t flash_display_SpreadMethod = 463;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 464;
+inline constexpr uint32_t flash_system_MessageChannel = 465;
+inline constexpr uint32_t flash_ui_GameInput = 466;
+inline constexpr uint32_t flash_text_engine_FontLookup = 467;
+inline constexpr uint32_t flash_events_NativeDragEvent = 468;
+inline constexpr uint32_t flash_globalization_NumberFormatter = 469;
+inline constexpr uint32_t flash_display_JointStyle = 470;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 471;
+inline constexpr uint32_t flash_system_SystemUpdaterType = 472;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 473;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin
