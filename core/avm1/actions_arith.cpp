@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/common/string_context.hpp"
 #include "wstr/ops.hpp"
 
@@ -14,6 +15,10 @@ using K = swf::avm1::types::ActionKind;
 Value str(AvmString s) { return Value::string(s); }
 
 AvmString concat(Activation& a, AvmString l, AvmString r) {
+    // A long result asks the memory admission first; a refusal keeps the
+    // left part and ends the script at its next step count.
+    const uint64_t bytes = (uint64_t{l.len()} + r.len()) * 2;
+    if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return l;
     auto s = AvmString::concat_checked(a.gc(), l, r);
     return s ? *s : l;  // a result past the longest string keeps the left part
 }

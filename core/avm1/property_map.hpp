@@ -13,6 +13,7 @@
 // "1", ... in order: a decimal name inside the run is found by its value, and
 // the run stays out of the hash index (and its entries' hashes are made only
 // when the run dissolves).
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -25,6 +26,24 @@
 namespace pennon_core::avm1 {
 
 using pennon_common::avm_string::AvmString;
+
+// Script storage (property maps, value lists, texts) grows past
+// kAdmitStorageFrom bytes only as the memory admission allows. A refusal is
+// noted for this thread and ends the running script at its next step count
+// (Context::count_steps) with the out-of-memory error; until then every
+// growth is refused.
+inline constexpr uint64_t kAdmitStorageFrom = uint64_t{1} << 24;
+bool admit_script_storage(uint64_t bytes);
+inline thread_local bool script_storage_refused = false;
+// The action count of the innermost context of this thread (none outside).
+inline thread_local uint32_t* running_action_counter = nullptr;
+// Room for `more` elements in a growing vector, through the admission.
+template <class T>
+bool admit_growth(const std::vector<T>& v, size_t more = 1) {
+    if (v.size() + more <= v.capacity()) return true;
+    const uint64_t grown = std::max<uint64_t>(uint64_t{v.capacity()} * 2, uint64_t{v.size()} + more) * sizeof(T);
+    return grown < kAdmitStorageFrom || admit_script_storage(grown);
+}
 
 template <class V>
 class PropertyMap {
@@ -112,6 +131,7 @@ public:
         if (name.len() == 9) note_resolve(name);
         note_change();
         if (dead_ >= 8 && dead_ > live_) squeeze();
+        if (!admit_growth(entries_)) return NONE;
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
@@ -159,6 +179,7 @@ public:
     }
     uint32_t append_to_run(AvmString name, V value) {
         const auto pos = static_cast<uint32_t>(entries_.size());
+        if (!admit_growth(entries_)) return NONE;
         note_change();
         if (run_len_ == 0) run_base_ = pos;
         entries_.push_back(Entry{name, 0, std::move(value), true});
@@ -174,6 +195,7 @@ public:
 
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
+        if (!admit_growth(entries_, n)) return;
         entries_.reserve(entries_.size() + n);
         if (indexed() + n > kIndexFrom) {
             size_t cap = index_.empty() ? 16 : index_.size();
@@ -186,7 +208,9 @@ public:
         }
     }
     // Room for `n` more entries, without index room (elements for the run).
-    void reserve_entries(size_t n) { entries_.reserve(entries_.size() + n); }
+    void reserve_entries(size_t n) {
+        if (admit_growth(entries_, n)) entries_.reserve(entries_.size() + n);
+    }
 
     std::optional<V> remove(WStr name, bool case_sensitive) {
         const uint32_t pos = find(name, case_sensitive);

@@ -226,6 +226,25 @@ TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
     EXPECT_LE(many, 20 * few) << few << " s for 5,000, " << many << " s for 100,000";
 }
 
+// After a = []; a.length = 2e9, each operation that would store gigabytes,
+// an endless Push loop, a join of two thousand million holes and forty
+// doublings of a text end their script with the out-of-memory error under a
+// 1 GiB device ceiling and a 4 GiB address space, and the next frame's script
+// runs.
+TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
+    ASSERT_TRUE(movies().made);
+    const std::string text = "This script was ended because it asked for more memory than is left.";
+    for (const std::string op : {"reverse", "sort", "sort_numeric", "concat", "slice", "splice", "unshift", "apply",
+                                 "join", "push", "doubling"}) {
+        SCOPED_TRACE(op);
+        const HarnessRun r = harness("huge_" + op + ".swf", 2, "ulimit -v 4194304; PENNON_TEST_RAM_MB=1024");
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.count_log(text), 1) << r.log;
+        EXPECT_FALSE(r.has_log("No more actions will be executed in this movie.")) << r.log;
+        EXPECT_EQ(r.trace, Lines{"next"});
+    }
+}
+
 }  // namespace
 
 }  // namespace avm1_faults_test

@@ -185,10 +185,6 @@ def movie(version, tags, frames, rate=24):
     return b'FWS' + u8(version) + u32(total) + head + body
 
 
-def trace_expr(asm, *push_values):
-    return asm.push(*push_values)
-
-
 # --- The movies ---------------------------------------------------------
 
 
@@ -232,7 +228,7 @@ def attach_movies():
 def native_recursion_movies():
     out = {}
     after = Asm().push('after').trace()
-    # var a = [1]; a.push(a); <use>; trace("next")
+    # var a = [1]; a.push(a); <use>; trace("unreached")
     def self_holding(use):
         a = Asm().push(1, 1).init_array().set_local('a')
         a.push('a').get_variable().push(1, 'a').get_variable().push('push').call_method().pop()
@@ -350,8 +346,9 @@ def global_movies():
 
 
 def empty_clip_movie(count):
-    """count createEmptyMovieClip calls in one frame script, then the time."""
-    a = Asm().push('t0').get_time().define_local().push('i', 0).set_variable()
+    """count createEmptyMovieClip("c" + i, i) calls in one frame script, then
+    the last clip's depth."""
+    a = Asm().push('i', 0).set_variable()
     a.label('top')
     a.push('i').get_variable().push('c', 'i').get_variable().add2()
     a.push(2, '_root').get_variable().push('createEmptyMovieClip').call_method().pop()
