@@ -342,10 +342,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     // Each handler ends with its own jump to the next op's handler.
     static const void* const kHandlers[kOpHandlers] = {
-        &&generic,   &&store_register, &&push,        &&jump,       &&if_op,           &&simple,         &&add2,
-        &&number2,   &&number2,        &&number2,     &&number2,    &&inc_dec,         &&inc_dec,        &&not_op,
-        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,    &&get_variable_op, &&compare_not_if, &&compare_if,
-        &&push_call, &&push_arith,     &&push_branch, &&push_return};
+        &&generic,   &&store_register, &&push,        &&jump,        &&if_op,           &&simple,         &&add2,
+        &&number2,   &&number2,        &&number2,     &&number2,     &&inc_dec,         &&inc_dec,        &&not_op,
+        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,     &&get_variable_op, &&compare_not_if, &&compare_if,
+        &&push_call, &&push_arith,     &&push_branch, &&push_return, &&set_variable_op};
 
 // The op is done; the next follows its link.
 #define AVM1_NEXT_OP() \
@@ -540,6 +540,18 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    set_variable_op:
+        if (st.size() >= 2 && st[st.size() - 2].is_string()) {
+            const AvmString name = st[st.size() - 2].get_string();
+            const Value value = st.back();
+            st.truncate(st.size() - 2);
+            a.bound_text_reads.clear();
+            AVM1_TRY_VOID(set_variable_cached(a, name, value, block->lookup_cache(*op)));
+            reload_pool();
             AVM1_NEXT_OP();
         }
         goto simple;
