@@ -301,6 +301,10 @@ void DecodedBlock::fuse() {
             op.handler = OpHandler::PushReturn;
             continue;
         }
+        if (after == OpHandler::GetVariable && last.kind == PushKind::Constant) {
+            op.handler = OpHandler::PushGet;
+            continue;
+        }
         if (op.operand2 < 2) continue;
         const PushValue& before = values_[op.operand + op.operand2 - 2];
         if (after == OpHandler::CallFunction) {

@@ -60,8 +60,10 @@ enum class OpHandler : std::uint8_t {
     PushBranch,
     PushReturn,
     SetVariable,
+    // A Push ending in a pooled name, then GetVariable.
+    PushGet,
 };
-inline constexpr std::size_t kOpHandlers = 26;
+inline constexpr std::size_t kOpHandlers = 27;
 
 struct Op {
     OpKind kind = OpKind::Generic;
