@@ -181,6 +181,7 @@ OpHandler handler_of(const Op& op) {
         case 0x3E: return OpHandler::Return;
         case 0x3D: return OpHandler::CallFunction;
         case 0x1C: return OpHandler::GetVariable;
+        case 0x1D: return OpHandler::SetVariable;
         default: return OpHandler::Simple;
     }
 }
@@ -200,7 +201,7 @@ DecodedBlock DecodedBlock::decode(std::span<const std::uint8_t> d, std::size_t s
         std::size_t op_end = pos + 1;
         if (opcode < 0x80) {
             op.kind = simple[opcode] ? OpKind::Simple : OpKind::Generic;
-            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x3D)) {
+            if (op.kind == OpKind::Simple && (opcode == 0x1C || opcode == 0x1D || opcode == 0x3D)) {
                 op.operand = static_cast<std::uint32_t>(block.lookups_.size());
                 block.lookups_.emplace_back();
             }
@@ -298,6 +299,10 @@ void DecodedBlock::fuse() {
         const PushValue& last = values_[op.operand + op.operand2 - 1];
         if (after == OpHandler::Return) {
             op.handler = OpHandler::PushReturn;
+            continue;
+        }
+        if (after == OpHandler::GetVariable && last.kind == PushKind::Constant) {
+            op.handler = OpHandler::PushGet;
             continue;
         }
         if (op.operand2 < 2) continue;

@@ -59,15 +59,18 @@ enum class OpHandler : std::uint8_t {
     PushArith,
     PushBranch,
     PushReturn,
+    SetVariable,
+    // A Push ending in a pooled name, then GetVariable.
+    PushGet,
 };
-inline constexpr std::size_t kOpHandlers = 25;
+inline constexpr std::size_t kOpHandlers = 27;
 
 struct Op {
     OpKind kind = OpKind::Generic;
     std::uint8_t byte = 0;  // Simple: the opcode; StoreRegister: the register
     OpHandler handler = OpHandler::Generic;
     std::uint32_t operand = 0;   // Push: first value index; Jump, If: target offset; GetVariable,
-                                 // CallFunction: the index of its lookup cache
+                                 // SetVariable, CallFunction: the index of its lookup cache
     std::uint32_t operand2 = 0;  // Push: value count; Jump, If: the op at the target or kNoOp
     std::uint32_t start = 0;     // offsets in the movie data
     std::uint32_t end = 0;
@@ -104,7 +107,7 @@ public:
     std::span<const PushValue> values() const { return values_; }
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
-    // The lookup cache of a GetVariable or CallFunction op.
+    // The lookup cache of a GetVariable, SetVariable or CallFunction op.
     ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_[op.operand]; }
 
 private:

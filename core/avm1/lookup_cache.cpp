@@ -6,9 +6,12 @@
 #include "core/avm1/lookup_cache_hit.hpp"
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/display_access.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_name.hpp"
+#include "core/display/ops.hpp"
+#include "wstr/ops.hpp"
 
 namespace pennon_core::avm1 {
 
@@ -45,7 +48,12 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
     const Scope* start = s.get();
     for (; s; s = s->parent) {
         const Object level = s->values;
-        if (!plain_kind(level)) return;
+        // A clip on the display list answers its own plain variables first;
+        // anything else it answers (display properties, children, its
+        // prototypes) is left to the general path.
+        const bool display = level.ptr()->native.is_display_object();
+        if (display && a.host().display_removed(level)) return;
+        if (!display && !plain_kind(level)) return;
         const auto& props = level.ptr()->properties;
         props.observe();
         const uint32_t pos = props.find_hashed(name, hash, cs);
@@ -57,6 +65,7 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
                 ScopeLookupCache{name.repr().get(), start, level, lookup_epoch(), hash, pos, version, through_local};
             return;
         }
+        if (display) return;
         // The membership test walks the prototypes; any holder there is left
         // to the general path.
         Value proto = level.proto_value();
@@ -72,6 +81,39 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
     }
 }
 
+// The object set_variable stores a plain name in, when it holds the name
+// as its own plain property (a call's local scope without it passed by).
+void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
+    if (!name.is_interned() || !a.scope || has_path_separator(name) ||
+        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")))
+        return;
+    const bool cs = a.is_case_sensitive();
+    const uint64_t hash = name_hash(name);
+    auto s = a.scope;
+    bool through_local = false;
+    if (s->kind == ScopeKind::Local && detail::passes_local(s->values, name, hash, cs)) {
+        through_local = true;
+        s = s->parent;
+    }
+    if (!s) return;
+    const Object level = s->values;
+    const NativeObject& n = level.ptr()->native;
+    const bool display = n.is_display_object();
+    if (n.kind != NativeObject::Kind::None && !display) return;
+    if (display && a.host().display_removed(level)) return;
+    const auto& props = level.ptr()->properties;
+    props.observe();
+    const uint32_t pos = props.find_hashed(name, hash, cs);
+    // A scope takes a name it holds; a missing one is appended (a change of
+    // entries, after which the entry would not hold anyway).
+    if (pos == kNone) return;
+    const auto clip = display ? display_of(level) : std::nullopt;
+    const auto* bindings = clip ? pennon_display::avm1_text_field_bindings(*clip) : nullptr;
+    cache = ScopeLookupCache{name.repr().get(), s.get(),       level,
+                             lookup_epoch(),    hash,          pos,
+                             a.swf_version(),   through_local, bindings && !bindings->empty()};
+}
+
 }  // namespace
 
 namespace detail {
@@ -85,6 +127,28 @@ Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLo
     auto found = get_variable(a, name);
     if (found) fill(a, name, cache);
     return found;
+}
+
+Result<void> set_variable_cached(Activation& a, AvmString name, Value value, ScopeLookupCache& cache) {
+    if (cached_store_hit(a, name, cache)) {
+        const Object holder = cache.holder;
+        // Text fields bound to the variable follow it.
+        if (cache.bound_fields) {
+            if (auto bound = a.host().set_display_property(a, holder, name, value, true); bound && !*bound)
+                return std::unexpected(bound->error());
+            // Their conversions may have run scripts that changed the clip.
+            if (!cached_store_hit(a, name, cache)) {
+                holder.set_data(name, value, a.gc(), a.swf_version());
+                return {};
+            }
+        }
+        auto& props = holder.ptr().write(a.gc()).properties;
+        store_value(props, cache.slot, props.value_mut_quiet(cache.slot), value);
+        return {};
+    }
+    AVM1_TRY_VOID(set_variable(a, name, value));
+    fill_store(a, name, cache);
+    return {};
 }
 
 }  // namespace detail

@@ -6,6 +6,10 @@
 // objects it passed are observed, so that any change of their entries, their
 // prototypes or their kinds starts a new epoch, and so does every script run
 // (collection runs between runs, so the raw pointers never outlive theirs).
+// A clip's script object may hold the answer (its own plain variables come
+// before its display properties and children); no lookup is cached past one.
+// A clip leaving the display list (a removed clip's scope reads another's)
+// and a text field bound to a clip's variable start a new epoch too.
 #include <cstdint>
 
 #include "core/avm1/object.hpp"
@@ -33,6 +37,9 @@ struct ScopeLookupCache {
     std::uint32_t slot = 0;
     std::uint8_t version = 0;
     bool through_local = false;
+    // Stores: the holder is a clip with text fields bound to its variables,
+    // which follow each store.
+    bool bound_fields = false;
 };
 
 namespace detail {
@@ -41,6 +48,10 @@ namespace detail {
 const Value* cached_variable(Activation& a, AvmString name, const ScopeLookupCache& cache);
 // get_variable through the op's cache.
 Result<CallableValue> get_variable_cached(Activation& a, AvmString name, ScopeLookupCache& cache);
+// set_variable through the op's cache: an entry names the own property of
+// the object that takes the name, stored in place while that property has
+// no setter, is writable and watched by nothing.
+Result<void> set_variable_cached(Activation& a, AvmString name, Value value, ScopeLookupCache& cache);
 }  // namespace detail
 
 }  // namespace pennon_core::avm1

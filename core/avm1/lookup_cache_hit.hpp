@@ -34,4 +34,21 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
     return &props.value(cache.slot).value;
 }
 
+// Whether a cached store of `name` may write the entry's slot: the entry's
+// chain, a live slot without a setter, writable, no watchers.
+inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
+        return false;
+    const Scope* s = a.scope.get();
+    bool hit = s == cache.scope && !cache.through_local;
+    if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
+        hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
+    if (!hit) return false;
+    const ObjectData& data = *cache.holder.ptr();
+    const auto& props = data.properties;
+    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return false;
+    const Property& p = props.value(cache.slot);
+    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !data.has_watchers();
+}
+
 }  // namespace pennon_core::avm1::detail

@@ -237,6 +237,15 @@ std::optional<Value> Object::own_plain_value(Activation& activation, WStr name) 
     return p->value;
 }
 
+std::optional<Value> Object::own_clip_variable(Activation& activation, WStr name) const {
+    if (!ptr_->native.is_display_object() || ptr_->properties.is_empty()) return std::nullopt;
+    const Property* p = own(*this, name, name_hash(name), activation.is_case_sensitive());
+    if (!p || p->getter || is_hidden(p->attributes, activation.swf_version()) ||
+        activation.host().display_removed(*this))
+        return std::nullopt;
+    return p->value;
+}
+
 std::optional<Value> Object::get_local_stored(WStr name, Activation& activation) const {
     if (ptr_->native.kind == NativeObject::Kind::Super) return std::nullopt;
     if (const Property* p = own(*this, name, name_hash(name), activation.is_case_sensitive());

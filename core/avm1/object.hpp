@@ -74,6 +74,9 @@ public:
     // (not display, not super) object: what get() would give, found in one
     // lookup. None otherwise (the caller takes the general path).
     std::optional<Value> own_plain_value(Activation& activation, pennon_wstr::WStr name) const;
+    // For the script object of a clip on the display list: its own visible
+    // stored value of the name, when it has no getter.
+    std::optional<Value> own_clip_variable(Activation& activation, pennon_wstr::WStr name) const;
     std::optional<Value> get_local_stored(pennon_wstr::WStr name, Activation& activation) const;
     Result<Value> get_stored(pennon_wstr::WStr name, Activation& activation) const;
     std::optional<Value> get_stored_property(Activation& activation, pennon_wstr::WStr name) const;

@@ -19,6 +19,7 @@
 #include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/globals/timers.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/avm1/script_values.hpp"
@@ -242,6 +243,8 @@ void PlayerAvm1Side::clip_placed(UpdateContext& ctx) {
 }
 
 void PlayerAvm1Side::text_binding_unloaded(UpdateContext& ctx, pennon_gc::GcErased object) {
+    // Its scope no longer answers its variables: cached lookups ending there go.
+    bump_lookup_epoch();
     if (!ctx.root.avm1_runtime) return;
     const auto d = pennon_display::DisplayObject::from_erased(object);
     if (d.kind() != pennon_display::Kind::EditText && !pennon_display::avm1_text_field_bindings(d)) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 
 #include "base/log.hpp"
 #include "core/avm1/actions.hpp"
@@ -12,6 +13,7 @@
 #include "core/avm1/constant_pool.hpp"
 #include "core/avm1/decode.hpp"
 #include "core/avm1/function.hpp"
+#include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/avm1/property_map.hpp"
 #include "swf/avm1/read.hpp"
@@ -342,11 +344,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     reload_pool();
 
     // Each handler ends with its own jump to the next op's handler.
-    static const void* const kHandlers[kOpHandlers] = {
-        &&generic,   &&store_register, &&push,        &&jump,       &&if_op,           &&simple,         &&add2,
-        &&number2,   &&number2,        &&number2,     &&number2,    &&inc_dec,         &&inc_dec,        &&not_op,
-        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,    &&get_variable_op, &&compare_not_if, &&compare_if,
-        &&push_call, &&push_arith,     &&push_branch, &&push_return};
+    static const void* const kHandlers[] = {
+        &&generic,   &&store_register, &&push,        &&jump,        &&if_op,           &&simple,         &&add2,
+        &&number2,   &&number2,        &&number2,     &&number2,     &&inc_dec,         &&inc_dec,        &&not_op,
+        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,     &&get_variable_op, &&compare_not_if, &&compare_if,
+        &&push_call, &&push_arith,     &&push_branch, &&push_return, &&set_variable_op, &&push_get};
+    static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link.
 #define AVM1_NEXT_OP() \
@@ -537,12 +540,64 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     get_variable_op:
         if (!st.empty() && st.back().is_string()) {
             const AvmString name = st.back().get_string();
+            // A cached answer replaces the name in place.
+            if (const Value* v = cached_variable_hit(a, name, block->lookup_cache(*op)); v && a.swf_version() >= 5) {
+                const Value found = *v;
+                if (found.is_string()) [[unlikely]]
+                    note_bound_text_read(a, block->lookup_cache(*op).holder, name, found);
+                st.back() = found;
+                AVM1_NEXT_OP();
+            }
             st.pop_back();
             const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
             if (found.value.is_string()) [[unlikely]]
                 note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            AVM1_NEXT_OP();
+        }
+        goto simple;
+
+    push_get : {
+        // A Push whose last value is a pooled name, then GetVariable: a
+        // cached answer is pushed in the name's place.
+        const PushValue* v = values + op->operand;
+        const PushValue& name_v = v[op->operand2 - 1];
+        if (context.action_counter < 1999 && name_v.index < pool_len && pool[name_v.index].is_string() &&
+            a.swf_version() >= 5) {
+            const AvmString name = pool[name_v.index].get_string();
+            const Op& get_op = ops[op->next];
+            ScopeLookupCache& cache = block->lookup_cache(get_op);
+            if (const Value* hit = cached_variable_hit(a, name, cache)) {
+                const Value found = *hit;
+                for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
+                if (found.is_string()) [[unlikely]]
+                    note_bound_text_read(a, cache.holder, name, found);
+                rt.push(found);
+                ++context.action_counter;
+                pos = get_op.end;
+                k = get_op.next;
+                goto next_op;
+            }
+        }
+        goto push;
+    }
+
+    set_variable_op:
+        if (st.size() >= 2 && st[st.size() - 2].is_string()) {
+            const AvmString name = st[st.size() - 2].get_string();
+            const Value value = st.back();
+            st.truncate(st.size() - 2);
+            a.bound_text_reads.clear();
+            ScopeLookupCache& cache = block->lookup_cache(*op);
+            if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
+                auto& props = cache.holder.ptr().write(a.gc()).properties;
+                store_value(props, cache.slot, props.value_mut_quiet(cache.slot), value);
+                AVM1_NEXT_OP();
+            }
+            AVM1_TRY_VOID(set_variable_cached(a, name, value, cache));
+            reload_pool();
             AVM1_NEXT_OP();
         }
         goto simple;

@@ -7,6 +7,7 @@
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/globals/text_classes.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_name.hpp"
 #include "core/avm1/runtime.hpp"
 #include "core/avm1/scope.hpp"
 #include "core/display/kinds.hpp"
@@ -104,6 +105,8 @@ bool try_bind_text_field_variable(Activation& a, const DisplayObject& field, boo
     auto* list = pennon_display::avm1_text_field_bindings_mut(ctx->mc, *holder);
     if (!list) return false;
     list->push_back({field, pennon_wstr::WString::from_wstr(name)});
+    // Cached stores of the holder's variables skip the bound fields.
+    bump_lookup_epoch();
     records(a).holders.emplace_back(field, *holder);
     return true;
 }

@@ -47,11 +47,11 @@ double primitive_to_f64(const Value& v, uint8_t version) noexcept {
 Result<double> Value::coerce_to_f64(Activation& activation) const {
     const uint8_t version = activation.swf_version();
     Object obj;
-    if (kind_ == Kind::MovieClip) {
+    if (kind() == Kind::MovieClip) {
         auto o = coerce_to_object_or_bare(activation);
         if (!o) return std::unexpected(o.error());
         obj = *o;
-    } else if (kind_ == Kind::Object) {
+    } else if (kind() == Kind::Object) {
         obj = get_object();
     } else {
         return primitive_to_f64(*this, version);
@@ -65,7 +65,7 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
 }
 
 Result<int32_t> Value::coerce_to_i32(Activation& activation) const {
-    if (kind_ == Kind::Number) return f64_to_i32(p_.n);
+    if (kind() == Kind::Number) return f64_to_i32(p_.n);
     auto n = coerce_to_f64(activation);
     if (!n) return std::unexpected(n.error());
     return f64_to_i32(*n);
@@ -80,7 +80,7 @@ Result<uint32_t> Value::coerce_to_u32(Activation& activation) const {
 Result<AvmString> Value::coerce_to_string(Activation& activation) const {
     const auto& common = activation.common();
     const uint8_t version = activation.swf_version();
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined: return version >= 7 ? AvmString(common.str_undefined) : AvmString(common.empty());
         case Kind::Null: return AvmString(common.str_null);
         case Kind::Bool:
@@ -112,7 +112,7 @@ Result<AvmString> Value::coerce_to_string(Activation& activation) const {
 }
 
 bool Value::as_bool(uint8_t swf_version) const noexcept {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined:
         case Kind::Null: return false;
         case Kind::Bool: return p_.b;
@@ -129,7 +129,7 @@ bool Value::as_bool(uint8_t swf_version) const noexcept {
 Result<Value> Value::to_primitive(Activation& activation) const {
     if (is_primitive()) return *this;
     const auto& common = activation.common();
-    if (kind_ == Kind::Object) {
+    if (kind() == Kind::Object) {
         const Object obj = get_object();
         const bool date = obj.native().kind == NativeObject::Kind::Date && activation.swf_version() >= 6;
         auto r = obj.call_method(date ? AvmString(common.str_toString) : AvmString(common.str_valueOf), {}, activation,
@@ -149,7 +149,7 @@ Result<Value> Value::to_primitive(Activation& activation) const {
 }
 
 Result<std::optional<Object>> Value::coerce_to_object(Activation& activation) const {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined:
         case Kind::Null: return std::optional<Object>();
         case Kind::Object: return std::optional<Object>(get_object());
@@ -159,9 +159,9 @@ Result<std::optional<Object>> Value::coerce_to_object(Activation& activation) co
     const auto& common = activation.common();
     auto global = activation.host().global_object(activation.swf_version());
     if (!global) return std::optional<Object>();
-    AvmString name = kind_ == Kind::Bool     ? AvmString(common.str_Boolean)
-                     : kind_ == Kind::Number ? AvmString(common.str_Number)
-                                             : AvmString(common.str_String);
+    AvmString name = kind() == Kind::Bool     ? AvmString(common.str_Boolean)
+                     : kind() == Kind::Number ? AvmString(common.str_Number)
+                                              : AvmString(common.str_String);
     auto ctor = global->get_opt(name, activation, false);
     if (!ctor) return std::unexpected(ctor.error());
     if (!*ctor || !(*ctor)->is_object() || !(*ctor)->get_object().is_function()) return std::optional<Object>();
@@ -180,20 +180,20 @@ Result<Object> Value::coerce_to_object_or_bare(Activation& activation) const {
 }
 
 std::optional<Object> Value::as_object(Activation& activation) const {
-    if (kind_ == Kind::Object) return get_object();
-    if (kind_ == Kind::MovieClip) return activation.host().resolve_clip(activation, get_movie_clip());
+    if (kind() == Kind::Object) return get_object();
+    if (kind() == Kind::MovieClip) return activation.host().resolve_clip(activation, get_movie_clip());
     return std::nullopt;
 }
 
 Value Value::as_swf4_variable() const noexcept {
-    if (kind_ == Kind::MovieClip) return Value();
-    if (kind_ == Kind::Object && get_object().is_display_object()) return Value();
+    if (kind() == Kind::MovieClip) return Value();
+    if (kind() == Kind::Object && get_object().is_display_object()) return Value();
     return *this;
 }
 
 bool operator==(const Value& a, const Value& b) noexcept {
-    if (a.kind_ != b.kind_) return false;
-    switch (a.kind_) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
         case Value::Kind::Undefined:
         case Value::Kind::Null: return true;
         case Value::Kind::Bool: return a.p_.b == b.p_.b;
@@ -224,8 +224,8 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
                 self = *r;
             }
         }
-        const Kind a = self.kind_;
-        const Kind b = other.kind_;
+        const Kind a = self.kind();
+        const Kind b = other.kind();
         if (self.is_nullish() && other.is_nullish()) return true;
         if (a == Kind::Bool && b == Kind::Bool) return self.p_.b == other.p_.b;
         if (a == Kind::Bool) {
@@ -308,7 +308,7 @@ Result<bool> Value::instance_of(const Value& constructor, Activation& activation
 }
 
 std::optional<BlendMode> Value::as_blend_mode() const noexcept {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined:
         case Kind::Null: return BlendMode::Normal;
         case Kind::Number: {
@@ -338,7 +338,7 @@ std::optional<BlendMode> Value::as_blend_mode() const noexcept {
 
 AvmString Value::type_name(Activation& activation) const {
     const auto& c = activation.common();
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined: return c.str_undefined;
         case Kind::Null: return c.str_null;
         case Kind::Bool: return c.str_boolean;
@@ -351,7 +351,7 @@ AvmString Value::type_name(Activation& activation) const {
 }
 
 std::string Value::debug() const {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined: return "Undefined";
         case Kind::Null: return "Null";
         case Kind::Bool: return fmt::format("Bool({})", p_.b);

@@ -51,12 +51,12 @@ class Value {
 public:
     enum class Kind : uint8_t { Undefined, Null, Bool, Number, String, Object, MovieClip };
 
-    Value() noexcept : kind_(Kind::Undefined) { p_.n = 0; }
+    Value() noexcept : tag_(0) { p_.n = 0; }
     static Value undefined() noexcept { return Value(); }
     static Value null() noexcept { return Value(Kind::Null); }
     static Value boolean(bool b) noexcept {
         Value v(Kind::Bool);
-        v.p_.b = b;
+        v.p_.w = b ? 1 : 0;
         return v;
     }
     static Value number(double n) noexcept {
@@ -80,16 +80,16 @@ public:
         return v;
     }
 
-    Kind kind() const noexcept { return kind_; }
-    bool is_undefined() const noexcept { return kind_ == Kind::Undefined; }
-    bool is_null() const noexcept { return kind_ == Kind::Null; }
-    bool is_nullish() const noexcept { return kind_ <= Kind::Null; }
-    bool is_bool() const noexcept { return kind_ == Kind::Bool; }
-    bool is_number() const noexcept { return kind_ == Kind::Number; }
-    bool is_string() const noexcept { return kind_ == Kind::String; }
-    bool is_object() const noexcept { return kind_ == Kind::Object; }
-    bool is_movie_clip() const noexcept { return kind_ == Kind::MovieClip; }
-    bool is_primitive() const noexcept { return kind_ <= Kind::String; }
+    Kind kind() const noexcept { return static_cast<Kind>(tag_); }
+    bool is_undefined() const noexcept { return kind() == Kind::Undefined; }
+    bool is_null() const noexcept { return kind() == Kind::Null; }
+    bool is_nullish() const noexcept { return kind() <= Kind::Null; }
+    bool is_bool() const noexcept { return kind() == Kind::Bool; }
+    bool is_number() const noexcept { return kind() == Kind::Number; }
+    bool is_string() const noexcept { return kind() == Kind::String; }
+    bool is_object() const noexcept { return kind() == Kind::Object; }
+    bool is_movie_clip() const noexcept { return kind() == Kind::MovieClip; }
+    bool is_primitive() const noexcept { return kind() <= Kind::String; }
 
     // Payloads; only for the matching kind.
     bool get_bool() const noexcept { return p_.b; }
@@ -123,7 +123,7 @@ public:
     friend bool operator==(const Value& a, const Value& b) noexcept;
 
     void trace(pennon_gc::Tracer& t) const {
-        switch (kind_) {
+        switch (kind()) {
             case Kind::String: t.visit(p_.s); break;
             case Kind::Object: t.visit(p_.o); break;
             case Kind::MovieClip: t.visit(p_.m); break;
@@ -135,11 +135,14 @@ public:
     std::string debug() const;
 
 private:
-    explicit Value(Kind k) noexcept : kind_(k) { p_.n = 0; }
-    Kind kind_;
+    explicit Value(Kind k) noexcept : tag_(static_cast<uint64_t>(k)) { p_.n = 0; }
+    // The kind in a whole word: a value is written and read as two whole
+    // words (a byte written and read back within a word stalls the load).
+    uint64_t tag_;
     union Payload {
         Payload() noexcept : n(0) {}
         bool b;
+        uint64_t w;  // a boolean written as a whole word
         double n;
         pennon_gc::Gc<pennon_common::avm_string::AvmStringRepr> s;
         pennon_gc::Gc<ObjectData> o;

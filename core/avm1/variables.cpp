@@ -60,6 +60,8 @@ Result<CallableValue> scope_resolve(pennon_gc::Gc<Scope> scope, AvmString name, 
     for (auto s = scope; s; s = s->parent) {
         const Object obj = s->values;
         if (auto v = obj.own_plain_value(a, name)) return CallableValue{*v, obj};
+        // A clip's own plain variable, as its get would find it first.
+        if (auto v = obj.own_clip_variable(a, name)) return CallableValue{*v, obj};
         // A clip answers its children and display properties before its
         // prototypes, as its get does.
         if (obj.native().is_display_object() && !obj.has_own_property(a, name))
