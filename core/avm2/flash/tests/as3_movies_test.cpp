@@ -1,8 +1,8 @@
 // AS3 movies compiled by the Apache Royale compiler (another compiler than
 // haxe), played by the whole headless player with their traces checked:
 // the builtin prototypes, Dictionary keys by identity, the frame events with
-// "render" after stage.invalidate(), classes bound to embedded assets; and
-// avm2_run_swf on
+// "render" after stage.invalidate(), classes bound to embedded assets, a
+// script past the memory ceiling; and avm2_run_swf on
 // one of them.
 #include <gtest/gtest.h>
 
@@ -150,6 +150,30 @@ TEST(As3Movies, SymbolClassesBindDataSoundFontAndBitmapClasses) {
         "bitmapdata 3x2 ffff0000 ff00ff00",
     };
     for (bool optimize : {true, false}) EXPECT_EQ(play("Embeds", {.optimize = optimize}), want) << optimize;
+}
+
+// A script run that makes objects past the memory ceiling (nothing is
+// collected during a run) gets Error #1000 once and ends when it goes on;
+// the movie plays its next frames and the log says it once. In a child
+// player, its address space bounded in case the limit fails.
+TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_memory_" + std::to_string(::getpid()) + ".txt");
+    const std::string cmd = "ulimit -v 8000000; PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " --trace " +
+                            AS3_MOVIES + "/MemoryCeiling.swf 4 2>" + err.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "caught 1000 Error #1000: The system is out of memory.\nframe 2 true\nframe 3 true\n");
+    std::ifstream in(err);
+    std::vector<std::string> told;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("past the memory ceiling") != std::string::npos) told.push_back(line);
+    EXPECT_EQ(told.size(), 1u);
+    std::filesystem::remove(err);
 }
 
 // The program of the tests prints the traces alone on standard output; the
