@@ -159,8 +159,13 @@ TEST(As3Movies, SymbolClassesBindDataSoundFontAndBitmapClasses) {
 TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
     const std::filesystem::path err =
         std::filesystem::temp_directory_path() / ("as3_movies_memory_" + std::to_string(::getpid()) + ".txt");
-    const std::string cmd = "ulimit -v 8000000; PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " --trace " +
-                            AS3_MOVIES + "/MemoryCeiling.swf 4 2>" + err.string();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;  // the sanitizers reserve address space of their own
+#else
+    const std::string bound = "ulimit -v 8000000; ";
+#endif
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " --trace " + AS3_MOVIES +
+                            "/MemoryCeiling.swf 4 2>" + err.string();
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;
