@@ -90,6 +90,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_xml_socket(b);
         register_video(b);
         register_sound(b);
+        register_byte_array(b);
         register_sound_channel(b);
         register_sound_mixer(b);
         register_stage3d(b);

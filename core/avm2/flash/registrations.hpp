@@ -53,6 +53,7 @@ void register_socket(NativeBinder& b);
 void register_xml_socket(NativeBinder& b);
 void register_video(NativeBinder& b);
 void register_sound(NativeBinder& b);
+void register_byte_array(NativeBinder& b);
 void register_sound_channel(NativeBinder& b);
 void register_sound_mixer(NativeBinder& b);
 void register_stage3d(NativeBinder& b);

@@ -9,10 +9,11 @@
 // player's arena after every frame. --smooth=N turns Smooth Motion on and draws N
 // pictures a frame, at 0, 1/N, ... of the way to the next frame, written as
 // OUT_DIR/frame_NNNN_K.png. With --trace alone no pictures are
-// written, and the log goes to stderr so that stdout holds the trace lines
-// alone. A movie that can't be loaded gives its load error on stderr and exit
-// status 1, and so does a run whose frame buffer memory refused (it writes no
-// pictures). --renderer gpu draws the pictures with the GPU renderer (on Mesa's
+// written (each is drawn, as a player shows it), and the log goes to stderr so
+// that stdout holds the trace lines alone. A movie that can't be loaded gives
+// its load error on stderr and exit status 1, and so does a run whose frame
+// buffer memory refused (it writes no pictures). --renderer gpu draws the
+// pictures with the GPU renderer (on Mesa's
 // software Vulkan driver) instead of the CPU one; --renderer hybrid draws them
 // with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
@@ -83,7 +84,12 @@ int trace_mode(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
-    for (long i = 0; i < frames; ++i) (*opened)->step();
+    // Each frame's picture is drawn as a player shows it (scripts hear
+    // "render" before it), but not written.
+    for (long i = 0; i < frames; ++i) {
+        (*opened)->step();
+        (void)(*opened)->render();
+    }
     std::fflush(stdout);
     pennon::log::flush();
     return 0;
