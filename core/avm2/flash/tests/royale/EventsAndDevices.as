@@ -1,7 +1,9 @@
 package {
 import flash.display.MorphShape;
 import flash.display.Sprite;
+import flash.events.Event;
 import flash.events.FullScreenEvent;
+import flash.events.MouseEvent;
 import flash.events.SampleDataEvent;
 import flash.events.TransformGestureEvent;
 import flash.media.Camera;
@@ -21,6 +23,10 @@ public class EventsAndDevices extends Sprite {
               zoom.scaleY + " " + zoom.ctrlKey);
         trace("camera " + Camera.isSupported + " " + Camera.getCamera() + " microphone " + Microphone.getMicrophone());
         trace("morph " + (MorphShape != null) + " sound " + (new Sound() is Sound));
+        var click:MouseEvent = new MouseEvent(MouseEvent.RIGHT_CLICK, true, false, 3, 4, null, false, false, false,
+                                              false, 0, true, false, 2);
+        trace(Event.MOUSE_LEAVE + " " + click.type + " " + click.commandKey + " " +
+              (click.clone() as MouseEvent).clickCount + " " + click.movementX);
     }
 }
 }
