@@ -2,6 +2,8 @@ package flash.system {
 import __pennon__.stub_getter;
 import __pennon__.stub_method;
 public final class System {
+    private static var _ime:IME;
+    public static var useCodePage:Boolean = false;
     public static native function gc():void;
     public static native function setClipboard(string:String):void;
     public static native function exit(code:uint):void;
@@ -25,6 +27,17 @@ public final class System {
     }
     public static function get totalMemory():uint {
         return uint(totalMemoryNumber);
+    }
+    public static function get ime():IME {
+        if (_ime == null) _ime = new IME();
+        return _ime;
+    }
+    public static function get vmVersion():String { return "1.4"; }
+    public static function pause():void {
+        stub_method("flash.system.System", "pause");
+    }
+    public static function resume():void {
+        stub_method("flash.system.System", "resume");
     }
 }
 }
