@@ -292,10 +292,15 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             event = construct_player_event(pm, "flash.events.TouchEvent", args);
             break;
         }
-        case Family::Plain:
-        case Family::FullScreen: {
+        case Family::Plain: {
             const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable)};
             event = construct_player_event(pm, "flash.events.Event", args);
+            break;
+        }
+        case Family::FullScreen: {
+            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable),
+                                        avm2::Value::boolean(ev.full_screen), avm2::Value::boolean(true)};
+            event = construct_player_event(pm, "flash.events.FullScreenEvent", args);
             break;
         }
         case Family::Text: {

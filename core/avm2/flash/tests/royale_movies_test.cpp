@@ -1,7 +1,8 @@
 // Movies the Apache Royale compiler made against the library's public API
 // (tests/royale/make.sh) load and run through the whole player: a NetStream
-// subclass overriding play2 and publish, a reader of URLStream, and the
-// events and devices of the library's newer classes.
+// subclass overriding play2 and publish, a reader of URLStream, the events
+// and devices of the library's newer classes and the stage's full-screen
+// change.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +37,11 @@ const Case kCases[] = {
       "interactive=true] true false",
       "sampleData 4096 0", "gestureZoom true update 1 1.5 0.5 false", "camera false null microphone null",
       "morph true sound true", "mouseLeave rightClick true 2 0"}},
+    // The stage's full-screen change reaches scripts as a FullScreenEvent.
+    {"FullScreenChange",
+     5,
+     {"event fullScreen is FullScreenEvent true fullScreen true interactive true state fullScreenInteractive",
+      "event fullScreen is FullScreenEvent true fullScreen false interactive true state normal"}},
 };
 
 TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
