@@ -2,7 +2,6 @@ package flash.system {
 import __pennon__.stub_getter;
 import __pennon__.stub_method;
 public final class System {
-    private static var _ime:IME;
     public static var useCodePage:Boolean = false;
     public static native function gc():void;
     public static native function setClipboard(string:String):void;
@@ -29,8 +28,8 @@ public final class System {
         return uint(totalMemoryNumber);
     }
     public static function get ime():IME {
-        if (_ime == null) _ime = new IME();
-        return _ime;
+        stub_getter("flash.system.System", "ime");
+        return null;
     }
     public static function get vmVersion():String { return "1.4"; }
     public static function pause():void {

@@ -78,6 +78,7 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
     switch (d.kind()) {
         case pennon_display::Kind::Stage: class_name = "flash.display.Stage"; break;
         case pennon_display::Kind::Graphic: class_name = "flash.display.Shape"; break;
+        case pennon_display::Kind::MorphShape: class_name = "flash.display.MorphShape"; break;
         case pennon_display::Kind::Bitmap: class_name = "flash.display.Bitmap"; break;
         case pennon_display::Kind::MovieClip: class_name = "flash.display.MovieClip"; break;
         case pennon_display::Kind::Avm2Button: class_name = "flash.display.SimpleButton"; break;

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "built_movie.hpp"
 #include "harness_run.hpp"
+#include "testlib/files/temp_folder.hpp"
 
 namespace royale_movies_test {
 namespace {
@@ -68,6 +70,35 @@ TEST(RoyaleMovies, UnimplementedMembersAreLoggedAsStubs) {
     EXPECT_NE(stream.errors.find("Encountered stub: AVM2 flash.net.URLStream constructor streaming support"),
               std::string::npos)
         << stream.errors;
+}
+
+// A morph shape of the timeline gets a MorphShape object; scripts cannot make one.
+TEST(RoyaleMovies, TimelineMorphShapesAreMorphShapeObjects) {
+    const avm2_run::Movie program = avm2_run::read_movie(movie("MorphShapeObjects"));
+    ASSERT_FALSE(program.abc.empty());
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(100, 80).frame_rate(24).file_attributes(0x08);
+    swfbuild::MorphShapeBuilder morph(2, 8);
+    morph.bounds({0, 400, 0, 400}, {0, 800, 0, 400});
+    const auto fill = morph.fill(swfbuild::Fill::solid({0, 0, 255, 255}), swfbuild::Fill::solid({255, 0, 0, 255}));
+    morph.start_edges().move_to(0, 0).fill1(fill).line_to(400, 0).line_to(0, 400).line_to(-400, 0).line_to(0, -400);
+    morph.end_edges().move_to(0, 0).line_to(800, 0).line_to(0, 400).line_to(-800, 0).line_to(0, -400);
+    mb.raw(morph.code(), morph.body(), true);
+    for (std::size_t i = 0; i < program.abc.size(); ++i) mb.do_abc2(program.abc_flags[i], "", program.abc[i]);
+    mb.symbol_class({{0, program.document_class}});
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 8;
+    p.ratio = 0;
+    mb.place(p).show_frame();
+    testlib::TempFolder dir("royale-morph");
+    const auto path = dir.path / "morph.swf";
+    flash_test::write_movie(mb, path);
+    const flash_test::HarnessRun run = flash_test::run_harness(path.string(), 3);
+    EXPECT_EQ(run.traces,
+              (std::vector<std::string>{"children 1 class flash.display::MorphShape is MorphShape true width 20",
+                                        "construct threw 2012"}))
+        << run.errors;
 }
 
 }  // namespace
