@@ -76,13 +76,13 @@ std::string package_of(const std::string& qualified_name) {
     return at == std::string::npos ? "" : qualified_name.substr(0, at);
 }
 
-// Figures the library description gives, and how ours are laid out: one
+// The figures the library is meant to have, and how ours are laid out: one
 // script per definition, each with an initializer of its own, where the
-// description has two scripts.
+// intended layout has two scripts.
 struct Figures {
     size_t classes, methods, natives, bodies, strings, scripts;
 };
-constexpr Figures kDescribed{474, 4336, 1278, 2978, 5348, 2};
+constexpr Figures kIntended{474, 4336, 1278, 2978, 5348, 2};
 
 // The classes the player itself names: the system class table, the classes
 // with an instance allocator, a call handler or a custom constructor, and
@@ -109,13 +109,13 @@ constexpr const char* kNamedQualified[] = {
     "flash.net::URLStream",      "flash.events::FullScreenEvent",   "flash.events::SampleDataEvent",
     "flash.display::MorphShape", "flash.net::NetStreamPlayOptions", "flash.text.engine::TextLineMirrorRegion"};
 
-// The stub calls of the library description, by package: classes holding
+// The stub calls the library is meant to have, by package: classes holding
 // them, and calls to stub_method, stub_getter, stub_setter, stub_constructor.
 struct StubRow {
     size_t classes, method, getter, setter, constructor;
     bool operator==(const StubRow&) const = default;
 };
-const std::map<std::string, StubRow> kDescribedStubs = {
+const std::map<std::string, StubRow> kIntendedStubs = {
     {"flash.accessibility", {1, 2, 0, 0, 0}},
     {"flash.desktop", {5, 18, 27, 8, 0}},
     {"flash.display", {17, 44, 42, 17, 3}},
@@ -189,7 +189,7 @@ std::string stub_package(const std::string& owner) {
     return owner.substr(0, at == std::string::npos ? 0 : at);
 }
 
-TEST(BuiltinApi, FiguresAgainstTheDescription) {
+TEST(BuiltinApi, FiguresAgainstTheIntendedOnes) {
     const T::AbcFile abc = read_library();
     size_t natives = 0, bodies = 0, declared = 0;
     for (const T::Method& m : abc.methods) {
@@ -209,7 +209,7 @@ TEST(BuiltinApi, FiguresAgainstTheDescription) {
     std::cout << fmt::format(
         "builtin library: {} classes, {} method_infos, {} native, {} bodies, {} strings, {} scripts\n", ours.classes,
         ours.methods, ours.natives, ours.bodies, ours.strings, ours.scripts);
-    EXPECT_EQ(ours.classes, kDescribed.classes);
+    EXPECT_EQ(ours.classes, kIntended.classes);
     EXPECT_EQ(ours.classes, builtin::kClassCount);
     // Every method is native, has a body or is an interface's, and every
     // native is in the table.
@@ -220,12 +220,12 @@ TEST(BuiltinApi, FiguresAgainstTheDescription) {
     for (const T::Script& s : abc.scripts) definitions += s.traits.size();
     EXPECT_EQ(ours.scripts, builtin::kScriptCount);
     EXPECT_EQ(definitions, std::size(builtin::kDefinitions));
-    // Without the initializers of the scripts beyond the description's two,
-    // for the report beside the description's figures.
+    // Without the initializers of the scripts beyond the intended two, for
+    // the report beside the intended figures.
     std::cout << fmt::format(
-        "without the {} further script initializers: {} method_infos, {} bodies (described {}, {})\n",
-        ours.scripts - kDescribed.scripts, ours.methods - (ours.scripts - kDescribed.scripts),
-        ours.bodies - (ours.scripts - kDescribed.scripts), kDescribed.methods, kDescribed.bodies);
+        "without the {} further script initializers: {} method_infos, {} bodies (intended {}, {})\n",
+        ours.scripts - kIntended.scripts, ours.methods - (ours.scripts - kIntended.scripts),
+        ours.bodies - (ours.scripts - kIntended.scripts), kIntended.methods, kIntended.bodies);
 }
 
 TEST(BuiltinApi, EveryClassThePlayerNamesIsThere) {
@@ -253,7 +253,7 @@ TEST(BuiltinApi, EveryClassThePlayerNamesIsThere) {
     // table finds stubs in.
     std::map<std::string, size_t> per_package;
     for (const std::string& q : names) ++per_package[package_of(q)];
-    for (const auto& [package, row] : kDescribedStubs) {
+    for (const auto& [package, row] : kIntendedStubs) {
         if (package == "package functions") continue;
         EXPECT_GE(per_package[package], row.classes) << package;
     }
@@ -281,20 +281,20 @@ TEST(BuiltinApi, StubCallsByPackageAndKind) {
     for (auto& [package, row] : rows) row.classes = classes[package].size();
     std::cout << fmt::format("stub calls: {} ({} method, {} getter, {} setter, {} constructor)\n", calls.size(),
                              kinds["method"], kinds["getter"], kinds["setter"], kinds["constructor"]);
-    for (const auto& [package, described] : kDescribedStubs) {
+    for (const auto& [package, intended] : kIntendedStubs) {
         const StubRow ours = rows.contains(package) ? rows.at(package) : StubRow{0, 0, 0, 0, 0};
-        std::cout << fmt::format("  {:28} ours {} {} {} {} {}  described {} {} {} {} {}\n", package, ours.classes,
-                                 ours.method, ours.getter, ours.setter, ours.constructor, described.classes,
-                                 described.method, described.getter, described.setter, described.constructor);
+        std::cout << fmt::format("  {:28} ours {} {} {} {} {}  intended {} {} {} {} {}\n", package, ours.classes,
+                                 ours.method, ours.getter, ours.setter, ours.constructor, intended.classes,
+                                 intended.method, intended.getter, intended.setter, intended.constructor);
     }
     // Stubs only where the table has them: a member of another package is
     // either written or not there at all.
     for (const auto& [package, row] : rows)
-        EXPECT_TRUE(kDescribedStubs.contains(package)) << "stubs in a package the table has not: " << package;
+        EXPECT_TRUE(kIntendedStubs.contains(package)) << "stubs in a package the table has not: " << package;
     // The kinds the table finds in a package are kinds that package's classes
     // stand in for; a package the table gives stub classes has them here.
-    for (const auto& [package, described] : kDescribedStubs) {
-        if (described.classes == 0 || package == "flash.events" || package == "flash.external" ||
+    for (const auto& [package, intended] : kIntendedStubs) {
+        if (intended.classes == 0 || package == "flash.events" || package == "flash.external" ||
             package == "flash.utils")
             continue;
         EXPECT_TRUE(rows.contains(package)) << "no stubs in " << package;
