@@ -1,4 +1,6 @@
 package flash.display {
+import flash.accessibility.AccessibilityImplementation;
+import flash.utils.Dictionary;
 import flash.geom.Rectangle;
 public class InteractiveObject extends DisplayObject {
     private var _needsSoftKeyboard:Boolean = false;
@@ -32,6 +34,15 @@ public class InteractiveObject extends DisplayObject {
     }
     public function requestSoftKeyboard():Boolean {
         return false;
+    }
+    // Kept beside the object, not in a slot the natives of subclasses read by number.
+    private static const accessibility:Dictionary = new Dictionary(true);
+    public function get accessibilityImplementation():AccessibilityImplementation {
+        return accessibility[this] as AccessibilityImplementation;
+    }
+    public function set accessibilityImplementation(value:AccessibilityImplementation):void {
+        if (value == null) delete accessibility[this];
+        else accessibility[this] = value;
     }
 }
 }

@@ -17,10 +17,10 @@ public class NativeDragEvent extends MouseEvent {
         this._clipboard = clipboard;
         this._allowedActions = allowedActions;
         this._dropAction = dropAction;
-        this._controlKey = controlKey;
+        this.controlKey = controlKey;
         this.altKey = altKey;
         this.shiftKey = shiftKey;
-        this._commandKey = commandKey;
+        this.commandKey = commandKey;
     }
     private var _clipboard:Clipboard;
     public function get clipboard():Clipboard { return this._clipboard; }
@@ -31,12 +31,6 @@ public class NativeDragEvent extends MouseEvent {
     private var _dropAction:String;
     public function get dropAction():String { return this._dropAction; }
     public function set dropAction(value:String):void { this._dropAction = value; }
-    private var _controlKey:Boolean;
-    public function get controlKey():Boolean { return this._controlKey; }
-    public function set controlKey(value:Boolean):void { this._controlKey = value; }
-    private var _commandKey:Boolean;
-    public function get commandKey():Boolean { return this._commandKey; }
-    public function set commandKey(value:Boolean):void { this._commandKey = value; }
     override public function clone():Event {
         return new NativeDragEvent(this.type, this.bubbles, this.cancelable, this.localX, this.localY, this.relatedObject, this.clipboard, this.allowedActions, this.dropAction, this.controlKey, this.altKey, this.shiftKey, this.commandKey);
     }

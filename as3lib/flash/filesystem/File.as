@@ -146,7 +146,7 @@ public class File extends FileReference {
         stub_method("flash.filesystem.File", "resolvePath");
         return null;
     }
-    public function requestPermission():void {
+    public override function requestPermission():void {
         stub_method("flash.filesystem.File", "requestPermission");
     }
 }

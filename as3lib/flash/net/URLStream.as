@@ -10,7 +10,9 @@ import flash.events.SecurityErrorEvent;
 import flash.utils.ByteArray;
 import flash.utils.IDataInput;
 // The whole response is loaded through a URLLoader and becomes readable when
-// it is complete: bytes are not handed out while they arrive.
+// it is complete, with one progress event before the complete event: bytes
+// are not handed out while they arrive, so a reader that reads in its
+// progress handler gets them all there.
 public class URLStream extends EventDispatcher implements IDataInput {
     private var _loader:URLLoader;
     private var _data:ByteArray = new ByteArray();
@@ -39,7 +41,6 @@ public class URLStream extends EventDispatcher implements IDataInput {
         var loader:URLLoader = new URLLoader();
         loader.dataFormat = URLLoaderDataFormat.BINARY;
         loader.addEventListener(Event.OPEN, this.forward);
-        loader.addEventListener(ProgressEvent.PROGRESS, this.forward);
         loader.addEventListener(HTTPStatusEvent.HTTP_STATUS, this.forward);
         loader.addEventListener(IOErrorEvent.IO_ERROR, this.failed);
         loader.addEventListener(SecurityErrorEvent.SECURITY_ERROR, this.failed);
@@ -61,7 +62,6 @@ public class URLStream extends EventDispatcher implements IDataInput {
         this._connected = false;
         if (loader == null) return;
         loader.removeEventListener(Event.OPEN, this.forward);
-        loader.removeEventListener(ProgressEvent.PROGRESS, this.forward);
         loader.removeEventListener(HTTPStatusEvent.HTTP_STATUS, this.forward);
         loader.removeEventListener(IOErrorEvent.IO_ERROR, this.failed);
         loader.removeEventListener(SecurityErrorEvent.SECURITY_ERROR, this.failed);

@@ -1,5 +1,4 @@
 package flash.printing {
-import __pennon__.stub_method;
 import flash.display.Sprite;
 import flash.events.EventDispatcher;
 import flash.geom.Rectangle;
@@ -17,12 +16,8 @@ public class PrintJob extends EventDispatcher {
     public function get paperHeight():int { return 0; }
     public function get paperWidth():int { return 0; }
     public function get maxPixelsPerInch():Number { return 0; }
-    public function addPage(sprite:Sprite, printArea:Rectangle = null, options:PrintJobOptions = null, frameNum:int = 0):void {
-        stub_method("flash.printing.PrintJob", "addPage");
-    }
-    public function send():void {
-        stub_method("flash.printing.PrintJob", "send");
-    }
+    public function addPage(sprite:Sprite, printArea:Rectangle = null, options:PrintJobOptions = null, frameNum:int = 0):void {}
+    public function send():void {}
     public function start():Boolean { return false; }
     public function start2(uiOptions:PrintUIOptions = null, showPrintDialog:Boolean = true):Boolean { return false; }
     public function terminate():void {}

@@ -66,6 +66,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_shader_job(b);
         register_timeouts(b);
         register_builtin_support(b);
+        register_uninstantiable_classes(b);
         register_timer(b);
         register_system(b);
         register_external_interface(b);

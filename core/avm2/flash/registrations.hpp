@@ -29,6 +29,7 @@ void register_shader_data(NativeBinder& b);
 void register_shader_job(NativeBinder& b);
 void register_timeouts(NativeBinder& b);
 void register_builtin_support(NativeBinder& b);
+void register_uninstantiable_classes(NativeBinder& b);
 void register_timer(NativeBinder& b);
 void register_system(NativeBinder& b);
 void register_external_interface(NativeBinder& b);

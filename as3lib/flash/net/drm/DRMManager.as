@@ -5,9 +5,11 @@ import __pennon__.stub_setter;
 import flash.events.EventDispatcher;
 import flash.utils.ByteArray;
 public class DRMManager extends EventDispatcher {
-    private static var _manager:DRMManager;
     public static function get isSupported():Boolean { return false; }
-    public static function getDRMManager():DRMManager { return _manager || (_manager = new DRMManager()); }
+    public static function getDRMManager():DRMManager {
+        stub_method("flash.net.drm.DRMManager", "getDRMManager");
+        return null;
+    }
     public function get networkIdleTimeout():Number {
         stub_getter("flash.net.drm.DRMManager", "networkIdleTimeout");
         return 0;
