@@ -61,9 +61,11 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
     if (g_script_timeout) {
         const double secs = *g_script_timeout;
         options.configure = [secs](pennon_core::PlayerBuilder& builder) {
-            auto& limit = builder.settings().max_execution_duration;
+            // The user's limit wins over the movie's ScriptLimits tag.
+            pennon_core::ExecutionDuration limit;
             limit.seconds = static_cast<std::uint64_t>(secs);
             limit.nanoseconds = static_cast<std::uint32_t>((secs - static_cast<double>(limit.seconds)) * 1e9);
+            builder.settings().max_execution_duration = limit;
         };
     }
 }
