@@ -3,7 +3,6 @@ import __pennon__.stub_method;
 import __pennon__.stub_setter;
 import flash.accessibility.AccessibilityProperties;
 import flash.geom.Vector3D;
-import flash.utils.Dictionary;
 import flash.events.EventDispatcher;
 import flash.geom.Point;
 import flash.geom.Rectangle;
@@ -72,13 +71,12 @@ public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function globalToLocal(point:Point):Point;
     public native function getBounds(targetCoordinateSpace:DisplayObject):Rectangle;
     public native function getRect(targetCoordinateSpace:DisplayObject):Rectangle;
-    private static const accessibility:Dictionary = new Dictionary(true);
+    private var _accessibilityProperties:AccessibilityProperties;
     public function get accessibilityProperties():AccessibilityProperties {
-        return accessibility[this] as AccessibilityProperties;
+        return this._accessibilityProperties;
     }
     public function set accessibilityProperties(value:AccessibilityProperties):void {
-        if (value == null) delete accessibility[this];
-        else accessibility[this] = value;
+        this._accessibilityProperties = value;
     }
     public function set blendShader(value:Shader):void {
         stub_setter("flash.display.DisplayObject", "blendShader");

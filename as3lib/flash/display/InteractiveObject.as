@@ -1,6 +1,5 @@
 package flash.display {
 import flash.accessibility.AccessibilityImplementation;
-import flash.utils.Dictionary;
 import flash.geom.Rectangle;
 public class InteractiveObject extends DisplayObject {
     private var _needsSoftKeyboard:Boolean = false;
@@ -35,14 +34,12 @@ public class InteractiveObject extends DisplayObject {
     public function requestSoftKeyboard():Boolean {
         return false;
     }
-    // Kept beside the object, not in a slot the natives of subclasses read by number.
-    private static const accessibility:Dictionary = new Dictionary(true);
+    private var _accessibilityImplementation:AccessibilityImplementation;
     public function get accessibilityImplementation():AccessibilityImplementation {
-        return accessibility[this] as AccessibilityImplementation;
+        return this._accessibilityImplementation;
     }
     public function set accessibilityImplementation(value:AccessibilityImplementation):void {
-        if (value == null) delete accessibility[this];
-        else accessibility[this] = value;
+        this._accessibilityImplementation = value;
     }
 }
 }

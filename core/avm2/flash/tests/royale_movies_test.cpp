@@ -38,7 +38,7 @@ const Case kCases[] = {
      {"[FullScreenEvent type=\"fullScreen\" bubbles=false cancelable=false eventPhase=2 fullScreen=true "
       "interactive=true] true false",
       "sampleData 4096 0", "gestureZoom true update 1 1.5 0.5 false", "camera false null microphone null",
-      "morph true sound true", "mouseLeave rightClick true 2 0"}},
+      "morph true sound true", "mouseLeave rightClick true 2 0", "accessibility first null"}},
     // The stage's full-screen change reaches scripts as a FullScreenEvent.
     {"FullScreenChange",
      5,

@@ -1,4 +1,5 @@
 package {
+import flash.accessibility.AccessibilityProperties;
 import flash.display.MorphShape;
 import flash.display.Sprite;
 import flash.events.Event;
@@ -27,6 +28,11 @@ public class EventsAndDevices extends Sprite {
                                               false, 0, true, false, 2);
         trace(Event.MOUSE_LEAVE + " " + click.type + " " + click.commandKey + " " +
               (click.clone() as MouseEvent).clickCount + " " + click.movementX);
+        var first:Sprite = new Sprite(), second:Sprite = new Sprite();
+        var named:AccessibilityProperties = new AccessibilityProperties();
+        named.name = "first";
+        first.accessibilityProperties = named;
+        trace("accessibility " + first.accessibilityProperties.name + " " + second.accessibilityProperties);
     }
 }
 }
