@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 #include "core/audio/adpcm.hpp"
 #include "core/library/library.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "core/scripting/swf_str_decode.hpp"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +13,8 @@
 
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/player_settings.hpp"
 #include "core/player/update_context.hpp"
 #include "swfbuild/swf_builder.hpp"
 
