@@ -40,6 +40,12 @@ bool admit_script_storage(uint64_t bytes) {
     return false;
 }
 
+void refuse_script_storage() {
+    (void)pennon_memory::alloc_admission::note_alloc_failed();
+    script_storage_refused = true;
+    if (running_action_counter) *running_action_counter = 2000;
+}
+
 Result<void> Context::count_steps_slow(uint64_t steps) {
     if (script_storage_refused) {
         script_storage_refused = false;

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
@@ -248,7 +249,12 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
         }
         if (total * (wide ? 2 : 1) >= kAdmitStorageFrom && !admit_script_storage(total * (wide ? 2 : 1)))
             return std::unexpected(Error::out_of_memory());
-        out = pennon_wstr::WString::with_capacity(total, wide);
+        try {
+            out = pennon_wstr::WString::with_capacity(total, wide);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return std::unexpected(Error::out_of_memory());
+        }
         const WStr sep = separator.as_wstr();
         for (size_t i = 0; i < dense->size(); ++i) {
             if (i > 0) out.push_str(sep);
@@ -274,8 +280,13 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
             if (admitted >= kAdmitStorageFrom && !admit_script_storage(admitted * 2))
                 return std::unexpected(Error::out_of_memory());
         }
-        if (i > 0) out.push_str(separator);
-        out.push_str(text);
+        try {
+            if (i > 0) out.push_str(separator);
+            out.push_str(text);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return std::unexpected(Error::out_of_memory());
+        }
     }
     return Value::string(AvmString::make(activation.gc(), std::move(out)));
 }

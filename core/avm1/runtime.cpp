@@ -8,6 +8,7 @@
 #include "wstr/ops.hpp"
 
 #include <algorithm>
+#include <new>
 #include "core/scripting/stack_guard.hpp"
 #include "swf/container.hpp"
 
@@ -49,7 +50,12 @@ void Avm1::push_past_limit(Value v) {
             }
             return;
         }
-        stack.reserve(grown);
+        try {
+            stack.reserve(grown);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return;
+        }
     }
     stack.push_back(v);
 }

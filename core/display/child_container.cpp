@@ -37,20 +37,19 @@ void note_child_renamed() noexcept { g_renames.fetch_add(1, std::memory_order_re
 
 void ChildContainer::index_add(const DisplayObject& child) const {
     const auto& n = child.base().name;
-    name_index_[n ? folded_name_hash(n->as_wstr()) : 0].push_back(child);
+    name_index_.emplace(n ? folded_name_hash(n->as_wstr()) : 0, child);
     ++indexed_;
 }
 
 void ChildContainer::index_remove(const DisplayObject& child) const {
     const auto& n = child.base().name;
-    const auto it = name_index_.find(n ? folded_name_hash(n->as_wstr()) : 0);
-    if (it == name_index_.end()) return;
-    auto& v = it->second;
-    const auto at = std::find(v.begin(), v.end(), child);
-    if (at == v.end()) return;
-    v.erase(at);
-    if (v.empty()) name_index_.erase(it);
-    --indexed_;
+    const auto [first, last] = name_index_.equal_range(n ? folded_name_hash(n->as_wstr()) : 0);
+    for (auto it = first; it != last; ++it)
+        if (it->second == child) {
+            name_index_.erase(it);
+            --indexed_;
+            return;
+        }
 }
 
 std::optional<std::optional<DisplayObject>> ChildContainer::indexed_child_by_name(pennon_wstr::WStr name,
@@ -59,17 +58,17 @@ std::optional<std::optional<DisplayObject>> ChildContainer::indexed_child_by_nam
     const std::uint64_t renames = g_renames.load(std::memory_order_relaxed);
     if (renames != index_renames_ || indexed_ != depth_list.size()) {
         name_index_.clear();
+        name_index_.reserve(depth_list.size());
         indexed_ = 0;
         for (const auto& [depth, child] : depth_list) index_add(child);
         index_renames_ = renames;
     }
-    const auto it = name_index_.find(folded_name_hash(name));
-    if (it == name_index_.end()) return std::optional<DisplayObject>();
+    const auto [first, last] = name_index_.equal_range(folded_name_hash(name));
     std::optional<DisplayObject> found;
-    for (const auto& child : it->second) {
-        if (!name_matches(child, name, case_sensitive)) continue;
+    for (auto it = first; it != last; ++it) {
+        if (!name_matches(it->second, name, case_sensitive)) continue;
         if (found) return std::nullopt;
-        found = child;
+        found = it->second;
     }
     return found;
 }

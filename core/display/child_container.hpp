@@ -63,7 +63,7 @@ private:
     // folded (and every other unit alike, so names equal under any folding
     // share it); kept up as the depth list changes through its own
     // operations, rebuilt after any rename or a change it didn't see.
-    using NameIndex = std::unordered_map<std::uint64_t, std::vector<DisplayObject>>;
+    using NameIndex = std::unordered_multimap<std::uint64_t, DisplayObject>;
     void index_add(const DisplayObject& child) const;
     void index_remove(const DisplayObject& child) const;
     mutable NameIndex name_index_;

@@ -207,13 +207,13 @@ TEST(Avm1Faults, RunawayScriptsMeetTheTimeLimit) {
 }
 
 // createEmptyMovieClip in one frame script: 100,000 clips take at most 20
-// times what 5,000 take (each run's whole time, the best of three; a walk
+// times what 5,000 take (each run's whole time, the best of five; a walk
 // of the children by name for each call made it 200 times).
 TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
     ASSERT_TRUE(movies().made);
     auto best = [](const std::string& movie, const std::string& last) {
         double t = 1e9;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const HarnessRun r = harness(movie, 1);
             EXPECT_EQ(r.status, 0) << r.log;
             EXPECT_EQ(r.trace, Lines{"made " + last});
