@@ -135,6 +135,8 @@ TEST(Flaky, EveryLoadGetsItsOwnBodyWhenFirstAttemptsFailStallOrClose) {
         const auto path = line.substr(line.find("/flaky/"));
         ++asked[path.substr(0, path.find('?'))];
     }
+    pennon::log::flush();
+    const auto warnings = logs.lines();
     std::size_t wrong = 0, failed = 0, second_requests = 0, held = 0;
     for (int i = 0; i < loads; ++i) {
         const Outcome& o = out[i];
@@ -154,11 +156,16 @@ TEST(Flaky, EveryLoadGetsItsOwnBodyWhenFirstAttemptsFailStallOrClose) {
         held += fate == "hold";
         EXPECT_EQ(asked[paths[i]], fate == "ok" || fate == "slow" ? 1u : 2u) << paths[i] << " " << fate;
         second_requests += asked[paths[i]] - 1;
+        // Each second request is the navigator's, announced by its line, but
+        // for a connection closed before an answer on a kept connection,
+        // which libcurl itself asks again on a new one.
+        const std::size_t announced = count_of(warnings, "Loading " + server.http(paths[i]) + " (host ");
+        if (fate == "close" || fate == "reset" || fate == "stall-close")
+            EXPECT_LE(announced, asked[paths[i]] - 1) << paths[i] << " " << fate;
+        else EXPECT_EQ(announced, asked[paths[i]] - 1) << paths[i] << " " << fate;
     }
-    pennon::log::flush();
-    const auto warnings = logs.lines();
     const std::size_t retried = count_of(warnings, "asking again on a new connection");
-    EXPECT_EQ(retried, second_requests);
+    EXPECT_LE(retried, second_requests);
     EXPECT_GT(retried, std::size_t{loads / 3});
     EXPECT_EQ(count_of(warnings, "no answer after 8s"), held) << "held listed kinds raced their copies";
     EXPECT_GT(held, 0u);

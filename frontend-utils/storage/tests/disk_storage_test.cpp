@@ -160,6 +160,23 @@ TEST(DiskStorage, ASecondPlayerReadsWhatTheFirstFlushed) {
     EXPECT_EQ(b.get("site/game/slot1"), bytes_of("level 3"));
 }
 
+// Names with control characters (the key allows all but NUL) are files of
+// their own that a second player reads back.
+TEST(DiskStorage, NamesWithControlCharactersAreFilesOfTheirOwn) {
+    testlib::TempFolder dir("storage");
+    const std::string names[] = {"site/a\tb", "site/line\nfeed", "site/del\x7f", "site/\x01\x1f"};
+    {
+        Writer first_process;
+        DiskStorageBackend b(dir.path, &first_process);
+        for (const auto& n : names) EXPECT_TRUE(b.put(n, bytes_of("saved " + n)));
+    }
+    for (const auto& n : names) EXPECT_TRUE(fs::is_regular_file(dir.path / (n + ".sol")));
+    Writer second_process;
+    DiskStorageBackend b(dir.path, &second_process);
+    for (const auto& n : names) EXPECT_EQ(b.get(n), bytes_of("saved " + n));
+    EXPECT_TRUE(temp_files(dir.path).empty());
+}
+
 TEST(DiskStorage, ReadsAfterAFlushOrADeletionNeedNoDisk) {
     testlib::TempFolder dir("storage");
     HeldWork held;
