@@ -4,6 +4,8 @@
 // memory ceiling, function preloads, _global by version, many script-made
 // clips and runaway scripts under a script time limit.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ struct HarnessRun {
     std::vector<std::string> trace;
     std::string log;
     double seconds = 0;
+    double cpu_seconds = 0;  // the run's processor time, user and system
     bool has_log(const std::string& text) const { return log.find(text) != std::string::npos; }
     int count_log(const std::string& text) const {
         int n = 0;
@@ -76,9 +79,17 @@ HarnessRun harness(const std::string& movie, int frames, const std::string& env 
     const std::string cmd =
         env + " " + std::string(HARNESS_EXE) + args +
         (pictures.empty() ? " >'" + out.string() + "' 2>'" + err.string() + "'" : " >'" + err.string() + "' 2>&1");
+    auto children_cpu = [] {
+        rusage u{};
+        ::getrusage(RUSAGE_CHILDREN, &u);
+        auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return secs(u.ru_utime) + secs(u.ru_stime);
+    };
+    const double cpu_before = children_cpu();
     const auto start = std::chrono::steady_clock::now();
     const int raw = std::system(cmd.c_str());
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.cpu_seconds = children_cpu() - cpu_before;
     if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
     else if (WIFSIGNALED(raw)) r.status = 128 + WTERMSIG(raw);
     std::istringstream lines(read_file(out));
@@ -207,7 +218,8 @@ TEST(Avm1Faults, RunawayScriptsMeetTheTimeLimit) {
 }
 
 // createEmptyMovieClip in one frame script: 100,000 clips take at most 20
-// times what 5,000 take (each run's whole time, the best of five; a walk
+// times what 5,000 take (each run's whole processor time, which a loaded
+// machine changes less than the time on the clock, the best of five; a walk
 // of the children by name for each call made it 200 times).
 TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
     ASSERT_TRUE(movies().made);
@@ -217,13 +229,14 @@ TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
             const HarnessRun r = harness(movie, 1);
             EXPECT_EQ(r.status, 0) << r.log;
             EXPECT_EQ(r.trace, Lines{"made " + last});
-            t = std::min(t, r.seconds);
+            t = std::min(t, r.cpu_seconds);
         }
         return t;
     };
     const double few = best("empty_clips_5000.swf", "4999");
     const double many = best("empty_clips_100000.swf", "99999");
     EXPECT_LE(many, 20 * few) << few << " s for 5,000, " << many << " s for 100,000";
+    std::printf("processor time: %.3f s for 5,000 clips, %.3f s for 100,000\n", few, many);
 }
 
 // After a = []; a.length = 2e9, each operation that would store gigabytes,

@@ -6,6 +6,7 @@
 // and allowNetworking "none".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -321,7 +322,9 @@ TEST(As3XmlSocket, AFloodWithoutZeroBytesIsKeptOnceUntil16MiBThenCloses) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%zu MiB kept: peak resident set %.1f MiB above the start, %.2f s\n", kept / mib,
                     double(grown) / double(mib), seconds);
-        EXPECT_LE(grown, 2 * kept) << kept / mib << " MiB kept";
+        // Twice what is kept, with a floor for the first chunks' fixed costs
+        // (the heap's first pages, the event queue).
+        EXPECT_LE(grown, std::max<std::uint64_t>(2 * kept, 4 * mib)) << kept / mib << " MiB kept";
         EXPECT_EQ(p.take(), std::vector<std::string>{}) << "nothing delivered at " << kept / mib << " MiB";
     }
     // One byte past the limit ends the socket; its zero byte comes too late.
