@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -305,6 +306,23 @@ void remove_writer(const std::shared_ptr<Writer>& writer) {
 }
 
 std::shared_ptr<Writer> standard_output_writer() { return channel().standard_output; }
+
+namespace {
+
+class StandardErrorWriter final : public Writer {
+public:
+    void write(const Record& r) override {
+        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(r.target.size()), r.target.data(),
+                     static_cast<int>(r.message.size()), r.message.data());
+    }
+};
+
+}  // namespace
+
+void log_to_standard_error() {
+    remove_writer(standard_output_writer());
+    add_writer(std::make_shared<StandardErrorWriter>());
+}
 
 std::shared_ptr<Writer> make_sink_writer(spdlog::sink_ptr sink) {
     return std::make_shared<SinkWriter>(std::move(sink));

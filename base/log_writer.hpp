@@ -31,4 +31,8 @@ void remove_writer(const std::shared_ptr<Writer>& writer);
 // The standard-output writer, installed from the start.
 std::shared_ptr<Writer> standard_output_writer();
 
+// For tools whose standard output is their result: the log leaves standard
+// output and goes to standard error instead, a "target: message" line each.
+void log_to_standard_error();
+
 }  // namespace pennon::log

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "builtin_abc_reading.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/class_registry.hpp"
@@ -20,29 +21,10 @@ namespace T = swf::avm2::types;
 
 namespace {
 
-constexpr uint8_t kNative = 0x20;
-
-T::AbcFile read_library() {
-    swf::avm2::read::Reader r(builtin::builtin_abc());
-    auto abc = r.read();
-    EXPECT_TRUE(abc.has_value());
-    return abc ? std::move(*abc) : T::AbcFile{};
-}
-
-const std::string& str(const T::AbcFile& abc, T::Index<T::String> i) {
-    static const std::string empty;
-    return i.value == 0 ? empty : abc.constant_pool.strings.at(i.value - 1);
-}
-
-// The URI without the trailing version mark (U+E000..U+F8FF, three UTF-8 bytes
-// from EE 80 80 to EF A3 BF).
-std::string unmarked(std::string uri) {
-    if (uri.size() >= 3) {
-        const auto b0 = static_cast<uint8_t>(uri[uri.size() - 3]);
-        if (b0 == 0xEE || (b0 == 0xEF && static_cast<uint8_t>(uri[uri.size() - 2]) <= 0xA3)) uri.resize(uri.size() - 3);
-    }
-    return uri;
-}
+using builtin_abc_reading::kNative;
+using builtin_abc_reading::read_library;
+using builtin_abc_reading::str;
+using builtin_abc_reading::unmarked;
 
 std::string qualified(const T::AbcFile& abc, T::Index<T::Multiname> index) {
     const T::Multiname& m = abc.constant_pool.multinames.at(index.value - 1);

@@ -37,15 +37,6 @@
 
 namespace {
 
-// The log on stderr, so that stdout holds the trace lines alone.
-class StderrLog final : public pennon::log::Writer {
-public:
-    void write(const pennon::log::Record& r) override {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(r.target.size()), r.target.data(),
-                     static_cast<int>(r.message.size()), r.message.data());
-    }
-};
-
 // The script time limit of --script-timeout, seconds (none: the player's).
 std::optional<double> g_script_timeout;
 
@@ -71,8 +62,7 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
 }
 
 int trace_mode(int argc, char** argv) {
-    pennon::log::remove_writer(pennon::log::standard_output_writer());
-    pennon::log::add_writer(std::make_shared<StderrLog>());
+    pennon::log::log_to_standard_error();
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s --trace [--script-timeout=SECONDS] MOVIE FRAMES\n", argv[0]);
         return 2;

@@ -8,25 +8,12 @@
 #include "base/log_writer.hpp"
 #include "harness.hpp"
 
-namespace {
-
-class StderrLog final : public pennon::log::Writer {
-public:
-    void write(const pennon::log::Record& r) override {
-        std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(r.target.size()), r.target.data(),
-                     static_cast<int>(r.message.size()), r.message.data());
-    }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s MOVIE.swf [--no-optimize]\n", argv[0]);
         return 2;
     }
-    pennon::log::remove_writer(pennon::log::standard_output_writer());
-    pennon::log::add_writer(std::make_shared<StderrLog>());
+    pennon::log::log_to_standard_error();
     avm2_run::Options options;
     for (int i = 2; i < argc; ++i)
         if (std::string(argv[i]) == "--no-optimize") options.optimize = false;
