@@ -524,13 +524,36 @@ const GpuContext3D::Pipeline* GpuContext3D::pipeline_for(const PipelineKey& key,
     std::array<std::uint8_t, 8> codes;
     for (int i = 0; i < 8; ++i) codes[std::size_t(i)] = key.formats[std::size_t(i)];
     const auto formats = agal_ir::attribute_formats_from_bytes(codes);
-    auto vm = agal_ir::IrBuilder::build_module(program.vertex, formats);
+    // A varying the fragment program reads and the vertex program never
+    // touches is still an output of the vertex stage (zeros): a stage input
+    // nothing writes is no valid pipeline.
+    agal_ir::AgalProgram vertex = program.vertex;
+    for (const auto& t : program.fragment.tokens)
+        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
+            if (s && s->register_type == agal_ir::RegisterType::Varying && !s->indirect) {
+                agal_ir::Token touch;
+                touch.dest = {agal_ir::RegisterType::Varying, agal_ir::Mask{0}, s->reg_num};
+                touch.source1.register_type = agal_ir::RegisterType::Varying;
+                touch.source1.reg_num = s->reg_num;
+                touch.source2 = touch.source1;
+                vertex.tokens.push_back(touch);
+            }
+    auto vm = agal_ir::IrBuilder::build_module(vertex, formats);
     auto fm = agal_ir::IrBuilder::build_module(program.fragment, formats);
     if (!vm || !fm) {
         refuse(Refusal::ProgramCompile,
                "a program that does not translate: " + agal_ir::debug_text(vm ? fm.error() : vm.error()));
         return nullptr;
     }
+    // Each varying is a shader location, which the device bounds as well.
+    const std::uint32_t locations = descriptors_->limits.max_inter_stage_shader_variables;
+    for (const auto* used : {&vm->varyings, &fm->varyings})
+        for (std::uint16_t v : *used)
+            if (v >= locations) {
+                refuse(Refusal::ProgramCompile,
+                       fmt::format("a program that does not translate: varying {} past the device's {}", v, locations));
+                return nullptr;
+            }
     auto vs = pennon_runtime_glsl::compile_glsl(vm->glsl, pennon_runtime_glsl::Stage::Vertex);
     auto fs = pennon_runtime_glsl::compile_glsl(fm->glsl, pennon_runtime_glsl::Stage::Fragment);
     if (!vs || !fs) {

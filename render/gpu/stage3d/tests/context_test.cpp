@@ -663,6 +663,58 @@ TEST_F(Stage3DContext, CompressedAlphaBlocksAreDecodedWhereSampled) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+// Varying numbers become shader locations: a program past the varyings is
+// refused at its draw, and a draw of the last varyings still draws.
+TEST_F(Stage3DContext, VaryingsPastTheFileAreRefusedAtTheDraw) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        std::uint16_t written, read;
+        bool draws;
+    } cases[] = {{"v94 written", 1, 94, 0, false},
+                 {"v40 written", 2, 40, 0, false},
+                 {"v1024 read", 1, 0, 1024, false},
+                 {"v9 of version 2", 2, 9, 9, true}};
+    std::uint32_t refused = 0;
+    for (const auto& c : cases) {
+        Program vertex(agal_ir::ShaderType::Vertex, c.version);
+        vertex.op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+            .op(O::Mov, dest(R::Varying, c.written), src(R::Attribute, 1));
+        Program fragment(agal_ir::ShaderType::Fragment, c.version);
+        fragment.op(O::Mov, dest(R::Output, 0), src(R::Varying, c.read));
+        auto p = cx_->upload_shaders(vertex.bytes, fragment.bytes);
+        ASSERT_TRUE(p.has_value()) << c.name;
+        run(c3d::SetShaders{*p});
+        run(c3d::Clear{0, 0, 1, 1, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        refused += !c.draws;
+        EXPECT_EQ(cx_->refusals(Refusal::ProgramCompile), refused) << c.name;
+        // The texture coordinate passed through as the colour (blue 0), or
+        // no draw: the blue clear, or nothing where a clear alone was dropped.
+        for (const Pixel& p : read(cx_->bitmap_handle()))
+            if (c.draws) ASSERT_TRUE(p[2] == 0 && p[3] == 255) << c.name;
+            else ASSERT_TRUE(p[2] == 255 || p[3] == 0) << c.name;
+    }
+    // A varying the vertex program never writes reads zeros.
+    Program vertex(agal_ir::ShaderType::Vertex);
+    vertex.op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0));
+    Program fragment(agal_ir::ShaderType::Fragment);
+    fragment.op(O::Add, dest(R::Output, 0), src(R::Varying, 3), src(R::Varying, 5));
+    auto p = cx_->upload_shaders(vertex.bytes, fragment.bytes);
+    ASSERT_TRUE(p.has_value());
+    run(c3d::SetShaders{*p});
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    for (const Pixel& px : read(cx_->bitmap_handle())) ASSERT_EQ(px, (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(cx_->pipeline_count(), 2u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 
 }  // namespace context_test
