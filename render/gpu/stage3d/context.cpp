@@ -340,10 +340,24 @@ std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> GpuContext3D:
     program->vertex = std::move(*v);
     program->fragment = std::move(*f);
     program->samplers = *settings;
-    for (const auto& t : program->vertex.tokens)
-        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
-            if (s && s->register_type == agal_ir::RegisterType::Attribute && s->reg_num < 8)
-                program->attributes_read |= std::uint8_t(1u << s->reg_num);
+    // The attributes the vertex program reads: direct operands, the index
+    // registers of indirect reads, and every row of a matrix operand.
+    using agal_ir::Opcode;
+    for (const auto& t : program->vertex.tokens) {
+        const unsigned rows = t.opcode == Opcode::M44 ? 4 : t.opcode == Opcode::M33 || t.opcode == Opcode::M34 ? 3 : 1;
+        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)}) {
+            if (!s) continue;
+            if (s->indirect) {
+                if (s->index_type == agal_ir::RegisterType::Attribute && s->reg_num < 8)
+                    program->attributes_read |= std::uint8_t(1u << s->reg_num);
+                continue;
+            }
+            if (s->register_type != agal_ir::RegisterType::Attribute) continue;
+            const unsigned count = s == &t.source1 ? 1 : rows;
+            for (unsigned n = s->reg_num; n < 8u && n < s->reg_num + count; ++n)
+                program->attributes_read |= std::uint8_t(1u << n);
+        }
+    }
     for (const auto& t : program->fragment.tokens) {
         const auto* s = std::get_if<agal_ir::SamplerField>(&t.source2);
         if (s && t.opcode == agal_ir::Opcode::Tex && s->reg_num < 8 && s->dimension == agal_ir::Dimension::Cube)

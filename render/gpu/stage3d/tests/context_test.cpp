@@ -715,6 +715,59 @@ TEST_F(Stage3DContext, VaryingsPastTheFileAreRefusedAtTheDraw) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+// Per-vertex indices into the constants (bone indices): the index register is
+// an attribute read in its bound format, whatever other operands read.
+TEST_F(Stage3DContext, ConstantsIndexedByAnAttribute) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto ib = quad_indices();
+    // Per vertex: the corner, then the index in a float4 (its x) and, from word 3, the rows of a matrix.
+    auto vb = cx_->create_vertex_buffer(4, 18);
+    std::vector<float> v;
+    for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}})
+        v.insert(v.end(), {x, y, 2, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0.25f, 0, 0});
+    run(c3d::UploadToVertexBuffer{vb, 0, 4, bytes_of(v.data(), v.size() * 4)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    run(c3d::SetVertexBufferAt{2, vb, 2, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::SetVertexBufferAt{3, vb, 6, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::SetVertexBufferAt{4, vb, 10, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::SetVertexBufferAt{5, vb, 14, pennon_render::Context3DVertexBufferFormat::Float4});
+    // vc1 red, vc3 green; vc0 the vector the attribute matrix multiplies.
+    run(c3d::SetProgramConstantsFromVector{
+        pennon_render::ProgramType::Vertex, 0, {1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1}});
+    Program fragment(agal_ir::ShaderType::Fragment);
+    fragment.op(O::Mov, dest(R::Output, 0), src(R::Varying, 0));
+    struct Case {
+        const char* name;
+        Program vertex;
+        Pixel want;
+    } cases[] = {
+        // mov vt0, vc[va2.x+1]: vc3.
+        {"indexed by va2.x",
+         Program(agal_ir::ShaderType::Vertex)
+             .op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+             .op(O::Mov, dest(R::Temporary, 0), src_indirect(R::Attribute, 2, 0, 1))
+             .op(O::Mov, dest(R::Varying, 0), src(R::Temporary, 0)),
+         Pixel{0, 255, 0, 255}},
+        // m33 v0.xyz, vc0, va3: rows va3-va5 give (0.5, 0, 0.25), widened with w 1.
+        {"matrix of attributes",
+         Program(agal_ir::ShaderType::Vertex)
+             .op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+             .op(O::M33, dest(R::Varying, 0), src(R::Constant, 0), src(R::Attribute, 3)),
+         Pixel{128, 0, 64, 255}},
+    };
+    for (const auto& c : cases) {
+        auto p = cx_->upload_shaders(c.vertex.bytes, fragment.bytes);
+        ASSERT_TRUE(p.has_value()) << c.name;
+        run(c3d::SetShaders{*p});
+        run(c3d::Clear{0, 0, 0, 0, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        for (const Pixel& px : read(cx_->bitmap_handle())) ASSERT_EQ(px, c.want) << c.name;
+    }
+    EXPECT_EQ(cx_->refusals(Refusal::ProgramCompile), 0u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 
 }  // namespace context_test
