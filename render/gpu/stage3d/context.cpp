@@ -282,9 +282,15 @@ std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3
                                            : format == F::RgbaHalfFloat ? wgpu::TextureFormat::Rgba16Float
                                                                         : wgpu::TextureFormat::Rgba8Unorm;
     const std::uint32_t limit = descriptors_->limits.max_texture_dimension_2d;
-    if (width == 0 || height == 0 || width > limit || height > limit ||
-        (compressed && (width % 4 != 0 || height % 4 != 0)))
+    if (width == 0 || height == 0 || (compressed && (width % 4 != 0 || height % 4 != 0)))
         return std::unexpected(Error::of(ErrorKind::Unimplemented, fmt::format("a texture of {}x{}", width, height)));
+    // Past the device's largest texture the GPU cannot hold it: the movie is told, as when memory runs out.
+    if (width > limit || height > limit) {
+        pennon_render_gpu::admission::say_once(pennon_render_gpu::admission::kStage3dTexture,
+                                               "is larger than the GPU's largest texture",
+                                               "not made, the movie told (Error #3691)");
+        return std::unexpected(Error::of(ErrorKind::OutOfMemory, "a Stage3D texture"));
+    }
     const std::uint64_t footprint = wgpu::row_bytes(gpu_format, width) *
                                     ((height + wgpu::block_side(gpu_format) - 1) / wgpu::block_side(gpu_format)) *
                                     layers;

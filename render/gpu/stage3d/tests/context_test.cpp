@@ -768,6 +768,32 @@ TEST_F(Stage3DContext, ConstantsIndexedByAnAttribute) {
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
+// A texture past the device's largest is one the GPU cannot hold: out of
+// memory, which the movie is told, not an unimplemented case.
+TEST_F(Stage3DContext, TexturesPastTheDeviceAreOutOfMemory) {
+    using pennon_render::ErrorKind;
+    using F = pennon_render::Context3DTextureFormat;
+    const std::uint32_t limit = d_->limits.max_texture_dimension_2d;
+    struct Case {
+        std::uint32_t width, height;
+        ErrorKind kind;
+    } cases[] = {{65536, 65536, ErrorKind::OutOfMemory},
+                 {limit + 1, 4, ErrorKind::OutOfMemory},
+                 {4, 0xFFFFFFFFu, ErrorKind::OutOfMemory},
+                 {0, 4, ErrorKind::Unimplemented}};
+    for (const auto& c : cases) {
+        auto t = cx_->create_texture(c.width, c.height, F::Bgra, 0);
+        ASSERT_FALSE(t.has_value()) << c.width << "x" << c.height;
+        EXPECT_EQ(t.error().kind, c.kind) << c.width << "x" << c.height;
+    }
+    auto cube = cx_->create_cube_texture(limit + 1, F::Bgra, 0);
+    ASSERT_FALSE(cube.has_value());
+    EXPECT_EQ(cube.error().kind, ErrorKind::OutOfMemory);
+    // The largest the device has is made.
+    EXPECT_TRUE(cx_->create_texture(limit, 1, F::Bgra, 0).has_value());
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 
 }  // namespace context_test
