@@ -377,10 +377,12 @@ TEST(FlashStage3D, ScenesOnTheGpuMatchCairoAndImageMagick) {
 TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
     testlib::TempFolder dir("stage3d-limits");
     const auto traces = dir.path / "traces";
-    const std::string cmd = "PENNON_WEBGPU_VALIDATION=1 " + std::string(HARNESS_EXE) + " '" +
-                            flash_test::program("Stage3DLimits") + "' 2 '" + dir.path.string() +
-                            "' '--trace=" + traces.string() + "' --renderer gpu >'" + (dir.path / "log").string() +
-                            "' 2>&1";
+    // The validation layer where it is installed, writing its findings into the log.
+    const std::string cmd =
+        "[ -e /usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json ] && "
+        "export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation; " +
+        std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DLimits") + "' 2 '" + dir.path.string() +
+        "' '--trace=" + traces.string() + "' --renderer gpu >'" + (dir.path / "log").string() + "' 2>&1";
     const int status = std::system(cmd.c_str());
     const std::string log = testlib::read_file(dir.path / "log");
     if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
@@ -390,7 +392,7 @@ TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
               "v94 to v0: FF808080\nv40 to v0: FF808080\nv0 to v1024: FF808080\n"
               "vc[va2.x+1]: FF00FF00\ndone\n")
         << log;
-    EXPECT_EQ(log.find("Vulkan validation"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
     EXPECT_NE(log.find("a program that does not translate"), std::string::npos) << log;
 }
 
