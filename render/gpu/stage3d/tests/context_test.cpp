@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace context_test {
 
@@ -791,6 +792,80 @@ TEST_F(Stage3DContext, TexturesPastTheDeviceAreOutOfMemory) {
     EXPECT_EQ(cube.error().kind, ErrorKind::OutOfMemory);
     // The largest the device has is made.
     EXPECT_TRUE(cx_->create_texture(limit, 1, F::Bgra, 0).has_value());
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Programs mutated field by field from the tests' programs, each drawn: the
+// context refuses what it cannot draw, and the GPU sees nothing invalid.
+TEST_F(Stage3DContext, MutatedProgramsDrawOrAreRefusedWithTheValidationLayerSilent) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = cx_->create_vertex_buffer(4, 4);
+    const float corners[] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
+    run(c3d::UploadToVertexBuffer{vb, 0, 4, bytes_of(corners, sizeof corners)});
+    for (std::uint32_t slot = 0; slot < 8; ++slot)
+        run(c3d::SetVertexBufferAt{slot, vb, 0,
+                                   slot % 2 ? pennon_render::Context3DVertexBufferFormat::Float4
+                                            : pennon_render::Context3DVertexBufferFormat::Float2});
+    auto ib = quad_indices();
+    auto texture = cx_->create_texture(4, 4, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(texture.has_value());
+    for (std::uint32_t slot = 0; slot < 8; ++slot) run(c3d::SetTextureAt{slot, *texture, false});
+    using V = agal_ir::ShaderType;
+    std::vector<Program> vertices, fragments;
+    vertices.push_back(Program(V::Vertex)
+                           .op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+                           .op(O::Mov, dest(R::Varying, 0), src(R::Attribute, 1)));
+    vertices.push_back(Program(V::Vertex, 2)
+                           .op(O::M44, dest(R::Output, 0), src(R::Attribute, 0), src(R::Constant, 0))
+                           .op(O::Mov, dest(R::Temporary, 0), src_indirect(R::Attribute, 1, 0, 4))
+                           .op(O::Dp3, dest(R::Varying, 1, 0x5), src(R::Temporary, 0), src(R::Constant, 4))
+                           .op(O::Mov, dest(R::Varying, 0), src(R::Attribute, 3, swz(2, 1, 0, 3))));
+    fragments.push_back(Program(V::Fragment)
+                            .op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0, 0, 1))
+                            .op(O::Mul, dest(R::Output, 0), src(R::Temporary, 0), src(R::Constant, 0)));
+    fragments.push_back(Program(V::Fragment, 2)
+                            .op(O::Ifg, 0, src(R::Varying, 0), src(R::Constant, 0))
+                            .op(O::Sub, dest(R::Temporary, 0), src(R::Varying, 1), src(R::Constant, 2))
+                            .op(O::Kil, 0, src(R::Temporary, 0, 0xFF))
+                            .op(O::Els)
+                            .op(O::M33, dest(R::Temporary, 1, 0x7), src(R::Varying, 0), src(R::Constant, 3))
+                            .op(O::Eif)
+                            .op(O::Add, dest(R::Output, 0), src(R::Temporary, 1), src(R::Varying, 0)));
+    // The mutations: a byte of a token set anew, or a register number made small, large or huge.
+    std::mt19937 random(119);
+    auto mutate = [&](std::vector<std::uint8_t> bytes) {
+        const std::size_t tokens = (bytes.size() - 7) / 24;
+        for (unsigned n = 1 + random() % 3; n > 0; --n) {
+            const std::size_t at = 7 + 24 * (random() % tokens);
+            static const std::size_t NUMBERS[] = {4, 8, 16};
+            static const std::uint16_t LARGE[] = {8, 9, 10, 40, 94, 1024, 65535};
+            switch (random() % 3) {
+                case 0: bytes[at + 4 + random() % 20] = std::uint8_t(random()); break;
+                case 1: bytes[at + NUMBERS[random() % 3]] = std::uint8_t(random() % 16); break;
+                default: {
+                    const std::uint16_t v = LARGE[random() % 7];
+                    const std::size_t field = at + NUMBERS[random() % 3];
+                    bytes[field] = std::uint8_t(v), bytes[field + 1] = std::uint8_t(v >> 8);
+                }
+            }
+        }
+        return bytes;
+    };
+    int drawn = 0;
+    for (int i = 0; i < 400; ++i) {
+        auto vertex = vertices[i % 2].bytes, fragment = fragments[(i / 2) % 2].bytes;
+        if (i % 3 != 2) vertex = mutate(vertex);
+        if (i % 3 != 1) fragment = mutate(fragment);
+        auto p = cx_->upload_shaders(vertex, fragment);
+        if (!p) continue;
+        run(c3d::SetShaders{*p});
+        const auto before = cx_->pipeline_count();
+        run(c3d::DrawTriangles{ib, 0, 2});
+        drawn += cx_->pipeline_count() > before;
+        if (i % 50 == 49) cx_->present();
+    }
+    cx_->present();
+    EXPECT_GT(drawn, 40);
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
