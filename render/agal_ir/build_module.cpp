@@ -39,6 +39,7 @@ public:
           formats_(formats),
           vertex_(program.shader_type == ShaderType::Vertex),
           temporaries_(program.version == 2 ? 26 : 8),
+          varyings_(program.version == 2 ? 10 : 8),
           constants_(vertex_ ? VERTEX_CONSTANTS : FRAGMENT_CONSTANTS) {
         module_.stage = program.shader_type;
         stack_.emplace_back();
@@ -66,7 +67,7 @@ private:
         return Expr{name, size};
     }
 
-    std::expected<std::string, Error> temporary(std::uint16_t n) {
+    std::expected<std::string, Error> temporary(unsigned n) {
         if (n >= temporaries_)
             return unimplemented(fmt::format("Temporary register {} past the {} temporaries", n, temporaries_));
         std::string name = fmt::format("temporary{}", n);
@@ -78,11 +79,13 @@ private:
     }
 
     // A vertex program's varying local (with its output), or a fragment program's input.
-    std::string varying(std::uint16_t n) {
+    std::expected<std::string, Error> varying(unsigned n) {
+        // The number becomes a shader location: past the file it is no location a device has.
+        if (n >= varyings_) return unimplemented(fmt::format("Varying register {} past the {} varyings", n, varyings_));
         std::string name = fmt::format("varying_{}", n);
         for (auto v : module_.varyings)
             if (v == n) return name;
-        module_.varyings.push_back(n);
+        module_.varyings.push_back(std::uint16_t(n));
         if (vertex_) {
             locals_.push_back(name);
             outputs_.push_back(fmt::format("layout(location = {}) out vec4 {}_out;", n, name));
@@ -96,6 +99,8 @@ private:
         switch (type) {
             case RegisterType::Attribute: {
                 if (n >= 8) return unimplemented(fmt::format("Attribute register {} out of range", n));
+                // A fragment stage has no attributes: its inputs at those locations are the varyings.
+                if (!vertex_) return unimplemented(fmt::format("Attribute register {} read in a fragment program", n));
                 auto format = formats_[std::size_t(n)];
                 if (!format) return std::unexpected(Error{Error::Kind::MissingVertexAttributeData, {}, {}});
                 int size = *format == VertexAttributeFormat::Bytes4 ? 4 : int(*format) + 1;
@@ -113,11 +118,15 @@ private:
                     return unimplemented(fmt::format("Constant register {} past the {} registers", n, constants_));
                 return Expr{fmt::format("constant_registers[{}]", n), 4};
             case RegisterType::Temporary: {
-                auto name = temporary(std::uint16_t(n));
+                auto name = temporary(unsigned(n));
                 if (!name) return std::unexpected(name.error());
                 return Expr{*name, 4};
             }
-            case RegisterType::Varying: return Expr{varying(std::uint16_t(n)), 4};
+            case RegisterType::Varying: {
+                auto name = varying(unsigned(n));
+                if (!name) return std::unexpected(name.error());
+                return Expr{*name, 4};
+            }
             default: return unimplemented(fmt::format("Unimplemented source reg type {}", debug_text(type)));
         }
     }
@@ -168,7 +177,8 @@ private:
             case RegisterType::Output: target = "dest_temp"; break;
             case RegisterType::Varying:
                 if (!vertex_) return unimplemented(fmt::format("Fragment program writes varying {}", d.reg_num));
-                target = varying(d.reg_num);
+                if (auto name = varying(d.reg_num)) target = *name;
+                else return std::unexpected(name.error());
                 break;
             default: return unimplemented("Unimplemented dest reg type: " + debug_text(d));
         }
@@ -409,6 +419,7 @@ private:
     const AttributeFormats& formats_;
     bool vertex_;
     unsigned temporaries_;
+    unsigned varyings_;
     std::size_t constants_;
     AgalModule module_;
     std::vector<Entry> stack_;

@@ -74,6 +74,9 @@ TEST(AgalTranslate, EveryOpcodeCompiles) {
                                          .op(O::Mov, dest(R::Varying, 3), src(R::Attribute, 1))
                                          .op(O::Mov, dest(R::Varying, 1, 0x3), src(R::Attribute, 4, swz(2, 1, 0, 3)))
                                          .op(O::Mov, OUT, src(R::Varying, 2))});
+    cases.push_back(
+        {"the last varyings",
+         Program(V, 2).op(O::Mov, dest(R::Varying, 9), src(R::Attribute, 0)).op(O::Mov, OUT, src(R::Varying, 7))});
     cases.push_back({"if else nested", Program(F, 2)
                                            .op(O::Ifg, 0, src(R::Varying, 0), S_C0)
                                            .op(O::Ife, 0, src(R::Varying, 0), src(R::Constant, 1))
@@ -168,6 +171,18 @@ TEST(AgalTranslate, Refusals) {
          "Constant register 28 past the 28 registers"},
         {"matrix rows past the constants", Program(V).op(O::M44, OUT, S_C0, src(R::Constant, 125)), all,
          Error::Kind::Unimplemented, "Constant register 128 past the 128 registers"},
+        {"varying 8 written in version 1", Program(V).op(O::Mov, dest(R::Varying, 8), S_C0), all,
+         Error::Kind::Unimplemented, "Varying register 8 past the 8 varyings"},
+        {"varying 94 written", Program(V, 2).op(O::Mov, dest(R::Varying, 94), S_C0), all, Error::Kind::Unimplemented,
+         "Varying register 94 past the 10 varyings"},
+        {"varying 1024 read", Program(F).op(O::Mov, OUT, src(R::Varying, 1024)), all, Error::Kind::Unimplemented,
+         "Varying register 1024 past the 8 varyings"},
+        {"varying 65535 as an index", Program(V).op(O::Mov, T0, src_indirect(R::Varying, 65535, 0, 0)), all,
+         Error::Kind::Unimplemented, "Varying register 65535 past the 8 varyings"},
+        {"matrix rows past the temporaries", Program(V).op(O::M44, OUT, S_C0, src(R::Temporary, 65535)), all,
+         Error::Kind::Unimplemented, "Temporary register 65535 past the 8 temporaries"},
+        {"fragment reads an attribute", Program(F).op(O::Add, OUT, src(R::Varying, 0), src(R::Attribute, 0)), all,
+         Error::Kind::Unimplemented, "Attribute register 0 read in a fragment program"},
         {"fragment writes varying", Program(F).op(O::Mov, dest(R::Varying, 0), S_C0), all, Error::Kind::Unimplemented,
          "Fragment program writes varying 0"},
         {"nrm full mask", Program(V).op(O::Nrm, T0, S_C0), all, Error::Kind::Unimplemented,

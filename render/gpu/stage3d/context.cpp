@@ -282,9 +282,15 @@ std::expected<std::shared_ptr<TextureWrapper>, pennon_render::Error> GpuContext3
                                            : format == F::RgbaHalfFloat ? wgpu::TextureFormat::Rgba16Float
                                                                         : wgpu::TextureFormat::Rgba8Unorm;
     const std::uint32_t limit = descriptors_->limits.max_texture_dimension_2d;
-    if (width == 0 || height == 0 || width > limit || height > limit ||
-        (compressed && (width % 4 != 0 || height % 4 != 0)))
+    if (width == 0 || height == 0 || (compressed && (width % 4 != 0 || height % 4 != 0)))
         return std::unexpected(Error::of(ErrorKind::Unimplemented, fmt::format("a texture of {}x{}", width, height)));
+    // Past the device's largest texture the GPU cannot hold it: the movie is told, as when memory runs out.
+    if (width > limit || height > limit) {
+        pennon_render_gpu::admission::say_once(pennon_render_gpu::admission::kStage3dTexture,
+                                               "is larger than the GPU's largest texture",
+                                               "not made, the movie told (Error #3691)");
+        return std::unexpected(Error::of(ErrorKind::OutOfMemory, "a Stage3D texture"));
+    }
     const std::uint64_t footprint = wgpu::row_bytes(gpu_format, width) *
                                     ((height + wgpu::block_side(gpu_format) - 1) / wgpu::block_side(gpu_format)) *
                                     layers;
@@ -340,10 +346,24 @@ std::expected<std::shared_ptr<ShaderPairAgal>, agal_ir::AgalError> GpuContext3D:
     program->vertex = std::move(*v);
     program->fragment = std::move(*f);
     program->samplers = *settings;
-    for (const auto& t : program->vertex.tokens)
-        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
-            if (s && s->register_type == agal_ir::RegisterType::Attribute && s->reg_num < 8)
-                program->attributes_read |= std::uint8_t(1u << s->reg_num);
+    // The attributes the vertex program reads: direct operands, the index
+    // registers of indirect reads, and every row of a matrix operand.
+    using agal_ir::Opcode;
+    for (const auto& t : program->vertex.tokens) {
+        const unsigned rows = t.opcode == Opcode::M44 ? 4 : t.opcode == Opcode::M33 || t.opcode == Opcode::M34 ? 3 : 1;
+        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)}) {
+            if (!s) continue;
+            if (s->indirect) {
+                if (s->index_type == agal_ir::RegisterType::Attribute && s->reg_num < 8)
+                    program->attributes_read |= std::uint8_t(1u << s->reg_num);
+                continue;
+            }
+            if (s->register_type != agal_ir::RegisterType::Attribute) continue;
+            const unsigned count = s == &t.source1 ? 1 : rows;
+            for (unsigned n = s->reg_num; n < 8u && n < s->reg_num + count; ++n)
+                program->attributes_read |= std::uint8_t(1u << n);
+        }
+    }
     for (const auto& t : program->fragment.tokens) {
         const auto* s = std::get_if<agal_ir::SamplerField>(&t.source2);
         if (s && t.opcode == agal_ir::Opcode::Tex && s->reg_num < 8 && s->dimension == agal_ir::Dimension::Cube)
@@ -524,13 +544,36 @@ const GpuContext3D::Pipeline* GpuContext3D::pipeline_for(const PipelineKey& key,
     std::array<std::uint8_t, 8> codes;
     for (int i = 0; i < 8; ++i) codes[std::size_t(i)] = key.formats[std::size_t(i)];
     const auto formats = agal_ir::attribute_formats_from_bytes(codes);
-    auto vm = agal_ir::IrBuilder::build_module(program.vertex, formats);
+    // A varying the fragment program reads and the vertex program never
+    // touches is still an output of the vertex stage (zeros): a stage input
+    // nothing writes is no valid pipeline.
+    agal_ir::AgalProgram vertex = program.vertex;
+    for (const auto& t : program.fragment.tokens)
+        for (const agal_ir::SourceField* s : {&t.source1, std::get_if<agal_ir::SourceField>(&t.source2)})
+            if (s && s->register_type == agal_ir::RegisterType::Varying && !s->indirect) {
+                agal_ir::Token touch;
+                touch.dest = {agal_ir::RegisterType::Varying, agal_ir::Mask{0}, s->reg_num};
+                touch.source1.register_type = agal_ir::RegisterType::Varying;
+                touch.source1.reg_num = s->reg_num;
+                touch.source2 = touch.source1;
+                vertex.tokens.push_back(touch);
+            }
+    auto vm = agal_ir::IrBuilder::build_module(vertex, formats);
     auto fm = agal_ir::IrBuilder::build_module(program.fragment, formats);
     if (!vm || !fm) {
         refuse(Refusal::ProgramCompile,
                "a program that does not translate: " + agal_ir::debug_text(vm ? fm.error() : vm.error()));
         return nullptr;
     }
+    // Each varying is a shader location, which the device bounds as well.
+    const std::uint32_t locations = descriptors_->limits.max_inter_stage_shader_variables;
+    for (const auto* used : {&vm->varyings, &fm->varyings})
+        for (std::uint16_t v : *used)
+            if (v >= locations) {
+                refuse(Refusal::ProgramCompile,
+                       fmt::format("a program that does not translate: varying {} past the device's {}", v, locations));
+                return nullptr;
+            }
     auto vs = pennon_runtime_glsl::compile_glsl(vm->glsl, pennon_runtime_glsl::Stage::Vertex);
     auto fs = pennon_runtime_glsl::compile_glsl(fm->glsl, pennon_runtime_glsl::Stage::Fragment);
     if (!vs || !fs) {

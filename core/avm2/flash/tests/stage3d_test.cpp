@@ -370,6 +370,32 @@ TEST(FlashStage3D, ScenesOnTheGpuMatchCairoAndImageMagick) {
     }
 }
 
+// Inputs past what the GPU holds, from a movie: a texture larger than the
+// device's is a catchable #3691, programs naming varyings past the file are
+// not drawn and the movie goes on, and constants indexed by a float4
+// attribute are read (the green of vc[2 + 1]).
+TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
+    testlib::TempFolder dir("stage3d-limits");
+    const auto traces = dir.path / "traces";
+    // The validation layer where it is installed, writing its findings into the log.
+    const std::string cmd =
+        "[ -e /usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json ] && "
+        "export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation; " +
+        std::string(HARNESS_EXE) + " '" + flash_test::program("Stage3DLimits") + "' 2 '" + dir.path.string() +
+        "' '--trace=" + traces.string() + "' --renderer gpu >'" + (dir.path / "log").string() + "' 2>&1";
+    const int status = std::system(cmd.c_str());
+    const std::string log = testlib::read_file(dir.path / "log");
+    if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_EQ(testlib::read_file(traces),
+              "texture 3691 Error #3691: Resource limit for this resource type exceeded.\n"
+              "v94 to v0: FF808080\nv40 to v0: FF808080\nv0 to v1024: FF808080\n"
+              "vc[va2.x+1]: FF00FF00\ndone\n")
+        << log;
+    EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
+    EXPECT_NE(log.find("a program that does not translate"), std::string::npos) << log;
+}
+
 }  // namespace
 
 }  // namespace stage3d_test

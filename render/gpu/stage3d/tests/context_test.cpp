@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace context_test {
 
@@ -660,6 +661,211 @@ TEST_F(Stage3DContext, CompressedAlphaBlocksAreDecodedWhereSampled) {
     // Drawn into, a compressed texture would need a format it cannot have.
     run(c3d::SetRenderToTexture{*texture, false, 0, 0});
     EXPECT_EQ(cx_->refusals(Refusal::UnsupportedState), 1u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Varying numbers become shader locations: a program past the varyings is
+// refused at its draw, and a draw of the last varyings still draws.
+TEST_F(Stage3DContext, VaryingsPastTheFileAreRefusedAtTheDraw) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        std::uint16_t written, read;
+        bool draws;
+    } cases[] = {{"v94 written", 1, 94, 0, false},
+                 {"v40 written", 2, 40, 0, false},
+                 {"v1024 read", 1, 0, 1024, false},
+                 {"v9 of version 2", 2, 9, 9, true}};
+    std::uint32_t refused = 0;
+    for (const auto& c : cases) {
+        Program vertex(agal_ir::ShaderType::Vertex, c.version);
+        vertex.op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+            .op(O::Mov, dest(R::Varying, c.written), src(R::Attribute, 1));
+        Program fragment(agal_ir::ShaderType::Fragment, c.version);
+        fragment.op(O::Mov, dest(R::Output, 0), src(R::Varying, c.read));
+        auto p = cx_->upload_shaders(vertex.bytes, fragment.bytes);
+        ASSERT_TRUE(p.has_value()) << c.name;
+        run(c3d::SetShaders{*p});
+        run(c3d::Clear{0, 0, 1, 1, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        refused += !c.draws;
+        EXPECT_EQ(cx_->refusals(Refusal::ProgramCompile), refused) << c.name;
+        // The texture coordinate passed through as the colour (blue 0), or
+        // no draw: the blue clear, or nothing where a clear alone was dropped.
+        for (const Pixel& p : read(cx_->bitmap_handle()))
+            if (c.draws) ASSERT_TRUE(p[2] == 0 && p[3] == 255) << c.name;
+            else ASSERT_TRUE(p[2] == 255 || p[3] == 0) << c.name;
+    }
+    // A varying the vertex program never writes reads zeros.
+    Program vertex(agal_ir::ShaderType::Vertex);
+    vertex.op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0));
+    Program fragment(agal_ir::ShaderType::Fragment);
+    fragment.op(O::Add, dest(R::Output, 0), src(R::Varying, 3), src(R::Varying, 5));
+    auto p = cx_->upload_shaders(vertex.bytes, fragment.bytes);
+    ASSERT_TRUE(p.has_value());
+    run(c3d::SetShaders{*p});
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+    run(c3d::DrawTriangles{ib, 0, 2});
+    cx_->present();
+    for (const Pixel& px : read(cx_->bitmap_handle())) ASSERT_EQ(px, (Pixel{0, 0, 0, 0}));
+    EXPECT_EQ(cx_->pipeline_count(), 2u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Per-vertex indices into the constants (bone indices): the index register is
+// an attribute read in its bound format, whatever other operands read.
+TEST_F(Stage3DContext, ConstantsIndexedByAnAttribute) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto ib = quad_indices();
+    // Per vertex: the corner, then the index in a float4 (its x) and, from word 3, the rows of a matrix.
+    auto vb = cx_->create_vertex_buffer(4, 18);
+    std::vector<float> v;
+    for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}})
+        v.insert(v.end(), {x, y, 2, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0.25f, 0, 0});
+    run(c3d::UploadToVertexBuffer{vb, 0, 4, bytes_of(v.data(), v.size() * 4)});
+    run(c3d::SetVertexBufferAt{0, vb, 0, pennon_render::Context3DVertexBufferFormat::Float2});
+    run(c3d::SetVertexBufferAt{2, vb, 2, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::SetVertexBufferAt{3, vb, 6, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::SetVertexBufferAt{4, vb, 10, pennon_render::Context3DVertexBufferFormat::Float4});
+    run(c3d::SetVertexBufferAt{5, vb, 14, pennon_render::Context3DVertexBufferFormat::Float4});
+    // vc1 red, vc3 green; vc0 the vector the attribute matrix multiplies.
+    run(c3d::SetProgramConstantsFromVector{
+        pennon_render::ProgramType::Vertex, 0, {1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1}});
+    Program fragment(agal_ir::ShaderType::Fragment);
+    fragment.op(O::Mov, dest(R::Output, 0), src(R::Varying, 0));
+    struct Case {
+        const char* name;
+        Program vertex;
+        Pixel want;
+    } cases[] = {
+        // mov vt0, vc[va2.x+1]: vc3.
+        {"indexed by va2.x",
+         Program(agal_ir::ShaderType::Vertex)
+             .op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+             .op(O::Mov, dest(R::Temporary, 0), src_indirect(R::Attribute, 2, 0, 1))
+             .op(O::Mov, dest(R::Varying, 0), src(R::Temporary, 0)),
+         Pixel{0, 255, 0, 255}},
+        // m33 v0.xyz, vc0, va3: rows va3-va5 give (0.5, 0, 0.25), widened with w 1.
+        {"matrix of attributes",
+         Program(agal_ir::ShaderType::Vertex)
+             .op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+             .op(O::M33, dest(R::Varying, 0), src(R::Constant, 0), src(R::Attribute, 3)),
+         Pixel{128, 0, 64, 255}},
+    };
+    for (const auto& c : cases) {
+        auto p = cx_->upload_shaders(c.vertex.bytes, fragment.bytes);
+        ASSERT_TRUE(p.has_value()) << c.name;
+        run(c3d::SetShaders{*p});
+        run(c3d::Clear{0, 0, 0, 0, 1, 0, 1});
+        run(c3d::DrawTriangles{ib, 0, 2});
+        cx_->present();
+        for (const Pixel& px : read(cx_->bitmap_handle())) ASSERT_EQ(px, c.want) << c.name;
+    }
+    EXPECT_EQ(cx_->refusals(Refusal::ProgramCompile), 0u);
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// A texture past the device's largest is one the GPU cannot hold: out of
+// memory, which the movie is told, not an unimplemented case.
+TEST_F(Stage3DContext, TexturesPastTheDeviceAreOutOfMemory) {
+    using pennon_render::ErrorKind;
+    using F = pennon_render::Context3DTextureFormat;
+    const std::uint32_t limit = d_->limits.max_texture_dimension_2d;
+    struct Case {
+        std::uint32_t width, height;
+        ErrorKind kind;
+    } cases[] = {{65536, 65536, ErrorKind::OutOfMemory},
+                 {limit + 1, 4, ErrorKind::OutOfMemory},
+                 {4, 0xFFFFFFFFu, ErrorKind::OutOfMemory},
+                 {0, 4, ErrorKind::Unimplemented}};
+    for (const auto& c : cases) {
+        auto t = cx_->create_texture(c.width, c.height, F::Bgra, 0);
+        ASSERT_FALSE(t.has_value()) << c.width << "x" << c.height;
+        EXPECT_EQ(t.error().kind, c.kind) << c.width << "x" << c.height;
+    }
+    auto cube = cx_->create_cube_texture(limit + 1, F::Bgra, 0);
+    ASSERT_FALSE(cube.has_value());
+    EXPECT_EQ(cube.error().kind, ErrorKind::OutOfMemory);
+    // The largest the device has is made.
+    EXPECT_TRUE(cx_->create_texture(limit, 1, F::Bgra, 0).has_value());
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// Programs mutated field by field from the tests' programs, each drawn: the
+// context refuses what it cannot draw, and the GPU sees nothing invalid.
+TEST_F(Stage3DContext, MutatedProgramsDrawOrAreRefusedWithTheValidationLayerSilent) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = cx_->create_vertex_buffer(4, 4);
+    const float corners[] = {-1, -1, 0, 1, 1, -1, 1, 1, -1, 1, 0, 0, 1, 1, 1, 0};
+    run(c3d::UploadToVertexBuffer{vb, 0, 4, bytes_of(corners, sizeof corners)});
+    for (std::uint32_t slot = 0; slot < 8; ++slot)
+        run(c3d::SetVertexBufferAt{slot, vb, 0,
+                                   slot % 2 ? pennon_render::Context3DVertexBufferFormat::Float4
+                                            : pennon_render::Context3DVertexBufferFormat::Float2});
+    auto ib = quad_indices();
+    auto texture = cx_->create_texture(4, 4, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(texture.has_value());
+    for (std::uint32_t slot = 0; slot < 8; ++slot) run(c3d::SetTextureAt{slot, *texture, false});
+    using V = agal_ir::ShaderType;
+    std::vector<Program> vertices, fragments;
+    vertices.push_back(Program(V::Vertex)
+                           .op(O::Mov, dest(R::Output, 0), src(R::Attribute, 0))
+                           .op(O::Mov, dest(R::Varying, 0), src(R::Attribute, 1)));
+    vertices.push_back(Program(V::Vertex, 2)
+                           .op(O::M44, dest(R::Output, 0), src(R::Attribute, 0), src(R::Constant, 0))
+                           .op(O::Mov, dest(R::Temporary, 0), src_indirect(R::Attribute, 1, 0, 4))
+                           .op(O::Dp3, dest(R::Varying, 1, 0x5), src(R::Temporary, 0), src(R::Constant, 4))
+                           .op(O::Mov, dest(R::Varying, 0), src(R::Attribute, 3, swz(2, 1, 0, 3))));
+    fragments.push_back(Program(V::Fragment)
+                            .op(O::Tex, dest(R::Temporary, 0), src(R::Varying, 0), sampler(0, 0, 1))
+                            .op(O::Mul, dest(R::Output, 0), src(R::Temporary, 0), src(R::Constant, 0)));
+    fragments.push_back(Program(V::Fragment, 2)
+                            .op(O::Ifg, 0, src(R::Varying, 0), src(R::Constant, 0))
+                            .op(O::Sub, dest(R::Temporary, 0), src(R::Varying, 1), src(R::Constant, 2))
+                            .op(O::Kil, 0, src(R::Temporary, 0, 0xFF))
+                            .op(O::Els)
+                            .op(O::M33, dest(R::Temporary, 1, 0x7), src(R::Varying, 0), src(R::Constant, 3))
+                            .op(O::Eif)
+                            .op(O::Add, dest(R::Output, 0), src(R::Temporary, 1), src(R::Varying, 0)));
+    // The mutations: a byte of a token set anew, or a register number made small, large or huge.
+    std::mt19937 random(119);
+    auto mutate = [&](std::vector<std::uint8_t> bytes) {
+        const std::size_t tokens = (bytes.size() - 7) / 24;
+        for (unsigned n = 1 + random() % 3; n > 0; --n) {
+            const std::size_t at = 7 + 24 * (random() % tokens);
+            static const std::size_t NUMBERS[] = {4, 8, 16};
+            static const std::uint16_t LARGE[] = {8, 9, 10, 40, 94, 1024, 65535};
+            switch (random() % 3) {
+                case 0: bytes[at + 4 + random() % 20] = std::uint8_t(random()); break;
+                case 1: bytes[at + NUMBERS[random() % 3]] = std::uint8_t(random() % 16); break;
+                default: {
+                    const std::uint16_t v = LARGE[random() % 7];
+                    const std::size_t field = at + NUMBERS[random() % 3];
+                    bytes[field] = std::uint8_t(v), bytes[field + 1] = std::uint8_t(v >> 8);
+                }
+            }
+        }
+        return bytes;
+    };
+    int drawn = 0;
+    for (int i = 0; i < 400; ++i) {
+        auto vertex = vertices[i % 2].bytes, fragment = fragments[(i / 2) % 2].bytes;
+        if (i % 3 != 2) vertex = mutate(vertex);
+        if (i % 3 != 1) fragment = mutate(fragment);
+        auto p = cx_->upload_shaders(vertex, fragment);
+        if (!p) continue;
+        run(c3d::SetShaders{*p});
+        const auto before = cx_->pipeline_count();
+        run(c3d::DrawTriangles{ib, 0, 2});
+        drawn += cx_->pipeline_count() > before;
+        if (i % 50 == 49) cx_->present();
+    }
+    cx_->present();
+    EXPECT_GT(drawn, 40);
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
