@@ -159,9 +159,14 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
     auto decode = [&](const pennon_video::EncodedFrame& frame) {
         auto decoded = ctx.video.decode_video_stream_frame(*flv.video_stream, frame, ctx.renderer);
         if (!decoded) {
-            PENNON_ERROR(kTagTarget, "Decoding video frame {} failed: {}", flv.frame_id, decoded.error().display());
+            auto text = decoded.error().display();
+            if (text != flv.last_error) {
+                PENNON_ERROR(kTagTarget, "Decoding video frame {} failed: {}", flv.frame_id, text);
+                flv.last_error = std::move(text);
+            }
             return;
         }
+        flv.last_error.clear();
         show_decoded(ctx, stream, std::move(*decoded));
     };
     auto plain = [&](std::span<const std::uint8_t> data) {

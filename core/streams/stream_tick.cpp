@@ -72,7 +72,8 @@ bool sniff_stream_type(UpdateContext& ctx, NetStream stream) {
             }
             source.read_offset = header->data_offset;
             source.scanned_offset = header->data_offset;
-            source.stream_type = FlvStream{header->data_offset, header->version, header->type_flags, std::nullopt, 0};
+            source.stream_type =
+                FlvStream{header->data_offset, header->version, header->type_flags, std::nullopt, 0, {}};
             return true;
         }
     }
