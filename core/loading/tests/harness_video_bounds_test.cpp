@@ -7,6 +7,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +76,16 @@ TEST(HarnessVideoBounds, AHugeDeclaredSizeIsRefusedOnceAndTheRunStaysSmall) {
     const fs::path log = tmp.dir / "log";
     const std::string cmd = "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
                             std::to_string(n) + " '" + out.string() + "' >'" + log.string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
+    // The run's own figures (those of every child the suite ran are not ours).
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
     rusage usage{};
-    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(WIFEXITED(status)) << text;
