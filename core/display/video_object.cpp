@@ -37,9 +37,14 @@ bool decode_frame(const DisplayObject& video, const VideoDecoding& with, std::ui
         result = std::unexpected(pennon_video::Error::seeking_before_decoding(m));
     }
     if (!result) {
-        PENNON_ERROR(kVideoObjectTarget, "Got error when seeking to video frame {}: {}", m, result.error().display());
+        auto text = result.error().display();
+        if (text != r.last_error) {
+            PENNON_ERROR(kVideoObjectTarget, "Got error when seeking to video frame {}: {}", m, text);
+            r.last_error = std::move(text);
+        }
         return false;
     }
+    r.last_error.clear();
     r.decoded = VideoRecord::Decoded{m, std::move(*result)};
     invalidate_cached_bitmap(video);
     return true;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -46,6 +47,9 @@ struct VideoRecord : LeafRecord {
         pennon_render::BitmapInfo picture;
     };
     std::optional<Decoded> decoded;
+    // The error the last failed decode logged: the same one again (a refusal
+    // that holds for every frame) is not logged again until a decode succeeds.
+    std::string last_error;
 };
 
 // What a seek decodes with.

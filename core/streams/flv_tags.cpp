@@ -159,9 +159,14 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
     auto decode = [&](const pennon_video::EncodedFrame& frame) {
         auto decoded = ctx.video.decode_video_stream_frame(*flv.video_stream, frame, ctx.renderer);
         if (!decoded) {
-            PENNON_ERROR(kTagTarget, "Decoding video frame {} failed: {}", flv.frame_id, decoded.error().display());
+            auto text = decoded.error().display();
+            if (text != flv.last_error) {
+                PENNON_ERROR(kTagTarget, "Decoding video frame {} failed: {}", flv.frame_id, text);
+                flv.last_error = std::move(text);
+            }
             return;
         }
+        flv.last_error.clear();
         show_decoded(ctx, stream, std::move(*decoded));
     };
     auto plain = [&](std::span<const std::uint8_t> data) {
@@ -204,13 +209,35 @@ void flv_video_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source
                 }
                 decode(encoded(packet.payload));
             } else if constexpr (std::is_same_v<T, AvcEndOfSequence>) {
-                PENNON_WARN(kTagTarget, "Stub: FLV AVC/H.264 End of Sequence processing");
+                flush_stream_video(ctx, stream, source);
             } else {
                 PENNON_WARN(kTagTarget, "Stub: FLV command frame processing");
             }
         },
         video.data);
     if (counted) ++flv.frame_id;
+}
+
+void flush_stream_video(UpdateContext& ctx, NetStream stream, NetStreamSource& source) {
+    if (!source.stream_type || !source.stream_type->video_stream) return;
+    const auto handle = *source.stream_type->video_stream;
+    // One picture a call; decoders hold a few at most, the bound only guards
+    // against one that never runs dry.
+    for (int i = 0; i < 64; ++i) {
+        auto flushed = ctx.video.flush_video_stream_frame(handle, ctx.renderer);
+        if (!flushed) {
+            if (flushed.error().kind != pennon_video::ErrorKind::NoOutputFrame)
+                PENNON_ERROR(kTagTarget, "Flushing the video decoder failed: {}", flushed.error().display());
+            return;
+        }
+        show_decoded(ctx, stream, std::move(*flushed));
+    }
+}
+
+void drop_held_video(UpdateContext& ctx, NetStreamSource& source) {
+    if (!source.stream_type || !source.stream_type->video_stream) return;
+    if (auto dropped = ctx.video.seek_video_stream(*source.stream_type->video_stream); !dropped)
+        PENNON_ERROR(kTagTarget, "Dropping the video decoder's held pictures failed: {}", dropped.error().display());
 }
 
 void flv_script_tag(UpdateContext& ctx, NetStream stream, NetStreamSource& source,

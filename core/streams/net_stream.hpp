@@ -34,6 +34,9 @@ struct FlvStream {
     std::optional<pennon_video::VideoStreamHandle> video_stream;
     // Video tags handled so far.
     std::uint32_t frame_id = 0;
+    // The error the last failed decode logged, not logged again until a
+    // decode succeeds (a refusal holds for every frame).
+    std::string last_error;
 };
 
 // The audio of the current playback: the audio tags' ranges of the buffer

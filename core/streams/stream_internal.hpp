@@ -24,6 +24,12 @@ void flv_script_tag(pennon_core::UpdateContext& ctx, NetStream stream, NetStream
                     const flv_reader::script::ScriptData& script, std::size_t position_after);
 void handle_script_data(pennon_core::UpdateContext& ctx, NetStream stream, std::string_view name,
                         const flv_reader::script::Value& value);
+// At the end of the data: shows the pictures the video decoder still holds
+// back, the last one staying.
+void flush_stream_video(pennon_core::UpdateContext& ctx, NetStream stream, NetStreamSource& source);
+// Before the stream is fed from another place: the held pictures belong to
+// the old place and are dropped.
+void drop_held_video(pennon_core::UpdateContext& ctx, NetStreamSource& source);
 // Starts the substream's sound when none plays.
 void start_stream_sound(pennon_core::UpdateContext& ctx, NetStream stream, NetStreamSource& source);
 

@@ -72,7 +72,8 @@ bool sniff_stream_type(UpdateContext& ctx, NetStream stream) {
             }
             source.read_offset = header->data_offset;
             source.scanned_offset = header->data_offset;
-            source.stream_type = FlvStream{header->data_offset, header->version, header->type_flags, std::nullopt, 0};
+            source.stream_type =
+                FlvStream{header->data_offset, header->version, header->type_flags, std::nullopt, 0, {}};
             return true;
         }
     }
@@ -99,6 +100,7 @@ void execute_seek(UpdateContext& ctx, NetStream stream, double target) {
         source.sound_stream.reset();
     }
     if (source.stream_type) {
+        drop_held_video(ctx, source);
         const auto slice = source.buffer.to_full_slice();
         const auto data = slice.data();
         const auto bytes = data.bytes();
@@ -205,6 +207,8 @@ void tick(UpdateContext& ctx, NetStream stream, double dt_ms) {
     if ((!source.sound_handle || !ctx.audio.is_sound_playing(*source.sound_handle)) && source.sound_stream)
         start_stream_sound(ctx, stream, source);
     if (reached_end) {
+        // The stream stops or waits here: what the decoder holds back is due.
+        flush_stream_video(ctx, stream, source);
         const bool downloading = source.expected_length.has_value();
         send_status(ctx, stream, "NetStream.Buffer.Flush");
         if (downloading) {

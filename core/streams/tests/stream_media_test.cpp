@@ -238,6 +238,52 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
     }
 }
 
+// Every picture of ffmpeg's decode is handed on once and in order, the last
+// ones included, which the decoder holds back until the end of the data
+// (OpenH264 keeps one picture of a main-profile stream until the next
+// arrives). A seek back to the start shows nothing held from before it.
+TEST(NetStreamMedia, EveryPictureIsShownInOrderAndASeekShowsNoneHeldFromBefore) {
+    const File files[] = {{"h264_main", 7, "yuv", 0, "keys"}, {"flv1_mp3", 2, "yuv", 4, "keys"}};
+    for (const auto& f : files) {
+        StreamPlayer p;
+        const auto ref = reference(f);
+        ASSERT_GT(ref.pts.size(), 50u) << f.name;
+        // The ffmpeg frame each picture is, by the nearest one.
+        std::vector<long> shown;
+        p.renderer->on_picture = [&](const pennon_render::Bitmap& picture) {
+            long best = -1;
+            int best_worst = 1 << 30;
+            for (std::size_t k = 0; k < ref.pts.size(); ++k)
+                if (const int w = worst(picture, ref.frame(k)); w < best_worst) {
+                    best_worst = w;
+                    best = long(k);
+                }
+            EXPECT_LE(best_worst, f.tolerance) << f.name << " picture " << shown.size();
+            shown.push_back(best);
+        };
+        const auto s = p.avm2_stream();
+        play_whole(p, s, std::string(f.name) + ".flv");
+        const auto run_to_end = [&] {
+            for (int i = 0; i < 2000 && p.read<bool>(s, [](auto&d, auto&) { return d.playing; }); ++i) p.tick(10);
+        };
+        const auto from = [&](long first) {
+            std::vector<long> v;
+            for (long k = first; k < long(ref.pts.size()); ++k) v.push_back(k);
+            return v;
+        };
+        // Half-way, then back to the first key frame.
+        for (int i = 0; i < 200; ++i) p.tick(10);
+        ASSERT_FALSE(shown.empty()) << f.name;
+        auto played = from(0);
+        played.resize(std::size_t(std::clamp(shown.back() + 1, 0L, long(played.size()))));
+        EXPECT_EQ(shown, played) << f.name;
+        shown.clear();
+        p.update([&](UpdateContext& ctx) { seek(ctx, s, 0); });
+        run_to_end();
+        EXPECT_EQ(shown, from(0)) << f.name;
+    }
+}
+
 TEST(NetStreamMedia, ASeekToTheCurrentTimeOnlyNotifiesAndAnAvm1StreamHearsNoCompletion) {
     StreamPlayer p;
     const auto s = p.avm1_stream();

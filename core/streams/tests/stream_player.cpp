@@ -144,6 +144,7 @@ std::expected<pennon_render::BitmapHandle, pennon_render::Error> PictureRenderer
     pennon_render::Bitmap bitmap) {
     last = std::move(bitmap);
     ++pictures;
+    if (on_picture) on_picture(last);
     return NullRenderer::register_bitmap(pennon_render::Bitmap{});
 }
 
@@ -152,6 +153,7 @@ std::expected<void, pennon_render::Error> PictureRenderer::update_texture(const 
                                                                           pennon_render::PixelRegion) {
     last = std::move(bitmap);
     ++pictures;
+    if (on_picture) on_picture(last);
     return {};
 }
 

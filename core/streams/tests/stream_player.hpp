@@ -121,6 +121,8 @@ public:
                                                              pennon_render::PixelRegion region) override;
     pennon_render::Bitmap last;
     int pictures = 0;
+    // Hears every picture, also those a later one replaces in the same tick.
+    std::function<void(const pennon_render::Bitmap&)> on_picture;
 };
 
 class StreamUi final : public pennon_core::NullUiBackend {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "base/log.hpp"
+#include "memory/alloc_admission.hpp"
 #include "video/vp6/decoder.hpp"
 
 namespace pennon_video_software::decoder::vp6 {
@@ -83,17 +86,15 @@ Result<void> Vp6Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& fram
     }
     if (skip) {
         if (!last_) return std::unexpected(fail(Vp6Error::Kind::UnexpectedSkipFrame));
-        output(*last_, sink);
-        return {};
+        return output(*last_, sink);
     }
     auto r = core_->decode_frame(*pool_, data, *parser_);
     if (!r) return std::unexpected(core_error(r.error()));
     last_ = std::move(r->first);
-    output(*last_, sink);
-    return {};
+    return output(*last_, sink);
 }
 
-void Vp6Decoder::output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink) {
+Result<void> Vp6Decoder::output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink) {
     const std::size_t w = picture.info.width, h = picture.info.height;
     if ((w < width_ || h < height_) && !warned_small_) {
         warned_small_ = true;
@@ -102,22 +103,50 @@ void Vp6Decoder::output(const vp6_core::PvVideoBuffer& picture, pennon_video::Pi
     }
     const auto cw = static_cast<std::uint16_t>((width_ + 1) / 2);
     const auto ch = static_cast<std::uint16_t>((height_ + 1) / 2);
-    auto plane = [&](std::size_t c, std::size_t rows) {
-        const std::size_t off = picture.offset(c), stride = picture.stride(c);
-        const std::size_t len = std::min(stride * rows, picture.data.size() - std::min(off, picture.data.size()));
-        return std::make_tuple(
-            std::span<const std::uint8_t>(picture.data).subspan(std::min(off, picture.data.size()), len), stride);
+    const std::size_t luma = std::size_t{width_} * height_;
+    const std::size_t chroma = std::size_t{cw} * ch;
+    const std::size_t length = luma + 2 * chroma + (with_alpha_ ? luma : 0);
+    if (output_.size() != length) {
+        if (refused_) return std::unexpected(refusal());
+        // The stream's declared size, not the coded one, sets the picture: the
+        // picture, the renderer's copy and its pixels are weighed before any
+        // is made.
+        const std::uint64_t weighed = 2 * std::uint64_t{length} + 4 * std::uint64_t{luma};
+        if (weighed >= (std::uint64_t{1} << 20) &&
+            !pennon_memory::alloc_admission::admits_weighed(weighed, pennon_memory::alloc_admission::Kind::Needed,
+                                                            "a video picture padded to its stream's bounds")) {
+            refused_ = true;
+            return std::unexpected(refusal());
+        }
+        output_.assign(length, 0);
+        windows_ = {};
+    }
+    // Each plane's window is written in place; what lies outside it was zeroed
+    // when the window last changed, so the padding is not written again.
+    struct Plane {
+        std::size_t index, rows, at;
+        std::uint16_t width, height;
     };
-    output_.clear();
-    auto [y, ys] = plane(0, h);
-    crop(output_, y, ys, width_, height_);
-    auto [u, us] = plane(1, (h + 1) / 2);
-    crop(output_, u, us, cw, ch);
-    auto [v, vs] = plane(2, (h + 1) / 2);
-    crop(output_, v, vs, cw, ch);
-    if (with_alpha_) {
-        auto [a, as] = plane(3, h);
-        crop(output_, a, as, width_, height_);
+    const Plane planes[4] = {{0, h, 0, width_, height_},
+                             {1, (h + 1) / 2, luma, cw, ch},
+                             {2, (h + 1) / 2, luma + chroma, cw, ch},
+                             {3, h, luma + 2 * chroma, width_, height_}};
+    for (const auto& p : planes) {
+        if (p.index == 3 && !with_alpha_) break;
+        const std::size_t off = std::min(picture.offset(p.index), picture.data.size());
+        const std::size_t stride = picture.stride(p.index);
+        const std::size_t len = std::min(stride * p.rows, picture.data.size() - off);
+        const auto plane = std::span<const std::uint8_t>(picture.data).subspan(off, len);
+        const std::size_t rows = stride ? std::min<std::size_t>(p.height, plane.size() / stride) : 0;
+        const std::size_t cols = std::min<std::size_t>(p.width, stride);
+        auto& window = windows_[p.index];
+        if (window.first != rows || window.second != cols) {
+            std::fill_n(output_.begin() + static_cast<std::ptrdiff_t>(p.at), std::size_t{p.width} * p.height, 0);
+            window = {rows, cols};
+        }
+        for (std::size_t r = 0; r < rows; ++r)
+            std::copy_n(plane.begin() + static_cast<std::ptrdiff_t>(r * stride), cols,
+                        output_.begin() + static_cast<std::ptrdiff_t>(p.at + r * p.width));
     }
     pennon_video::BitmapView view;
     view.data = output_;
@@ -125,6 +154,12 @@ void Vp6Decoder::output(const vp6_core::PvVideoBuffer& picture, pennon_video::Pi
     view.height = height_;
     view.format = with_alpha_ ? pennon_render::BitmapFormat::Yuva420p : pennon_render::BitmapFormat::Yuv420p;
     sink.take(view);
+    return {};
+}
+
+Error Vp6Decoder::refusal() const {
+    return Error::text(
+        fmt::format("The memory ceiling refused the {}x{} picture of the stream's bounds", width_, height_));
 }
 
 }  // namespace pennon_video_software::decoder::vp6

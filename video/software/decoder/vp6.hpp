@@ -1,5 +1,6 @@
 #pragma once
 // VP6 and VP6 with alpha through the VP6 core, cut to the stream's size.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -48,7 +49,10 @@ public:
                                                 pennon_video::PictureSink& sink) override;
 
 private:
-    void output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink);
+    // The picture cut or padded to the bounds; refused when memory can't hold
+    // it, and then for every later frame without asking again.
+    pennon_video::Result<void> output(const vp6_core::PvVideoBuffer& picture, pennon_video::PictureSink& sink);
+    pennon_video::Error refusal() const;
 
     std::unique_ptr<vp6_duck::VP56Decoder> core_;
     std::unique_ptr<vp6_core::PvVideoBufferPool> pool_;
@@ -58,6 +62,9 @@ private:
     bool with_alpha_;
     bool started_ = false;
     bool warned_small_ = false;
+    bool refused_ = false;
+    // Per plane, the rows and columns of the picture last written into output_.
+    std::array<std::pair<std::size_t, std::size_t>, 4> windows_{};
     std::shared_ptr<vp6_core::PvVideoBuffer> last_;
 };
 

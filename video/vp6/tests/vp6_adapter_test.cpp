@@ -81,6 +81,43 @@ TEST(Vp6Adapter, CutsCodedPicturesToTheStreamsSize) {
     }
 }
 
+// The padding is written once and each frame only writes its coded window:
+// when key frames change the coded size, what the larger pictures left
+// outside the smaller window is zero again. Each frame is checked against a
+// decoder whose bounds are that frame's coded size.
+TEST(Vp6Adapter, PaddingStaysZeroWhenTheCodedSizeChanges) {
+    auto o = options(8, 4, false, 14);
+    o.resize_every = 1;
+    const auto frames = vp6gen::generate(o);
+    Vp6Decoder padded(false, 160, 96);
+    Sink sink;
+    Vp6Decoder large(false, 128, 64), small(false, 64, 48);
+    Sink large_out, small_out;
+    std::vector<int> widths;
+    for (const auto& f : frames) {
+        ASSERT_TRUE(padded.decode_frame_dyn(frame_of(f.data, false), sink));
+        ASSERT_TRUE(large.decode_frame_dyn(frame_of(f.data, false), large_out));
+        ASSERT_TRUE(small.decode_frame_dyn(frame_of(f.data, false), small_out));
+        const std::size_t w = 16u * f.mb_w, h = 16u * f.mb_h;
+        widths.push_back(int(w));
+        ASSERT_TRUE((w == 128 && h == 64) || (w == 64 && h == 48)) << w << "x" << h;
+        const auto& coded = w == 128 ? large_out.data : small_out.data;
+        ASSERT_EQ(sink.data.size(), 160u * 96 + 2 * 80 * 48);
+        for (std::size_t r = 0; r < 96; ++r)
+            for (std::size_t c = 0; c < 160; ++c)
+                ASSERT_EQ(sink.data[r * 160 + c], r < h && c < w ? coded[r * w + c] : 0) << w << ": " << r << "," << c;
+        const std::size_t u = 160 * 96, cu = w * h;
+        for (std::size_t r = 0; r < 48; ++r)
+            for (std::size_t c = 0; c < 80; ++c)
+                ASSERT_EQ(sink.data[u + r * 80 + c], r < h / 2 && c < w / 2 ? coded[cu + r * (w / 2) + c] : 0)
+                    << w << ": " << r << "," << c;
+    }
+    // Both sizes came, the larger first and again after the smaller.
+    ASSERT_EQ(widths.front(), 128);
+    ASSERT_NE(std::find(widths.begin(), widths.end(), 64), widths.end());
+    EXPECT_EQ(widths.back(), 128);
+}
+
 TEST(Vp6Adapter, PicturesSmallerThanTheStreamArePaddedPlaneByPlaneWithOneWarning) {
     pennon::testing::LogLines logs("pennon_video_software::decoder::vp6");
     const auto frames = vp6gen::generate(options(10, 7, false, 3));
