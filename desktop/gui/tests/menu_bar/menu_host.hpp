@@ -226,6 +226,10 @@ struct MenuHost : ::testing::Test {
         frames(3);
     }
     void click_at(int x, int y) {
+        // A panel that just closed may still hold the focus or lie above the
+        // host: the click waits until the host window is on top with the focus.
+        SDL_RaiseWindow(window);
+        for (int i = 0; i < 300 && !(SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS); ++i) frame();
         move_to(x, y);
         const auto before = mouse_ups;
         (void)run_command("xdotool click 1");
