@@ -137,6 +137,12 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     else push_decoded(a, v, data);
 }
 
+// A return's outcome made in the result itself: a temporary copied in
+// would be read back whole right after its parts were written.
+[[gnu::always_inline]] inline Result<ActionOutcome> returned_in_place(Value v) {
+    return Result<ActionOutcome>(std::in_place, ActionOutcome::Kind::Returned, v);
+}
+
 Error invalid(uint8_t opcode) { return Error::invalid_bytecode(swf::error::Avm1ParseError{opcode, {}}); }
 
 // Push read from the bytes, each operand pushed as soon as it is read.
@@ -510,7 +516,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         goto simple;
 
     return_op:
-        return ActionOutcome::returned(pop(a));
+        return returned_in_place(pop(a));
 
     call_fn : {
         const size_t n = st.size();
@@ -714,7 +720,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
-            return ActionOutcome::returned(pop(a));
+            return returned_in_place(pop(a));
         }
         goto push;
 
