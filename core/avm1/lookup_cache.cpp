@@ -61,8 +61,8 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
             const Property& p = props.value(pos);
             // A getter runs code; a hidden entry is found by the membership test.
             if (p.getter || is_hidden(p.attributes, version)) return;
-            cache =
-                ScopeLookupCache{name.repr().get(), start, level, lookup_epoch(), hash, pos, version, through_local};
+            cache = ScopeLookupCache{name.repr().get(), start,         level, lookup_epoch(),           hash, pos,
+                                     version,           through_local, false, const_cast<Property*>(&p)};
             return;
         }
         if (display) return;
@@ -109,9 +109,16 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (pos == kNone) return;
     const auto clip = display ? display_of(level) : std::nullopt;
     const auto* bindings = clip ? pennon_display::avm1_text_field_bindings(*clip) : nullptr;
-    cache = ScopeLookupCache{name.repr().get(), s.get(),       level,
-                             lookup_epoch(),    hash,          pos,
-                             a.swf_version(),   through_local, bindings && !bindings->empty()};
+    cache = ScopeLookupCache{name.repr().get(),
+                             s.get(),
+                             level,
+                             lookup_epoch(),
+                             hash,
+                             pos,
+                             a.swf_version(),
+                             through_local,
+                             bindings && !bindings->empty(),
+                             const_cast<Property*>(&props.value(pos))};
 }
 
 }  // namespace
@@ -143,7 +150,7 @@ Result<void> set_variable_cached(Activation& a, AvmString name, Value value, Sco
             }
         }
         auto& props = holder.ptr().write(a.gc()).properties;
-        store_value(props, cache.slot, props.value_mut_quiet(cache.slot), value);
+        store_value(props, cache.slot, *cache.property, value);
         return {};
     }
     AVM1_TRY_VOID(set_variable(a, name, value));

@@ -29,9 +29,7 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
     if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return nullptr;
-    const auto& props = cache.holder.ptr()->properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return nullptr;
-    return &props.value(cache.slot).value;
+    return &cache.property->value;
 }
 
 // Whether a cached store of `name` may write the entry's slot: the entry's
@@ -44,11 +42,8 @@ inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCac
     if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return false;
-    const ObjectData& data = *cache.holder.ptr();
-    const auto& props = data.properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return false;
-    const Property& p = props.value(cache.slot);
-    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !data.has_watchers();
+    const Property& p = *cache.property;
+    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -174,7 +174,7 @@ public:
 
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
-        entries_.reserve(entries_.size() + n);
+        reserve_entries(n);
         if (indexed() + n > kIndexFrom) {
             size_t cap = index_.empty() ? 16 : index_.size();
             while (cap < (indexed() + n + 1) * 2) cap *= 2;
@@ -186,7 +186,12 @@ public:
         }
     }
     // Room for `n` more entries, without index room (elements for the run).
-    void reserve_entries(size_t n) { entries_.reserve(entries_.size() + n); }
+    void reserve_entries(size_t n) {
+        const Entry* before = entries_.data();
+        entries_.reserve(entries_.size() + n);
+        // Cached lookups hold entries by address.
+        if (entries_.data() != before) note_change();
+    }
 
     std::optional<V> remove(WStr name, bool case_sensitive) {
         const uint32_t pos = find(name, case_sensitive);

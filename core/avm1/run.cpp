@@ -349,11 +349,36 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     reload_pool();
 
     // Each handler ends with its own jump to the next op's handler.
-    static const void* const kHandlers[] = {
-        &&generic,   &&store_register, &&push,        &&jump,        &&if_op,           &&simple,         &&add2,
-        &&number2,   &&number2,        &&number2,     &&number2,     &&inc_dec,         &&inc_dec,        &&not_op,
-        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,     &&get_variable_op, &&compare_not_if, &&compare_if,
-        &&push_call, &&push_arith,     &&push_branch, &&push_return, &&set_variable_op, &&push_get};
+    static const void* const kHandlers[] = {&&generic,
+                                            &&store_register,
+                                            &&push,
+                                            &&jump,
+                                            &&if_op,
+                                            &&simple,
+                                            &&add2,
+                                            &&number2,
+                                            &&number2,
+                                            &&number2,
+                                            &&number2,
+                                            &&inc_dec,
+                                            &&inc_dec,
+                                            &&not_op,
+                                            &&pop_op,
+                                            &&push_duplicate,
+                                            &&return_op,
+                                            &&call_fn,
+                                            &&get_variable_op,
+                                            &&compare_not_if,
+                                            &&compare_if,
+                                            &&push_call,
+                                            &&push_arith,
+                                            &&push_branch,
+                                            &&push_return,
+                                            &&set_variable_op,
+                                            &&push_get,
+                                            &&store_register_pop,
+                                            &&register_step,
+                                            &&variable_step};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link.
@@ -418,6 +443,37 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             store_register(a, op->byte, top);
         }
         AVM1_NEXT_OP();
+
+    store_register_pop:
+        // A local register takes the top, which goes.
+        if (!st.empty() && op->byte < reg_count && context.action_counter < 1999) {
+            a.bound_text_reads.clear();
+            regs[op->byte] = st.back();
+            st.pop_back();
+            ++context.action_counter;
+            const Op& pop_op = ops[op->next];
+            pos = pop_op.end;
+            k = pop_op.next;
+            goto next_op;
+        }
+        goto store_register;
+
+    register_step : {
+        // r = r + 1 (or - 1) of a number in a local register.
+        const uint8_t r = values[op->operand].small;
+        if (r < reg_count && regs[r].is_number() && context.action_counter < 1997) {
+            const Op& step = ops[op->next];
+            const double v = regs[r].get_number();
+            a.bound_text_reads.clear();
+            regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
+            context.action_counter += 3;
+            const Op& pop_op = ops[ops[step.next].next];
+            pos = pop_op.end;
+            k = pop_op.next;
+            goto next_op;
+        }
+        goto push;
+    }
 
     push : {
         const PushValue* v = values + op->operand;
@@ -587,6 +643,34 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         goto push;
     }
 
+    variable_step : {
+        // name = name + 1 (or - 1) of a number, both the read and the store
+        // cached.
+        const PushValue& name_v = values[op->operand + 1];
+        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() &&
+            a.swf_version() >= 5) {
+            const AvmString name = pool[name_v.index].get_string();
+            const Op& get_op = ops[op->next];
+            const Op& step = ops[get_op.next];
+            const Op& set_op = ops[step.next];
+            ScopeLookupCache& read = block->lookup_cache(get_op);
+            ScopeLookupCache& store = block->lookup_cache(set_op);
+            const Value* hit = cached_variable_hit(a, name, read);
+            if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
+                const double x = hit->get_number();
+                a.bound_text_reads.clear();
+                auto& props = store.holder.ptr().write(a.gc()).properties;
+                store_value(props, store.slot, *store.property,
+                            number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                context.action_counter += 3;
+                pos = set_op.end;
+                k = set_op.next;
+                goto next_op;
+            }
+        }
+        goto push_get;
+    }
+
     set_variable_op:
         if (st.size() >= 2 && st[st.size() - 2].is_string()) {
             const AvmString name = st[st.size() - 2].get_string();
@@ -596,7 +680,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             ScopeLookupCache& cache = block->lookup_cache(*op);
             if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
                 auto& props = cache.holder.ptr().write(a.gc()).properties;
-                store_value(props, cache.slot, props.value_mut_quiet(cache.slot), value);
+                store_value(props, cache.slot, *cache.property, value);
                 AVM1_NEXT_OP();
             }
             AVM1_TRY_VOID(set_variable_cached(a, name, value, cache));
