@@ -326,6 +326,10 @@ void DecodedBlock::fuse() {
             }
             continue;
         }
+        if (op.operand2 == 1 && (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) && operand(last)) {
+            op.handler = OpHandler::PushBranch;
+            continue;
+        }
         if (op.operand2 < 2) continue;
         const PushValue& before = values_[op.operand + op.operand2 - 2];
         if (after == OpHandler::CallFunction) {

@@ -55,6 +55,7 @@ enum class OpHandler : std::uint8_t {
     CompareIf,
     PushCall,
     // A Push ending in two operands, then Add2, Subtract or Multiply; a Push
+    // (of two operands or more, or of one compared with the top of the stack)
     // then a fused comparison and branch; a Push then Return.
     PushArith,
     PushBranch,

@@ -85,7 +85,8 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
 // as its own plain property (a call's local scope without it passed by).
 void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (!name.is_interned() || !a.scope || has_path_separator(name) ||
-        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")))
+        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")) ||
+        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__")))
         return;
     const bool cs = a.is_case_sensitive();
     const uint64_t hash = name_hash(name);
@@ -149,8 +150,7 @@ Result<void> set_variable_cached(Activation& a, AvmString name, Value value, Sco
                 return {};
             }
         }
-        auto& props = holder.ptr().write(a.gc()).properties;
-        store_value(props, cache.slot, *cache.property, value);
+        cached_store(a, cache, value);
         return {};
     }
     AVM1_TRY_VOID(set_variable(a, name, value));

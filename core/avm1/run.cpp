@@ -659,9 +659,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
-                auto& props = store.holder.ptr().write(a.gc()).properties;
-                store_value(props, store.slot, *store.property,
-                            number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                cached_store(a, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 context.action_counter += 3;
                 pos = set_op.end;
                 k = set_op.next;
@@ -679,8 +677,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             a.bound_text_reads.clear();
             ScopeLookupCache& cache = block->lookup_cache(*op);
             if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
-                auto& props = cache.holder.ptr().write(a.gc()).properties;
-                store_value(props, cache.slot, *cache.property, value);
+                cached_store(a, cache, value);
                 AVM1_NEXT_OP();
             }
             AVM1_TRY_VOID(set_variable_cached(a, name, value, cache));
@@ -775,10 +772,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = ops[op->next];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         Value l, r;
+        // A Push of one value compares the top of the stack with it.
+        const bool left_on_stack = count == 1;
         if (context.action_counter < (negated ? 1997u : 1998u) &&
-            operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
+            (left_on_stack ? !st.empty() && (l = st.back(), true)
+                           : operand_value(v[count - 2], regs, reg_count, pool, pool_len, l)) &&
             operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
-            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+            if (left_on_stack) st.pop_back();
+            for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             const double ln = l.get_number(), rn = r.get_number();
             const bool unordered = std::isnan(ln) || std::isnan(rn);
