@@ -33,5 +33,53 @@ public final class Number {
     public native function toExponential(digits:* = 0):String;
     public native function toPrecision(digits:* = 0):String;
     public static const length:int = 1;
+
+    // The compiler reads the class's own name inside the initializer's
+    // closures as their receiver: they ask these instead.
+    private static function _toNumber(o:*):Number {
+        return Number(o);
+    }
+    private static function _isPrototype(o:*):Boolean {
+        return o === Number.prototype;
+    }
+    private static function _isNumber(o:*):Boolean {
+        return o is Number;
+    }
+    private static function _isInstance(o:*):Boolean {
+        return o is Number;
+    }
+
+    // Prototype functions for receivers found through the prototype chain:
+    // each makes its receiver a number and calls Number's method.
+    Number.prototype.toExponential = function(p:* = 0):String {
+        var n:Number = _toNumber(this);
+        return n.toExponential(p);
+    };
+    Number.prototype.toFixed = function(p:* = 0):String {
+        var n:Number = _toNumber(this);
+        return n.toFixed(p);
+    };
+    Number.prototype.toPrecision = function(p:* = 0):String {
+        var n:Number = _toNumber(this);
+        return n.toPrecision(p);
+    };
+    Number.prototype.toString = function(radix:* = 10):String {
+        if (_isPrototype(this)) return "0";
+        if (!_isNumber(this)) Error.throwError(TypeError, 1004, "Number.prototype.toString");
+        var n:Number = _toNumber(this);
+        return n.toString(radix);
+    };
+    Number.prototype.toLocaleString = Number.prototype.toString;
+    Number.prototype.valueOf = function():* {
+        if (_isPrototype(this)) return 0;
+        if (!_isInstance(this)) Error.throwError(TypeError, 1004, "Number.prototype.valueOf");
+        return this;
+    };
+    Number.prototype.setPropertyIsEnumerable("toExponential", false);
+    Number.prototype.setPropertyIsEnumerable("toFixed", false);
+    Number.prototype.setPropertyIsEnumerable("toPrecision", false);
+    Number.prototype.setPropertyIsEnumerable("toString", false);
+    Number.prototype.setPropertyIsEnumerable("toLocaleString", false);
+    Number.prototype.setPropertyIsEnumerable("valueOf", false);
 }
 }

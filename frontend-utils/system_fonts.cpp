@@ -76,7 +76,9 @@ std::expected<pennon_core::FontDefinition, std::string> load_font_from_file(cons
 }
 
 SystemFonts::SystemFonts(std::vector<SystemFace> faces, std::array<Cjk, 4> cjk_order)
-    : faces_(std::move(faces)), cjk_order_(cjk_order) {}
+    : faces_(std::move(faces)), cjk_order_(cjk_order) {
+    for (const auto& f : faces_) database_files_.emplace(f.file, f.index);
+}
 
 std::vector<SystemFace> SystemFonts::list_fontconfig_faces() {
     std::vector<SystemFace> out;
@@ -219,6 +221,9 @@ std::vector<pennon_core::FontQuery> SystemFonts::sort_device_fonts(const pennon_
         const std::string name = reinterpret_cast<const char*>(fullname);
         const std::pair<std::string, std::uint32_t> key{reinterpret_cast<const char*>(file),
                                                         static_cast<std::uint32_t>(index)};
+        // fontconfig ranks; the answers are the database's faces (all that
+        // fontconfig lists, unless the database was given its own).
+        if (!database_files_.contains(key)) continue;
         if (!registered_fonts_.contains(key)) {
             auto definition = load_font_from_file(key.first, name, key.second, bold, italic);
             if (!definition) {

@@ -1,7 +1,8 @@
 #pragma once
 // The system's fonts as the desktop hands them to a player: the font
 // database (fontconfig's list of faces), device fonts by exact name and in
-// fontconfig's ranked order, and per-character fallback faces.
+// fontconfig's ranked order among the database's faces, and per-character
+// fallback faces.
 #include <array>
 #include <cstdint>
 #include <expected>
@@ -74,6 +75,8 @@ private:
 
     std::vector<SystemFace> faces_;
     std::array<Cjk, 4> cjk_order_;
+    // The (file, index) of every face of the database.
+    std::set<std::pair<std::string, std::uint32_t>> database_files_;
     std::set<std::pair<std::string, std::uint32_t>> registered_fonts_;
     // Fallback faces.
     std::vector<LoadedFace> loaded_;

@@ -34,7 +34,7 @@ std::optional<Buffer<T>> allocate(std::size_t count, bool zeroed) {
     return Buffer<T>::adopt(block, zeroed ? count : 0, count);
 }
 
-bool ask(std::uint64_t bytes, alloc_admission::Kind kind, const char* what) {
+bool ask(std::uint64_t bytes, alloc_admission::Kind kind, std::string_view what) {
     return alloc_admission::admits_weighed(bytes, kind, what);
 }
 
@@ -63,11 +63,11 @@ std::optional<Buffer<Pixel>> try_with_capacity(std::size_t count) {
     return allocate<Pixel>(count, false);
 }
 
-std::optional<Buffer<std::uint8_t>> try_with_capacity_bytes(std::size_t count) {
+std::optional<Buffer<std::uint8_t>> try_with_capacity_bytes(std::size_t count, std::string_view what) {
     if (count == std::numeric_limits<std::size_t>::max()) return std::nullopt;
     if (ADMIT_ALL) {
         alloc_admission::note_held(count);
-    } else if (count >= MIB && !ask(count, alloc_admission::Kind::Needed, PIXELS)) {
+    } else if (count >= MIB && !ask(count, alloc_admission::Kind::Needed, what)) {
         return std::nullopt;
     }
     return allocate<std::uint8_t>(count, false);

@@ -134,8 +134,8 @@ private:
 
 // `count` pixels of capacity, length 0.
 std::optional<Buffer<Pixel>> try_with_capacity(std::size_t count);
-// `count` bytes of capacity, length 0.
-std::optional<Buffer<std::uint8_t>> try_with_capacity_bytes(std::size_t count);
+// `count` bytes of capacity, length 0; `what` names them in a refusal.
+std::optional<Buffer<std::uint8_t>> try_with_capacity_bytes(std::size_t count, std::string_view what);
 // `count` pixels for a decoder whose working set is `working_bytes`.
 std::optional<Buffer<Pixel>> try_with_capacity_working(std::size_t count, std::uint64_t working_bytes);
 // `size` zero bytes, full length.

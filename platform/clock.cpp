@@ -26,6 +26,8 @@ MonotonicClock::time_point MonotonicClock::now() noexcept {
     return time_point(duration(system_ns()));
 }
 
+Instant system_now() noexcept { return Instant(Duration(system_ns())); }
+
 ManualClock::ManualClock() : ManualClock(MonotonicClock::now()) {}
 
 ManualClock::ManualClock(Instant start) : previous_active_(manual_active.load()) {

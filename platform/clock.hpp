@@ -23,6 +23,10 @@ using Duration = MonotonicClock::duration;
 
 inline Instant now() noexcept { return MonotonicClock::now(); }
 
+// The system's monotonic time, whether a ManualClock is installed or not: for
+// limits on real time spent, which a test clock must not stop.
+Instant system_now() noexcept;
+
 // Test-only: while alive, replaces the process-wide clock with a manual one that
 // moves only when advanced. It starts at the real time of its creation, so time
 // points taken before stay comparable. One created inside another's lifetime

@@ -103,14 +103,15 @@ bool reserve(std::vector<std::uint8_t>& buf, std::uint64_t total) {
 }
 
 // Room for `admitted` bytes. The first room is the declared length, clamped
-// to what the input could make or, for input that can't say (a download), to
-// one admission piece; later room doubles. Reserved room is touched only as
-// admitted pieces fill it. When memory refuses the wide room, the admitted
-// bytes alone may still fit.
+// to one admission piece and to what the input could make; input that can't
+// say (a download) gets room by what arrived, its first admitted piece, so a
+// few bytes declaring a huge body hold little. Later room doubles. Reserved
+// room is touched only as admitted pieces fill it. When memory refuses the
+// wide room, the admitted bytes alone may still fit.
 bool room_for(std::vector<std::uint8_t>& buf, std::uint64_t admitted, std::uint64_t len,
               std::optional<std::uint64_t> bound) {
     if (buf.capacity() >= admitted) return true;
-    std::uint64_t wide = buf.capacity() == 0 ? std::min<std::uint64_t>(len, kBodyPiece)
+    std::uint64_t wide = buf.capacity() == 0 ? std::min<std::uint64_t>(len, bound ? kBodyPiece : admitted)
                                              : std::min<std::uint64_t>(len, std::uint64_t{buf.capacity()} * 2);
     if (bound) wide = std::min<std::uint64_t>(wide, buf.size() + *bound);
     wide = std::max(wide, admitted);
@@ -138,13 +139,21 @@ Result<SplitBody> zlib_body(ByteSource& source, std::uint32_t body_len, const Ad
     while (buf.size() < len && !z.ended()) {
         if (buf.size() == admitted) {
             // As for other bodies: never more than the input could still
-            // make; input that can't say gets pieces by what it made so far.
-            std::uint64_t piece = std::min<std::uint64_t>(len - buf.size(), kBodyPiece);
+            // make. A whole file asks for that at once; when memory refuses
+            // it, or for input that can't say (a download), pieces go by what
+            // the stream made so far. So a whole file and a download of it
+            // end alike: a stream turning corrupt gives its bytes so far.
+            const std::uint64_t rest = len - buf.size();
             const auto bound = z.max_remaining();
-            if (bound) piece = std::min(piece, *bound);
-            else piece = std::min<std::uint64_t>(piece, std::max<std::uint64_t>(buf.size(), kFirstRoom));
+            std::uint64_t small =
+                std::min<std::uint64_t>({rest, kBodyPiece, std::max<std::uint64_t>(buf.size(), kFirstRoom)});
+            if (bound) small = std::min(small, *bound);
+            std::uint64_t piece = bound ? std::min<std::uint64_t>({rest, kBodyPiece, *bound}) : small;
             if (piece == 0) break;
-            if (!admit(piece)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+            if (!admit(piece)) {
+                if (small >= piece || !admit(small)) return std::unexpected(Error::out_of_memory(kBodyWhat));
+                piece = small;
+            }
             admitted += piece;
             if (!room_for(buf, admitted, len, bound)) return std::unexpected(Error::out_of_memory(kBodyWhat));
         }

@@ -1,10 +1,12 @@
 #include "url/url.hpp"
 
-#include "wstr/utf8_check.hpp"
+#include <unicode/uidna.h>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "wstr/utf8_check.hpp"
 
 namespace pennon_url {
 
@@ -260,6 +262,57 @@ std::expected<std::string, ParseError> parse_ipv6(std::string_view in) {
     return out;
 }
 
+bool has_ace_label(std::string_view domain) {
+    for (std::size_t at = 0; at <= domain.size();) {
+        const std::size_t dot = std::min(domain.find('.', at), domain.size());
+        const std::string_view label = domain.substr(at, dot - at);
+        if (label.size() >= 4 && lower(label[0]) == 'x' && lower(label[1]) == 'n' && label[2] == '-' && label[3] == '-')
+            return true;
+        at = dot + 1;
+    }
+    return false;
+}
+
+// UTS #46 processing as the URL standard runs it (domain to ASCII, not
+// strict): nontransitional, joiners and bidi checked, no STD3 rules, and
+// neither hyphens nor DNS lengths checked.
+std::expected<std::string, ParseError> domain_to_ascii(std::string_view decoded) {
+    const bool ascii = std::all_of(decoded.begin(), decoded.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii && !has_ace_label(decoded)) {
+        std::string out(decoded);
+        for (char& c : out) c = lower(c);
+        return out;
+    }
+    // UTF-8 decoding without BOM: an invalid sequence becomes U+FFFD, which
+    // the mapping refuses.
+    const std::string text = utf8_lossy(decoded);
+    UErrorCode status = U_ZERO_ERROR;
+    static UIDNA* const idna = uidna_openUTS46(
+        UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE,
+        &status);
+    if (!idna) return std::unexpected(ParseError::IdnaError);
+    constexpr std::uint32_t kIgnored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                       UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                       UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+    std::string out(text.size() * 4 + 64, '\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+        status = U_ZERO_ERROR;
+        const std::int32_t n =
+            uidna_nameToASCII_UTF8(idna, text.data(), static_cast<std::int32_t>(text.size()), out.data(),
+                                   static_cast<std::int32_t>(out.size()), &info, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.assign(static_cast<std::size_t>(n) + 1, '\0');
+            continue;
+        }
+        if (U_FAILURE(status) || (info.errors & ~kIgnored) != 0) return std::unexpected(ParseError::IdnaError);
+        out.resize(static_cast<std::size_t>(n));
+        if (out.empty()) return std::unexpected(ParseError::IdnaError);
+        return out;
+    }
+    return std::unexpected(ParseError::IdnaError);
+}
+
 std::expected<std::string, ParseError> parse_host(std::string_view in, bool special) {
     if (!in.empty() && in.front() == '[') {
         if (in.back() != ']') return std::unexpected(ParseError::InvalidIpv6Address);
@@ -271,13 +324,11 @@ std::expected<std::string, ParseError> parse_host(std::string_view in, bool spec
                 return std::unexpected(ParseError::InvalidDomainCharacter);
         return encode(in, EncodeSet::C0);
     }
-    std::string domain = percent_decode(in);
-    for (char& c : domain) {
-        auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80) return std::unexpected(ParseError::IdnaError);
-        c = lower(c);
-    }
-    if (domain.empty()) return std::unexpected(ParseError::EmptyHost);
+    const std::string decoded = percent_decode(in);
+    if (decoded.empty()) return std::unexpected(ParseError::EmptyHost);
+    auto ascii = domain_to_ascii(decoded);
+    if (!ascii) return std::unexpected(ascii.error());
+    std::string domain = std::move(*ascii);
     for (char c : domain) {
         auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u == 0x7F || std::strchr("#%/:<>?@[\\]^|", c))

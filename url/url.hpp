@@ -1,8 +1,8 @@
 #pragma once
 // URLs parsed by the WHATWG URL rules: special schemes (http, https, ws, wss,
 // ftp, file) with their authority, IPv4 and IPv6 hosts, dot segments and the
-// percent-encode sets; opaque paths for other schemes. Host names outside
-// ASCII are refused (no IDNA mapping).
+// percent-encode sets; opaque paths for other schemes. Host names of the
+// special schemes go through UTS #46 (lowercased, mapped, punycode-encoded).
 #include <fmt/core.h>
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The navigator's throughput against curl on one local server, its peak memory
-// for a 100 MB body, and a repeat load of a 10 MB movie from the disk cache
+// for a 200 MB body, and a repeat load of a 10 MB movie from the disk cache
 // against the server's own answer. Prints the figures and the goals.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -66,7 +66,7 @@ int main() {
     plain.base_url = *pennon_url::Url::parse(server.http("/"));
     auto nav = f.make(plain);
 
-    constexpr std::size_t big = 100'000'000;
+    constexpr std::size_t big = 200'000'000;
     const std::string big_url = server.http("/big?size=" + std::to_string(big));
     const long rss_before = current_rss_kib();
     std::vector<double> ours, curls;
@@ -81,9 +81,9 @@ int main() {
     }
     const double peak_ratio = double(peak_rss_kib() - rss_before) * 1024.0 / double(big);
     const double mb = double(big) / 1e6;
-    std::printf("100 MB body: navigator %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.80)\n", mb / median(ours),
+    std::printf("200 MB body: navigator %.0f MB/s, curl %.0f MB/s, ratio %.2f (goal >= 0.80)\n", mb / median(ours),
                 mb / median(curls), median(curls) / median(ours));
-    std::printf("100 MB body: peak memory growth %.2f x the body (goal <= 2)\n", peak_ratio);
+    std::printf("200 MB body: peak memory growth %.2f x the body (goal <= 1.5)\n", peak_ratio);
 
     char templ[] = "/tmp/navigator-bench-XXXXXX";
     const std::filesystem::path dir = mkdtemp(templ);

@@ -11,9 +11,15 @@
 // drawn into a command list and through the CPU backend, with their rasters
 // in the glyph atlas, against the same draw with the glyph caches and the
 // atlas emptied before each.
+// A long text: a script-free field of 4 MiB of one word 40 pixels wide, made
+// from its tag (text, spans and layout), with the heap its layout holds per
+// character and per line, beside pango laying out the same word at the same
+// width (its layout's heap the same way; pango leaves a run this long whole).
 #include <benchmark/benchmark.h>
 #include <pango/pango.h>
 #include <pango/pangocairo.h>
+
+#include <malloc.h>
 
 #include <fstream>
 #include <iterator>
@@ -389,5 +395,76 @@ void BM_PangoLaysOutTheGrownTextPerKeystroke(benchmark::State& state) {
     state.counters["lines"] = lines;
 }
 BENCHMARK(BM_PangoLaysOutTheGrownTextPerKeystroke)->Unit(benchmark::kMillisecond);
+
+// Heap bytes in use (the allocator's own count, mapped chunks included).
+std::size_t heap_in_use() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+constexpr std::size_t kLongWord = std::size_t{4} << 20;
+
+void BM_OneLongWordIn40PxField(benchmark::State& state) {
+    OneFont ctx;
+    swf::types::EditText tag;
+    tag.id = 1;
+    tag.bounds = {swf::Twips{0}, swf::Twips{40 * 20}, swf::Twips{0}, swf::Twips{300 * 20}};
+    using F = swf::types::EditTextFlag;
+    tag.flags = F::HAS_FONT | F::HAS_TEXT | F::MULTILINE | F::WORD_WRAP | F::READ_ONLY;
+    tag.font_class = swf::SwfStr::from_str("DejaVu Sans");
+    tag.height = swf::Twips{12 * 20};
+    const std::string text(kLongWord, 'a');
+    tag.initial_text = swf::SwfStr::from_str(text);
+    std::size_t lines = 0, layout_bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        const pennon_text::EditTextData field = pennon_text::EditTextData::from_swf_tag(ctx, tag, {});
+        lines = field.layout().lines.size();
+        benchmark::DoNotOptimize(field.layout().text_height);
+        state.PauseTiming();
+        // What the layout holds: the field's heap less that of its text and spans.
+        const std::size_t with_field = heap_in_use();
+        {
+            pennon_text::FormatSpans spans = field.spans();
+            const std::size_t spans_only = heap_in_use();
+            const std::size_t field_bytes = with_field > before ? with_field - before : 0;
+            const std::size_t spans_bytes = spans_only > with_field ? spans_only - with_field : 0;
+            layout_bytes = field_bytes > spans_bytes ? field_bytes - spans_bytes : 0;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["layout_bytes_per_char"] = static_cast<double>(layout_bytes) / kLongWord;
+    state.counters["layout_bytes_per_line"] = lines ? static_cast<double>(layout_bytes) / lines : 0.0;
+}
+BENCHMARK(BM_OneLongWordIn40PxField)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PangoOneLongWordIn40Px(benchmark::State& state) {
+    const PangoDejaVu pango;
+    const std::string text(kLongWord, 'a');
+    int lines = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = heap_in_use();
+        PangoLayout* layout = pango_layout_new(pango.ctx);
+        pango_layout_set_font_description(layout, pango.desc);
+        pango_layout_set_width(layout, 36 * PANGO_SCALE);
+        pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+        pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        lines = pango_layout_get_line_count(layout);
+        benchmark::DoNotOptimize(logical.height);
+        const std::size_t after = heap_in_use();
+        bytes = after > before ? after - before : 0;
+        g_object_unref(layout);
+    }
+    // pango keeps the word on one line (it breaks no run this long), so it has
+    // no figure per line.
+    state.counters["lines"] = lines;
+    state.counters["layout_bytes_per_char"] = static_cast<double>(bytes) / kLongWord;
+    if (lines > 1) state.counters["layout_bytes_per_line"] = static_cast<double>(bytes) / lines;
+}
+BENCHMARK(BM_PangoOneLongWordIn40Px)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Arithmetic, bitwise, comparison, logic, string and stack actions.
 #include <cmath>
+#include <new>
 
 #include "core/avm1/actions.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/common/string_context.hpp"
 #include "wstr/ops.hpp"
 
@@ -14,6 +16,19 @@ using K = swf::avm1::types::ActionKind;
 Value str(AvmString s) { return Value::string(s); }
 
 AvmString concat(Activation& a, AvmString l, AvmString r) {
+    // A long result asks the memory admission first; a refusal keeps the
+    // left part and ends the script at its next step count.
+    const uint64_t bytes = (uint64_t{l.len()} + r.len()) * 2;
+    if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return l;
+    if (bytes >= kAdmitStorageFrom) {
+        try {
+            auto s = AvmString::concat_checked(a.gc(), l, r);
+            return s ? *s : l;
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return l;
+        }
+    }
     auto s = AvmString::concat_checked(a.gc(), l, r);
     return s ? *s : l;  // a result past the longest string keeps the left part
 }

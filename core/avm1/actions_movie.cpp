@@ -20,6 +20,7 @@
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/labels.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "swf/avm1/read.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_core::avm1::detail {

@@ -75,7 +75,9 @@ Result<ActionOutcome> action_get_time(Activation& a) {
     auto& st = a.avm1->display_state;
     ++st.get_time_count;
     if (st.get_time_count >= 20 && st.get_time_count % 5 == 0) ++st.get_time_offset;
-    const auto elapsed = pennon_platform::now() - (update_of(a) ? update_of(a)->player_start : a.context().run_start);
+    const Context& c = a.context();
+    const auto elapsed =
+        update_of(a) ? pennon_platform::now() - update_of(a)->player_start : c.script_clock() - c.run_start;
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     const uint32_t t = static_cast<uint32_t>(static_cast<uint64_t>(ms < 0 ? 0 : ms)) + st.get_time_offset;
     stack_push(a, Value::number(t));

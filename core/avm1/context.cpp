@@ -1,5 +1,8 @@
 #include "core/avm1/context.hpp"
 
+#include "core/avm1/property_map.hpp"
+#include "memory/alloc_admission.hpp"
+
 #include "base/log.hpp"
 
 #include "core/avm1/error.hpp"
@@ -27,7 +30,27 @@ void Host::avm_trace(std::string_view text) { PENNON_INFO("avm_trace", "{}", tex
 void Host::update_after_event() {}
 void Host::register_constructor(Activation&, AvmString, std::optional<Object>) {}
 
+bool admit_script_storage(uint64_t bytes) {
+    if (script_storage_refused) return false;
+    if (pennon_memory::alloc_admission::admits_weighed(bytes, pennon_memory::alloc_admission::Kind::Working,
+                                                       "a script's storage"))
+        return true;
+    script_storage_refused = true;
+    if (running_action_counter) *running_action_counter = 2000;
+    return false;
+}
+
+void refuse_script_storage() {
+    (void)pennon_memory::alloc_admission::note_alloc_failed();
+    script_storage_refused = true;
+    if (running_action_counter) *running_action_counter = 2000;
+}
+
 Result<void> Context::count_steps_slow(uint64_t steps) {
+    if (script_storage_refused) {
+        script_storage_refused = false;
+        return std::unexpected(Error::out_of_memory());
+    }
     const uint64_t total = uint64_t{action_counter} + steps;
     if (total < 2000) {
         action_counter = static_cast<uint32_t>(total);
@@ -35,8 +58,7 @@ Result<void> Context::count_steps_slow(uint64_t steps) {
     }
     action_counter = static_cast<uint32_t>(total % 2000);
     // A run that has lasted the limit exactly has used it up.
-    if (pennon_platform::now() - run_start >= max_execution_duration)
-        return std::unexpected(Error::execution_timeout());
+    if (script_clock() - run_start >= max_execution_duration) return std::unexpected(Error::execution_timeout());
     return {};
 }
 

@@ -6,10 +6,12 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/avm1/property_name.hpp"
 #include "core/avm1/result.hpp"
 #include "core/avm1/value.hpp"
@@ -85,7 +87,13 @@ public:
     Context(pennon_common::avm_string::StringContext& strings, Host& host, IndexNames* index_names = nullptr) noexcept
         : strings_(strings), host_(host), index_names_(index_names) {
         bump_lookup_epoch();
+        outer_counter_ = std::exchange(running_action_counter, &action_counter);
+        // A refusal left over from an earlier run ends no script of this one.
+        if (!outer_counter_) script_storage_refused = false;
     }
+    ~Context() { running_action_counter = outer_counter_; }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
 
     pennon_gc::Mutation& gc() const noexcept { return strings_.gc(); }
     pennon_common::avm_string::StringContext& strings() const noexcept { return strings_; }
@@ -94,7 +102,9 @@ public:
     // The decimal text of an index (from the cache for 0..1023).
     AvmString index_name(int64_t index);
 
-    // The script clock: one count per action; every 2,000 the clock is read
+    // The script clock: one count per action (a refused storage growth puts
+    // the count at its end, so that the next count ends the script, see
+    // admit_script_storage); every 2,000 the clock is read
     // and a run longer than the limit ends with the timeout error. Natives
     // that loop over script-given lengths count their steps here too.
     Result<void> count_steps(uint64_t steps) {
@@ -106,7 +116,11 @@ public:
     }
 
     uint32_t action_counter = 0;
-    pennon_platform::Instant run_start = pennon_platform::now();
+    // The time limit's clock: the system's monotonic one, so that a run takes
+    // time under a test clock too; the machine's own tests may put the test
+    // clock (pennon_platform::now) here. run_start is on the same clock.
+    pennon_platform::Instant (*script_clock)() noexcept = pennon_platform::system_now;
+    pennon_platform::Instant run_start = pennon_platform::system_now();
     pennon_platform::Duration max_execution_duration = std::chrono::seconds(15);
     // The emulated Flash Player version.
     uint8_t player_version = 32;
@@ -118,6 +132,7 @@ public:
     PlayerServices* services = nullptr;
 
 private:
+    uint32_t* outer_counter_ = nullptr;
     Result<void> count_steps_slow(uint64_t steps);
 
     pennon_common::avm_string::StringContext& strings_;

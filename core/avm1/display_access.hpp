@@ -48,6 +48,13 @@ std::optional<DisplayObject> get_or_create_level(Activation& a, int32_t level);
 Result<std::optional<DisplayObject>> resolve_target_display_object(Activation& a, const DisplayObject& start,
                                                                    Value target, bool allow_empty);
 
+// What a function's root and parent preloads put in their registers for the
+// activation's base clip: the root's script object (undefined when none);
+// the parent's, or none when the parent is the stage, is missing or belongs
+// to an AS3 movie (the preload then takes no register).
+Value preload_root(const Activation& a);
+std::optional<Value> preload_parent(const Activation& a);
+
 // "_root", "_parent", "_global" and the level names of a display object.
 std::optional<Value> resolve_path_property(Activation& a, const DisplayObject& d, WStr name);
 std::optional<Value> parse_level(Activation& a, WStr name);

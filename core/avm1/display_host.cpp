@@ -188,6 +188,19 @@ std::optional<Value> parse_level(Activation& a, WStr name) {
     return Value();
 }
 
+Value preload_root(const Activation& a) {
+    const auto b = base_clip(a);
+    return b ? object_or_undef(dops::avm1_root(*b)) : Value();
+}
+
+std::optional<Value> preload_parent(const Activation& a) {
+    const auto b = base_clip(a);
+    if (!b) return std::nullopt;
+    const auto p = dops::avm1_parent(*b);
+    if (!p || p->kind() == Kind::Stage || p->base().is_action_script_3()) return std::nullopt;
+    return object_or_undef(*p);
+}
+
 std::optional<Value> resolve_path_property(Activation& a, const DisplayObject& d, WStr name) {
     const uint8_t v = a.swf_version();
     if (v <= 4 || name.len() < 5) return std::nullopt;

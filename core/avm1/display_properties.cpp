@@ -9,6 +9,7 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/display_access.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/display/child_container.hpp"
 #include "core/display/interactive_base.hpp"
 #include "core/display/ops.hpp"
 #include "core/input/input_intake.hpp"
@@ -165,6 +166,7 @@ Result<void> set_name(Activation& a, const DisplayObject& d, Value v) {
     if (v.is_number() && std::isnan(v.get_number()) && a.swf_version() >= 7) v = Value::number(0);
     const AvmString s = AVM1_TRY(v.coerce_to_string(a));
     d.base_write(a.gc()).name = s;
+    dops::note_child_renamed();
     return {};
 }
 Value get_droptarget(Activation& a, const DisplayObject& d) {

@@ -21,6 +21,7 @@ std::string Error::to_string() const {
         case Kind::PropertyRecursionLimit: return "Property recursion limit has been hit.";
         case Kind::InvalidBytecode: return "Couldn't parse AVM1 bytecode";
         case Kind::ThrownValue: return "A script has thrown a custom error.";
+        case Kind::OutOfMemory: return "This script was ended because it asked for more memory than is left.";
     }
     return {};
 }
@@ -35,6 +36,7 @@ std::string Error::debug() const {
         case Kind::PropertyRecursionLimit: return "PropertyRecursionLimit";
         case Kind::InvalidBytecode: return fmt::format("InvalidBytecode({})", parse_.to_string());
         case Kind::ThrownValue: return fmt::format("ThrownValue({})", thrown_.debug());
+        case Kind::OutOfMemory: return "OutOfMemory";
     }
     return {};
 }

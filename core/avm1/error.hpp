@@ -24,6 +24,8 @@ public:
         PropertyRecursionLimit,
         InvalidBytecode,
         ThrownValue,
+        // Script storage past what the memory admission lets it have.
+        OutOfMemory,
     };
 
     static Error prototype_recursion_limit() noexcept { return Error(Kind::PrototypeRecursionLimit); }
@@ -36,6 +38,7 @@ public:
     static Error special_recursion_limit() noexcept { return Error(Kind::SpecialRecursionLimit); }
     static Error native_stack_low() noexcept { return Error(Kind::NativeStackLow); }
     static Error property_recursion_limit() noexcept { return Error(Kind::PropertyRecursionLimit); }
+    static Error out_of_memory() noexcept { return Error(Kind::OutOfMemory); }
     static Error invalid_bytecode(swf::error::Avm1ParseError e) noexcept {
         Error r(Kind::InvalidBytecode);
         r.parse_ = e;

@@ -5,12 +5,20 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/object.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/scripting/stack_guard.hpp"
 
 namespace pennon_core::avm1 {
 
 namespace {
 
 const FunctionData& data_of(Object f) { return *f.native().function(); }
+
+bool native_stack_low() {
+    if (!stack_guard::below_soft_line(stack_guard::position())) [[likely]]
+        return false;
+    stack_guard::log_avm1_overflow();
+    return true;
+}
 
 Result<Value> super_proto(const SuperObject& s, uint32_t& budget);
 
@@ -86,6 +94,9 @@ Result<Value> FunctionObject::exec(Object callee, Activation& activation, Value 
     const FunctionData& d = data_of(callee);
     if (d.body_kind == FunctionData::BodyKind::Bytecode)
         return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, reason, property_id);
+    // Natives recurse through each other (join, conversions, sort, getters)
+    // without a bytecode call in between: they meet the stack guard here.
+    if (native_stack_low()) return std::unexpected(Error::native_stack_low());
     auto this_obj = this_value.coerce_to_object_or_bare(activation);
     if (!this_obj) return std::unexpected(this_obj.error());
     if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
@@ -104,6 +115,7 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     if (d.body_kind == FunctionData::BodyKind::Bytecode)
         return activation.host().exec_bytecode(activation, callee, d, this_value, depth, args, CallReason::Construct,
                                                0);
+    if (native_stack_low()) return std::unexpected(Error::native_stack_low());
     auto this_obj = this_value.coerce_to_object_or_bare(activation);
     if (!this_obj) return std::unexpected(this_obj.error());
     if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);

@@ -4,6 +4,7 @@
 #include "core/avm1/actions.hpp"
 #include "core/avm1/bytecode_function.hpp"
 #include "core/avm1/call_plain.hpp"
+#include "core/avm1/display_access.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/global_env.hpp"
 #include "core/avm1/object_data.hpp"
@@ -96,8 +97,9 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     } else if (flags & Avm1Function::PRELOAD_SUPER) {
         preload(Value());
     }
-    // Without a display list the root and the parent are unknown.
-    if (flags & Avm1Function::PRELOAD_ROOT) preload(Value());
+    if (flags & Avm1Function::PRELOAD_ROOT) preload(preload_root(act));
+    if (flags & Avm1Function::PRELOAD_PARENT)
+        if (const auto parent = preload_parent(act)) preload(*parent);
     if (flags & Avm1Function::PRELOAD_GLOBAL) preload(Value::object(rt.env_for(act.swf_version()).global));
 }
 
@@ -236,7 +238,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
         const bool arguments_local = !(flags & F::SUPPRESS_ARGUMENTS) && !(flags & F::PRELOAD_ARGUMENTS);
         const bool super_local = !(flags & F::SUPPRESS_SUPER) && !(flags & F::PRELOAD_SUPER);
         f.plain_call = (flags & (F::PRELOAD_THIS | F::PRELOAD_ARGUMENTS | F::PRELOAD_SUPER | F::PRELOAD_ROOT |
-                                 F::PRELOAD_GLOBAL)) == 0 &&
+                                 F::PRELOAD_PARENT | F::PRELOAD_GLOBAL)) == 0 &&
                        (flags & F::SUPPRESS_ARGUMENTS) && (flags & F::SUPPRESS_SUPER);
         f.needs_locals = arguments_local || super_local || f.has_named_param;
     }

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
@@ -14,6 +15,7 @@
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/elements.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 #include "wstr/common.hpp"
 
 namespace pennon_core::avm1 {
@@ -212,6 +214,7 @@ Result<Value> slice(Activation& activation, Object this_obj, std::span<const Val
     std::vector<Value> values;
     for (int32_t i = start; i < end; ++i) {
         AVM1_CHECK(tick(activation));
+        if (!admit_growth(values)) return std::unexpected(Error::out_of_memory());
         values.push_back(this_obj.get_element(activation, i));
     }
     return Value::object(ArrayBuilder::make(activation).with(activation, values));
@@ -244,7 +247,14 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
             PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
             return Value::string(activation.common().empty());
         }
-        out = pennon_wstr::WString::with_capacity(total, wide);
+        if (total * (wide ? 2 : 1) >= kAdmitStorageFrom && !admit_script_storage(total * (wide ? 2 : 1)))
+            return std::unexpected(Error::out_of_memory());
+        try {
+            out = pennon_wstr::WString::with_capacity(total, wide);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return std::unexpected(Error::out_of_memory());
+        }
         const WStr sep = separator.as_wstr();
         for (size_t i = 0; i < dense->size(); ++i) {
             if (i > 0) out.push_str(sep);
@@ -252,6 +262,7 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
         }
         return Value::string(AvmString::make(activation.gc(), std::move(out)));
     }
+    uint64_t admitted = 0;
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
         if (dense) globals::prefetch_strings(*dense, static_cast<size_t>(i));
@@ -263,8 +274,19 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
             PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
             return Value::string(activation.common().empty());
         }
-        if (i > 0) out.push_str(separator);
-        out.push_str(text);
+        // Asked for at each doubling of the text, as its buffer grows.
+        if (grown * 2 >= admitted) {
+            admitted = std::max<uint64_t>(admitted, kAdmitStorageFrom / 4) * 2;
+            if (admitted >= kAdmitStorageFrom && !admit_script_storage(admitted * 2))
+                return std::unexpected(Error::out_of_memory());
+        }
+        try {
+            if (i > 0) out.push_str(separator);
+            out.push_str(text);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return std::unexpected(Error::out_of_memory());
+        }
     }
     return Value::string(AvmString::make(activation.gc(), std::move(out)));
 }
@@ -299,11 +321,13 @@ Result<Value> concat(Activation& activation, Object this_obj, std::span<const Va
                 if (!len) return std::unexpected(len.error());
                 for (int32_t i = 0; i < *len; ++i) {
                     if (auto r = tick(activation); !r) return r;
+                    if (!admit_growth(values)) return std::unexpected(Error::out_of_memory());
                     values.push_back(o.get_element(activation, i));
                 }
                 return {};
             }
         }
+        if (!admit_growth(values)) return std::unexpected(Error::out_of_memory());
         values.push_back(v);
         return {};
     };
@@ -329,6 +353,7 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
     std::vector<Value> removed;
     for (int32_t i = start; i < start + delete_count; ++i) {
         AVM1_CHECK(tick(activation));
+        if (!admit_growth(removed)) return std::unexpected(Error::out_of_memory());
         removed.push_back(this_obj.get_element(activation, i));
     }
     const Object removed_array = ArrayBuilder::make(activation).with(activation, removed);

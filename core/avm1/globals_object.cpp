@@ -6,6 +6,7 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/scripting/ecma_conversions.hpp"
 #include "core/scripting/stub.hpp"
 
@@ -217,6 +218,7 @@ Result<Value> apply(Activation& activation, Object this_obj, std::span<const Val
         for (int32_t i = 0; i < len; ++i) {
             if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
             AVM1_LET(v, source.get_opt(activation.context().index_name(i), activation, false));
+            if (!admit_growth(list)) return std::unexpected(Error::out_of_memory());
             list.push_back(v.value_or(Value()));
         }
     }

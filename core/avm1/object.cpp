@@ -58,7 +58,8 @@ Result<Value> getter_outcome(Result<Value> r, const Value& stored) {
     switch (r.error().kind()) {
         case Error::Kind::ThrownValue:
         case Error::Kind::FunctionRecursionLimit:
-        case Error::Kind::NativeStackLow: return r;
+        case Error::Kind::NativeStackLow:
+        case Error::Kind::OutOfMemory: return r;
         case Error::Kind::PropertyRecursionLimit: return stored;
         default: return Value();
     }

@@ -110,11 +110,9 @@ struct Session {
         context.stubs = &ctx.stubs;
         context.use_codepage = ctx.system.use_codepage;
         context.player_version = ctx.player_version;
-        context.run_start = ctx.update_start;
+        context.run_start = ctx.script_start;
         if (record.counted_update == ctx.update_start) context.action_counter = record.action_counter;
-        const auto& limit = ctx.settings.max_execution_duration;
-        context.max_execution_duration =
-            std::chrono::seconds(limit.seconds) + std::chrono::nanoseconds(limit.nanoseconds);
+        context.max_execution_duration = ctx.script_time_limit();
         rt.max_recursion_depth = max_recursion_depth;
         rt.trace_output = [&ctx](std::string_view line) { ctx.avm_trace(line); };
     }

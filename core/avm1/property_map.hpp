@@ -13,8 +13,11 @@
 // "1", ... in order: a decimal name inside the run is found by its value, and
 // the run stays out of the hash index (and its entries' hashes are made only
 // when the run dissolves).
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -25,6 +28,39 @@
 namespace pennon_core::avm1 {
 
 using pennon_common::avm_string::AvmString;
+
+// Script storage (property maps, value lists, texts) grows past
+// kAdmitStorageFrom bytes only as the memory admission allows. A refusal is
+// noted for this thread and ends the running script at its next step count
+// (Context::count_steps) with the out-of-memory error; until then every
+// growth is refused.
+inline constexpr uint64_t kAdmitStorageFrom = uint64_t{1} << 24;
+bool admit_script_storage(uint64_t bytes);
+// A growth the admission allowed failed all the same (an address-space
+// limit): noted as a refusal.
+void refuse_script_storage();
+inline thread_local bool script_storage_refused = false;
+// The action count of the innermost context of this thread (none outside).
+inline thread_local uint32_t* running_action_counter = nullptr;
+// Room for `more` elements in a growing vector, through the admission; a
+// large growth is made here, where its failure is a refusal.
+template <class T>
+bool admit_growth(std::vector<T>& v, size_t more = 1) {
+    if (v.size() + more <= v.capacity()) return true;
+    const uint64_t count = std::max<uint64_t>(uint64_t{v.capacity()} * 2, uint64_t{v.size()} + more);
+    if (count * sizeof(T) < kAdmitStorageFrom) return true;
+    if (!admit_script_storage(count * sizeof(T))) return false;
+    try {
+        v.reserve(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+        refuse_script_storage();
+        return false;
+    } catch (const std::length_error&) {
+        refuse_script_storage();
+        return false;
+    }
+    return true;
+}
 
 template <class V>
 class PropertyMap {
@@ -112,14 +148,22 @@ public:
         if (name.len() == 9) note_resolve(name);
         note_change();
         if (dead_ >= 8 && dead_ > live_) squeeze();
+        if (!admit_growth(entries_)) return NONE;
         const uint32_t pos = static_cast<uint32_t>(entries_.size());
         entries_.push_back(Entry{name, hash, std::move(value), true});
         ++live_;
+        bool indexed_ok = true;
         if (!index_.empty()) {
-            if ((indexed() + 1) * 2 > index_.size()) rebuild_index();
+            if ((indexed() + 1) * 2 > index_.size()) indexed_ok = rebuild_index();
             else index_add(pos);
         } else if (indexed() > kIndexFrom) {
-            rebuild_index();
+            rebuild_index();  // without an index the map is walked
+        }
+        if (!indexed_ok) {
+            // The old index can't take one more: the entry goes again.
+            entries_.pop_back();
+            --live_;
+            return NONE;
         }
         return pos;
     }
@@ -160,6 +204,7 @@ public:
     uint32_t append_to_run(AvmString name, V value) {
         const auto pos = static_cast<uint32_t>(entries_.size());
         note_change();
+        if (!admit_growth(entries_)) return NONE;
         if (run_len_ == 0) run_base_ = pos;
         entries_.push_back(Entry{name, 0, std::move(value), true});
         ++live_;
@@ -175,11 +220,20 @@ public:
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
         reserve_entries(n);
+        if (entries_.capacity() < entries_.size() + n) return;  // refused
         if (indexed() + n > kIndexFrom) {
             size_t cap = index_.empty() ? 16 : index_.size();
             while (cap < (indexed() + n + 1) * 2) cap *= 2;
             if (cap > index_.size()) {
-                index_.assign(cap, NONE);
+                if (uint64_t{cap} * sizeof(uint32_t) >= kAdmitStorageFrom &&
+                    !admit_script_storage(uint64_t{cap} * sizeof(uint32_t)))
+                    return;
+                try {
+                    index_.assign(cap, NONE);
+                } catch (const std::bad_alloc&) {
+                    refuse_script_storage();
+                    return;
+                }
                 for (uint32_t i = 0; i < entries_.size(); ++i)
                     if (entries_[i].live && !in_run(i)) index_add(i);
             }
@@ -188,7 +242,7 @@ public:
     // Room for `n` more entries, without index room (elements for the run).
     void reserve_entries(size_t n) {
         const Entry* before = entries_.data();
-        entries_.reserve(entries_.size() + n);
+        if (admit_growth(entries_, n)) entries_.reserve(entries_.size() + n);
         // Cached lookups hold entries by address.
         if (entries_.data() != before) note_change();
     }
@@ -281,12 +335,24 @@ private:
     }
     // Entries the hash index holds (all but the run).
     size_t indexed() const noexcept { return entries_.size() - run_len_; }
-    void rebuild_index() {
+    // False when the memory for it is refused (the index is then as it was).
+    bool rebuild_index() {
         size_t cap = 16;
         while (cap < (indexed() + 1) * 2) cap *= 2;
-        index_.assign(cap, NONE);
+        if (uint64_t{cap} * sizeof(uint32_t) >= kAdmitStorageFrom &&
+            !admit_script_storage(uint64_t{cap} * sizeof(uint32_t)))
+            return false;
+        std::vector<uint32_t> fresh;
+        try {
+            fresh.assign(cap, NONE);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return false;
+        }
+        index_ = std::move(fresh);
         for (uint32_t i = 0; i < entries_.size(); ++i)
             if (entries_[i].live && !in_run(i)) index_add(i);
+        return true;
     }
     void squeeze() {
         // A whole run moves down as one; one with holes dissolves.
@@ -307,8 +373,8 @@ private:
         entries_.resize(out);
         dead_ = 0;
         if (run_len_ != 0) run_base_ = live_before_run;
-        if (entries_.size() > kIndexFrom) rebuild_index();
-        else index_.clear();
+        // Positions moved: an index that can't be made again goes.
+        if (entries_.size() <= kIndexFrom || !rebuild_index()) index_.clear();
     }
 
     std::vector<Entry> entries_;

@@ -15,6 +15,7 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/lookup_cache_hit.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 #include "swf/avm1/read.hpp"
 
 namespace pennon_core::avm1 {
@@ -510,7 +511,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
-            if (l.is_string() && r.is_string()) {
+            // Long results go the generic way, through the memory admission.
+            if (l.is_string() && r.is_string() &&
+                (uint64_t{l.get_string().len()} + r.get_string().len()) * 2 < kAdmitStorageFrom) {
                 // A result past the longest string keeps the left part.
                 const AvmString ls = l.get_string();
                 auto joined = AvmString::concat_checked(a.gc(), ls, r.get_string());

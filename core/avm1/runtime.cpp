@@ -4,9 +4,11 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/function.hpp"
 #include "core/avm1/library_movie.hpp"
+#include "core/avm1/property_map.hpp"
 #include "wstr/ops.hpp"
 
 #include <algorithm>
+#include <new>
 #include "core/scripting/stack_guard.hpp"
 #include "swf/container.hpp"
 
@@ -37,6 +39,9 @@ void Avm1::push_past_limit(Value v) {
     if (stack.size() == stack.capacity()) {
         const size_t grown = stack.capacity() * 2;
         if (!admit_stack_growth || !admit_stack_growth((grown - stack.capacity()) * sizeof(Value))) {
+            // The running script ends at its next step count.
+            script_storage_refused = true;
+            if (running_action_counter) *running_action_counter = 2000;
             if (!stack_refused_warned_) {
                 PENNON_WARN(kRuntimeTarget,
                             "Avm1::push: the operand stack may not grow past {} values; values are dropped",
@@ -45,7 +50,12 @@ void Avm1::push_past_limit(Value v) {
             }
             return;
         }
-        stack.reserve(grown);
+        try {
+            stack.reserve(grown);
+        } catch (const std::bad_alloc&) {
+            refuse_script_storage();
+            return;
+        }
     }
     stack.push_back(v);
 }
@@ -95,6 +105,12 @@ void Avm1::handle_error(Activation& activation, const Error& error) {
             return;
         }
         case Error::Kind::NativeStackLow: return;
+        case Error::Kind::OutOfMemory:
+            PENNON_ERROR(kRuntimeTarget, "{}", error.to_string());
+            // A stack that ran into the ceiling holds only the runaway
+            // script's values: the next script starts without them.
+            if (stack.size() >= kStackSoftLimit) stack.truncate(0);
+            return;
         case Error::Kind::InvalidBytecode:
             PENNON_ERROR(kRuntimeTarget, "{}: {}", error.to_string(), error.parse_error().to_string());
             break;

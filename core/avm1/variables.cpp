@@ -46,8 +46,11 @@ std::optional<uint32_t> last_of(WStr s, std::u16string_view chars) {
     return std::nullopt;
 }
 
+// "_global" is a name of its own from SWF 6 on; before, it is an ordinary
+// variable.
 std::optional<Object> global_path(Activation& a, WStr name) {
-    if (pennon_wstr::ops::str_eq(name, WStr::from_latin1("_global"))) return a.avm1->env_for(a.swf_version()).global;
+    if (a.swf_version() >= 6 && pennon_wstr::ops::str_eq(name, WStr::from_latin1("_global")))
+        return a.avm1->env_for(a.swf_version()).global;
     return std::nullopt;
 }
 

@@ -206,8 +206,16 @@ Result<void> refresh_cached_child_nodes(Activation& activation, XmlNode node) {
     return {};
 }
 
+namespace {
+
+// Whether n more units keep the text within the longest string.
+bool fits(const WString& out, uint64_t n) { return uint64_t{out.len()} + n <= WStr::MAX_LEN; }
+
+}  // namespace
+
 void escape_xml_value(WStr text, WString& out) {
     for (uint32_t i = 0; i < text.len(); ++i) {
+        if (!fits(out, 6)) return;  // the longest escape
         const uint16_t c = text.at(i);
         switch (c) {
             case u'"': out.push_utf8("&quot;"); break;
@@ -226,12 +234,15 @@ Result<void> write_node_to_string(Activation& activation, XmlNode node, WString&
         XmlNode node;
         bool close;
     };
+    // Text that would pass the longest string ends where it would pass it.
+    const auto name_fits = [&](WStr name) { return fits(out, uint64_t{name.len()} + 4); };
     std::vector<Step> steps{{node, false}};
     while (!steps.empty()) {
         const Step step = steps.back();
         steps.pop_back();
         const XmlNode n = step.node;
         if (step.close) {
+            if (!name_fits(n->value.as_wstr())) return {};
             out.push_utf8("</");
             out.push_str(n->value.as_wstr());
             out.push(u'>');
@@ -244,17 +255,21 @@ Result<void> write_node_to_string(Activation& activation, XmlNode node, WString&
         // A snapshot: conversions run scripts that may change the tree.
         const std::vector<XmlNode> kids = n->children;
         if (n->value) {
+            if (!name_fits(n->value.as_wstr())) return {};
             out.push(u'<');
             out.push_str(n->value.as_wstr());
             for (const auto& [name, value] : n->attributes.own_properties()) {
                 auto text = value.coerce_to_string(activation);
                 if (!text) return std::unexpected(text.error());
+                if (!name_fits(name.as_wstr())) return {};
                 out.push(u' ');
                 out.push_str(name.as_wstr());
                 out.push_utf8("=\"");
                 escape_xml_value(text->as_wstr(), out);
+                if (!fits(out, 1)) return {};
                 out.push(u'"');
             }
+            if (!fits(out, 3)) return {};
             if (kids.empty()) {
                 out.push_utf8(" />");
                 continue;

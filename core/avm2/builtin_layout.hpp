@@ -7,8 +7,8 @@
 
 namespace pennon_core::avm2::builtin {
 
-inline constexpr uint32_t kClassCount = 313;
-inline constexpr uint32_t kScriptCount = 369;
+inline constexpr uint32_t kClassCount = 474;
+inline constexpr uint32_t kScriptCount = 550;
 
 struct ClassLayout {
     std::string_view name;  // qualified: "flash.display::Sprite"
@@ -28,309 +28,470 @@ inline constexpr ClassLayout kClasses[] = {
     {"flash.events::IEventDispatcher", 7, 9},
     {"flash.events::EventDispatcher", 8, 10},
     {"flash.display3D.textures::TextureBase", 9, 11},
-    {"flash.utils::IDataInput", 10, 12},
-    {"flash.utils::IDataOutput", 11, 13},
-    {"flash.net::Socket", 12, 14},
-    {"flash.display::Graphics", 13, 15},
-    {"flash.display::BitmapDataChannel", 14, 16},
-    {"Array", 15, 17},
-    {"Class", 16, 18},
-    {"Error", 17, 19},
-    {"SecurityError", 18, 20},
-    {"QName", 19, 21},
-    {"flash.display::IBitmapDrawable", 20, 22},
-    {"flash.display::BitmapData", 21, 23},
-    {"flash.media::SoundCodec", 22, 24},
-    {"flash.media::SoundMixer", 23, 25},
-    {"flash.system::System", 24, 28},
-    {"flash.globalization::LastOperationStatus", 25, 29},
-    {"flash.display3D.textures::VideoTexture", 26, 30},
-    {"flash.net::URLRequest", 27, 31},
-    {"RangeError", 28, 32},
-    {"flash.display::ShaderJob", 29, 33},
-    {"flash.display::ActionScriptVersion", 30, 34},
-    {"flash.text::TextColorType", 31, 35},
-    {"flash.net::ObjectEncoding", 32, 37},
-    {"flash.text.engine::FontWeight", 33, 39},
-    {"flash.text::Font", 34, 40},
-    {"flash.system::Worker", 35, 41},
-    {"flash.geom::Orientation3D", 36, 43},
-    {"flash.filters::BitmapFilter", 37, 45},
-    {"flash.filters::DropShadowFilter", 38, 46},
-    {"flash.geom::Point", 39, 47},
-    {"flash.display::IGraphicsData", 40, 48},
-    {"flash.display::IGraphicsFill", 41, 49},
-    {"flash.display::GraphicsSolidFill", 42, 50},
-    {"flash.text.engine::ContentElement", 43, 51},
-    {"flash.events::Event", 44, 52},
-    {"flash.events::TextEvent", 45, 53},
-    {"flash.events::DataEvent", 46, 54},
-    {"flash.text::GridFitType", 47, 55},
-    {"flash.text::FontStyle", 48, 56},
-    {"flash.display::DisplayObject", 49, 58},
-    {"flash.display::InteractiveObject", 50, 59},
-    {"flash.display::SimpleButton", 51, 60},
-    {"flash.display::ColorCorrection", 52, 61},
-    {"flash.text.engine::TabStop", 53, 62},
-    {"flash.display::IGraphicsPath", 54, 63},
-    {"flash.display::GraphicsTrianglePath", 55, 64},
-    {"flash.events::ContextMenuEvent", 56, 66},
-    {"flash.display3D::VertexBuffer3D", 57, 67},
-    {"flash.ui::Keyboard", 58, 68},
-    {"flash.display::ShaderData", 59, 69},
-    {"flash.display::CapsStyle", 60, 71},
-    {"flash.media::H264Profile", 61, 72},
-    {"flash.events::ErrorEvent", 62, 73},
-    {"flash.events::SecurityErrorEvent", 63, 74},
-    {"flash.net::LocalConnection", 64, 75},
-    {"flash.events::AsyncErrorEvent", 65, 77},
-    {"flash.text::TextLineMetrics", 66, 78},
-    {"flash.display::NativeMenu", 67, 80},
-    {"flash.events::ProgressEvent", 68, 81},
-    {"flash.display3D::Context3DProgramType", 69, 82},
-    {"flash.geom::Matrix3D", 70, 83},
-    {"flash.ui::GameInputDevice", 71, 84},
-    {"flash.text.engine::ElementFormat", 72, 85},
-    {"flash.text::TextFormatAlign", 73, 86},
-    {"flash.filters::BitmapFilterQuality", 74, 87},
-    {"flash.text.engine::FontPosture", 75, 88},
-    {"flash.text.engine::TextRotation", 76, 89},
-    {"ArgumentError", 77, 90},
-    {"flash.text.engine::TextLineCreationResult", 78, 91},
-    {"flash.events::NetStatusEvent", 79, 92},
-    {"flash.filters::ShaderFilter", 80, 93},
-    {"flash.display::Scene", 81, 96},
-    {"flash.display::Shape", 82, 97},
-    {"flash.display::DisplayObjectContainer", 83, 98},
-    {"flash.display::Stage", 84, 99},
-    {"flash.system::Capabilities", 85, 100},
-    {"flash.display::BitmapEncodingColorSpace", 86, 101},
-    {"flash.media::StageVideoAvailability", 87, 102},
-    {"flash.utils::Endian", 88, 103},
-    {"flash.display::StageQuality", 89, 104},
-    {"flash.text::TextField", 90, 106},
-    {"flash.media::SoundLoaderContext", 91, 107},
-    {"flash.text::FontType", 92, 108},
-    {"flash.media::ID3Info", 93, 109},
-    {"flash.system::SecurityPanel", 94, 110},
-    {"flash.globalization::CollatorMode", 95, 111},
-    {"flash.net::URLVariables", 96, 113},
-    {"flash.globalization::Collator", 97, 116},
-    {"flash.text::TextDisplayMode", 98, 117},
-    {"flash.display3D::Context3DMipFilter", 99, 118},
-    {"flash.net::XMLSocket", 100, 119},
-    {"flash.external::ExternalInterface", 101, 120},
-    {"flash.text.engine::CFFHinting", 102, 121},
-    {"flash.system::MessageChannelState", 103, 122},
-    {"flash.display::GraphicsPathCommand", 104, 123},
-    {"flash.display3D::Context3DBlendFactor", 105, 124},
-    {"flash.text.engine::TextElement", 106, 125},
-    {"flash.text.engine::Kerning", 107, 126},
-    {"flash.filters::BlurFilter", 108, 127},
-    {"flash.utils::Dictionary", 109, 128},
-    {"UninitializedError", 110, 129},
-    {"flash.events::EventPhase", 111, 131},
-    {"flash.events::MouseEvent", 112, 133},
-    {"flash.filters::ConvolutionFilter", 113, 134},
-    {"flash.display3D::Context3DVertexBufferFormat", 114, 135},
-    {"flash.text::TextFieldAutoSize", 115, 136},
-    {"flash.filters::DisplacementMapFilter", 116, 137},
-    {"ReferenceError", 117, 138},
-    {"flash.text.engine::RenderingMode", 118, 140},
-    {"flash.display::GraphicsBitmapFill", 119, 141},
-    {"flash.events::GesturePhase", 120, 142},
-    {"flash.filters::BitmapFilterType", 121, 143},
-    {"Function", 122, 144},
-    {"flash.system::SecurityDomain", 123, 145},
-    {"flash.filters::DisplacementMapFilterMode", 124, 146},
-    {"flash.errors::IOError", 125, 147},
-    {"flash.errors::EOFError", 126, 148},
-    {"flash.net::NetStreamAppendBytesAction", 127, 150},
-    {"flash.display::GraphicsPathWinding", 128, 151},
-    {"flash.display::FrameLabel", 129, 154},
-    {"flash.ui::ContextMenu", 130, 155},
-    {"flash.ui::ContextMenuBuiltInItems", 131, 156},
-    {"flash.display::ShaderParameter", 132, 157},
-    {"flash.display3D::Context3DTriangleFace", 133, 158},
-    {"flash.media::MicrophoneEnhancedMode", 134, 159},
-    {"flash.net.drm::LoadVoucherSetting", 135, 160},
-    {"flash.text.engine::TypographicCase", 136, 161},
-    {"SyntaxError", 137, 162},
-    {"flash.text.engine::FontDescription", 138, 163},
-    {"flash.display::GraphicsGradientFill", 139, 164},
-    {"flash.text.engine::TextLineValidity", 140, 165},
-    {"Boolean", 141, 166},
-    {"flash.display::IGraphicsStroke", 142, 167},
-    {"flash.display::GraphicsStroke", 143, 168},
-    {"flash.events::GameInputEvent", 144, 169},
-    {"flash.display3D::Context3DProfile", 145, 170},
-    {"flash.net::NetGroupReceiveMode", 146, 171},
-    {"flash.utils::IExternalizable", 147, 172},
-    {"flash.display::GraphicsShaderFill", 148, 173},
-    {"flash.errors::IllegalOperationError", 149, 174},
-    {"flash.display::SWFVersion", 150, 175},
-    {"flash.net::NetConnection", 151, 176},
-    {"flash.system::WorkerDomain", 152, 177},
-    {"flash.text.engine::BreakOpportunity", 153, 178},
-    {"flash.display::LineScaleMode", 154, 179},
-    {"__AS3__.vec::Vector$int", 155, 180},
-    {"flash.events::TimerEvent", 156, 181},
-    {"flash.text::TextRun", 157, 182},
-    {"flash.net::NetStream", 158, 183},
-    {"flash.net::IDynamicPropertyOutput", 159, 184},
-    {"flash.display::StageScaleMode", 160, 185},
-    {"flash.display3D.textures::Texture", 161, 186},
-    {"flash.net.drm::AuthenticationMethod", 162, 187},
-    {"flash.ui::MouseCursor", 163, 188},
-    {"flash.events::SoftKeyboardTrigger", 164, 189},
-    {"flash.net::URLLoader", 165, 190},
-    {"flash.media::VideoStatus", 166, 191},
-    {"flash.text.engine::FontMetrics", 167, 192},
-    {"flash.events::KeyboardEvent", 168, 193},
-    {"flash.display::ColorCorrectionSupport", 169, 194},
-    {"flash.display::LoaderInfo", 170, 197},
-    {"flash.filters::ColorMatrixFilter", 171, 198},
-    {"flash.ui::MouseCursorData", 172, 199},
-    {"flash.net::IDynamicPropertyWriter", 173, 200},
-    {"flash.display::Bitmap", 174, 201},
-    {"flash.display::JPEGEncoderOptions", 175, 202},
-    {"flash.net::SharedObjectFlushStatus", 176, 203},
-    {"flash.utils::ByteArray", 177, 204},
-    {"flash.geom::Vector3D", 178, 205},
-    {"flash.display3D::IndexBuffer3D", 179, 206},
-    {"flash.ui::KeyLocation", 180, 208},
-    {"flash.filters::BevelFilter", 181, 209},
-    {"flash.system::WorkerState", 182, 210},
-    {"flash.ui::Multitouch", 183, 211},
-    {"flash.globalization::DateTimeNameStyle", 184, 212},
-    {"flash.system::LoaderContext", 185, 213},
-    {"flash.text.engine::TabAlignment", 186, 214},
-    {"flash.text.engine::DigitCase", 187, 215},
-    {"Number", 188, 216},
-    {"flash.filters::GradientGlowFilter", 189, 217},
-    {"flash.utils::Proxy", 190, 218},
-    {"flash.utils::Timer", 191, 219},
-    {"flash.globalization::NationalDigitsType", 192, 220},
-    {"flash.geom::ColorTransform", 193, 222},
-    {"flash.display3D::Context3DClearMask", 194, 223},
-    {"RegExp", 195, 224},
-    {"String", 196, 226},
-    {"flash.text::StaticText", 197, 227},
-    {"TypeError", 198, 228},
-    {"flash.display::Loader", 199, 229},
-    {"flash.display::NativeMenuItem", 200, 230},
-    {"flash.ui::ContextMenuItem", 201, 231},
-    {"flash.display::GraphicsEndFill", 202, 232},
-    {"flash.display::PixelSnapping", 203, 233},
-    {"flash.display::Stage3D", 204, 234},
-    {"flash.display::ShaderPrecision", 205, 235},
-    {"flash.display3D::Program3D", 206, 236},
-    {"flash.globalization::DateTimeStyle", 207, 237},
-    {"flash.display3D::Context3DWrapMode", 208, 238},
-    {"flash.text.engine::LigatureLevel", 209, 240},
-    {"flash.utils::CompressionAlgorithm", 210, 242},
-    {"EvalError", 211, 243},
-    {"flash.events::HTTPStatusEvent", 212, 244},
-    {"flash.system::ApplicationDomain", 213, 245},
-    {"flash.text::TextInteractionMode", 214, 246},
-    {"flash.display::Shader", 215, 247},
-    {"flash.display::Sprite", 216, 248},
-    {"flash.text::StyleSheet", 217, 249},
-    {"flash.filters::GlowFilter", 218, 250},
-    {"flash.net::URLRequestHeader", 219, 251},
-    {"flash.display::GradientType", 220, 252},
-    {"flash.display3D.textures::CubeTexture", 221, 254},
-    {"flash.errors::StackOverflowError", 222, 255},
-    {"flash.display::StageDisplayState", 223, 257},
-    {"flash.system::Security", 224, 258},
-    {"flash.errors::ScriptTimeoutError", 225, 259},
-    {"flash.net::NetGroupReplicationStrategy", 226, 260},
-    {"flash.events::ThrottleType", 227, 261},
-    {"flash.geom::PerspectiveProjection", 228, 262},
-    {"flash.net::URLRequestMethod", 229, 265},
-    {"flash.text.engine::JustificationStyle", 230, 266},
-    {"flash.display::ShaderInput", 231, 267},
-    {"flash.display::StageAlign", 232, 268},
-    {"flash.display3D::Context3DBufferUsage", 233, 269},
-    {"flash.net::NetGroupSendResult", 234, 270},
-    {"flash.system::ImageDecodingPolicy", 235, 271},
-    {"flash.events::TouchEvent", 236, 272},
-    {"flash.text::AntiAliasType", 237, 273},
-    {"flash.display::BlendMode", 238, 275},
-    {"XMLList", 239, 277},
-    {"flash.globalization::DateTimeNameContext", 240, 278},
-    {"flash.media::VideoCodec", 241, 279},
-    {"flash.display3D::Context3D", 242, 280},
-    {"flash.display::JPEGXREncoderOptions", 243, 281},
-    {"flash.display3D::Context3DTextureFilter", 244, 283},
-    {"flash.display3D::Context3DTextureFormat", 245, 284},
-    {"flash.text.engine::DigitWidth", 246, 285},
-    {"flash.net::FileFilter", 247, 287},
-    {"flash.ui::GameInputControl", 248, 288},
-    {"flash.text.engine::GraphicElement", 249, 289},
-    {"flash.net::Responder", 250, 290},
-    {"__AS3__.vec::Vector$double", 251, 291},
-    {"flash.media::Sound", 252, 292},
-    {"Namespace", 253, 293},
-    {"flash.media::Video", 254, 295},
-    {"flash.text.engine::TextBlock", 255, 297},
-    {"flash.net::URLLoaderDataFormat", 256, 298},
-    {"flash.media::SoundTransform", 257, 300},
-    {"flash.net::SharedObject", 258, 301},
-    {"flash.text::TextFormatDisplay", 259, 302},
-    {"flash.text.engine::GroupElement", 260, 304},
-    {"__AS3__.vec::Vector", 261, 306},
-    {"flash.display::MovieClip", 262, 307},
-    {"flash.system::TouchscreenType", 263, 308},
-    {"flash.text.engine::TextBaseline", 264, 309},
-    {"flash.events::IOErrorEvent", 265, 310},
-    {"flash.events::StatusEvent", 266, 311},
-    {"flash.net::FileReference", 267, 313},
-    {"flash.media::H264Level", 268, 314},
-    {"__AS3__.vec::Vector$uint", 269, 315},
-    {"flash.ui::Mouse", 270, 316},
-    {"flash.display3D::Context3DStencilAction", 271, 317},
-    {"flash.events::FocusEvent", 272, 319},
-    {"DefinitionError", 273, 320},
-    {"flash.text.engine::LineJustification", 274, 321},
-    {"flash.display3D::Context3DCompareMode", 275, 322},
-    {"__AS3__.vec::Vector$object", 276, 323},
-    {"flash.xml::XMLNode", 277, 324},
-    {"flash.display::AVM1Movie", 278, 325},
-    {"flash.display3D.textures::RectangleTexture", 279, 326},
-    {"flash.display::ShaderParameterType", 280, 329},
-    {"flash.ui::ContextMenuClipboardItems", 281, 331},
-    {"flash.media::SoundChannel", 282, 333},
-    {"flash.geom::Transform", 283, 334},
-    {"flash.text::TextFieldType", 284, 335},
-    {"flash.display::InterpolationMethod", 285, 337},
-    {"flash.geom::Rectangle", 286, 339},
-    {"flash.display::PNGEncoderOptions", 287, 340},
-    {"flash.display::TriangleCulling", 288, 341},
-    {"flash.ui::KeyboardType", 289, 343},
-    {"flash.printing::PrintJobOrientation", 290, 344},
-    {"VerifyError", 291, 345},
-    {"flash.geom::Matrix", 292, 346},
-    {"flash.net::NetStreamPlayTransitions", 293, 347},
-    {"flash.display::GraphicsPath", 294, 348},
-    {"URIError", 295, 349},
-    {"flash.net::NetGroupSendMode", 296, 350},
-    {"flash.system::IMEConversionMode", 297, 351},
-    {"flash.text::TextFormat", 298, 352},
-    {"flash.ui::MultitouchInputMode", 299, 353},
-    {"flash.display3D::Context3DRenderMode", 300, 354},
-    {"flash.text.engine::TextJustifier", 301, 356},
-    {"flash.text.engine::SpaceJustifier", 302, 357},
-    {"flash.text.engine::TextLine", 303, 358},
-    {"flash.display::SpreadMethod", 304, 359},
-    {"flash.filters::GradientBevelFilter", 305, 360},
-    {"flash.system::MessageChannel", 306, 361},
-    {"flash.ui::GameInput", 307, 362},
-    {"flash.text.engine::FontLookup", 308, 363},
-    {"flash.display::JointStyle", 309, 365},
-    {"flash.events::UncaughtErrorEvents", 310, 366},
-    {"flash.system::SystemUpdaterType", 311, 367},
-    {"flash.events::UncaughtErrorEvent", 312, 368},
+    {"flash.html::HTMLWindowCreateOptions", 10, 12},
+    {"flash.net::FileReference", 11, 13},
+    {"flash.filesystem::File", 12, 14},
+    {"flash.globalization::CurrencyFormatter", 13, 15},
+    {"flash.utils::IDataInput", 14, 17},
+    {"flash.utils::IDataOutput", 15, 18},
+    {"flash.net::Socket", 16, 19},
+    {"flash.display::Graphics", 17, 20},
+    {"flash.globalization::NumberParseResult", 18, 21},
+    {"flash.text.engine::TextJustifier", 19, 22},
+    {"flash.text.engine::EastAsianJustifier", 20, 23},
+    {"flash.display::BitmapDataChannel", 21, 24},
+    {"Array", 22, 25},
+    {"Class", 23, 26},
+    {"Error", 24, 27},
+    {"SecurityError", 25, 28},
+    {"QName", 26, 29},
+    {"flash.display::IBitmapDrawable", 27, 30},
+    {"flash.display::BitmapData", 28, 31},
+    {"flash.media::SoundCodec", 29, 32},
+    {"flash.media::VideoStreamSettings", 30, 33},
+    {"flash.media::SoundMixer", 31, 34},
+    {"flash.desktop::Icon", 32, 36},
+    {"flash.system::System", 33, 38},
+    {"flash.globalization::LastOperationStatus", 34, 39},
+    {"flash.display3D.textures::VideoTexture", 35, 40},
+    {"flash.desktop::NativeProcessStartupInfo", 36, 41},
+    {"flash.net::URLRequest", 37, 42},
+    {"RangeError", 38, 43},
+    {"flash.display::ShaderJob", 39, 44},
+    {"flash.display::ActionScriptVersion", 40, 45},
+    {"flash.text::TextColorType", 41, 46},
+    {"flash.net::ObjectEncoding", 42, 48},
+    {"flash.sampler::ClassFactory", 43, 49},
+    {"flash.desktop::InteractiveIcon", 44, 50},
+    {"flash.desktop::SystemTrayIcon", 45, 51},
+    {"flash.text.engine::FontWeight", 46, 53},
+    {"flash.text::Font", 47, 54},
+    {"flash.events::Event", 48, 55},
+    {"flash.events::GestureEvent", 49, 56},
+    {"flash.events::PressAndTapGestureEvent", 50, 57},
+    {"flash.system::Worker", 51, 58},
+    {"flash.geom::Orientation3D", 52, 61},
+    {"flash.filters::BitmapFilter", 53, 63},
+    {"flash.filters::DropShadowFilter", 54, 64},
+    {"flash.desktop::ClipboardFormats", 55, 65},
+    {"flash.geom::Point", 56, 66},
+    {"flash.display::IGraphicsData", 57, 67},
+    {"flash.display::IGraphicsFill", 58, 68},
+    {"flash.display::GraphicsSolidFill", 59, 69},
+    {"flash.profiler::Telemetry", 60, 70},
+    {"flash.text.engine::ContentElement", 61, 71},
+    {"flash.events::TextEvent", 62, 72},
+    {"flash.events::DataEvent", 63, 73},
+    {"flash.text::GridFitType", 64, 74},
+    {"flash.text.ime::IIMEClient", 65, 75},
+    {"flash.text::FontStyle", 66, 76},
+    {"flash.display::DisplayObject", 67, 78},
+    {"flash.display::InteractiveObject", 68, 79},
+    {"flash.display::SimpleButton", 69, 80},
+    {"flash.events::DRMAuthenticateEvent", 70, 81},
+    {"flash.display::ColorCorrection", 71, 82},
+    {"flash.events::IMEEvent", 72, 83},
+    {"flash.text.engine::TabStop", 73, 84},
+    {"flash.desktop::ClipboardTransferMode", 74, 85},
+    {"flash.display::NativeWindowResize", 75, 86},
+    {"flash.display::IGraphicsPath", 76, 87},
+    {"flash.display::GraphicsTrianglePath", 77, 88},
+    {"flash.errors::MemoryError", 78, 89},
+    {"flash.events::StageVideoAvailabilityEvent", 79, 90},
+    {"flash.events::ContextMenuEvent", 80, 92},
+    {"flash.display::FocusDirection", 81, 93},
+    {"flash.display::NativeWindow", 82, 94},
+    {"flash.display3D::VertexBuffer3D", 83, 95},
+    {"flash.ui::Keyboard", 84, 96},
+    {"flash.display::ShaderData", 85, 97},
+    {"flash.sampler::StackFrame", 86, 98},
+    {"flash.display::CapsStyle", 87, 100},
+    {"flash.media::H264Profile", 88, 101},
+    {"flash.events::ErrorEvent", 89, 102},
+    {"flash.events::SecurityErrorEvent", 90, 103},
+    {"flash.net::LocalConnection", 91, 104},
+    {"flash.display::StageAspectRatio", 92, 105},
+    {"flash.net.drm::AddToDeviceGroupSetting", 93, 107},
+    {"flash.events::AsyncErrorEvent", 94, 108},
+    {"flash.events::VsyncStateChangeAvailabilityEvent", 95, 109},
+    {"flash.media::AudioOutputChangeReason", 96, 110},
+    {"flash.text::TextLineMetrics", 97, 111},
+    {"flash.media::CameraPosition", 98, 112},
+    {"flash.filesystem::FileStream", 99, 113},
+    {"flash.display::NativeMenu", 100, 115},
+    {"flash.events::ProgressEvent", 101, 116},
+    {"flash.display3D::Context3DProgramType", 102, 117},
+    {"flash.geom::Matrix3D", 103, 118},
+    {"flash.ui::GameInputDevice", 104, 119},
+    {"flash.text.engine::ElementFormat", 105, 120},
+    {"flash.text::TextFormatAlign", 106, 121},
+    {"flash.filters::BitmapFilterQuality", 107, 122},
+    {"flash.events::HTMLUncaughtScriptExceptionEvent", 108, 123},
+    {"flash.text.engine::FontPosture", 109, 124},
+    {"flash.text.engine::TextRotation", 110, 125},
+    {"ArgumentError", 111, 127},
+    {"flash.text.engine::TextLineCreationResult", 112, 128},
+    {"flash.events::StageVideoEvent", 113, 129},
+    {"flash.ui::GameInputFinger", 114, 130},
+    {"flash.events::NetStatusEvent", 115, 131},
+    {"flash.printing::PrintMethod", 116, 132},
+    {"flash.net::SecureSocket", 117, 133},
+    {"flash.filters::ShaderFilter", 118, 134},
+    {"flash.display::Scene", 119, 137},
+    {"flash.display::Shape", 120, 138},
+    {"flash.display::DisplayObjectContainer", 121, 139},
+    {"flash.display::Stage", 122, 140},
+    {"flash.system::Capabilities", 123, 141},
+    {"flash.display::BitmapEncodingColorSpace", 124, 142},
+    {"flash.text.ime::CompositionAttributeRange", 125, 143},
+    {"flash.media::StageVideoAvailability", 126, 144},
+    {"flash.utils::Endian", 127, 145},
+    {"flash.display::StageQuality", 128, 146},
+    {"flash.events::TransformGestureEvent", 129, 147},
+    {"flash.text::TextField", 130, 149},
+    {"flash.media::SoundLoaderContext", 131, 150},
+    {"flash.display::NativeWindowType", 132, 151},
+    {"flash.text::FontType", 133, 152},
+    {"flash.media::ID3Info", 134, 153},
+    {"flash.events::AVPauseAtPeriodEndEvent", 135, 155},
+    {"flash.events::DRMLicenseRequestEvent", 136, 156},
+    {"flash.system::SecurityPanel", 137, 157},
+    {"flash.globalization::CollatorMode", 138, 158},
+    {"flash.events::InvokeEvent", 139, 160},
+    {"flash.net::URLVariables", 140, 161},
+    {"flash.events::DRMReturnVoucherErrorEvent", 141, 163},
+    {"flash.accessibility::Accessibility", 142, 165},
+    {"flash.desktop::NativeProcess", 143, 167},
+    {"flash.globalization::StringTools", 144, 168},
+    {"flash.net::GroupSpecifier", 145, 169},
+    {"flash.globalization::Collator", 146, 170},
+    {"flash.text::TextDisplayMode", 147, 171},
+    {"flash.display3D::Context3DMipFilter", 148, 172},
+    {"flash.net::XMLSocket", 149, 173},
+    {"flash.external::ExternalInterface", 150, 174},
+    {"flash.net.drm::DRMDeviceGroup", 151, 175},
+    {"flash.events::DRMErrorEvent", 152, 176},
+    {"flash.text.engine::CFFHinting", 153, 177},
+    {"flash.system::MessageChannelState", 154, 178},
+    {"flash.desktop::NativeApplication", 155, 180},
+    {"flash.display::GraphicsPathCommand", 156, 181},
+    {"flash.events::LocationChangeEvent", 157, 182},
+    {"flash.display3D::Context3DBlendFactor", 158, 183},
+    {"flash.text.engine::TextElement", 159, 184},
+    {"flash.display::NativeWindowSystemChrome", 160, 185},
+    {"flash.text.engine::Kerning", 161, 186},
+    {"flash.filters::BlurFilter", 162, 187},
+    {"flash.utils::Dictionary", 163, 188},
+    {"flash.events::SyncEvent", 164, 189},
+    {"UninitializedError", 165, 190},
+    {"flash.events::EventPhase", 166, 192},
+    {"flash.events::MouseEvent", 167, 194},
+    {"flash.filters::ConvolutionFilter", 168, 196},
+    {"flash.display3D::Context3DVertexBufferFormat", 169, 197},
+    {"flash.events::DatagramSocketDataEvent", 170, 198},
+    {"flash.text::TextFieldAutoSize", 171, 199},
+    {"flash.filesystem::StorageVolume", 172, 200},
+    {"flash.filters::DisplacementMapFilter", 173, 201},
+    {"ReferenceError", 174, 202},
+    {"flash.text.engine::RenderingMode", 175, 204},
+    {"flash.display::GraphicsBitmapFill", 176, 205},
+    {"flash.events::GesturePhase", 177, 206},
+    {"flash.net::NetStreamInfo", 178, 207},
+    {"flash.globalization::CurrencyParseResult", 179, 208},
+    {"flash.filters::BitmapFilterType", 180, 210},
+    {"Function", 181, 211},
+    {"flash.system::SecurityDomain", 182, 212},
+    {"flash.filters::DisplacementMapFilterMode", 183, 213},
+    {"flash.errors::IOError", 184, 214},
+    {"flash.errors::EOFError", 185, 215},
+    {"flash.net::NetStreamAppendBytesAction", 186, 217},
+    {"flash.display::GraphicsPathWinding", 187, 218},
+    {"flash.html::HTMLPDFCapability", 188, 219},
+    {"flash.media::AudioDecoder", 189, 221},
+    {"flash.display::FrameLabel", 190, 223},
+    {"flash.ui::ContextMenu", 191, 224},
+    {"flash.media::StageVideo", 192, 225},
+    {"flash.sampler::Sample", 193, 226},
+    {"flash.sampler::DeleteObjectSample", 194, 227},
+    {"flash.concurrent::Condition", 195, 228},
+    {"flash.ui::ContextMenuBuiltInItems", 196, 229},
+    {"flash.display::ShaderParameter", 197, 230},
+    {"flash.display3D::Context3DTriangleFace", 198, 231},
+    {"flash.media::MicrophoneEnhancedMode", 199, 232},
+    {"flash.text.engine::TextLineMirrorRegion", 200, 233},
+    {"flash.net.drm::LoadVoucherSetting", 201, 234},
+    {"flash.text.engine::TypographicCase", 202, 235},
+    {"flash.events::AudioOutputChangeEvent", 203, 236},
+    {"SyntaxError", 204, 237},
+    {"flash.text.engine::FontDescription", 205, 238},
+    {"flash.display::GraphicsGradientFill", 206, 239},
+    {"flash.media::Camera", 207, 240},
+    {"flash.desktop::NativeDragManager", 208, 241},
+    {"flash.events::NetMonitorEvent", 209, 242},
+    {"flash.text.engine::TextLineValidity", 210, 243},
+    {"Boolean", 211, 244},
+    {"flash.display::IGraphicsStroke", 212, 245},
+    {"flash.display::GraphicsStroke", 213, 246},
+    {"flash.desktop::NotificationType", 214, 247},
+    {"flash.events::GameInputEvent", 215, 248},
+    {"flash.display3D::Context3DProfile", 216, 249},
+    {"flash.net::NetGroupReceiveMode", 217, 250},
+    {"flash.utils::IExternalizable", 218, 251},
+    {"flash.display::GraphicsShaderFill", 219, 252},
+    {"flash.errors::IllegalOperationError", 220, 253},
+    {"flash.media::Microphone", 221, 254},
+    {"flash.display::SWFVersion", 222, 255},
+    {"flash.net::NetConnection", 223, 256},
+    {"flash.system::WorkerDomain", 224, 257},
+    {"flash.events::ActivityEvent", 225, 258},
+    {"flash.events::FullScreenEvent", 226, 259},
+    {"flash.filesystem::StorageVolumeInfo", 227, 260},
+    {"flash.html::HTMLHost", 228, 261},
+    {"flash.text.engine::BreakOpportunity", 229, 263},
+    {"flash.display::LineScaleMode", 230, 264},
+    {"__AS3__.vec::Vector$int", 231, 265},
+    {"flash.events::TimerEvent", 232, 266},
+    {"flash.net.drm::DRMPlaybackTimeWindow", 233, 267},
+    {"flash.text::TextRun", 234, 268},
+    {"flash.net::NetStream", 235, 269},
+    {"flash.net::IDynamicPropertyOutput", 236, 270},
+    {"flash.sampler::NewObjectSample", 237, 271},
+    {"flash.events::AVHTTPStatusEvent", 238, 272},
+    {"flash.display::StageScaleMode", 239, 273},
+    {"flash.display3D.textures::Texture", 240, 274},
+    {"flash.net.drm::AuthenticationMethod", 241, 275},
+    {"flash.ui::MouseCursor", 242, 276},
+    {"flash.events::SoftKeyboardTrigger", 243, 277},
+    {"flash.events::DRMStatusEvent", 244, 279},
+    {"flash.net::URLLoader", 245, 280},
+    {"flash.media::VideoStatus", 246, 281},
+    {"flash.text.engine::FontMetrics", 247, 282},
+    {"flash.events::KeyboardEvent", 248, 283},
+    {"flash.display::ColorCorrectionSupport", 249, 285},
+    {"flash.events::NativeWindowBoundsEvent", 250, 286},
+    {"flash.display::LoaderInfo", 251, 289},
+    {"flash.filters::ColorMatrixFilter", 252, 290},
+    {"flash.net::NetGroup", 253, 291},
+    {"flash.ui::MouseCursorData", 254, 292},
+    {"flash.errors::DRMManagerError", 255, 293},
+    {"flash.net::IDynamicPropertyWriter", 256, 294},
+    {"flash.net.drm::DRMContentData", 257, 295},
+    {"flash.display::Sprite", 258, 296},
+    {"flash.html::HTMLLoader", 259, 297},
+    {"flash.display::Bitmap", 260, 298},
+    {"flash.xml::XMLNodeType", 261, 299},
+    {"flash.display::JPEGEncoderOptions", 262, 300},
+    {"flash.net::SharedObjectFlushStatus", 263, 301},
+    {"flash.utils::ByteArray", 264, 302},
+    {"flash.geom::Vector3D", 265, 303},
+    {"flash.events::ShaderEvent", 266, 304},
+    {"flash.events::NativeWindowDisplayStateEvent", 267, 305},
+    {"flash.display3D::IndexBuffer3D", 268, 306},
+    {"flash.net::URLStream", 269, 307},
+    {"flash.text::CSMSettings", 270, 309},
+    {"flash.ui::KeyLocation", 271, 310},
+    {"flash.desktop::InvokeEventReason", 272, 311},
+    {"flash.filters::BevelFilter", 273, 312},
+    {"flash.security::CertificateStatus", 274, 313},
+    {"flash.system::WorkerState", 275, 314},
+    {"flash.ui::Multitouch", 276, 315},
+    {"flash.globalization::DateTimeNameStyle", 277, 316},
+    {"flash.events::FileListEvent", 278, 317},
+    {"flash.system::LoaderContext", 279, 318},
+    {"flash.text.engine::TabAlignment", 280, 319},
+    {"flash.system::IME", 281, 320},
+    {"flash.text.engine::DigitCase", 282, 321},
+    {"flash.printing::PrintJob", 283, 322},
+    {"flash.display::StageOrientation", 284, 323},
+    {"Number", 285, 324},
+    {"flash.events::OutputProgressEvent", 286, 325},
+    {"flash.filters::GradientGlowFilter", 287, 326},
+    {"flash.events::AccelerometerEvent", 288, 327},
+    {"flash.utils::Proxy", 289, 328},
+    {"flash.utils::Timer", 290, 329},
+    {"flash.globalization::NationalDigitsType", 291, 330},
+    {"flash.geom::ColorTransform", 292, 332},
+    {"flash.display3D::Context3DClearMask", 293, 333},
+    {"RegExp", 294, 334},
+    {"String", 295, 336},
+    {"flash.text::StaticText", 296, 337},
+    {"TypeError", 297, 338},
+    {"flash.display::Loader", 298, 339},
+    {"flash.display::NativeMenuItem", 299, 340},
+    {"flash.ui::ContextMenuItem", 300, 341},
+    {"flash.security::X500DistinguishedName", 301, 342},
+    {"flash.display::GraphicsEndFill", 302, 343},
+    {"flash.display::PixelSnapping", 303, 344},
+    {"flash.display::Stage3D", 304, 345},
+    {"flash.display::ShaderPrecision", 305, 346},
+    {"flash.display3D::Program3D", 306, 347},
+    {"flash.globalization::DateTimeStyle", 307, 348},
+    {"flash.printing::PrintUIOptions", 308, 349},
+    {"flash.events::SampleDataEvent", 309, 350},
+    {"flash.display3D::Context3DWrapMode", 310, 351},
+    {"flash.security::X509Certificate", 311, 354},
+    {"flash.errors::PermissionError", 312, 355},
+    {"flash.text.engine::LigatureLevel", 313, 356},
+    {"flash.utils::CompressionAlgorithm", 314, 358},
+    {"flash.net::NetMonitor", 315, 359},
+    {"EvalError", 316, 360},
+    {"flash.events::HTTPStatusEvent", 317, 361},
+    {"flash.system::ApplicationDomain", 318, 362},
+    {"flash.text::TextInteractionMode", 319, 363},
+    {"flash.display::Screen", 320, 364},
+    {"flash.display::Shader", 321, 366},
+    {"flash.accessibility::ISearchableText", 322, 367},
+    {"flash.text::StyleSheet", 323, 368},
+    {"flash.filters::GlowFilter", 324, 369},
+    {"flash.net::URLRequestHeader", 325, 370},
+    {"flash.display::GradientType", 326, 371},
+    {"flash.media::AVNetworkingParams", 327, 372},
+    {"flash.display3D.textures::CubeTexture", 328, 374},
+    {"flash.errors::StackOverflowError", 329, 375},
+    {"flash.ui::GameInputHand", 330, 377},
+    {"flash.display::StageDisplayState", 331, 378},
+    {"flash.system::Security", 332, 379},
+    {"flash.errors::ScriptTimeoutError", 333, 380},
+    {"flash.net::NetGroupReplicationStrategy", 334, 381},
+    {"flash.html::HTMLHistoryItem", 335, 382},
+    {"flash.events::ThrottleEvent", 336, 383},
+    {"flash.events::ThrottleType", 337, 384},
+    {"flash.geom::PerspectiveProjection", 338, 385},
+    {"flash.net::URLRequestMethod", 339, 388},
+    {"flash.text.engine::JustificationStyle", 340, 389},
+    {"flash.globalization::DateTimeFormatter", 341, 390},
+    {"flash.desktop::IFilePromise", 342, 391},
+    {"flash.net.drm::DRMVoucher", 343, 392},
+    {"flash.display::ShaderInput", 344, 393},
+    {"flash.display::StageAlign", 345, 394},
+    {"flash.display3D::Context3DBufferUsage", 346, 395},
+    {"flash.net::NetGroupSendResult", 347, 396},
+    {"flash.system::ImageDecodingPolicy", 348, 398},
+    {"flash.media::MicrophoneEnhancedOptions", 349, 399},
+    {"flash.events::VideoEvent", 350, 400},
+    {"flash.events::TouchEvent", 351, 401},
+    {"flash.net::FileReferenceList", 352, 402},
+    {"flash.text::AntiAliasType", 353, 403},
+    {"flash.events::DRMMetadataEvent", 354, 406},
+    {"flash.display::BlendMode", 355, 407},
+    {"flash.display::NativeWindowInitOptions", 356, 408},
+    {"flash.events::DRMDeviceGroupErrorEvent", 357, 409},
+    {"flash.html::HTMLSWFCapability", 358, 410},
+    {"XMLList", 359, 412},
+    {"flash.geom::Utils3D", 360, 413},
+    {"flash.globalization::DateTimeNameContext", 361, 414},
+    {"flash.net.drm::DRMManager", 362, 415},
+    {"flash.media::VideoCodec", 363, 416},
+    {"flash.display3D::Context3D", 364, 417},
+    {"flash.display::JPEGXREncoderOptions", 365, 418},
+    {"flash.display3D::Context3DTextureFilter", 366, 421},
+    {"flash.display3D::Context3DTextureFormat", 367, 422},
+    {"flash.text::TextRenderer", 368, 424},
+    {"flash.events::StorageVolumeChangeEvent", 369, 425},
+    {"flash.text.engine::DigitWidth", 370, 426},
+    {"flash.net::FileFilter", 371, 428},
+    {"flash.ui::GameInputControl", 372, 429},
+    {"flash.text.engine::GraphicElement", 373, 430},
+    {"flash.net::Responder", 374, 431},
+    {"__AS3__.vec::Vector$double", 375, 432},
+    {"flash.events::DRMReturnVoucherCompleteEvent", 376, 433},
+    {"flash.media::Sound", 377, 434},
+    {"Namespace", 378, 435},
+    {"flash.desktop::SystemIdleMode", 379, 436},
+    {"flash.media::Video", 380, 438},
+    {"flash.text.engine::TextBlock", 381, 440},
+    {"flash.net::URLLoaderDataFormat", 382, 441},
+    {"flash.media::SoundTransform", 383, 443},
+    {"flash.net::SharedObject", 384, 444},
+    {"flash.text::TextFormatDisplay", 385, 445},
+    {"flash.events::SoftKeyboardEvent", 386, 447},
+    {"flash.accessibility::AccessibilityImplementation", 387, 448},
+    {"flash.text.engine::GroupElement", 388, 449},
+    {"__AS3__.vec::Vector", 389, 451},
+    {"flash.display::MovieClip", 390, 452},
+    {"flash.system::TouchscreenType", 391, 453},
+    {"flash.text.engine::TextBaseline", 392, 454},
+    {"flash.events::IOErrorEvent", 393, 455},
+    {"flash.events::StatusEvent", 394, 456},
+    {"flash.events::PermissionEvent", 395, 457},
+    {"flash.media::H264Level", 396, 459},
+    {"flash.net.drm::VoucherAccessInfo", 397, 460},
+    {"flash.system::SystemUpdater", 398, 461},
+    {"flash.events::DRMAuthenticationCompleteEvent", 399, 462},
+    {"flash.events::AVDictionaryDataEvent", 400, 463},
+    {"__AS3__.vec::Vector$uint", 401, 464},
+    {"flash.ui::Mouse", 402, 465},
+    {"flash.display3D::Context3DStencilAction", 403, 466},
+    {"flash.events::FocusEvent", 404, 468},
+    {"DefinitionError", 405, 469},
+    {"flash.globalization::LocaleID", 406, 470},
+    {"flash.text.engine::LineJustification", 407, 471},
+    {"flash.display3D::Context3DCompareMode", 408, 472},
+    {"__AS3__.vec::Vector$object", 409, 473},
+    {"flash.xml::XMLNode", 410, 474},
+    {"flash.errors::InvalidSWFError", 411, 475},
+    {"flash.desktop::Clipboard", 412, 476},
+    {"flash.display::AVM1Movie", 413, 477},
+    {"flash.display3D.textures::RectangleTexture", 414, 478},
+    {"flash.accessibility::AccessibilityProperties", 415, 479},
+    {"flash.display::MorphShape", 416, 480},
+    {"flash.events::StageOrientationEvent", 417, 482},
+    {"flash.accessibility::ISimpleTextSelection", 418, 484},
+    {"flash.display::ShaderParameterType", 419, 485},
+    {"flash.filesystem::FileMode", 420, 487},
+    {"flash.ui::ContextMenuClipboardItems", 421, 488},
+    {"flash.net::NetStreamPlayOptions", 422, 490},
+    {"flash.events::DRMDeviceGroupEvent", 423, 493},
+    {"flash.printing::PrintJobOptions", 424, 494},
+    {"flash.media::SoundChannel", 425, 495},
+    {"flash.geom::Transform", 426, 496},
+    {"flash.text::TextFieldType", 427, 497},
+    {"flash.events::GeolocationEvent", 428, 499},
+    {"flash.net::NetStreamMulticastInfo", 429, 500},
+    {"flash.display::InterpolationMethod", 430, 501},
+    {"flash.geom::Rectangle", 431, 503},
+    {"flash.trace::Trace", 432, 504},
+    {"flash.display::PNGEncoderOptions", 433, 505},
+    {"flash.net::NetGroupInfo", 434, 506},
+    {"flash.events::VideoTextureEvent", 435, 507},
+    {"flash.media::H264VideoStreamSettings", 436, 508},
+    {"flash.system::JPEGLoaderContext", 437, 509},
+    {"flash.display::TriangleCulling", 438, 510},
+    {"flash.desktop::NativeDragOptions", 439, 512},
+    {"flash.display::NativeWindowDisplayState", 440, 513},
+    {"flash.desktop::DockIcon", 441, 514},
+    {"flash.text::TextSnapshot", 442, 515},
+    {"flash.ui::KeyboardType", 443, 516},
+    {"flash.printing::PrintJobOrientation", 444, 517},
+    {"flash.desktop::NativeDragActions", 445, 518},
+    {"VerifyError", 446, 519},
+    {"flash.concurrent::Mutex", 447, 520},
+    {"flash.geom::Matrix", 448, 521},
+    {"flash.net::NetStreamPlayTransitions", 449, 522},
+    {"flash.display::GraphicsPath", 450, 523},
+    {"URIError", 451, 524},
+    {"flash.events::BrowserInvokeEvent", 452, 525},
+    {"flash.text::TextExtent", 453, 526},
+    {"flash.net::NetGroupSendMode", 454, 527},
+    {"flash.system::IMEConversionMode", 455, 528},
+    {"flash.text::TextFormat", 456, 529},
+    {"flash.ui::MultitouchInputMode", 457, 530},
+    {"flash.display3D::Context3DRenderMode", 458, 531},
+    {"flash.events::DRMAuthenticationErrorEvent", 459, 533},
+    {"flash.events::NetDataEvent", 460, 534},
+    {"flash.text.engine::SpaceJustifier", 461, 536},
+    {"flash.text.engine::TextLine", 462, 537},
+    {"flash.display::SpreadMethod", 463, 538},
+    {"flash.filters::GradientBevelFilter", 464, 539},
+    {"flash.system::MessageChannel", 465, 540},
+    {"flash.ui::GameInput", 466, 541},
+    {"flash.text.engine::FontLookup", 467, 542},
+    {"flash.events::NativeDragEvent", 468, 543},
+    {"flash.globalization::NumberFormatter", 469, 545},
+    {"flash.display::JointStyle", 470, 546},
+    {"flash.events::UncaughtErrorEvents", 471, 547},
+    {"flash.system::SystemUpdaterType", 472, 548},
+    {"flash.events::UncaughtErrorEvent", 473, 549},
 };
 
 struct DefinitionLayout {
@@ -352,367 +513,548 @@ inline constexpr DefinitionLayout kDefinitions[] = {
     {"flash.events::IEventDispatcher", 9},
     {"flash.events::EventDispatcher", 10},
     {"flash.display3D.textures::TextureBase", 11},
-    {"flash.utils::IDataInput", 12},
-    {"flash.utils::IDataOutput", 13},
-    {"flash.net::Socket", 14},
-    {"flash.display::Graphics", 15},
-    {"flash.display::BitmapDataChannel", 16},
-    {"Array", 17},
-    {"Class", 18},
-    {"Error", 19},
-    {"SecurityError", 20},
-    {"QName", 21},
-    {"flash.display::IBitmapDrawable", 22},
-    {"flash.display::BitmapData", 23},
-    {"flash.media::SoundCodec", 24},
-    {"flash.media::SoundMixer", 25},
-    {"isNaN", 26},
-    {"trace", 27},
-    {"flash.system::System", 28},
-    {"flash.globalization::LastOperationStatus", 29},
-    {"flash.display3D.textures::VideoTexture", 30},
-    {"flash.net::URLRequest", 31},
-    {"RangeError", 32},
-    {"flash.display::ShaderJob", 33},
-    {"flash.display::ActionScriptVersion", 34},
-    {"flash.text::TextColorType", 35},
-    {"avmplus::USE_ITRAITS", 36},
-    {"flash.net::ObjectEncoding", 37},
-    {"flash.system::fscommand", 38},
-    {"flash.text.engine::FontWeight", 39},
-    {"flash.text::Font", 40},
-    {"flash.system::Worker", 41},
-    {"Infinity", 42},
-    {"flash.geom::Orientation3D", 43},
-    {"avmplus::INCLUDE_ACCESSORS", 44},
-    {"flash.filters::BitmapFilter", 45},
-    {"flash.filters::DropShadowFilter", 46},
-    {"flash.geom::Point", 47},
-    {"flash.display::IGraphicsData", 48},
-    {"flash.display::IGraphicsFill", 49},
-    {"flash.display::GraphicsSolidFill", 50},
-    {"flash.text.engine::ContentElement", 51},
-    {"flash.events::Event", 52},
-    {"flash.events::TextEvent", 53},
-    {"flash.events::DataEvent", 54},
-    {"flash.text::GridFitType", 55},
-    {"flash.text::FontStyle", 56},
-    {"flash.utils::setTimeout", 57},
-    {"flash.display::DisplayObject", 58},
-    {"flash.display::InteractiveObject", 59},
-    {"flash.display::SimpleButton", 60},
-    {"flash.display::ColorCorrection", 61},
-    {"flash.text.engine::TabStop", 62},
-    {"flash.display::IGraphicsPath", 63},
-    {"flash.display::GraphicsTrianglePath", 64},
-    {"flash.crypto::generateRandomBytes", 65},
-    {"flash.events::ContextMenuEvent", 66},
-    {"flash.display3D::VertexBuffer3D", 67},
-    {"flash.ui::Keyboard", 68},
-    {"flash.display::ShaderData", 69},
-    {"decodeURI", 70},
-    {"flash.display::CapsStyle", 71},
-    {"flash.media::H264Profile", 72},
-    {"flash.events::ErrorEvent", 73},
-    {"flash.events::SecurityErrorEvent", 74},
-    {"flash.net::LocalConnection", 75},
-    {"flash.utils::flash_proxy", 76},
-    {"flash.events::AsyncErrorEvent", 77},
-    {"flash.text::TextLineMetrics", 78},
-    {"avm2.intrinsics.memory::casi32", 79},
-    {"flash.display::NativeMenu", 80},
-    {"flash.events::ProgressEvent", 81},
-    {"flash.display3D::Context3DProgramType", 82},
-    {"flash.geom::Matrix3D", 83},
-    {"flash.ui::GameInputDevice", 84},
-    {"flash.text.engine::ElementFormat", 85},
-    {"flash.text::TextFormatAlign", 86},
-    {"flash.filters::BitmapFilterQuality", 87},
-    {"flash.text.engine::FontPosture", 88},
-    {"flash.text.engine::TextRotation", 89},
-    {"ArgumentError", 90},
-    {"flash.text.engine::TextLineCreationResult", 91},
-    {"flash.events::NetStatusEvent", 92},
-    {"flash.filters::ShaderFilter", 93},
-    {"decodeURIComponent", 94},
-    {"flash.utils::getQualifiedSuperclassName", 95},
-    {"flash.display::Scene", 96},
-    {"flash.display::Shape", 97},
-    {"flash.display::DisplayObjectContainer", 98},
-    {"flash.display::Stage", 99},
-    {"flash.system::Capabilities", 100},
-    {"flash.display::BitmapEncodingColorSpace", 101},
-    {"flash.media::StageVideoAvailability", 102},
-    {"flash.utils::Endian", 103},
-    {"flash.display::StageQuality", 104},
-    {"isXMLName", 105},
-    {"flash.text::TextField", 106},
-    {"flash.media::SoundLoaderContext", 107},
-    {"flash.text::FontType", 108},
-    {"flash.media::ID3Info", 109},
-    {"flash.system::SecurityPanel", 110},
-    {"flash.globalization::CollatorMode", 111},
-    {"avm2.intrinsics.memory::mfence", 112},
-    {"flash.net::URLVariables", 113},
-    {"avmplus::HIDE_NSURI_METHODS", 114},
-    {"flash.utils::clearTimeout", 115},
-    {"flash.globalization::Collator", 116},
-    {"flash.text::TextDisplayMode", 117},
-    {"flash.display3D::Context3DMipFilter", 118},
-    {"flash.net::XMLSocket", 119},
-    {"flash.external::ExternalInterface", 120},
-    {"flash.text.engine::CFFHinting", 121},
-    {"flash.system::MessageChannelState", 122},
-    {"flash.display::GraphicsPathCommand", 123},
-    {"flash.display3D::Context3DBlendFactor", 124},
-    {"flash.text.engine::TextElement", 125},
-    {"flash.text.engine::Kerning", 126},
-    {"flash.filters::BlurFilter", 127},
-    {"flash.utils::Dictionary", 128},
-    {"UninitializedError", 129},
-    {"parseInt", 130},
-    {"flash.events::EventPhase", 131},
-    {"flash.utils::getDefinitionByName", 132},
-    {"flash.events::MouseEvent", 133},
-    {"flash.filters::ConvolutionFilter", 134},
-    {"flash.display3D::Context3DVertexBufferFormat", 135},
-    {"flash.text::TextFieldAutoSize", 136},
-    {"flash.filters::DisplacementMapFilter", 137},
-    {"ReferenceError", 138},
-    {"avmplus::HIDE_OBJECT", 139},
-    {"flash.text.engine::RenderingMode", 140},
-    {"flash.display::GraphicsBitmapFill", 141},
-    {"flash.events::GesturePhase", 142},
-    {"flash.filters::BitmapFilterType", 143},
-    {"Function", 144},
-    {"flash.system::SecurityDomain", 145},
-    {"flash.filters::DisplacementMapFilterMode", 146},
-    {"flash.errors::IOError", 147},
-    {"flash.errors::EOFError", 148},
-    {"__pennon__::isDependent", 149},
-    {"flash.net::NetStreamAppendBytesAction", 150},
-    {"flash.display::GraphicsPathWinding", 151},
-    {"encodeURI", 152},
-    {"flash.utils::setInterval", 153},
-    {"flash.display::FrameLabel", 154},
-    {"flash.ui::ContextMenu", 155},
-    {"flash.ui::ContextMenuBuiltInItems", 156},
-    {"flash.display::ShaderParameter", 157},
-    {"flash.display3D::Context3DTriangleFace", 158},
-    {"flash.media::MicrophoneEnhancedMode", 159},
-    {"flash.net.drm::LoadVoucherSetting", 160},
-    {"flash.text.engine::TypographicCase", 161},
-    {"SyntaxError", 162},
-    {"flash.text.engine::FontDescription", 163},
-    {"flash.display::GraphicsGradientFill", 164},
-    {"flash.text.engine::TextLineValidity", 165},
-    {"Boolean", 166},
-    {"flash.display::IGraphicsStroke", 167},
-    {"flash.display::GraphicsStroke", 168},
-    {"flash.events::GameInputEvent", 169},
-    {"flash.display3D::Context3DProfile", 170},
-    {"flash.net::NetGroupReceiveMode", 171},
-    {"flash.utils::IExternalizable", 172},
-    {"flash.display::GraphicsShaderFill", 173},
-    {"flash.errors::IllegalOperationError", 174},
-    {"flash.display::SWFVersion", 175},
-    {"flash.net::NetConnection", 176},
-    {"flash.system::WorkerDomain", 177},
-    {"flash.text.engine::BreakOpportunity", 178},
-    {"flash.display::LineScaleMode", 179},
-    {"__AS3__.vec::Vector$int", 180},
-    {"flash.events::TimerEvent", 181},
-    {"flash.text::TextRun", 182},
-    {"flash.net::NetStream", 183},
-    {"flash.net::IDynamicPropertyOutput", 184},
-    {"flash.display::StageScaleMode", 185},
-    {"flash.display3D.textures::Texture", 186},
-    {"flash.net.drm::AuthenticationMethod", 187},
-    {"flash.ui::MouseCursor", 188},
-    {"flash.events::SoftKeyboardTrigger", 189},
-    {"flash.net::URLLoader", 190},
-    {"flash.media::VideoStatus", 191},
-    {"flash.text.engine::FontMetrics", 192},
-    {"flash.events::KeyboardEvent", 193},
-    {"flash.display::ColorCorrectionSupport", 194},
-    {"flash.utils::getQualifiedClassName", 195},
-    {"flash.utils::clearInterval", 196},
-    {"flash.display::LoaderInfo", 197},
-    {"flash.filters::ColorMatrixFilter", 198},
-    {"flash.ui::MouseCursorData", 199},
-    {"flash.net::IDynamicPropertyWriter", 200},
-    {"flash.display::Bitmap", 201},
-    {"flash.display::JPEGEncoderOptions", 202},
-    {"flash.net::SharedObjectFlushStatus", 203},
-    {"flash.utils::ByteArray", 204},
-    {"flash.geom::Vector3D", 205},
-    {"flash.display3D::IndexBuffer3D", 206},
-    {"avmplus::INCLUDE_VARIABLES", 207},
-    {"flash.ui::KeyLocation", 208},
-    {"flash.filters::BevelFilter", 209},
-    {"flash.system::WorkerState", 210},
-    {"flash.ui::Multitouch", 211},
-    {"flash.globalization::DateTimeNameStyle", 212},
-    {"flash.system::LoaderContext", 213},
-    {"flash.text.engine::TabAlignment", 214},
-    {"flash.text.engine::DigitCase", 215},
-    {"Number", 216},
-    {"flash.filters::GradientGlowFilter", 217},
-    {"flash.utils::Proxy", 218},
-    {"flash.utils::Timer", 219},
-    {"flash.globalization::NationalDigitsType", 220},
-    {"avmplus::describeType", 221},
-    {"private::copyTraits", 221},
-    {"private::finishEntry", 221},
-    {"private::copyParameters", 221},
-    {"private::copyMetadata", 221},
-    {"flash.geom::ColorTransform", 222},
-    {"flash.display3D::Context3DClearMask", 223},
-    {"RegExp", 224},
-    {"avmplus::INCLUDE_METHODS", 225},
-    {"String", 226},
-    {"flash.text::StaticText", 227},
-    {"TypeError", 228},
-    {"flash.display::Loader", 229},
-    {"flash.display::NativeMenuItem", 230},
-    {"flash.ui::ContextMenuItem", 231},
-    {"flash.display::GraphicsEndFill", 232},
-    {"flash.display::PixelSnapping", 233},
-    {"flash.display::Stage3D", 234},
-    {"flash.display::ShaderPrecision", 235},
-    {"flash.display3D::Program3D", 236},
-    {"flash.globalization::DateTimeStyle", 237},
-    {"flash.display3D::Context3DWrapMode", 238},
-    {"flash.utils::unescapeMultiByte", 239},
-    {"flash.text.engine::LigatureLevel", 240},
-    {"avmplus::describeTypeJSON", 241},
-    {"flash.utils::CompressionAlgorithm", 242},
-    {"EvalError", 243},
-    {"flash.events::HTTPStatusEvent", 244},
-    {"flash.system::ApplicationDomain", 245},
-    {"flash.text::TextInteractionMode", 246},
-    {"flash.display::Shader", 247},
-    {"flash.display::Sprite", 248},
-    {"flash.text::StyleSheet", 249},
-    {"flash.filters::GlowFilter", 250},
-    {"flash.net::URLRequestHeader", 251},
-    {"flash.display::GradientType", 252},
-    {"avmplus::INCLUDE_TRAITS", 253},
-    {"flash.display3D.textures::CubeTexture", 254},
-    {"flash.errors::StackOverflowError", 255},
-    {"avmplus::INCLUDE_METADATA", 256},
-    {"flash.display::StageDisplayState", 257},
-    {"flash.system::Security", 258},
-    {"flash.errors::ScriptTimeoutError", 259},
-    {"flash.net::NetGroupReplicationStrategy", 260},
-    {"flash.events::ThrottleType", 261},
-    {"flash.geom::PerspectiveProjection", 262},
-    {"avmplus::INCLUDE_INTERFACES", 263},
-    {"flash.utils::getTimer", 264},
-    {"flash.net::URLRequestMethod", 265},
-    {"flash.text.engine::JustificationStyle", 266},
-    {"flash.display::ShaderInput", 267},
-    {"flash.display::StageAlign", 268},
-    {"flash.display3D::Context3DBufferUsage", 269},
-    {"flash.net::NetGroupSendResult", 270},
-    {"flash.system::ImageDecodingPolicy", 271},
-    {"flash.events::TouchEvent", 272},
-    {"flash.text::AntiAliasType", 273},
-    {"escape", 274},
-    {"flash.display::BlendMode", 275},
-    {"__pennon__::stub_constructor", 276},
-    {"XMLList", 277},
-    {"flash.globalization::DateTimeNameContext", 278},
-    {"flash.media::VideoCodec", 279},
-    {"flash.display3D::Context3D", 280},
-    {"flash.display::JPEGXREncoderOptions", 281},
-    {"flash.net::getClassByAlias", 282},
-    {"flash.display3D::Context3DTextureFilter", 283},
-    {"flash.display3D::Context3DTextureFormat", 284},
-    {"flash.text.engine::DigitWidth", 285},
-    {"flash.net::sendToURL", 286},
-    {"flash.net::FileFilter", 287},
-    {"flash.ui::GameInputControl", 288},
-    {"flash.text.engine::GraphicElement", 289},
-    {"flash.net::Responder", 290},
-    {"__AS3__.vec::Vector$double", 291},
-    {"flash.media::Sound", 292},
-    {"Namespace", 293},
-    {"undefined", 294},
-    {"flash.media::Video", 295},
-    {"avmplus::INCLUDE_BASES", 296},
-    {"flash.text.engine::TextBlock", 297},
-    {"flash.net::URLLoaderDataFormat", 298},
-    {"flash.utils::escapeMultiByte", 299},
-    {"flash.media::SoundTransform", 300},
-    {"flash.net::SharedObject", 301},
-    {"flash.text::TextFormatDisplay", 302},
-    {"parseFloat", 303},
-    {"flash.text.engine::GroupElement", 304},
-    {"__pennon__::stub_getter", 305},
-    {"__AS3__.vec::Vector", 306},
-    {"flash.display::MovieClip", 307},
-    {"flash.system::TouchscreenType", 308},
-    {"flash.text.engine::TextBaseline", 309},
-    {"flash.events::IOErrorEvent", 310},
-    {"flash.events::StatusEvent", 311},
-    {"encodeURIComponent", 312},
-    {"flash.net::FileReference", 313},
-    {"flash.media::H264Level", 314},
-    {"__AS3__.vec::Vector$uint", 315},
-    {"flash.ui::Mouse", 316},
-    {"flash.display3D::Context3DStencilAction", 317},
-    {"__pennon__::stub_method", 318},
-    {"flash.events::FocusEvent", 319},
-    {"DefinitionError", 320},
-    {"flash.text.engine::LineJustification", 321},
-    {"flash.display3D::Context3DCompareMode", 322},
-    {"__AS3__.vec::Vector$object", 323},
-    {"flash.xml::XMLNode", 324},
-    {"flash.display::AVM1Movie", 325},
-    {"flash.display3D.textures::RectangleTexture", 326},
-    {"avmplus::FLASH10_FLAGS", 327},
-    {"flash.net::registerClassAlias", 328},
-    {"flash.display::ShaderParameterType", 329},
-    {"__pennon__::stub_setter", 330},
-    {"flash.ui::ContextMenuClipboardItems", 331},
-    {"isFinite", 332},
-    {"flash.media::SoundChannel", 333},
-    {"flash.geom::Transform", 334},
-    {"flash.text::TextFieldType", 335},
-    {"flash.net::navigateToURL", 336},
-    {"flash.display::InterpolationMethod", 337},
-    {"avmplus::INCLUDE_CONSTRUCTOR", 338},
-    {"flash.geom::Rectangle", 339},
-    {"flash.display::PNGEncoderOptions", 340},
-    {"flash.display::TriangleCulling", 341},
-    {"unescape", 342},
-    {"flash.ui::KeyboardType", 343},
-    {"flash.printing::PrintJobOrientation", 344},
-    {"VerifyError", 345},
-    {"flash.geom::Matrix", 346},
-    {"flash.net::NetStreamPlayTransitions", 347},
-    {"flash.display::GraphicsPath", 348},
-    {"URIError", 349},
-    {"flash.net::NetGroupSendMode", 350},
-    {"flash.system::IMEConversionMode", 351},
-    {"flash.text::TextFormat", 352},
-    {"flash.ui::MultitouchInputMode", 353},
-    {"flash.display3D::Context3DRenderMode", 354},
-    {"__pennon__::log_warn", 355},
-    {"flash.text.engine::TextJustifier", 356},
-    {"flash.text.engine::SpaceJustifier", 357},
-    {"flash.text.engine::TextLine", 358},
-    {"flash.display::SpreadMethod", 359},
-    {"flash.filters::GradientBevelFilter", 360},
-    {"flash.system::MessageChannel", 361},
-    {"flash.ui::GameInput", 362},
-    {"flash.text.engine::FontLookup", 363},
-    {"flash.utils::describeType", 364},
-    {"flash.display::JointStyle", 365},
-    {"flash.events::UncaughtErrorEvents", 366},
-    {"flash.system::SystemUpdaterType", 367},
-    {"flash.events::UncaughtErrorEvent", 368},
+    {"flash.html::HTMLWindowCreateOptions", 12},
+    {"flash.net::FileReference", 13},
+    {"flash.filesystem::File", 14},
+    {"flash.globalization::CurrencyFormatter", 15},
+    {"flash.sampler::getSize", 16},
+    {"flash.utils::IDataInput", 17},
+    {"flash.utils::IDataOutput", 18},
+    {"flash.net::Socket", 19},
+    {"flash.display::Graphics", 20},
+    {"flash.globalization::NumberParseResult", 21},
+    {"flash.text.engine::TextJustifier", 22},
+    {"flash.text.engine::EastAsianJustifier", 23},
+    {"flash.display::BitmapDataChannel", 24},
+    {"Array", 25},
+    {"Class", 26},
+    {"Error", 27},
+    {"SecurityError", 28},
+    {"QName", 29},
+    {"flash.display::IBitmapDrawable", 30},
+    {"flash.display::BitmapData", 31},
+    {"flash.media::SoundCodec", 32},
+    {"flash.media::VideoStreamSettings", 33},
+    {"flash.media::SoundMixer", 34},
+    {"isNaN", 35},
+    {"flash.desktop::Icon", 36},
+    {"trace", 37},
+    {"flash.system::System", 38},
+    {"flash.globalization::LastOperationStatus", 39},
+    {"flash.display3D.textures::VideoTexture", 40},
+    {"flash.desktop::NativeProcessStartupInfo", 41},
+    {"flash.net::URLRequest", 42},
+    {"RangeError", 43},
+    {"flash.display::ShaderJob", 44},
+    {"flash.display::ActionScriptVersion", 45},
+    {"flash.text::TextColorType", 46},
+    {"avmplus::USE_ITRAITS", 47},
+    {"flash.net::ObjectEncoding", 48},
+    {"flash.sampler::ClassFactory", 49},
+    {"flash.desktop::InteractiveIcon", 50},
+    {"flash.desktop::SystemTrayIcon", 51},
+    {"flash.system::fscommand", 52},
+    {"flash.text.engine::FontWeight", 53},
+    {"flash.text::Font", 54},
+    {"flash.events::Event", 55},
+    {"flash.events::GestureEvent", 56},
+    {"flash.events::PressAndTapGestureEvent", 57},
+    {"flash.system::Worker", 58},
+    {"flash.profiler::profile", 59},
+    {"Infinity", 60},
+    {"flash.geom::Orientation3D", 61},
+    {"avmplus::INCLUDE_ACCESSORS", 62},
+    {"flash.filters::BitmapFilter", 63},
+    {"flash.filters::DropShadowFilter", 64},
+    {"flash.desktop::ClipboardFormats", 65},
+    {"flash.geom::Point", 66},
+    {"flash.display::IGraphicsData", 67},
+    {"flash.display::IGraphicsFill", 68},
+    {"flash.display::GraphicsSolidFill", 69},
+    {"flash.profiler::Telemetry", 70},
+    {"flash.text.engine::ContentElement", 71},
+    {"flash.events::TextEvent", 72},
+    {"flash.events::DataEvent", 73},
+    {"flash.text::GridFitType", 74},
+    {"flash.text.ime::IIMEClient", 75},
+    {"flash.text::FontStyle", 76},
+    {"flash.utils::setTimeout", 77},
+    {"flash.display::DisplayObject", 78},
+    {"flash.display::InteractiveObject", 79},
+    {"flash.display::SimpleButton", 80},
+    {"flash.events::DRMAuthenticateEvent", 81},
+    {"flash.display::ColorCorrection", 82},
+    {"flash.events::IMEEvent", 83},
+    {"flash.text.engine::TabStop", 84},
+    {"flash.desktop::ClipboardTransferMode", 85},
+    {"flash.display::NativeWindowResize", 86},
+    {"flash.display::IGraphicsPath", 87},
+    {"flash.display::GraphicsTrianglePath", 88},
+    {"flash.errors::MemoryError", 89},
+    {"flash.events::StageVideoAvailabilityEvent", 90},
+    {"flash.crypto::generateRandomBytes", 91},
+    {"flash.events::ContextMenuEvent", 92},
+    {"flash.display::FocusDirection", 93},
+    {"flash.display::NativeWindow", 94},
+    {"flash.display3D::VertexBuffer3D", 95},
+    {"flash.ui::Keyboard", 96},
+    {"flash.display::ShaderData", 97},
+    {"flash.sampler::StackFrame", 98},
+    {"decodeURI", 99},
+    {"flash.display::CapsStyle", 100},
+    {"flash.media::H264Profile", 101},
+    {"flash.events::ErrorEvent", 102},
+    {"flash.events::SecurityErrorEvent", 103},
+    {"flash.net::LocalConnection", 104},
+    {"flash.display::StageAspectRatio", 105},
+    {"flash.utils::flash_proxy", 106},
+    {"flash.net.drm::AddToDeviceGroupSetting", 107},
+    {"flash.events::AsyncErrorEvent", 108},
+    {"flash.events::VsyncStateChangeAvailabilityEvent", 109},
+    {"flash.media::AudioOutputChangeReason", 110},
+    {"flash.text::TextLineMetrics", 111},
+    {"flash.media::CameraPosition", 112},
+    {"flash.filesystem::FileStream", 113},
+    {"avm2.intrinsics.memory::casi32", 114},
+    {"flash.display::NativeMenu", 115},
+    {"flash.events::ProgressEvent", 116},
+    {"flash.display3D::Context3DProgramType", 117},
+    {"flash.geom::Matrix3D", 118},
+    {"flash.ui::GameInputDevice", 119},
+    {"flash.text.engine::ElementFormat", 120},
+    {"flash.text::TextFormatAlign", 121},
+    {"flash.filters::BitmapFilterQuality", 122},
+    {"flash.events::HTMLUncaughtScriptExceptionEvent", 123},
+    {"flash.text.engine::FontPosture", 124},
+    {"flash.text.engine::TextRotation", 125},
+    {"flash.sampler::getLexicalScopes", 126},
+    {"ArgumentError", 127},
+    {"flash.text.engine::TextLineCreationResult", 128},
+    {"flash.events::StageVideoEvent", 129},
+    {"flash.ui::GameInputFinger", 130},
+    {"flash.events::NetStatusEvent", 131},
+    {"flash.printing::PrintMethod", 132},
+    {"flash.net::SecureSocket", 133},
+    {"flash.filters::ShaderFilter", 134},
+    {"decodeURIComponent", 135},
+    {"flash.utils::getQualifiedSuperclassName", 136},
+    {"flash.display::Scene", 137},
+    {"flash.display::Shape", 138},
+    {"flash.display::DisplayObjectContainer", 139},
+    {"flash.display::Stage", 140},
+    {"flash.system::Capabilities", 141},
+    {"flash.display::BitmapEncodingColorSpace", 142},
+    {"flash.text.ime::CompositionAttributeRange", 143},
+    {"flash.media::StageVideoAvailability", 144},
+    {"flash.utils::Endian", 145},
+    {"flash.display::StageQuality", 146},
+    {"flash.events::TransformGestureEvent", 147},
+    {"isXMLName", 148},
+    {"flash.text::TextField", 149},
+    {"flash.media::SoundLoaderContext", 150},
+    {"flash.display::NativeWindowType", 151},
+    {"flash.text::FontType", 152},
+    {"flash.media::ID3Info", 153},
+    {"flash.sampler::getSetterInvocationCount", 154},
+    {"flash.events::AVPauseAtPeriodEndEvent", 155},
+    {"flash.events::DRMLicenseRequestEvent", 156},
+    {"flash.system::SecurityPanel", 157},
+    {"flash.globalization::CollatorMode", 158},
+    {"avm2.intrinsics.memory::mfence", 159},
+    {"flash.events::InvokeEvent", 160},
+    {"flash.net::URLVariables", 161},
+    {"avmplus::HIDE_NSURI_METHODS", 162},
+    {"flash.events::DRMReturnVoucherErrorEvent", 163},
+    {"flash.utils::clearTimeout", 164},
+    {"flash.accessibility::Accessibility", 165},
+    {"flash.sampler::getInvocationCount", 166},
+    {"flash.desktop::NativeProcess", 167},
+    {"flash.globalization::StringTools", 168},
+    {"flash.net::GroupSpecifier", 169},
+    {"flash.globalization::Collator", 170},
+    {"flash.text::TextDisplayMode", 171},
+    {"flash.display3D::Context3DMipFilter", 172},
+    {"flash.net::XMLSocket", 173},
+    {"flash.external::ExternalInterface", 174},
+    {"flash.net.drm::DRMDeviceGroup", 175},
+    {"flash.events::DRMErrorEvent", 176},
+    {"flash.text.engine::CFFHinting", 177},
+    {"flash.system::MessageChannelState", 178},
+    {"flash.sampler::getMemberNames", 179},
+    {"flash.desktop::NativeApplication", 180},
+    {"flash.display::GraphicsPathCommand", 181},
+    {"flash.events::LocationChangeEvent", 182},
+    {"flash.display3D::Context3DBlendFactor", 183},
+    {"flash.text.engine::TextElement", 184},
+    {"flash.display::NativeWindowSystemChrome", 185},
+    {"flash.text.engine::Kerning", 186},
+    {"flash.filters::BlurFilter", 187},
+    {"flash.utils::Dictionary", 188},
+    {"flash.events::SyncEvent", 189},
+    {"UninitializedError", 190},
+    {"parseInt", 191},
+    {"flash.events::EventPhase", 192},
+    {"flash.utils::getDefinitionByName", 193},
+    {"flash.events::MouseEvent", 194},
+    {"flash.sampler::getSavedThis", 195},
+    {"flash.filters::ConvolutionFilter", 196},
+    {"flash.display3D::Context3DVertexBufferFormat", 197},
+    {"flash.events::DatagramSocketDataEvent", 198},
+    {"flash.text::TextFieldAutoSize", 199},
+    {"flash.filesystem::StorageVolume", 200},
+    {"flash.filters::DisplacementMapFilter", 201},
+    {"ReferenceError", 202},
+    {"avmplus::HIDE_OBJECT", 203},
+    {"flash.text.engine::RenderingMode", 204},
+    {"flash.display::GraphicsBitmapFill", 205},
+    {"flash.events::GesturePhase", 206},
+    {"flash.net::NetStreamInfo", 207},
+    {"flash.globalization::CurrencyParseResult", 208},
+    {"flash.sampler::startSampling", 209},
+    {"flash.filters::BitmapFilterType", 210},
+    {"Function", 211},
+    {"flash.system::SecurityDomain", 212},
+    {"flash.filters::DisplacementMapFilterMode", 213},
+    {"flash.errors::IOError", 214},
+    {"flash.errors::EOFError", 215},
+    {"__pennon__::isDependent", 216},
+    {"flash.net::NetStreamAppendBytesAction", 217},
+    {"flash.display::GraphicsPathWinding", 218},
+    {"flash.html::HTMLPDFCapability", 219},
+    {"encodeURI", 220},
+    {"flash.media::AudioDecoder", 221},
+    {"flash.utils::setInterval", 222},
+    {"flash.display::FrameLabel", 223},
+    {"flash.ui::ContextMenu", 224},
+    {"flash.media::StageVideo", 225},
+    {"flash.sampler::Sample", 226},
+    {"flash.sampler::DeleteObjectSample", 227},
+    {"flash.concurrent::Condition", 228},
+    {"flash.ui::ContextMenuBuiltInItems", 229},
+    {"flash.display::ShaderParameter", 230},
+    {"flash.display3D::Context3DTriangleFace", 231},
+    {"flash.media::MicrophoneEnhancedMode", 232},
+    {"flash.text.engine::TextLineMirrorRegion", 233},
+    {"flash.net.drm::LoadVoucherSetting", 234},
+    {"flash.text.engine::TypographicCase", 235},
+    {"flash.events::AudioOutputChangeEvent", 236},
+    {"SyntaxError", 237},
+    {"flash.text.engine::FontDescription", 238},
+    {"flash.display::GraphicsGradientFill", 239},
+    {"flash.media::Camera", 240},
+    {"flash.desktop::NativeDragManager", 241},
+    {"flash.events::NetMonitorEvent", 242},
+    {"flash.text.engine::TextLineValidity", 243},
+    {"Boolean", 244},
+    {"flash.display::IGraphicsStroke", 245},
+    {"flash.display::GraphicsStroke", 246},
+    {"flash.desktop::NotificationType", 247},
+    {"flash.events::GameInputEvent", 248},
+    {"flash.display3D::Context3DProfile", 249},
+    {"flash.net::NetGroupReceiveMode", 250},
+    {"flash.utils::IExternalizable", 251},
+    {"flash.display::GraphicsShaderFill", 252},
+    {"flash.errors::IllegalOperationError", 253},
+    {"flash.media::Microphone", 254},
+    {"flash.display::SWFVersion", 255},
+    {"flash.net::NetConnection", 256},
+    {"flash.system::WorkerDomain", 257},
+    {"flash.events::ActivityEvent", 258},
+    {"flash.events::FullScreenEvent", 259},
+    {"flash.filesystem::StorageVolumeInfo", 260},
+    {"flash.html::HTMLHost", 261},
+    {"flash.sampler::stopSampling", 262},
+    {"flash.text.engine::BreakOpportunity", 263},
+    {"flash.display::LineScaleMode", 264},
+    {"__AS3__.vec::Vector$int", 265},
+    {"flash.events::TimerEvent", 266},
+    {"flash.net.drm::DRMPlaybackTimeWindow", 267},
+    {"flash.text::TextRun", 268},
+    {"flash.net::NetStream", 269},
+    {"flash.net::IDynamicPropertyOutput", 270},
+    {"flash.sampler::NewObjectSample", 271},
+    {"flash.events::AVHTTPStatusEvent", 272},
+    {"flash.display::StageScaleMode", 273},
+    {"flash.display3D.textures::Texture", 274},
+    {"flash.net.drm::AuthenticationMethod", 275},
+    {"flash.ui::MouseCursor", 276},
+    {"flash.events::SoftKeyboardTrigger", 277},
+    {"flash.sampler::getMasterString", 278},
+    {"flash.events::DRMStatusEvent", 279},
+    {"flash.net::URLLoader", 280},
+    {"flash.media::VideoStatus", 281},
+    {"flash.text.engine::FontMetrics", 282},
+    {"flash.events::KeyboardEvent", 283},
+    {"flash.sampler::getSamplerCallback", 284},
+    {"flash.display::ColorCorrectionSupport", 285},
+    {"flash.events::NativeWindowBoundsEvent", 286},
+    {"flash.utils::getQualifiedClassName", 287},
+    {"flash.utils::clearInterval", 288},
+    {"flash.display::LoaderInfo", 289},
+    {"flash.filters::ColorMatrixFilter", 290},
+    {"flash.net::NetGroup", 291},
+    {"flash.ui::MouseCursorData", 292},
+    {"flash.errors::DRMManagerError", 293},
+    {"flash.net::IDynamicPropertyWriter", 294},
+    {"flash.net.drm::DRMContentData", 295},
+    {"flash.display::Sprite", 296},
+    {"flash.html::HTMLLoader", 297},
+    {"flash.display::Bitmap", 298},
+    {"flash.xml::XMLNodeType", 299},
+    {"flash.display::JPEGEncoderOptions", 300},
+    {"flash.net::SharedObjectFlushStatus", 301},
+    {"flash.utils::ByteArray", 302},
+    {"flash.geom::Vector3D", 303},
+    {"flash.events::ShaderEvent", 304},
+    {"flash.events::NativeWindowDisplayStateEvent", 305},
+    {"flash.display3D::IndexBuffer3D", 306},
+    {"flash.net::URLStream", 307},
+    {"avmplus::INCLUDE_VARIABLES", 308},
+    {"flash.text::CSMSettings", 309},
+    {"flash.ui::KeyLocation", 310},
+    {"flash.desktop::InvokeEventReason", 311},
+    {"flash.filters::BevelFilter", 312},
+    {"flash.security::CertificateStatus", 313},
+    {"flash.system::WorkerState", 314},
+    {"flash.ui::Multitouch", 315},
+    {"flash.globalization::DateTimeNameStyle", 316},
+    {"flash.events::FileListEvent", 317},
+    {"flash.system::LoaderContext", 318},
+    {"flash.text.engine::TabAlignment", 319},
+    {"flash.system::IME", 320},
+    {"flash.text.engine::DigitCase", 321},
+    {"flash.printing::PrintJob", 322},
+    {"flash.display::StageOrientation", 323},
+    {"Number", 324},
+    {"flash.events::OutputProgressEvent", 325},
+    {"flash.filters::GradientGlowFilter", 326},
+    {"flash.events::AccelerometerEvent", 327},
+    {"flash.utils::Proxy", 328},
+    {"flash.utils::Timer", 329},
+    {"flash.globalization::NationalDigitsType", 330},
+    {"avmplus::describeType", 331},
+    {"private::copyTraits", 331},
+    {"private::finishEntry", 331},
+    {"private::copyParameters", 331},
+    {"private::copyMetadata", 331},
+    {"flash.geom::ColorTransform", 332},
+    {"flash.display3D::Context3DClearMask", 333},
+    {"RegExp", 334},
+    {"avmplus::INCLUDE_METHODS", 335},
+    {"String", 336},
+    {"flash.text::StaticText", 337},
+    {"TypeError", 338},
+    {"flash.display::Loader", 339},
+    {"flash.display::NativeMenuItem", 340},
+    {"flash.ui::ContextMenuItem", 341},
+    {"flash.security::X500DistinguishedName", 342},
+    {"flash.display::GraphicsEndFill", 343},
+    {"flash.display::PixelSnapping", 344},
+    {"flash.display::Stage3D", 345},
+    {"flash.display::ShaderPrecision", 346},
+    {"flash.display3D::Program3D", 347},
+    {"flash.globalization::DateTimeStyle", 348},
+    {"flash.printing::PrintUIOptions", 349},
+    {"flash.events::SampleDataEvent", 350},
+    {"flash.display3D::Context3DWrapMode", 351},
+    {"flash.utils::unescapeMultiByte", 352},
+    {"flash.sampler::getGetterInvocationCount", 353},
+    {"flash.security::X509Certificate", 354},
+    {"flash.errors::PermissionError", 355},
+    {"flash.text.engine::LigatureLevel", 356},
+    {"avmplus::describeTypeJSON", 357},
+    {"flash.utils::CompressionAlgorithm", 358},
+    {"flash.net::NetMonitor", 359},
+    {"EvalError", 360},
+    {"flash.events::HTTPStatusEvent", 361},
+    {"flash.system::ApplicationDomain", 362},
+    {"flash.text::TextInteractionMode", 363},
+    {"flash.display::Screen", 364},
+    {"flash.profiler::showRedrawRegions", 365},
+    {"flash.display::Shader", 366},
+    {"flash.accessibility::ISearchableText", 367},
+    {"flash.text::StyleSheet", 368},
+    {"flash.filters::GlowFilter", 369},
+    {"flash.net::URLRequestHeader", 370},
+    {"flash.display::GradientType", 371},
+    {"flash.media::AVNetworkingParams", 372},
+    {"avmplus::INCLUDE_TRAITS", 373},
+    {"flash.display3D.textures::CubeTexture", 374},
+    {"flash.errors::StackOverflowError", 375},
+    {"avmplus::INCLUDE_METADATA", 376},
+    {"flash.ui::GameInputHand", 377},
+    {"flash.display::StageDisplayState", 378},
+    {"flash.system::Security", 379},
+    {"flash.errors::ScriptTimeoutError", 380},
+    {"flash.net::NetGroupReplicationStrategy", 381},
+    {"flash.html::HTMLHistoryItem", 382},
+    {"flash.events::ThrottleEvent", 383},
+    {"flash.events::ThrottleType", 384},
+    {"flash.geom::PerspectiveProjection", 385},
+    {"avmplus::INCLUDE_INTERFACES", 386},
+    {"flash.utils::getTimer", 387},
+    {"flash.net::URLRequestMethod", 388},
+    {"flash.text.engine::JustificationStyle", 389},
+    {"flash.globalization::DateTimeFormatter", 390},
+    {"flash.desktop::IFilePromise", 391},
+    {"flash.net.drm::DRMVoucher", 392},
+    {"flash.display::ShaderInput", 393},
+    {"flash.display::StageAlign", 394},
+    {"flash.display3D::Context3DBufferUsage", 395},
+    {"flash.net::NetGroupSendResult", 396},
+    {"flash.sampler::clearSamples", 397},
+    {"flash.system::ImageDecodingPolicy", 398},
+    {"flash.media::MicrophoneEnhancedOptions", 399},
+    {"flash.events::VideoEvent", 400},
+    {"flash.events::TouchEvent", 401},
+    {"flash.net::FileReferenceList", 402},
+    {"flash.text::AntiAliasType", 403},
+    {"flash.sampler::setSamplerCallback", 404},
+    {"escape", 405},
+    {"flash.events::DRMMetadataEvent", 406},
+    {"flash.display::BlendMode", 407},
+    {"flash.display::NativeWindowInitOptions", 408},
+    {"flash.events::DRMDeviceGroupErrorEvent", 409},
+    {"flash.html::HTMLSWFCapability", 410},
+    {"__pennon__::stub_constructor", 411},
+    {"XMLList", 412},
+    {"flash.geom::Utils3D", 413},
+    {"flash.globalization::DateTimeNameContext", 414},
+    {"flash.net.drm::DRMManager", 415},
+    {"flash.media::VideoCodec", 416},
+    {"flash.display3D::Context3D", 417},
+    {"flash.display::JPEGXREncoderOptions", 418},
+    {"flash.sampler::isGetterSetter", 419},
+    {"flash.net::getClassByAlias", 420},
+    {"flash.display3D::Context3DTextureFilter", 421},
+    {"flash.display3D::Context3DTextureFormat", 422},
+    {"flash.sampler::sampleInternalAllocs", 423},
+    {"flash.text::TextRenderer", 424},
+    {"flash.events::StorageVolumeChangeEvent", 425},
+    {"flash.text.engine::DigitWidth", 426},
+    {"flash.net::sendToURL", 427},
+    {"flash.net::FileFilter", 428},
+    {"flash.ui::GameInputControl", 429},
+    {"flash.text.engine::GraphicElement", 430},
+    {"flash.net::Responder", 431},
+    {"__AS3__.vec::Vector$double", 432},
+    {"flash.events::DRMReturnVoucherCompleteEvent", 433},
+    {"flash.media::Sound", 434},
+    {"Namespace", 435},
+    {"flash.desktop::SystemIdleMode", 436},
+    {"undefined", 437},
+    {"flash.media::Video", 438},
+    {"avmplus::INCLUDE_BASES", 439},
+    {"flash.text.engine::TextBlock", 440},
+    {"flash.net::URLLoaderDataFormat", 441},
+    {"flash.utils::escapeMultiByte", 442},
+    {"flash.media::SoundTransform", 443},
+    {"flash.net::SharedObject", 444},
+    {"flash.text::TextFormatDisplay", 445},
+    {"parseFloat", 446},
+    {"flash.events::SoftKeyboardEvent", 447},
+    {"flash.accessibility::AccessibilityImplementation", 448},
+    {"flash.text.engine::GroupElement", 449},
+    {"__pennon__::stub_getter", 450},
+    {"__AS3__.vec::Vector", 451},
+    {"flash.display::MovieClip", 452},
+    {"flash.system::TouchscreenType", 453},
+    {"flash.text.engine::TextBaseline", 454},
+    {"flash.events::IOErrorEvent", 455},
+    {"flash.events::StatusEvent", 456},
+    {"flash.events::PermissionEvent", 457},
+    {"encodeURIComponent", 458},
+    {"flash.media::H264Level", 459},
+    {"flash.net.drm::VoucherAccessInfo", 460},
+    {"flash.system::SystemUpdater", 461},
+    {"flash.events::DRMAuthenticationCompleteEvent", 462},
+    {"flash.events::AVDictionaryDataEvent", 463},
+    {"__AS3__.vec::Vector$uint", 464},
+    {"flash.ui::Mouse", 465},
+    {"flash.display3D::Context3DStencilAction", 466},
+    {"__pennon__::stub_method", 467},
+    {"flash.events::FocusEvent", 468},
+    {"DefinitionError", 469},
+    {"flash.globalization::LocaleID", 470},
+    {"flash.text.engine::LineJustification", 471},
+    {"flash.display3D::Context3DCompareMode", 472},
+    {"__AS3__.vec::Vector$object", 473},
+    {"flash.xml::XMLNode", 474},
+    {"flash.errors::InvalidSWFError", 475},
+    {"flash.desktop::Clipboard", 476},
+    {"flash.display::AVM1Movie", 477},
+    {"flash.display3D.textures::RectangleTexture", 478},
+    {"flash.accessibility::AccessibilityProperties", 479},
+    {"flash.display::MorphShape", 480},
+    {"avmplus::FLASH10_FLAGS", 481},
+    {"flash.events::StageOrientationEvent", 482},
+    {"flash.net::registerClassAlias", 483},
+    {"flash.accessibility::ISimpleTextSelection", 484},
+    {"flash.display::ShaderParameterType", 485},
+    {"__pennon__::stub_setter", 486},
+    {"flash.filesystem::FileMode", 487},
+    {"flash.ui::ContextMenuClipboardItems", 488},
+    {"isFinite", 489},
+    {"flash.net::NetStreamPlayOptions", 490},
+    {"flash.sampler::getSamples", 491},
+    {"flash.sampler::pauseSampling", 492},
+    {"flash.events::DRMDeviceGroupEvent", 493},
+    {"flash.printing::PrintJobOptions", 494},
+    {"flash.media::SoundChannel", 495},
+    {"flash.geom::Transform", 496},
+    {"flash.text::TextFieldType", 497},
+    {"flash.net::navigateToURL", 498},
+    {"flash.events::GeolocationEvent", 499},
+    {"flash.net::NetStreamMulticastInfo", 500},
+    {"flash.display::InterpolationMethod", 501},
+    {"avmplus::INCLUDE_CONSTRUCTOR", 502},
+    {"flash.geom::Rectangle", 503},
+    {"flash.trace::Trace", 504},
+    {"flash.display::PNGEncoderOptions", 505},
+    {"flash.net::NetGroupInfo", 506},
+    {"flash.events::VideoTextureEvent", 507},
+    {"flash.media::H264VideoStreamSettings", 508},
+    {"flash.system::JPEGLoaderContext", 509},
+    {"flash.display::TriangleCulling", 510},
+    {"unescape", 511},
+    {"flash.desktop::NativeDragOptions", 512},
+    {"flash.display::NativeWindowDisplayState", 513},
+    {"flash.desktop::DockIcon", 514},
+    {"flash.text::TextSnapshot", 515},
+    {"flash.ui::KeyboardType", 516},
+    {"flash.printing::PrintJobOrientation", 517},
+    {"flash.desktop::NativeDragActions", 518},
+    {"VerifyError", 519},
+    {"flash.concurrent::Mutex", 520},
+    {"flash.geom::Matrix", 521},
+    {"flash.net::NetStreamPlayTransitions", 522},
+    {"flash.display::GraphicsPath", 523},
+    {"URIError", 524},
+    {"flash.events::BrowserInvokeEvent", 525},
+    {"flash.text::TextExtent", 526},
+    {"flash.net::NetGroupSendMode", 527},
+    {"flash.system::IMEConversionMode", 528},
+    {"flash.text::TextFormat", 529},
+    {"flash.ui::MultitouchInputMode", 530},
+    {"flash.display3D::Context3DRenderMode", 531},
+    {"__pennon__::log_warn", 532},
+    {"flash.events::DRMAuthenticationErrorEvent", 533},
+    {"flash.events::NetDataEvent", 534},
+    {"flash.sampler::getSampleCount", 535},
+    {"flash.text.engine::SpaceJustifier", 536},
+    {"flash.text.engine::TextLine", 537},
+    {"flash.display::SpreadMethod", 538},
+    {"flash.filters::GradientBevelFilter", 539},
+    {"flash.system::MessageChannel", 540},
+    {"flash.ui::GameInput", 541},
+    {"flash.text.engine::FontLookup", 542},
+    {"flash.events::NativeDragEvent", 543},
+    {"flash.utils::describeType", 544},
+    {"flash.globalization::NumberFormatter", 545},
+    {"flash.display::JointStyle", 546},
+    {"flash.events::UncaughtErrorEvents", 547},
+    {"flash.system::SystemUpdaterType", 548},
+    {"flash.events::UncaughtErrorEvent", 549},
 };
 
 // Class indices by name.
@@ -727,309 +1069,470 @@ inline constexpr uint32_t uint_ = 6;
 inline constexpr uint32_t flash_events_IEventDispatcher = 7;
 inline constexpr uint32_t flash_events_EventDispatcher = 8;
 inline constexpr uint32_t flash_display3D_textures_TextureBase = 9;
-inline constexpr uint32_t flash_utils_IDataInput = 10;
-inline constexpr uint32_t flash_utils_IDataOutput = 11;
-inline constexpr uint32_t flash_net_Socket = 12;
-inline constexpr uint32_t flash_display_Graphics = 13;
-inline constexpr uint32_t flash_display_BitmapDataChannel = 14;
-inline constexpr uint32_t Array = 15;
-inline constexpr uint32_t Class = 16;
-inline constexpr uint32_t Error = 17;
-inline constexpr uint32_t SecurityError = 18;
-inline constexpr uint32_t QName = 19;
-inline constexpr uint32_t flash_display_IBitmapDrawable = 20;
-inline constexpr uint32_t flash_display_BitmapData = 21;
-inline constexpr uint32_t flash_media_SoundCodec = 22;
-inline constexpr uint32_t flash_media_SoundMixer = 23;
-inline constexpr uint32_t flash_system_System = 24;
-inline constexpr uint32_t flash_globalization_LastOperationStatus = 25;
-inline constexpr uint32_t flash_display3D_textures_VideoTexture = 26;
-inline constexpr uint32_t flash_net_URLRequest = 27;
-inline constexpr uint32_t RangeError = 28;
-inline constexpr uint32_t flash_display_ShaderJob = 29;
-inline constexpr uint32_t flash_display_ActionScriptVersion = 30;
-inline constexpr uint32_t flash_text_TextColorType = 31;
-inline constexpr uint32_t flash_net_ObjectEncoding = 32;
-inline constexpr uint32_t flash_text_engine_FontWeight = 33;
-inline constexpr uint32_t flash_text_Font = 34;
-inline constexpr uint32_t flash_system_Worker = 35;
-inline constexpr uint32_t flash_geom_Orientation3D = 36;
-inline constexpr uint32_t flash_filters_BitmapFilter = 37;
-inline constexpr uint32_t flash_filters_DropShadowFilter = 38;
-inline constexpr uint32_t flash_geom_Point = 39;
-inline constexpr uint32_t flash_display_IGraphicsData = 40;
-inline constexpr uint32_t flash_display_IGraphicsFill = 41;
-inline constexpr uint32_t flash_display_GraphicsSolidFill = 42;
-inline constexpr uint32_t flash_text_engine_ContentElement = 43;
-inline constexpr uint32_t flash_events_Event = 44;
-inline constexpr uint32_t flash_events_TextEvent = 45;
-inline constexpr uint32_t flash_events_DataEvent = 46;
-inline constexpr uint32_t flash_text_GridFitType = 47;
-inline constexpr uint32_t flash_text_FontStyle = 48;
-inline constexpr uint32_t flash_display_DisplayObject = 49;
-inline constexpr uint32_t flash_display_InteractiveObject = 50;
-inline constexpr uint32_t flash_display_SimpleButton = 51;
-inline constexpr uint32_t flash_display_ColorCorrection = 52;
-inline constexpr uint32_t flash_text_engine_TabStop = 53;
-inline constexpr uint32_t flash_display_IGraphicsPath = 54;
-inline constexpr uint32_t flash_display_GraphicsTrianglePath = 55;
-inline constexpr uint32_t flash_events_ContextMenuEvent = 56;
-inline constexpr uint32_t flash_display3D_VertexBuffer3D = 57;
-inline constexpr uint32_t flash_ui_Keyboard = 58;
-inline constexpr uint32_t flash_display_ShaderData = 59;
-inline constexpr uint32_t flash_display_CapsStyle = 60;
-inline constexpr uint32_t flash_media_H264Profile = 61;
-inline constexpr uint32_t flash_events_ErrorEvent = 62;
-inline constexpr uint32_t flash_events_SecurityErrorEvent = 63;
-inline constexpr uint32_t flash_net_LocalConnection = 64;
-inline constexpr uint32_t flash_events_AsyncErrorEvent = 65;
-inline constexpr uint32_t flash_text_TextLineMetrics = 66;
-inline constexpr uint32_t flash_display_NativeMenu = 67;
-inline constexpr uint32_t flash_events_ProgressEvent = 68;
-inline constexpr uint32_t flash_display3D_Context3DProgramType = 69;
-inline constexpr uint32_t flash_geom_Matrix3D = 70;
-inline constexpr uint32_t flash_ui_GameInputDevice = 71;
-inline constexpr uint32_t flash_text_engine_ElementFormat = 72;
-inline constexpr uint32_t flash_text_TextFormatAlign = 73;
-inline constexpr uint32_t flash_filters_BitmapFilterQuality = 74;
-inline constexpr uint32_t flash_text_engine_FontPosture = 75;
-inline constexpr uint32_t flash_text_engine_TextRotation = 76;
-inline constexpr uint32_t ArgumentError = 77;
-inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 78;
-inline constexpr uint32_t flash_events_NetStatusEvent = 79;
-inline constexpr uint32_t flash_filters_ShaderFilter = 80;
-inline constexpr uint32_t flash_display_Scene = 81;
-inline constexpr uint32_t flash_display_Shape = 82;
-inline constexpr uint32_t flash_display_DisplayObjectContainer = 83;
-inline constexpr uint32_t flash_display_Stage = 84;
-inline constexpr uint32_t flash_system_Capabilities = 85;
-inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 86;
-inline constexpr uint32_t flash_media_StageVideoAvailability = 87;
-inline constexpr uint32_t flash_utils_Endian = 88;
-inline constexpr uint32_t flash_display_StageQuality = 89;
-inline constexpr uint32_t flash_text_TextField = 90;
-inline constexpr uint32_t flash_media_SoundLoaderContext = 91;
-inline constexpr uint32_t flash_text_FontType = 92;
-inline constexpr uint32_t flash_media_ID3Info = 93;
-inline constexpr uint32_t flash_system_SecurityPanel = 94;
-inline constexpr uint32_t flash_globalization_CollatorMode = 95;
-inline constexpr uint32_t flash_net_URLVariables = 96;
-inline constexpr uint32_t flash_globalization_Collator = 97;
-inline constexpr uint32_t flash_text_TextDisplayMode = 98;
-inline constexpr uint32_t flash_display3D_Context3DMipFilter = 99;
-inline constexpr uint32_t flash_net_XMLSocket = 100;
-inline constexpr uint32_t flash_external_ExternalInterface = 101;
-inline constexpr uint32_t flash_text_engine_CFFHinting = 102;
-inline constexpr uint32_t flash_system_MessageChannelState = 103;
-inline constexpr uint32_t flash_display_GraphicsPathCommand = 104;
-inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 105;
-inline constexpr uint32_t flash_text_engine_TextElement = 106;
-inline constexpr uint32_t flash_text_engine_Kerning = 107;
-inline constexpr uint32_t flash_filters_BlurFilter = 108;
-inline constexpr uint32_t flash_utils_Dictionary = 109;
-inline constexpr uint32_t UninitializedError = 110;
-inline constexpr uint32_t flash_events_EventPhase = 111;
-inline constexpr uint32_t flash_events_MouseEvent = 112;
-inline constexpr uint32_t flash_filters_ConvolutionFilter = 113;
-inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 114;
-inline constexpr uint32_t flash_text_TextFieldAutoSize = 115;
-inline constexpr uint32_t flash_filters_DisplacementMapFilter = 116;
-inline constexpr uint32_t ReferenceError = 117;
-inline constexpr uint32_t flash_text_engine_RenderingMode = 118;
-inline constexpr uint32_t flash_display_GraphicsBitmapFill = 119;
-inline constexpr uint32_t flash_events_GesturePhase = 120;
-inline constexpr uint32_t flash_filters_BitmapFilterType = 121;
-inline constexpr uint32_t Function = 122;
-inline constexpr uint32_t flash_system_SecurityDomain = 123;
-inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 124;
-inline constexpr uint32_t flash_errors_IOError = 125;
-inline constexpr uint32_t flash_errors_EOFError = 126;
-inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 127;
-inline constexpr uint32_t flash_display_GraphicsPathWinding = 128;
-inline constexpr uint32_t flash_display_FrameLabel = 129;
-inline constexpr uint32_t flash_ui_ContextMenu = 130;
-inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 131;
-inline constexpr uint32_t flash_display_ShaderParameter = 132;
-inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 133;
-inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 134;
-inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 135;
-inline constexpr uint32_t flash_text_engine_TypographicCase = 136;
-inline constexpr uint32_t SyntaxError = 137;
-inline constexpr uint32_t flash_text_engine_FontDescription = 138;
-inline constexpr uint32_t flash_display_GraphicsGradientFill = 139;
-inline constexpr uint32_t flash_text_engine_TextLineValidity = 140;
-inline constexpr uint32_t Boolean = 141;
-inline constexpr uint32_t flash_display_IGraphicsStroke = 142;
-inline constexpr uint32_t flash_display_GraphicsStroke = 143;
-inline constexpr uint32_t flash_events_GameInputEvent = 144;
-inline constexpr uint32_t flash_display3D_Context3DProfile = 145;
-inline constexpr uint32_t flash_net_NetGroupReceiveMode = 146;
-inline constexpr uint32_t flash_utils_IExternalizable = 147;
-inline constexpr uint32_t flash_display_GraphicsShaderFill = 148;
-inline constexpr uint32_t flash_errors_IllegalOperationError = 149;
-inline constexpr uint32_t flash_display_SWFVersion = 150;
-inline constexpr uint32_t flash_net_NetConnection = 151;
-inline constexpr uint32_t flash_system_WorkerDomain = 152;
-inline constexpr uint32_t flash_text_engine_BreakOpportunity = 153;
-inline constexpr uint32_t flash_display_LineScaleMode = 154;
-inline constexpr uint32_t AS3_vec_Vector_int = 155;
-inline constexpr uint32_t flash_events_TimerEvent = 156;
-inline constexpr uint32_t flash_text_TextRun = 157;
-inline constexpr uint32_t flash_net_NetStream = 158;
-inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 159;
-inline constexpr uint32_t flash_display_StageScaleMode = 160;
-inline constexpr uint32_t flash_display3D_textures_Texture = 161;
-inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 162;
-inline constexpr uint32_t flash_ui_MouseCursor = 163;
-inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 164;
-inline constexpr uint32_t flash_net_URLLoader = 165;
-inline constexpr uint32_t flash_media_VideoStatus = 166;
-inline constexpr uint32_t flash_text_engine_FontMetrics = 167;
-inline constexpr uint32_t flash_events_KeyboardEvent = 168;
-inline constexpr uint32_t flash_display_ColorCorrectionSupport = 169;
-inline constexpr uint32_t flash_display_LoaderInfo = 170;
-inline constexpr uint32_t flash_filters_ColorMatrixFilter = 171;
-inline constexpr uint32_t flash_ui_MouseCursorData = 172;
-inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 173;
-inline constexpr uint32_t flash_display_Bitmap = 174;
-inline constexpr uint32_t flash_display_JPEGEncoderOptions = 175;
-inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 176;
-inline constexpr uint32_t flash_utils_ByteArray = 177;
-inline constexpr uint32_t flash_geom_Vector3D = 178;
-inline constexpr uint32_t flash_display3D_IndexBuffer3D = 179;
-inline constexpr uint32_t flash_ui_KeyLocation = 180;
-inline constexpr uint32_t flash_filters_BevelFilter = 181;
-inline constexpr uint32_t flash_system_WorkerState = 182;
-inline constexpr uint32_t flash_ui_Multitouch = 183;
-inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 184;
-inline constexpr uint32_t flash_system_LoaderContext = 185;
-inline constexpr uint32_t flash_text_engine_TabAlignment = 186;
-inline constexpr uint32_t flash_text_engine_DigitCase = 187;
-inline constexpr uint32_t Number = 188;
-inline constexpr uint32_t flash_filters_GradientGlowFilter = 189;
-inline constexpr uint32_t flash_utils_Proxy = 190;
-inline constexpr uint32_t flash_utils_Timer = 191;
-inline constexpr uint32_t flash_globalization_NationalDigitsType = 192;
-inline constexpr uint32_t flash_geom_ColorTransform = 193;
-inline constexpr uint32_t flash_display3D_Context3DClearMask = 194;
-inline constexpr uint32_t RegExp = 195;
-inline constexpr uint32_t String = 196;
-inline constexpr uint32_t flash_text_StaticText = 197;
-inline constexpr uint32_t TypeError = 198;
-inline constexpr uint32_t flash_display_Loader = 199;
-inline constexpr uint32_t flash_display_NativeMenuItem = 200;
-inline constexpr uint32_t flash_ui_ContextMenuItem = 201;
-inline constexpr uint32_t flash_display_GraphicsEndFill = 202;
-inline constexpr uint32_t flash_display_PixelSnapping = 203;
-inline constexpr uint32_t flash_display_Stage3D = 204;
-inline constexpr uint32_t flash_display_ShaderPrecision = 205;
-inline constexpr uint32_t flash_display3D_Program3D = 206;
-inline constexpr uint32_t flash_globalization_DateTimeStyle = 207;
-inline constexpr uint32_t flash_display3D_Context3DWrapMode = 208;
-inline constexpr uint32_t flash_text_engine_LigatureLevel = 209;
-inline constexpr uint32_t flash_utils_CompressionAlgorithm = 210;
-inline constexpr uint32_t EvalError = 211;
-inline constexpr uint32_t flash_events_HTTPStatusEvent = 212;
-inline constexpr uint32_t flash_system_ApplicationDomain = 213;
-inline constexpr uint32_t flash_text_TextInteractionMode = 214;
-inline constexpr uint32_t flash_display_Shader = 215;
-inline constexpr uint32_t flash_display_Sprite = 216;
-inline constexpr uint32_t flash_text_StyleSheet = 217;
-inline constexpr uint32_t flash_filters_GlowFilter = 218;
-inline constexpr uint32_t flash_net_URLRequestHeader = 219;
-inline constexpr uint32_t flash_display_GradientType = 220;
-inline constexpr uint32_t flash_display3D_textures_CubeTexture = 221;
-inline constexpr uint32_t flash_errors_StackOverflowError = 222;
-inline constexpr uint32_t flash_display_StageDisplayState = 223;
-inline constexpr uint32_t flash_system_Security = 224;
-inline constexpr uint32_t flash_errors_ScriptTimeoutError = 225;
-inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 226;
-inline constexpr uint32_t flash_events_ThrottleType = 227;
-inline constexpr uint32_t flash_geom_PerspectiveProjection = 228;
-inline constexpr uint32_t flash_net_URLRequestMethod = 229;
-inline constexpr uint32_t flash_text_engine_JustificationStyle = 230;
-inline constexpr uint32_t flash_display_ShaderInput = 231;
-inline constexpr uint32_t flash_display_StageAlign = 232;
-inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 233;
-inline constexpr uint32_t flash_net_NetGroupSendResult = 234;
-inline constexpr uint32_t flash_system_ImageDecodingPolicy = 235;
-inline constexpr uint32_t flash_events_TouchEvent = 236;
-inline constexpr uint32_t flash_text_AntiAliasType = 237;
-inline constexpr uint32_t flash_display_BlendMode = 238;
-inline constexpr uint32_t XMLList = 239;
-inline constexpr uint32_t flash_globalization_DateTimeNameContext = 240;
-inline constexpr uint32_t flash_media_VideoCodec = 241;
-inline constexpr uint32_t flash_display3D_Context3D = 242;
-inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 243;
-inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 244;
-inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 245;
-inline constexpr uint32_t flash_text_engine_DigitWidth = 246;
-inline constexpr uint32_t flash_net_FileFilter = 247;
-inline constexpr uint32_t flash_ui_GameInputControl = 248;
-inline constexpr uint32_t flash_text_engine_GraphicElement = 249;
-inline constexpr uint32_t flash_net_Responder = 250;
-inline constexpr uint32_t AS3_vec_Vector_double = 251;
-inline constexpr uint32_t flash_media_Sound = 252;
-inline constexpr uint32_t Namespace = 253;
-inline constexpr uint32_t flash_media_Video = 254;
-inline constexpr uint32_t flash_text_engine_TextBlock = 255;
-inline constexpr uint32_t flash_net_URLLoaderDataFormat = 256;
-inline constexpr uint32_t flash_media_SoundTransform = 257;
-inline constexpr uint32_t flash_net_SharedObject = 258;
-inline constexpr uint32_t flash_text_TextFormatDisplay = 259;
-inline constexpr uint32_t flash_text_engine_GroupElement = 260;
-inline constexpr uint32_t AS3_vec_Vector = 261;
-inline constexpr uint32_t flash_display_MovieClip = 262;
-inline constexpr uint32_t flash_system_TouchscreenType = 263;
-inline constexpr uint32_t flash_text_engine_TextBaseline = 264;
-inline constexpr uint32_t flash_events_IOErrorEvent = 265;
-inline constexpr uint32_t flash_events_StatusEvent = 266;
-inline constexpr uint32_t flash_net_FileReference = 267;
-inline constexpr uint32_t flash_media_H264Level = 268;
-inline constexpr uint32_t AS3_vec_Vector_uint = 269;
-inline constexpr uint32_t flash_ui_Mouse = 270;
-inline constexpr uint32_t flash_display3D_Context3DStencilAction = 271;
-inline constexpr uint32_t flash_events_FocusEvent = 272;
-inline constexpr uint32_t DefinitionError = 273;
-inline constexpr uint32_t flash_text_engine_LineJustification = 274;
-inline constexpr uint32_t flash_display3D_Context3DCompareMode = 275;
-inline constexpr uint32_t AS3_vec_Vector_object = 276;
-inline constexpr uint32_t flash_xml_XMLNode = 277;
-inline constexpr uint32_t flash_display_AVM1Movie = 278;
-inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 279;
-inline constexpr uint32_t flash_display_ShaderParameterType = 280;
-inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 281;
-inline constexpr uint32_t flash_media_SoundChannel = 282;
-inline constexpr uint32_t flash_geom_Transform = 283;
-inline constexpr uint32_t flash_text_TextFieldType = 284;
-inline constexpr uint32_t flash_display_InterpolationMethod = 285;
-inline constexpr uint32_t flash_geom_Rectangle = 286;
-inline constexpr uint32_t flash_display_PNGEncoderOptions = 287;
-inline constexpr uint32_t flash_display_TriangleCulling = 288;
-inline constexpr uint32_t flash_ui_KeyboardType = 289;
-inline constexpr uint32_t flash_printing_PrintJobOrientation = 290;
-inline constexpr uint32_t VerifyError = 291;
-inline constexpr uint32_t flash_geom_Matrix = 292;
-inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 293;
-inline constexpr uint32_t flash_display_GraphicsPath = 294;
-inline constexpr uint32_t URIError = 295;
-inline constexpr uint32_t flash_net_NetGroupSendMode = 296;
-inline constexpr uint32_t flash_system_IMEConversionMode = 297;
-inline constexpr uint32_t flash_text_TextFormat = 298;
-inline constexpr uint32_t flash_ui_MultitouchInputMode = 299;
-inline constexpr uint32_t flash_display3D_Context3DRenderMode = 300;
-inline constexpr uint32_t flash_text_engine_TextJustifier = 301;
-inline constexpr uint32_t flash_text_engine_SpaceJustifier = 302;
-inline constexpr uint32_t flash_text_engine_TextLine = 303;
-inline constexpr uint32_t flash_display_SpreadMethod = 304;
-inline constexpr uint32_t flash_filters_GradientBevelFilter = 305;
-inline constexpr uint32_t flash_system_MessageChannel = 306;
-inline constexpr uint32_t flash_ui_GameInput = 307;
-inline constexpr uint32_t flash_text_engine_FontLookup = 308;
-inline constexpr uint32_t flash_display_JointStyle = 309;
-inline constexpr uint32_t flash_events_UncaughtErrorEvents = 310;
-inline constexpr uint32_t flash_system_SystemUpdaterType = 311;
-inline constexpr uint32_t flash_events_UncaughtErrorEvent = 312;
+inline constexpr uint32_t flash_html_HTMLWindowCreateOptions = 10;
+inline constexpr uint32_t flash_net_FileReference = 11;
+inline constexpr uint32_t flash_filesystem_File = 12;
+inline constexpr uint32_t flash_globalization_CurrencyFormatter = 13;
+inline constexpr uint32_t flash_utils_IDataInput = 14;
+inline constexpr uint32_t flash_utils_IDataOutput = 15;
+inline constexpr uint32_t flash_net_Socket = 16;
+inline constexpr uint32_t flash_display_Graphics = 17;
+inline constexpr uint32_t flash_globalization_NumberParseResult = 18;
+inline constexpr uint32_t flash_text_engine_TextJustifier = 19;
+inline constexpr uint32_t flash_text_engine_EastAsianJustifier = 20;
+inline constexpr uint32_t flash_display_BitmapDataChannel = 21;
+inline constexpr uint32_t Array = 22;
+inline constexpr uint32_t Class = 23;
+inline constexpr uint32_t Error = 24;
+inline constexpr uint32_t SecurityError = 25;
+inline constexpr uint32_t QName = 26;
+inline constexpr uint32_t flash_display_IBitmapDrawable = 27;
+inline constexpr uint32_t flash_display_BitmapData = 28;
+inline constexpr uint32_t flash_media_SoundCodec = 29;
+inline constexpr uint32_t flash_media_VideoStreamSettings = 30;
+inline constexpr uint32_t flash_media_SoundMixer = 31;
+inline constexpr uint32_t flash_desktop_Icon = 32;
+inline constexpr uint32_t flash_system_System = 33;
+inline constexpr uint32_t flash_globalization_LastOperationStatus = 34;
+inline constexpr uint32_t flash_display3D_textures_VideoTexture = 35;
+inline constexpr uint32_t flash_desktop_NativeProcessStartupInfo = 36;
+inline constexpr uint32_t flash_net_URLRequest = 37;
+inline constexpr uint32_t RangeError = 38;
+inline constexpr uint32_t flash_display_ShaderJob = 39;
+inline constexpr uint32_t flash_display_ActionScriptVersion = 40;
+inline constexpr uint32_t flash_text_TextColorType = 41;
+inline constexpr uint32_t flash_net_ObjectEncoding = 42;
+inline constexpr uint32_t flash_sampler_ClassFactory = 43;
+inline constexpr uint32_t flash_desktop_InteractiveIcon = 44;
+inline constexpr uint32_t flash_desktop_SystemTrayIcon = 45;
+inline constexpr uint32_t flash_text_engine_FontWeight = 46;
+inline constexpr uint32_t flash_text_Font = 47;
+inline constexpr uint32_t flash_events_Event = 48;
+inline constexpr uint32_t flash_events_GestureEvent = 49;
+inline constexpr uint32_t flash_events_PressAndTapGestureEvent = 50;
+inline constexpr uint32_t flash_system_Worker = 51;
+inline constexpr uint32_t flash_geom_Orientation3D = 52;
+inline constexpr uint32_t flash_filters_BitmapFilter = 53;
+inline constexpr uint32_t flash_filters_DropShadowFilter = 54;
+inline constexpr uint32_t flash_desktop_ClipboardFormats = 55;
+inline constexpr uint32_t flash_geom_Point = 56;
+inline constexpr uint32_t flash_display_IGraphicsData = 57;
+inline constexpr uint32_t flash_display_IGraphicsFill = 58;
+inline constexpr uint32_t flash_display_GraphicsSolidFill = 59;
+inline constexpr uint32_t flash_profiler_Telemetry = 60;
+inline constexpr uint32_t flash_text_engine_ContentElement = 61;
+inline constexpr uint32_t flash_events_TextEvent = 62;
+inline constexpr uint32_t flash_events_DataEvent = 63;
+inline constexpr uint32_t flash_text_GridFitType = 64;
+inline constexpr uint32_t flash_text_ime_IIMEClient = 65;
+inline constexpr uint32_t flash_text_FontStyle = 66;
+inline constexpr uint32_t flash_display_DisplayObject = 67;
+inline constexpr uint32_t flash_display_InteractiveObject = 68;
+inline constexpr uint32_t flash_display_SimpleButton = 69;
+inline constexpr uint32_t flash_events_DRMAuthenticateEvent = 70;
+inline constexpr uint32_t flash_display_ColorCorrection = 71;
+inline constexpr uint32_t flash_events_IMEEvent = 72;
+inline constexpr uint32_t flash_text_engine_TabStop = 73;
+inline constexpr uint32_t flash_desktop_ClipboardTransferMode = 74;
+inline constexpr uint32_t flash_display_NativeWindowResize = 75;
+inline constexpr uint32_t flash_display_IGraphicsPath = 76;
+inline constexpr uint32_t flash_display_GraphicsTrianglePath = 77;
+inline constexpr uint32_t flash_errors_MemoryError = 78;
+inline constexpr uint32_t flash_events_StageVideoAvailabilityEvent = 79;
+inline constexpr uint32_t flash_events_ContextMenuEvent = 80;
+inline constexpr uint32_t flash_display_FocusDirection = 81;
+inline constexpr uint32_t flash_display_NativeWindow = 82;
+inline constexpr uint32_t flash_display3D_VertexBuffer3D = 83;
+inline constexpr uint32_t flash_ui_Keyboard = 84;
+inline constexpr uint32_t flash_display_ShaderData = 85;
+inline constexpr uint32_t flash_sampler_StackFrame = 86;
+inline constexpr uint32_t flash_display_CapsStyle = 87;
+inline constexpr uint32_t flash_media_H264Profile = 88;
+inline constexpr uint32_t flash_events_ErrorEvent = 89;
+inline constexpr uint32_t flash_events_SecurityErrorEvent = 90;
+inline constexpr uint32_t flash_net_LocalConnection = 91;
+inline constexpr uint32_t flash_display_StageAspectRatio = 92;
+inline constexpr uint32_t flash_net_drm_AddToDeviceGroupSetting = 93;
+inline constexpr uint32_t flash_events_AsyncErrorEvent = 94;
+inline constexpr uint32_t flash_events_VsyncStateChangeAvailabilityEvent = 95;
+inline constexpr uint32_t flash_media_AudioOutputChangeReason = 96;
+inline constexpr uint32_t flash_text_TextLineMetrics = 97;
+inline constexpr uint32_t flash_media_CameraPosition = 98;
+inline constexpr uint32_t flash_filesystem_FileStream = 99;
+inline constexpr uint32_t flash_display_NativeMenu = 100;
+inline constexpr uint32_t flash_events_ProgressEvent = 101;
+inline constexpr uint32_t flash_display3D_Context3DProgramType = 102;
+inline constexpr uint32_t flash_geom_Matrix3D = 103;
+inline constexpr uint32_t flash_ui_GameInputDevice = 104;
+inline constexpr uint32_t flash_text_engine_ElementFormat = 105;
+inline constexpr uint32_t flash_text_TextFormatAlign = 106;
+inline constexpr uint32_t flash_filters_BitmapFilterQuality = 107;
+inline constexpr uint32_t flash_events_HTMLUncaughtScriptExceptionEvent = 108;
+inline constexpr uint32_t flash_text_engine_FontPosture = 109;
+inline constexpr uint32_t flash_text_engine_TextRotation = 110;
+inline constexpr uint32_t ArgumentError = 111;
+inline constexpr uint32_t flash_text_engine_TextLineCreationResult = 112;
+inline constexpr uint32_t flash_events_StageVideoEvent = 113;
+inline constexpr uint32_t flash_ui_GameInputFinger = 114;
+inline constexpr uint32_t flash_events_NetStatusEvent = 115;
+inline constexpr uint32_t flash_printing_PrintMethod = 116;
+inline constexpr uint32_t flash_net_SecureSocket = 117;
+inline constexpr uint32_t flash_filters_ShaderFilter = 118;
+inline constexpr uint32_t flash_display_Scene = 119;
+inline constexpr uint32_t flash_display_Shape = 120;
+inline constexpr uint32_t flash_display_DisplayObjectContainer = 121;
+inline constexpr uint32_t flash_display_Stage = 122;
+inline constexpr uint32_t flash_system_Capabilities = 123;
+inline constexpr uint32_t flash_display_BitmapEncodingColorSpace = 124;
+inline constexpr uint32_t flash_text_ime_CompositionAttributeRange = 125;
+inline constexpr uint32_t flash_media_StageVideoAvailability = 126;
+inline constexpr uint32_t flash_utils_Endian = 127;
+inline constexpr uint32_t flash_display_StageQuality = 128;
+inline constexpr uint32_t flash_events_TransformGestureEvent = 129;
+inline constexpr uint32_t flash_text_TextField = 130;
+inline constexpr uint32_t flash_media_SoundLoaderContext = 131;
+inline constexpr uint32_t flash_display_NativeWindowType = 132;
+inline constexpr uint32_t flash_text_FontType = 133;
+inline constexpr uint32_t flash_media_ID3Info = 134;
+inline constexpr uint32_t flash_events_AVPauseAtPeriodEndEvent = 135;
+inline constexpr uint32_t flash_events_DRMLicenseRequestEvent = 136;
+inline constexpr uint32_t flash_system_SecurityPanel = 137;
+inline constexpr uint32_t flash_globalization_CollatorMode = 138;
+inline constexpr uint32_t flash_events_InvokeEvent = 139;
+inline constexpr uint32_t flash_net_URLVariables = 140;
+inline constexpr uint32_t flash_events_DRMReturnVoucherErrorEvent = 141;
+inline constexpr uint32_t flash_accessibility_Accessibility = 142;
+inline constexpr uint32_t flash_desktop_NativeProcess = 143;
+inline constexpr uint32_t flash_globalization_StringTools = 144;
+inline constexpr uint32_t flash_net_GroupSpecifier = 145;
+inline constexpr uint32_t flash_globalization_Collator = 146;
+inline constexpr uint32_t flash_text_TextDisplayMode = 147;
+inline constexpr uint32_t flash_display3D_Context3DMipFilter = 148;
+inline constexpr uint32_t flash_net_XMLSocket = 149;
+inline constexpr uint32_t flash_external_ExternalInterface = 150;
+inline constexpr uint32_t flash_net_drm_DRMDeviceGroup = 151;
+inline constexpr uint32_t flash_events_DRMErrorEvent = 152;
+inline constexpr uint32_t flash_text_engine_CFFHinting = 153;
+inline constexpr uint32_t flash_system_MessageChannelState = 154;
+inline constexpr uint32_t flash_desktop_NativeApplication = 155;
+inline constexpr uint32_t flash_display_GraphicsPathCommand = 156;
+inline constexpr uint32_t flash_events_LocationChangeEvent = 157;
+inline constexpr uint32_t flash_display3D_Context3DBlendFactor = 158;
+inline constexpr uint32_t flash_text_engine_TextElement = 159;
+inline constexpr uint32_t flash_display_NativeWindowSystemChrome = 160;
+inline constexpr uint32_t flash_text_engine_Kerning = 161;
+inline constexpr uint32_t flash_filters_BlurFilter = 162;
+inline constexpr uint32_t flash_utils_Dictionary = 163;
+inline constexpr uint32_t flash_events_SyncEvent = 164;
+inline constexpr uint32_t UninitializedError = 165;
+inline constexpr uint32_t flash_events_EventPhase = 166;
+inline constexpr uint32_t flash_events_MouseEvent = 167;
+inline constexpr uint32_t flash_filters_ConvolutionFilter = 168;
+inline constexpr uint32_t flash_display3D_Context3DVertexBufferFormat = 169;
+inline constexpr uint32_t flash_events_DatagramSocketDataEvent = 170;
+inline constexpr uint32_t flash_text_TextFieldAutoSize = 171;
+inline constexpr uint32_t flash_filesystem_StorageVolume = 172;
+inline constexpr uint32_t flash_filters_DisplacementMapFilter = 173;
+inline constexpr uint32_t ReferenceError = 174;
+inline constexpr uint32_t flash_text_engine_RenderingMode = 175;
+inline constexpr uint32_t flash_display_GraphicsBitmapFill = 176;
+inline constexpr uint32_t flash_events_GesturePhase = 177;
+inline constexpr uint32_t flash_net_NetStreamInfo = 178;
+inline constexpr uint32_t flash_globalization_CurrencyParseResult = 179;
+inline constexpr uint32_t flash_filters_BitmapFilterType = 180;
+inline constexpr uint32_t Function = 181;
+inline constexpr uint32_t flash_system_SecurityDomain = 182;
+inline constexpr uint32_t flash_filters_DisplacementMapFilterMode = 183;
+inline constexpr uint32_t flash_errors_IOError = 184;
+inline constexpr uint32_t flash_errors_EOFError = 185;
+inline constexpr uint32_t flash_net_NetStreamAppendBytesAction = 186;
+inline constexpr uint32_t flash_display_GraphicsPathWinding = 187;
+inline constexpr uint32_t flash_html_HTMLPDFCapability = 188;
+inline constexpr uint32_t flash_media_AudioDecoder = 189;
+inline constexpr uint32_t flash_display_FrameLabel = 190;
+inline constexpr uint32_t flash_ui_ContextMenu = 191;
+inline constexpr uint32_t flash_media_StageVideo = 192;
+inline constexpr uint32_t flash_sampler_Sample = 193;
+inline constexpr uint32_t flash_sampler_DeleteObjectSample = 194;
+inline constexpr uint32_t flash_concurrent_Condition = 195;
+inline constexpr uint32_t flash_ui_ContextMenuBuiltInItems = 196;
+inline constexpr uint32_t flash_display_ShaderParameter = 197;
+inline constexpr uint32_t flash_display3D_Context3DTriangleFace = 198;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedMode = 199;
+inline constexpr uint32_t flash_text_engine_TextLineMirrorRegion = 200;
+inline constexpr uint32_t flash_net_drm_LoadVoucherSetting = 201;
+inline constexpr uint32_t flash_text_engine_TypographicCase = 202;
+inline constexpr uint32_t flash_events_AudioOutputChangeEvent = 203;
+inline constexpr uint32_t SyntaxError = 204;
+inline constexpr uint32_t flash_text_engine_FontDescription = 205;
+inline constexpr uint32_t flash_display_GraphicsGradientFill = 206;
+inline constexpr uint32_t flash_media_Camera = 207;
+inline constexpr uint32_t flash_desktop_NativeDragManager = 208;
+inline constexpr uint32_t flash_events_NetMonitorEvent = 209;
+inline constexpr uint32_t flash_text_engine_TextLineValidity = 210;
+inline constexpr uint32_t Boolean = 211;
+inline constexpr uint32_t flash_display_IGraphicsStroke = 212;
+inline constexpr uint32_t flash_display_GraphicsStroke = 213;
+inline constexpr uint32_t flash_desktop_NotificationType = 214;
+inline constexpr uint32_t flash_events_GameInputEvent = 215;
+inline constexpr uint32_t flash_display3D_Context3DProfile = 216;
+inline constexpr uint32_t flash_net_NetGroupReceiveMode = 217;
+inline constexpr uint32_t flash_utils_IExternalizable = 218;
+inline constexpr uint32_t flash_display_GraphicsShaderFill = 219;
+inline constexpr uint32_t flash_errors_IllegalOperationError = 220;
+inline constexpr uint32_t flash_media_Microphone = 221;
+inline constexpr uint32_t flash_display_SWFVersion = 222;
+inline constexpr uint32_t flash_net_NetConnection = 223;
+inline constexpr uint32_t flash_system_WorkerDomain = 224;
+inline constexpr uint32_t flash_events_ActivityEvent = 225;
+inline constexpr uint32_t flash_events_FullScreenEvent = 226;
+inline constexpr uint32_t flash_filesystem_StorageVolumeInfo = 227;
+inline constexpr uint32_t flash_html_HTMLHost = 228;
+inline constexpr uint32_t flash_text_engine_BreakOpportunity = 229;
+inline constexpr uint32_t flash_display_LineScaleMode = 230;
+inline constexpr uint32_t AS3_vec_Vector_int = 231;
+inline constexpr uint32_t flash_events_TimerEvent = 232;
+inline constexpr uint32_t flash_net_drm_DRMPlaybackTimeWindow = 233;
+inline constexpr uint32_t flash_text_TextRun = 234;
+inline constexpr uint32_t flash_net_NetStream = 235;
+inline constexpr uint32_t flash_net_IDynamicPropertyOutput = 236;
+inline constexpr uint32_t flash_sampler_NewObjectSample = 237;
+inline constexpr uint32_t flash_events_AVHTTPStatusEvent = 238;
+inline constexpr uint32_t flash_display_StageScaleMode = 239;
+inline constexpr uint32_t flash_display3D_textures_Texture = 240;
+inline constexpr uint32_t flash_net_drm_AuthenticationMethod = 241;
+inline constexpr uint32_t flash_ui_MouseCursor = 242;
+inline constexpr uint32_t flash_events_SoftKeyboardTrigger = 243;
+inline constexpr uint32_t flash_events_DRMStatusEvent = 244;
+inline constexpr uint32_t flash_net_URLLoader = 245;
+inline constexpr uint32_t flash_media_VideoStatus = 246;
+inline constexpr uint32_t flash_text_engine_FontMetrics = 247;
+inline constexpr uint32_t flash_events_KeyboardEvent = 248;
+inline constexpr uint32_t flash_display_ColorCorrectionSupport = 249;
+inline constexpr uint32_t flash_events_NativeWindowBoundsEvent = 250;
+inline constexpr uint32_t flash_display_LoaderInfo = 251;
+inline constexpr uint32_t flash_filters_ColorMatrixFilter = 252;
+inline constexpr uint32_t flash_net_NetGroup = 253;
+inline constexpr uint32_t flash_ui_MouseCursorData = 254;
+inline constexpr uint32_t flash_errors_DRMManagerError = 255;
+inline constexpr uint32_t flash_net_IDynamicPropertyWriter = 256;
+inline constexpr uint32_t flash_net_drm_DRMContentData = 257;
+inline constexpr uint32_t flash_display_Sprite = 258;
+inline constexpr uint32_t flash_html_HTMLLoader = 259;
+inline constexpr uint32_t flash_display_Bitmap = 260;
+inline constexpr uint32_t flash_xml_XMLNodeType = 261;
+inline constexpr uint32_t flash_display_JPEGEncoderOptions = 262;
+inline constexpr uint32_t flash_net_SharedObjectFlushStatus = 263;
+inline constexpr uint32_t flash_utils_ByteArray = 264;
+inline constexpr uint32_t flash_geom_Vector3D = 265;
+inline constexpr uint32_t flash_events_ShaderEvent = 266;
+inline constexpr uint32_t flash_events_NativeWindowDisplayStateEvent = 267;
+inline constexpr uint32_t flash_display3D_IndexBuffer3D = 268;
+inline constexpr uint32_t flash_net_URLStream = 269;
+inline constexpr uint32_t flash_text_CSMSettings = 270;
+inline constexpr uint32_t flash_ui_KeyLocation = 271;
+inline constexpr uint32_t flash_desktop_InvokeEventReason = 272;
+inline constexpr uint32_t flash_filters_BevelFilter = 273;
+inline constexpr uint32_t flash_security_CertificateStatus = 274;
+inline constexpr uint32_t flash_system_WorkerState = 275;
+inline constexpr uint32_t flash_ui_Multitouch = 276;
+inline constexpr uint32_t flash_globalization_DateTimeNameStyle = 277;
+inline constexpr uint32_t flash_events_FileListEvent = 278;
+inline constexpr uint32_t flash_system_LoaderContext = 279;
+inline constexpr uint32_t flash_text_engine_TabAlignment = 280;
+inline constexpr uint32_t flash_system_IME = 281;
+inline constexpr uint32_t flash_text_engine_DigitCase = 282;
+inline constexpr uint32_t flash_printing_PrintJob = 283;
+inline constexpr uint32_t flash_display_StageOrientation = 284;
+inline constexpr uint32_t Number = 285;
+inline constexpr uint32_t flash_events_OutputProgressEvent = 286;
+inline constexpr uint32_t flash_filters_GradientGlowFilter = 287;
+inline constexpr uint32_t flash_events_AccelerometerEvent = 288;
+inline constexpr uint32_t flash_utils_Proxy = 289;
+inline constexpr uint32_t flash_utils_Timer = 290;
+inline constexpr uint32_t flash_globalization_NationalDigitsType = 291;
+inline constexpr uint32_t flash_geom_ColorTransform = 292;
+inline constexpr uint32_t flash_display3D_Context3DClearMask = 293;
+inline constexpr uint32_t RegExp = 294;
+inline constexpr uint32_t String = 295;
+inline constexpr uint32_t flash_text_StaticText = 296;
+inline constexpr uint32_t TypeError = 297;
+inline constexpr uint32_t flash_display_Loader = 298;
+inline constexpr uint32_t flash_display_NativeMenuItem = 299;
+inline constexpr uint32_t flash_ui_ContextMenuItem = 300;
+inline constexpr uint32_t flash_security_X500DistinguishedName = 301;
+inline constexpr uint32_t flash_display_GraphicsEndFill = 302;
+inline constexpr uint32_t flash_display_PixelSnapping = 303;
+inline constexpr uint32_t flash_display_Stage3D = 304;
+inline constexpr uint32_t flash_display_ShaderPrecision = 305;
+inline constexpr uint32_t flash_display3D_Program3D = 306;
+inline constexpr uint32_t flash_globalization_DateTimeStyle = 307;
+inline constexpr uint32_t flash_printing_PrintUIOptions = 308;
+inline constexpr uint32_t flash_events_SampleDataEvent = 309;
+inline constexpr uint32_t flash_display3D_Context3DWrapMode = 310;
+inline constexpr uint32_t flash_security_X509Certificate = 311;
+inline constexpr uint32_t flash_errors_PermissionError = 312;
+inline constexpr uint32_t flash_text_engine_LigatureLevel = 313;
+inline constexpr uint32_t flash_utils_CompressionAlgorithm = 314;
+inline constexpr uint32_t flash_net_NetMonitor = 315;
+inline constexpr uint32_t EvalError = 316;
+inline constexpr uint32_t flash_events_HTTPStatusEvent = 317;
+inline constexpr uint32_t flash_system_ApplicationDomain = 318;
+inline constexpr uint32_t flash_text_TextInteractionMode = 319;
+inline constexpr uint32_t flash_display_Screen = 320;
+inline constexpr uint32_t flash_display_Shader = 321;
+inline constexpr uint32_t flash_accessibility_ISearchableText = 322;
+inline constexpr uint32_t flash_text_StyleSheet = 323;
+inline constexpr uint32_t flash_filters_GlowFilter = 324;
+inline constexpr uint32_t flash_net_URLRequestHeader = 325;
+inline constexpr uint32_t flash_display_GradientType = 326;
+inline constexpr uint32_t flash_media_AVNetworkingParams = 327;
+inline constexpr uint32_t flash_display3D_textures_CubeTexture = 328;
+inline constexpr uint32_t flash_errors_StackOverflowError = 329;
+inline constexpr uint32_t flash_ui_GameInputHand = 330;
+inline constexpr uint32_t flash_display_StageDisplayState = 331;
+inline constexpr uint32_t flash_system_Security = 332;
+inline constexpr uint32_t flash_errors_ScriptTimeoutError = 333;
+inline constexpr uint32_t flash_net_NetGroupReplicationStrategy = 334;
+inline constexpr uint32_t flash_html_HTMLHistoryItem = 335;
+inline constexpr uint32_t flash_events_ThrottleEvent = 336;
+inline constexpr uint32_t flash_events_ThrottleType = 337;
+inline constexpr uint32_t flash_geom_PerspectiveProjection = 338;
+inline constexpr uint32_t flash_net_URLRequestMethod = 339;
+inline constexpr uint32_t flash_text_engine_JustificationStyle = 340;
+inline constexpr uint32_t flash_globalization_DateTimeFormatter = 341;
+inline constexpr uint32_t flash_desktop_IFilePromise = 342;
+inline constexpr uint32_t flash_net_drm_DRMVoucher = 343;
+inline constexpr uint32_t flash_display_ShaderInput = 344;
+inline constexpr uint32_t flash_display_StageAlign = 345;
+inline constexpr uint32_t flash_display3D_Context3DBufferUsage = 346;
+inline constexpr uint32_t flash_net_NetGroupSendResult = 347;
+inline constexpr uint32_t flash_system_ImageDecodingPolicy = 348;
+inline constexpr uint32_t flash_media_MicrophoneEnhancedOptions = 349;
+inline constexpr uint32_t flash_events_VideoEvent = 350;
+inline constexpr uint32_t flash_events_TouchEvent = 351;
+inline constexpr uint32_t flash_net_FileReferenceList = 352;
+inline constexpr uint32_t flash_text_AntiAliasType = 353;
+inline constexpr uint32_t flash_events_DRMMetadataEvent = 354;
+inline constexpr uint32_t flash_display_BlendMode = 355;
+inline constexpr uint32_t flash_display_NativeWindowInitOptions = 356;
+inline constexpr uint32_t flash_events_DRMDeviceGroupErrorEvent = 357;
+inline constexpr uint32_t flash_html_HTMLSWFCapability = 358;
+inline constexpr uint32_t XMLList = 359;
+inline constexpr uint32_t flash_geom_Utils3D = 360;
+inline constexpr uint32_t flash_globalization_DateTimeNameContext = 361;
+inline constexpr uint32_t flash_net_drm_DRMManager = 362;
+inline constexpr uint32_t flash_media_VideoCodec = 363;
+inline constexpr uint32_t flash_display3D_Context3D = 364;
+inline constexpr uint32_t flash_display_JPEGXREncoderOptions = 365;
+inline constexpr uint32_t flash_display3D_Context3DTextureFilter = 366;
+inline constexpr uint32_t flash_display3D_Context3DTextureFormat = 367;
+inline constexpr uint32_t flash_text_TextRenderer = 368;
+inline constexpr uint32_t flash_events_StorageVolumeChangeEvent = 369;
+inline constexpr uint32_t flash_text_engine_DigitWidth = 370;
+inline constexpr uint32_t flash_net_FileFilter = 371;
+inline constexpr uint32_t flash_ui_GameInputControl = 372;
+inline constexpr uint32_t flash_text_engine_GraphicElement = 373;
+inline constexpr uint32_t flash_net_Responder = 374;
+inline constexpr uint32_t AS3_vec_Vector_double = 375;
+inline constexpr uint32_t flash_events_DRMReturnVoucherCompleteEvent = 376;
+inline constexpr uint32_t flash_media_Sound = 377;
+inline constexpr uint32_t Namespace = 378;
+inline constexpr uint32_t flash_desktop_SystemIdleMode = 379;
+inline constexpr uint32_t flash_media_Video = 380;
+inline constexpr uint32_t flash_text_engine_TextBlock = 381;
+inline constexpr uint32_t flash_net_URLLoaderDataFormat = 382;
+inline constexpr uint32_t flash_media_SoundTransform = 383;
+inline constexpr uint32_t flash_net_SharedObject = 384;
+inline constexpr uint32_t flash_text_TextFormatDisplay = 385;
+inline constexpr uint32_t flash_events_SoftKeyboardEvent = 386;
+inline constexpr uint32_t flash_accessibility_AccessibilityImplementation = 387;
+inline constexpr uint32_t flash_text_engine_GroupElement = 388;
+inline constexpr uint32_t AS3_vec_Vector = 389;
+inline constexpr uint32_t flash_display_MovieClip = 390;
+inline constexpr uint32_t flash_system_TouchscreenType = 391;
+inline constexpr uint32_t flash_text_engine_TextBaseline = 392;
+inline constexpr uint32_t flash_events_IOErrorEvent = 393;
+inline constexpr uint32_t flash_events_StatusEvent = 394;
+inline constexpr uint32_t flash_events_PermissionEvent = 395;
+inline constexpr uint32_t flash_media_H264Level = 396;
+inline constexpr uint32_t flash_net_drm_VoucherAccessInfo = 397;
+inline constexpr uint32_t flash_system_SystemUpdater = 398;
+inline constexpr uint32_t flash_events_DRMAuthenticationCompleteEvent = 399;
+inline constexpr uint32_t flash_events_AVDictionaryDataEvent = 400;
+inline constexpr uint32_t AS3_vec_Vector_uint = 401;
+inline constexpr uint32_t flash_ui_Mouse = 402;
+inline constexpr uint32_t flash_display3D_Context3DStencilAction = 403;
+inline constexpr uint32_t flash_events_FocusEvent = 404;
+inline constexpr uint32_t DefinitionError = 405;
+inline constexpr uint32_t flash_globalization_LocaleID = 406;
+inline constexpr uint32_t flash_text_engine_LineJustification = 407;
+inline constexpr uint32_t flash_display3D_Context3DCompareMode = 408;
+inline constexpr uint32_t AS3_vec_Vector_object = 409;
+inline constexpr uint32_t flash_xml_XMLNode = 410;
+inline constexpr uint32_t flash_errors_InvalidSWFError = 411;
+inline constexpr uint32_t flash_desktop_Clipboard = 412;
+inline constexpr uint32_t flash_display_AVM1Movie = 413;
+inline constexpr uint32_t flash_display3D_textures_RectangleTexture = 414;
+inline constexpr uint32_t flash_accessibility_AccessibilityProperties = 415;
+inline constexpr uint32_t flash_display_MorphShape = 416;
+inline constexpr uint32_t flash_events_StageOrientationEvent = 417;
+inline constexpr uint32_t flash_accessibility_ISimpleTextSelection = 418;
+inline constexpr uint32_t flash_display_ShaderParameterType = 419;
+inline constexpr uint32_t flash_filesystem_FileMode = 420;
+inline constexpr uint32_t flash_ui_ContextMenuClipboardItems = 421;
+inline constexpr uint32_t flash_net_NetStreamPlayOptions = 422;
+inline constexpr uint32_t flash_events_DRMDeviceGroupEvent = 423;
+inline constexpr uint32_t flash_printing_PrintJobOptions = 424;
+inline constexpr uint32_t flash_media_SoundChannel = 425;
+inline constexpr uint32_t flash_geom_Transform = 426;
+inline constexpr uint32_t flash_text_TextFieldType = 427;
+inline constexpr uint32_t flash_events_GeolocationEvent = 428;
+inline constexpr uint32_t flash_net_NetStreamMulticastInfo = 429;
+inline constexpr uint32_t flash_display_InterpolationMethod = 430;
+inline constexpr uint32_t flash_geom_Rectangle = 431;
+inline constexpr uint32_t flash_trace_Trace = 432;
+inline constexpr uint32_t flash_display_PNGEncoderOptions = 433;
+inline constexpr uint32_t flash_net_NetGroupInfo = 434;
+inline constexpr uint32_t flash_events_VideoTextureEvent = 435;
+inline constexpr uint32_t flash_media_H264VideoStreamSettings = 436;
+inline constexpr uint32_t flash_system_JPEGLoaderContext = 437;
+inline constexpr uint32_t flash_display_TriangleCulling = 438;
+inline constexpr uint32_t flash_desktop_NativeDragOptions = 439;
+inline constexpr uint32_t flash_display_NativeWindowDisplayState = 440;
+inline constexpr uint32_t flash_desktop_DockIcon = 441;
+inline constexpr uint32_t flash_text_TextSnapshot = 442;
+inline constexpr uint32_t flash_ui_KeyboardType = 443;
+inline constexpr uint32_t flash_printing_PrintJobOrientation = 444;
+inline constexpr uint32_t flash_desktop_NativeDragActions = 445;
+inline constexpr uint32_t VerifyError = 446;
+inline constexpr uint32_t flash_concurrent_Mutex = 447;
+inline constexpr uint32_t flash_geom_Matrix = 448;
+inline constexpr uint32_t flash_net_NetStreamPlayTransitions = 449;
+inline constexpr uint32_t flash_display_GraphicsPath = 450;
+inline constexpr uint32_t URIError = 451;
+inline constexpr uint32_t flash_events_BrowserInvokeEvent = 452;
+inline constexpr uint32_t flash_text_TextExtent = 453;
+inline constexpr uint32_t flash_net_NetGroupSendMode = 454;
+inline constexpr uint32_t flash_system_IMEConversionMode = 455;
+inline constexpr uint32_t flash_text_TextFormat = 456;
+inline constexpr uint32_t flash_ui_MultitouchInputMode = 457;
+inline constexpr uint32_t flash_display3D_Context3DRenderMode = 458;
+inline constexpr uint32_t flash_events_DRMAuthenticationErrorEvent = 459;
+inline constexpr uint32_t flash_events_NetDataEvent = 460;
+inline constexpr uint32_t flash_text_engine_SpaceJustifier = 461;
+inline constexpr uint32_t flash_text_engine_TextLine = 462;
+inline constexpr uint32_t flash_display_SpreadMethod = 463;
+inline constexpr uint32_t flash_filters_GradientBevelFilter = 464;
+inline constexpr uint32_t flash_system_MessageChannel = 465;
+inline constexpr uint32_t flash_ui_GameInput = 466;
+inline constexpr uint32_t flash_text_engine_FontLookup = 467;
+inline constexpr uint32_t flash_events_NativeDragEvent = 468;
+inline constexpr uint32_t flash_globalization_NumberFormatter = 469;
+inline constexpr uint32_t flash_display_JointStyle = 470;
+inline constexpr uint32_t flash_events_UncaughtErrorEvents = 471;
+inline constexpr uint32_t flash_system_SystemUpdaterType = 472;
+inline constexpr uint32_t flash_events_UncaughtErrorEvent = 473;
 }  // namespace class_index
 
 }  // namespace pennon_core::avm2::builtin

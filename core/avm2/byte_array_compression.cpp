@@ -38,7 +38,7 @@ public:
             const uint64_t want = buf_.capacity() == 0
                                       ? first_
                                       : std::min<uint64_t>(uint64_t{buf_.capacity()} * 2, ByteArrayStorage::kMaxLength);
-            auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want));
+            auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want), kByteArrayBytes);
             if (!fresh) return fail(Error::make(ErrorClass::Error, 1000, {}));
             fresh->resize(buf_.size());
             if (!buf_.empty()) std::memcpy(fresh->data(), buf_.data(), buf_.size());

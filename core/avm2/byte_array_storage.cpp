@@ -41,8 +41,8 @@ Result<void> ByteArrayStorage::reserve(uint64_t n) {
     if (n <= buf_.capacity()) return {};
     // Doubling, but never past the cap.
     const uint64_t want = std::min<uint64_t>(std::max<uint64_t>(n, buf_.capacity() * 2), kMaxLength);
-    auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want));
-    if (!fresh && want > n) fresh = admission::try_with_capacity_bytes(static_cast<size_t>(n));
+    auto fresh = admission::try_with_capacity_bytes(static_cast<size_t>(want), kByteArrayBytes);
+    if (!fresh && want > n) fresh = admission::try_with_capacity_bytes(static_cast<size_t>(n), kByteArrayBytes);
     if (!fresh) return fail(out_of_memory());
     fresh->resize(buf_.size());
     if (buf_.size() != 0) std::memcpy(fresh->data(), buf_.data(), buf_.size());
@@ -89,8 +89,13 @@ std::expected<std::span<const uint8_t>, ByteArrayError> ByteArrayStorage::read_b
 Result<void> ByteArrayStorage::write_bytes(std::span<const uint8_t> b) {
     if (position_ > kMaxLength || kMaxLength - position_ < b.size()) return fail(out_of_bounds());
     const uint64_t end = position_ + b.size();
-    if (auto r = grow_to(end); !r) return r;
+    if (auto r = reserve(end); !r) return r;
+    // Only a gap before the position is zero-filled: the bytes past the
+    // length are written once, straight into the room (a large body made a
+    // ByteArray no longer has every page cleared first).
+    if (position_ > buf_.size()) buf_.resize(static_cast<size_t>(position_), 0);
     if (!b.empty()) std::memmove(buf_.data() + position_, b.data(), b.size());
+    if (end > buf_.size()) buf_.extend_written(static_cast<size_t>(end - buf_.size()));
     position_ = end;
     return {};
 }

@@ -24,6 +24,9 @@ std::string_view byte_array_error_name(ByteArrayError e) noexcept;
 // EOFError #2030 or RangeError #2006.
 Error byte_array_error_to_avm(ByteArrayError e);
 
+// What a ByteArray's growth is named in a memory refusal.
+inline constexpr std::string_view kByteArrayBytes = "a ByteArray's bytes";
+
 enum class CompressionAlgorithm : uint8_t { Zlib, Deflate, Lzma };
 // Exactly "zlib", "deflate" or "lzma".
 std::optional<CompressionAlgorithm> compression_algorithm(std::u16string_view name) noexcept;

@@ -28,6 +28,10 @@ Value dictionary_get_property_by_object(Object o, Object key) {
     return Value::undefined();
 }
 
+bool dictionary_has_property_by_object(Object o, Object key) {
+    return o.ptr->values.borrow()->get(key_of(o, key)).has_value();
+}
+
 void dictionary_set_property_by_object(pennon_gc::Mutation& mc, Object o, Object key, Value v) {
     const DynamicKey k = key_of(o, key);
     o.ptr.write(mc).values.borrow_mut()->insert(k, v);
@@ -36,6 +40,15 @@ void dictionary_set_property_by_object(pennon_gc::Mutation& mc, Object o, Object
 void dictionary_delete_property_by_object(pennon_gc::Mutation& mc, Object o, Object key) {
     const DynamicKey k = key_of(o, key);
     o.ptr.write(mc).values.borrow_mut()->remove(k);
+}
+
+uint32_t dictionary_get_next_enumerant(const pennon_gc::Mutation& mc, Object o, uint32_t last) {
+    const auto values = o.ptr->values.borrow();
+    for (uint32_t i = values->next_enumerant(last); i != 0; i = values->next_enumerant(i)) {
+        const auto& key = values->slot(i - 1).key;
+        if (key.kind() != DynamicKey::Kind::WeakObject || key.upgrade(mc)) return i;
+    }
+    return 0;
 }
 
 Value dictionary_get_enumerant_name(const pennon_gc::Mutation& mc, Object o, uint32_t index) {

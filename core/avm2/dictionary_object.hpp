@@ -24,8 +24,12 @@ void dictionary_set_weak_keys(pennon_gc::Mutation& mc, Object o, bool weak);
 // The interpreter's fast paths for object keys.
 Value dictionary_get_property_by_object(Object o, Object key);
 void dictionary_set_property_by_object(pennon_gc::Mutation& mc, Object o, Object key, Value v);
+bool dictionary_has_property_by_object(Object o, Object key);
 void dictionary_delete_property_by_object(pennon_gc::Mutation& mc, Object o, Object key);
 
+// The next entry after `last` (0: none), passing over weak keys whose
+// objects died.
+uint32_t dictionary_get_next_enumerant(const pennon_gc::Mutation& mc, Object o, uint32_t last);
 // The key object of an entry (null once a weak key's object died), or the
 // default name for string and index keys.
 Value dictionary_get_enumerant_name(const pennon_gc::Mutation& mc, Object o, uint32_t index);

@@ -20,6 +20,7 @@ constexpr Row kRows[] = {
      "Number.toPrecision has a range of 1 to 21. Number.toFixed and Number.toExponential have a range of 0 to 20. "
      "Specified value is not within expected range."},
     {1003, "The radix argument must be between 2 and 36; got %1."},
+    {1004, "Method %1 was invoked on an incompatible object."},
     {1006, "%1 is not a function."},
     {1007, "Instantiation attempted on a non-constructor."},
     {1009, "Cannot access a property or method of a null object reference."},

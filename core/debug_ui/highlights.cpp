@@ -8,6 +8,7 @@
 #include "core/display/interactive.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/player/gc_root.hpp"
 #include "render/command_list.hpp"
 
 namespace pennon_debug_ui {
@@ -57,7 +58,7 @@ void draw_debug_highlights(pennon_core::UpdateContext& ctx, pennon_core::DebugUi
          ui.avm2_objects.empty()) ||
         !pennon_display::stage_of(ctx))
         return;
-    const pennon_render::Matrix view = pennon_display::stage_record(ctx)->view_matrix;
+    const pennon_render::Matrix view = ctx.root.stage_settings.view_matrix;
     constexpr swf::Color red{255, 0, 0, 255};
     for (const auto& [handle, window] : ui.display_objects) {
         if (window.debug_rect_visible) {

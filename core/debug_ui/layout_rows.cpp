@@ -11,8 +11,8 @@ namespace {
 constexpr std::uint16_t kLayoutBulletUnit = 0x2022;
 
 const pennon_text::TextFormat* layout_box_format(const pennon_text::LayoutBox& box) {
-    if (const auto* text = box.text()) return &text->format;
-    if (const auto* bullet = box.bullet()) return &bullet->format;
+    if (const auto* text = box.text()) return text->format.get();
+    if (const auto* bullet = box.bullet()) return bullet->format.get();
     return nullptr;
 }
 
@@ -36,8 +36,9 @@ std::string layout_box_title(const pennon_text::LayoutBox& box, std::size_t numb
 }
 
 const pennon_text::FontSet* layout_fonts(const pennon_text::LayoutBox& box) {
-    if (const auto* text = box.text()) return text->font_set.main() ? &text->font_set : nullptr;
-    if (const auto* bullet = box.bullet()) return bullet->font_set.main() ? &bullet->font_set : nullptr;
+    if (const auto* text = box.text()) return text->font_set && text->font_set->main() ? text->font_set.get() : nullptr;
+    if (const auto* bullet = box.bullet())
+        return bullet->font_set && bullet->font_set->main() ? bullet->font_set.get() : nullptr;
     return nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include "core/display/interactive.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
+#include "core/player/gc_root.hpp"
 
 namespace pennon_debug_ui {
 
@@ -125,7 +126,7 @@ void picking_step(pennon_core::DisplayObjectSearchWindow& picker, pennon_core::U
     const ImGuiIO& io = ImGui::GetIO();
     const auto stage = pennon_display::stage_of(ctx);
     if (stage && ImGui::IsMousePosValid()) {
-        const auto point = stage_point_of(pennon_display::stage_record(ctx)->view_matrix, io.MousePos.x, io.MousePos.y,
+        const auto point = stage_point_of(ctx.root.stage_settings.view_matrix, io.MousePos.x, io.MousePos.y,
                                           io.DisplayFramebufferScale.x, movie_offset);
         std::vector<pennon_core::DisplayObjectTree> found;
         picker_children(picker, ctx, point, *stage, found);

@@ -39,7 +39,8 @@ void render_preview(pennon_core::DisplayObjectWindow& window, const pennon_displ
     if (!size) return;
     // Up to 16384 x 16384 pixels: the budget is asked before anything is made.
     auto target = pennon_bitmap::BitmapData::try_new(size->width, size->height, true, 0);
-    auto pixels = pennon_memory::admission::try_with_capacity_bytes(std::size_t{size->width} * size->height * 4);
+    auto pixels = pennon_memory::admission::try_with_capacity_bytes(std::size_t{size->width} * size->height * 4,
+                                                                    "a debug preview's pixels");
     if (!target || !pixels) {
         PENNON_ERROR("pennon_debug_ui", "Couldn't render a preview of {} x {} pixels: out of memory", size->width,
                      size->height);

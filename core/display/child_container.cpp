@@ -1,8 +1,77 @@
 #include "core/display/child_container.hpp"
 
 #include <algorithm>
+#include <atomic>
+
+#include "wstr/ops.hpp"
 
 namespace pennon_display {
+
+namespace {
+
+std::atomic<std::uint64_t> g_renames{0};
+
+// Below this many children a walk is as quick as the index.
+constexpr std::size_t kIndexFrom = 32;
+
+std::uint64_t folded_name_hash(pennon_wstr::WStr name) {
+    std::uint64_t h = 14695981039346656037ull ^ name.len();
+    for (std::uint32_t i = 0; i < name.len(); ++i) {
+        std::uint16_t u = name.at(i);
+        if (u >= 'A' && u <= 'Z') u = static_cast<std::uint16_t>(u + 32);
+        else if (u >= 0x80) u = 0xFFFF;
+        h = (h ^ u) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool name_matches(const DisplayObject& child, pennon_wstr::WStr name, bool case_sensitive) {
+    const auto& n = child.base().name;
+    if (!n) return false;
+    return case_sensitive ? n->as_wstr() == name : pennon_wstr::ops::str_eq_ignore_case(n->as_wstr(), name);
+}
+
+}  // namespace
+
+void note_child_renamed() noexcept { g_renames.fetch_add(1, std::memory_order_relaxed); }
+
+void ChildContainer::index_add(const DisplayObject& child) const {
+    const auto& n = child.base().name;
+    name_index_.emplace(n ? folded_name_hash(n->as_wstr()) : 0, child);
+    ++indexed_;
+}
+
+void ChildContainer::index_remove(const DisplayObject& child) const {
+    const auto& n = child.base().name;
+    const auto [first, last] = name_index_.equal_range(n ? folded_name_hash(n->as_wstr()) : 0);
+    for (auto it = first; it != last; ++it)
+        if (it->second == child) {
+            name_index_.erase(it);
+            --indexed_;
+            return;
+        }
+}
+
+std::optional<std::optional<DisplayObject>> ChildContainer::indexed_child_by_name(pennon_wstr::WStr name,
+                                                                                  bool case_sensitive) const {
+    if (depth_list.size() < kIndexFrom || depth_list.size() != render_list_->size()) return std::nullopt;
+    const std::uint64_t renames = g_renames.load(std::memory_order_relaxed);
+    if (renames != index_renames_ || indexed_ != depth_list.size()) {
+        name_index_.clear();
+        name_index_.reserve(depth_list.size());
+        indexed_ = 0;
+        for (const auto& [depth, child] : depth_list) index_add(child);
+        index_renames_ = renames;
+    }
+    const auto [first, last] = name_index_.equal_range(folded_name_hash(name));
+    std::optional<DisplayObject> found;
+    for (auto it = first; it != last; ++it) {
+        if (!name_matches(it->second, name, case_sensitive)) continue;
+        if (found) return std::nullopt;
+        found = it->second;
+    }
+    return found;
+}
 
 RenderList& ChildContainer::render_list_mut() {
     // A copy handed to an iteration keeps the list it saw.
@@ -24,15 +93,20 @@ std::optional<DisplayObject> ChildContainer::child_at_depth(std::int32_t depth) 
 }
 
 std::optional<DisplayObject> ChildContainer::insert_into_depth_list(std::int32_t depth, DisplayObject child) {
+    const bool tracked = indexed_ == depth_list.size() && index_renames_ == g_renames.load(std::memory_order_relaxed);
     auto [it, inserted] = depth_list.try_emplace(depth, child);
+    if (tracked) index_add(child);
     if (inserted) return std::nullopt;
+    if (tracked) index_remove(it->second);
     return std::exchange(it->second, child);
 }
 
 bool ChildContainer::remove_from_depth_list(const DisplayObject& child) {
     auto it = depth_list.find(child.base().depth);
     if (it == depth_list.end() || !(it->second == child)) return false;
+    const bool tracked = indexed_ == depth_list.size() && index_renames_ == g_renames.load(std::memory_order_relaxed);
     depth_list.erase(it);
+    if (tracked) index_remove(child);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/display/display_object.hpp"
@@ -13,6 +14,10 @@
 namespace pennon_display {
 
 using RenderList = std::vector<DisplayObject>;
+
+// A display object's name changed: every container's name index is rebuilt
+// before its next use.
+void note_child_renamed() noexcept;
 
 class ChildContainer {
 public:
@@ -46,7 +51,24 @@ public:
         for (const auto& c : *render_list_) t.visit(c);
     }
 
+    // The child of the depth list under a name by the name index (none
+    // found), or no answer when the index can't tell (several children
+    // share the name, or the lists are not in step): the caller then walks
+    // the list.
+    std::optional<std::optional<DisplayObject>> indexed_child_by_name(pennon_wstr::WStr name,
+                                                                      bool case_sensitive) const;
+
 private:
+    // The depth list's children by a hash of their names with ASCII case
+    // folded (and every other unit alike, so names equal under any folding
+    // share it); kept up as the depth list changes through its own
+    // operations, rebuilt after any rename or a change it didn't see.
+    using NameIndex = std::unordered_multimap<std::uint64_t, DisplayObject>;
+    void index_add(const DisplayObject& child) const;
+    void index_remove(const DisplayObject& child) const;
+    mutable NameIndex name_index_;
+    mutable std::size_t indexed_ = 0;
+    mutable std::uint64_t index_renames_ = ~std::uint64_t{0};
     std::shared_ptr<RenderList> render_list_ = std::make_shared<RenderList>();
 };
 

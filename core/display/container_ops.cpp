@@ -63,6 +63,8 @@ std::optional<DisplayObject> child_by_name(const DisplayObject& container, penno
         if (!n) return false;
         return case_sensitive ? n->as_wstr() == name : pennon_wstr::ops::str_eq_ignore_case(n->as_wstr(), name);
     };
+    if (!c->has_pending_removals)
+        if (const auto indexed = c->indexed_child_by_name(name, case_sensitive)) return *indexed;
     if (c->has_pending_removals) {
         // The map is ordered by depth, so the first match is the lowest depth:
         // a child waiting for its unload wins over a live one of the same name.

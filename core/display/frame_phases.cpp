@@ -177,6 +177,19 @@ void answer_update_after_event(UpdateContext& ctx) {
     drop_held_clips(ctx);
 }
 
+bool stage_render_requested(UpdateContext& ctx) {
+    auto stage = stage_record(ctx);
+    return stage && stage->invalidated;
+}
+
+void answer_stage_render_request(UpdateContext& ctx) {
+    auto stage = stage_record(ctx);
+    if (!stage) return;
+    auto& s = stage.write(ctx.mc);
+    s.invalidated = false;
+    s.capture_serial = next_picture(s.capture_serial);
+}
+
 void set_stage_smooth_motion(UpdateContext& ctx, bool on) {
     drop_held_clips(ctx);
     if (auto stage = stage_record(ctx)) stage.write(ctx.mc).frame_interpolation = on;

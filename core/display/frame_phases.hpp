@@ -76,5 +76,8 @@ void set_stage_smooth_motion(UpdateContext& ctx, bool on);
 void request_update_after_event(UpdateContext& ctx);
 // The render entry, before drawing: answers the request, if there is one.
 void answer_update_after_event(UpdateContext& ctx);
+// The stage's invalidate request, and its answer after the "render" broadcast.
+bool stage_render_requested(UpdateContext& ctx);
+void answer_stage_render_request(UpdateContext& ctx);
 
 }  // namespace pennon_display

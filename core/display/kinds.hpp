@@ -58,9 +58,8 @@ struct ContainerRecord : InteractiveObjectBase {
 
 struct StageRecord : ContainerRecord {
     explicit StageRecord(SwfMovie movie) : ContainerRecord(Kind::Stage, movie) {}
-    // The stage's scale from movie to device twips (its view matrix) and
-    // the Smooth Motion bookkeeping the display list reads.
-    pennon_render::Matrix view_matrix;
+    // The Smooth Motion bookkeeping the display list reads (the view matrix
+    // lives in the root's stage settings, beside what builds it).
     // Advanced as each frame begins; objects keep its value from when they
     // were last given a parent (placed_generation).
     std::uint32_t frame_generation = 0;

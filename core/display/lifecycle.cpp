@@ -456,6 +456,8 @@ public:
     void begin_frame(UpdateContext& ctx, bool smooth_motion) override { begin_stage_frame(ctx, smooth_motion); }
     void run_avm2_phases(UpdateContext& ctx) override { pennon_display::run_avm2_phases(ctx); }
     void end_frame(UpdateContext& ctx) override { end_stage_frame(ctx); }
+    bool render_requested(UpdateContext& ctx) override { return stage_render_requested(ctx); }
+    void answer_render_request(UpdateContext& ctx) override { answer_stage_render_request(ctx); }
     void set_smooth_motion(UpdateContext& ctx, bool on) override { set_stage_smooth_motion(ctx, on); }
     void stage_resized(UpdateContext& ctx) override { notify_stage_resized(ctx); }
     void fullscreen_changed(UpdateContext& ctx) override { fire_stage_fullscreen_event(ctx); }

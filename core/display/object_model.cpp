@@ -6,6 +6,7 @@
 #include "base/panic.hpp"
 #include "core/display/bitmap_cache.hpp"
 #include "core/display/bitmap_object.hpp"
+#include "core/display/child_container.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
 #include "core/display/stage.hpp"
@@ -169,6 +170,7 @@ DisplayObject avm1_root_no_lock(const DisplayObject& o) {
 
 void set_name(UpdateContext& ctx, const DisplayObject& o, std::string_view name) {
     o.base_write(ctx.mc).name = AvmString::new_utf8(ctx.mc, name);
+    note_child_renamed();
 }
 
 void set_default_root_name(UpdateContext& ctx, const DisplayObject& o) {

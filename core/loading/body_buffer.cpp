@@ -21,6 +21,8 @@ bool admits(std::uint64_t bytes) {
 
 }  // namespace
 
+bool body_admitted(std::uint64_t bytes) { return admits(bytes); }
+
 pennon_core::LoadError body_out_of_memory(std::uint64_t bytes) {
     return pennon_core::LoadError(pennon_core::LoadError::Kind::FetchError,
                                   fmt::format("out of memory: no room for a body of {} bytes", bytes));

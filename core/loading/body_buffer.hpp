@@ -35,6 +35,9 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
+// Whether memory admits a body of this many bytes.
+bool body_admitted(std::uint64_t bytes);
+
 // The error of a body whose growth memory refused.
 pennon_core::LoadError body_out_of_memory(std::uint64_t bytes);
 

@@ -11,8 +11,19 @@ pennon::Future<FullResult> read_full_body(std::unique_ptr<pennon_core::SuccessRe
     full.url = response->url();
     full.status = response->status();
     full.redirected = response->redirected();
+    const auto length = response->expected_length();
+    // An announced length that memory admits bounds the body: the navigator
+    // reads it whole, straight into room of that length, rather than in
+    // pieces copied here one by one.
+    if (length && *length && **length > 0 && body_admitted(**length)) {
+        pennon::Future<pennon_core::BodyResult> whole = response->body();
+        pennon_core::BodyResult got = co_await whole;
+        if (!got) co_return std::unexpected(ErrorResponse{std::move(full.url), std::move(got.error())});
+        full.body = got->take();
+        co_return std::move(full);
+    }
     BodyBuffer body;
-    if (auto length = response->expected_length()) body.reserve_announced(*length);
+    if (length) body.reserve_announced(*length);
     for (;;) {
         pennon::Future<pennon_core::ChunkResult> next = response->next_chunk();
         pennon_core::ChunkResult chunk = co_await next;

@@ -1,7 +1,7 @@
 #pragma once
 // The step every data load shares: a pending fetch turned into the whole
-// answer, its body read piece by piece into a buffer that grows through the
-// memory admission.
+// answer, its body read whole when memory admits its announced length, else
+// piece by piece into a buffer that grows through the memory admission.
 #include <cstdint>
 #include <expected>
 #include <string>

@@ -53,11 +53,12 @@ pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::Shared
         ctx.avm2.set_up_globals(ctx);
         if (full) {
             send_plain(ctx, loader, "open");
-            set_url_loader_data(ctx, loader, full->body);
+            const double size = static_cast<double>(full->body.size());
+            set_url_loader_data(ctx, loader, std::move(full->body));
             ScriptEvent progress;
             progress.family = ScriptEvent::Family::Progress;
             progress.type = "progress";
-            progress.bytes_loaded = progress.bytes_total = static_cast<double>(full->body.size());
+            progress.bytes_loaded = progress.bytes_total = size;
             send(ctx, loader, progress);
             send_http_status(ctx, loader, full->status, full->redirected);
             send_plain(ctx, loader, "complete");
@@ -81,7 +82,7 @@ pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::Shared
 
 }  // namespace
 
-void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, std::span<const std::uint8_t> body) {
+void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, std::vector<std::uint8_t> body) {
     // The machine stores an integer when the number fits one.
     const double n = static_cast<double>(body.size());
     ctx.avm2.set_slot(ctx, loader, kUrlLoaderBytesLoadedSlot, n);
@@ -90,7 +91,7 @@ void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, std::sp
     const auto* format = format_value ? std::get_if<std::string>(&*format_value) : nullptr;
     if (!format) pennon::panic("The dataFormat field is typed String");
     if (*format == "binary") {
-        if (auto bytes = ctx.avm2.make_byte_array(ctx, std::vector<std::uint8_t>(body.begin(), body.end())))
+        if (auto bytes = ctx.avm2.make_byte_array(ctx, std::move(body)))
             ctx.avm2.set_slot(ctx, loader, kUrlLoaderDataSlot, *bytes);
         return;
     }

@@ -4,6 +4,7 @@
 // (ioError on failure). The loader's slots are reached by number.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/backend/navigator.hpp"
 #include "gc/gc.hpp"
@@ -23,8 +24,8 @@ pennon::Future<pennon_core::LoadResult> load_data_into_url_loader(pennon_core::U
                                                                   pennon_gc::GcErased loader,
                                                                   pennon_core::Request request);
 
-// Stores a body into the loader's byte counts and `data` as its dataFormat says.
-void set_url_loader_data(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader,
-                         std::span<const std::uint8_t> body);
+// Stores a body into the loader's byte counts and `data` as its dataFormat
+// says; a binary one is handed to the ByteArray and let go of at once.
+void set_url_loader_data(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader, std::vector<std::uint8_t> body);
 
 }  // namespace pennon_loading

@@ -47,6 +47,8 @@ struct GcRootData {
     std::optional<pennon_gc::Gc<RootClip>> root_clip;
     // Names unnamed instances; reset with every root movie.
     std::uint32_t instance_counter = 0;
+    // A movie's ScriptLimits time-out in seconds (0: none given).
+    std::uint16_t script_timeout_seconds = 0;
     // The ActionScript 3 API version of the root movie; 0 (AllVersions) until one
     // is installed.
     pennon_core::avm2::ApiVersion root_api_version{};

@@ -88,6 +88,13 @@ void UpdateContext::send_notification(PlayerNotification notification) {
         PENNON_ERROR("pennon_core::player", "Failed to send player notification: {}", "the receiver is gone");
 }
 
+std::chrono::nanoseconds UpdateContext::script_time_limit() const {
+    ExecutionDuration d;
+    if (settings.max_execution_duration) d = *settings.max_execution_duration;
+    else if (root.script_timeout_seconds != 0) d = {root.script_timeout_seconds, 0};
+    return std::chrono::seconds(d.seconds) + std::chrono::nanoseconds(d.nanoseconds);
+}
+
 void UpdateContext::avm_trace(std::string_view message) {
     std::string text(message);
     for (char& c : text)

@@ -237,6 +237,8 @@ private:
     void handle_focus_lost();
     void game_input_update(FnRef<void(UpdateContext&)> fn);
     PointerFacts pointer_facts();
+    // The "render" broadcast of an invalidated stage, before a picture.
+    void broadcast_render();
 
     std::unique_ptr<UiBackend> ui_;
     std::unique_ptr<StorageBackend> storage_;

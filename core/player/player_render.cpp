@@ -37,13 +37,17 @@ std::optional<pennon_render::Duration> seconds_of(std::optional<double> ms) {
     return pennon_render::Duration(static_cast<pennon_render::Duration::rep>(ns));
 }
 
-// A DrawRect of w x h pixels at (x, y) pixels.
+// A DrawRect of w x h pixels at (x, y) pixels. Both edges go to the nearest
+// twip, so a bar that ends at the viewport's edge covers its last pixels
+// whole however its start was rounded.
 void bar(pennon_render::CommandList& commands, swf::Color color, double x, double y, double w, double h) {
+    const auto twips = [](double px) { return static_cast<std::int32_t>(std::lround(px * 20.0)); };
+    const std::int32_t x0 = twips(x), y0 = twips(y);
     pennon_render::Matrix m;
-    m.a = static_cast<float>(w);
-    m.d = static_cast<float>(h);
-    m.tx = swf::Twips{static_cast<std::int32_t>(std::lround(x * 20.0))};
-    m.ty = swf::Twips{static_cast<std::int32_t>(std::lround(y * 20.0))};
+    m.a = static_cast<float>((twips(x + w) - x0) / 20.0);
+    m.d = static_cast<float>((twips(y + h) - y0) / 20.0);
+    m.tx = swf::Twips{x0};
+    m.ty = swf::Twips{y0};
     commands.draw_rect(color, m);
 }
 
@@ -105,8 +109,32 @@ bool Player::joining() {
     return pennon_core::joining(signals, pennon_platform::now(), render_->join_since);
 }
 
+// A stage that a script invalidated: "render" to the scripts before the
+// picture, then what an update does after an event.
+void Player::broadcast_render() {
+    bool requested = false;
+    mutate_with_update_context([&](UpdateContext& ctx) {
+        if (!ctx.display_list || !ctx.display_list->render_requested(ctx)) return;
+        requested = true;
+        if (ctx.avm2.is_set_up()) ctx.avm2.broadcast_frame_event(ctx, "render");
+        ctx.display_list->answer_render_request(ctx);
+        run_queued_actions(ctx);
+    });
+    if (!requested) return;
+    update_drag();
+    if (frame_->run.mouse_state_due) {
+        frame_->run.mouse_state_due = false;
+        bool handled = false;
+        update_mouse_state(0, false, handled);
+    }
+    collect_garbage();
+}
+
 void Player::render_at(double ahead_ms) {
     PlayerRenderState& st = *render_;
+    // Between frames only when a frame ran since the last picture.
+    if (!between_fraction(frame_->smooth, frame_->loop, frame_rate_, ahead_ms) || frame_->run.needs_render)
+        broadcast_render();
     const bool short_of_memory = renderer_->is_short_of_memory();
     StagePicture picture;
     swf::Color clear = kWhite;

@@ -22,7 +22,7 @@ enum class LoadBehavior : std::uint8_t { Streaming = 0, Delayed = 1, Blocking = 
 
 // How long a script may run before the player steps in.
 struct ExecutionDuration {
-    std::uint64_t seconds = 60;
+    std::uint64_t seconds = 15;
     std::uint32_t nanoseconds = 0;
     bool operator==(const ExecutionDuration&) const = default;
 };
@@ -55,7 +55,9 @@ struct PlayerSettings {
     // Replaces the root movie's URL; the address of the page it is said to be in.
     std::optional<std::string> spoofed_url;
     std::optional<std::string> page_url;
-    ExecutionDuration max_execution_duration;
+    // The user's limit; none: the movie's ScriptLimits time-out, or 15 s
+    // without one (UpdateContext::script_time_limit).
+    std::optional<ExecutionDuration> max_execution_duration;
     LoadBehavior load_behavior = LoadBehavior::Streaming;
     // The player keeps its own clock, advanced by its ticks, instead of the wall clock.
     bool simulated_clock = false;

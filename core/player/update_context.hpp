@@ -2,6 +2,7 @@
 // What every state change of a player receives, for the length of one arena
 // mutation (Player::mutate_with_update_context). Nothing may keep a reference
 // taken from it.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -91,6 +92,9 @@ struct UpdateContext {
     LoadService* loads = nullptr;
     // The sticky-panel diagnostic's record.
     QeStick* qe = nullptr;
+    // The update's start on the system's monotonic clock (never a test clock),
+    // which the script time limit measures from.
+    pennon_platform::Instant script_start = pennon_platform::system_now();
 
     // The player's holder; fatal when the player is gone.
     std::shared_ptr<SharedPlayer> player_handle() const;
@@ -108,6 +112,9 @@ struct UpdateContext {
     void send_notification(PlayerNotification notification);
     // A script's trace line to the log backend, carriage returns as line feeds.
     void avm_trace(std::string_view message);
+    // How long a script may run: the user's limit, else the movie's
+    // ScriptLimits time-out, else 15 s.
+    std::chrono::nanoseconds script_time_limit() const;
 
     // Makes a loaded movie the root movie: frame rate (unless forced), the
     // announcement in the log, the arena's handle, the API version, the stage

@@ -86,6 +86,7 @@ pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext&
     rec.redraw_caches = true;
     rec.inside_cache = true;
     rec.stage = outer.stage;
+    rec.stage_view = outer.stage_view;
     rec.picture_serial = outer.picture_serial;
     rec.interpolation.fraction = outer.interpolation.fraction;
     rec.view_bounds = outer.view_bounds;

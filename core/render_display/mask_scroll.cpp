@@ -134,21 +134,19 @@ bool leaf_is_off_screen(const DisplayObject& o, const RenderContext& ctx) {
     if (ctx.cull_rect) {
         view = *ctx.cull_rect;
     } else {
-        view = cull_view(*ctx.stage, ctx.view_bounds);
+        view = cull_view(*ctx.stage, ctx.stage_view, ctx.view_bounds);
     }
     const Rect own = pennon_display::self_bounds(o, pennon_display::BoundsMode::Content);
     if (!pennon_display::is_valid(own)) return true;
     return !meets(ctx.transform_stack.transform().matrix * own, view);
 }
 
-Rect cull_view(const DisplayObject& stage, const Rect& view_bounds) {
+Rect cull_view(const DisplayObject& stage, const Matrix& view, const Rect& view_bounds) {
     if (is_invalid_view(view_bounds)) {
         // The invalid marker widened by 40 twips: no ordinary bounds meet it.
         constexpr std::int32_t lo = pennon_display::kInvalidEdge - 40, hi = pennon_display::kInvalidEdge + 40;
         return Rect{swf::Twips{lo}, swf::Twips{hi}, swf::Twips{lo}, swf::Twips{hi}};
     }
-    Matrix view;
-    if (stage.kind() == pennon_display::Kind::Stage) view = stage.as<pennon_display::StageRecord>()->view_matrix;
     const Matrix c = view * stage.base().matrix;
     return grown(c * view_bounds, 40);
 }

@@ -47,7 +47,7 @@ void apply_standard_mask_and_scroll(const pennon_display::DisplayObject& o, Rend
 bool leaf_is_off_screen(const pennon_display::DisplayObject& o, const RenderContext& ctx);
 // The rectangle (device twips) outside which nothing is visible: the view
 // bounds under the stage's matrices, 40 twips larger on every side.
-swf::Rectangle<swf::Twips> cull_view(const pennon_display::DisplayObject& stage,
+swf::Rectangle<swf::Twips> cull_view(const pennon_display::DisplayObject& stage, const pennon_render::Matrix& view,
                                      const swf::Rectangle<swf::Twips>& view_bounds);
 
 // The object's blend shader, a new reference to it; none without one.

@@ -92,8 +92,9 @@ struct RenderContext {
     // The matrix nine-slice scaling of the content drawn next is computed under;
     // set only around one object's own drawing.
     std::optional<pennon_render::Matrix> nine_slice_matrix;
-    // The stage, its visible area in stage twips and its view scale.
+    // The stage, its view matrix, its visible area in stage twips and its view scale.
     std::optional<pennon_display::DisplayObject> stage;
+    pennon_render::Matrix stage_view;
     swf::Rectangle<swf::Twips> view_bounds{swf::Twips{0x7FFFFFF}, swf::Twips{0x7FFFFFF}, swf::Twips{0x7FFFFFF},
                                            swf::Twips{0x7FFFFFF}};
     float view_scale_x = 1.0f, view_scale_y = 1.0f;

@@ -128,13 +128,13 @@ bool box_run(const EditTextData& e, const LayoutBox& box, BoxRun& run) {
         run.text = whole.slice(static_cast<std::uint32_t>(t->start), static_cast<std::uint32_t>(t->end));
         run.start = t->start;
         run.params = &t->params;
-        run.fonts = &t->font_set;
+        run.fonts = t->font_set.get();
         run.pen = &t->pen;
     } else {
         const auto* b = box.bullet();
         run.text = pennon_wstr::WStr::from_wide(bullet);
         run.params = &b->params;
-        run.fonts = &b->font_set;
+        run.fonts = b->font_set.get();
         run.fonts->evaluate(run.text, *run.params, run.bullet_pen);
         run.pen = &run.bullet_pen;
     }

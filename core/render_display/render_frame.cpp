@@ -65,16 +65,17 @@ void draw_stage_into(const pennon_display::DisplayObject& stage, RenderContext& 
         cache_admission::frame_start();
     }
     pennon_render::Transform view;
+    view.matrix = input.view_matrix;
     if (stage.kind() == pennon_display::Kind::Stage) {
-        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
         ctx.picture_serial = stage.as<pennon_display::StageRecord>()->capture_serial;
     }
     ctx.view_scale_x = view.matrix.a;
     ctx.view_scale_y = view.matrix.d;
     if (input.view_bounds) {
         ctx.stage = stage;
+        ctx.stage_view = input.view_matrix;
         ctx.view_bounds = *input.view_bounds;
-        ctx.cull_rect = cull_view(stage, *input.view_bounds);
+        ctx.cull_rect = cull_view(stage, input.view_matrix, *input.view_bounds);
     }
     ctx.transform_stack.push(view);
     for (const auto& layer : input.stage3d_layers) draw_stage3d_layer(ctx, view, layer);
@@ -95,6 +96,7 @@ public:
         input.render_number = picture.render_number;
         input.second_started = picture.new_second;
         input.render_data = &data_;
+        input.view_matrix = uc.root.stage_settings.view_matrix;
         // Bounds not built yet (no viewport) cull nothing.
         if (const auto& vb = uc.root.stage_settings.view_bounds; vb != pennon_core::kInvalidTwipsRect)
             input.view_bounds = vb;

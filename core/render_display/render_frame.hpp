@@ -40,6 +40,9 @@ struct FrameInput {
     Interpolation interpolation;
     // An explicit clip of the drawing (device twips); none in the player's pictures.
     std::optional<swf::Rectangle<swf::Twips>> clip_rect;
+    // Movie space to device twips: the stage's view matrix, where its scale
+    // mode and alignment put the movie in the viewport.
+    pennon_render::Matrix view_matrix;
     // Stage3D pictures drawn below the display list, first lowest.
     std::vector<pennon_core::Stage3DLayer> stage3d_layers;
 };

@@ -42,6 +42,11 @@ public:
     virtual void run_avm2_phases(UpdateContext& /*ctx*/) {}
     // The frame is over: the in-frame mark is cleared.
     virtual void end_frame(UpdateContext& /*ctx*/) {}
+    // A script called the stage's invalidate since the last "render" broadcast.
+    virtual bool render_requested(UpdateContext& /*ctx*/) { return false; }
+    // After the "render" broadcast: the request is answered and the stage's
+    // picture counter moves on.
+    virtual void answer_render_request(UpdateContext& /*ctx*/) {}
     // Smooth Motion turned on or off: the stage's flag follows.
     virtual void set_smooth_motion(UpdateContext& /*ctx*/, bool /*on*/) {}
     // The stage's scripts hear that a NoScale stage changed size, or that

@@ -30,7 +30,9 @@ bool has_dot_piece(std::string_view key) {
 }  // namespace
 
 bool is_invalid_name_char(unsigned char c) noexcept {
-    if (c < 0x20 || c == 0x7F) return true;
+    // NUL can't be part of a file name; other control characters can, as
+    // the format allows them.
+    if (c == 0) return true;
     switch (c) {
         case ' ':
         case '"':

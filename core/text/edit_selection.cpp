@@ -130,8 +130,8 @@ bool EditTextData::is_link_at(double x, double y) const {
     for (const LayoutLine& line : layout_.lines)
         for (const LayoutBox& box : line.boxes) {
             const TextFormat* format = nullptr;
-            if (const TextBox* t = box.text()) format = &t->format;
-            else if (const BulletBox* bullet = box.bullet()) format = &bullet->format;
+            if (const TextBox* t = box.text()) format = t->format.get();
+            else if (const BulletBox* bullet = box.bullet()) format = bullet->format.get();
             if (format && format->url && !format->url->is_empty() && inside(box.bounds, px, py)) return true;
         }
     return false;

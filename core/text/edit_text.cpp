@@ -1,10 +1,12 @@
 #include "core/text/edit_text.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/scripting/swf_str_decode.hpp"
 #include "core/text/html_writer.hpp"
 #include "core/text/twips_math.hpp"
+#include "memory/alloc_admission.hpp"
 
 namespace pennon_text {
 namespace {
@@ -267,7 +269,64 @@ std::optional<Layout> EditTextData::relayout_incremental(LayoutContext& ctx, std
     return b.end_layout(spans_);
 }
 
+namespace {
+
+// Bytes a layout of the text holds, as the layout builds it: a pen position a
+// code unit, and a line with its box for every line break and for as many
+// characters as a line of the narrowest span's size holds when the text
+// wraps at `width` (a character taken as half its size wide), and a box for
+// every tab.
+constexpr std::uint64_t kPerUnit = 4, kPerLine = 600, kPerBox = 120;
+
+std::uint64_t layout_weight(const FormatSpans& spans, bool word_wrap, std::int32_t width) {
+    const WStr text = spans.text().as_wstr();
+    std::uint64_t breaks = 1, tabs = 0;
+    for (std::uint32_t i = 0; i < text.len(); ++i) {
+        const auto c = text.at(i);
+        if (c == '\r' || c == '\n') ++breaks;
+        else if (c == '\t') ++tabs;
+    }
+    double size = 0.0;
+    for (const auto& span : spans.spans())
+        if (span.size > 0.0 && (size == 0.0 || span.size < size)) size = span.size;
+    std::uint64_t lines = breaks;
+    if (word_wrap && size > 0.0) {
+        const double per_line = std::max(1.0, width / (size * 20.0 * 0.5));
+        lines = std::max<std::uint64_t>(lines, static_cast<std::uint64_t>(text.len() / per_line));
+    }
+    lines = std::min<std::uint64_t>(lines, std::uint64_t{text.len()} + 1);
+    return std::uint64_t{text.len()} * kPerUnit + lines * kPerLine + tabs * kPerBox;
+}
+
+}  // namespace
+
+void EditTextData::admit_layout(bool word_wrap, std::int32_t width) {
+    namespace admission = pennon_memory::alloc_admission;
+    constexpr std::uint64_t kAsked = std::uint64_t{1} << 20;
+    // A code unit weighs at most a line, a box and its pen: a text whose
+    // length changed by fewer units than make the asked size, at the same
+    // width, is not weighed again (typing doesn't read the whole text at
+    // every key).
+    const std::size_t len = spans_.text().len();
+    constexpr std::size_t kUnits = kAsked / (kPerUnit + kPerLine + kPerBox);
+    if (weighed_ && std::get<1>(*weighed_) == word_wrap && std::get<2>(*weighed_) == width &&
+        len + kUnits > std::get<0>(*weighed_) && len < std::get<0>(*weighed_) + kUnits)
+        return;
+    weighed_ = {len, word_wrap, width};
+    const std::uint64_t weight = layout_weight(spans_, word_wrap, width);
+    if (weight < layout_weight_ + kAsked ||
+        admission::admits_weighed(weight - layout_weight_, admission::Kind::Needed, "a text field's layout")) {
+        layout_weight_ = weight;
+        return;
+    }
+    // Refused (and logged): the field holds no text, as a refused load holds no data.
+    spans_ = FormatSpans::from_text(WString(), spans_.default_format());
+    layout_weight_ = 0;
+    weighed_ = {0, word_wrap, width};
+}
+
 void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> from) {
+    admit_layout(has_flag(EditTextFlag::WORD_WRAP), layout_width());
     const std::size_t len = spans_.text().len();
     if (selection_) {
         selection_->from = std::min(selection_->from, len);
@@ -300,7 +359,7 @@ void EditTextData::relayout_from(LayoutContext& ctx, std::optional<std::size_t> 
     for (const auto& line : out->lines)
         for (const auto& b : line.boxes) {
             const TextRunParams& p = b.text() ? b.text()->params : b.bullet()->params;
-            const FontSet& fs = b.text() ? b.text()->font_set : b.bullet()->font_set;
+            const FontSet& fs = b.text() ? *b.text()->font_set : *b.bullet()->font_set;
             if (p.normal_anti_alias && fs.main() && fs.main()->small_text) has_small_text_ = true;
         }
     layout_ = std::move(*out);

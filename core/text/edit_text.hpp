@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "core/common/swf_movie.hpp"
 #include "core/text/edit_restrict.hpp"
@@ -258,9 +259,16 @@ private:
     std::pair<float, float> device_scales(LayoutContext& ctx) const;
     std::optional<Layout> relayout_incremental(LayoutContext& ctx, std::size_t from, const LayoutParams& params,
                                                std::int32_t width);
+    // Asks memory admission for what laying the text out at `width` would
+    // hold more than the current layout; refused, the field drops its text.
+    void admit_layout(bool word_wrap, std::int32_t width);
 
     FormatSpans spans_;
     Layout layout_;
+    // The bytes admission was asked for the current layout's text, and the
+    // length and width that were weighed.
+    std::uint64_t layout_weight_ = 0;
+    std::optional<std::tuple<std::size_t, bool, std::int32_t>> weighed_;
     std::optional<LayoutKey> layout_key_;
     bool layout_scale_dependent_ = false;
     bool has_small_text_ = false;

@@ -195,7 +195,8 @@ void LayoutBuilder::wrap_line(std::size_t end, const TextSpan& span, bool first_
 
 void LayoutBuilder::lay_out_span(std::size_t start, WStr text, const TextSpan& span, std::size_t span_start,
                                  bool continuing) {
-    font_set_ = ctx_.with_char_fallbacks(resolve_font(span), text, span.bold, span.italic);
+    font_set_ =
+        std::make_shared<const FontSet>(ctx_.with_char_fallbacks(resolve_font(span), text, span.bold, span.italic));
 
     if (continuing) {
         after_newline(span.leading);
@@ -417,14 +418,22 @@ void LayoutBuilder::append_text(WStr text, std::size_t start, std::size_t end, c
     append_text_fragment(text, start, end, span);
 }
 
+const std::shared_ptr<const TextFormat>& LayoutBuilder::format_of(const TextSpan& span) {
+    if (!format_ || !format_span_ || !format_span_->equal_format(span)) {
+        format_ = std::make_shared<const TextFormat>(span.get_text_format());
+        format_span_ = span;
+    }
+    return format_;
+}
+
 void LayoutBuilder::append_text_fragment(WStr text, std::size_t start, std::size_t end, const TextSpan& span) {
     const FontSet& fs = *font_set_;
     TextBox box;
     box.params = run_params(span);
     auto [ascent, descent] = fs.ascent_descent(box.params.size);
     fs.evaluate(text, box.params, box.pen);
-    box.format = span.get_text_format();
-    box.font_set = fs;
+    box.format = format_of(span);
+    box.font_set = font_set_;
     box.start = start;
     box.end = end;
     box.underline = span.underline;
@@ -465,7 +474,7 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
         if (const TextBox* t = boxes_[i].text();
             t && v8 && line_span_.align != TextAlign::Left && t->end <= text_.len() && t->start <= t->end) {
             WStr trimmed = trim_trailing_white(text_.slice(t->start, t->end));
-            b.x_max = add32(b.x_min, t->font_set.measure(trimmed, t->params));
+            b.x_max = add32(b.x_min, t->font_set->measure(trimmed, t->params));
         }
         ext = i == 0 ? b : ext.united(b);
     }
@@ -501,8 +510,8 @@ void LayoutBuilder::fixup_line(bool is_final, bool ends_paragraph, std::size_t e
         auto [ba, bd] = bfs.ascent_descent(bb.params.size);
         static const std::uint16_t dot[1] = {0x2022};
         const std::int32_t bw = bfs.measure(WStr::from_wide(dot), bb.params);
-        bb.format = line_span_.get_text_format();
-        bb.font_set = std::move(bfs);
+        bb.format = format_of(line_span_);
+        bb.font_set = std::make_shared<const FontSet>(std::move(bfs));
         bb.position = boxes_.back().end();
         LayoutBox lb;
         lb.bounds.x_min = add32(std::max(0, points_to_twips(margin_points)), 360);
@@ -575,7 +584,7 @@ void LayoutBuilder::resume(std::vector<LayoutLine> kept, std::size_t next_index,
 }
 
 Layout LayoutBuilder::end_layout(const FormatSpans& spans) {
-    if (!font_set_) font_set_ = resolve_font(spans.spans().back());
+    if (!font_set_) font_set_ = std::make_shared<const FontSet>(resolve_font(spans.spans().back()));
     fixup_line(true, true, text_.len(), spans.spans().back());
     Layout out;
     out.lines = std::move(lines_);

@@ -4,6 +4,7 @@
 // x = 0 is the left edge of the text area.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -30,20 +31,22 @@ struct LayoutParams {
     bool normal_anti_alias = false;
 };
 
+// The boxes of one span share its complete format and its font set: a long
+// text makes many boxes of few spans.
 struct TextBox {
-    TextFormat format;
+    std::shared_ptr<const TextFormat> format;
     // The pen after each code unit of start..end.
     std::vector<std::int32_t> pen;
     TextRunParams params;
-    FontSet font_set;
+    std::shared_ptr<const FontSet> font_set;
     std::size_t start = 0, end = 0;
     bool underline = false;
 };
 
 struct BulletBox {
-    TextFormat format;
+    std::shared_ptr<const TextFormat> format;
     TextRunParams params;
-    FontSet font_set;
+    std::shared_ptr<const FontSet> font_set;
     std::size_t position = 0;
 };
 
@@ -120,7 +123,12 @@ private:
     std::vector<LayoutBox> boxes_;
     TextSpan line_span_;
     std::size_t line_span_start_ = 0;
-    std::optional<FontSet> font_set_;
+    std::shared_ptr<const FontSet> font_set_;
+    // The complete format of the span the last box was made of, shared by the
+    // boxes of that span.
+    std::optional<TextSpan> format_span_;
+    std::shared_ptr<const TextFormat> format_;
+    const std::shared_ptr<const TextFormat>& format_of(const TextSpan& span);
     std::int32_t pen_x_ = 0;
     std::int32_t top_ = 0;
     std::size_t next_index_ = 0;

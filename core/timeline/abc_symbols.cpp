@@ -71,13 +71,29 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             hooks.bind_font_class(ctx, clip, name, id);
             continue;
         }
-        if (character && std::holds_alternative<pennon_display::character::Sound>(*character)) {
+        // Sounds, binary data and bitmaps are made by their classes'
+        // allocators from the registered symbol.
+        if (character && (std::holds_alternative<pennon_display::character::Sound>(*character) ||
+                          std::holds_alternative<pennon_gc::Gc<pennon_display::BinaryData>>(*character) ||
+                          std::holds_alternative<pennon_gc::Gc<pennon_display::BitmapCharacter>>(*character))) {
             hooks.bind_library_class(ctx, clip, name, id);
             continue;
         }
+        if (character && (std::holds_alternative<pennon_display::character::Avm1Button>(*character) ||
+                          std::holds_alternative<pennon_display::character::MorphShape>(*character) ||
+                          std::holds_alternative<pennon_display::character::Text>(*character))) {
+            PENNON_WARN(kAbcSymbolsTarget, "Symbol class {} cannot be assigned to character id {}", name, id);
+            continue;
+        }
+        // Only display kinds a class makes instances of need a DisplayObject class.
+        const bool display_kind =
+            character && (std::holds_alternative<pennon_display::character::EditText>(*character) ||
+                          std::holds_alternative<pennon_display::character::Graphic>(*character) ||
+                          std::holds_alternative<pennon_display::character::MovieClip>(*character) ||
+                          std::holds_alternative<pennon_display::character::Avm2Button>(*character));
         ClassRequirement need = ClassRequirement::None;
-        if (character) need = ClassRequirement::DisplayObject;
-        else if (!shared->symbol_class) need = ClassRequirement::Sprite;
+        if (display_kind) need = ClassRequirement::DisplayObject;
+        else if (!character && !shared->symbol_class) need = ClassRequirement::Sprite;
         if (auto ok = hooks.check_class(ctx, clip, name, need); !ok) {
             hooks.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error());
             continue;

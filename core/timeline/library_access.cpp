@@ -23,6 +23,16 @@ std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, 
     return pennon_library::instantiate_by_id(ctx, library, id);
 }
 
+std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
+                                                        const pennon_wstr::WString& name) {
+    // Without the timelines' instantiators a clip would come out without its
+    // timeline data.
+    install_timeline_instantiators();
+    const auto library = movie_library(ctx, clip);
+    if (!library) return std::nullopt;
+    return pennon_library::instantiate_by_export_name(ctx, *library, name);
+}
+
 std::shared_ptr<const pennon_display::GraphicShared> graphic_definition(pennon_core::UpdateContext& ctx,
                                                                         const DisplayObject& clip, std::uint16_t id) {
     auto library = movie_library(ctx, clip);

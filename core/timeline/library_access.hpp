@@ -8,6 +8,7 @@
 
 #include "core/display/ops.hpp"
 #include "gc/gc.hpp"
+#include "wstr/common.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -27,6 +28,10 @@ std::optional<pennon_gc::Gc<pennon_library::MovieLibrary>> movie_library(pennon_
 // (logged by the library) when the id names nothing.
 std::optional<DisplayObject> instantiate_by_id(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
                                                std::uint16_t id);
+// A new display object of the character exported under the name in the
+// clip's movie; none when the name is not exported.
+std::optional<DisplayObject> instantiate_by_export_name(pennon_core::UpdateContext& ctx, const DisplayObject& clip,
+                                                        const pennon_wstr::WString& name);
 // The shape definition the clip's library holds under the id, if a shape.
 std::shared_ptr<const pennon_display::GraphicShared> graphic_definition(pennon_core::UpdateContext& ctx,
                                                                         const DisplayObject& clip, std::uint16_t id);

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "core/backend/log.hpp"
+#include "core/display/child_container.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "core/scripting/swf_str_decode.hpp"
@@ -177,6 +178,7 @@ std::optional<DisplayObject> instantiate_child(UpdateContext& ctx, const Display
     if (place.name) {
         auto name = decode_name(clip, *place.name);
         child->base_write(ctx.mc).name = pennon_common::avm_string::AvmString::make(ctx.mc, std::move(name));
+        pennon_display::note_child_renamed();
         child->base_mut().flags |= pennon_display::flag::HAS_EXPLICIT_NAME;
     }
     if (place.clip_depth) child->base_mut().clip_depth = *place.clip_depth;

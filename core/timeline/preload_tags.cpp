@@ -10,6 +10,7 @@
 #include "base/log.hpp"
 #include "core/audio/adpcm.hpp"
 #include "core/library/library.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stack_guard.hpp"
 #include "core/scripting/swf_str_decode.hpp"
@@ -230,7 +231,10 @@ PreloadTagResult stream_block(PreloadStep& step, swf::read::Reader& body) {
 PreloadTagResult script_limits(PreloadStep& step, swf::read::Reader& body) {
     auto limits = body.read_script_limits();
     if (!limits) return std::unexpected(Error::io_error(limits.error().to_string()));
-    if (step.env && step.env->ctx) step.env->ctx->avm1.set_max_recursion_depth(limits->max_recursion_depth);
+    if (step.env && step.env->ctx) {
+        step.env->ctx->avm1.set_max_recursion_depth(limits->max_recursion_depth);
+        step.env->ctx->root.script_timeout_seconds = limits->timeout_in_seconds;
+    }
     return TagFlow::Charge;
 }
 

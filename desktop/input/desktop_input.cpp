@@ -79,6 +79,9 @@ bool DesktopInput::key(const SDL_KeyboardEvent& e, pennon_core::Player& player) 
         ime_.note_dropped_key();
         return false;
     }
+    // While the GUI's menu is open its keys are the menu's (Escape closes it);
+    // a release still goes on, so a key held across the menu comes up.
+    if (pressed && menus_.menu_open()) return false;
     if (!pressed) {
         text_follows_command_ = false;
         auto key = held_.release(code);

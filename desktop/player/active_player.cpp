@@ -64,8 +64,8 @@ void apply_settings(pennon_core::PlayerBuilder& b, const LaunchOptions& o) {
     auto& s = b.settings();
     if (p.script_timeout) {
         const auto ns = p.script_timeout->count();
-        s.max_execution_duration = {static_cast<std::uint64_t>(ns / 1'000'000'000),
-                                    static_cast<std::uint32_t>(ns % 1'000'000'000)};
+        s.max_execution_duration = pennon_core::ExecutionDuration{static_cast<std::uint64_t>(ns / 1'000'000'000),
+                                                                  static_cast<std::uint32_t>(ns % 1'000'000'000)};
     }
     if (p.spoof_url) s.spoofed_url = s.page_url = p.spoof_url->href();
     s.forced_align = p.force_align.value_or(false);

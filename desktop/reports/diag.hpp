@@ -36,6 +36,9 @@ struct Scan {
     // Files an engine record's text under the renderer's decisions, scale
     // step, backend failures or present check when it is one of those.
     void note_kept(std::string_view record);
+    // Every text through scrub_home: the digest leaves the machine whole, and
+    // log lines carry home folders, queries and credential headers.
+    void scrub();
     // Compact JSON; empty when writing fails.
     std::string to_bytes() const;
 };

@@ -252,4 +252,11 @@ Scan Scan::from_log(std::string_view head, std::string_view tail, bool tail_insi
     return scan;
 }
 
+void Scan::scrub() {
+    for (auto* list : {&startup, &engine, &game, &swfs, &decisions, &backend_failures, &qe_stick})
+        for (std::string& line : *list) line = scrub_home(line);
+    for (auto* text : {&summary, &gc, &scale_step, &present_check})
+        if (*text) **text = scrub_home(**text);
+}
+
 }  // namespace pennon_reports::diag

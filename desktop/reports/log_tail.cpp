@@ -57,6 +57,7 @@ std::optional<std::string> log_tail(const std::filesystem::path& file) {
     auto tail = read_at(f.fd(), static_cast<off_t>(tail_start), static_cast<std::size_t>(size - tail_start));
     if (!tail) return std::nullopt;
     diag::Scan scan = diag::Scan::from_log(chars::lossy(*head), chars::lossy(*tail), inside);
+    scan.scrub();
     return gzip(scan.to_bytes());
 }
 

@@ -54,7 +54,58 @@ std::string cut_word(std::string_view word) {
     return fmt::format("{}{}", word.substr(0, p), last_segment(rest));
 }
 
+constexpr std::string_view SECRET_HEADERS[] = {"proxy-authorization:", "authorization:", "set-cookie:", "cookie:"};
+
+bool ends_query(char c) {
+    return std::string_view("\"'()<>[]").find(c) != std::string_view::npos || c == '\n' || c == '\r' || c == ' ' ||
+           c == '\t';
+}
+
+// A header's value runs to the end of its line.
+std::string cut_header_values(std::string_view s) {
+    std::string lower = ascii_lower(s);
+    std::string out;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t best = std::string::npos, len = 0;
+        for (std::string_view h : SECRET_HEADERS) {
+            std::size_t at = lower.find(h, pos);
+            // "cookie:" inside "set-cookie:" is that header, which starts first.
+            if (at < best) best = at, len = h.size();
+        }
+        if (best == std::string::npos) break;
+        std::size_t value = best + len;
+        while (value < s.size() && (s[value] == ' ' || s[value] == '\t')) ++value;
+        std::size_t end = s.find_first_of("\r\n", value);
+        if (end == std::string_view::npos) end = s.size();
+        out.append(s.substr(pos, value - pos));
+        if (end > value) out += "~";
+        pos = end;
+    }
+    out.append(s.substr(pos));
+    return out;
+}
+
+std::string cut_queries(std::string_view s) {
+    std::string out;
+    std::size_t pos = 0;
+    for (std::size_t q = s.find('?'); q != std::string_view::npos; q = s.find('?', q + 1)) {
+        if (q < pos) continue;
+        std::size_t end = q + 1;
+        while (end < s.size() && !ends_query(s[end])) ++end;
+        std::string_view query = s.substr(q + 1, end - q - 1);
+        if (query.find('=') == std::string_view::npos) continue;
+        out.append(s.substr(pos, q - pos));
+        out += "?~";
+        pos = end;
+    }
+    out.append(s.substr(pos));
+    return out;
+}
+
 }  // namespace
+
+std::string scrub_secrets(std::string_view text) { return cut_queries(cut_header_values(text)); }
 
 std::string clean_url(std::string_view url) {
     std::string_view cut = url.substr(0, url.find_first_of("?#"));
@@ -94,7 +145,7 @@ std::string replace_home(std::string_view text, std::optional<std::string_view> 
 }
 
 std::string cut_paths(std::string_view text, std::optional<std::string_view> home) {
-    std::string s = replace_home(text, home);
+    std::string s = scrub_secrets(replace_home(text, home));
     std::string out;
     std::size_t word_start = 0, i = 0;
     while (i < s.size()) {

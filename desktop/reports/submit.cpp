@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -57,21 +58,42 @@ void write_last_send(const std::filesystem::path& reports, std::uint64_t seconds
 
 }  // namespace
 
-bool use_test_endpoint(std::string_view base) {
+std::optional<std::string> service_origin(std::string_view base, bool loopback_only) {
     auto url = pennon_url::Url::parse(base);
-    if (!url || (url->scheme() != "http" && url->scheme() != "https") || !loopback_host(url->host().value_or("")))
-        return false;
+    if (!url || (url->scheme() != "http" && url->scheme() != "https")) return std::nullopt;
+    bool loopback = loopback_host(url->host().value_or(""));
+    // A report carries the user's machine facts: plain HTTP only to this machine.
+    if ((loopback_only || url->scheme() == "http") && !loopback) return std::nullopt;
     // Only the parsed origin is kept, so nothing else in the text can steer it.
     std::string origin = fmt::format("{}://{}", url->scheme(), *url->host());
     if (url->port()) origin += fmt::format(":{}", *url->port());
+    return origin;
+}
+
+bool use_test_endpoint(std::string_view base) {
+    auto origin = service_origin(base, true);
+    if (!origin) return false;
     std::lock_guard lock(test_endpoint_mutex);
-    test_endpoint = origin;
+    test_endpoint = *origin;
     return true;
 }
 
 std::string report_address() {
     std::lock_guard lock(test_endpoint_mutex);
     std::string base = test_endpoint ? *test_endpoint : std::string(settings::ENDPOINT);
+    if (!test_endpoint) {
+        if (const char* chosen = std::getenv(REPORT_SERVER_VARIABLE); chosen && *chosen) {
+            if (auto origin = service_origin(chosen, false)) {
+                base = *origin;
+            } else {
+                static std::once_flag said;
+                std::call_once(said, [&] {
+                    PENNON_WARN(SUBMIT_TARGET, "{}=\"{}\" is not an https address (or http on this machine): ignored",
+                                REPORT_SERVER_VARIABLE, chosen);
+                });
+            }
+        }
+    }
     if (base.empty()) return {};
     return base + "/api/crash/ReportNow";
 }

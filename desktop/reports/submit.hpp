@@ -45,10 +45,18 @@ struct Answer {
 // against the system's CAs).
 std::expected<Answer, std::string> post(const std::string& url, const std::string& user_agent, const std::string& body);
 
+// The report service's base address a user or packager chooses, in place of
+// the build's: "https://host[:port]", or "http://" for this machine alone.
+inline constexpr const char* REPORT_SERVER_VARIABLE = "PENNON_REPORT_SERVER";
+
+// The origin ("scheme://host[:port]") of a report service's address: https,
+// or http on a loopback host; only loopback hosts with `loopback_only`.
+std::optional<std::string> service_origin(std::string_view base, bool loopback_only);
 // For tests: sends to `base` (http://host:port) instead of the build's
 // endpoint. Refused (false) unless the host is a loopback address.
 bool use_test_endpoint(std::string_view base);
-// The address reports go to; empty when this build has none.
+// The address reports go to: the test endpoint, else PENNON_REPORT_SERVER,
+// else the build's; empty when there is none.
 std::string report_address();
 
 // "last-send": a time in whole seconds since the epoch, or none.

@@ -152,7 +152,7 @@ bool has_why(std::string_view text) {
 std::string scrub_home(std::string_view text, std::optional<std::string_view> home) {
     std::string s = replace_home(text, home);
     for (const HomePattern& p : HOME_PATTERNS) s = replace_pattern(s, p);
-    return cut_url_queries(s);
+    return scrub_secrets(cut_url_queries(s));
 }
 
 std::string scrub_home(std::string_view text) {

@@ -21,7 +21,8 @@ namespace pennon_reports::diag {
 std::string one_line(std::string_view text, std::size_t n);
 // Whether a line of the text begins "Why it ended: ".
 bool has_why(std::string_view text);
-// The user's home folder, home-like path parts and URL queries out.
+// The user's home folder, home-like path parts, URL queries and other
+// secrets (scrub_secrets) out.
 std::string scrub_home(std::string_view text);
 std::string scrub_home(std::string_view text, std::optional<std::string_view> home);
 // "{head} :: {items}" cut to `n` characters keeping the newest items whole.

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/log.hpp"
@@ -111,6 +112,13 @@ std::expected<std::string, std::string> bundle_path(std::string_view url_path) {
     return out;
 }
 
+std::optional<std::filesystem::path> ca_file_from_environment() {
+    for (const char* name : {"CURL_CA_BUNDLE", "SSL_CERT_FILE"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
+            return std::filesystem::path(value);
+    return std::nullopt;
+}
+
 ExternalNavigatorBackend::ExternalNavigatorBackend(std::shared_ptr<FutureSpawner> spawner,
                                                    std::shared_ptr<pennon_desktop::host::NavigatorInterface> interface,
                                                    NavigatorSettings settings,
@@ -124,8 +132,8 @@ ExternalNavigatorBackend::ExternalNavigatorBackend(std::shared_ptr<FutureSpawner
     ClientSettings c;
     c.user_agent = user_agent();
     if (settings_.referer) c.referer = settings_.referer->href();
-    c.extra_ca_file = settings_.extra_ca_file;
-    if (settings_.extra_ca_file) pennon_socket_proxy::set_extra_ca_file(settings_.extra_ca_file->string());
+    c.extra_ca_file = settings_.extra_ca_file ? settings_.extra_ca_file : ca_file_from_environment();
+    if (c.extra_ca_file) pennon_socket_proxy::set_extra_ca_file(c.extra_ca_file->string());
     if (settings_.proxy) {
         c.proxy = settings_.proxy->href();
         if (auto probe = HttpClient::build(c, jar_); !probe) {

@@ -38,7 +38,8 @@ struct NavigatorSettings {
     bool upgrade_to_https = false;
     pennon_desktop::SocketMode socket_mode = pennon_desktop::SocketMode::Ask;
     std::set<std::string> socket_allow;
-    // Certificates trusted besides the system's (tests).
+    // Certificates trusted besides the system's (tests); none takes the
+    // bundle the environment names.
     std::optional<std::filesystem::path> extra_ca_file;
     // The disk HTTP cache; none: no request uses one.
     std::optional<cache::HttpCache> cache;
@@ -55,6 +56,11 @@ inline constexpr std::uint64_t cache_daily_limit = std::uint64_t{256} << 20;
 // The URL with its last path segment dropped (the path ends in "/"); query
 // and fragment kept. A URL without path segments stays as it is.
 pennon_url::Url folder_of(const pennon_url::Url& url);
+
+// The certificate bundle the environment names: CURL_CA_BUNDLE (as curl reads
+// it), else SSL_CERT_FILE (as OpenSSL does); a company's proxy brings its own
+// authority.
+std::optional<std::filesystem::path> ca_file_from_environment();
 
 // "Pennon/0.7.1 (address)".
 std::string user_agent();

@@ -1,6 +1,7 @@
 #include "frontend-utils/storage/writer.hpp"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@ constexpr const char* kWriterTarget = "pennon_frontend::backends::storage";
 constexpr auto kWaitSlice = std::chrono::milliseconds(20);
 
 std::atomic<Writer*> made_writer{nullptr};
+// Numbers the temporary files of this process.
+std::atomic<std::uint64_t> temp_serial{0};
 
 bool sync_fd(int fd) {
     int r;
@@ -71,7 +74,11 @@ bool write_file(const std::filesystem::path& path, const Data& data) {
         }
         return true;
     }
-    const std::filesystem::path temp = path.string() + ".tmp";
+    // Beside the file (a rename stays within its file system), and a name of
+    // this process and this write alone: another player flushing the same
+    // object must never rename or truncate the file this one is writing.
+    const std::filesystem::path temp =
+        fmt::format("{}.{}-{}.tmp", path.string(), ::getpid(), temp_serial.fetch_add(1) + 1);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     bool ok = fd >= 0 && write_all(fd, *data) && sync_fd(fd);
     int error = ok ? 0 : errno;

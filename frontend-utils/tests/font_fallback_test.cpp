@@ -116,6 +116,23 @@ TEST_F(SystemFontsTest, SortingRegistersEachFaceOnceButListsItEveryTime) {
     EXPECT_EQ(log.starting("Cannot sort device fonts: Malformed font family").size(), 1u);
 }
 
+// A database given its own faces answers the sort with those alone, in
+// fontconfig's order, whatever else is installed.
+TEST_F(SystemFontsTest, TheSortAnswersWithTheDatabasesFaces) {
+    std::vector<SystemFace> own;
+    for (const auto& f : fonts.faces())
+        if (f.file.ends_with("/DejaVuSerif.ttf") || f.file.ends_with("/DejaVuSerif-Bold.ttf")) own.push_back(f);
+    ASSERT_EQ(own.size(), 2u) << "fonts-dejavu-core's serif faces";
+    SystemFonts mine(own);
+    std::vector<pennon_core::FontDefinition> got;
+    auto reg = [&](pennon_core::FontDefinition d) { got.push_back(std::move(d)); };
+    const auto sorted = mine.sort_device_fonts({"Times New Roman", true, false}, reg);
+    ASSERT_EQ(sorted.size(), 2u);
+    EXPECT_EQ(sorted[0].name, "DejaVu Serif Bold");
+    EXPECT_EQ(sorted[1].name, "DejaVu Serif");
+    EXPECT_EQ(got.size(), 2u);
+}
+
 TEST_F(SystemFontsTest, AMissingCharacterIsSearchedForOnceAStyle) {
     LogLines log(kFontFallbackTestTarget);
     int taken = 0;

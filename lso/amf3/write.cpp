@@ -1,6 +1,10 @@
 #include "lso/amf3/write.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -87,15 +91,87 @@ std::size_t AMF3Encoder::enter(const Value& value) {
     return object_reference_table.size() - 1;
 }
 
+namespace {
+
+std::size_t mix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+
+template <class T>
+std::size_t hash_bytes(const std::vector<T>& v) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(v.data()), v.size() * sizeof(T)));
+}
+
+// A hash of the kinds written by equality: equal values hash alike. None for a
+// value equal to nothing, itself included (a NaN time or element).
+std::optional<std::size_t> equality_hash(const Value& value) {
+    std::size_t h = value.kind.index();
+    if (auto* d = value.get<val::Date>()) {
+        if (std::isnan(d->time)) return std::nullopt;
+        return mix(mix(h, std::hash<double>{}(d->time)), d->time_zone ? *d->time_zone + 1u : 0u);
+    }
+    if (auto* b = value.get<val::ByteArray>()) return mix(h, hash_bytes(b->bytes));
+    if (auto* v = value.get<val::VectorInt>()) return mix(mix(h, hash_bytes(v->values)), v->fixed_length);
+    if (auto* v = value.get<val::VectorUInt>()) return mix(mix(h, hash_bytes(v->values)), v->fixed_length);
+    if (auto* v = value.get<val::VectorDouble>()) {
+        for (double x : v->values) {
+            if (std::isnan(x)) return std::nullopt;
+            h = mix(h, std::hash<double>{}(x));  // -0 and 0 alike
+        }
+        return mix(h, v->fixed_length);
+    }
+    if (auto* v = value.get<val::VectorObject>()) return mix(mix(h, v->id.value), v->values.size());
+    if (auto* d = value.get<val::Dictionary>()) return mix(mix(h, d->id.value), d->entries.size());
+    return mix(h, 0);
+}
+
+bool same_shared(const Shared& a, const Shared& b) { return a == b || equal(a, b); }
+
+// Value equality, where a member shared by both counts as equal without a
+// walk through it: a value met again through shared members is compared in
+// one step, not once per path to it.
+bool equal_for_reference(const Value& a, const Value& b) {
+    auto* va = a.get<val::VectorObject>();
+    auto* vb = b.get<val::VectorObject>();
+    if (va && vb) {
+        if (va->id != vb->id || va->type_name != vb->type_name || va->fixed_length != vb->fixed_length ||
+            va->values.size() != vb->values.size())
+            return false;
+        for (std::size_t i = 0; i < va->values.size(); ++i)
+            if (!same_shared(va->values[i], vb->values[i])) return false;
+        return true;
+    }
+    auto* da = a.get<val::Dictionary>();
+    auto* db = b.get<val::Dictionary>();
+    if (da && db) {
+        if (da->id != db->id || da->weak_keys != db->weak_keys || da->entries.size() != db->entries.size())
+            return false;
+        for (std::size_t i = 0; i < da->entries.size(); ++i)
+            if (!same_shared(da->entries[i].first, db->entries[i].first) ||
+                !same_shared(da->entries[i].second, db->entries[i].second))
+                return false;
+        return true;
+    }
+    return a == b;
+}
+
+}  // namespace
+
 std::expected<bool, Error> AMF3Encoder::reuse_equal(Buffer& buf, std::uint8_t marker, const Value& value, ObjectId id) {
-    for (std::size_t k = 0; k < object_reference_table.size(); ++k) {
-        if (object_reference_table[k] == value) {
-            if (id != ObjectId::INVALID) record(id, marker, k);
-            LSO_CHECK(write_index(buf, marker, k));
+    const auto hash = equality_hash(value);
+    if (hash) {
+        // Entries of one hash differ from each other, so at most one is equal.
+        std::optional<std::size_t> found;
+        auto [from, to] = equal_index_.equal_range(*hash);
+        for (auto it = from; it != to && !found; ++it)
+            if (equal_for_reference(object_reference_table[it->second], value)) found = it->second;
+        if (found) {
+            if (id != ObjectId::INVALID) record(id, marker, *found);
+            LSO_CHECK(write_index(buf, marker, *found));
             return true;
         }
     }
     std::size_t k = enter(value);
+    if (hash) equal_index_.emplace(*hash, k);
     if (id != ObjectId::INVALID) record(id, marker, k);
     buf.push_back(marker);
     return false;

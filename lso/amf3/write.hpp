@@ -45,6 +45,10 @@ private:
     void record(ObjectId id, std::uint8_t marker, std::size_t index) { object_reference_map[id] = {marker, index}; }
 
     std::unordered_map<std::string_view, std::size_t> string_index_;
+    // The entries of object_reference_table written by equality, by a hash of
+    // their contents (an id where they have one), so that finding an equal
+    // one compares only the entries of one hash.
+    std::unordered_multimap<std::size_t, std::size_t> equal_index_;
 };
 
 }  // namespace lso_codec::amf3

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "lso/amf3/read.hpp"
 #include "lso/amf3/write.hpp"
@@ -215,6 +218,29 @@ TEST(Amf3Write, RoundTripsKeepValuesReferencesAndTraits) {
         }
         EXPECT_EQ(show(rewritten), show(bytes_out));
     }
+}
+
+// 93 bytes: 16 strict arrays each holding the next twice (the reader shares a
+// strict array it is referred to again), around one date whose time is NaN,
+// equal to no date. Written out that is 2^16 dates among 2^17 arrays; each
+// date was compared with every entry before it (26 s), found by a hash it is
+// written at once.
+TEST(Amf3Write, ManyEntriesAreWrittenInLinearTime) {
+    const int levels = 16;
+    Buf in;
+    for (int k = 0; k < levels; ++k) in.insert(in.end(), {0x09, 0x05, 0x01});
+    in.insert(in.end(), {0x09, 0x03, 0x01, 0x08, 0x01, 0x7F, 0xF8, 0, 0, 0, 0, 0, 0});
+    for (int k = 0; k < levels; ++k) in.insert(in.end(), {0x09, static_cast<std::uint8_t>((levels - k) << 1)});
+    amf3::AMF3Decoder d;
+    auto r = d.parse_single_element(Bytes(in));
+    ASSERT_TRUE(r) << to_string(r.error());
+    const auto start = std::chrono::steady_clock::now();
+    amf3::AMF3Encoder e;
+    Buf out;
+    ASSERT_TRUE(e.write_value(out, *r->second));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(e.object_reference_table.size(), (std::size_t{3} << levels) - 1);  // arrays and dates
+    EXPECT_LT(took, 5.0) << "writing took " << took << " s";
 }
 
 }  // namespace amf3_write_test

@@ -47,8 +47,8 @@ TEST_F(Fallible, OneMebibyteRule) {
     const Case cases[] = {
         {"pixels under 1 MiB", [] { return try_with_capacity(262143).has_value(); }, 0},
         {"pixels of 1 MiB", [] { return try_with_capacity(262144).has_value(); }, 1048576},
-        {"bytes under 1 MiB", [] { return try_with_capacity_bytes(MiB - 1).has_value(); }, 0},
-        {"bytes of 1 MiB", [] { return try_with_capacity_bytes(MiB).has_value(); }, MiB},
+        {"bytes under 1 MiB", [] { return try_with_capacity_bytes(MiB - 1, "a ByteArray's bytes").has_value(); }, 0},
+        {"bytes of 1 MiB", [] { return try_with_capacity_bytes(MiB, "a ByteArray's bytes").has_value(); }, MiB},
         {"zeroed under 1 MiB", [] { return try_zeroed(MiB - 1).has_value(); }, 0},
         {"zeroed of 3 MiB", [] { return try_zeroed(3 * MiB).has_value(); }, 3 * MiB},
         // Working asks are not pending: seen through a refusal below.
@@ -86,7 +86,7 @@ TEST_F(Fallible, BuffersHaveTheExactCapacity) {
 
     // Dirty a block first so that the zeroes are the constructor's.
     {
-        auto dirty = try_with_capacity_bytes(5 * MiB);
+        auto dirty = try_with_capacity_bytes(5 * MiB, "a ByteArray's bytes");
         ASSERT_TRUE(dirty);
         dirty->resize(5 * MiB, 0xee);
     }
@@ -106,7 +106,7 @@ TEST_F(Fallible, OverflowingSizesGiveNone) {
     EXPECT_FALSE(try_with_capacity(std::size_t{1} << 62));
     EXPECT_FALSE(try_with_capacity_working(std::size_t{1} << 62, 0));
     EXPECT_FALSE(try_with_capacity_working(10, std::numeric_limits<std::uint64_t>::max()));
-    EXPECT_FALSE(try_with_capacity_bytes(std::numeric_limits<std::size_t>::max()));
+    EXPECT_FALSE(try_with_capacity_bytes(std::numeric_limits<std::size_t>::max(), "a ByteArray's bytes"));
     EXPECT_FALSE(alloc_admission::alloc_zeroed_bytes(std::size_t{1} << 63));
     auto none = alloc_admission::alloc_zeroed_bytes(0);
     ASSERT_TRUE(none);
@@ -122,17 +122,18 @@ TEST_F(Fallible, WithoutACeilingNoBufferPassesTheMachinesCeiling) {
     const std::uint64_t eight = memory_ceiling::device_ram::fixed_ceiling(std::uint64_t{8} << 30).bytes;
     memory_ceiling::DEFAULT_LIMIT = eight;
     EXPECT_FALSE(try_with_capacity(std::size_t{4} << 30));  // 16 GiB of pixels
-    EXPECT_FALSE(try_with_capacity_bytes(eight + 1));
+    EXPECT_FALSE(try_with_capacity_bytes(eight + 1, "a ByteArray's bytes"));
     EXPECT_FALSE(try_zeroed(eight + 1));
     EXPECT_FALSE(try_with_capacity_working(1000, eight + 1));
     auto taken = lines.take();
-    ASSERT_EQ(taken.size(), 2u);  // one line a label at most once a second
+    ASSERT_EQ(taken.size(), 3u);  // one line a label at most once a second, each by what asked
     EXPECT_NE(taken[0].text.find("Memory ceiling: 16384 MB for a bitmap's pixels REFUSED (Needed)"), std::string::npos)
         << taken[0].text;
-    EXPECT_NE(taken[1].text.find("for an image decode's buffers REFUSED (Working)"), std::string::npos)
-        << taken[1].text;
+    EXPECT_NE(taken[1].text.find("for a ByteArray's bytes REFUSED (Needed)"), std::string::npos) << taken[1].text;
+    EXPECT_NE(taken[2].text.find("for an image decode's buffers REFUSED (Working)"), std::string::npos)
+        << taken[2].text;
     // Within it, nothing changes: admitted, nothing counted as pending.
-    EXPECT_TRUE(try_with_capacity_bytes(64 * MiB));
+    EXPECT_TRUE(try_with_capacity_bytes(64 * MiB, "a ByteArray's bytes"));
     EXPECT_EQ(pending_now(), 0u);
 }
 
@@ -140,7 +141,7 @@ TEST_F(Fallible, RefusedAsksGiveNone) {
     full();
     // Past the gap allowance, so that the last resort can't take it either.
     EXPECT_FALSE(try_with_capacity(std::size_t{100} << 18));
-    EXPECT_FALSE(try_with_capacity_bytes(100 * MiB));
+    EXPECT_FALSE(try_with_capacity_bytes(100 * MiB, "a ByteArray's bytes"));
     EXPECT_FALSE(try_zeroed(100 * MiB));
 }
 
@@ -160,7 +161,7 @@ TEST_F(Fallible, AdmitAllCountsInsteadOfAsking) {
         EXPECT_TRUE(admit_all());  // the nested scope restored the outer one
         // Another thread's requests still ask.
         bool other = true;
-        std::thread([&] { other = try_with_capacity_bytes(100 * MiB).has_value(); }).join();
+        std::thread([&] { other = try_with_capacity_bytes(100 * MiB, "a ByteArray's bytes").has_value(); }).join();
         EXPECT_FALSE(other);
         // Working requests skip the ask and count nothing.
         const std::uint64_t mid = pending_now();
@@ -196,7 +197,7 @@ TEST_F(Fallible, ReserveSpentDuringTheAllocationIsNoted) {
             test::reset_memory_state();
             if (!alloc_reserve::GLOBAL.arm()) return "couldn't arm";
             if (!test::limit_address_space(56 * MiB)) return "no rlimit";
-            auto buffer = try_with_capacity_bytes(c.bytes);
+            auto buffer = try_with_capacity_bytes(c.bytes, "a ByteArray's bytes");
             std::string e;
             if (buffer.has_value() != c.expect_buffer) e += "buffer; ";
             if (alloc_admission::FAILURES.load() != 1)

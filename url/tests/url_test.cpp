@@ -38,7 +38,7 @@ const Case kCases[] = {
     {"http://", nullptr, nullptr},
     {"http://a b/", nullptr, nullptr},
     {"http://%41.com/", nullptr, "http://a.com/"},
-    {"http://bücher.example/", nullptr, nullptr},
+    {"http://bücher.example/", nullptr, "http://xn--bcher-kva.example/"},
     {"file:///C:/dir/f.swf", nullptr, "file:///C:/dir/f.swf"},
     {"file:///C|/dir/", nullptr, "file:///C:/dir/"},
     {"file://localhost/etc/x", nullptr, "file:///etc/x"},
@@ -122,7 +122,7 @@ TEST(Url, ErrorsNameTheirCause) {
         {"no scheme", ParseError::RelativeUrlWithoutBase}, {"http://", ParseError::EmptyHost},
         {"http://h:99999", ParseError::InvalidPort},       {"http://1.2.3.4.5/", ParseError::InvalidIpv4Address},
         {"http://[zz]/", ParseError::InvalidIpv6Address},  {"http://a^b/", ParseError::InvalidDomainCharacter},
-        {"http://\xC3\xA9.fr/", ParseError::IdnaError},
+        {"http://xn--a.fr/", ParseError::IdnaError},
     };
     for (const auto& c : cases) {
         auto u = Url::parse(c.input);

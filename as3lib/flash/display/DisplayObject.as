@@ -1,4 +1,8 @@
 package flash.display {
+import __pennon__.stub_method;
+import __pennon__.stub_setter;
+import flash.accessibility.AccessibilityProperties;
+import flash.geom.Vector3D;
 import flash.events.EventDispatcher;
 import flash.geom.Point;
 import flash.geom.Rectangle;
@@ -67,5 +71,25 @@ public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public native function globalToLocal(point:Point):Point;
     public native function getBounds(targetCoordinateSpace:DisplayObject):Rectangle;
     public native function getRect(targetCoordinateSpace:DisplayObject):Rectangle;
+    private var _accessibilityProperties:AccessibilityProperties;
+    public function get accessibilityProperties():AccessibilityProperties {
+        return this._accessibilityProperties;
+    }
+    public function set accessibilityProperties(value:AccessibilityProperties):void {
+        this._accessibilityProperties = value;
+    }
+    public function set blendShader(value:Shader):void {
+        stub_setter("flash.display.DisplayObject", "blendShader");
+        this.blendMode = BlendMode.SHADER;
+    }
+    public function local3DToGlobal(point3d:Vector3D):Point {
+        stub_method("flash.display.DisplayObject", "local3DToGlobal");
+        return this.localToGlobal(new Point(point3d.x, point3d.y));
+    }
+    public function globalToLocal3D(point:Point):Vector3D {
+        stub_method("flash.display.DisplayObject", "globalToLocal3D");
+        var p:Point = this.globalToLocal(point);
+        return new Vector3D(p.x, p.y, 0);
+    }
 }
 }

@@ -1,4 +1,5 @@
 package flash.display {
+import __pennon__.stub_method;
 import flash.geom.Matrix;
 public final class Graphics {
     public native function beginFill(color:uint, alpha:Number = 1):void;
@@ -27,6 +28,12 @@ public final class Graphics {
     private native function graphicsData(recurse:Boolean):Object;
     public function readGraphicsData(recurse:Boolean = true):Vector.<IGraphicsData> {
         return this.graphicsData(recurse) as Vector.<IGraphicsData>;
+    }
+    public function beginShaderFill(shader:Shader, matrix:Matrix = null):void {
+        stub_method("flash.display.Graphics", "beginShaderFill");
+    }
+    public function lineShaderStyle(shader:Shader, matrix:Matrix = null):void {
+        stub_method("flash.display.Graphics", "lineShaderStyle");
     }
 }
 }

@@ -1,4 +1,5 @@
 package flash.display {
+import flash.accessibility.AccessibilityImplementation;
 import flash.geom.Rectangle;
 public class InteractiveObject extends DisplayObject {
     private var _needsSoftKeyboard:Boolean = false;
@@ -32,6 +33,13 @@ public class InteractiveObject extends DisplayObject {
     }
     public function requestSoftKeyboard():Boolean {
         return false;
+    }
+    private var _accessibilityImplementation:AccessibilityImplementation;
+    public function get accessibilityImplementation():AccessibilityImplementation {
+        return this._accessibilityImplementation;
+    }
+    public function set accessibilityImplementation(value:AccessibilityImplementation):void {
+        this._accessibilityImplementation = value;
     }
 }
 }

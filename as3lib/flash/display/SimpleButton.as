@@ -1,4 +1,6 @@
 package flash.display {
+import flash.media.SoundMixer;
+import flash.media.SoundTransform;
 public class SimpleButton extends InteractiveObject {
     public function SimpleButton(upState:DisplayObject = null, overState:DisplayObject = null,
                                  downState:DisplayObject = null, hitTestState:DisplayObject = null) {
@@ -21,5 +23,7 @@ public class SimpleButton extends InteractiveObject {
     public native function set useHandCursor(v:Boolean):void;
     public native function get trackAsMenu():Boolean;
     public native function set trackAsMenu(v:Boolean):void;
+    public function get soundTransform():SoundTransform { return SoundMixer.soundTransform; }
+    public function set soundTransform(value:SoundTransform):void { SoundMixer.soundTransform = value; }
 }
 }

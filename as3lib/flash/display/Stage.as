@@ -1,4 +1,5 @@
 package flash.display {
+import __pennon__.stub_method;
 import flash.errors.IllegalOperationError;
 import flash.geom.Rectangle;
 public class Stage extends DisplayObjectContainer {
@@ -180,6 +181,13 @@ public class Stage extends DisplayObjectContainer {
     }
     override public function set z(v:Number):void {
         Error.throwError(IllegalOperationError, 2071);
+    }
+    public function get nativeWindow():NativeWindow { return null; }
+    public function get vsyncEnabled():Boolean { return true; }
+    public function set vsyncEnabled(value:Boolean):void {}
+    public function assignFocus(objectToFocus:InteractiveObject, direction:String):void {
+        stub_method("flash.display.Stage", "assignFocus");
+        this.focus = objectToFocus;
     }
 }
 }

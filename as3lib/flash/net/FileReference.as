@@ -1,4 +1,5 @@
 package flash.net {
+import __pennon__.stub_method;
 import flash.events.EventDispatcher;
 import flash.utils.ByteArray;
 public class FileReference extends EventDispatcher {
@@ -30,5 +31,16 @@ public class FileReference extends EventDispatcher {
         return dot < 0 ? null : n.AS3::substr(dot + 1);
     }
     public function cancel():void {}
+    public static function get permissionStatus():String { return "granted"; }
+    public function download(request:URLRequest, defaultFileName:String = null):void {
+        stub_method("flash.net.FileReference", "download");
+    }
+    public function upload(request:URLRequest, uploadDataFieldName:String = "Filedata", testUpload:Boolean = false):void {
+        stub_method("flash.net.FileReference", "upload");
+    }
+    public function uploadUnencoded(request:URLRequest):void {
+        stub_method("flash.net.FileReference", "uploadUnencoded");
+    }
+    public function requestPermission():void {}
 }
 }

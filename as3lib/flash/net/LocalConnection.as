@@ -13,5 +13,8 @@ public class LocalConnection extends EventDispatcher {
     public native function set client(value:Object):void;
     public function allowDomain(...domains):void {}
     public function allowInsecureDomain(...domains):void {}
+    private static var _isPerUser:Boolean = false;
+    public function get isPerUser():Boolean { return _isPerUser; }
+    public function set isPerUser(value:Boolean):void { _isPerUser = value; }
 }
 }

@@ -9,6 +9,8 @@ import flash.utils.ByteArray;
 // A Socket that frames its messages with a zero byte: each whole message
 // received is a "data" event; the bytes of an unfinished one wait here.
 public class XMLSocket extends EventDispatcher {
+    // A message may be at most this long without its zero byte.
+    private static const MAX_MESSAGE:uint = 16777216;
     private var _socket:Socket;
     private var _pending:ByteArray;
     private var _scanned:uint;
@@ -24,6 +26,8 @@ public class XMLSocket extends EventDispatcher {
         if (host != null) this.connect(host, port);
     }
     public native function get domain():String;
+    // The first zero byte of `bytes` at or after `from`; -1 when none.
+    private native function zeroAt(bytes:ByteArray, from:uint):int;
     public function get connected():Boolean { return this._socket.connected; }
     public function get timeout():int { return this._socket.timeout; }
     public function set timeout(value:int):void { this._socket.timeout = value; }
@@ -50,8 +54,7 @@ public class XMLSocket extends EventDispatcher {
         var bytes:ByteArray = this._pending;
         this._socket.readBytes(bytes, bytes.length);
         var start:uint = 0;
-        for (var i:uint = this._scanned; i < bytes.length; i++) {
-            if (bytes[i] != 0) continue;
+        for (var i:int = this.zeroAt(bytes, this._scanned); i >= 0; i = this.zeroAt(bytes, start)) {
             bytes.position = start;
             var text:String = bytes.readUTFBytes(i - start);
             start = i + 1;
@@ -59,10 +62,22 @@ public class XMLSocket extends EventDispatcher {
             // A listener that reconnected starts a new buffer.
             if (bytes != this._pending) return;
         }
-        var rest:ByteArray = new ByteArray();
-        if (start < bytes.length) rest.writeBytes(bytes, start);
-        this._pending = rest;
-        this._scanned = rest.length;
+        // The unfinished message's bytes are copied only when messages before
+        // them went: a flood without zero bytes is appended, never copied again.
+        if (start > 0) {
+            var rest:ByteArray = new ByteArray();
+            if (start < bytes.length) rest.writeBytes(bytes, start);
+            this._pending = rest;
+        }
+        this._scanned = this._pending.length;
+        if (this._pending.length > MAX_MESSAGE) {
+            // Its zero byte won't come in reach: the socket ends as if the
+            // other side had closed it.
+            this._socket.close();
+            this._pending = new ByteArray();
+            this._scanned = 0;
+            this.dispatchEvent(new Event(Event.CLOSE));
+        }
     }
 }
 }

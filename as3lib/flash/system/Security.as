@@ -1,6 +1,8 @@
 package flash.system {
 import __pennon__.stub_method;
 public final class Security {
+    public static var exactSettings:Boolean = true;
+    public static var disableAVM1Loading:Boolean = false;
     public static const APPLICATION:String = "application";
     public static const LOCAL_TRUSTED:String = "localTrusted";
     public static const LOCAL_WITH_FILE:String = "localWithFile";

@@ -2,6 +2,7 @@ package flash.system {
 import __pennon__.stub_getter;
 import __pennon__.stub_method;
 public final class System {
+    public static var useCodePage:Boolean = false;
     public static native function gc():void;
     public static native function setClipboard(string:String):void;
     public static native function exit(code:uint):void;
@@ -25,6 +26,17 @@ public final class System {
     }
     public static function get totalMemory():uint {
         return uint(totalMemoryNumber);
+    }
+    public static function get ime():IME {
+        stub_getter("flash.system.System", "ime");
+        return null;
+    }
+    public static function get vmVersion():String { return "1.4"; }
+    public static function pause():void {
+        stub_method("flash.system.System", "pause");
+    }
+    public static function resume():void {
+        stub_method("flash.system.System", "resume");
     }
 }
 }

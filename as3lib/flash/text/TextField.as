@@ -1,4 +1,5 @@
 package flash.text {
+import __pennon__.stub_method;
 import flash.display.DisplayObject;
 import flash.display.InteractiveObject;
 import flash.geom.Rectangle;
@@ -105,5 +106,16 @@ public class TextField extends InteractiveObject {
     public native function getCharBoundaries(charIndex:int):Rectangle;
     public native function getFirstCharInParagraph(charIndex:int):int;
     public native function getParagraphLength(charIndex:int):int;
+    public function copyRichText():String {
+        stub_method("flash.text.TextField", "copyRichText");
+        return "";
+    }
+    public function pasteRichText(richText:String):Boolean {
+        stub_method("flash.text.TextField", "pasteRichText");
+        return false;
+    }
+    public function insertXMLText(beginIndex:int, endIndex:int, richText:String, pasting:Boolean = false):void {
+        stub_method("flash.text.TextField", "insertXMLText");
+    }
 }
 }

@@ -7,5 +7,6 @@ public final class Multitouch {
     public static native function get maxTouchPoints():int;
     public static native function get supportsTouchEvents():Boolean;
     public static native function get supportsGestureEvents():Boolean;
+    public static function get supportedGestures():Vector.<String> { return null; }
 }
 }

@@ -80,7 +80,7 @@ void run_in_player(std::uint8_t version, const std::vector<std::uint8_t>& action
     builder.with_avm1(std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
     builder.with_log(std::make_unique<QuietLog>());
     // A hostile script ends within a frame.
-    builder.settings().max_execution_duration = {0, 100'000'000};
+    builder.settings().max_execution_duration = pennon_core::ExecutionDuration{0, 100'000'000};
     auto shared = builder.build();
     auto& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());

@@ -27,7 +27,7 @@ inline void with_activation(uint8_t version, const std::function<void(pennon_cor
         rt.trace_output = [](std::string_view) {};
         Context context(strings, rt.host, &rt.index_names);
         rt.run_library_movie(context);
-        context.run_start = pennon_platform::now();
+        context.run_start = pennon_platform::system_now();
         context.max_execution_duration = std::chrono::milliseconds(200);
         Activation a(context, version);
         a.avm1 = &rt;

@@ -69,11 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Context context(strings, rt.host, &rt.index_names);
         // The scripts meet the environment as movies do: after the library.
         rt.run_library_movie(context);
-        context.run_start = pennon_platform::now();
+        context.run_start = pennon_platform::system_now();
         context.max_execution_duration = std::chrono::milliseconds(100);
         rt.run_frame_script(context, version, bytes, 0, script_start, Object());
         rt.halted = false;
-        context.run_start = pennon_platform::now();
+        context.run_start = pennon_platform::system_now();
         rt.run_frame_script(context, version, bytes, script_start, bytes->size(), Object());
     });
     return 0;

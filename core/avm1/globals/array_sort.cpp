@@ -15,6 +15,7 @@
 #include "core/avm1/globals/elements.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals::array {
@@ -162,6 +163,7 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
     } else {
         for (int32_t i = 0; i < len; ++i) {
             AVM1_TRY_VOID(a.context().count_steps(1));
+            if (!admit_growth(buf)) return std::unexpected(Error::out_of_memory());
             buf.emplace_back(static_cast<uint32_t>(i), this_obj.get_element(a, i));
         }
     }

@@ -178,10 +178,8 @@ MC_NATIVE(attach_movie) {
     const AvmString new_name = AVM1_TRY(args[1].coerce_to_string(activation));
     const int32_t depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[2])));
     if (!depth_in_range(depth)) return Value();
-    std::optional<DisplayObject> made;
-    if (const auto library = pennon_timeline::movie_library(*ctx, *c))
-        made = pennon_library::instantiate_by_export_name(*ctx, *library,
-                                                          pennon_wstr::WString::from_wstr(export_name.as_wstr()));
+    const std::optional<DisplayObject> made =
+        pennon_timeline::instantiate_by_export_name(*ctx, *c, pennon_wstr::WString::from_wstr(export_name.as_wstr()));
     if (!made) {
         PENNON_WARN(kManageTarget, "Unable to attach '{}'", export_name);
         return Value();

@@ -9,6 +9,7 @@
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 #include "core/common/string_context.hpp"
 #include "wstr/edit.hpp"
 #include "wstr/ops.hpp"
@@ -96,7 +97,11 @@ Result<Value> char_code_at(Activation& a, AvmString s, std::span<const Value> ar
 Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     for (const Value& v : args) {
         const AvmString piece = AVM1_TRY(v.coerce_to_string(a));
-        s = AvmString::concat(a.gc(), s, piece);
+        const uint64_t bytes = (uint64_t{s.len()} + piece.len()) * 2;
+        if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
+        // A result past the longest string keeps the left part, as the add actions do.
+        auto joined = AvmString::concat_checked(a.gc(), s, piece);
+        if (joined) s = *joined;
     }
     return Value::string(s);
 }

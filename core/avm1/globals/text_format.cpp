@@ -396,8 +396,8 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
         if (box) break;
     }
     if (box) {
-        const TextFormat& bf = box->text() ? box->text()->format : box->bullet()->format;
-        const pennon_text::FontSet& set = box->text() ? box->text()->font_set : box->bullet()->font_set;
+        const TextFormat& bf = box->text() ? *box->text()->format : *box->bullet()->format;
+        const pennon_text::FontSet& set = box->text() ? *box->text()->font_set : *box->bullet()->font_set;
         const int32_t s = fmt_twips_i32(bf.size.value_or(0) * 20.0);
         leading = fmt_twips_i32(bf.leading.value_or(0) * 20.0);
         if (set.main()) std::tie(ascent, descent) = set.ascent_descent(s);

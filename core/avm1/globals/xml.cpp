@@ -212,6 +212,8 @@ Result<std::optional<std::string>> parse(Activation& a, XmlDocument doc, WStr te
 Result<WString> document_to_string(Activation& a, XmlDocument doc) {
     WString out;
     if (doc->xml_decl) out.push_str(doc->xml_decl.as_wstr());
+    // Text that would pass the longest string ends where it would pass it.
+    if (doc->doctype && uint64_t{out.len()} + doc->doctype.len() > pennon_wstr::WStr::MAX_LEN) return out;
     if (doc->doctype) out.push_str(doc->doctype.as_wstr());
     AVM1_TRY_VOID(xn::write_node_to_string(a, doc->root, out));
     return out;

@@ -287,6 +287,7 @@ TEST(ArrayClass, HugeScriptLengthsEndOnTheScriptClock) {
         install_array(env);
         auto a = env.act(8);
         env.context.max_execution_duration = std::chrono::seconds(15);
+        env.context.script_clock = pennon_platform::now;
         env.context.run_start = pennon_platform::now();
         clock.advance(std::chrono::seconds(16));
         using Native = Result<Value> (*)(Activation&, Object, std::span<const Value>);

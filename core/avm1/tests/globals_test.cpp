@@ -288,6 +288,7 @@ TEST(FunctionNatives, CallAndApply) {
         EXPECT_EQ(*g::function::apply(a, f, seven)->get_object().length(a), 0);
         // A script-given length of two billion ends on the script clock.
         like.define_value(env.mc, env.str("length"), Value::number(2e9), 0);
+        env.context.script_clock = pennon_platform::now;
         env.context.run_start = pennon_platform::now();
         clock.advance(std::chrono::seconds(16));
         auto huge = g::function::apply(a, f, like_args);
@@ -339,6 +340,7 @@ TEST(GlobalFunctions, GetDepthCountsFromScriptDepthZero) {
 TEST(ScriptClock, ReadsTheClockEvery2000Steps) {
     pennon_platform::ManualClock clock;
     with_env([&](Env& env) {
+        env.context.script_clock = pennon_platform::now;
         env.context.run_start = pennon_platform::now();
         env.context.max_execution_duration = std::chrono::seconds(15);
         env.context.action_counter = 0;
@@ -359,6 +361,7 @@ TEST(ScriptClock, ReadsTheClockEvery2000Steps) {
 TEST(ScriptClock, ARunOfExactlyTheLimitTimesOut) {
     pennon_platform::ManualClock clock;
     with_env([&](Env& env) {
+        env.context.script_clock = pennon_platform::now;
         env.context.run_start = pennon_platform::now();
         env.context.max_execution_duration = std::chrono::seconds(15);
         env.context.action_counter = 0;

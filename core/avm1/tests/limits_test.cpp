@@ -83,6 +83,7 @@ TEST(Avm1Limits, AnEndlessLoopTimesOutOnTheScriptClock) {
         rt.env7.global.define_value(
             mc, AvmString::new_utf8(mc, "tick"),
             Value::object(FunctionObject::build(mc, FunctionData::of_native(tick), std::nullopt, std::nullopt)), 0);
+        context.script_clock = pennon_platform::now;
         context.run_start = pennon_platform::now();
         context.max_execution_duration = std::chrono::seconds(15);
     });
@@ -202,11 +203,13 @@ TEST(Avm1Limits, AMethodCallThatTimesOutIsReportedAndHaltsLaterCalls) {
             Value::object(FunctionObject::build(mc, FunctionData::of_native(tick), std::nullopt, std::nullopt)), 0);
         const Object clip = Object::new_plain(mc, Value::object(rt.env7.object_proto));
         rt.run_frame_script(context, 7, data, 0, data->size(), clip);
+        context.script_clock = pennon_platform::now;
         context.run_start = pennon_platform::now();
         context.max_execution_duration = std::chrono::seconds(15);
         rt.run_method(context, 7, clip, AvmString::new_utf8(mc, "onEvent"), {});
         EXPECT_TRUE(rt.halted);
         ticks_after_first = g_ticks;
+        context.script_clock = pennon_platform::now;
         context.run_start = pennon_platform::now();
         rt.run_method(context, 7, clip, AvmString::new_utf8(mc, "onEvent"), {});
     });

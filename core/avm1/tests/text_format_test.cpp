@@ -166,9 +166,12 @@ TEST(Avm1TextFormat, TabStopsOfAHugeLengthEndOnTheScriptClock) {
         f.tabStops = o;
         trace("after");
     )";
-    const auto out = avm1_machine_test::run_program(
-        avm1_twin::compile(js) + "\nEnd\n", 8,
-        [&](pennon_core::avm1::Avm1&, pennon_core::avm1::Context&) { clock.advance(std::chrono::seconds(16)); });
+    const auto out = avm1_machine_test::run_program(avm1_twin::compile(js) + "\nEnd\n", 8,
+                                                    [&](pennon_core::avm1::Avm1&, pennon_core::avm1::Context& context) {
+                                                        context.script_clock = pennon_platform::now;
+                                                        context.run_start = pennon_platform::now();
+                                                        clock.advance(std::chrono::seconds(16));
+                                                    });
     EXPECT_EQ(out.joined(), "before\n");
     EXPECT_TRUE(out.halted);
 }

@@ -78,6 +78,7 @@ std::optional<pennon_gc::GcErased> PlayerAvm2Side::construct_script_object(penno
     switch (d.kind()) {
         case pennon_display::Kind::Stage: class_name = "flash.display.Stage"; break;
         case pennon_display::Kind::Graphic: class_name = "flash.display.Shape"; break;
+        case pennon_display::Kind::MorphShape: class_name = "flash.display.MorphShape"; break;
         case pennon_display::Kind::Bitmap: class_name = "flash.display.Bitmap"; break;
         case pennon_display::Kind::MovieClip: class_name = "flash.display.MovieClip"; break;
         case pennon_display::Kind::Avm2Button: class_name = "flash.display.SimpleButton"; break;
@@ -292,10 +293,15 @@ pennon_core::ScriptEventResult PlayerAvm2Side::dispatch_event(pennon_core::Updat
             event = construct_player_event(pm, "flash.events.TouchEvent", args);
             break;
         }
-        case Family::Plain:
-        case Family::FullScreen: {
+        case Family::Plain: {
             const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable)};
             event = construct_player_event(pm, "flash.events.Event", args);
+            break;
+        }
+        case Family::FullScreen: {
+            const avm2::Value args[] = {type, avm2::Value::boolean(ev.bubbles), avm2::Value::boolean(ev.cancelable),
+                                        avm2::Value::boolean(ev.full_screen), avm2::Value::boolean(true)};
+            event = construct_player_event(pm, "flash.events.FullScreenEvent", args);
             break;
         }
         case Family::Text: {

@@ -66,6 +66,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_shader_job(b);
         register_timeouts(b);
         register_builtin_support(b);
+        register_uninstantiable_classes(b);
         register_timer(b);
         register_system(b);
         register_external_interface(b);
@@ -90,6 +91,7 @@ const avm2::NativeTables& flash_native_tables() {
         register_xml_socket(b);
         register_video(b);
         register_sound(b);
+        register_byte_array(b);
         register_sound_channel(b);
         register_sound_mixer(b);
         register_stage3d(b);

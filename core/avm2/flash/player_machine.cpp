@@ -39,11 +39,15 @@ PlayerMachine::PlayerMachine(UpdateContext& ctx)
     m_->stack_check = this;
     m_->events.host = this;
     m_->optimize = ctx.settings.avm2_optimizer_enabled;
-    const auto& d = ctx.settings.max_execution_duration;
-    m_->max_duration = std::chrono::seconds(d.seconds) + std::chrono::nanoseconds(d.nanoseconds);
+    m_->max_duration = ctx.script_time_limit();
 }
 
 PlayerMachine::~PlayerMachine() = default;
+
+PlayerMachine::Entered::Entered(PlayerMachine& pm, UpdateContext& ctx) noexcept : pm_(pm), saved_(pm.ctx_) {
+    pm.ctx_ = &ctx;
+    if (pm.m_) pm.m_->max_duration = ctx.script_time_limit();
+}
 
 UpdateContext& PlayerMachine::update_context() const {
     if (!ctx_) pennon::panic("a native ran outside a call from the player");

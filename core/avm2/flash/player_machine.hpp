@@ -56,7 +56,8 @@ public:
     // entries put the outer one back.
     class Entered {
     public:
-        Entered(PlayerMachine& pm, UpdateContext& ctx) noexcept : pm_(pm), saved_(pm.ctx_) { pm.ctx_ = &ctx; }
+        // Also takes the player's script time limit, which a movie's ScriptLimits tag may have set since.
+        Entered(PlayerMachine& pm, UpdateContext& ctx) noexcept;
         ~Entered() { pm_.ctx_ = saved_; }
         Entered(const Entered&) = delete;
         Entered& operator=(const Entered&) = delete;

@@ -62,15 +62,10 @@ std::string precision(double n, int p) {
     Digits d = Digits::generate(m, p);
     const int32_t e = d.exponent;
     d.round_at(p);
-    const bool carried = d.exponent != e;
-    if (p >= e) {
-        d.write_fixed(out, std::max(p - e, 0));
-    } else if (p > 1 && carried) {
-        out += "0.";
-        write_exponent(out, p + e - 2);
-    } else {
-        d.write_exponential(out, p);
-    }
+    // A carry past the first digit (9999 to 2 digits) still writes the
+    // rounded digit: "1.0e+4", never "0.e+4".
+    if (p >= e) d.write_fixed(out, std::max(p - e, 0));
+    else d.write_exponential(out, p);
     return out;
 }
 

@@ -355,6 +355,11 @@ struct Reader {
     std::vector<Object> amf0_table{};
     uint32_t in_amf3 = 0;
     size_t depth = 0;
+    // Every value read as an object, by its node: the AMF3 reader hands a
+    // reference to a strict array, date, XML, byte array or numeric vector
+    // out as the node already read, which then yields the object already
+    // made (a copy would lose identity, and nested references multiply).
+    std::unordered_map<const amf::Value*, Value> made{};
 
     void enter(amf::ObjectId id, Object o) {
         table[id] = o;
@@ -383,9 +388,11 @@ struct Reader {
 
     Result<Value> value(const amf::Value& node) {
         if (depth >= lso_codec::MAX_NESTING + 8 || stack_short(m)) return fail(stack_overflow());
+        if (auto it = made.find(&node); it != made.end()) return it->second;
         ++depth;
         auto r = value_inner(node);
         --depth;
+        if (r && r->is_object()) made.emplace(&node, *r);
         return r;
     }
 

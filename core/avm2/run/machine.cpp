@@ -1,11 +1,17 @@
 #include "core/avm2/run/machine.hpp"
 
+#include <atomic>
+
+#include "base/log.hpp"
 #include "base/panic.hpp"
 #include "core/avm2/builtin_bootstrap.hpp"
 #include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/run/natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vtable.hpp"
+#include "memory/alloc_admission.hpp"
+#include "memory/fixed_ceiling.hpp"
+#include "memory/memory_ceiling.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -66,8 +72,26 @@ Avm2::~Avm2() {
     if (cx.call_stack == &calls) cx.call_stack = nullptr;
 }
 
+namespace {
+
+std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
+    return mc.core().live_bytes() + mc.core().external_bytes();
+}
+
+}  // namespace
+
+void Avm2::begin_run() noexcept {
+    run_start = now();
+    overrun = false;
+    check_count = 0;
+    memory_mark = arena_bytes(cx.mc());
+    run_bytes = memory_mark;
+    memory_overrun = false;
+}
+
 Result<void> Avm2::time_check_slow() {
     check_count = 0;
+    if (auto r = memory_check(); !r) return r;
     const auto t = now();
     const auto elapsed = t > run_start ? t - run_start : std::chrono::nanoseconds(0);
     if (elapsed < max_duration) return {};
@@ -77,6 +101,30 @@ Result<void> Avm2::time_check_slow() {
         return fail(Error::make(ErrorClass::ScriptTimeoutError, 1502, {}));
     }
     return fail(Error::host("A script in this movie has taken too long to execute and has been terminated."));
+}
+
+Result<void> Avm2::memory_check() {
+    const std::size_t bytes = arena_bytes(cx.mc());
+    if (bytes < memory_mark + kMemoryStep) return {};
+    const std::size_t grown = bytes - memory_mark;
+    memory_mark = bytes;
+    namespace admission = pennon_memory::alloc_admission;
+    namespace ceiling = pennon_memory::memory_ceiling;
+    // No reading sees the run's growth until it ends (and there may be no
+    // ceiling yet): the last reading plus that growth is weighed too.
+    const std::uint64_t limit = ceiling::limit() != 0 ? ceiling::limit() : ceiling::default_limit();
+    const bool within = ceiling::used() + (bytes - run_bytes) <= limit;
+    if (within && admission::admits_weighed(grown, admission::Kind::Needed, "a script's objects")) return {};
+    static std::atomic<bool> told{false};
+    if (!within && !told.exchange(true))
+        PENNON_WARN("pennon_core::avm2",
+                    "A script's objects grew by {} MB in one run, past the memory ceiling of {} MB",
+                    (bytes - run_bytes) >> 20, limit >> 20);
+    if (!memory_overrun) {
+        memory_overrun = true;
+        return fail(Error::make(ErrorClass::Error, 1000, {}));
+    }
+    return fail(Error::host("A script in this movie has used more memory than there is and has been terminated."));
 }
 
 }  // namespace pennon_core::avm2

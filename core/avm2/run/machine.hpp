@@ -91,13 +91,16 @@ struct Avm2 {
     std::chrono::nanoseconds run_start{0};
     uint32_t check_count = 0;
     bool overrun = false;
+    // The memory limit: nothing is collected during a run, so what the arena
+    // grows by is asked of the memory admission at the same checks, a step
+    // at a time; a refusal raises #1000 once, then ends the run.
+    static constexpr std::size_t kMemoryStep = std::size_t{8} << 20;
+    std::size_t memory_mark = 0;
+    std::size_t run_bytes = 0;  // the arena's bytes as the run began
+    bool memory_overrun = false;
 
-    // A call stack push that begins a run resets the limit.
-    void begin_run() noexcept {
-        run_start = now();
-        overrun = false;
-        check_count = 0;
-    }
+    // A call stack push that begins a run resets the limits.
+    void begin_run() noexcept;
     // Every method entry and backward branch counts; an overrun raises
     // #1502 once, then ends the run.
     Result<void> time_check() {
@@ -106,6 +109,7 @@ struct Avm2 {
         return time_check_slow();
     }
     Result<void> time_check_slow();
+    Result<void> memory_check();
 };
 
 }  // namespace pennon_core::avm2

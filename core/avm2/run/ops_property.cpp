@@ -1,6 +1,7 @@
 // Property, super, scope, name-lookup, slot, type and enumeration ops.
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/namespace_object.hpp"
 #include "core/avm2/qname_object.hpp"
@@ -79,12 +80,20 @@ Result<std::optional<Value>> find_definition(Activation& a, const Multiname& nam
 // The next enumeration index; a Proxy answers through nextNameIndex.
 Result<uint32_t> next_enumerant(Avm2& m, Object o, uint32_t last) {
     if (o.kind == ObjectKind::ProxyObject) return proxy_get_next_enumerant(m.cx, machine_proxy_calls(), o, last);
+    if (o.kind == ObjectKind::DictionaryObject) return dictionary_get_next_enumerant(m.cx.mc(), o, last);
     return get_next_enumerant(o, last);
 }
 
 Class class_of_value(const Value& v) {
     if (!v.is_object() || v.as_object().kind != ObjectKind::ClassObject) return Class();
     return static_cast<const ClassObjectData*>(v.as_object().ptr.get())->i_class;
+}
+
+// A Dictionary receiver with an object name: the entry of that object by
+// identity. A QName name outside an initializer still names a property.
+bool dictionary_key(const Activation& a, const Value& recv, const Value& name) {
+    if (!recv.is_object() || recv.as_object().kind != ObjectKind::DictionaryObject || !name.is_object()) return false;
+    return name.as_object().kind != ObjectKind::QNameObject || a.initializer;
 }
 
 }  // namespace
@@ -105,6 +114,11 @@ Status get_property(Activation& a, Value*& sp, const Op& op) {
                     return {};
                 }
             }
+        }
+        if (dictionary_key(a, sp[-2], sp[-1])) {
+            sp[-2] = dictionary_get_property_by_object(o, sp[-1].as_object());
+            --sp;
+            return {};
         }
     }
     if (!lazy(m)) {
@@ -135,6 +149,11 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
         }
+        if (dictionary_key(a, sp[-2], sp[-1])) {
+            dictionary_set_property_by_object(a.cx().mc(), o, sp[-1].as_object(), v);
+            sp -= 2;
+            return {};
+        }
     }
     if (!lazy(m)) {
         const Value recv = *--sp;
@@ -155,6 +174,15 @@ Status init_property(Activation& a, Value*& sp, const Op& op) {
 }
 
 Status delete_property(Activation& a, Value*& sp, const Op& op) {
+    const Multiname& m = *op.ref<Multiname>();
+    const uint8_t lazy_bits = m.flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME);
+    if (lazy_bits == MultinameFlags::HAS_LAZY_NAME && sp[-1].is_object() && sp[-2].is_object() &&
+        sp[-2].as_object().kind == ObjectKind::DictionaryObject) {
+        dictionary_delete_property_by_object(a.cx().mc(), sp[-2].as_object(), sp[-1].as_object());
+        --sp;
+        sp[-1] = Value::boolean(true);
+        return {};
+    }
     auto full = complete_name(a, sp, *op.ref<Multiname>());
     if (!full) return fail(std::move(full.error()));
     const Value recv = sp[-1];
@@ -366,6 +394,10 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
             const Value obj = *--sp;
             const Value name = sp[-1];
             if (obj.is_nullish()) return fail(null_receiver_error(m, obj, nullptr));
+            if (obj.is_object() && obj.as_object().kind == ObjectKind::DictionaryObject && name.is_object()) {
+                sp[-1] = Value::boolean(dictionary_has_property_by_object(obj.as_object(), name.as_object()));
+                return {};
+            }
             auto s = to_string_full(m, name);
             if (!s) return fail(std::move(s.error()));
             const Multiname mn = Multiname::plain(
@@ -538,7 +570,9 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             if (op.code == OpCode::NextName) {
-                sp[-1] = get_enumerant_name(*o, static_cast<uint32_t>(i));
+                sp[-1] = o->kind == ObjectKind::DictionaryObject
+                             ? dictionary_get_enumerant_name(a.cx().mc(), *o, static_cast<uint32_t>(i))
+                             : get_enumerant_name(*o, static_cast<uint32_t>(i));
                 return {};
             }
             auto v = get_enumerant_value(a.cx(), *o, static_cast<uint32_t>(i));

@@ -40,6 +40,10 @@ Result<uint32_t> to_u32(Activation& a, Value v) {
     return static_cast<uint32_t>(*i);
 }
 
+// A string past the longest a string can be: the out-of-memory error (#1000)
+// that the script may catch.
+Error too_long_for_a_string() { return Error::make(ErrorClass::Error, 1000, {}); }
+
 Result<double> to_num(Activation& a, Value v) {
     if (v.is_numeric()) return v.numeric();
     return to_number_full(a.m, v);
@@ -56,7 +60,9 @@ Status add(Activation& a, Value*& sp) {
         if (!l) return fail(std::move(l.error()));
         auto r = to_string_full(m, y);
         if (!r) return fail(std::move(r.error()));
-        sp[-2] = Value::string(AvmString::concat(mc, *l, *r));
+        auto joined = AvmString::concat_checked(mc, *l, *r);
+        if (!joined) return fail(too_long_for_a_string());
+        sp[-2] = Value::string(*joined);
         --sp;
         return {};
     }
@@ -75,7 +81,9 @@ Status add(Activation& a, Value*& sp) {
     if (!py) return fail(std::move(py.error()));
     const ConvertContext conv = a.convert();
     if (px->is_string() || py->is_string()) {
-        sp[-2] = Value::string(AvmString::concat(mc, coerce_to_string(*px, conv), coerce_to_string(*py, conv)));
+        auto joined = AvmString::concat_checked(mc, coerce_to_string(*px, conv), coerce_to_string(*py, conv));
+        if (!joined) return fail(too_long_for_a_string());
+        sp[-2] = Value::string(*joined);
     } else {
         sp[-2] = Value::number(coerce_to_number(*px, conv) + coerce_to_number(*py, conv));
     }

@@ -209,6 +209,17 @@ TEST(ByteArrayStorageTest, OrderPositionAndLength) {
     EXPECT_EQ(s.length(), 11u);
     EXPECT_EQ(s.position(), 11u);
     EXPECT_EQ(s.bytes()[9], 0);
+    // Bytes written across the end and past a gap: zeros in the gap alone.
+    ByteArrayStorage w;
+    const std::vector<uint8_t> abc{1, 2, 3};
+    ASSERT_TRUE(w.write_bytes(abc));
+    w.set_position(2);
+    ASSERT_TRUE(w.write_bytes(abc));
+    EXPECT_EQ(contents(w), (std::vector<uint8_t>{1, 2, 1, 2, 3}));
+    w.set_position(7);
+    ASSERT_TRUE(w.write_bytes(abc));
+    EXPECT_EQ(contents(w), (std::vector<uint8_t>{1, 2, 1, 2, 3, 0, 0, 1, 2, 3}));
+    EXPECT_EQ(w.position(), 10u);
     // Length cuts pull the position back.
     ASSERT_TRUE(s.set_length(2));
     EXPECT_EQ(s.position(), 2u);

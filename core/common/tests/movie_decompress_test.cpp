@@ -140,28 +140,28 @@ TEST(BackgroundDecompress, RefusedBodyIsAbsent) {
     EXPECT_EQ(r.error().kind(), swf::Error::Kind::IoError);
 }
 
-// A download can't say how much is still to come: admission is asked by what
-// arrived, doubling, and room is reserved once from the declared length but
-// never past one admission piece, however much the header declares.
-TEST(BackgroundDecompress, ADownloadReservesFromTheDeclaredLengthWithinAPiece) {
+// A download can't say how much is still to come: admission is asked and room
+// reserved by what arrived, doubling (at most twice the body, at least 64 KiB
+// at first), however much the header declares; a body as long as it declares
+// ends with room for exactly that.
+TEST(BackgroundDecompress, ADownloadReservesByWhatArrived) {
     const swfbuild::Bytes tiny = {0x00, 0x00, 0x18, 0x01, 0x00, 0x40, 0x00, 0x00, 0x00};  // rect, rate, frames, End
     struct Case {
         const char* name;
         swfbuild::Bytes file;
-        std::size_t body;      // the body's bytes after the stage, rate and count
-        std::size_t reserved;  // the room wanted
+        std::size_t body;  // the body's bytes after the stage, rate and count
+        bool exact;        // declared as long as it is
     };
     const auto shapes = shapes_movie(1500, swfbuild::Compression::Zlib);
     const std::size_t shapes_body = swf::read::decompress_swf(shapes)->data.size();
     ASSERT_GE(shapes_body, 0x10000u);
     auto huge = shapes;
     huge[4] = huge[5] = huge[6] = huge[7] = 0xFF;  // declares 4 GiB - 1
-    const std::size_t piece = swf::read::kBodyPiece;
     const Case cases[] = {
-        {"stored", swfbuild::wrap_file(13, swfbuild::Compression::None, tiny, 0xFFFFFFFFu), tiny.size() - 5, 0},
-        {"zlib", swfbuild::wrap_file(13, swfbuild::Compression::Zlib, tiny, 0xFFFFFFFFu), tiny.size() - 5, piece},
-        {"zlib, some shapes, declaring 4 GiB", huge, shapes_body, piece},
-        {"zlib, some shapes", shapes, shapes_body, shapes_body},
+        {"stored", swfbuild::wrap_file(13, swfbuild::Compression::None, tiny, 0xFFFFFFFFu), tiny.size() - 5, false},
+        {"zlib", swfbuild::wrap_file(13, swfbuild::Compression::Zlib, tiny, 0xFFFFFFFFu), tiny.size() - 5, false},
+        {"zlib, some shapes, declaring 4 GiB", huge, shapes_body, false},
+        {"zlib, some shapes", shapes, shapes_body, true},
     };
     for (const Case& c : cases) {
         auto chunks = std::make_shared<ChunkChannel>();
@@ -183,11 +183,9 @@ TEST(BackgroundDecompress, ADownloadReservesFromTheDeclaredLengthWithinAPiece) {
             EXPECT_LE(n, std::max<std::uint64_t>(before, 64 * 1024)) << c.name;
             before += n;
         }
-        if (c.reserved != 0) {
-            EXPECT_EQ(buf->data.capacity(), c.reserved) << c.name;
-        } else {
-            // Stored bodies grow by what arrived.
-            EXPECT_LE(buf->data.capacity(), std::max<std::size_t>(2 * c.body, 128 * 1024)) << c.name;
+        EXPECT_LE(buf->data.capacity(), std::max<std::size_t>(2 * c.body, 128 * 1024)) << c.name;
+        if (c.exact) {
+            EXPECT_EQ(buf->data.capacity(), c.body) << c.name;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The layout view's fonts are buttons to their font windows: a box's main
 // font and a character row's font each ask for the window of the very font
-// the layout drew with, once per click.
+// the layout drew with, once per click. The device fonts are the test's own,
+// so the view holds the same rows on every machine.
 #include <gtest/gtest.h>
 
 #include "core/debug_ui/edit_text_views.hpp"
@@ -18,6 +19,16 @@ namespace m = pennon_core::debug_message;
 class DebugLayoutFonts : public testing::DebugUiTest {
 protected:
     std::filesystem::path movie_path() override { return std::filesystem::path(DEBUG_UI_FIXTURES) / "TextLayout.swf"; }
+    // The test's own device fonts, DejaVu Serif in two weights, whatever else
+    // is installed: a box's fonts are those two.
+    void adjust_options(pennon_loading::testing::HeadlessOptions& options) override {
+        std::vector<pennon_frontend::SystemFace> own;
+        for (auto& f : pennon_frontend::SystemFonts::list_fontconfig_faces())
+            if (f.file.ends_with("/DejaVuSerif.ttf") || f.file.ends_with("/DejaVuSerif-Bold.ttf"))
+                own.push_back(std::move(f));
+        ASSERT_EQ(own.size(), 2u) << "fonts-dejavu-core's serif faces";
+        options.device_faces = std::move(own);
+    }
 
     // One frame of a window of the test's own drawing `body` over the field's first line.
     using Body = std::function<void(const pennon_text::LayoutLine&, pennon_wstr::WStr, UpdateContext&)>;
@@ -47,7 +58,12 @@ protected:
                     io.MousePos = ImVec2(x, y);
                     io.MouseDown[0] = false;
                 });
-                if (GImGui->HoveredId == 0) continue;
+                // Items of the view only: a press on a scroll bar would move the view under the pointer.
+                const ImGuiID hovered = GImGui->HoveredId;
+                ImGuiWindow* window = ImGui::FindWindowByName("layout fonts");
+                if (hovered == 0 || (window && (hovered == ImGui::GetWindowScrollbarID(window, ImGuiAxis_X) ||
+                                                hovered == ImGui::GetWindowScrollbarID(window, ImGuiAxis_Y))))
+                    continue;
                 draw(field_name, body, [](ImGuiIO& io) { io.MouseDown[0] = true; });
                 draw(field_name, body, [](ImGuiIO& io) { io.MouseDown[0] = false; });
             }
@@ -76,6 +92,8 @@ TEST_F(DebugLayoutFonts, TheMainFontOfABoxOpensItsWindow) {
     };
     const auto asked = click_until_asked("mixed", box);
     ASSERT_EQ(asked.size(), 1u);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->descriptor.name, "DejaVu Serif Bold");  // "ab" is bold
     EXPECT_EQ(asked_font(asked[0]), main);
     // The request opens the font's window in the manager's next frame.
     ui().queue_message(asked[0]);

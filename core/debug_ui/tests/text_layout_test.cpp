@@ -85,10 +85,10 @@ TEST_F(DebugTextLayout, CharacterRowsRunAcrossBoxesAndBullets) {
     }
     // "ab" from the bold box, then the third box's rows from its start, in its format.
     EXPECT_EQ(rows[0].character, U'a');
-    EXPECT_EQ(rows[0].format, &first.boxes[0].text()->format);
+    EXPECT_EQ(rows[0].format, first.boxes[0].text()->format.get());
     EXPECT_EQ(rows[2].index, first.boxes[2].start());
     EXPECT_EQ(rows[2].character, U'"');
-    EXPECT_EQ(rows[2].format, &first.boxes[2].text()->format);
+    EXPECT_EQ(rows[2].format, first.boxes[2].text()->format.get());
 
     auto& bulleted = field("bulleted");
     const auto bullet_text = bulleted.text();

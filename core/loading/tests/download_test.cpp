@@ -115,6 +115,32 @@ TEST(FullResponse, DelayedChunksComeOnTheFakeClock) {
     EXPECT_EQ((**got.value)->body, bytes("abcdef"));
 }
 
+// A body whose announced length memory admits is read whole, in one read the
+// navigator fills straight into its room; one without a length comes in
+// pieces. Both arrive the same.
+TEST(FullBody, AnAnnouncedBodyIsReadWholeAnUnannouncedOneInPieces) {
+    TestNavigator nav("/nonexistent");
+    std::vector<std::uint8_t> data(300000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
+    auto announced = std::make_shared<int>(0), unannounced = std::make_shared<int>(0);
+    nav.route("announced", Route{.bytes = data, .chunks = {4096}, .whole_reads = announced});
+    nav.route("unannounced",
+              Route{.bytes = data,
+                    .chunks = {4096},
+                    .announced = std::optional<std::optional<std::uint64_t>>(std::in_place, std::nullopt),
+                    .whole_reads = unannounced});
+    for (const char* url : {"announced", "unannounced"}) {
+        Outcome<pennon_loading::FullResult> got;
+        nav.spawn_future(keep(full(nav, url), got.value));
+        nav.run();
+        ASSERT_TRUE(*got.value) << url;
+        ASSERT_TRUE(**got.value) << url;
+        EXPECT_EQ((**got.value)->body, data) << url;
+    }
+    EXPECT_EQ(*announced, 1);
+    EXPECT_EQ(*unannounced, 0);
+}
+
 class BodyCeiling : public ::testing::Test {
 protected:
     void SetUp() override {

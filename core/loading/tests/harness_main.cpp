@@ -1,6 +1,7 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
 //                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated]
 // pennon_harness --trace MOVIE FRAMES
+// --script-timeout=SECONDS anywhere sets the time a script may run.
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
 // machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
@@ -8,9 +9,11 @@
 // player's arena after every frame. --smooth=N turns Smooth Motion on and draws N
 // pictures a frame, at 0, 1/N, ... of the way to the next frame, written as
 // OUT_DIR/frame_NNNN_K.png. With --trace alone no pictures are
-// written, and the log goes to stderr so that stdout holds the trace lines
-// alone. A movie that can't be loaded gives its load error on stderr and exit
-// status 1. --renderer gpu draws the pictures with the GPU renderer (on Mesa's
+// written (each is drawn, as a player shows it), and the log goes to stderr so
+// that stdout holds the trace lines alone. A movie that can't be loaded gives
+// its load error on stderr and exit status 1, and so does a run whose frame
+// buffer memory refused (it writes no pictures). --renderer gpu draws the
+// pictures with the GPU renderer (on Mesa's
 // software Vulkan driver) instead of the CPU one; --renderer hybrid draws them
 // with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +33,7 @@
 #include "core/loading/tests/harness_gpu.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
 
 namespace {
 
@@ -41,6 +46,9 @@ public:
     }
 };
 
+// The script time limit of --script-timeout, seconds (none: the player's).
+std::optional<double> g_script_timeout;
+
 void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE* trace_out) {
     options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
     options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
@@ -50,13 +58,23 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
         std::fputc('\n', trace_out);
         std::fflush(trace_out);
     };
+    if (g_script_timeout) {
+        const double secs = *g_script_timeout;
+        options.configure = [secs](pennon_core::PlayerBuilder& builder) {
+            // The user's limit wins over the movie's ScriptLimits tag.
+            pennon_core::ExecutionDuration limit;
+            limit.seconds = static_cast<std::uint64_t>(secs);
+            limit.nanoseconds = static_cast<std::uint32_t>((secs - static_cast<double>(limit.seconds)) * 1e9);
+            builder.settings().max_execution_duration = limit;
+        };
+    }
 }
 
 int trace_mode(int argc, char** argv) {
     pennon::log::remove_writer(pennon::log::standard_output_writer());
     pennon::log::add_writer(std::make_shared<StderrLog>());
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s --trace MOVIE FRAMES\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --trace [--script-timeout=SECONDS] MOVIE FRAMES\n", argv[0]);
         return 2;
     }
     pennon_loading::testing::HeadlessOptions options;
@@ -68,7 +86,12 @@ int trace_mode(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
-    for (long i = 0; i < frames; ++i) (*opened)->step();
+    // Each frame's picture is drawn as a player shows it (scripts hear
+    // "render" before it), but not written.
+    for (long i = 0; i < frames; ++i) {
+        (*opened)->step();
+        (void)(*opened)->render();
+    }
     std::fflush(stdout);
     pennon::log::flush();
     return 0;
@@ -77,6 +100,20 @@ int trace_mode(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (!a.starts_with("--script-timeout=")) continue;
+        char* end = nullptr;
+        const double secs = std::strtod(argv[i] + 17, &end);
+        if (end == argv[i] + 17 || *end != '\0' || !(secs > 0) || secs > 1e9) {
+            std::fprintf(stderr, "--script-timeout needs a number of seconds\n");
+            return 2;
+        }
+        g_script_timeout = secs;
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "--trace") return trace_mode(argc, argv);
     std::FILE* trace_out = stdout;
     bool collect = false;
@@ -164,6 +201,22 @@ int main(int argc, char** argv) {
     auto& h = **opened;
     std::filesystem::create_directories(out);
     if (smooth > 0) h.player().set_frame_interpolation(true);
+    // A frame buffer that memory refused holds no picture: none is written,
+    // and the run says so and fails once the frames ran.
+    const std::size_t picture_bytes = std::size_t{h.width()} * h.height() * 4;
+    bool refused = false;
+    auto write = [&](const std::vector<std::uint8_t>& px, const std::filesystem::path& path) {
+        if (px.size() != picture_bytes) {
+            if (!refused)
+                std::fprintf(stderr, "no picture: the %ux%u frame buffer was refused; no frames written\n", h.width(),
+                             h.height());
+            refused = true;
+            return true;
+        }
+        if (pennon_loading::testing::write_png(path, px, h.width(), h.height())) return true;
+        std::fprintf(stderr, "can't write %s\n", path.c_str());
+        return false;
+    };
     for (long i = 0; i < frames; ++i) {
         h.step();
         if (collect) h.player().collect_all();
@@ -171,21 +224,13 @@ int main(int argc, char** argv) {
             const double interval = 1000.0 / h.frame_rate();
             for (long k = 0; k < smooth; ++k) {
                 const auto px = h.render(interval * static_cast<double>(k) / static_cast<double>(smooth));
-                const auto path = out / fmt::format("frame_{:04}_{}.png", i + 1, k);
-                if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {
-                    std::fprintf(stderr, "can't write %s\n", path.c_str());
-                    return 1;
-                }
+                if (!write(px, out / fmt::format("frame_{:04}_{}.png", i + 1, k))) return 1;
             }
             continue;
         }
-        const auto px = h.render();
-        const auto path = out / fmt::format("frame_{:04}.png", i + 1);
-        if (!pennon_loading::testing::write_png(path, px, h.width(), h.height())) {
-            std::fprintf(stderr, "can't write %s\n", path.c_str());
-            return 1;
-        }
+        if (!write(h.render(), out / fmt::format("frame_{:04}.png", i + 1))) return 1;
     }
+    if (refused) return 1;
     std::printf("%ld frames at %g fps, %ux%u\n", frames, h.frame_rate(), h.width(), h.height());
     return 0;
 }

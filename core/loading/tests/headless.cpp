@@ -44,13 +44,12 @@ private:
 };
 
 // What the host's UI would show, and the system's fonts (through
-// fontconfig) as the player's device fonts.
+// fontconfig, or the faces a test gives) as the player's device fonts.
 class RecordingUi final : public pennon_core::NullUiBackend {
 public:
-    RecordingUi(std::shared_ptr<std::string> said, std::shared_ptr<std::vector<std::string>> calls)
-        : said_(std::move(said)),
-          calls_(std::move(calls)),
-          fonts_(pennon_frontend::SystemFonts::list_fontconfig_faces()) {}
+    RecordingUi(std::shared_ptr<std::string> said, std::shared_ptr<std::vector<std::string>> calls,
+                std::vector<pennon_frontend::SystemFace> faces)
+        : said_(std::move(said)), calls_(std::move(calls)), fonts_(std::move(faces)) {}
     void display_root_movie_download_failed_message(bool, std::string error) override { *said_ = std::move(error); }
     // The pointer's visibility as the host would keep it.
     bool mouse_visible() const override { return mouse_visible_; }
@@ -121,7 +120,10 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
         builder.with_renderer(std::move(backend));
     }
     if (options.ui) builder.with_ui(options.ui());
-    else builder.with_ui(std::make_unique<RecordingUi>(said, options.ui_calls));
+    else
+        builder.with_ui(std::make_unique<RecordingUi>(
+            said, options.ui_calls,
+            options.device_faces ? *options.device_faces : pennon_frontend::SystemFonts::list_fontconfig_faces()));
     builder.settings().load_behavior = options.behavior;
     if (options.avm2) builder.with_avm2(options.avm2());
     if (options.avm1) builder.with_avm1(options.avm1());
@@ -240,6 +242,7 @@ FrameTimes Headless::timed_frame(std::vector<std::uint8_t>* pixels) {
 
 bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                std::uint32_t height) {
+    if (rgba.size() != std::size_t{width} * height * 4) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = width;

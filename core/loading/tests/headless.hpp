@@ -17,6 +17,7 @@
 #include "core/backend/navigator.hpp"
 #include "core/input/player_event.hpp"
 #include "core/player/player_settings.hpp"
+#include "frontend-utils/system_fonts.hpp"
 
 namespace pennon_core {
 class PlayerBuilder;
@@ -71,6 +72,9 @@ struct HeadlessOptions {
     std::function<std::unique_ptr<pennon_core::FsCommandProvider>()> fs_commands;
     // The host's UI (file dialogs); one that keeps what the movie says when absent.
     std::function<std::unique_ptr<pennon_core::UiBackend>()> ui;
+    // With that UI, the faces it offers as device fonts instead of the
+    // system's (fontconfig's): a test's own fonts, whatever is installed.
+    std::optional<std::vector<pennon_frontend::SystemFace>> device_faces;
     // Another renderer than the CPU one (made at the given size), and how to read its picture back
     // (r, g, b, a bytes per pixel, once everything asked of it is drawn).
     std::function<std::unique_ptr<pennon_render::RenderBackend>(std::uint32_t, std::uint32_t)> renderer;
@@ -111,7 +115,8 @@ public:
     // The root clip's current frame (1-based), and how many frames ran.
     std::uint16_t current_frame();
     std::uint64_t frames_run();
-    // Draws the stage and gives its pixels, bytes r, g, b, a per pixel.
+    // Draws the stage and gives its pixels, bytes r, g, b, a per pixel; fewer
+    // than width() * height() pixels (none) when memory refused the frame buffer.
     // `ahead_ms` past the frame loop's time: with Smooth Motion, a picture that far towards the next frame.
     std::vector<std::uint8_t> render(double ahead_ms = 0);
     // step() and render(), timed.
@@ -134,7 +139,8 @@ private:
     std::uint32_t width_ = 0, height_ = 0, movie_width_ = 0, movie_height_ = 0;
 };
 
-// Writes r, g, b, a pixels as a PNG; false when the file can't be written.
+// Writes r, g, b, a pixels as a PNG; false when the file can't be written or
+// rgba doesn't hold width * height pixels.
 bool write_png(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, std::uint32_t width,
                std::uint32_t height);
 // Reads a PNG as r, g, b, a pixels.

@@ -57,7 +57,10 @@ public:
     std::uint16_t status() const override { return route_.status; }
     bool redirected() const override { return route_.redirected; }
 
-    pennon::Future<pennon_core::BodyResult> body() override { return whole(this); }
+    pennon::Future<pennon_core::BodyResult> body() override {
+        if (route_.whole_reads) ++*route_.whole_reads;
+        return whole(this);
+    }
 
     pennon::Future<ChunkResult> next_chunk() override { return chunk(this); }
 

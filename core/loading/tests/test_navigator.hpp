@@ -40,6 +40,8 @@ struct Route {
     bool refuse = false;
     // Told when the body's last byte is handed out.
     std::function<void()> on_last_byte{};
+    // Counts the reads of the whole body (SuccessResponse::body).
+    std::shared_ptr<int> whole_reads{};
 };
 
 class TestNavigator final : public pennon_core::NavigatorBackend {

@@ -61,8 +61,7 @@ TEST(SharedObjectKey, TheExampleTable) {
 
 TEST(SharedObjectKey, EveryInvalidCharacterIsRefusedWithItsLine) {
     std::string refused = " \"#%&',:;<>?\\~";
-    for (int c = 0; c < 0x20; ++c) refused += static_cast<char>(c);
-    refused += '\x7F';
+    refused += '\0';  // no file name holds it
     pennon::testing::LogLines log(kSharedObjectKeyTestTarget);
     for (const char c : refused) {
         const std::string name = std::string("a") + c + "b";
@@ -72,8 +71,9 @@ TEST(SharedObjectKey, EveryInvalidCharacterIsRefusedWithItsLine) {
     const auto lines = log.lines();
     ASSERT_EQ(lines.size(), refused.size());
     for (const auto& l : lines) EXPECT_EQ(l, "SharedObject::get_local: Invalid character in name");
-    // Every other ASCII character is allowed (those a key piece may begin with).
-    for (int c = 0x20; c < 0x7F; ++c) {
+    // Every other ASCII character is allowed, control characters too (those a
+    // key piece may begin with).
+    for (int c = 1; c < 0x80; ++c) {
         if (refused.find(static_cast<char>(c)) != std::string::npos) continue;
         const std::string name = std::string("a") + static_cast<char>(c);
         EXPECT_TRUE(local_shared_object_key("file:///m.swf", name, std::nullopt, false)) << c;

@@ -157,9 +157,8 @@ std::vector<std::uint32_t> filtered_reference(TimelinePlayer& player) {
         rc.is_offscreen = true;
         rc.use_bitmap_cache = false;
         const auto stage = *pennon_display::stage_of(ctx);
-        pennon_render::Transform view;
-        view.matrix = stage.as<pennon_display::StageRecord>()->view_matrix;
-        rc.transform_stack.push(view);
+        // At the stage's own scale, as the frames compared with it are drawn.
+        rc.transform_stack.push(pennon_render::Transform{});
         rd::render_base(stage, rc, rd::kChildOptions);
         backend->submit_frame({255, 255, 255, 255}, std::move(rc.commands), {});
     });

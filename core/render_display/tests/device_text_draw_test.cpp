@@ -68,7 +68,7 @@ TEST(DeviceTextDrawing, FontFilePathsDrawWhereCairoDrawsThem) {
     const auto& line = field.layout().lines[0];
     const auto* box = line.boxes[0].text();
     ASSERT_TRUE(box);
-    const auto [ascent, descent] = box->font_set.ascent_descent(box->params.size);
+    const auto [ascent, descent] = box->font_set->ascent_descent(box->params.size);
     (void)descent;
     struct Placed {
         char c;

@@ -167,7 +167,7 @@ TEST(EditTextCommands, CaretStandsAtThePen) {
         EXPECT_NEAR(d.lines[0].matrix.tx.get(), expected, 20);
         EXPECT_EQ(d.lines[0].matrix.tx.get() % 20, 0);  // on a whole pixel
         // Running down the box: the turned unit line's second column is the height.
-        const auto [asc, desc] = box.text()->font_set.ascent_descent(box.text()->params.size);
+        const auto [asc, desc] = box.text()->font_set->ascent_descent(box.text()->params.size);
         EXPECT_NEAR(d.lines[0].matrix.b, std::nearbyint((asc + desc) / 20.0 - 0.35), 1.0);
         EXPECT_EQ(d.lines[0].color,
                   (swf::Color{box.text()->params.r, box.text()->params.g, box.text()->params.b, box.text()->params.a}));

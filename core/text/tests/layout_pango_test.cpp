@@ -108,7 +108,7 @@ TEST(LayoutAgainstPango, LineBreaksAndBaselines) {
                     std::uint32_t e = text.len();
                     while (e > 0 && text.at(e - 1) == ' ') --e;
                     const TextBox* box = l.lines[i - 1].boxes[0].text();
-                    const std::int32_t fit = box->font_set.measure(text.slice(0, e), box->params);
+                    const std::int32_t fit = box->font_set->measure(text.slice(0, e), box->params);
                     EXPECT_NEAR(fit, width_twips, 20)
                         << "line " << i << " starts at " << l.lines[i].start << ", pango's at " << want[i].start;
                     break;

@@ -130,7 +130,7 @@ TEST(FontResolution, MissingDefaultsLogAndTakeNoSpace) {
         ASSERT_EQ(l.lines.size(), 1u);
         const TextBox* box = l.lines[0].boxes[0].text();
         ASSERT_TRUE(box);
-        EXPECT_EQ(box->font_set.main()->glyph_source(), pennon_font::GlyphSource::Empty);
+        EXPECT_EQ(box->font_set->main()->glyph_source(), pennon_font::GlyphSource::Empty);
         EXPECT_EQ(box->pen.back(), 0);
         EXPECT_EQ(l.text_width, 0);
     }
@@ -151,7 +151,7 @@ TEST(FontResolution, DeviceLineHeightsFromTheWindowsTables) {
         EXPECT_EQ(l.lines[0].descent, d);
         EXPECT_TRUE(l.uses_windows_metrics);
         // Liberation Sans draws it: whole-pixel advances.
-        EXPECT_EQ(l.lines[0].boxes[0].text()->font_set.main(), &ctx.liberation());
+        EXPECT_EQ(l.lines[0].boxes[0].text()->font_set->main(), &ctx.liberation());
         for (auto x : l.lines[0].boxes[0].text()->pen) EXPECT_EQ(x % 20, 0);
 
         auto unknown = FormatSpans::from_text(W("other"), format("Unheard Of", px));

@@ -1,11 +1,11 @@
 #pragma once
-// The codec vendor's terms for its OpenH264 binary, which the preferences
+// The licence of the OpenH264 library the player loads, which the preferences
 // dialog shows in a window of its own.
 #include <string_view>
 
 namespace pennon_gui {
 
-// The terms as the vendor publishes them with the binary.
+// The system package's copyright file, built in when the build is configured.
 extern const std::string_view openh264_license_text;
 
 // The licence window for one frame: 80% to 90% of the content area each

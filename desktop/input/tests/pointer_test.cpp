@@ -104,15 +104,19 @@ TEST(Pointer, UnhandledRightPressHandsTheMenuToTheGuiWhichHoldsTheButtonsWhileOp
     ASSERT_TRUE(up);
     EXPECT_EQ(std::tuple(up->x, up->y, up->button), std::tuple(20.0, 30.0, pennon_core::MouseButton::Right));
     EXPECT_TRUE(rig.p.input_intake().menu.has_value());
-    // While it is open the buttons and the wheel are the GUI's; keys still reach the movie.
+    // While it is open the buttons, the wheel and key presses are the GUI's
+    // (a press of Escape closes the menu); a release still reaches the movie.
     EXPECT_FALSE(rig.send(mouse_button(false, SDL_BUTTON_RIGHT, 22, 30)));
     EXPECT_FALSE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
     EXPECT_FALSE(rig.send(mouse_button(false, SDL_BUTTON_LEFT, 5, 5)));
-    EXPECT_TRUE(rig.send(key_event(true, SDL_SCANCODE_Z, SDLK_z, 0)));
-    // Closed (the GUI gives the close event): input goes on.
+    EXPECT_FALSE(rig.send(key_event(true, SDL_SCANCODE_Z, SDLK_z, 0)));
+    EXPECT_FALSE(rig.send(key_event(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0)));
+    // Closed (the GUI gives the close event): input goes on; the release of
+    // the key pressed while it was open goes to the player, no key-down did.
     open = false;
+    EXPECT_TRUE(rig.send(key_event(false, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0)));
     EXPECT_TRUE(rig.send(mouse_button(true, SDL_BUTTON_LEFT, 5, 5)));
-    EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "keydown 90 z", "down 5 5 b1"}));
+    EXPECT_EQ(rig.take(), (Lines{"down 20 30 b2", "down 5 5 b1"}));
 
     // A right press the movie takes opens nothing; its release goes through.
     rig.recorder->handled = true;

@@ -5,6 +5,9 @@
 #include "desktop/launcher/settings/settings.hpp"
 #include "desktop/launcher/single_instance/instance.hpp"
 
+#include "url/url.hpp"
+
+#include <fmt/format.h>
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -16,11 +19,34 @@
 
 namespace pennon_launcher {
 
+namespace {
+
+constexpr const char* PAGE_VARIABLE = "PENNON_LAUNCHER_PAGE";
+
+bool loopback(std::string_view host) {
+    return host == "localhost" || host == "[::1]" || host == "127.0.0.1" || host.starts_with("127.");
+}
+
+// The maker's page: PENNON_LAUNCHER_PAGE when it is an https address (or http
+// on this machine: the page steers the launcher), else the build's.
+std::string launcher_page() {
+    const char* chosen = std::getenv(PAGE_VARIABLE);
+    if (!chosen || !*chosen) return PENNON_LAUNCHER_PAGE;
+    auto url = pennon_url::Url::parse(chosen);
+    if (url && (url->scheme() == "https" || (url->scheme() == "http" && loopback(url->host().value_or("")))))
+        return url->href();
+    log(fmt::format("{}=\"{}\" is not an https address (or http on this machine): the built-in page opens",
+                    PAGE_VARIABLE, chosen));
+    return PENNON_LAUNCHER_PAGE;
+}
+
+}  // namespace
+
 void run(std::optional<std::string> page, std::optional<std::filesystem::path> program,
          std::vector<std::string> player_args, std::string version) {
     auto instance = single_instance::Instance::acquire();
 
-    std::string address = page ? *page : std::string(PENNON_LAUNCHER_PAGE);
+    std::string address = page ? *page : launcher_page();
     if (player_args.empty()) player_args = {"--no-gui"};
     parts::ScriptSettings switches{settings::smooth_motion(), settings::auto_scale(), settings::softer_edges(),
                                    settings::exit_to_tray()};

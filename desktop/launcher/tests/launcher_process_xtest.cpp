@@ -1,6 +1,7 @@
 // Whole launcher processes: `pennon` started without a movie, twice, and
 // beside a launcher of another version.
 #include "desktop/launcher/tests/child_process.hpp"
+#include "desktop/launcher/tests/loopback_http.hpp"
 #include "testlib/files/temp_folder.hpp"
 #include "testlib/wait/eventually.hpp"
 
@@ -109,6 +110,25 @@ TEST_F(Launchers, ASecondStartShowsTheFirstAndEnds) {
     EXPECT_EQ(say("quit 9.0.0"), "8.1.0");
     EXPECT_EQ(first.wait(), 0);
     EXPECT_NE(log_text().find("A newer launcher (9.0.0) asked this one (8.1.0) to quit: quitting"), std::string::npos);
+}
+
+TEST_F(Launchers, TheUsersPageVariableChoosesThePage) {
+    launcher_tests::LoopbackHttp server([](const launcher_tests::SeenRequest&) {
+        return launcher_tests::LoopbackHttp::reply("200 OK", "Content-Type: text/html\r\n",
+                                                   "<html><body>Games</body></html>");
+    });
+    auto with_page = env();
+    with_page.push_back("PENNON_LAUNCHER_PAGE=" + server.url("/maker/"));
+    Process launcher({PENNON_EXECUTABLE}, with_page, root.path / "launcher.err");
+    auto asked = [&] {
+        for (const auto& r : server.seen())
+            if (r.method == "GET" && r.target == "/maker/") return true;
+        return false;
+    };
+    EXPECT_TRUE(eventually(asked)) << log_text();
+    ASSERT_TRUE(eventually([&] { return log_text().find("] Running\n") != std::string::npos; }));
+    EXPECT_EQ(say("quit 9.0.0"), "8.1.0");
+    EXPECT_EQ(launcher.wait(), 0);
 }
 
 TEST_F(Launchers, AnOlderLauncherIsAskedToQuitAndReplaced) {

@@ -1,8 +1,12 @@
 #include "desktop/launcher/window/web_view.hpp"
 
+#include "desktop/launcher/log/log.hpp"
 #include "desktop/launcher/window/web_cache.hpp"
 
+#include <fmt/format.h>
 #include <webkit2/webkit2.h>
+
+#include <random>
 
 namespace pennon_launcher {
 
@@ -11,7 +15,33 @@ namespace {
 struct ViewHandlers {
     WebViewHandlers handlers;
     WebKitWebView* view = nullptr;
+    // Every frame of the page can reach the message channel and the view
+    // cannot tell which one posted: the top frame's own prologue puts this
+    // line before each message, and no other frame can read it.
+    std::string token;
 };
+
+std::string new_token() {
+    std::random_device random;
+    std::string token;
+    for (int i = 0; i < 4; ++i) token += fmt::format("{:08x}", random());
+    return token;
+}
+
+// Runs first in the top frame: its channel sends the token line before each
+// text; the original post stays out of the page's reach in the closure.
+std::string token_prologue(const std::string& token) {
+    return fmt::format(R"JS((function () {{
+  var ipc = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.{};
+  if (!ipc) return;
+  var send = ipc.postMessage.bind(ipc);
+  Object.defineProperty(ipc, 'postMessage', {{
+    value: function (m) {{ send(typeof m === 'string' ? '{}\n' + m : m); }}
+  }});
+}})();
+)JS",
+                       PAGE_MESSAGE_CHANNEL, token);
+}
 
 std::string uri_of_request(WebKitURIRequest* request) {
     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
@@ -62,7 +92,12 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     const char* sender = webkit_web_view_get_uri(h->view);
     std::string body = text ? text : "";
     g_free(text);
-    h->handlers.message(sender ? sender : "", body);
+    std::string mark = h->token + "\n";
+    if (!body.starts_with(mark)) {
+        log_ignored_request("from a frame that is not the launcher's page", body);
+        return;
+    }
+    h->handlers.message(sender ? sender : "", body.substr(mark.size()));
 }
 
 }  // namespace
@@ -85,9 +120,11 @@ std::expected<WebKitWebView*, std::string> build_webview(WebViewAttributes attri
                                                          WebKitWebContext* context) {
     if (!window || !context) return std::unexpected(std::string("no window or web context"));
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    if (attributes.main_frame_script) {
+    std::string token = new_token();
+    std::string top_script = token_prologue(token) + attributes.main_frame_script.value_or("");
+    if (attributes.handlers.message || attributes.main_frame_script) {
         WebKitUserScript* script =
-            webkit_user_script_new(attributes.main_frame_script->c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            webkit_user_script_new(top_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, script);
         webkit_user_script_unref(script);
@@ -101,7 +138,7 @@ std::expected<WebKitWebView*, std::string> build_webview(WebViewAttributes attri
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     g_object_unref(content);
     if (!view) return std::unexpected(std::string("the web view can't be made"));
-    auto* handlers = new ViewHandlers{std::move(attributes.handlers), view};
+    auto* handlers = new ViewHandlers{std::move(attributes.handlers), view, std::move(token)};
     g_object_set_data_full(G_OBJECT(view), "pennon-handlers", handlers,
                            [](gpointer p) { delete static_cast<ViewHandlers*>(p); });
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), handlers);

@@ -18,7 +18,8 @@ namespace pennon_launcher {
 WebKitWebContext* make_web_context(const std::optional<std::filesystem::path>& data);
 
 struct WebViewHandlers {
-    // A page message: the main frame's address and the text. May be empty.
+    // A message of the top frame (others are refused): the main frame's
+    // address and the text. May be empty.
     std::function<void(const std::string& sender, const std::string& text)> message;
     // Whether to go to an address; every navigation asks.
     std::function<bool(const std::string& address)> navigation;

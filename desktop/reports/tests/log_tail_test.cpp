@@ -1,6 +1,7 @@
 #include "desktop/reports/diag.hpp"
 #include "desktop/reports/queue.hpp"
 #include "desktop/reports/send.hpp"
+#include "platform/folders.hpp"
 #include "testlib/logs/log_lines.hpp"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,30 @@ TEST(LogTail, TailStartsInsideDropsItsFirstLine) {
     // Read whole, the same line is kept.
     write_file(d.path / "whole.log", first + last);
     EXPECT_EQ(digest_of(d.path / "whole.log").game, (std::vector<std::string>{"tail-first", "kept"}));
+}
+
+TEST(LogTail, TheDigestCarriesNoSecretsOfTheLog) {
+    TempDir d;
+    const std::string home = pennon_platform::home_folder() ? pennon_platform::home_folder()->string() : "/root";
+    const std::string log = fmt::format(
+        "2024-05-01T10:00:00Z INFO t: GET https://game.example/api?session=abc123secret&token=xyz789secret\n"
+        "2024-05-01T10:00:01Z INFO t: posting /save.php?sid=relpathsecret to the server\n"
+        "2024-05-01T10:00:02Z INFO t: request headers Cookie: sid=cookievalue42secret; theme=dark\n"
+        "2024-05-01T10:00:03Z WARN t: Set-Cookie: auth=setcookiesecret; Path=/\n"
+        "2024-05-01T10:00:04Z INFO t: Authorization: Bearer bearersecret\n"
+        "2024-05-01T10:00:05Z INFO avm_trace: game said ?key=gamelinesecret and opened {}/Games/x.swf\n",
+        home);
+    write_file(d.path / "planted.log", log);
+    auto gz = log_tail(d.path / "planted.log");
+    ASSERT_TRUE(gz);
+    const std::string body = gunzip_prefix(*gz, 1 << 24);
+    for (std::string_view secret : {"abc123secret", "xyz789secret", "relpathsecret", "cookievalue42secret",
+                                    "setcookiesecret", "bearersecret", "gamelinesecret"})
+        EXPECT_EQ(body.find(secret), std::string::npos) << secret << " in " << body;
+    EXPECT_EQ(body.find(home + "/Games"), std::string::npos) << body;
+    // What is not secret stays readable.
+    EXPECT_NE(body.find("https://game.example/api"), std::string::npos) << body;
+    EXPECT_NE(body.find("Authorization: ~"), std::string::npos) << body;
 }
 
 TEST(OldReports, CleanUpCountsThree) {

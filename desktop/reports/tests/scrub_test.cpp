@@ -15,6 +15,22 @@ TEST(Scrub, CleanUrl) {
     for (auto [in, out] : cases) EXPECT_EQ(clean_url(in), out);
 }
 
+TEST(Scrub, Secrets) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"GET https://x.example/a?session=abc&token=xyz done", "GET https://x.example/a?~ done"},
+        {"(/save.php?sid=1)", "(/save.php?~)"},
+        {"why? because", "why? because"},
+        {"a?b c=d", "a?b c=d"},
+        {"Cookie: sid=1; theme=dark\nnext", "Cookie: ~\nnext"},
+        {"set-cookie:a=1", "set-cookie:~"},
+        {"Proxy-Authorization: Basic dXNlcjpwYXNz\r\n", "Proxy-Authorization: ~\r\n"},
+        {"authorization:", "authorization:"},
+        {"headers Authorization: Bearer t / Cookie: c", "headers Authorization: ~"},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(scrub_secrets(in), out) << in;
+    EXPECT_EQ(cut_paths("opened https://x.example/g.swf?k=v", std::nullopt), "opened https://x.example/g.swf?~");
+}
+
 TEST(Scrub, HomeFolder) {
     EXPECT_EQ(replace_ignoring_case("/USERS/ME/x and /users/me/y", "/users/me"), "~/x and ~/y");
     EXPECT_EQ(replace_home("/Users/ME/a", "/Users/me/"), "~/a");

@@ -8,7 +8,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <optional>
+#include <tuple>
 
 namespace pennon_reports::reportnow::submit_test {
 namespace {
@@ -47,6 +52,64 @@ TEST(Submit, TestEndpointOnlyOnLoopback) {
     for (auto good : {"http://127.0.0.1:1", "http://127.1.2.3:8080/", "http://localhost:9", "http://[::1]:5"})
         EXPECT_TRUE(use_test_endpoint(good)) << good;
     EXPECT_EQ(report_address(), "http://[::1]:5/api/crash/ReportNow");
+}
+
+TEST(Submit, ServiceOrigins) {
+    const std::tuple<const char*, bool, std::optional<std::string>> cases[] = {
+        {"https://reports.example:8443/x?y", false, "https://reports.example:8443"},
+        {"https://reports.example", false, "https://reports.example"},
+        {"http://reports.example", false, std::nullopt},
+        {"http://127.0.0.1:9/a", false, "http://127.0.0.1:9"},
+        {"http://localhost", false, "http://localhost"},
+        {"https://reports.example", true, std::nullopt},
+        {"ftp://127.0.0.1", false, std::nullopt},
+        {"not an address", false, std::nullopt},
+        {"", false, std::nullopt},
+    };
+    for (const auto& [in, loopback_only, out] : cases) EXPECT_EQ(service_origin(in, loopback_only), out) << in;
+}
+
+// This test program again, in a process of its own with the variable set.
+int run_child(const std::string& server, const fs::path& dir) {
+    std::vector<std::string> env{fmt::format("{}={}", REPORT_SERVER_VARIABLE, server),
+                                 "PENNON_SUBMIT_CHILD_DIR=" + dir.string()};
+    for (char** e = environ; *e; ++e)
+        if (!std::string_view(*e).starts_with(REPORT_SERVER_VARIABLE)) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "child", filter = "--gtest_filter=SubmitChild.*";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    const std::string exe = fs::read_symlink("/proc/self/exe").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(exe.c_str(), argv, envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST(Submit, TheUsersServerVariableChoosesTheServer) {
+    testing::LoopbackServer server;
+    server.answer({201, "Created", R"({"id":9})"});
+    TempDir d;
+    EXPECT_EQ(run_child(server.base(), d.path), 0);
+    auto got = server.received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].request_line, "POST /api/crash/ReportNow HTTP/1.1");
+    EXPECT_TRUE(fs::exists(d.path / "sent"));
+}
+
+// Run by the test above.
+TEST(SubmitChild, SendsToTheChosenServer) {
+    const char* dir = std::getenv("PENNON_SUBMIT_CHILD_DIR");
+    if (!dir) GTEST_SKIP() << "run by TheUsersServerVariableChoosesTheServer";
+    EXPECT_EQ(report_address().substr(0, 17), "http://127.0.0.1:");
+    Outcome o = submit(fs::path(dir) / "reports", small_report(), {}, "dev", NOW);
+    EXPECT_EQ(o, Outcome(Sent{"9"}));
+    if (o == Outcome(Sent{"9"})) write_file(fs::path(dir) / "sent", "yes");
 }
 
 TEST(Submit, Outcomes) {

@@ -2,7 +2,8 @@
 # The window's checks through the shell, on the X server this runs under
 # (xvfb-run) with the system's Vulkan driver (lavapipe here): the demo movie's
 # graphics lines and run record, its picture equal to the headless harness's
-# frame (1 per channel) before and after a resize, two companions as tabs
+# frame (1 per channel) before and after a resize (centred between letterbox
+# bars in a wider window), two companions as tabs
 # read by OCR (English and German) and switched by a click, GPU losses through
 # the device-lost hook (recovery, the notice, the picture again; four in a
 # minute end the run with status 70), a trial cut short by SIGKILL and the next
@@ -109,24 +110,23 @@ done
 [[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || fail "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"
 shows_a_frame
 echo "demo: $(basename "$best") on screen"
-# Larger: the demo keeps its size on a larger stage (no scaling): the frame
-# stays at the top left and the rest is the stage's own colour, with no band
-# of the old size left over.
-xdotool windowsize "$window" 600 450
+# Wider: the demo is shown whole at the window's height (show-all, scale 1
+# at 600x300), centred between the letterbox bars, with no band of the old
+# size left over.
+xdotool windowsize "$window" 600 300
 for _ in $(seq 1 5000); do geometry; [[ "$WIDTH" == 600 ]] && break; sleep 0.002; done
-[[ "$WIDTH" == 600 && "$HEIGHT" == 450 ]] || fail "the window is ${WIDTH}x${HEIGHT} after the resize"
+[[ "$WIDTH" == 600 && "$HEIGHT" == 300 ]] || fail "the window is ${WIDTH}x${HEIGHT} after the resize"
 for _ in $(seq 1 40); do
     shot
-    convert "$work/screen.png" -crop 400x300+0+0 +repage "$work/corner.png"
-    closest "$work/corner.png"
-    right="$(convert "$work/screen.png" -crop 200x450+400+0 +repage -format %k info:)"
-    below="$(convert "$work/screen.png" -crop 600x150+0+300 +repage -format %k info:)"
-    colour="$(convert "$work/screen.png" -crop 1x1+599+449 +repage -format '%[hex:u]' info:)"
-    ((best_ae == 0)) && [[ "$right" == 1 && "$below" == 1 && "$colour" != 000000* ]] && break
+    convert "$work/screen.png" -crop 400x300+100+0 +repage "$work/middle.png"
+    closest "$work/middle.png"
+    left="$(convert "$work/screen.png" -crop 100x300+0+0 +repage -format '%k %[hex:u]' info:)"
+    right="$(convert "$work/screen.png" -crop 100x300+500+0 +repage -format '%k %[hex:u]' info:)"
+    ((best_ae == 0)) && [[ "$left" == "1 000000"* && "$right" == "1 000000"* ]] && break
 done
-((best_ae == 0)) || fail "at 600x450 the top left isn't the movie's frame ($best_ae pixels differ)"
-[[ "$right" == 1 && "$below" == 1 && "$colour" != 000000* ]] ||
-    fail "at 600x450 the new area isn't the stage's colour ($right and $below colours, $colour)"
+((best_ae == 0)) || fail "at 600x300 the middle isn't the movie's frame ($best_ae pixels differ)"
+[[ "$left" == "1 000000"* && "$right" == "1 000000"* ]] ||
+    fail "at 600x300 the sides aren't the letterbox bars (colours and first colour: $left and $right)"
 # Back at the movie's size the picture is the harness's again.
 xdotool windowsize "$window" 400 300
 for _ in $(seq 1 5000); do geometry; [[ "$WIDTH" == 400 ]] && break; sleep 0.002; done

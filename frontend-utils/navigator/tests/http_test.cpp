@@ -3,6 +3,7 @@
 // attempt on a new connection, every time limit on a ManualClock.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "frontend-utils/navigator/backend.hpp"
@@ -98,6 +99,72 @@ TEST_F(Http, CertificatesAreAlwaysVerified) {
     auto unknown = f.run(plain->fetch(Request::get(server().https("/files/a.txt"))));
     ASSERT_FALSE(unknown);
     EXPECT_EQ(unknown.error().error.kind(), LoadError::Kind::InvalidDomain);
+}
+
+// What an outside client makes of the same URL with the same environment:
+// true when it loads. curl reads CURL_CA_BUNDLE (this curl, 7.88, leaves
+// SSL_CERT_FILE alone); Python's ssl reads SSL_CERT_FILE as OpenSSL's default
+// paths do.
+bool outside_loads(bool python, const std::string& url, const std::vector<std::pair<const char*, std::string>>& env) {
+    std::string cmd = "env -u CURL_CA_BUNDLE -u SSL_CERT_FILE";
+    for (const auto& [name, value] : env) cmd += std::string(" ") + name + "='" + value + "'";
+    if (python)
+        cmd += " /usr/bin/python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1]).read()' '" + url +
+               "' 2>/dev/null";
+    else cmd += " curl -s -f -o /dev/null '" + url + "'";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The certificate bundle named by the environment is trusted:
+// CURL_CA_BUNDLE, else SSL_CERT_FILE; without either the test's own
+// authority is unknown and the load is refused with the connect line.
+TEST_F(Http, TheEnvironmentsCertificateBundleIsTrusted) {
+    struct Restore {
+        ~Restore() {
+            ::unsetenv("CURL_CA_BUNDLE");
+            ::unsetenv("SSL_CERT_FILE");
+        }
+    } restore;
+    const std::string url = server().https("/files/a.txt");
+    const std::string ca = server().ca_file().string();
+    const std::string other = "/etc/ssl/certs/ca-certificates.crt";  // the system's, without the test's authority
+    struct Case {
+        std::vector<std::pair<const char*, std::string>> env;
+        bool loads;
+        bool python;  // the outside client: Python, else curl
+    } cases[] = {
+        {{}, false, false},
+        {{{"SSL_CERT_FILE", ca}}, true, true},
+        {{{"CURL_CA_BUNDLE", ca}}, true, false},
+        {{{"CURL_CA_BUNDLE", other}, {"SSL_CERT_FILE", ca}}, false, false},
+        {{{"CURL_CA_BUNDLE", ca}, {"SSL_CERT_FILE", other}}, true, false},
+    };
+    for (const Case& c : cases) {
+        ::unsetenv("CURL_CA_BUNDLE");
+        ::unsetenv("SSL_CERT_FILE");
+        std::string shown;
+        for (const auto& [name, value] : c.env) {
+            ::setenv(name, value.c_str(), 1);
+            shown += std::string(name) + "=" + value + " ";
+        }
+        EXPECT_EQ(outside_loads(c.python, url, c.env), c.loads) << (c.python ? "python" : "curl") << " with " << shown;
+        auto s = settings();
+        s.extra_ca_file.reset();
+        pennon::testing::LogLines logs{std::string(log_target)};
+        auto nav = f.make(s);
+        auto r = f.run(nav->fetch(Request::get(url)));
+        if (c.loads) {
+            ASSERT_TRUE(r) << shown << r.error().error.display();
+            EXPECT_EQ(testing::text(*f.run((*r)->body())), "hello over the network") << shown;
+            continue;
+        }
+        ASSERT_FALSE(r) << shown;
+        EXPECT_EQ(r.error().error.kind(), LoadError::Kind::InvalidDomain) << shown;
+        pennon::log::flush();
+        EXPECT_TRUE(has(logs.lines(), "Couldn't connect to load " + url + ": error sending request for url (" + url +
+                                          "): SSL certificate problem: unable to get local issuer certificate"))
+            << shown;
+    }
 }
 
 TEST_F(Http, UserAgentRefererCookiesAndContentType) {

@@ -2,7 +2,8 @@
 """The navigator tests' servers on loopback: plain HTTP, HTTPS with a trustme
 CA (one certificate for localhost, one for another name), and a small proxy
 (CONNECT tunnels, absolute-form requests forwarded to the HTTP server).
-Under /as3/: the script loads' answers and an AMF0 remoting gateway.
+Under /as3/: the script loads' answers and an AMF0 remoting gateway. Under
+/flaky/: bodies naming their path, whose first requests fail or stall.
 
 Prints "ports HTTP HTTPS WRONG_NAME PROXY", then one line per request:
 "REQ <method> <path> <headers as JSON>" or "PROXY <what>"; /as3/ requests
@@ -98,6 +99,50 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         self.do_GET()
 
+    FATES = ("bad-status", "bad-kept", "bad-code", "close", "reset", "stall-close", "slow", "ok")
+
+    def flaky(self, path, q):
+        """A body that names its own path; the first request of each path
+        fails, stalls or closes as drawn from its seed (stalls end within
+        0.3 s, a held one when the client goes). Logs "FLAKY <path> <fate>"."""
+        # Listed kinds may also be held until their copy wins the race.
+        fates = self.FATES + (("hold",) if path.endswith(".txt") else ())
+        with LOCK:
+            n = SEEN.get("flaky " + path, 0)
+            SEEN["flaky " + path] = n + 1
+            fate = random.Random(path + q.get("seed", "")).choice(fates) if n == 0 else "ok"
+            sys.stdout.write("FLAKY %s %s\n" % (path, fate))
+            sys.stdout.flush()
+        pause = random.Random(path).uniform(0.0, 0.3)
+        if fate == "bad-status":
+            self.wfile.write(b"HTTX/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwrong")
+            self.close_connection = True
+            return
+        if fate == "bad-kept":
+            # A status line of another protocol on a connection kept open.
+            self.wfile.write(b"HTTX/1.1 200 OK\r\nContent-Length: 5\r\n\r\nwrong")
+            return
+        if fate == "bad-code":
+            self.wfile.write(b"HTTP/1.1 2x0 OK\r\nContent-Length: 5\r\n\r\nwrong")
+            return
+        if fate in ("close", "stall-close"):
+            if fate == "stall-close":
+                time.sleep(pause)
+            self.close_connection = True
+            return
+        if fate == "hold":
+            return self.hold()
+        if fate == "reset":
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.close_connection = True
+            return
+        if fate == "slow":
+            time.sleep(pause)
+        size = int(q.get("size", "1000"))
+        head = ("%s\n" % path).encode()
+        body = (head + hashlib.sha256(head).digest() * (size // 32 + 1))[:max(size, len(head))]
+        self.answer(200, body, [("Content-Type", "application/octet-stream")])
+
     def do_GET(self):
         self.record()
         url = urlsplit(self.path)
@@ -168,6 +213,8 @@ class Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             return self.answer(200, b"after the reset")
+        if path.startswith("/flaky/"):
+            return self.flaky(path, q)
         if path == "/rule":
             with LOCK:
                 RULES[q["name"]] = q
@@ -347,6 +394,7 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+    request_queue_size = 1024
 
 
 def tls_server(handler, cert, port=0):

@@ -37,6 +37,14 @@ std::optional<Bytes> file_bytes(const fs::path& p) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The temporary files left in a folder and those below it.
+std::vector<std::string> temp_files(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.path().extension() == ".tmp") out.push_back(e.path().filename().string());
+    return out;
+}
+
 // File work that waits while held and counts what it wrote.
 struct HeldWork {
     std::mutex mutex;
@@ -150,6 +158,23 @@ TEST(DiskStorage, ASecondPlayerReadsWhatTheFirstFlushed) {
     // Once read, a key is served from memory: the file going away is not seen.
     fs::remove(dir.path / "saves/site/game/slot1.sol");
     EXPECT_EQ(b.get("site/game/slot1"), bytes_of("level 3"));
+}
+
+// Names with control characters (the key allows all but NUL) are files of
+// their own that a second player reads back.
+TEST(DiskStorage, NamesWithControlCharactersAreFilesOfTheirOwn) {
+    testlib::TempFolder dir("storage");
+    const std::string names[] = {"site/a\tb", "site/line\nfeed", "site/del\x7f", "site/\x01\x1f"};
+    {
+        Writer first_process;
+        DiskStorageBackend b(dir.path, &first_process);
+        for (const auto& n : names) EXPECT_TRUE(b.put(n, bytes_of("saved " + n)));
+    }
+    for (const auto& n : names) EXPECT_TRUE(fs::is_regular_file(dir.path / (n + ".sol")));
+    Writer second_process;
+    DiskStorageBackend b(dir.path, &second_process);
+    for (const auto& n : names) EXPECT_EQ(b.get(n), bytes_of("saved " + n));
+    EXPECT_TRUE(temp_files(dir.path).empty());
 }
 
 TEST(DiskStorage, ReadsAfterAFlushOrADeletionNeedNoDisk) {
@@ -273,8 +298,9 @@ TEST(DiskStorage, AFailedWriteLeavesNoTemporaryFileAndIsTriedAgain) {
                           "it tries again.",
                           path.string()));
     fs::create_directories(path.parent_path());
+    EXPECT_TRUE(temp_files(dir.path).empty());
     EXPECT_TRUE(w.write(path, data, std::chrono::seconds(1)));
-    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    EXPECT_TRUE(temp_files(dir.path).empty());
 }
 
 TEST(DiskStorage, AFullDiskFailsTheFlush) {
@@ -290,7 +316,7 @@ TEST(DiskStorage, AFullDiskFailsTheFlush) {
         EXPECT_FALSE(b.put("big", Bytes(256 * 1024, 7)));
         EXPECT_EQ(logs.starting("Unable to save the shared object").size(), 1u);
         EXPECT_NE(logs.lines().back().find("No space left on device"), std::string::npos);
-        EXPECT_FALSE(fs::exists(small / "big.sol.tmp"));
+        EXPECT_TRUE(temp_files(small).empty());
         EXPECT_TRUE(b.put("small", Bytes(1024, 1)));
     }
     ::umount(small.c_str());

@@ -53,6 +53,15 @@ std::uint32_t scaled_side(std::uint32_t side, float scale) {
     return static_cast<std::uint32_t>(v);
 }
 
+// The first filter of the frame's caches that the GPU side does not draw.
+std::optional<std::string_view> gpu_undrawn_filter(const std::vector<pennon_render::BitmapCacheEntry>& caches) {
+    for (const auto& entry : caches)
+        for (const auto& filter : entry.filters)
+            if (filter && std::holds_alternative<swf::types::ConvolutionFilter>(filter->value))
+                return "a ConvolutionFilter";
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool drawn_whole(std::span<const engine::PixelRect> regions, std::uint32_t width, std::uint32_t height) {
@@ -271,6 +280,19 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
         routed = route_before_drawing(router_, before, now);
         decided_before = routed.decided;
         to_gpu = routed.to_gpu;
+    }
+
+    // A frame the GPU would draw without one of its filters goes to the CPU
+    // while the router is free to choose; a pin keeps it on the GPU.
+    if (to_gpu && !pinned && !panicked) {
+        if (auto filter = gpu_undrawn_filter(caches)) {
+            to_gpu = false;
+            if (!said_gpu_undrawn_) {
+                said_gpu_undrawn_ = true;
+                PENNON_INFO(kHybridBackendTarget, "A frame with {} draws on the CPU: the GPU side does not draw it",
+                            *filter);
+            }
+        }
     }
 
     // K. A frame asked of the GPU draws there unless its frame textures pass

@@ -333,6 +333,7 @@ private:
     bool frame_unmade_ = false;
     bool window_holds_frame_ = false;
     bool drew_on_gpu_ = false;
+    bool said_gpu_undrawn_ = false;  // the line for a frame the GPU cannot draw, once
     bool redraw_whole_ = false;
     std::uint8_t whole_frames_left_ = 0;
     bool skipped_frame_ = false;

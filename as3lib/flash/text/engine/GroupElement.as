@@ -1,4 +1,5 @@
 package flash.text.engine {
+import __pennon__.stub_method;
 import flash.events.EventDispatcher;
 public final class GroupElement extends ContentElement {
     public function GroupElement(elements:Object = null, elementFormat:ElementFormat = null,
@@ -17,6 +18,21 @@ public final class GroupElement extends ContentElement {
         for (var i:int = 0; i < elementCount; i++)
             if (getElementAt(i) === element) return i;
         return -1;
+    }
+    public function groupElements(beginIndex:int, endIndex:int):GroupElement {
+        stub_method("flash.text.engine.GroupElement", "groupElements");
+        return null;
+    }
+    public function mergeTextElements(beginIndex:int, endIndex:int):TextElement {
+        stub_method("flash.text.engine.GroupElement", "mergeTextElements");
+        return null;
+    }
+    public function splitTextElement(elementIndex:int, splitIndex:int):TextElement {
+        stub_method("flash.text.engine.GroupElement", "splitTextElement");
+        return null;
+    }
+    public function ungroupElements(groupIndex:int):void {
+        stub_method("flash.text.engine.GroupElement", "ungroupElements");
     }
 }
 }

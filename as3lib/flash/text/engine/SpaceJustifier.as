@@ -12,5 +12,8 @@ public final class SpaceJustifier extends TextJustifier {
     public function set letterSpacing(value:Boolean):void {
         this._letterSpacing = value;
     }
+    override public function clone():TextJustifier {
+        return new SpaceJustifier(this.locale, this.lineJustification, this._letterSpacing);
+    }
 }
 }

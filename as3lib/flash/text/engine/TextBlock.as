@@ -69,5 +69,32 @@ public final class TextBlock {
     public native function releaseLines(firstLine:TextLine, lastLine:TextLine):void;
     private native function DoCreateTextLine(textLine:TextLine, previousLine:TextLine, width:Number,
                                              lineOffset:Number, fitSomething:Boolean):TextLine;
+    public function dump():String {
+        stub_method("flash.text.engine.TextBlock", "dump");
+        return null;
+    }
+    public function findNextAtomBoundary(afterCharIndex:int):int {
+        stub_method("flash.text.engine.TextBlock", "findNextAtomBoundary");
+        return 0;
+    }
+    public function findNextWordBoundary(afterCharIndex:int):int {
+        stub_method("flash.text.engine.TextBlock", "findNextWordBoundary");
+        return 0;
+    }
+    public function findPreviousAtomBoundary(beforeCharIndex:int):int {
+        stub_method("flash.text.engine.TextBlock", "findPreviousAtomBoundary");
+        return 0;
+    }
+    public function findPreviousWordBoundary(beforeCharIndex:int):int {
+        stub_method("flash.text.engine.TextBlock", "findPreviousWordBoundary");
+        return 0;
+    }
+    public function getTextLineAtCharIndex(charIndex:int):TextLine {
+        stub_method("flash.text.engine.TextBlock", "getTextLineAtCharIndex");
+        return null;
+    }
+    public function releaseLineCreationData():void {
+        stub_method("flash.text.engine.TextBlock", "releaseLineCreationData");
+    }
 }
 }

@@ -15,5 +15,13 @@ public class TextJustifier {
     public function set lineJustification(value:String):void {
         this._lineJustification = value;
     }
+    public function clone():TextJustifier {
+        return null;
+    }
+    public static function getJustifierForLocale(locale:String):TextJustifier {
+        var language:String = locale == null ? "" : locale.AS3::substr(0, 2).AS3::toLowerCase();
+        if (language == "ja" || language == "zh" || language == "ko") return new EastAsianJustifier(locale);
+        return new SpaceJustifier(locale);
+    }
 }
 }

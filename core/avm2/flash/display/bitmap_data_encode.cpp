@@ -43,7 +43,7 @@ public:
         if (need > buf_.capacity()) {
             const std::uint64_t grown = std::max<std::uint64_t>({std::uint64_t{buf_.capacity()} * 2, need, 8});
             adm::AdmitAllScope asked;
-            auto bigger = adm::try_with_capacity_bytes(static_cast<std::size_t>(grown));
+            auto bigger = adm::try_with_capacity_bytes(static_cast<std::size_t>(grown), "BitmapData.encode's output");
             if (!bigger) return pb::EncodeFailure::OutOfMemory;
             bigger->resize(buf_.size());
             std::copy(buf_.data(), buf_.data() + buf_.size(), bigger->data());
@@ -127,7 +127,7 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
     std::optional<adm::Buffer<std::uint8_t>> rows;
     {
         adm::AdmitAllScope asked;
-        rows = adm::try_with_capacity_bytes(static_cast<std::size_t>(raw));
+        rows = adm::try_with_capacity_bytes(static_cast<std::size_t>(raw), "BitmapData.encode's buffers");
     }
     if (!rows) {
         alloc::note_alloc_failed();
@@ -139,7 +139,7 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
     std::optional<adm::Buffer<std::uint8_t>> reserved;
     {
         adm::AdmitAllScope asked;
-        reserved = adm::try_with_capacity_bytes(static_cast<std::size_t>(out));
+        reserved = adm::try_with_capacity_bytes(static_cast<std::size_t>(out), "BitmapData.encode's output");
     }
     if (!reserved) return avm2::fail(bde_refused(w, h));
 
@@ -154,7 +154,7 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
     auto& bytes = sink.bytes();
     if (bytes.capacity() - bytes.size() > kBdeMib) {
         adm::AdmitAllScope asked;
-        if (auto tight = adm::try_with_capacity_bytes(bytes.size())) {
+        if (auto tight = adm::try_with_capacity_bytes(bytes.size(), "BitmapData.encode's output")) {
             tight->resize(bytes.size());
             std::copy(bytes.data(), bytes.data() + bytes.size(), tight->data());
             bytes = std::move(*tight);

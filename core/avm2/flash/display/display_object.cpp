@@ -9,6 +9,7 @@
 #include "core/avm2/flash/text/field_access.hpp"
 #include "core/display/ops.hpp"
 #include "core/input/input_intake.hpp"
+#include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -165,9 +166,8 @@ Result<Value> get_mouse(Context& cx, Value self, Args) {
     if (!d) return Value::undefined();
     auto& ctx = update_context(cx);
     const auto mouse = ctx.player_handle()->player->input_intake().mouse_position;
-    auto stage = pennon_display::stage_record(ctx);
-    const auto view = stage ? stage->view_matrix : pennon_render::Matrix::identity();
-    const auto p = pennon_display::local_mouse_position(*d, view, {swf::Twips{mouse.x}, swf::Twips{mouse.y}});
+    const auto p = pennon_display::local_mouse_position(*d, ctx.root.stage_settings.view_matrix,
+                                                        {swf::Twips{mouse.x}, swf::Twips{mouse.y}});
     return Value::number(api::twips_to_pixels(X ? p.x.get() : p.y.get()));
 }
 

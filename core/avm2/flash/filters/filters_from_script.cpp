@@ -8,6 +8,7 @@
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/filters/map_bitmap.hpp"
 #include "core/avm2/flash/filters/shader_object.hpp"
+#include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"

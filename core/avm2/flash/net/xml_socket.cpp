@@ -1,12 +1,17 @@
-// flash.net.XMLSocket's one native, `domain`: the host of the root movie's
-// URL. The rest of the class is library code over a Socket.
+// flash.net.XMLSocket's natives: `domain`, the host of the root movie's URL,
+// and the search for a message's zero byte. The rest of the class is library
+// code over a Socket.
 #include "core/avm2/flash/net/xml_socket.hpp"
 
+#include <cstring>
+
 #include "base/log.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/run/parameters_ext.hpp"
 #include "url/url.hpp"
 
 namespace pennon_avm2_flash {
@@ -33,8 +38,24 @@ Result<Value> xml_socket_domain(Context& cx, Value, Args) {
     return domain ? string_value(cx, *domain) : Value::null();
 }
 
+// A flood is searched at memchr's speed, not byte by byte in script.
+Result<Value> xml_socket_zero_at(Context&, Value, Args args) {
+    const ParametersExt p(args);
+    const auto bytes = p.try_get_object(0);
+    if (!bytes || bytes->kind != avm2::ObjectKind::ByteArrayObject) return Value::integer(-1);
+    const auto data = avm2::byte_array_data(*bytes).storage.borrow()->bytes();
+    const std::size_t from = p.get_u32(1);
+    if (from >= data.size()) return Value::integer(-1);
+    const void* zero = std::memchr(data.data() + from, 0, data.size() - from);
+    if (!zero) return Value::integer(-1);
+    return Value::integer(static_cast<std::int32_t>(static_cast<const std::uint8_t*>(zero) - data.data()));
+}
+
 }  // namespace
 
-void register_xml_socket(NativeBinder& b) { b.method("flash.net::XMLSocket/get domain", &xml_socket_domain); }
+void register_xml_socket(NativeBinder& b) {
+    b.method("flash.net::XMLSocket/get domain", &xml_socket_domain)
+        .method("flash.net::XMLSocket/private::zeroAt", &xml_socket_zero_at);
+}
 
 }  // namespace pennon_avm2_flash

@@ -6,8 +6,10 @@
 // and allowNetworking "none".
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include "core/avm2/flash/net/xml_socket.hpp"
@@ -275,6 +277,59 @@ TEST(As3XmlSocket, MessagesAreFramedByZeroBytes) {
     p.step();
     EXPECT_EQ(p.take(), (std::vector<std::string>{"data [two\u00e9] data", "data [] data", "data [bye] data"}));
     EXPECT_FALSE(p.peers()[0].outgoing.recv());
+}
+
+// The process's resident set now and at its peak since the last reset, in bytes.
+std::pair<std::uint64_t, std::uint64_t> resident() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    std::uint64_t now = 0, peak = 0;
+    while (std::getline(in, line)) {
+        if (line.starts_with("VmRSS:")) now = std::stoull(line.substr(6)) * 1024;
+        if (line.starts_with("VmHWM:")) peak = std::stoull(line.substr(6)) * 1024;
+    }
+    return {now, peak};
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// A flood without zero bytes: what arrives is kept once (the resident set
+// grows by at most twice the bytes kept), until the unfinished message passes
+// 16 MiB and the socket ends with its close event.
+TEST(As3XmlSocket, AFloodWithoutZeroBytesIsKeptOnceUntil16MiBThenCloses) {
+    SocketMovie p("xml", false);
+    ASSERT_TRUE(p.ok());
+    p.step();
+    p.take();
+    const auto key = p.peers()[0].key;
+    p.push(0, SocketOpened{key, ConnectOutcome::Connected});
+    p.step();
+    p.take();
+    (void)p.sent(0);
+    constexpr std::size_t chunk = 64 * 1024, mib = 1024 * 1024, limit = 16 * mib;
+    const SockBytes flood(chunk, 'x');
+    reset_peak();
+    const std::uint64_t before = resident().first;
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t kept = 0;
+    for (std::size_t checkpoint : {1 * mib, 4 * mib, 8 * mib, limit}) {
+        while (kept < checkpoint) {
+            for (int i = 0; i < 16; ++i) p.push(0, SocketReceived{key, flood});
+            kept += 16 * chunk;
+            p.step();
+        }
+        const std::uint64_t grown = resident().second - before;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%zu MiB kept: peak resident set %.1f MiB above the start, %.2f s\n", kept / mib,
+                    double(grown) / double(mib), seconds);
+        EXPECT_LE(grown, 2 * kept) << kept / mib << " MiB kept";
+        EXPECT_EQ(p.take(), std::vector<std::string>{}) << "nothing delivered at " << kept / mib << " MiB";
+    }
+    // One byte past the limit ends the socket; its zero byte comes too late.
+    p.push(0, SocketReceived{key, SockBytes{'x'}});
+    p.push(0, SocketReceived{key, SockBytes{0}});
+    p.step();
+    EXPECT_EQ(p.take(), (std::vector<std::string>{"x event close"}));
+    EXPECT_FALSE(p.peers()[0].outgoing.recv()) << "the connection is told to end";
 }
 
 // The domain: a web URL's host as the parser writes it, and the local

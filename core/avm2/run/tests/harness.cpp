@@ -5,9 +5,11 @@
 #include <iterator>
 #include <memory>
 
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/error_messages.hpp"
 #include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/do_abc.hpp"
+#include "core/avm2/run/natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/tests/strings_arena.hpp"
@@ -51,6 +53,44 @@ struct AddressCheck : NativeStackCheck {
     }
     bool below_hard_line() noexcept override { return used() > (6u << 20) + (512u << 10); }
 };
+
+// The clock of flash.utils.getTimer: the running movie's start and time.
+struct TimerClock {
+    std::chrono::nanoseconds (*now)() = nullptr;
+    std::chrono::nanoseconds start{0};
+};
+thread_local TimerClock timer_clock;
+
+std::chrono::nanoseconds steady_now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// Milliseconds since the movie started, as the player counts them.
+Result<Value> get_timer(Context&, Value, std::span<const Value>) {
+    const auto since = timer_clock.now() - timer_clock.start;
+    return Value::integer(
+        static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count() & 0x7FFFFFFF));
+}
+
+// The library's stubs: the player counts them; here they do nothing.
+Result<Value> stub(Context&, Value, std::span<const Value>) { return Value::undefined(); }
+
+// The machine's tables with the player's functions that need no display
+// list: getTimer, and the stubs (describeType reaches one).
+const NativeTables& harness_native_tables() {
+    static const NativeTables tables = [] {
+        NativeTables t = run_native_tables();
+        const std::pair<std::string_view, NativeMethod> hosts[] = {
+            {"flash.utils::getTimer", &get_timer},   {"__pennon__::stub_method", &stub},
+            {"__pennon__::stub_getter", &stub},      {"__pennon__::stub_setter", &stub},
+            {"__pennon__::stub_constructor", &stub},
+        };
+        for (const auto& [name, host] : hosts)
+            if (auto i = pennon_core::avm2::builtin::native_method_index(name)) t.methods[*i].host = host;
+        return t;
+    }();
+    return tables;
+}
 
 // Definitions of the player's library that the library here does not have
 // yet: empty dynamic classes under those names, in a script of their own.
@@ -135,6 +175,9 @@ Outcome run_movie(const Movie& movie, const Options& options) {
     Outcome out;
     avm2_test::with_strings_arena([&](pennon_gc::Mutation& mc, StringContext& strings) {
         Context cx{strings};
+        cx.natives = &harness_native_tables();
+        timer_clock.now = options.now ? options.now : &steady_now;
+        timer_clock.start = timer_clock.now();
         cx.swf_version = movie.version;
         // The movie's names are in its own version, as a player defines them.
         cx.root_version = pennon_core::avm2::swf_api_version(movie.version, false);

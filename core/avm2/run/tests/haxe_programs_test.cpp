@@ -461,7 +461,8 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
 // (all bytes, whatever the position); sparse arrays (dense part, then the
 // named part). Hostile bytes: a Vector of an aliased class holding a String
 // ends the read with TypeError #1034; an alias that names no class reads as
-// Object.
+// Object. References to a strict array, date or byte array read before give
+// the object read (123 bytes of arrays held twice, 24 deep, are 25 arrays).
 TEST(Amf, GraphsWithAliasesRoundTrip) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
@@ -500,6 +501,8 @@ TEST(Amf, GraphsWithAliasesRoundTrip) {
             "null true",
             "amf0 shared: 03000162080000000200013003000176003FF0000000000000000009000131070002000009000161070002000009 "
             "true true",
+            "amf3 references to values read: 6 true true true",
+            "amf3 24 levels of arrays held twice: 123 24 0",
         };
         EXPECT_EQ(split_lines(out.lines), expected);
     }

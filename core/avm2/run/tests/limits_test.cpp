@@ -1,6 +1,7 @@
 // The limits a running script meets: unbounded recursion raises a stack
 // overflow its handler catches; a loop past the time limit is caught once,
-// and the next period ends the run, whatever handlers there are.
+// and the next period ends the run, whatever handlers there are; a string
+// past the longest is an error the script catches.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -48,6 +49,16 @@ TEST(Limits, TimeLimitIsCaughtOnceThenEndsTheRun) {
     EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
     // Ten readings reach the limit the first time, ten more the second.
     EXPECT_LE(g_fake, std::chrono::milliseconds(2300 + 1000));
+}
+
+// A string doubled from 16 units: the 27th doubling would pass the longest
+// string and is Error #1000 for the script (it ended the process); 1 GiB of
+// text is made on the way.
+TEST(Limits, AStringPastTheLongestIsCatchable) {
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("LongString"), {});
+    EXPECT_EQ(out.uncaught, "");
+    const std::vector<std::string> expected = {"caught 1000 after 26 1073741824", "added 1073741825", "after ab"};
+    EXPECT_EQ(out.lines, expected);
 }
 
 // Vector growth that the allocator cannot serve is Error #1000 for the

@@ -167,6 +167,53 @@ TEST_F(LauncherWindow, PageShowsItsCheckboxesReportLinkAndGames) {
     EXPECT_EQ(testlib::read_file(home_.path / "data/pennon-launcher/launcher-version"), "8.1.0 (xtest)");
 }
 
+TEST_F(LauncherWindow, AFrameOfAnotherSiteCannotPostAsThePage) {
+    PageServer server([&](const Request& r) -> Response {
+        if (r.path == "/") {
+            std::string page = launcher_page();
+            std::string frame = "<iframe src=\"" + server.base("localhost") + "/frame.html\"></iframe></body>";
+            page.replace(page.find("</body>"), 7, frame);
+            return {200, "text/html; charset=utf-8", page, {}};
+        }
+        if (r.path == "/frame.html")
+            return {200,
+                    "text/html",
+                    "<html><body><script>window.webkit.messageHandlers.ipc.postMessage('games\\nevil\\tEvil');"
+                    "</script></body></html>",
+                    {}};
+        return route_page(r);
+    });
+    LauncherLoop loop;
+    auto view = make_launcher(loop, server.base() + "/");
+    std::vector<std::vector<std::pair<std::string, std::string>>> lists;
+    // The frame loads before the page's load event, which sends the page's
+    // own list: by then the frame's message has been seen.
+    guint guard = g_timeout_add_seconds(
+        120,
+        [](gpointer l) {
+            static_cast<LauncherLoop*>(l)->proxy().send(LauncherEvent::Quit{});
+            return FALSE;
+        },
+        &loop);
+    loop.run([&](LauncherLoop& l, LauncherLoop::Call call) {
+        auto* event = std::get_if<LauncherEvent>(&call);
+        if (!event) return;
+        if (auto* g = std::get_if<LauncherEvent::Games>(&event->value)) lists.push_back(g->games);
+        if (!lists.empty() || std::holds_alternative<LauncherEvent::Quit>(event->value)) l.exit(0);
+    });
+    if (!lists.empty()) g_source_remove(guard);
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (Pairs{{"fray", "Fray Mark"}, {"dune", "Dune Run"}}));
+    bool framed = false;
+    for (const auto& r : server.received()) framed = framed || r.path == "/frame.html";
+    EXPECT_TRUE(framed);
+    std::string log = testlib::read_file(log_file());
+    EXPECT_NE(log.find("Ignored a page request (\"games\"): from a frame that is not the launcher's page"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(LauncherWindow, StartingNoteNamesEachStartingGame) {
     PageServer server([this](const Request& r) { return route_page(r); });
     LauncherLoop loop;

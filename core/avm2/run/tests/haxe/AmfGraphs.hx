@@ -216,5 +216,27 @@ class AmfGraphs {
                 return bytes + " " + (back.a == back.b[0]) + " " + (back.b[0] == back.b[1]);
             });
         }
+        // References to a strict array, a date and a byte array read earlier
+        // yield the objects read.
+        line("amf3 references to values read", function() {
+            var a:Array<Dynamic> = read([0x09, 0x0D, 0x01, 0x09, 0x01, 0x01, 0x09, 0x02, 0x08, 0x01, 0, 0, 0, 0, 0, 0, 0, 0,
+                0x08, 0x04, 0x0C, 0x03, 0x07, 0x0C, 0x06]);
+            return a.length + " " + (a[0] == a[1]) + " " + (a[2] == a[3]) + " " + (a[4] == a[5]);
+        });
+        // 123 bytes: 24 arrays each holding the next one twice, inline and by
+        // reference; copied out it would be 2^24 arrays.
+        line("amf3 24 levels of arrays held twice", function() {
+            var bytes:Array<Int> = [];
+            for (k in 0...24) bytes = bytes.concat([0x09, 0x05, 0x01]);
+            bytes = bytes.concat([0x09, 0x01, 0x01]);
+            for (k in 0...24) bytes = bytes.concat([0x09, (24 - k) << 1]);
+            var a:Array<Dynamic> = read(bytes);
+            var levels = 0;
+            while (a.length == 2 && a[0] == a[1]) {
+                a = a[0];
+                levels++;
+            }
+            return bytes.length + " " + levels + " " + a.length;
+        });
     }
 }

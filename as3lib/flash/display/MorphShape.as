@@ -1,0 +1,7 @@
+package flash.display {
+public final class MorphShape extends DisplayObject {
+    public function MorphShape() {
+        super();
+    }
+}
+}

@@ -1,0 +1,7 @@
+package flash.display {
+public final class NativeWindowType {
+    public static const LIGHTWEIGHT:String = "lightweight";
+    public static const NORMAL:String = "normal";
+    public static const UTILITY:String = "utility";
+}
+}

@@ -1,0 +1,6 @@
+package flash.sampler {
+public class Sample {
+    public var time:Number;
+    public var stack:Array;
+}
+}

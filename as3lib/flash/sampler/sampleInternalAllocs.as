@@ -1,0 +1,6 @@
+package flash.sampler {
+import __pennon__.stub_method;
+public function sampleInternalAllocs(b:Boolean):void {
+    stub_method("flash.sampler", "sampleInternalAllocs");
+}
+}

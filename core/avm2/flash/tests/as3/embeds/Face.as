@@ -1,0 +1,6 @@
+package embeds {
+import flash.text.Font;
+
+[Embed(source="face.swf", symbol="EmbeddedFace")]
+public class Face extends Font {}
+}

@@ -1,0 +1,205 @@
+// AS3 movies compiled by the Apache Royale compiler (another compiler than
+// haxe), played by the whole headless player with their traces checked:
+// the builtin prototypes, Dictionary keys by identity, the frame events with
+// "render" after stage.invalidate(), classes bound to embedded assets, a
+// script past the memory ceiling; and avm2_run_swf on
+// one of them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/avm2/flash/avm2_side.hpp"
+#include "core/loading/tests/headless.hpp"
+#include "core/player/player.hpp"
+#include "core/player/player_builder.hpp"
+
+namespace as3_movies_test {
+
+namespace {
+
+struct Run {
+    bool optimize = true;
+    bool collect = false;  // a full collection after every frame
+    int frames = 1;
+};
+
+std::vector<std::string> play(const std::string& name, const Run& run = {}) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = std::string(AS3_MOVIES) + "/" + name + ".swf";
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
+    const bool optimize = run.optimize;
+    options.configure = [optimize](pennon_core::PlayerBuilder& b) { b.settings().avm2_optimizer_enabled = optimize; };
+    auto opened = pennon_loading::testing::Headless::open(options);
+    if (!opened) {
+        ADD_FAILURE() << opened.error();
+        return {};
+    }
+    // Each frame drawn, as a player shows it.
+    for (int i = 0; i < run.frames; ++i) {
+        (*opened)->step();
+        (void)(*opened)->render();
+        if (run.collect) (*opened)->player().collect_all();
+    }
+    return *lines;
+}
+
+TEST(As3Movies, EveryBuiltinPrototypeHoldsItsFunctions) {
+    const std::vector<std::string> want = {
+        "String 19/19",
+        "Number 6/6",
+        "int 6/6",
+        "uint 6/6",
+        "Vector.<int> 19/19",
+        "Vector.<uint> 19/19",
+        "Vector.<Number> 19/19",
+        "Vector.<*> 19/19",
+        "Array 20/20",
+        "Object 7/7",
+        "Function 4/4",
+        "RegExp 3/3",
+        "Date 42/42",
+        "XML 37/37",
+        "vector push 3 1.5|2.5|4 1 4",
+        "vector sort a,b,c 2 a z,y,b,c",
+        "vector int 6,8 true 4,3",
+        "vector receiver 1034",
+        "substr 23",
+        "string TRUE 2 1,5 789 |",
+        "string receiver 1004 [",  // a null receiver is the global object
+        "number 2.3 ff 1.23e+4 7.00 0 0",
+        "number receiver 1004 1004 1004",
+        "precision 1.0e+4 1.00e+4 100 123.5",
+    };
+    for (bool optimize : {true, false}) EXPECT_EQ(play("Prototypes", {.optimize = optimize}), want) << optimize;
+}
+
+TEST(As3Movies, DictionaryKeysAreObjectsByIdentity) {
+    std::vector<std::string> want;
+    for (const char* d : {"typed", "subclass"}) {
+        const std::string l = d;
+        for (const char* line :
+             {" reads a|b|f|g|x|y|one again|s|two and a half|", " in true,true,true,true,true,false,false",
+              " delete true true true true", " after false,false,false,false,true,a,f,x",
+              " keys a,f,number:1,string:2.5,x", " values a,f,one again,two and a half,x"})
+            want.push_back(l + line);
+    }
+    want.push_back("untyped 1 2 true true false 1");
+    want.push_back("churn 25 625 1 undefined");
+    want.push_back("weak before 21");
+    // Collections between frames take the weak keys that nothing else holds.
+    want.push_back("weak after kept");
+    for (bool optimize : {true, false})
+        EXPECT_EQ(play("Dictionaries", {.optimize = optimize, .collect = true, .frames = 4}), want) << optimize;
+}
+
+// "render" comes after exitFrame, once before the picture that follows an
+// invalidate (two calls give one), to every listener, and not otherwise.
+TEST(As3Movies, RenderFollowsAnInvalidatedStageOncePerPicture) {
+    const std::vector<std::string> want = {
+        "constructed",       "0 frameConstructed true", "0 exitFrame true",        "0 render true",
+        "0 child render",    "1 enterFrame true",       "1 frameConstructed true", "1 exitFrame true",
+        "2 enterFrame true", "2 frameConstructed true", "2 exitFrame true",        "2 render true",
+        "2 child render",    "3 enterFrame true",       "3 frameConstructed true", "3 exitFrame true",
+        "4 enterFrame true", "4 frameConstructed true", "4 exitFrame true",        "4 render true",
+        "4 child render",    "5 enterFrame true",       "5 frameConstructed true", "5 exitFrame true",
+        "5 render true",     "5 child render",          "6 enterFrame true",       "6 frameConstructed true",
+        "6 exitFrame true",
+    };
+    EXPECT_EQ(play("RenderEvents", {.frames = 8}), want);
+}
+
+// Frames run without pictures between them: the request waits for the
+// picture, which gets one "render".
+TEST(As3Movies, RenderWaitsForThePicture) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = std::string(AS3_MOVIES) + "/RenderEvents.swf";
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
+    auto opened = pennon_loading::testing::Headless::open(options);
+    ASSERT_TRUE(opened) << opened.error();
+    for (int i = 0; i < 3; ++i) (*opened)->step();
+    EXPECT_EQ(std::count(lines->begin(), lines->end(), "0 render true"), 0);
+    (void)(*opened)->render();
+    (void)(*opened)->render();
+    EXPECT_EQ(
+        std::count_if(lines->begin(), lines->end(), [](const std::string& l) { return l.ends_with(" render true"); }),
+        1);
+    EXPECT_EQ(lines->back(), "2 child render");
+}
+
+// Classes bound by SymbolClass to DefineBinaryData (each `new` a copy of
+// the tag's bytes), DefineSound, DefineFont3 and DefineBitsLossless.
+TEST(As3Movies, SymbolClassesBindDataSoundFontAndBitmapClasses) {
+    const std::vector<std::string> want = {
+        "blob true 10 0 PENNON 0 255 true 10",
+        "sound true true",
+        // The compiler writes the face's name with its last letter made a NUL.
+        "font true Embedded Fac embedded true false",
+        "bitmapdata 3x2 ffff0000 ff00ff00",
+    };
+    for (bool optimize : {true, false}) EXPECT_EQ(play("Embeds", {.optimize = optimize}), want) << optimize;
+}
+
+// A script run that makes objects past the memory ceiling (nothing is
+// collected during a run) gets Error #1000 once and ends when it goes on;
+// the movie plays its next frames and the log says it once. In a child
+// player, its address space bounded in case the limit fails.
+TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_memory_" + std::to_string(::getpid()) + ".txt");
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string bound;  // the sanitizers reserve address space of their own
+#else
+    const std::string bound = "ulimit -v 8000000; ";
+#endif
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " --trace " + AS3_MOVIES +
+                            "/MemoryCeiling.swf 4 2>" + err.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "caught 1000 Error #1000: The system is out of memory.\nframe 2 true\nframe 3 true\n");
+    std::ifstream in(err);
+    std::vector<std::string> told;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("past the memory ceiling") != std::string::npos) told.push_back(line);
+    EXPECT_EQ(told.size(), 1u);
+    std::filesystem::remove(err);
+}
+
+// The program of the tests prints the traces alone on standard output; the
+// log goes to standard error.
+TEST(As3Movies, RunSwfBindsHostFunctionsAndPrintsOnlyTraces) {
+    const std::filesystem::path err =
+        std::filesystem::temp_directory_path() / ("as3_movies_run_swf_" + std::to_string(::getpid()) + ".txt");
+    const std::string cmd = std::string(AVM2_RUN_SWF) + " " + AS3_MOVIES + "/HostFunctions.swf 2>" + err.string();
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_EQ(out, "timer true\ndescribe HostFunctions Date true\njson 1132\ndone\n");
+    std::ifstream in(err);
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(log.find("JSON.parse failed"), std::string::npos) << log;
+    std::filesystem::remove(err);
+}
+
+}  // namespace
+
+}  // namespace as3_movies_test

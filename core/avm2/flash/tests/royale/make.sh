@@ -1,0 +1,32 @@
+#!/bin/sh
+# Compiles the AS3 test movies with the Apache Royale compiler into
+# OUTPUT_DIR (P.swf each), against the builtin library's own sources made
+# into a SWC the movies name but never hold.
+set -eu
+out=${1:?usage: make.sh OUTPUT_DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../../../../.." && pwd)
+npm_dir="${PENNON_NPM_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/pennon/npm}"
+jars="$npm_dir/node_modules/@apache-royale/royale-js/royale-asjs/lib"
+mkdir -p "$out"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Only the compiler's jars, away from the package's frameworks.
+mkdir -p "$scratch/compiler"
+cp -r "$jars"/. "$scratch/compiler/"
+echo '<royale-config></royale-config>' >"$scratch/empty-config.xml"
+cd "$scratch"
+java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
+    -compiler.source-path="$repo/as3lib" -include-sources="$repo/as3lib" -output="$scratch/as3lib.swc" \
+    >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
+for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects; do
+    java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
+        -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
+        -output="$out/$movie.swf" "$here/$movie.as" >"$scratch/$movie.log" 2>&1 ||
+        { cat "$scratch/$movie.log" >&2; exit 1; }
+done
+# What UrlStreamRead reads: a magic, a little-endian int and short, 50 bytes.
+python3 -c "
+import struct, sys
+open(sys.argv[1], 'wb').write(b'PNNN' + struct.pack('<iH', -123456, 0xBEEF) + bytes(range(7, 57)))
+" "$out/data.bin"

@@ -1,0 +1,105 @@
+// Movies the Apache Royale compiler made against the library's public API
+// (tests/royale/make.sh) load and run through the whole player: a NetStream
+// subclass overriding play2 and publish, a reader of URLStream, the events
+// and devices of the library's newer classes and the stage's full-screen
+// change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "built_movie.hpp"
+#include "harness_run.hpp"
+#include "testlib/files/temp_folder.hpp"
+
+namespace royale_movies_test {
+namespace {
+
+std::string movie(const std::string& name) { return std::string(AVM2_FLASH_ROYALE) + "/" + name + ".swf"; }
+
+struct Case {
+    const char* movie;
+    int frames;
+    std::vector<std::string> traces;
+};
+
+const Case kCases[] = {
+    {"NetStreamOverride",
+     3,
+     {"override play2 clip.flv switch -2 -1", "override publish live null", "bufferTime 2.5 inBufferSeek false fps 0",
+      "base play2 returned; info null", "onPeerConnect true", "done"}},
+    {"UrlStreamRead",
+     10,
+     {"connected before false", "connected after load true", "close threw 2029", "progress 60/60",
+      "complete available 60 connected false", "magic PNNN int -123456 short 48879", "rest 50 first 7 left 0",
+      "ioError ioError connected false"}},
+    {"EventsAndDevices",
+     2,
+     {"[FullScreenEvent type=\"fullScreen\" bubbles=false cancelable=false eventPhase=2 fullScreen=true "
+      "interactive=true] true false",
+      "sampleData 4096 0", "gestureZoom true update 1 1.5 0.5 false", "camera false null microphone null",
+      "morph true sound true", "mouseLeave rightClick true 2 0", "accessibility first null"}},
+    // The stage's full-screen change reaches scripts as a FullScreenEvent.
+    {"FullScreenChange",
+     5,
+     {"event fullScreen is FullScreenEvent true fullScreen true interactive true state fullScreenInteractive",
+      "event fullScreen is FullScreenEvent true fullScreen false interactive true state normal"}},
+};
+
+TEST(RoyaleMovies, LoadVerifyAndTraceThroughThePlayer) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.movie);
+        const flash_test::HarnessRun run = flash_test::run_harness(movie(c.movie), c.frames);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.traces, c.traces) << run.errors;
+        EXPECT_EQ(run.errors.find("VerifyError"), std::string::npos) << run.errors;
+    }
+}
+
+// The members that are not implemented say so, once each, by their names.
+TEST(RoyaleMovies, UnimplementedMembersAreLoggedAsStubs) {
+    const flash_test::HarnessRun run = flash_test::run_harness(movie("NetStreamOverride"), 3);
+    for (const char* stub :
+         {"Encountered stub: AVM2 flash.net.NetStream.play2()", "Encountered stub: AVM2 flash.net.NetStream.publish()",
+          "Encountered stub: AVM2 flash.net.NetStream.currentFPS getter"}) {
+        const auto first = run.errors.find(stub);
+        EXPECT_NE(first, std::string::npos) << stub << "\n" << run.errors;
+        EXPECT_EQ(run.errors.find(stub, first + 1), std::string::npos) << stub;
+    }
+    const flash_test::HarnessRun stream = flash_test::run_harness(movie("UrlStreamRead"), 10);
+    EXPECT_NE(stream.errors.find("Encountered stub: AVM2 flash.net.URLStream constructor streaming support"),
+              std::string::npos)
+        << stream.errors;
+}
+
+// A morph shape of the timeline gets a MorphShape object; scripts cannot make one.
+TEST(RoyaleMovies, TimelineMorphShapesAreMorphShapeObjects) {
+    const avm2_run::Movie program = avm2_run::read_movie(movie("MorphShapeObjects"));
+    ASSERT_FALSE(program.abc.empty());
+    swfbuild::MovieBuilder mb(10);
+    mb.stage(100, 80).frame_rate(24).file_attributes(0x08);
+    swfbuild::MorphShapeBuilder morph(2, 8);
+    morph.bounds({0, 400, 0, 400}, {0, 800, 0, 400});
+    const auto fill = morph.fill(swfbuild::Fill::solid({0, 0, 255, 255}), swfbuild::Fill::solid({255, 0, 0, 255}));
+    morph.start_edges().move_to(0, 0).fill1(fill).line_to(400, 0).line_to(0, 400).line_to(-400, 0).line_to(0, -400);
+    morph.end_edges().move_to(0, 0).line_to(800, 0).line_to(0, 400).line_to(-800, 0).line_to(0, -400);
+    mb.raw(morph.code(), morph.body(), true);
+    for (std::size_t i = 0; i < program.abc.size(); ++i) mb.do_abc2(program.abc_flags[i], "", program.abc[i]);
+    mb.symbol_class({{0, program.document_class}});
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 8;
+    p.ratio = 0;
+    mb.place(p).show_frame();
+    testlib::TempFolder dir("royale-morph");
+    const auto path = dir.path / "morph.swf";
+    flash_test::write_movie(mb, path);
+    const flash_test::HarnessRun run = flash_test::run_harness(path.string(), 3);
+    EXPECT_EQ(run.traces,
+              (std::vector<std::string>{"children 1 class flash.display::MorphShape is MorphShape true width 20",
+                                        "construct threw 2012"}))
+        << run.errors;
+}
+
+}  // namespace
+}  // namespace royale_movies_test

@@ -1,0 +1,250 @@
+// AS1/AS2 movies written by a SWF writer of their own (avm1_swf.py, not the
+// tests' C++ builders), played by the harness as a user runs it: attachMovie
+// of exported sprites, native recursion, huge arrays and strings under a
+// memory ceiling, function preloads, _global by version, many script-made
+// clips and runaway scripts under a script time limit.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace avm1_faults_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWriter = AVM1_SWF_WRITER;
+
+struct Movies {
+    fs::path dir;
+    Movies() {
+        char tmpl[] = "/tmp/pennon-avm1-faults-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        const std::string cmd = "python3 '" + kWriter.string() + "' '" + dir.string() + "'";
+        made = std::system(cmd.c_str()) == 0;
+    }
+    ~Movies() { fs::remove_all(dir); }
+    bool made = false;
+};
+
+const Movies& movies() {
+    static const Movies m;
+    return m;
+}
+
+struct HarnessRun {
+    int status = -1;  // the exit status, or 128 + the signal
+    std::vector<std::string> trace;
+    std::string log;
+    double seconds = 0;
+    bool has_log(const std::string& text) const { return log.find(text) != std::string::npos; }
+    int count_log(const std::string& text) const {
+        int n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
+        return n;
+    }
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The harness on one of the written movies: trace mode, or with pictures
+// into a folder (the trace then in a file).
+HarnessRun harness(const std::string& movie, int frames, const std::string& env = "", const std::string& flags = "",
+                   const fs::path& pictures = {}) {
+    HarnessRun r;
+    const fs::path out = movies().dir / (movie + ".out");
+    const fs::path err = movies().dir / (movie + ".err");
+    const std::string where = "'" + (movies().dir / movie).string() + "' " + std::to_string(frames);
+    const std::string args =
+        pictures.empty() ? " --trace " + flags + " " + where
+                         : " " + where + " '" + pictures.string() + "' " + flags + " --trace='" + out.string() + "'";
+    // With pictures the log is on stdout.
+    const std::string cmd =
+        env + " " + std::string(HARNESS_EXE) + args +
+        (pictures.empty() ? " >'" + out.string() + "' 2>'" + err.string() + "'" : " >'" + err.string() + "' 2>&1");
+    const auto start = std::chrono::steady_clock::now();
+    const int raw = std::system(cmd.c_str());
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+    else if (WIFSIGNALED(raw)) r.status = 128 + WTERMSIG(raw);
+    std::istringstream lines(read_file(out));
+    for (std::string line; std::getline(lines, line);) r.trace.push_back(line);
+    r.log = read_file(err);
+    return r;
+}
+
+using Lines = std::vector<std::string>;
+
+// attachMovie of a sprite exported under "box" in a movie whose first
+// instantiation is the attach: every SWF version, the export after the
+// definition (the export of a character not yet defined registers nothing),
+// with and without an init object, depths across the whole script range and
+// just outside it.
+TEST(Avm1Faults, AttachMovieOfAnExportedSprite) {
+    ASSERT_TRUE(movies().made);
+    const std::vector<int64_t> depths = {-16385, -16384, -1, 0, 10, 1048575, 2130690044, 2130690045};
+    for (int version : {6, 7, 8, 10})
+        for (const std::string order : {"before", "after"})
+            for (const bool init : {false, true})
+                for (const int64_t depth : depths) {
+                    const std::string name = "attach_v" + std::to_string(version) + "_" + order + "_" +
+                                             (init ? "init" : "plain") + "_" +
+                                             std::to_string(static_cast<uint32_t>(depth)) + ".swf";
+                    SCOPED_TRACE(name);
+                    const HarnessRun r = harness(name, 2);
+                    ASSERT_EQ(r.status, 0) << r.log;
+                    const bool placed = order == "before" && depth >= -16384 && depth <= 2130690044;
+                    const std::string d = std::to_string(depth);
+                    Lines want;
+                    if (placed && init) want = {"b1", d, "5", d};
+                    else if (placed) want = {"b1", d, d};
+                    else if (init) want = {"undefined", "undefined", "undefined", "undefined"};
+                    else want = {"undefined", "undefined", "undefined"};
+                    EXPECT_EQ(r.trace, want);
+                }
+    // From a frame script of the second frame; an unexported name gives
+    // undefined.
+    const HarnessRun r = harness("attach_frame2.swf", 3);
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.trace, (Lines{"_level0.b1", "undefined"}));
+}
+
+// Recursion through natives alone (an array holding itself converted, joined,
+// two arrays holding each other) meets the native stack guard: the script
+// ends, the player goes on to the next frame. A sort comparator that sorts
+// again meets the function recursion limit, which halts the movie's scripts;
+// an element getter that joins its own array meets the property recursion
+// rules.
+TEST(Avm1Faults, NativeRecursionEndsTheScript) {
+    ASSERT_TRUE(movies().made);
+    const std::string guard = "the native stack is nearly used up";
+    for (const std::string name : {"recursion_trace", "recursion_join", "recursion_pair"}) {
+        SCOPED_TRACE(name);
+        const HarnessRun r = harness(name + ".swf", 2);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_TRUE(r.has_log(guard)) << r.log;
+        // Trace prints the failed conversion as Flash does, then ends.
+        const Lines want = name == "recursion_trace" ? Lines{"[type Object]", "after"} : Lines{"after"};
+        EXPECT_EQ(r.trace, want);
+    }
+    const HarnessRun sorted = harness("recursion_sort.swf", 2);
+    ASSERT_EQ(sorted.status, 0) << sorted.log;
+    EXPECT_TRUE(sorted.has_log("255 levels of function recursion were exceeded")) << sorted.log;
+    EXPECT_EQ(sorted.trace, Lines{});
+    const HarnessRun got = harness("recursion_getter.swf", 2);
+    ASSERT_EQ(got.status, 0) << got.log;
+    ASSERT_FALSE(got.trace.empty());
+    EXPECT_EQ(got.trace.back(), "after");
+}
+
+// A DefineFunction2 that preloads root, parent and global: in the root's
+// frame script the parent (the stage) takes no register, so the global
+// object lands right after the root; in a placed sprite's script the parent
+// is the root.
+TEST(Avm1Faults, PreloadRootAndParent) {
+    ASSERT_TRUE(movies().made);
+    for (int version : {7, 8, 10}) {
+        SCOPED_TRACE(version);
+        const HarnessRun r = harness("preload_v" + std::to_string(version) + ".swf", 1);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.trace,
+                  (Lines{"kid r1 movieclip", "kid r2 movieclip", "kid r3 object", "kid root true", "kid parent true",
+                         "root r1 movieclip", "root r2 object", "root r3 undefined", "root root true"}));
+    }
+}
+
+// "_global" names the global object from SWF 6 on; in SWF 4 and 5 it is an
+// ordinary, here undefined, variable.
+TEST(Avm1Faults, GlobalFromSwf6On) {
+    ASSERT_TRUE(movies().made);
+    for (int version : {4, 5, 6, 7}) {
+        SCOPED_TRACE(version);
+        const HarnessRun r = harness("global_v" + std::to_string(version) + ".swf", 1);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.trace, version >= 6 ? (Lines{"object", "number"}) : (Lines{"undefined", "undefined"}));
+    }
+}
+
+// Endless loops under --script-timeout=2, played with pictures so that the
+// frames after the stopped script show they came. A frame script, an
+// onEnterFrame handler and a sort comparator end with the timeout's text
+// once, which halts the movie's scripts; a getter's timeout reads as
+// undefined and its script goes on.
+TEST(Avm1Faults, RunawayScriptsMeetTheTimeLimit) {
+    ASSERT_TRUE(movies().made);
+    const std::string text = "A script in this movie has taken too long to execute and has been terminated.";
+    for (const std::string name : {"runaway_frame", "runaway_enter_frame", "runaway_sort", "runaway_getter"}) {
+        SCOPED_TRACE(name);
+        const fs::path pictures = movies().dir / (name + "_frames");
+        const HarnessRun r = harness(name + ".swf", 3, "", "--script-timeout=2", pictures);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_TRUE(fs::exists(pictures / "frame_0003.png"));
+        EXPECT_GE(r.seconds, 2.0);
+        EXPECT_LT(r.seconds, 60.0);
+        if (name == "runaway_getter") {
+            EXPECT_EQ(r.count_log(text), 0) << r.log;
+            EXPECT_EQ(r.trace, (Lines{"undefined", "frame 2"}));
+        } else {
+            EXPECT_EQ(r.count_log(text), 1) << r.log;
+            EXPECT_EQ(r.count_log("No more actions will be executed in this movie."), 1) << r.log;
+            EXPECT_EQ(r.trace, Lines{});
+        }
+    }
+}
+
+// createEmptyMovieClip in one frame script: 100,000 clips take at most 20
+// times what 5,000 take (each run's whole time, the best of five; a walk
+// of the children by name for each call made it 200 times).
+TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
+    ASSERT_TRUE(movies().made);
+    auto best = [](const std::string& movie, const std::string& last) {
+        double t = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const HarnessRun r = harness(movie, 1);
+            EXPECT_EQ(r.status, 0) << r.log;
+            EXPECT_EQ(r.trace, Lines{"made " + last});
+            t = std::min(t, r.seconds);
+        }
+        return t;
+    };
+    const double few = best("empty_clips_5000.swf", "4999");
+    const double many = best("empty_clips_100000.swf", "99999");
+    EXPECT_LE(many, 20 * few) << few << " s for 5,000, " << many << " s for 100,000";
+}
+
+// After a = []; a.length = 2e9, each operation that would store gigabytes,
+// an endless Push loop, a join of two thousand million holes and forty
+// doublings of a text end their script with the out-of-memory error under a
+// 1 GiB device ceiling and a 4 GiB address space, and the next frame's script
+// runs.
+TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
+    ASSERT_TRUE(movies().made);
+    const std::string text = "This script was ended because it asked for more memory than is left.";
+    for (const std::string op : {"reverse", "sort", "sort_numeric", "concat", "slice", "splice", "unshift", "apply",
+                                 "join", "push", "doubling"}) {
+        SCOPED_TRACE(op);
+        const HarnessRun r = harness("huge_" + op + ".swf", 2, "ulimit -v 4194304; PENNON_TEST_RAM_MB=1024");
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.count_log(text), 1) << r.log;
+        EXPECT_FALSE(r.has_log("No more actions will be executed in this movie.")) << r.log;
+        EXPECT_EQ(r.trace, Lines{"next"});
+    }
+}
+
+}  // namespace
+
+}  // namespace avm1_faults_test
