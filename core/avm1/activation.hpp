@@ -75,26 +75,42 @@ public:
         AvmString string;
         pennon_gc::GcErased text_field;
     };
+    BoundTextReads() noexcept {}
+    BoundTextReads(const BoundTextReads& other) noexcept : count_(other.count_) {
+        for (uint8_t i = 0; i < count_; ++i) new (&entries_[i]) Entry(other.at(i));
+    }
+    BoundTextReads& operator=(const BoundTextReads& other) noexcept {
+        count_ = other.count_;
+        for (uint8_t i = 0; i < count_; ++i) new (&entries_[i]) Entry(other.at(i));
+        return *this;
+    }
     void clear() noexcept { count_ = 0; }
     bool empty() const noexcept { return count_ == 0; }
     void push(AvmString s, pennon_gc::GcErased field) noexcept {
         if (count_ == kMax) {
-            for (uint8_t i = 1; i < kMax; ++i) entries_[i - 1] = entries_[i];
+            for (uint8_t i = 1; i < kMax; ++i) new (&entries_[i - 1]) Entry(at(i));
             --count_;
         }
-        entries_[count_++] = Entry{s, field};
+        new (&entries_[count_++]) Entry{s, field};
     }
     // Newest first.
     std::optional<pennon_gc::GcErased> find(AvmString s) const noexcept {
         for (uint8_t i = count_; i-- > 0;)
-            if (AvmString::ptr_eq(entries_[i].string, s)) return entries_[i].text_field;
+            if (AvmString::ptr_eq(at(i).string, s)) return at(i).text_field;
         return std::nullopt;
     }
     uint8_t size() const noexcept { return count_; }
 
 private:
     static constexpr uint8_t kMax = 4;
-    std::array<Entry, kMax> entries_;
+    static_assert(std::is_trivially_destructible_v<Entry>);
+    const Entry& at(uint8_t i) const noexcept { return *std::launder(reinterpret_cast<const Entry*>(&entries_[i])); }
+    // Left unset: every call's activation has one, and most never read a
+    // bound field.
+    struct alignas(Entry) Slot {
+        unsigned char bytes[sizeof(Entry)];
+    };
+    std::array<Slot, kMax> entries_;
     uint8_t count_ = 0;
 };
 

@@ -288,6 +288,19 @@ void DecodedBlock::fuse() {
                 op.handler = OpHandler::CompareNotIf;
         }
     }
+    for (Op& op : ops_) {
+        if (op.handler == OpHandler::StoreRegister && next_handler(op) == OpHandler::Pop)
+            op.handler = OpHandler::StoreRegisterPop;
+    }
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::Push || op.operand2 != 1 || values_[op.operand].kind != PushKind::Register)
+            continue;
+        const OpHandler step = next_handler(op);
+        if (step != OpHandler::Increment && step != OpHandler::Decrement) continue;
+        const Op& store = ops_[op.next];
+        if (next_handler(store) == OpHandler::StoreRegisterPop && ops_[store.next].byte == values_[op.operand].small)
+            op.handler = OpHandler::RegisterStep;
+    }
     // Operands the fused handlers read without pushing them.
     auto operand = [](const PushValue& v) {
         return v.kind == PushKind::Register || v.kind == PushKind::Int || v.kind == PushKind::Double ||
@@ -303,6 +316,18 @@ void DecodedBlock::fuse() {
         }
         if (after == OpHandler::GetVariable && last.kind == PushKind::Constant) {
             op.handler = OpHandler::PushGet;
+            const PushValue& first = values_[op.operand];
+            if (op.operand2 == 2 && first.kind == PushKind::Constant && first.index == last.index) {
+                const Op& get = ops_[op.next];
+                const OpHandler step = next_handler(get);
+                if ((step == OpHandler::Increment || step == OpHandler::Decrement) &&
+                    next_handler(ops_[get.next]) == OpHandler::SetVariable)
+                    op.handler = OpHandler::VariableStep;
+            }
+            continue;
+        }
+        if (op.operand2 == 1 && (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) && operand(last)) {
+            op.handler = OpHandler::PushBranch;
             continue;
         }
         if (op.operand2 < 2) continue;

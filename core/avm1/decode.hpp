@@ -55,6 +55,7 @@ enum class OpHandler : std::uint8_t {
     CompareIf,
     PushCall,
     // A Push ending in two operands, then Add2, Subtract or Multiply; a Push
+    // (of two operands or more, or of one compared with the top of the stack)
     // then a fused comparison and branch; a Push then Return.
     PushArith,
     PushBranch,
@@ -62,8 +63,15 @@ enum class OpHandler : std::uint8_t {
     SetVariable,
     // A Push ending in a pooled name, then GetVariable.
     PushGet,
+    // StoreRegister, then Pop; a Push of one register, Increment or
+    // Decrement, StoreRegister into the same register, Pop.
+    StoreRegisterPop,
+    RegisterStep,
+    // A Push of one pooled name twice, GetVariable, Increment or Decrement,
+    // SetVariable: name = name + 1 (or - 1).
+    VariableStep,
 };
-inline constexpr std::size_t kOpHandlers = 27;
+inline constexpr std::size_t kOpHandlers = 30;
 
 struct Op {
     OpKind kind = OpKind::Generic;

@@ -61,8 +61,8 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
             const Property& p = props.value(pos);
             // A getter runs code; a hidden entry is found by the membership test.
             if (p.getter || is_hidden(p.attributes, version)) return;
-            cache =
-                ScopeLookupCache{name.repr().get(), start, level, lookup_epoch(), hash, pos, version, through_local};
+            cache = ScopeLookupCache{name.repr().get(), start,         level, lookup_epoch(),           hash, pos,
+                                     version,           through_local, false, const_cast<Property*>(&p)};
             return;
         }
         if (display) return;
@@ -85,7 +85,8 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
 // as its own plain property (a call's local scope without it passed by).
 void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (!name.is_interned() || !a.scope || has_path_separator(name) ||
-        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")))
+        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("this")) ||
+        pennon_wstr::ops::str_eq_ignore_case(name, WStr::from_latin1("__proto__")))
         return;
     const bool cs = a.is_case_sensitive();
     const uint64_t hash = name_hash(name);
@@ -109,9 +110,16 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
     if (pos == kNone) return;
     const auto clip = display ? display_of(level) : std::nullopt;
     const auto* bindings = clip ? pennon_display::avm1_text_field_bindings(*clip) : nullptr;
-    cache = ScopeLookupCache{name.repr().get(), s.get(),       level,
-                             lookup_epoch(),    hash,          pos,
-                             a.swf_version(),   through_local, bindings && !bindings->empty()};
+    cache = ScopeLookupCache{name.repr().get(),
+                             s.get(),
+                             level,
+                             lookup_epoch(),
+                             hash,
+                             pos,
+                             a.swf_version(),
+                             through_local,
+                             bindings && !bindings->empty(),
+                             const_cast<Property*>(&props.value(pos))};
 }
 
 }  // namespace
@@ -142,8 +150,7 @@ Result<void> set_variable_cached(Activation& a, AvmString name, Value value, Sco
                 return {};
             }
         }
-        auto& props = holder.ptr().write(a.gc()).properties;
-        store_value(props, cache.slot, props.value_mut_quiet(cache.slot), value);
+        cached_store(a, cache, value);
         return {};
     }
     AVM1_TRY_VOID(set_variable(a, name, value));

@@ -25,6 +25,8 @@ class Activation;
 struct Scope;
 struct CallableValue;
 
+struct Property;
+
 struct ScopeLookupCache {
     const pennon_common::avm_string::AvmStringRepr* name = nullptr;
     // The chain the answer holds for; with `through_local`, the chain below
@@ -40,6 +42,9 @@ struct ScopeLookupCache {
     // Stores: the holder is a clip with text fields bound to its variables,
     // which follow each store.
     bool bound_fields = false;
+    // The holder's entry at `slot`: it stays there, live, while the epoch
+    // holds (the holder's map is observed, and moving its entries is a change).
+    Property* property = nullptr;
 };
 
 namespace detail {

@@ -29,14 +29,12 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
     if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return nullptr;
-    const auto& props = cache.holder.ptr()->properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return nullptr;
-    return &props.value(cache.slot).value;
+    return &cache.property->value;
 }
 
 // Whether a cached store of `name` may write the entry's slot: the entry's
 // chain, a live slot without a setter, writable, no watchers.
-inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache) {
+[[gnu::always_inline]] inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCache& cache) {
     if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return false;
     const Scope* s = a.scope.get();
@@ -44,11 +42,19 @@ inline bool cached_store_hit(Activation& a, AvmString name, const ScopeLookupCac
     if (!hit && cache.through_local && s && s->kind == ScopeKind::Local && s->parent.get() == cache.scope)
         hit = passes_local(s->values, name, cache.hash, a.is_case_sensitive());
     if (!hit) return false;
-    const ObjectData& data = *cache.holder.ptr();
-    const auto& props = data.properties;
-    if (cache.slot >= props.slot_count() || !props.live(cache.slot)) return false;
-    const Property& p = props.value(cache.slot);
-    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !data.has_watchers();
+    const Property& p = *cache.property;
+    return !p.setter && (p.attributes & attr::READ_ONLY) == 0 && !cache.holder.ptr()->has_watchers();
+}
+
+// The store of a cached hit, as store_value makes it (the entry is never the
+// prototype link: fills leave that name out).
+[[gnu::always_inline]] inline void cached_store(Activation& a, const ScopeLookupCache& cache, Value value) {
+    auto& props = cache.holder.ptr().write(a.gc()).properties;
+    Property& p = *cache.property;
+    const uint16_t before = p.attributes;
+    p.value = value;
+    p.attributes &= attr::DONT_ENUM | attr::DONT_DELETE;
+    if (p.attributes != before) props.note_change();
 }
 
 }  // namespace pennon_core::avm1::detail

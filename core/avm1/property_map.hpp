@@ -203,8 +203,8 @@ public:
     }
     uint32_t append_to_run(AvmString name, V value) {
         const auto pos = static_cast<uint32_t>(entries_.size());
-        if (!admit_growth(entries_)) return NONE;
         note_change();
+        if (!admit_growth(entries_)) return NONE;
         if (run_len_ == 0) run_base_ = pos;
         entries_.push_back(Entry{name, 0, std::move(value), true});
         ++live_;
@@ -219,8 +219,8 @@ public:
 
     // Room for `n` more entries without growing (bulk appends).
     void reserve(size_t n) {
-        if (!admit_growth(entries_, n)) return;
-        entries_.reserve(entries_.size() + n);
+        reserve_entries(n);
+        if (entries_.capacity() < entries_.size() + n) return;  // refused
         if (indexed() + n > kIndexFrom) {
             size_t cap = index_.empty() ? 16 : index_.size();
             while (cap < (indexed() + n + 1) * 2) cap *= 2;
@@ -241,7 +241,10 @@ public:
     }
     // Room for `n` more entries, without index room (elements for the run).
     void reserve_entries(size_t n) {
+        const Entry* before = entries_.data();
         if (admit_growth(entries_, n)) entries_.reserve(entries_.size() + n);
+        // Cached lookups hold entries by address.
+        if (entries_.data() != before) note_change();
     }
 
     std::optional<V> remove(WStr name, bool case_sensitive) {

@@ -138,6 +138,12 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     else push_decoded(a, v, data);
 }
 
+// A return's outcome made in the result itself: a temporary copied in
+// would be read back whole right after its parts were written.
+[[gnu::always_inline]] inline Result<ActionOutcome> returned_in_place(Value v) {
+    return Result<ActionOutcome>(std::in_place, ActionOutcome::Kind::Returned, v);
+}
+
 Error invalid(uint8_t opcode) { return Error::invalid_bytecode(swf::error::Avm1ParseError{opcode, {}}); }
 
 // Push read from the bytes, each operand pushed as soon as it is read.
@@ -344,11 +350,36 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     reload_pool();
 
     // Each handler ends with its own jump to the next op's handler.
-    static const void* const kHandlers[] = {
-        &&generic,   &&store_register, &&push,        &&jump,        &&if_op,           &&simple,         &&add2,
-        &&number2,   &&number2,        &&number2,     &&number2,     &&inc_dec,         &&inc_dec,        &&not_op,
-        &&pop_op,    &&push_duplicate, &&return_op,   &&call_fn,     &&get_variable_op, &&compare_not_if, &&compare_if,
-        &&push_call, &&push_arith,     &&push_branch, &&push_return, &&set_variable_op, &&push_get};
+    static const void* const kHandlers[] = {&&generic,
+                                            &&store_register,
+                                            &&push,
+                                            &&jump,
+                                            &&if_op,
+                                            &&simple,
+                                            &&add2,
+                                            &&number2,
+                                            &&number2,
+                                            &&number2,
+                                            &&number2,
+                                            &&inc_dec,
+                                            &&inc_dec,
+                                            &&not_op,
+                                            &&pop_op,
+                                            &&push_duplicate,
+                                            &&return_op,
+                                            &&call_fn,
+                                            &&get_variable_op,
+                                            &&compare_not_if,
+                                            &&compare_if,
+                                            &&push_call,
+                                            &&push_arith,
+                                            &&push_branch,
+                                            &&push_return,
+                                            &&set_variable_op,
+                                            &&push_get,
+                                            &&store_register_pop,
+                                            &&register_step,
+                                            &&variable_step};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
 // The op is done; the next follows its link.
@@ -413,6 +444,37 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             store_register(a, op->byte, top);
         }
         AVM1_NEXT_OP();
+
+    store_register_pop:
+        // A local register takes the top, which goes.
+        if (!st.empty() && op->byte < reg_count && context.action_counter < 1999) {
+            a.bound_text_reads.clear();
+            regs[op->byte] = st.back();
+            st.pop_back();
+            ++context.action_counter;
+            const Op& pop_op = ops[op->next];
+            pos = pop_op.end;
+            k = pop_op.next;
+            goto next_op;
+        }
+        goto store_register;
+
+    register_step : {
+        // r = r + 1 (or - 1) of a number in a local register.
+        const uint8_t r = values[op->operand].small;
+        if (r < reg_count && regs[r].is_number() && context.action_counter < 1997) {
+            const Op& step = ops[op->next];
+            const double v = regs[r].get_number();
+            a.bound_text_reads.clear();
+            regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
+            context.action_counter += 3;
+            const Op& pop_op = ops[ops[step.next].next];
+            pos = pop_op.end;
+            k = pop_op.next;
+            goto next_op;
+        }
+        goto push;
+    }
 
     push : {
         const PushValue* v = values + op->operand;
@@ -513,7 +575,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         goto simple;
 
     return_op:
-        return ActionOutcome::returned(pop(a));
+        return returned_in_place(pop(a));
 
     call_fn : {
         const size_t n = st.size();
@@ -584,6 +646,32 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         goto push;
     }
 
+    variable_step : {
+        // name = name + 1 (or - 1) of a number, both the read and the store
+        // cached.
+        const PushValue& name_v = values[op->operand + 1];
+        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() &&
+            a.swf_version() >= 5) {
+            const AvmString name = pool[name_v.index].get_string();
+            const Op& get_op = ops[op->next];
+            const Op& step = ops[get_op.next];
+            const Op& set_op = ops[step.next];
+            ScopeLookupCache& read = block->lookup_cache(get_op);
+            ScopeLookupCache& store = block->lookup_cache(set_op);
+            const Value* hit = cached_variable_hit(a, name, read);
+            if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
+                const double x = hit->get_number();
+                a.bound_text_reads.clear();
+                cached_store(a, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                context.action_counter += 3;
+                pos = set_op.end;
+                k = set_op.next;
+                goto next_op;
+            }
+        }
+        goto push_get;
+    }
+
     set_variable_op:
         if (st.size() >= 2 && st[st.size() - 2].is_string()) {
             const AvmString name = st[st.size() - 2].get_string();
@@ -592,8 +680,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             a.bound_text_reads.clear();
             ScopeLookupCache& cache = block->lookup_cache(*op);
             if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
-                auto& props = cache.holder.ptr().write(a.gc()).properties;
-                store_value(props, cache.slot, props.value_mut_quiet(cache.slot), value);
+                cached_store(a, cache, value);
                 AVM1_NEXT_OP();
             }
             AVM1_TRY_VOID(set_variable_cached(a, name, value, cache));
@@ -688,10 +775,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& cmp = ops[op->next];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         Value l, r;
+        // A Push of one value compares the top of the stack with it.
+        const bool left_on_stack = count == 1;
         if (context.action_counter < (negated ? 1997u : 1998u) &&
-            operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
+            (left_on_stack ? !st.empty() && (l = st.back(), true)
+                           : operand_value(v[count - 2], regs, reg_count, pool, pool_len, l)) &&
             operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
-            for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
+            if (left_on_stack) st.pop_back();
+            for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             const double ln = l.get_number(), rn = r.get_number();
             const bool unordered = std::isnan(ln) || std::isnan(rn);
@@ -717,7 +808,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
-            return ActionOutcome::returned(pop(a));
+            return returned_in_place(pop(a));
         }
         goto push;
 

@@ -193,6 +193,109 @@ TEST(TimelineVariables, ATextFieldBoundMeanwhileFollowsTheStores) {
     EXPECT_EQ(p.take(), ",,s2,s3,s4,s5,\n");
 }
 
+// The steps compilers emit for n++ on a timeline variable and on a local
+// register, run fused once their caches hold: a text in the variable or the
+// register is converted as Increment converts it, and a watcher installed
+// meanwhile sees each later store.
+constexpr const char* kSteps = R"(
+ConstantPool "n", "k", "log", "watch", "w", ">", " ", "f"
+DefineFunction "w" (p, o, v) {
+ Push c:2, c:2
+ GetVariable
+ Push "o"
+ GetVariable
+ Add2
+ Push c:5
+ Add2
+ Push "v"
+ GetVariable
+ Add2
+ Push c:6
+ Add2
+ SetVariable
+ Push "v"
+ GetVariable
+ Return
+}
+DefineFunction2 "f" regs=3 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+ Push "1"
+ StoreRegister 1
+ Pop
+ Push 0
+ StoreRegister 2
+ Pop
+top:
+ Push r:2, 3
+ Less2
+ Not
+ If end
+ Push r:1
+ Increment
+ StoreRegister 1
+ Pop
+ Push r:2
+ Increment
+ StoreRegister 2
+ Pop
+ Jump top
+end:
+ Push r:1
+ Return
+}
+Push c:2, ""
+SetVariable
+Push c:0, "3"
+SetVariable
+Push c:1, 0
+SetVariable
+loop:
+ Push c:1
+ GetVariable
+ Push 5
+ Less2
+ Not
+ If done
+ Push c:0, c:0
+ GetVariable
+ Increment
+ SetVariable
+ Push c:1
+ GetVariable
+ Push 2
+ Equals2
+ Not
+ If skip
+ Push c:4
+ GetVariable
+ Push c:0, 2, "this"
+ GetVariable
+ Push c:3
+ CallMethod
+ Pop
+skip:
+ Push c:1, c:1
+ GetVariable
+ Increment
+ SetVariable
+ Jump loop
+done:
+Push c:0
+GetVariable
+Push c:6
+Add2
+Push c:2
+GetVariable
+Add2
+Trace
+Push 0, c:7
+CallFunction
+Trace
+)";
+
+TEST(TimelineVariables, FusedStepsConvertTextAndMeetWatchers) {
+    for (std::uint8_t version : {6, 8}) EXPECT_EQ(run(version, kSteps), "8 6>7 7>8 \n4\n") << "SWF " << int(version);
+}
+
 }  // namespace
 
 }  // namespace timeline_variables_test
