@@ -104,9 +104,14 @@ struct TransparentHash {
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
+// Set once the thread's cache is destroyed. The main thread's thread-locals go
+// before the exit handlers run, and those may still log.
+thread_local bool threshold_cache_gone = false;
+
 struct ThresholdCache {
     std::uint64_t generation = 0;
     std::unordered_map<std::string, Level, TransparentHash, std::equal_to<>> thresholds;
+    ~ThresholdCache() { threshold_cache_gone = true; }
 };
 
 // Targets are a small set of module paths; the cap only guards against a caller
@@ -250,6 +255,10 @@ bool enabled(std::string_view target, Level level) {
     auto l = static_cast<unsigned char>(level);
     if (l < s.min_threshold.load(std::memory_order_relaxed)) return false;
     if (l >= s.max_threshold.load(std::memory_order_relaxed)) return true;
+    if (threshold_cache_gone) {
+        std::lock_guard lock(s.mutex);
+        return level >= s.filter.threshold(target);
+    }
 
     thread_local ThresholdCache cache;
     std::uint64_t generation = s.generation.load(std::memory_order_acquire);

@@ -76,6 +76,28 @@ TEST(Log, DecisionsAgreeAcrossThreads) {
     set_filter(Filter::default_filter());
 }
 
+// Decides two lines as it is destroyed: a thread's objects and the exit
+// handlers may log after the thread's cache of decisions is gone.
+struct DecidesAtTheEnd {
+    std::atomic<int>* wrong;
+    ~DecidesAtTheEnd() {
+        if (!enabled("pennon_core::avm1", Level::Trace)) ++*wrong;
+        if (enabled("other", Level::Debug)) ++*wrong;
+    }
+};
+
+TEST(Log, DecisionsHoldAfterTheThreadsCacheIsGone) {
+    set_filter(parse_filter("info,pennon_core=trace").filter);
+    std::atomic<int> wrong{0};
+    std::thread([&wrong] {
+        // Made before the cache, so destroyed after it.
+        thread_local DecidesAtTheEnd last{&wrong};
+        if (!enabled("pennon_core::avm1", Level::Trace)) ++wrong;
+    }).join();
+    EXPECT_EQ(wrong.load(), 0);
+    set_filter(Filter::default_filter());
+}
+
 TEST(Log, BadEnvironmentIsReportedOnceAndIgnored) {
     ScopedCapture capture;
     ASSERT_EQ(setenv(filter_variable, "info,pennon_core=loud,bad target=debug,avm_trace=off", 1), 0);

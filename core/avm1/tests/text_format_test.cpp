@@ -4,12 +4,20 @@
 // descent against what fontTools reads from DejaVu Sans.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "core/avm1/tests/text_movie.hpp"
 
 namespace {
+
+// The source tree: __FILE__ may be relative to the build folder (ccache
+// hands the compiler paths relative to the source tree's root).
+std::filesystem::path format_sources() {
+    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    return root ? root : ".";
+}
 
 using avm1_text::TextMovie;
 
@@ -98,7 +106,7 @@ struct FileMetrics {
     int upem = 0, ascent = 0, descent = 0;
 };
 FileMetrics dejavu_metrics() {
-    const auto oracle = std::filesystem::path(__FILE__).parent_path() / "../../font/tests/font_oracle.py";
+    const auto oracle = format_sources() / "core/font/tests/font_oracle.py";
     const std::string cmd = "/usr/bin/python3 '" + oracle.string() + "' " + avm1_text::kDejaVuSans + " 0";
     FileMetrics m;
     FILE* p = popen(cmd.c_str(), "r");

@@ -26,33 +26,38 @@ struct FakeNet {
     std::function<void(std::string)> note;
 };
 
+// The test owns the net: a spawned job holds the player, which holds this
+// navigator, so a navigator that owned the net would keep the three alive.
 class FakeNavigator final : public NavigatorBackend {
 public:
-    explicit FakeNavigator(std::shared_ptr<FakeNet> net) : net_(std::move(net)) {}
+    explicit FakeNavigator(const std::shared_ptr<FakeNet>& net) : net_(net) {}
     void navigate_to_url(const std::string&, const std::string&, const std::optional<NavigationForm>&) override {}
     pennon::Future<FetchResult> fetch(Request request) override {
-        if (net_->note) net_->note("fetch " + request.url);
+        if (auto net = net_.lock(); net && net->note) net->note("fetch " + request.url);
         return refuse(request.url);
     }
     std::expected<pennon_url::Url, pennon_url::ParseError> resolve_url(const std::string& url) override {
         return pennon_url::Url::parse(url);
     }
     void spawn_future(pennon::Future<LoadResult> future) override {
-        if (net_->note) net_->note("spawn");
-        net_->spawned.push_back(std::move(future));
+        auto net = net_.lock();
+        if (!net) return;
+        if (net->note) net->note("spawn");
+        net->spawned.push_back(std::move(future));
     }
     void connect_socket(std::string host, std::uint16_t port, std::chrono::milliseconds timeout, SocketKey key,
                         pennon::ChannelReceiver<std::vector<std::uint8_t>> outgoing,
                         SocketActionSender actions) override {
-        net_->connections.push_back(
-            FakeConnection{std::move(host), port, timeout, key, std::move(outgoing), std::move(actions)});
+        if (auto net = net_.lock())
+            net->connections.push_back(
+                FakeConnection{std::move(host), port, timeout, key, std::move(outgoing), std::move(actions)});
     }
 
 private:
     static pennon::Future<FetchResult> refuse(std::string url) {
         co_return std::unexpected(ErrorResponse{url, LoadError(LoadError::Kind::FetchError, "refused")});
     }
-    std::shared_ptr<FakeNet> net_;
+    std::weak_ptr<FakeNet> net_;
 };
 
 }  // namespace pennon_core::net_testing

@@ -2,6 +2,7 @@
 // XML framing, stale keys, reconnects, and the bounds on undelivered data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -225,9 +226,16 @@ TEST_F(SocketPlayer, APeerPushingAGibibyteWaitsForASlowPlayer) {
     auto so = p.object("so");
     const SocketKey key = open(so, false);
     std::uint64_t taken = 0;
+    // What the player holds of the peer's bytes: those sent and not yet read
+    // by the script (on the channel or in the read buffer), and the room the
+    // read buffer keeps.
+    std::uint64_t peak_unread = 0;
+    std::size_t peak_buffer = 0;
     // The script reads everything a socketData event brings.
     p.avm2->hooks["socketData"] = [&](UpdateContext& ctx, pennon_gc::GcErased) {
-        taken += ctx.root.sockets.read_buffer(key)->read(SIZE_MAX).size();
+        SocketReadBuffer* buffer = ctx.root.sockets.read_buffer(key);
+        peak_buffer = std::max(peak_buffer, buffer->capacity());
+        taken += buffer->read(SIZE_MAX).size();
     };
     constexpr std::uint64_t kTotal = std::uint64_t{1} << 30;
     constexpr std::size_t kChunk = 64 << 10;
@@ -246,13 +254,20 @@ TEST_F(SocketPlayer, APeerPushingAGibibyteWaitsForASlowPlayer) {
         // sent everything, or has 256 MiB in flight, which would be a fault).
         while (flow->waiting() == 0 && sent < kTotal && sent - taken < (std::uint64_t{256} << 20))
             std::this_thread::yield();
+        peak_unread = std::max(peak_unread, sent - taken);
         deliver();
         s->take();
         peak = std::max(peak, rss_bytes());
     }
     peer.join();
     EXPECT_EQ(taken, kTotal);
+    EXPECT_LE(peak_unread, SocketFlow::kLimit);
+    EXPECT_LT(peak_buffer, std::size_t{64} << 20);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer keeps freed blocks in quarantine (256 MiB), so
+    // there the process's peak does not show what the player holds.
     EXPECT_LT(peak, std::uint64_t{64} << 20);
+#endif
     RecordProperty("peak_rss_mib", static_cast<int>(peak >> 20));
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -15,6 +16,13 @@
 namespace bitmap_data_test {
 
 namespace {
+
+// The source tree: __FILE__ may be relative to the build folder (ccache
+// hands the compiler paths relative to the source tree's root).
+std::filesystem::path bitmap_sources() {
+    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    return root ? root : ".";
+}
 
 using flash_test::program;
 using flash_test::run_harness;
@@ -43,7 +51,7 @@ std::string command_output(const std::string& cmd) {
 TEST(FlashBitmapData, PixelsEqualTheModel) {
     const auto run = run_harness(program("BitmapPixels"), 1);
     ASSERT_EQ(run.status, 0) << run.errors;
-    const auto model = std::filesystem::path(__FILE__).parent_path() / "bitmap" / "pixel_model.py";
+    const auto model = bitmap_sources() / "core/avm2/flash/tests/bitmap/pixel_model.py";
     auto want = lines_of(command_output("python3 '" + model.string() + "'"));
     ASSERT_EQ(want.size(), 17u);
     auto got = run.traces;

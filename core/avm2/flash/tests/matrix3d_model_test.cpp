@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -14,7 +15,14 @@
 namespace pennon_avm2_flash::matrix3d_model_test {
 namespace {
 
-const std::string kModel = (std::filesystem::path(__FILE__).parent_path() / "geom" / "matrix3d_model.js").string();
+// The source tree: __FILE__ may be relative to the build folder (ccache
+// hands the compiler paths relative to the source tree's root).
+std::filesystem::path matrix3d_sources() {
+    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    return root ? root : ".";
+}
+
+const std::string kModel = (matrix3d_sources() / "core/avm2/flash/tests/geom/matrix3d_model.js").string();
 
 std::vector<std::string> node_lines(int count, int seed) {
     const std::string cmd = "node '" + kModel + "' " + std::to_string(count) + " " + std::to_string(seed);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -41,6 +42,10 @@ std::vector<std::string> split_lines(const std::vector<std::string>& traces) {
     return out;
 }
 
+// The programs' tests check what they print, not their speed: a loaded
+// machine or a sanitizer's build must not run them into the script time limit.
+constexpr std::chrono::minutes kResultsNotSpeed{4};
+
 class Programs : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
 
 TEST_P(Programs, PrintWhatTheInterpreterPrints) {
@@ -48,10 +53,9 @@ TEST_P(Programs, PrintWhatTheInterpreterPrints) {
     const std::vector<std::string> expected = expected_lines(name);
     ASSERT_FALSE(expected.empty()) << name;
     avm2_run::Options options;
+    options.time_limit = kResultsNotSpeed;
     options.optimize = optimize;
-    // These check what the programs print, not their speed: a loaded machine
-    // must not run them into the script time limit.
-    options.time_limit = std::chrono::minutes(4);
+    options.time_limit = kResultsNotSpeed;
     const avm2_run::Outcome out = avm2_run::run_swf(movie(name), options);
     EXPECT_EQ(out.uncaught, "");
     EXPECT_EQ(split_lines(out.lines), expected);
@@ -81,6 +85,7 @@ TEST(DatePrograms, PrintWhatNodePrintsInTheSameZone) {
     ASSERT_FALSE(expected.empty());
     for (const bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("Dates"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -181,6 +186,7 @@ TEST(Proxies, PropertyOperationsCallTheirMethods) {
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("Proxies"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -216,6 +222,7 @@ TEST(RegExpRules, TheTableOfOwnRules) {
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExpRules"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -264,6 +271,7 @@ TEST(RegExpPrograms, AgreeWithNodeBesideTheTableOfDifferences) {
     ASSERT_FALSE(table.empty());
     for (const bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("RegExps"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -300,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Haxe, Programs,
 TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xCycle"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -336,6 +345,7 @@ TEST(E4x, CyclesAreRefusedAndTheTreeStays) {
 TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNotify"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -373,6 +383,7 @@ TEST(E4x, NotificationsReachTheNodeAndItsAncestors) {
 TEST(ApplicationDomain, MemoryDomainsAndDefinitions) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("DomainApi"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -412,6 +423,7 @@ TEST(ApplicationDomain, MemoryDomainsAndDefinitions) {
 TEST(Amf, WriteObjectBytesAndRoundTrips) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("Amf"), options);
         EXPECT_EQ(out.uncaught, "Error: Invalid object");
@@ -466,6 +478,7 @@ TEST(Amf, WriteObjectBytesAndRoundTrips) {
 TEST(Amf, GraphsWithAliasesRoundTrip) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("AmfGraphs"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -516,6 +529,7 @@ TEST(Amf, GraphsWithAliasesRoundTrip) {
 TEST(ByteArrays, EdgeCases) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("ByteArrays"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -587,6 +601,7 @@ TEST(ByteArrays, EdgeCases) {
 TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("Faults"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -640,6 +655,7 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
 TEST(StackTraces, NameTheMethodsRunningWhenTheErrorWasMade) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("StackTrace"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -744,6 +760,7 @@ TEST(E4x, EqualityNormaliseDeleteAndTextCalls) {
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xEquality"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -779,6 +796,7 @@ TEST(E4x, MutationMethods) {
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xMutation"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -820,6 +838,7 @@ TEST(E4x, ListMethods) {
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xLists"), options);
         EXPECT_EQ(out.uncaught, "");
@@ -842,6 +861,7 @@ TEST(E4x, NamespaceAndQNameGetters) {
     };
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
+        options.time_limit = kResultsNotSpeed;
         options.optimize = optimize;
         const avm2_run::Outcome out = avm2_run::run_swf(movie("E4xNames"), options);
         EXPECT_EQ(out.uncaught, "");
