@@ -25,6 +25,8 @@ using pennon_render::PixelRegion;
 
 namespace {
 constexpr const char* kPartialRedrawTarget = "pennon_render_gpu::redraw";
+// A frame has no alpha of its own for Alpha and Erase blends to change.
+constexpr BackdropSource kFrameBackdrop = BackdropSource::None;
 // Frames the planner must choose whole in a row before tracking pauses, and how long it pauses.
 constexpr std::uint32_t kStreak = 8;
 constexpr std::uint32_t kProbe = 14;
@@ -229,7 +231,7 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
     switch (plan.kind) {
         case FramePlan::Kind::Whole:
             surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands),
-                                            TargetStart{TargetStart::ExistingCleared{texture, clear}});
+                                            TargetStart{TargetStart::ExistingCleared{texture, clear}}, kFrameBackdrop);
             return;
         case FramePlan::Kind::Nothing: break;
         case FramePlan::Kind::Rects: {
@@ -241,16 +243,17 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
             if (surface_drawing_->sample_count() == 1) {
                 // Only the rectangles are drawn, over the kept picture.
                 surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(commands),
-                                                TargetStart{TargetStart::ExistingCleared{texture, clear}});
+                                                TargetStart{TargetStart::ExistingCleared{texture, clear}},
+                                                kFrameBackdrop);
                 surface_drawing_->clear_scissors();
                 break;
             }
             // A resolve writes its whole target: the rectangles are drawn into a
             // texture of their own and copied over the kept picture.
-            TargetTexture drawing =
-                surface_drawing_
-                    ->draw_commands(d, frame, *frame_pool_, std::move(commands), TargetStart{TargetStart::Clear{clear}})
-                    .take_color_texture();
+            TargetTexture drawing = surface_drawing_
+                                        ->draw_commands(d, frame, *frame_pool_, std::move(commands),
+                                                        TargetStart{TargetStart::Clear{clear}}, kFrameBackdrop)
+                                        .take_color_texture();
             surface_drawing_->clear_scissors();
             if (!drawing) break;
             for (const auto& r : regions) {
@@ -267,7 +270,7 @@ void GpuRenderBackend<T>::draw_plan(FramePlan& plan, CommandList commands, const
         {"", size, 1, 1, format,
          wgpu::TextureCopySrc | wgpu::TextureBinding | wgpu::TextureRenderAttachment | fetch_usage(d)});
     surface_drawing_->draw_commands(d, frame, *frame_pool_, std::move(*plan.verify),
-                                    TargetStart{TargetStart::ExistingCleared{whole, clear}});
+                                    TargetStart{TargetStart::ExistingCleared{whole, clear}}, kFrameBackdrop);
     RedrawCheck c;
     c.dimensions = BufferDimensions::make(size.width, size.height, wgpu::bytes_per_texel(format));
     c.drawn = readback_pool_->take(d, c.dimensions);

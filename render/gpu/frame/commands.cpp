@@ -787,6 +787,9 @@ void GpuCommandHandler::blend(pennon_render::CommandList commands, pennon_render
         std::move(commands).execute(*this);
         return;
     }
+    if (!mode.is_shader() && setup_.backdrop_source == BackdropSource::None &&
+        (mode.builtin == pennon_render::BlendMode::Alpha || mode.builtin == pennon_render::BlendMode::Erase))
+        return;
     static const MeshDrawables shapes;
     const auto nested = std::span<const pennon_render::Command>(commands.commands());
     // What the commands can paint, with the blend's bounds; unbounded: everything.

@@ -177,6 +177,11 @@ public:
     virtual void release_atlas_page(LayerAtlas&) {}
 };
 
+// Where Alpha and Erase blends read what is under them: nowhere in a frame,
+// which has no alpha of its own to change (they are dropped), else the target
+// drawn into.
+enum class BackdropSource { None, ThisTarget };
+
 // The settings of one recording run.
 struct RecordingSetup {
     std::uint32_t width = 1, height = 1;
@@ -192,6 +197,7 @@ struct RecordingSetup {
     BlendFacts facts;
     // Pixel Bender blends can be run; without, they are laid over as Normal.
     bool shader_blends = false;
+    BackdropSource backdrop_source = BackdropSource::ThisTarget;
 };
 
 using DrawBatch = std::function<void(std::vector<Chunk>& chunks, bool last)>;

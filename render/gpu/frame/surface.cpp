@@ -979,7 +979,8 @@ void Surface::draw_cache_page(Descriptors& d, ActiveFrame& frame, TexturePool& p
 }
 
 CommandTarget Surface::draw_commands(Descriptors& d, ActiveFrame& frame, TexturePool& pool,
-                                     pennon_render::CommandList commands, TargetStart start) {
+                                     pennon_render::CommandList commands, TargetStart start,
+                                     BackdropSource backdrop_source) {
     if (!pipelines_) pipelines_ = pipelines_for(d, sample_count_, format_);
     if (!globals_group_) globals_group_ = pool.get_globals(d, width_, height_).bind_group;
     // A single-sampled texture keeps its pixels outside the rectangles: the
@@ -1003,6 +1004,7 @@ CommandTarget Surface::draw_commands(Descriptors& d, ActiveFrame& frame, Texture
     setup.origin_y = origin_.second;
     setup.quality = quality_;
     setup.opaque_target = opaque;
+    setup.backdrop_source = backdrop_source;
     const pennon_webgpu::Texture& drawn = target.color_texture();
     setup.backdrops = target.copyable() || (texture_descriptor(drawn).usage & TextureBinding) != 0;
     setup.group_each_blend = group_each_blend_;

@@ -33,8 +33,10 @@ public:
     // as `start` and hands it back, cleared and complete. Under scissors, a
     // single-sampled texture cleared at the start keeps its pixels outside the
     // rectangles: the clear is painted inside them instead.
+    // A frame passes BackdropSource::None: its Alpha and Erase blends are dropped.
     CommandTarget draw_commands(Descriptors& descriptors, ActiveFrame& frame, TexturePool& pool,
-                                pennon_render::CommandList commands, TargetStart start);
+                                pennon_render::CommandList commands, TargetStart start,
+                                BackdropSource backdrop_source = BackdropSource::ThisTarget);
 
     // A cache of the surface's size (transparent, single-sampled rgba8): its commands are recorded and,
     // when they make one batch of plain draw lists (no blends drawn apart, no layer atlas pages), queued
