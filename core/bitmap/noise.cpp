@@ -19,6 +19,17 @@ std::int64_t trunc_sat(double v) {
 // Two's-complement arithmetic for the stitch values, which double every
 // octave and pass the 64-bit range after some 60 of the 1,024 that can run;
 // only their low bits reach the lattice.
+// The whole part of a lattice coordinate, kept in 64 bits: a coordinate past
+// the 32-bit range (some 31 octaves in) would otherwise leave a "fraction"
+// of billions and flood the sum. Past 2^53 every double is whole, so those
+// octaves add nothing.
+std::int64_t lattice_whole(double v) {
+    if (!(std::fabs(v) < 9223372036854775808.0)) return 0;
+    return static_cast<std::int64_t>(v);
+}
+// The fraction beside it; an infinite coordinate has none.
+double lattice_fraction(double v) { return std::isinf(v) ? 0.0 : v - std::trunc(v); }
+
 std::int64_t stitch_wrap(std::uint64_t v) { return static_cast<std::int64_t>(v); }
 std::int64_t stitch_sub(std::int64_t a, std::int64_t b) {
     return stitch_wrap(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
@@ -98,9 +109,9 @@ Turbulence::Turbulence(std::int64_t seed) {
 }
 
 double Turbulence::lattice_noise(int channel, double vx, double vy, const Stitch* st) const {
-    std::int64_t bx0 = trunc_sat(vx), by0 = trunc_sat(vy);
-    std::int64_t bx1 = bx0 + 1, by1 = by0 + 1;
-    const double rx0 = vx - static_cast<double>(bx0), ry0 = vy - static_cast<double>(by0);
+    std::int64_t bx0 = lattice_whole(vx), by0 = lattice_whole(vy);
+    std::int64_t bx1 = stitch_sub(bx0, -1), by1 = stitch_sub(by0, -1);
+    const double rx0 = lattice_fraction(vx), ry0 = lattice_fraction(vy);
     const double rx1 = rx0 - 1.0, ry1 = ry0 - 1.0;
     if (st != nullptr) {
         if (bx0 >= st->wrap_x) bx0 = stitch_sub(bx0, st->width);

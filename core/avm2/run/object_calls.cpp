@@ -255,11 +255,10 @@ Result<Value> call_property_value(Avm2& m, Value recv, const Multiname& name, Fu
     if (!p && is_proxy(recv)) return proxy_call_property(m, recv.as_object(), name, args);
     auto f = get_property_value(m, recv, name, pooled);
     if (!f) {
-        // A missing property of a sealed object reads as "not a function".
-        if (f.error().state() == Error::State::Raised && f.error().code() == 1069) {
-            WString text = WString::from_wstr(name.to_qualified_name(m.cx.mc()).as_wstr());
-            return fail(Error::make(ErrorClass::TypeError, 1006, {text.as_wstr()}));
-        }
+        // A primitive without the method calls undefined; a sealed object keeps
+        // its lookup's ReferenceError.
+        if (!recv.is_object() && f.error().state() == Error::State::Raised && f.error().code() == 1069)
+            return fail(type_error(1006, {WStr::from_latin1("value")}));
         return fail(std::move(f.error()));
     }
     // No such child: an XML value with simple content answers String methods,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "core/bitmap/noise.hpp"
@@ -71,15 +72,23 @@ long long to_int(double v) {
 double s_curve(double t) { return t * t * (3. - 2. * t); }
 double lerp(double t, double a, double b) { return a + t * (b - a); }
 
+// The lattice cell and the place in it; the cell in 64 bits, so that a far
+// coordinate still sits inside its cell. Unsigned for the wrapping sums.
+unsigned long long cell(double v) {
+    if (!(std::fabs(v) < 9223372036854775808.0)) return 0;
+    return (unsigned long long)(long long)v;
+}
+double place(double v) { return std::isinf(v) ? 0 : v - std::trunc(v); }
+
 double noise2(const Tables& T, int k, double vx, double vy, StitchInfo* st) {
-    long long bx0 = to_int(vx), by0 = to_int(vy);
-    long long bx1 = bx0 + 1, by1 = by0 + 1;
-    double rx0 = vx - (double)bx0, ry0 = vy - (double)by0, rx1 = rx0 - 1.0, ry1 = ry0 - 1.0;
+    unsigned long long bx0 = cell(vx), by0 = cell(vy);
+    unsigned long long bx1 = bx0 + 1, by1 = by0 + 1;
+    double rx0 = place(vx), ry0 = place(vy), rx1 = rx0 - 1.0, ry1 = ry0 - 1.0;
     if (st) {
-        if (bx0 >= st->wrapX) bx0 -= st->w;
-        if (bx1 >= st->wrapX) bx1 -= st->w;
-        if (by0 >= st->wrapY) by0 -= st->h;
-        if (by1 >= st->wrapY) by1 -= st->h;
+        if ((long long)bx0 >= st->wrapX) bx0 -= st->w;
+        if ((long long)bx1 >= st->wrapX) bx1 -= st->w;
+        if ((long long)by0 >= st->wrapY) by0 -= st->h;
+        if ((long long)by1 >= st->wrapY) by1 -= st->h;
     }
     bx0 &= BM;
     bx1 &= BM;
@@ -130,10 +139,12 @@ double turbulence(const Tables& T, int k, double x, double y, double fx, double 
         sum += fractal ? r / ratio : std::fabs(r) / ratio;
         ratio *= 2;
         if (stitch) {
-            st.w *= 2;
-            st.wrapX = 2 * st.wrapX - PerlinN;
-            st.h *= 2;
-            st.wrapY = 2 * st.wrapY - PerlinN;
+            // Wrapping, as the doubled values leave the 64-bit range.
+            auto twice = [](long long v) { return (long long)((unsigned long long)v * 2); };
+            st.w = twice(st.w);
+            st.wrapX = (long long)((unsigned long long)twice(st.wrapX) - PerlinN);
+            st.h = twice(st.h);
+            st.wrapY = (long long)((unsigned long long)twice(st.wrapY) - PerlinN);
         }
     }
     return sum;
@@ -246,6 +257,33 @@ TEST(PerlinNoise, StitchedThroughAllOctaves) {
     perlin_noise(all, 6, 5, 4294967295u, 11, true, true, 15, false, {});
     perlin_noise(some, 6, 5, 1024, 11, true, true, 15, false, {});
     EXPECT_TRUE(std::equal(all->pixels().begin(), all->pixels().end(), some->pixels().begin()));
+}
+
+// Octaves past the 32nd take lattice coordinates beyond the 32-bit range;
+// each still adds its share halved, so 64 octaves draw the 32-octave
+// picture (to within a rounding step) rather than white.
+TEST(PerlinNoise, ManyOctavesStayNoise) {
+    struct Case {
+        double bx, by;
+        bool stitch, fractal;
+    } cases[] = {{20, 20, false, true}, {20, 20, false, false}, {7, 30, true, true}, {7, 30, true, false}};
+    const std::vector<std::pair<double, double>> offsets = {{3, -4}};
+    for (const auto& c : cases) {
+        auto many = *BitmapData::try_new(24, 16, true, 0);
+        auto some = *BitmapData::try_new(24, 16, true, 0);
+        perlin_noise(many, c.bx, c.by, 64, 7, c.stitch, c.fractal, 15, false, offsets);
+        perlin_noise(some, c.bx, c.by, 32, 7, c.stitch, c.fractal, 15, false, offsets);
+        const auto got = bytes_of(many);
+        EXPECT_EQ(got, reference::perlin(24, 16, true, c.bx, c.by, 64, 7, c.stitch, c.fractal, 15, false, offsets));
+        const auto near = bytes_of(some);
+        long long total = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            ASSERT_LE(std::abs(got[i] - near[i]), 1) << "byte " << i << " fractal " << c.fractal;
+            total += got[i];
+        }
+        // White would put the mean at 255.
+        EXPECT_LT(total / static_cast<long long>(got.size()), 200) << c.fractal;
+    }
 }
 
 // Seeds that draw a gradient of length 0 give finite noise everywhere.

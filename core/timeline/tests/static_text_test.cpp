@@ -222,5 +222,48 @@ TEST(StaticText, TextsAreHitOnlyWhereTheirGlyphsAre) {
     });
 }
 
+// A DefineFont carries outlines only, so with no DefineFontInfo its glyphs
+// stand for U+0000; its outlines still serve the hit test.
+TEST(StaticText, DefineFontGlyphsWithoutCodesAnswerNul) {
+    swfbuild::MovieBuilder mb{10};
+    // Two squares of half an em, the second to the right of its pen.
+    auto square = [](std::int32_t x) {
+        swfbuild::ShapeBuilder g(1, 0);
+        g.move_to(x, -512).fill1(1).line_to(512, 0).line_to(0, 512).line_to(-512, 0).line_to(0, -512);
+        return g.glyph();
+    };
+    const Bytes first = square(0), second = square(512);
+    swfbuild::ByteWriter font;
+    font.u16(3).u16(4).u16(static_cast<std::uint16_t>(4 + first.size())).bytes(first).bytes(second);
+    mb.raw(10, font.data(), true);
+    swfbuild::TextRecordSpec r;
+    r.font_id = 3;
+    r.height = kHeight;
+    r.x_offset = 0;
+    r.y_offset = kBaseline;
+    // The third glyph is one the font lacks.
+    r.glyphs = {{0, 1500}, {1, 1500}, {7, 1500}};
+    mb.raw(11, swfbuild::define_text(1, 20, swfbuild::Rect{0, 9000, 0, 5000}, {}, {r}));
+    mb.place(place(1, 20, 0, 0)).show_frame().end();
+    TimelinePlayer tp(mb);
+    tp.tick();
+    tp.run([&](UpdateContext& ctx) {
+        auto root = tp.root();
+        auto text = at(root, 1);
+        auto chars = pennon_display::static_text_chars(ctx, text);
+        ASSERT_TRUE(chars.has_value());
+        EXPECT_EQ(utf8(*chars), std::string(2, '\0'));
+        auto snap = pennon_display::TextSnapshot::make(ctx, root);
+        ASSERT_EQ(snap->entries().size(), 1u);
+        EXPECT_EQ(snap->total_len(), 2u);
+        EXPECT_EQ(utf8(snap->get_text(1, 2, false)), std::string(1, '\0'));
+        // Half an em at height 2000 is 1000 twips: the first square spans
+        // 0..1000 above the baseline, the second 2500..3500.
+        EXPECT_TRUE(pennon_display::hit_test_shape(ctx, text, pt(500, kBaseline - 500), 0));
+        EXPECT_FALSE(pennon_display::hit_test_shape(ctx, text, pt(1700, kBaseline - 500), 0));
+        EXPECT_TRUE(pennon_display::hit_test_shape(ctx, text, pt(3000, kBaseline - 500), 0));
+    });
+}
+
 }  // namespace
 }  // namespace pennon_timeline::static_text_test

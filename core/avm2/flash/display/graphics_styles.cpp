@@ -140,7 +140,9 @@ std::size_t gradient_record_count(std::size_t colors, std::optional<std::size_t>
     std::size_t n = colors;
     if (alphas) n = std::min(n, *alphas);
     if (ratios) n = std::min(n, *ratios);
-    return n;
+    // Ratios are bytes, so no gradient holds more; a sparse array's length
+    // alone would otherwise have every hole read, far past the time limit.
+    return std::min(n, kMaxGradientRecords);
 }
 
 swf::types::FillStyle gradient_fill(GradientArgs args) {

@@ -58,7 +58,10 @@ std::uint8_t ratio_from(std::uint32_t ratio);
 // float arithmetic, clamped, cut toward zero, NaN as 0.
 std::uint8_t record_alpha(double alpha);
 
-// How many records the three arrays give: the shortest of those present.
+// The most records a gradient takes; longer arrays give their first ones.
+inline constexpr std::size_t kMaxGradientRecords = 256;
+// How many records the three arrays give: the shortest of those present,
+// at most kMaxGradientRecords.
 std::size_t gradient_record_count(std::size_t colors, std::optional<std::size_t> alphas,
                                   std::optional<std::size_t> ratios);
 
@@ -72,8 +75,7 @@ std::expected<std::vector<swf::types::GradientRecord>, E> build_gradient_records
                                                                                  bool has_ratios, ColorAt color_at,
                                                                                  AlphaAt alpha_at, RatioAt ratio_at) {
     std::vector<swf::types::GradientRecord> records;
-    // n is bounded only by the arrays' lengths, which a sparse array makes huge.
-    records.reserve(std::min<std::size_t>(n, 256));
+    records.reserve(std::min(n, kMaxGradientRecords));
     for (std::size_t i = 0; i < n; ++i) {
         std::expected<std::uint32_t, E> rgb = color_at(i);
         if (!rgb) return std::unexpected(std::move(rgb.error()));

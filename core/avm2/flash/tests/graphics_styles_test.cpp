@@ -69,6 +69,28 @@ TEST(GraphicsGradients, RecordsTakeTheShortestArrayAndDefaultRatiosSpreadEvenly)
               (std::vector<GradientRecord>{{0, {255, 0, 0, 255}}, {127, {0, 255, 0, 255}}, {255, {0, 0, 255, 255}}}));
 }
 
+// A sparse array a script lengthened to a billion reads its first 256
+// elements, the last one at ratio 255, and no more.
+TEST(GraphicsGradients, HugeSparseArraysGiveTheFirstRecordsOnly) {
+    EXPECT_EQ(gradient_record_count(1000000000, std::nullopt, std::nullopt), 256u);
+    EXPECT_EQ(gradient_record_count(1000000000, 1000000000, 300), 256u);
+    EXPECT_EQ(gradient_record_count(1000000000, 2, std::nullopt), 2u);
+    std::size_t reads = 0;
+    auto records = build_gradient_records<int>(
+        gradient_record_count(1000000000, 1000000000, std::nullopt), true, false,
+        [&](std::size_t i) -> std::expected<std::uint32_t, int> {
+            ++reads;
+            return i == 0 ? 0xFF0000u : 0u;
+        },
+        [](std::size_t) -> std::expected<double, int> { return 1.0; },
+        [](std::size_t) -> std::expected<std::uint32_t, int> { return std::unexpected(2); });
+    ASSERT_TRUE(records);
+    EXPECT_EQ(reads, 256u);
+    ASSERT_EQ(records->size(), 256u);
+    EXPECT_EQ(records->front(), (GradientRecord{0, {255, 0, 0, 255}}));
+    EXPECT_EQ(records->back(), (GradientRecord{255, {0, 0, 0, 255}}));
+}
+
 TEST(GraphicsGradients, OneColourWithoutRatiosSitsAtZero) {
     EXPECT_EQ(default_ratio(0, 1), 0);
     auto records = build_gradient_records<int>(

@@ -28,6 +28,9 @@ TEST(FlashGraphics, ChecksAndCoercionsAsScriptsSeeThem) {
         "copy 2007 Error #2007: Parameter sourceGraphics must be non-null.",
         "ragged ok",
         "one colour ok",
+        "huge ok",
+        "huge line ok",
+        "huge length 1000000000",
         // Colour, alpha and ratio of each index in turn; the first throw ends it.
         "coercions 7 stopped at a1",
         "c0 a0 r0 c1 a1",

@@ -590,7 +590,8 @@ TEST(ByteArrays, EdgeCases) {
 }
 
 // Plain objects convert through Object's prototype (and fail with #1050 when
-// nothing gives a primitive, with #1006 when toString is no function); every
+// nothing gives a primitive, with #1006 when toString is no function); a
+// method missing from a sealed object is #1069, from others #1006; every
 // error class's text, and its prototype's, starts with its name;
 // Error.throwError fills the table's message from its arguments;
 // Function.apply reads holes through Array's prototype, refuses lists that
@@ -626,6 +627,11 @@ TEST(Faults, ConversionsErrorTextsApplyAndVectorBounds) {
             "toString not a function: 1006 TypeError: Error #1006: value is not a function.",
             "raised: 1009 TypeError: Error #1009: Cannot access a property or method of a null object reference. "
             "(accessing field: x)",
+            "missing method, sealed: 1069 ReferenceError: Error #1069: Property nothing not found on FaultsSealed and "
+            "there is no default value.",
+            "missing method, dynamic: 1006 TypeError: Error #1006: value is not a function.",
+            "missing method, number: 1006 TypeError: Error #1006: value is not a function.",
+            "missing method, string: 1006 TypeError: Error #1006: value is not a function.",
             "message: Error #1116: second argument to Function.prototype.apply must be an array. | Error #1034: Type "
             "Coercion failed: cannot convert %1 to %2. | Error #-1 | Error #1036",
             "throwError: 1034 TypeError: Error #1034: Type Coercion failed: cannot convert a to .",

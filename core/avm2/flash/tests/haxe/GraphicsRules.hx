@@ -40,6 +40,15 @@ class GraphicsRules {
         attempt("copy", function() g.copyFrom(null));
         attempt("ragged", function() g.beginGradientFill(cast "linear", [0xFF0000, 0xFF00, 0xFF], [1, 1], [0, 1, 2, 3, 4]));
         attempt("one colour", function() g.beginGradientFill(cast "radial", [0xFF0000], null, null));
+        // Lengthened to a billion: only the first elements are read.
+        var huge:Array<UInt> = [0xFF0000, 0xFF];
+        (untyped huge).length = 1000000000;
+        attempt("huge", function() g.beginGradientFill(cast "linear", huge, null, null));
+        attempt("huge line", function() {
+            g.lineStyle(1);
+            g.lineGradientStyle(cast "radial", huge, huge, huge);
+        });
+        say("huge length " + huge.length);
         var colors:Array<UInt> = cast [element("c0", 0xFF, false), element("c1", 0xFF00, false)];
         var alphas:Array<Dynamic> = [element("a0", 1, false), element("a1", 1, true)];
         var ratios:Array<Dynamic> = [element("r0", 0, false), element("r1", 255, false)];

@@ -2,6 +2,13 @@
 // error texts by class, Function.apply with huge or holed lists, Vector
 // growth past what memory allows. Flash only: the expected lines are in the
 // test.
+// No dynamic properties.
+class FaultsSealed {
+    public var x:Int = 1;
+
+    public function new() {}
+}
+
 class Faults {
     static function f(a:Dynamic, b:Dynamic, c:Dynamic):String return "f " + a + " " + b + " " + c;
 
@@ -49,6 +56,24 @@ class Faults {
         report("raised", function() {
             var o:Dynamic = null;
             return o.x;
+        });
+        // A method missing from a sealed object is its lookup's ReferenceError;
+        // on a dynamic object or a primitive, undefined is called.
+        report("missing method, sealed", function() {
+            var o:Dynamic = new FaultsSealed();
+            return o.nothing();
+        });
+        report("missing method, dynamic", function() {
+            var o:Dynamic = {};
+            return o.nothing();
+        });
+        report("missing method, number", function() {
+            var o:Dynamic = 5;
+            return o.nothing();
+        });
+        report("missing method, string", function() {
+            var o:Dynamic = "s";
+            return o.nothing();
         });
         Out.line("message: " + flash.errors.Error.getErrorMessage(1116) + " | " + flash.errors.Error.getErrorMessage(1034)
             + " | " + flash.errors.Error.getErrorMessage(-1) + " | " + flash.errors.Error.getErrorMessage(1036));
