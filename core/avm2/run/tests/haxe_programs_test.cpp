@@ -596,6 +596,7 @@ TEST(ByteArrays, EdgeCases) {
             "index fractional write: ReferenceError 1056 Error #1056: Cannot create property 1.5 on "
             "flash.utils.ByteArray.",
             "index write failing conversion: no value 0102 2",
+            "index write by object: 410241",
             "shareable: false true",
         };
         EXPECT_EQ(split_lines(out.lines), expected);

@@ -435,6 +435,15 @@ class ByteArrays {
             } catch (e:flash.errors.Error) e.message;
             return r + " " + hex(b) + " " + b.length;
         });
+        line("index write by object", function() {
+            var b = of([1, 2, 3]);
+            var o:Dynamic = {};
+            o.valueOf = function():Dynamic return 0x141;
+            var d:Dynamic = b;
+            d[0] = o;
+            untyped d["2"] = o;
+            return hex(b);
+        });
         line("shareable", function() {
             var b = new ByteArray();
             var before = b.shareable;
