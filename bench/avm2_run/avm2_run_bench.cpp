@@ -1,6 +1,7 @@
 // haxe programs run by the interpreter beside the same programs in
 // JavaScript run by `node --jitless`, in the same run: naive fib(30), a
-// 10^7-iteration integer loop and 2x10^5 one-character string appends.
+// 10^7-iteration integer loop, 2x10^5 one-character string appends and
+// 1.3x10^7 ByteArray bytes by index (a Uint8Array in JavaScript).
 // Each side runs three times; the best time counts. The interpreter's time
 // includes setting up the machine and loading the movie.
 #include <chrono>
@@ -31,12 +32,12 @@ double node_best_of_three(const char* which, std::string& line) {
 
 }  // namespace
 
-// Given a program name (fib, loop, append), runs only that one.
+// Given a program name (fib, loop, append, bytes), runs only that one.
 int main(int argc, char** argv) {
     const struct {
         const char* movie;
         const char* js;
-    } cases[] = {{"BenchFib", "fib"}, {"BenchLoop", "loop"}, {"BenchAppend", "append"}};
+    } cases[] = {{"BenchFib", "fib"}, {"BenchLoop", "loop"}, {"BenchAppend", "append"}, {"BenchBytes", "bytes"}};
     std::printf("%-12s %12s %16s %8s\n", "program", "pennon s", "node --jitless s", "ratio");
     for (const auto& c : cases) {
         if (argc > 1 && std::string(argv[1]) != c.js) continue;

@@ -31,7 +31,7 @@ Result<Object> byte_array_allocator(Context& cx, ClassObject cls);
 Object byte_array_from_storage(Context& cx, ClassObject cls, ByteArrayStorage storage);
 
 // The byte a value stores: integers and numbers by ToUint32, others through
-// the uint conversion; the low 8 bits.
+// the uint conversion; the low 8 bits. Objects must come converted.
 Result<uint8_t> byte_of_value(Context& cx, Value v);
 // Converts first, then grows with zero bytes and stores; the position stays.
 Result<void> byte_array_set_element(Context& cx, Object o, uint32_t index, Value v);

@@ -7,6 +7,7 @@
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player.hpp"
+#include "core/player/root_movie.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/movie_clip.hpp"
 
@@ -25,6 +26,10 @@ std::expected<void, LoadError> install_root_movie(pennon_core::UpdateContext& ct
     pennon_display::replace_at_depth(ctx, *pennon_display::stage_of(ctx), clip, 0);
     pennon_display::set_default_root_name(ctx, clip);
     pennon_display::post_instantiation(ctx, clip, pennon_display::Instantiator::Timeline);
+    // The timeline clip is the _root scripts see: its object takes the variables.
+    if (!installed->is_action_script_3()) {
+        if (const auto object = pennon_display::avm1_object(clip)) pennon_core::define_root_variables(ctx, object);
+    }
     ctx.needs_render = true;
     return {};
 }

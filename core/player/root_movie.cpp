@@ -40,6 +40,11 @@ std::string version_string(PlayerPlatform platform, std::uint8_t player_version)
     return fmt::format("{} {},0,0,0", word, player_version);
 }
 
+void define_root_variables(UpdateContext& ctx, pennon_gc::GcErased object) {
+    for (const auto& [name, value] : ctx.root.root_movie->parameters) ctx.avm1.define_value(ctx, object, name, value);
+    ctx.avm1.define_value(ctx, object, "$version", version_string(ctx.settings.platform, ctx.player_version));
+}
+
 std::expected<void, pennon::Error> UpdateContext::set_root_movie(pennon_common::tag_utils::SwfMovieData movie) {
     const bool as3 = movie.is_action_script_3();
     if (as3 && !avm2.set_up_globals(*this)) {
@@ -85,8 +90,7 @@ std::expected<void, pennon::Error> UpdateContext::set_root_movie(pennon_common::
     } else {
         auto object = avm1.construct_script_object(*this, clip.erase());
         clip.write(mc).avm1_object = object;
-        for (const auto& [name, value] : installed.parameters) avm1.define_value(*this, object, name, value);
-        avm1.define_value(*this, object, "$version", version_string(settings.platform, player_version));
+        define_root_variables(*this, object);
     }
     root.root_clip = clip;
     build_stage_matrices(*this);

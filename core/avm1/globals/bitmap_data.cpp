@@ -72,7 +72,9 @@ std::shared_ptr<const pennon_display::CompressedBitmap> shared_image(const penno
 }
 
 Result<Value> bitmap_data_constructor(Activation& a, Object this_obj, std::span<const Value> args) {
-    if (args.size() < 2) return Value();
+    // A missing height leaves the new object plain, and new gives it (its
+    // width then reads -1) rather than undefined.
+    if (args.size() < 2) return Value::object(this_obj);
     const uint32_t width = AVM1_TRY(args[0].coerce_to_u32(a));
     const uint32_t height = AVM1_TRY(args[1].coerce_to_u32(a));
     const bool transparent = args.size() < 3 || args[2].as_bool(a.swf_version());

@@ -93,7 +93,7 @@ std::string pixel_dump(pennon_render::RenderBackend& r, const pb::BitmapData& bd
     return s;
 }
 
-// A failed construction gives new's undefined (the native constructor's
+// A failed size check gives new's undefined (the native constructor's
 // result is new's); a plain object under the prototype reads -1.
 TEST(Avm1BitmapData, SizeLimitsFollowTheSwfVersion) {
     const std::string js = R"(
@@ -118,7 +118,7 @@ var r = new R(0, 0, 2, 2);
 var p = new P(1, 1);
 var ct = new CT();
 var plain = {}; plain.__proto__ = B.prototype;
-trace("new " + typeof new B(5) + " " + plain.width + " " + new B(2, 2).getPixel32(0, 0) + " " + new B(2, 2).transparent);
+trace("new " + typeof new B(5) + " " + new B(5).width + " " + plain.width + " " + new B(2, 2).getPixel32(0, 0) + " " + new B(2, 2).transparent);
 trace("px " + b.getPixel(1) + " " + b.getPixel32(9, 0) + " " + b.getPixel32(-1, 0) + " " + b.setPixel(0, 0) + " " +
       b.setPixel(0, 0, 0x123456) + " " + b.setPixel32(0, 0) + " " + b.setPixel32(0, 0, 0) + " " + b.scroll(1));
 trace("fill " + b.fillRect(r) + " " + b.fillRect({x: 0, y: 0, width: 1}, 0) + " " + b.fillRect(r, 0xFF00FF00) + " " +
@@ -148,7 +148,7 @@ trace("rect " + b.rectangle + " " + b.getColorBoundsRect(0xFF000000) + " " + o.g
 trace("cls " + B.RED_CHANNEL + B.GREEN_CHANNEL + B.BLUE_CHANNEL + B.ALPHA_CHANNEL + " " + B.loadBitmap("nothing"));
 )";
     EXPECT_EQ(joined(run_script(js, 8)),
-              "new undefined -1 -1 true\n"
+              "new object -1 -1 -1 true\n"
               "px -1 0 0 -1 0 -1 0 -1\n"
               "fill -1 -1 0 1 0 -1\n"
               "src -1 -2 -3 -4 0\n"

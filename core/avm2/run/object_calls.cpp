@@ -9,6 +9,7 @@
 
 #include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/error_makers.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
@@ -217,6 +218,12 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
     }
     if (is_xml_or_list(recv)) return xml_set_property(m, recv.as_object(), name, v);
     if (!p && is_proxy(recv)) return proxy_set_property_local(cx, machine_proxy_calls(), recv.as_object(), name, v);
+    // A byte stored by index name takes an object's valueOf first.
+    if (!p && v.is_object() && recv.as_object().kind == ObjectKind::ByteArrayObject && array_index_name(name)) {
+        auto n = to_number_full(m, v);
+        if (!n) return fail(std::move(n.error()));
+        return set_property(cx, recv.as_object(), name, Value::number(*n));
+    }
     return set_property(cx, recv.as_object(), name, v);
 }
 

@@ -1,5 +1,6 @@
 // Property, super, scope, name-lookup, slot, type and enumeration ops.
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/e4x/printer.hpp"
@@ -100,8 +101,8 @@ bool dictionary_key(const Activation& a, const Value& recv, const Value& name) {
 
 Status get_property(Activation& a, Value*& sp, const Op& op) {
     const Multiname& m = *op.ref<Multiname>();
-    // Elements of arrays and vectors by index: no name to build. Holes and
-    // reads past a vector's end take the named path for their rules.
+    // Elements of arrays, vectors and byte arrays by index: no name to build.
+    // Holes and reads past a vector's end take the named path for their rules.
     if (op.code == OpCode::GetPropertyDynamic && sp[-2].is_object()) {
         const Object o = sp[-2].as_object();
         if (o.kind == ObjectKind::ArrayObject || o.kind == ObjectKind::VectorObject) {
@@ -113,6 +114,13 @@ Status get_property(Activation& a, Value*& sp, const Op& op) {
                     --sp;
                     return {};
                 }
+            }
+        }
+        if (o.kind == ObjectKind::ByteArrayObject) {
+            if (auto i = index_of(sp[-1])) {
+                sp[-2] = byte_array_get_index_property(o, *i);
+                --sp;
+                return {};
             }
         }
         if (dictionary_key(a, sp[-2], sp[-1])) {
@@ -145,6 +153,20 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
                 auto r = o.kind == ObjectKind::ArrayObject ? array_set_index_property(a.cx().mc(), o, *i, v)
                                                            : vector_set_element(a.cx(), o, *i, v);
                 if (!r) return fail(std::move(r.error()));
+                sp -= 2;
+                return {};
+            }
+        }
+        if (o.kind == ObjectKind::ByteArrayObject) {
+            if (auto i = index_of(sp[-1])) {
+                // An object converts through its valueOf first; a throw leaves the bytes as they were.
+                Value byte = v;
+                if (v.is_object()) {
+                    auto n = to_number_full(a.m, v);
+                    if (!n) return fail(std::move(n.error()));
+                    byte = Value::number(*n);
+                }
+                if (auto r = byte_array_set_element(a.cx(), o, *i, byte); !r) return fail(std::move(r.error()));
                 sp -= 2;
                 return {};
             }

@@ -525,7 +525,8 @@ TEST(Amf, GraphsWithAliasesRoundTrip) {
 // position past the end, byte runs into other arrays and into themselves,
 // UTF text with its length prefix, marks and zero bytes, multi-byte text by
 // label, toString's marks, readObject, and compression with its names and
-// failures (the expected lines are worked from the members' rules).
+// failures, and bytes by index (the expected lines are worked from the
+// members' rules).
 TEST(ByteArrays, EdgeCases) {
     for (bool optimize : {true, false}) {
         avm2_run::Options options;
@@ -583,6 +584,19 @@ TEST(ByteArrays, EdgeCases) {
             "uncompress corrupt: 2058 true 4",
             "uncompress lzma 12 bytes: IOError 2058 Error #2058: There was an error decompressing the data.",
             "uncompress empty: 0 0",
+            "index typed: 200 3 0 01C803040000FF 7 1",
+            "index untyped: 255 3 65 0 undefined 3 FF03410009 5",
+            "index subclass: 7 8 undefined 00000708",
+            "index negative read: ReferenceError 1069 Error #1069: Property -1 not found on flash.utils.ByteArray and "
+            "there is no default value.",
+            "index fractional read: ReferenceError 1069 Error #1069: Property 0.5 not found on flash.utils.ByteArray "
+            "and there is no default value.",
+            "index negative write: ReferenceError 1056 Error #1056: Cannot create property -1 on "
+            "flash.utils.ByteArray.",
+            "index fractional write: ReferenceError 1056 Error #1056: Cannot create property 1.5 on "
+            "flash.utils.ByteArray.",
+            "index write failing conversion: no value 0102 2",
+            "index write by object: 410241",
             "shareable: false true",
         };
         EXPECT_EQ(split_lines(out.lines), expected);

@@ -4,6 +4,8 @@
 // the test.
 import flash.utils.ByteArray;
 
+class SubBytes extends ByteArray {}
+
 class ByteArrays {
     static function hex(b:ByteArray):String {
         var s = "";
@@ -375,6 +377,72 @@ class ByteArrays {
             var b = new ByteArray();
             b.uncompress();
             return b.length + " " + b.position;
+        });
+        // Bytes by index: typed, untyped and subclass receivers, int, uint
+        // and Number indices; reads past the end are undefined (haxe makes a
+        // typed read an int), writes grow with zeros and keep the position.
+        line("index typed", function() {
+            var b = of([1, 2, 3]);
+            b.position = 1;
+            b[1] = 200;
+            b[3] = 4;
+            b[6] = 0x1FF;
+            var u:UInt = 2;
+            return b[1] + " " + b[u] + " " + b[5] + " " + hex(b) + " " + b.length + " " + b.position;
+        });
+        line("index untyped", function() {
+            var d:Dynamic = of([1, 2, 3]);
+            var two:Dynamic = 2.0;
+            d[0] = -1;
+            d[1] = 3.7;
+            d[two] = "0x41";
+            d[4] = 9;
+            return d[0] + " " + d[1] + " " + d[two] + " " + d[3] + " " + untyped __typeof__(d[9]) + " " + untyped d["1"] + " " + hex(d) + " " + d.length;
+        });
+        line("index subclass", function() {
+            var s = new SubBytes();
+            s[2] = 7;
+            var d:Dynamic = s;
+            d[3] = 8;
+            return s[2] + " " + d[3] + " " + untyped __typeof__(d[4]) + " " + hex(s);
+        });
+        line("index negative read", function() {
+            var b = of([1, 2]);
+            return untyped b[-1];
+        });
+        line("index fractional read", function() {
+            var d:Dynamic = of([1, 2]);
+            return untyped d[0.5];
+        });
+        line("index negative write", function() {
+            var b = of([1, 2]);
+            b[-1] = 5;
+            return hex(b);
+        });
+        line("index fractional write", function() {
+            var d:Dynamic = of([1, 2]);
+            untyped d[1.5] = 5;
+            return hex(d);
+        });
+        line("index write failing conversion", function() {
+            var b = of([1, 2]);
+            var o:Dynamic = {};
+            o.valueOf = function():Dynamic throw new flash.errors.Error("no value", 7);
+            var d:Dynamic = b;
+            var r = try {
+                d[1] = o;
+                "stored";
+            } catch (e:flash.errors.Error) e.message;
+            return r + " " + hex(b) + " " + b.length;
+        });
+        line("index write by object", function() {
+            var b = of([1, 2, 3]);
+            var o:Dynamic = {};
+            o.valueOf = function():Dynamic return 0x141;
+            var d:Dynamic = b;
+            d[0] = o;
+            untyped d["2"] = o;
+            return hex(b);
         });
         line("shareable", function() {
             var b = new ByteArray();
