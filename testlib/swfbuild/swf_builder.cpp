@@ -609,6 +609,20 @@ TagStream& TagStream::video_frame(std::uint16_t stream_id, std::uint16_t frame, 
     return raw(61, w.data(), true);
 }
 
+TagStream& TagStream::video_timeline(std::uint16_t stream_id, std::span<const Bytes> frames) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto n = static_cast<std::uint16_t>(i);
+        video_frame(stream_id, n, frames[i]);
+        Place p;
+        p.depth = 1;
+        p.ratio = n;
+        if (i == 0) p.id = stream_id;
+        else p.move = true;
+        place(p).show_frame();
+    }
+    return *this;
+}
+
 Bytes define_button_2_body(std::uint16_t id, const std::vector<ButtonRecordSpec>& records,
                            const std::vector<ButtonActionSpec>& actions, bool track_as_menu) {
     ByteWriter w;

@@ -323,6 +323,9 @@ public:
     TagStream& define_video_stream(std::uint16_t id, std::uint16_t num_frames, std::uint16_t width,
                                    std::uint16_t height, std::uint8_t codec, std::uint8_t deblocking = 0);
     TagStream& video_frame(std::uint16_t stream_id, std::uint16_t frame, std::span<const std::uint8_t> data);
+    // The stream's frames one a movie frame: placed at depth 1 (ratio 0) on the
+    // first, moved on to each next ratio after.
+    TagStream& video_timeline(std::uint16_t stream_id, std::span<const Bytes> frames);
     TagStream& end();
 
     std::uint16_t frames() const { return frames_; }

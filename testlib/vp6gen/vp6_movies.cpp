@@ -48,15 +48,9 @@ int main(int argc, char** argv) {
         swfbuild::MovieBuilder m(8);
         m.stage(w, h).frame_rate(30).background(swfbuild::Rgba{40, 90, 200, 255});
         m.define_video_stream(1, n, w, h, alpha ? 5 : 4);
-        for (std::uint16_t i = 0; i < n; ++i) {
-            m.video_frame(1, i, frames[i].data);
-            swfbuild::Place p;
-            p.depth = 1;
-            p.ratio = i;
-            if (i == 0) p.id = 1;
-            else p.move = true;
-            m.place(p).show_frame();
-        }
+        std::vector<swfbuild::Bytes> packets;
+        for (const auto& f : frames) packets.push_back(f.data);
+        m.video_timeline(1, packets);
         m.end();
         const std::string name = alpha ? "movie_vp6a" : "movie_vp6";
         write(dir + "/" + name + ".swf", m.build());

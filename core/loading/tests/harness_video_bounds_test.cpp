@@ -55,15 +55,9 @@ TEST(HarnessVideoBounds, AHugeDeclaredSizeIsRefusedOnceAndTheRunStaysSmall) {
     swfbuild::MovieBuilder m(8);
     m.stage(64, 48).frame_rate(30);
     m.define_video_stream(1, n, 16383, 16383, 4);
-    for (std::uint16_t i = 0; i < n; ++i) {
-        m.video_frame(1, i, frames[i].data);
-        swfbuild::Place p;
-        p.depth = 1;
-        p.ratio = i;
-        if (i == 0) p.id = 1;
-        else p.move = true;
-        m.place(p).show_frame();
-    }
+    std::vector<swfbuild::Bytes> packets;
+    for (const auto& f : frames) packets.push_back(f.data);
+    m.video_timeline(1, packets);
     m.end();
     const auto bytes = m.build();
     ASSERT_LT(bytes.size(), 8192u);
