@@ -13,6 +13,8 @@
 #include "core/display/ops.hpp"
 #include "wstr/ops.hpp"
 
+#include <utility>
+
 namespace pennon_core::avm1 {
 
 namespace {
@@ -22,6 +24,14 @@ constexpr uint32_t kNone = PropertyMap<Property>::NONE;
 bool plain_kind(Object o) {
     const NativeObject& n = o.ptr()->native;
     return n.kind != NativeObject::Kind::Super && n.kind != NativeObject::Kind::Stage && !n.is_display_object();
+}
+
+// The scope a cached lookup starts at: past a call's local scope that does
+// not hold the name (and whether it was passed).
+std::pair<pennon_gc::Gc<Scope>, bool> first_level(Activation& a, AvmString name, uint64_t hash, bool cs) {
+    if (a.scope->kind == ScopeKind::Local && detail::passes_local(a.scope->values, name, hash, cs))
+        return {a.scope->parent, true};
+    return {a.scope, false};
 }
 
 bool has_path_separator(WStr s) {
@@ -39,12 +49,7 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
     const bool cs = a.is_case_sensitive();
     const uint8_t version = a.swf_version();
     const uint64_t hash = name_hash(name);
-    auto s = a.scope;
-    bool through_local = false;
-    if (s->kind == ScopeKind::Local && detail::passes_local(s->values, name, hash, cs)) {
-        through_local = true;
-        s = s->parent;
-    }
+    auto [s, through_local] = first_level(a, name, hash, cs);
     const Scope* start = s.get();
     for (; s; s = s->parent) {
         const Object level = s->values;
@@ -90,12 +95,7 @@ void fill_store(Activation& a, AvmString name, ScopeLookupCache& cache) {
         return;
     const bool cs = a.is_case_sensitive();
     const uint64_t hash = name_hash(name);
-    auto s = a.scope;
-    bool through_local = false;
-    if (s->kind == ScopeKind::Local && detail::passes_local(s->values, name, hash, cs)) {
-        through_local = true;
-        s = s->parent;
-    }
+    auto [s, through_local] = first_level(a, name, hash, cs);
     if (!s) return;
     const Object level = s->values;
     const NativeObject& n = level.ptr()->native;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/avm2/flash/avm2_side.hpp"
@@ -152,6 +153,16 @@ TEST(As3Movies, SymbolClassesBindDataSoundFontAndBitmapClasses) {
     for (bool optimize : {true, false}) EXPECT_EQ(play("Embeds", {.optimize = optimize}), want) << optimize;
 }
 
+// A command's standard output and its exit status.
+std::pair<std::string, int> run_reading_stdout(const std::string& cmd) {
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return {{}, -1};
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    return {out, pclose(p)};
+}
+
 // A script run that makes objects past the memory ceiling (nothing is
 // collected during a run) gets Error #1000 once and ends when it goes on;
 // the movie plays its next frames and the log says it once. In a child
@@ -166,12 +177,8 @@ TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
 #endif
     const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " --trace " + AS3_MOVIES +
                             "/MemoryCeiling.swf 4 2>" + err.string();
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0);
+    const auto [out, status] = run_reading_stdout(cmd);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "caught 1000 Error #1000: The system is out of memory.\nframe 2 true\nframe 3 true\n");
     std::ifstream in(err);
     std::vector<std::string> told;
@@ -187,12 +194,8 @@ TEST(As3Movies, RunSwfBindsHostFunctionsAndPrintsOnlyTraces) {
     const std::filesystem::path err =
         std::filesystem::temp_directory_path() / ("as3_movies_run_swf_" + std::to_string(::getpid()) + ".txt");
     const std::string cmd = std::string(AVM2_RUN_SWF) + " " + AS3_MOVIES + "/HostFunctions.swf 2>" + err.string();
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0);
+    const auto [out, status] = run_reading_stdout(cmd);
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "timer true\ndescribe HostFunctions Date true\njson 1132\ndone\n");
     std::ifstream in(err);
     const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
