@@ -1,5 +1,6 @@
 #include "video/external/backend.hpp"
 
+#include "video/external/decoder/avcodec_h264.hpp"
 #include "video/external/decoder/h264.hpp"
 
 namespace pennon_video_external {
@@ -33,8 +34,17 @@ Result<void> ExternalVideoBackend::configure_video_stream_decoder(VideoStreamHan
                                                                   std::span<const std::uint8_t> configuration) {
     auto* e = streams_.get(stream);
     if (!e) return std::unexpected(Error::of(ErrorKind::VideoStreamIsNotRegistered));
-    if (auto* owned = std::get_if<Owned>(e)) return owned->decoder->configure_decoder(configuration);
-    return {};
+    auto* owned = std::get_if<Owned>(e);
+    if (!owned) return {};
+    // The record's second byte is the stream's profile; 66 is baseline.
+    constexpr std::uint8_t kBaseline = 66;
+    if (!owned->beyond_baseline && configuration.size() > 1 && configuration[0] == 1 && configuration[1] != kBaseline) {
+        auto decoder = decoder::avcodec::AvcodecH264Decoder::create();
+        if (!decoder) return std::unexpected(decoder.error());
+        owned->decoder = std::move(*decoder);
+        owned->beyond_baseline = true;
+    }
+    return owned->decoder->configure_decoder(configuration);
 }
 
 Result<pennon_video::FrameDependency> ExternalVideoBackend::preload_video_stream_frame(

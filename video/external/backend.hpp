@@ -1,6 +1,8 @@
 #pragma once
-// The video backend with H.264: H.264 streams get an OpenH264 decoder of their
-// own, every other codec goes to an owned software backend.
+// The video backend with H.264: H.264 streams get a decoder of their own
+// (OpenH264 for the baseline profile, libavcodec for the profiles beyond it,
+// which OpenH264 decodes wrong), every other codec goes to an owned software
+// backend.
 #include <memory>
 #include <optional>
 #include <variant>
@@ -32,6 +34,7 @@ private:
     struct Owned {
         std::unique_ptr<pennon_video::VideoDecoder> decoder;
         pennon_video_software::StreamBitmap bitmap;
+        bool beyond_baseline = false;  // the decoder is libavcodec's
     };
     using ProxyOrStream = std::variant<pennon_video::VideoStreamHandle, Owned>;
     pennon_video::SlotMap<ProxyOrStream> streams_;

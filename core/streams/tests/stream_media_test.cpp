@@ -240,8 +240,8 @@ TEST(NetStreamMedia, SeeksLandOnFfprobesKeyFramesAndShowThem) {
 
 // Every picture of ffmpeg's decode is handed on once and in order, the last
 // ones included, which the decoder holds back until the end of the data
-// (OpenH264 keeps one picture of a main-profile stream until the next
-// arrives). A seek back to the start shows nothing held from before it.
+// (B-frames of a main-profile stream keep pictures back for display order).
+// A seek back to the start shows nothing held from before it.
 TEST(NetStreamMedia, EveryPictureIsShownInOrderAndASeekShowsNoneHeldFromBefore) {
     const File files[] = {{"h264_main", 7, "yuv", 0, "keys"}, {"flv1_mp3", 2, "yuv", 4, "keys"}};
     for (const auto& f : files) {

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "video/external/decoder/i420.hpp"
 #include "video/external/decoder/openh264_table.hpp"
 
 namespace pennon_video_external::decoder::h264 {
@@ -17,34 +18,15 @@ constexpr std::uint8_t kStartCode4[] = {0, 0, 0, 1};
 constexpr std::uint8_t kStartCode3[] = {0, 0, 1};
 Error text(std::string s) { return Error::text(std::move(s)); }
 
-// Copies the library's I420 picture into scratch as one Yuv420p picture and
-// hands it to the sink.
+// Hands the library's I420 picture to the sink as one Yuv420p picture.
 Result<void> hand_over(unsigned char* const planes[3], const SBufferInfo& info, std::vector<std::uint8_t>& scratch,
                        pennon_video::PictureSink& sink) {
     const auto& buffer = info.UsrData.sSystemBuffer;
     if (buffer.iFormat != videoFormatI420)
         return std::unexpected(text(fmt::format("Unexpected output format: {}", static_cast<int>(buffer.iFormat))));
-    const int w = buffer.iWidth;
-    const int h = buffer.iHeight;
-    scratch.clear();
-    if (h > 0 && w > 0 && planes[0] && planes[1] && planes[2]) {
-        const std::size_t cw = (static_cast<std::size_t>(w) + 1) / 2;
-        const std::size_t ch = (static_cast<std::size_t>(h) + 1) / 2;
-        scratch.reserve(static_cast<std::size_t>(w) * h + 2 * cw * ch);
-        for (int r = 0; r < h; ++r) {
-            const unsigned char* row = planes[0] + static_cast<std::ptrdiff_t>(r) * buffer.iStride[0];
-            scratch.insert(scratch.end(), row, row + w);
-        }
-        for (int plane = 1; plane <= 2; ++plane)
-            for (std::size_t r = 0; r < ch; ++r) {
-                const unsigned char* row = planes[plane] + static_cast<std::ptrdiff_t>(r) * buffer.iStride[1];
-                scratch.insert(scratch.end(), row, row + cw);
-            }
-    }
-    const auto width = static_cast<std::uint32_t>(w > 0 ? w : 0);
-    const auto height = static_cast<std::uint32_t>(h > 0 ? h : 0);
-    scratch.resize(pennon_video::BitmapView::expected_length(width, height, pennon_render::BitmapFormat::Yuv420p), 0);
-    sink.take(pennon_video::BitmapView{scratch, width, height, pennon_render::BitmapFormat::Yuv420p});
+    StridedI420 picture{
+        {planes[0], planes[1], planes[2]}, buffer.iStride[0], buffer.iStride[1], buffer.iWidth, buffer.iHeight};
+    hand_over_i420(picture, scratch, sink);
     return {};
 }
 }  // namespace

@@ -1,13 +1,14 @@
-// H.264 through the system's OpenH264: the library loader's checks, the
-// configuration record, NAL unit rewriting, whole streams encoded by libx264
-// against ffmpeg's decode, plane for plane, and the pictures held back taken
-// out at the end of a stream or dropped at a seek.
+// H.264 through the system's OpenH264 and libavcodec: the library loader's
+// checks, the configuration record, NAL unit rewriting, whole streams encoded
+// by libx264 against ffmpeg's decode, plane for plane, and the pictures held
+// back taken out at the end of a stream or dropped at a seek.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "video/external/backend.hpp"
+#include "video/external/decoder/avcodec_h264.hpp"
 #include "video/external/decoder/h264.hpp"
 #include "video/software/tests/flv_frames.hpp"
 #include "video/software/tests/recording_renderer.hpp"
@@ -116,9 +117,57 @@ TEST(H264Decoder, ConfigurationRecordsAndNalUnits) {
     EXPECT_FALSE(d.decode_frame_dyn(EncodedFrame{VideoCodec::H264, cut, 0}, sink));
 }
 
+TEST(AvcodecH264Decoder, ConfigurationRecordsAndNalUnits) {
+    auto decoder = pennon_video_external::decoder::avcodec::AvcodecH264Decoder::create();
+    ASSERT_TRUE(decoder) << decoder.error().display();
+    auto& d = **decoder;
+    struct Sink final : pennon_video::PictureSink {
+        void take(const pennon_video::BitmapView&) override { ++pictures; }
+        int pictures = 0;
+    } sink;
+    std::uint8_t idr[] = {0, 0, 0, 2, 0x65, 0x88};
+    EXPECT_EQ(d.decode_frame_dyn(EncodedFrame{VideoCodec::H264, idr, 0}, sink).error().display(),
+              "Decoder not configured");
+    EXPECT_TRUE(d.flush_frame_dyn(sink)) << "nothing decoded, nothing held";
+    struct Case {
+        std::vector<std::uint8_t> record;
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{{{0, 0x64, 0, 0x1f, 0xff, 0xe1, 0}, "Invalid configuration version"},
+                                           {{1, 0x64, 0, 0x1f, 0xff, 0xe0, 0}, "The configuration record has no SPS"},
+                                           {{1, 0x64, 0, 0x1f}, "The decoder configuration record is too short"},
+                                           {{}, "The decoder configuration record is too short"}}) {
+        auto r = d.configure_decoder(c.record);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().display(), c.error);
+    }
+    std::vector<std::uint8_t> record;
+    for (auto& t : video_test::video_tags(video_test::read_file(std::string(H264_FIXTURES) + "/h264_high_50.flv")))
+        if (t.avc_config) record = t.payload;
+    ASSERT_TRUE(d.configure_decoder(record));
+    EXPECT_EQ(*d.preload_frame(EncodedFrame{VideoCodec::H264, idr, 0}), pennon_video::FrameDependency::None);
+    std::uint8_t cut[] = {0, 0, 0, 9, 0x65};
+    EXPECT_EQ(d.decode_frame_dyn(EncodedFrame{VideoCodec::H264, cut, 0}, sink).error().display(),
+              "A NAL unit runs past the frame");
+    std::uint8_t short_length[] = {0, 0, 0, 1, 0x65, 0, 0};
+    EXPECT_EQ(d.decode_frame_dyn(EncodedFrame{VideoCodec::H264, short_length, 0}, sink).error().display(),
+              "A NAL unit length runs past the frame");
+    EXPECT_EQ(sink.pictures, 0);
+}
+
+// Every picture of each stream, in display order, equals ffmpeg's: the
+// baseline streams through OpenH264, the main and high profile streams (B-frames,
+// CABAC, 8x8 transforms) through libavcodec. The pictures held back for display
+// order come out at the end of the stream.
 TEST(H264Decoder, StreamsMatchFfmpegByteForByte) {
-    for (const char* size : {"176x144", "320x180", "98x66"}) {
-        std::string base = std::string(H264_FIXTURES) + "/h264_" + size;
+    struct Case {
+        const char* name;
+        int pictures;
+        bool holds_back;
+    };
+    for (const Case& c : {Case{"176x144", 30, false}, Case{"320x180", 30, false}, Case{"98x66", 30, false},
+                          Case{"main_50", 50, true}, Case{"high_50", 50, true}}) {
+        std::string base = std::string(H264_FIXTURES) + "/h264_" + c.name;
         auto tags = video_test::video_tags(video_test::read_file(base + ".flv"));
         auto reference = video_test::read_file(base + ".yuv");
         ExternalVideoBackend backend(system_codec());
@@ -127,39 +176,49 @@ TEST(H264Decoder, StreamsMatchFfmpegByteForByte) {
         ASSERT_TRUE(h) << h.error().display();
         std::size_t offset = 0;
         int pictures = 0;
+        auto check = [&](const pennon_video::Result<pennon_render::BitmapInfo>& info) {
+            if (!info && info.error().kind == pennon_video::ErrorKind::NoOutputFrame) return false;
+            EXPECT_TRUE(info) << c.name << ": " << info.error().display();
+            if (!info) return false;
+            const auto& planes = renderer.last.data;
+            EXPECT_LE(offset + planes.size(), reference.size()) << c.name;
+            if (offset + planes.size() > reference.size()) return false;
+            EXPECT_EQ(0, std::memcmp(planes.data(), reference.data() + offset, planes.size()))
+                << c.name << " picture " << pictures;
+            offset += planes.size();
+            ++pictures;
+            return true;
+        };
         for (const auto& t : tags) {
             if (t.avc_config) {
                 ASSERT_TRUE(backend.configure_video_stream_decoder(*h, t.payload));
                 continue;
             }
-            auto info = backend.decode_video_stream_frame(*h, EncodedFrame{VideoCodec::H264, t.payload, 0}, renderer);
-            if (!info && info.error().kind == pennon_video::ErrorKind::NoOutputFrame) continue;
-            ASSERT_TRUE(info) << size << ": " << info.error().display();
-            const auto& planes = renderer.last.data;
-            ASSERT_LE(offset + planes.size(), reference.size()) << size;
-            ASSERT_EQ(0, std::memcmp(planes.data(), reference.data() + offset, planes.size()))
-                << size << " picture " << pictures;
-            offset += planes.size();
-            ++pictures;
+            check(backend.decode_video_stream_frame(*h, EncodedFrame{VideoCodec::H264, t.payload, 0}, renderer));
         }
-        EXPECT_EQ(backend.flush_video_stream_frame(*h, renderer).error().kind, pennon_video::ErrorKind::NoOutputFrame)
-            << "a baseline stream holds nothing back";
-        EXPECT_EQ(pictures, 30) << size;
-        EXPECT_EQ(renderer.registrations, 1) << size;
-        EXPECT_EQ(offset, reference.size()) << size;
+        int flushed = 0;
+        while (flushed <= c.pictures && check(backend.flush_video_stream_frame(*h, renderer))) ++flushed;
+        EXPECT_EQ(flushed > 0, c.holds_back) << c.name << ": " << flushed << " pictures held back";
+        EXPECT_EQ(pictures, c.pictures) << c.name;
+        EXPECT_EQ(renderer.registrations, 1) << c.name;
+        EXPECT_EQ(offset, reference.size()) << c.name;
     }
 }
 
-// Plays the 50 pictures of a main-profile stream and says, call by call,
-// which of ffmpeg's pictures came out.
+// Plays the 50 pictures of a main-profile stream with B-frames and says, call
+// by call, which of ffmpeg's pictures came out.
 class HeldPictures {
 public:
     HeldPictures() : backend_(system_codec()) {
         std::string base = std::string(H264_FIXTURES) + "/h264_main_50";
         reference_ = video_test::read_file(base + ".yuv");
         for (auto& t : video_test::video_tags(video_test::read_file(base + ".flv"))) {
-            if (t.avc_config) config_ = t.payload;
-            else frames_.push_back(std::move(t.payload));
+            if (t.avc_config) {
+                config_ = t.payload;
+                continue;
+            }
+            keyframes_.push_back(t.frame_type == 1);
+            frames_.push_back(std::move(t.payload));
         }
         auto h = backend_.register_video_stream(0, 0, 0, VideoCodec::H264, VideoDeblocking::None);
         if (!h) ADD_FAILURE() << h.error().display();
@@ -168,6 +227,7 @@ public:
     }
     std::size_t frames() const { return frames_.size(); }
     std::size_t pictures() const { return reference_.size() / kPicture; }
+    bool keyframe(std::size_t frame) const { return keyframes_.at(frame); }
 
     // The reference index of the picture a call gave: -1 for none, -2 for one
     // that is none of ffmpeg's.
@@ -196,6 +256,7 @@ private:
     pennon_video::VideoStreamHandle handle_{};
     std::vector<std::uint8_t> config_;
     std::vector<std::vector<std::uint8_t>> frames_;
+    std::vector<bool> keyframes_;
     std::vector<std::uint8_t> reference_;
 };
 
@@ -205,34 +266,37 @@ std::vector<int> in_order(int from, int to) {
     return v;
 }
 
-TEST(H264Decoder, TheEndOfTheStreamTakesOutTheHeldPicture) {
+TEST(H264Decoder, TheEndOfTheStreamTakesOutTheHeldPictures) {
     HeldPictures p;
     ASSERT_EQ(p.frames(), 50u);
     ASSERT_EQ(p.pictures(), 50u);
     std::vector<int> shown;
     for (std::size_t f = 0; f < p.frames(); ++f)
         if (int k = p.decode(f); k != -1) shown.push_back(k);
-    // The library gives each picture when the next arrives; the flush gives the
-    // last, one call for one picture, and then there is none.
-    EXPECT_EQ(shown, in_order(0, 49));
-    EXPECT_EQ(p.flush(), 49);
+    // B-frames keep pictures back for display order; the flush gives the rest,
+    // one call for one picture, and then there is none.
+    ASSERT_LT(shown.size(), 50u);
+    for (int k = p.flush(); k != -1 && shown.size() <= 50; k = p.flush()) shown.push_back(k);
+    EXPECT_EQ(shown, in_order(0, 50));
     EXPECT_EQ(p.flush(), -1);
 }
 
-TEST(H264Decoder, ASeekDropsThePictureHeldFromBefore) {
+TEST(H264Decoder, ASeekDropsThePicturesHeldFromBefore) {
     HeldPictures p;
     ASSERT_EQ(p.frames(), 50u);
     std::vector<int> shown;
     for (std::size_t f = 0; f < 25; ++f)
         if (int k = p.decode(f); k != -1) shown.push_back(k);
-    EXPECT_EQ(shown, in_order(0, 24));
-    // To the keyframe of picture 30 (one every 10): picture 24, decoded but
-    // never shown, does not come out after it.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown, in_order(0, static_cast<int>(shown.size())));
+    // To the keyframe of picture 30 (one every 10, closed groups): the pictures
+    // decoded before the seek and never shown do not come out after it.
+    ASSERT_TRUE(p.keyframe(30));
     p.seek();
     shown.clear();
     for (std::size_t f = 30; f < p.frames(); ++f)
         if (int k = p.decode(f); k != -1) shown.push_back(k);
-    for (int k = p.flush(); k != -1; k = p.flush()) shown.push_back(k);
+    for (int k = p.flush(); k != -1 && shown.size() <= 50; k = p.flush()) shown.push_back(k);
     EXPECT_EQ(shown, in_order(30, 50));
 }
 

@@ -1,0 +1,195 @@
+#include "video/external/decoder/avcodec_h264.hpp"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include <fmt/core.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libavutil/mem.h>
+}
+
+#include "base/log.hpp"
+#include "video/external/decoder/i420.hpp"
+
+namespace pennon_video_external::decoder::avcodec {
+
+using pennon_video::Error;
+using pennon_video::FrameDependency;
+using pennon_video::Result;
+
+namespace {
+Error text(std::string s) { return Error::text(std::move(s)); }
+
+constexpr std::string_view kTarget = "pennon_video_external::decoder::avcodec";
+
+// The library's own messages (damaged streams, mostly) go to our log at debug
+// level instead of standard error.
+void route_library_log(void*, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING || !pennon::log::enabled(kTarget, pennon::log::Level::Debug)) return;
+    char line[512];
+    int n = std::vsnprintf(line, sizeof line, format, args);
+    if (n <= 0) return;
+    std::string_view text(line, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1));
+    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    pennon::log::write(kTarget, pennon::log::Level::Debug, text);
+}
+
+std::string av_text(int rc) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(rc, buffer, sizeof buffer);
+    return buffer;
+}
+}  // namespace
+
+Result<std::unique_ptr<AvcodecH264Decoder>> AvcodecH264Decoder::create() {
+    static std::once_flag routed;
+    std::call_once(routed, [] { av_log_set_callback(route_library_log); });
+    if (!avcodec_find_decoder(AV_CODEC_ID_H264)) return std::unexpected(text("libavcodec has no H.264 decoder"));
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (!frame || !packet) {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        return std::unexpected(text("Couldn't create an H.264 decoder: out of memory"));
+    }
+    return std::unique_ptr<AvcodecH264Decoder>(new AvcodecH264Decoder(frame, packet));
+}
+
+AvcodecH264Decoder::~AvcodecH264Decoder() {
+    avcodec_free_context(&context_);
+    av_frame_free(&frame_);
+    av_packet_free(&packet_);
+}
+
+Result<void> AvcodecH264Decoder::open(std::span<const std::uint8_t> record) {
+    avcodec_free_context(&context_);
+    ready_.clear();
+    draining_ = false;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    context_ = avcodec_alloc_context3(codec);
+    if (!context_) return std::unexpected(text("Couldn't create an H.264 decoder: out of memory"));
+    // The library reads past the end of its input by design: the record goes in
+    // with the padding it asks for.
+    auto* extradata = static_cast<std::uint8_t*>(av_mallocz(record.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!extradata) return std::unexpected(text("Couldn't create an H.264 decoder: out of memory"));
+    std::memcpy(extradata, record.data(), record.size());
+    context_->extradata = extradata;
+    context_->extradata_size = static_cast<int>(record.size());
+    // One thread: frame threads would hold more pictures back, and the player
+    // decodes many streams side by side.
+    context_->thread_count = 1;
+    if (int rc = avcodec_open2(context_, codec, nullptr); rc < 0) {
+        avcodec_free_context(&context_);
+        return std::unexpected(text(fmt::format("Couldn't initialise the H.264 decoder: {}", av_text(rc))));
+    }
+    return {};
+}
+
+Result<void> AvcodecH264Decoder::configure_decoder(std::span<const std::uint8_t> record) {
+    auto too_short = [] { return std::unexpected(text("The decoder configuration record is too short")); };
+    if (record.empty()) return too_short();
+    if (record[0] != 1) return std::unexpected(text("Invalid configuration version"));
+    if (record.size() < 7) return too_short();
+    if ((record[5] & 0x1F) == 0) return std::unexpected(text("The configuration record has no SPS"));
+    length_size_ = static_cast<std::uint8_t>((record[4] & 3) + 1);
+    return open(record);
+}
+
+Result<FrameDependency> AvcodecH264Decoder::preload_frame(const pennon_video::EncodedFrame& frame) {
+    if (length_size_ == 0) return std::unexpected(text("Decoder not configured"));
+    if (frame.data.size() <= length_size_)
+        return std::unexpected(text("The frame is too short for its first NAL unit"));
+    return (frame.data[length_size_] & 0x1F) == 5 ? FrameDependency::None : FrameDependency::Past;
+}
+
+Result<void> AvcodecH264Decoder::receive_ready() {
+    for (;;) {
+        int rc = avcodec_receive_frame(context_, frame_);
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
+        if (rc < 0) return std::unexpected(text(fmt::format("Decoding failed: {}", av_text(rc))));
+        const auto format = static_cast<AVPixelFormat>(frame_->format);
+        if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
+            av_frame_unref(frame_);
+            return std::unexpected(text(fmt::format("Unexpected output format: {}", static_cast<int>(format))));
+        }
+        StridedI420 picture{{frame_->data[0], frame_->data[1], frame_->data[2]},
+                            frame_->linesize[0],
+                            frame_->linesize[1],
+                            frame_->width,
+                            frame_->height};
+        Packed packed;
+        pack_i420(picture, packed.data);
+        packed.width = static_cast<std::uint32_t>(frame_->width > 0 ? frame_->width : 0);
+        packed.height = static_cast<std::uint32_t>(frame_->height > 0 ? frame_->height : 0);
+        ready_.push_back(std::move(packed));
+        av_frame_unref(frame_);
+    }
+}
+
+Result<void> AvcodecH264Decoder::hand_over_next(pennon_video::PictureSink& sink) {
+    if (ready_.empty()) return {};
+    handed_ = std::move(ready_.front());
+    ready_.pop_front();
+    sink.take(
+        pennon_video::BitmapView{handed_.data, handed_.width, handed_.height, pennon_render::BitmapFormat::Yuv420p});
+    return {};
+}
+
+Result<void> AvcodecH264Decoder::decode_frame_dyn(const pennon_video::EncodedFrame& frame,
+                                                  pennon_video::PictureSink& sink) {
+    if (length_size_ == 0 || !context_) return std::unexpected(text("Decoder not configured"));
+    // A stream decoded to its end starts again from a keyframe.
+    if (draining_) drop_held_frames();
+    // Units must lie within the frame: the library would otherwise skip them
+    // silently.
+    const auto data = frame.data;
+    for (std::size_t p = 0; p < data.size();) {
+        if (data.size() - p < length_size_) return std::unexpected(text("A NAL unit length runs past the frame"));
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < length_size_; ++i) n = (n << 8) | data[p + i];
+        p += length_size_;
+        if (data.size() - p < n) return std::unexpected(text("A NAL unit runs past the frame"));
+        p += n;
+    }
+    input_.assign(data.begin(), data.end());
+    input_.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    packet_->data = input_.data();
+    packet_->size = static_cast<int>(data.size());
+    int rc = avcodec_send_packet(context_, packet_);
+    if (rc == AVERROR(EAGAIN)) {
+        // Pictures the library still had to give: take them, then send again.
+        if (auto got = receive_ready(); !got) return got;
+        rc = avcodec_send_packet(context_, packet_);
+    }
+    av_packet_unref(packet_);
+    if (rc < 0) return std::unexpected(text(fmt::format("Decoding failed: {}", av_text(rc))));
+    if (auto got = receive_ready(); !got) return got;
+    if (ready_.empty()) return std::unexpected(Error::of(pennon_video::ErrorKind::NoOutputFrame));
+    return hand_over_next(sink);
+}
+
+Result<void> AvcodecH264Decoder::flush_frame_dyn(pennon_video::PictureSink& sink) {
+    if (!context_) return {};  // nothing was decoded
+    if (!draining_) {
+        draining_ = true;
+        if (int rc = avcodec_send_packet(context_, nullptr); rc < 0 && rc != AVERROR_EOF)
+            return std::unexpected(text(fmt::format("Decoding failed: {}", av_text(rc))));
+        if (auto got = receive_ready(); !got) return got;
+    }
+    return hand_over_next(sink);
+}
+
+void AvcodecH264Decoder::drop_held_frames() {
+    ready_.clear();
+    draining_ = false;
+    if (context_) avcodec_flush_buffers(context_);
+}
+
+}  // namespace pennon_video_external::decoder::avcodec

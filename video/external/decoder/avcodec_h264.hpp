@@ -1,0 +1,55 @@
+#pragma once
+// H.264 streams of the main and high profiles (B-frames, CABAC, 8x8
+// transforms) decoded by libavcodec, which decodes them exactly where
+// OpenH264 does not. FLV's length-prefixed NAL units and its configuration
+// record go to the library as they are; pictures come back in display order.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "video/backend.hpp"
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+
+namespace pennon_video_external::decoder::avcodec {
+
+class AvcodecH264Decoder final : public pennon_video::VideoDecoder {
+public:
+    static pennon_video::Result<std::unique_ptr<AvcodecH264Decoder>> create();
+    ~AvcodecH264Decoder() override;
+
+    pennon_video::Result<void> configure_decoder(std::span<const std::uint8_t> configuration) override;
+    pennon_video::Result<pennon_video::FrameDependency> preload_frame(const pennon_video::EncodedFrame& frame) override;
+    pennon_video::Result<void> decode_frame_dyn(const pennon_video::EncodedFrame& frame,
+                                                pennon_video::PictureSink& sink) override;
+    pennon_video::Result<void> flush_frame_dyn(pennon_video::PictureSink& sink) override;
+    void drop_held_frames() override;
+
+private:
+    AvcodecH264Decoder(AVFrame* frame, AVPacket* packet) : frame_(frame), packet_(packet) {}
+    pennon_video::Result<void> open(std::span<const std::uint8_t> record);
+    // Moves every picture the library has ready into the queue.
+    pennon_video::Result<void> receive_ready();
+    pennon_video::Result<void> hand_over_next(pennon_video::PictureSink& sink);
+
+    AVCodecContext* context_ = nullptr;
+    AVFrame* frame_;
+    AVPacket* packet_;
+    std::uint8_t length_size_ = 0;
+    bool draining_ = false;
+    // A packet may bring out more than one picture; the backend takes one per
+    // call, so the rest wait here, packed.
+    struct Packed {
+        std::vector<std::uint8_t> data;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+    std::deque<Packed> ready_;
+    Packed handed_;  // the view the sink was last given points here
+    std::vector<std::uint8_t> input_;
+};
+
+}  // namespace pennon_video_external::decoder::avcodec
