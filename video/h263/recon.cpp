@@ -66,6 +66,7 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
         out.coeffs[0] = dc_value(*block.intradc);
         return DctBlock::Kind::Dc;
     }
+    if (block.coefficients.overflowed()) return DctBlock::Kind::Zero;
     // Clearing the whole block costs less than tracking the rows written.
     std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
     unsigned rows = 1;  // coefficient 0 is read by every kind

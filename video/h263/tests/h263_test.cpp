@@ -281,12 +281,18 @@ TEST(H263Reconstruction, Dequantisation) {
         EXPECT_EQ(dequantised(b, block, c.quantizer), hd::decoder::DctBlock::Kind::Dc);
         EXPECT_EQ(block.coeffs[0], c.value) << int(c.quantizer) << " " << c.level;
     }
-    // A run past the 64th coefficient leaves the block empty.
+    // A run past the 64th coefficient leaves the block empty, and so do more
+    // than 64 coefficients.
     hd::parser::Block b;
     b.coefficients.push_back({1, 60, true});
     b.coefficients.push_back({1, 5, true});
     hd::decoder::DctBlock block{};
     EXPECT_EQ(dequantised(b, block, 1), hd::decoder::DctBlock::Kind::Zero);
+    hd::parser::Block many;
+    for (int i = 0; i < 65; ++i) many.coefficients.push_back({1, 0, true});
+    EXPECT_TRUE(many.coefficients.overflowed());
+    EXPECT_EQ(many.coefficients.size(), 65u);
+    EXPECT_EQ(dequantised(many, block, 1), hd::decoder::DctBlock::Kind::Zero);
 }
 
 TEST(H263Reconstruction, IntraDcGivesFlatBlocks) {
@@ -306,7 +312,8 @@ TEST(H263Reconstruction, IntraDcGivesFlatBlocks) {
 TEST(H263Reconstruction, FullInverseTransformMatchesTheDefinition) {
     hd::parser::Block b;
     b.intradc = 128;
-    b.coefficients = {{3, 0, true}, {-2, 1, true}, {5, 3, true}, {-1, 7, true}, {2, 20, true}};
+    for (auto c : {hd::types::TCoefficient{3, 0, true}, {-2, 1, true}, {5, 3, true}, {-1, 7, true}, {2, 20, true}})
+        b.coefficients.push_back(c);
     hd::decoder::DctBlock block{};
     auto kind = dequantised(b, block, 3);
     ASSERT_EQ(kind, hd::decoder::DctBlock::Kind::Full);
