@@ -142,6 +142,8 @@ class Jsons {
             Out.line("member " + J.stringify({k: t}) + " " + J.stringify([t, {}]));
         for (n in ([0, -0.0, 7, -2147483648, 2147483647, 0.1, -1.5e-7, 1e21, 123456789012, -4.25, Math.NaN] : Array<Dynamic>))
             Out.line("number " + J.stringify({n: n}) + " " + J.stringify([n]));
+        var keyed:Dynamic = J.parse('{"":1,"a":2,"b\\"c":3,"\\u0041":4,"\u00e9":5,"a":6,"ab":7}');
+        Out.line("keys " + J.stringify(keyed, (["", "A", "a", "ab", "b\"c", "\u00e9"] : Array<Dynamic>)));
         Out.line("index " + J.stringify(J.parse('{"5":{"x":[1,{"7":true}]}}')));
         Out.line("class " + J.stringify({inner: new Point(3)}) + " " + J.stringify(new Stamped()));
         Out.line("toJSON " + J.stringify({a: {toJSON: function(k:String) return "T" + k}, b: null}.a) + " "
