@@ -174,7 +174,8 @@ public:
         : m_(m), f_(f), receiver_(receiver), as_number_(as_number) {
         if (!f.is_object() || f.as_object().kind != ObjectKind::FunctionObject) return;
         fn_ = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(f.as_object().ptr.get()));
-        if (fn_->method->is_native) return;
+        method_ = fn_->method;
+        if (method_->is_native) return;
         receiver_ = fn_->bound_receiver ? Value::object(*fn_->bound_receiver) : receiver;
         if (receiver_.is_nullish() && fn_->scope.scopes && !fn_->scope.scopes->empty())
             receiver_ = Value::object(fn_->scope.scopes->front().object);
@@ -190,17 +191,12 @@ public:
             if (!r) return fail(std::move(r.error()));
             return user_answer(m_, *r, as_number_);
         }
-        const Method method = fn_->method;
-        if (method->verified) [[likely]] {
-            const auto& info = *method->verified.downcast_unchecked<verify::VerifiedInfo>();
-            if (info.plain_entry && info.param_kinds.size() == 2) {
-                constexpr auto number = static_cast<uint8_t>(Value::Kind::Number);
-                for (Value& v : pair)
-                    if (v.kind() == Value::Kind::Integer && info.param_kinds[&v - pair] == number)
-                        v = Value::number(v.as_integer());
-            }
-        }
-        auto r = exec_bytecode(m_, method, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_);
+        if (!shaped_ && method_->verified) [[unlikely]]
+            shape();
+        for (int i = 0; i < 2; ++i)
+            if (widen_[i] && pair[i].kind() == Value::Kind::Integer) pair[i] = Value::number(pair[i].as_integer());
+        // The function object is an argument of the sort: its scope outlives it.
+        auto r = exec_bytecode(m_, method_, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_);
         if (!r) return fail(std::move(r.error()));
         // The usual answers without the general conversion.
         if (r->kind() == Value::Kind::Integer) return sign(r->as_integer());
@@ -208,12 +204,23 @@ public:
     }
 
 private:
+    // Once verified: which parameters are Numbers that an int enters as.
+    void shape() {
+        shaped_ = true;
+        const auto& info = *method_->verified.downcast_unchecked<verify::VerifiedInfo>();
+        if (!info.plain_entry || info.param_kinds.size() != 2) return;
+        for (int i = 0; i < 2; ++i) widen_[i] = info.param_kinds[i] == static_cast<uint8_t>(Value::Kind::Number);
+    }
+
     Avm2& m_;
     Value f_;
     Value receiver_;
     FunctionObject fn_;
+    Method method_;
     bool as_number_;
     bool direct_ = false;
+    bool shaped_ = false;
+    bool widen_[2] = {false, false};
 };
 
 // Write-back of a sort: 0 for a failed UNIQUESORT, a new array of the
