@@ -1,6 +1,7 @@
 // JSON.parse: the text read in its own width with an explicit container
 // stack (deep nesting costs heap, not native stack), then the reviver walk.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <unordered_map>
 #include <variant>

@@ -2,6 +2,8 @@
 // every level, and the writer, which appends runs of plain units to one
 // growable string (past the longest string: #1000).
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
