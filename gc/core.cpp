@@ -235,8 +235,11 @@ double ArenaCore::mark_some(double budget) {
 double ArenaCore::sweep_some(double budget) {
     double done = 0;
     const std::uintptr_t marked = epoch_ & kColour;
+    // The link word in front of the next object, kept in a register: stores
+    // to headers could alias the member.
+    std::uintptr_t* prev = sweep_prev_;
     while (done < budget) {
-        auto* cur = reinterpret_cast<GcHeader*>(*sweep_prev_ & ~GcHeader::kFlags);
+        auto* cur = reinterpret_cast<GcHeader*>(*prev & ~GcHeader::kFlags);
         if (!cur) {
             sweep_prev_ = nullptr;
             return done + 1;
@@ -247,7 +250,7 @@ double ArenaCore::sweep_some(double budget) {
             // Survivor: both colour bits read "marked" now, so "unmarked" once
             // the epoch flips.
             cur->link = (l & ~kColour) | marked;
-            sweep_prev_ = &cur->link;
+            prev = &cur->link;
             done += kSurvivorCost;
             continue;
         }
@@ -262,11 +265,11 @@ double ArenaCore::sweep_some(double budget) {
                 done += static_cast<double>(size + external);
             }
             cur->link = (l & ~kColour) | marked | GcHeader::kDead;
-            sweep_prev_ = &cur->link;
+            prev = &cur->link;
             done += kSurvivorCost;
             continue;
         }
-        *sweep_prev_ = (*sweep_prev_ & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
+        *prev = (*prev & GcHeader::kFlags) | (l & ~GcHeader::kFlags);
         if (!(l & GcHeader::kDead)) {
             const std::size_t external = external_of(cur);
             external_bytes_ -= external;
@@ -279,6 +282,7 @@ double ArenaCore::sweep_some(double budget) {
         free_block(cur, sizeof(GcHeader) + size);
         done += kHeaderCost + size;
     }
+    sweep_prev_ = prev;
     return done;
 }
 

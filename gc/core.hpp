@@ -116,6 +116,8 @@ public:
     // few visits later, so that cache misses on fresh objects overlap.
     void mark_deferred(GcHeader* h) noexcept {
         __builtin_prefetch(h, 1);
+        // The payload's first handles, when they start the next cache line.
+        __builtin_prefetch(h + 1, 0);
         GcHeader* old = ring_[ring_pos_];
         ring_[ring_pos_] = h;
         ring_pos_ = (ring_pos_ + 1) & (kRing - 1);

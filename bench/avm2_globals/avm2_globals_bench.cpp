@@ -2,8 +2,8 @@
 // interpreter beside the same source compiled to JavaScript under
 // `node --jitless`, in the same run. Both sides time each part themselves
 // and write "part checksum seconds" (the movie through trace, at the
-// millisecond resolution of its Date). Each side runs nine times; the best
-// time of each part counts.
+// millisecond resolution of its Date). Each side runs BENCH_ROUNDS times; the
+// best time of each part counts.
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRounds = 9;
+constexpr int kRounds = BENCH_ROUNDS;
 // The program (BENCH_PROGRAM: its movie and its -js build) and its parts.
 std::vector<std::string> parts() {
     std::vector<std::string> out;

@@ -6,10 +6,13 @@
 
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/class.hpp"
+#include "core/avm2/class_object.hpp"
 #include "core/avm2/globals/quicksort.hpp"
+#include "core/avm2/run/activation.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
+#include "core/avm2/verify/op.hpp"
 #include "memory/alloc_admission.hpp"
 #include "wstr/ops.hpp"
 
@@ -161,15 +164,64 @@ Result<int8_t> user_answer(Avm2& m, Value r, bool as_number) {
     return sign(f64_to_i32(*d));
 }
 
-// By reference: copies of values passed in memory would be read whole just
-// after being written in parts, which stalls.
-Result<int8_t> call_user(Avm2& m, const Value& f, const Value& receiver, const Value& a, const Value& b,
-                         bool as_number) {
-    const Value pair[] = {a, b};
-    auto r = call_value(m, f, receiver, pair);
-    if (!r) return fail(std::move(r.error()));
-    return user_answer(m, *r, as_number);
-}
+// The user comparator of one sort. A bytecode function is entered
+// directly, its receiver found once; an int passed to a Number parameter is
+// widened ahead, as the entry's conversion would, so that the entry takes
+// its plain copy. Other callables take the general call.
+class UserCompare {
+public:
+    UserCompare(Avm2& m, const Value& f, const Value& receiver, bool as_number)
+        : m_(m), f_(f), receiver_(receiver), as_number_(as_number) {
+        if (!f.is_object() || f.as_object().kind != ObjectKind::FunctionObject) return;
+        fn_ = FunctionObject::from_ptr(static_cast<const FunctionObjectData*>(f.as_object().ptr.get()));
+        method_ = fn_->method;
+        if (method_->is_native) return;
+        receiver_ = fn_->bound_receiver ? Value::object(*fn_->bound_receiver) : receiver;
+        if (receiver_.is_nullish() && fn_->scope.scopes && !fn_->scope.scopes->empty())
+            receiver_ = Value::object(fn_->scope.scopes->front().object);
+        direct_ = true;
+    }
+
+    // By reference: copies of values passed in memory would be read whole
+    // just after being written in parts, which stalls.
+    Result<int8_t> operator()(const Value& a, const Value& b) {
+        Value pair[] = {a, b};
+        if (!direct_) {
+            auto r = call_value(m_, f_, receiver_, pair);
+            if (!r) return fail(std::move(r.error()));
+            return user_answer(m_, *r, as_number_);
+        }
+        if (!shaped_ && method_->verified) [[unlikely]]
+            shape();
+        for (int i = 0; i < 2; ++i)
+            if (widen_[i] && pair[i].kind() == Value::Kind::Integer) pair[i] = Value::number(pair[i].as_integer());
+        // The function object is an argument of the sort: its scope outlives it.
+        auto r = exec_bytecode(m_, method_, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_);
+        if (!r) return fail(std::move(r.error()));
+        // The usual answers without the general conversion.
+        if (r->kind() == Value::Kind::Integer) return sign(r->as_integer());
+        return user_answer(m_, *r, as_number_);
+    }
+
+private:
+    // Once verified: which parameters are Numbers that an int enters as.
+    void shape() {
+        shaped_ = true;
+        const auto& info = *method_->verified.downcast_unchecked<verify::VerifiedInfo>();
+        if (!info.plain_entry || info.param_kinds.size() != 2) return;
+        for (int i = 0; i < 2; ++i) widen_[i] = info.param_kinds[i] == static_cast<uint8_t>(Value::Kind::Number);
+    }
+
+    Avm2& m_;
+    Value f_;
+    Value receiver_;
+    FunctionObject fn_;
+    Method method_;
+    bool as_number_;
+    bool direct_ = false;
+    bool shaped_ = false;
+    bool widen_[2] = {false, false};
+};
 
 // Write-back of a sort: 0 for a failed UNIQUESORT, a new array of the
 // source indices, or the receiver rebuilt dense from the sorted entries.
@@ -356,9 +408,9 @@ Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
     if (parsed->compare) {
         const Value f = *parsed->compare;
         const bool as_number = cx.swf_version >= 13;
+        UserCompare user(m, f, self, as_number);
         auto cmp = [&](const Entry& a, const Entry& b) {
-            return rule.apply(a.value, b.value, descending,
-                              [&] { return call_user(m, f, self, a.value, b.value, as_number); });
+            return rule.apply(a.value, b.value, descending, [&] { return user(a.value, b.value); });
         };
         sorted = qsort(std::span<Entry>(entries), cmp);
     } else if (auto keyed = (options & (NUMERIC | CASEINSENSITIVE)) ? std::nullopt : keyed_strings(values)) {
@@ -501,7 +553,8 @@ Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) 
     Result<void> sorted;
     if (parsed->compare) {
         const Value f = *parsed->compare;
-        auto cmp = [&](const Value& a, const Value& b) { return finish(call_user(m, f, self, a, b, true)); };
+        UserCompare user(m, f, self, true);
+        auto cmp = [&](const Value& a, const Value& b) { return finish(user(a, b)); };
         sorted = qsort(std::span<Value>(values), cmp);
     } else {
         if (options & NUMERIC)

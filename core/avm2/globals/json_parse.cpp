@@ -1,6 +1,8 @@
 // JSON.parse: the text read in its own width with an explicit container
 // stack (deep nesting costs heap, not native stack), then the reviver walk.
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -116,9 +118,15 @@ public:
     // A quoted key, interned, and the colon after it.
     std::variant<AvmString, Failure> key() {
         if (at_end() || cur() != '"') return Failure{"expected a key", static_cast<uint32_t>(pos)};
-        auto s = string();
-        if (auto* f = std::get_if<Failure>(&s)) return *f;
-        const AvmString k = cx_.strings.intern(std::get<AvmString>(s));
+        AvmString k;
+        if (auto plain = plain_key()) {
+            // Keys repeat: most are interned already and need no string made.
+            k = cx_.strings.intern_wstr(*plain);
+        } else {
+            auto s = string();
+            if (auto* f = std::get_if<Failure>(&s)) return *f;
+            k = cx_.strings.intern(std::get<AvmString>(s));
+        }
         skip_ws();
         if (at_end() || cur() != ':') return Failure{"expected ':'", static_cast<uint32_t>(pos)};
         ++pos;
@@ -159,10 +167,17 @@ public:
             d = static_cast<double>(v);
             if (neg) d = -d;
         } else {
-            std::vector<uint8_t> token;
-            for (size_t k = start; k < pos; ++k) token.push_back(static_cast<uint8_t>(u_[k]));
+            // The token's units are ASCII: short ones are copied to the stack.
+            uint8_t small[64];
+            std::vector<uint8_t> large;
+            uint8_t* token = small;
+            if (pos - start > sizeof small) {
+                large.resize(pos - start);
+                token = large.data();
+            }
+            for (size_t k = start; k < pos; ++k) token[k - start] = static_cast<uint8_t>(u_[k]);
             const auto r =
-                string_to_f64(WStr::from_bytes(pennon_wstr::Bytes(token.data(), token.size())), cx_.swf_version, true);
+                string_to_f64(WStr::from_bytes(pennon_wstr::Bytes(token, pos - start)), cx_.swf_version, true);
             d = r ? *r : std::nan("");
         }
         if (d == std::trunc(d) && d >= -268435456.0 && d < 268435456.0 && !(d == 0 && std::signbit(d)))
@@ -187,6 +202,21 @@ public:
     }
 
 private:
+    // A narrow text's key without escapes, from its opening quote at `pos`
+    // (then past its closing quote); nothing for any other key.
+    std::optional<WStr> plain_key() {
+        if constexpr (sizeof(U) != 1) {
+            return std::nullopt;
+        } else {
+            const size_t start = pos + 1;
+            size_t i = start;
+            while (i < u_.size() && u_[i] != '"' && u_[i] != '\\' && u_[i] >= 0x20) ++i;
+            if (i >= u_.size() || u_[i] != '"') return std::nullopt;
+            pos = i + 1;
+            return WStr::from_bytes(pennon_wstr::Bytes(u_.data() + start, i - start));
+        }
+    }
+
     static int hex(uint16_t c) {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -2,12 +2,16 @@
 // every level, and the writer, which appends runs of plain units to one
 // growable string (past the longest string: #1000).
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <unordered_set>
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/dynamic_key.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
+#include "core/avm2/number_format.hpp"
 #include "core/avm2/property_map.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -35,7 +39,8 @@ public:
           cx_(m.cx),
           replacer_(replacer),
           indent_(std::move(indent)),
-          to_json_(public_name(cx_, AvmString::new_ascii_static(cx_.mc(), "toJSON"))) {}
+          to_json_(public_name(cx_, AvmString::new_ascii_static(cx_.mc(), "toJSON"))),
+          to_json_key_(DynamicKey::of_name(to_json_.name)) {}
 
     WString out;
 
@@ -43,7 +48,7 @@ public:
     // is made only when one of them runs.
     template <class Key>
     Result<Value> prepare(Key&& key, Value v) {
-        const bool to_json = v.is_object() && has_public(v, to_json_);
+        const bool to_json = v.is_object() && has_to_json(v);
         if (!to_json && !is_function(replacer_)) return v;
         const AvmString k = key();
         if (to_json) {
@@ -69,11 +74,17 @@ public:
             case Value::Kind::Undefined:
             case Value::Kind::Null: return add_ascii("null");
             case Value::Kind::Bool: return add_ascii(coerce_to_boolean(v) ? "true" : "false");
-            case Value::Kind::Integer: return add_ascii(std::to_string(v.as_integer()));
+            // Numbers are written in place, with no string made for them.
+            case Value::Kind::Integer: {
+                char buf[16];
+                return add_ascii(std::string_view(buf, number_format::format_int(v.as_integer(), buf)));
+            }
             case Value::Kind::Number: {
                 const double d = v.as_number();
                 if (!std::isfinite(d)) return add_ascii("null");
-                return add(number_to_string(d, cx_.strings).as_wstr());
+                if (d == 0) return add_ascii("0");
+                char buf[40];
+                return add_ascii(std::string_view(buf, number_format::format_number(d, buf)));
             }
             case Value::Kind::String: return string(v.as_string().as_wstr());
             default: break;
@@ -92,11 +103,12 @@ public:
     }
 
 private:
-    bool has_public(Value v, const Multiname& name) {
+    // Whether the object or its prototypes have a public toJSON.
+    bool has_to_json(Value v) {
         const VTable vt = v.as_object().ptr->vtable;
-        if (vt && get_trait_static(cx_.mc(), vt, name)) return true;
+        if (vt && get_trait_static(cx_.mc(), vt, to_json_)) return true;
         for (std::optional<Object> p = v.as_object(); p; p = p->ptr->proto)
-            if (get_own_dynamic_property(*p, name.name)) return true;
+            if (p->ptr->values.borrow()->contains_key(to_json_key_)) return true;
         return false;
     }
 
@@ -108,7 +120,14 @@ private:
     }
     Result<void> add_ascii(std::string_view s) { return add(WStr::from_latin1(s)); }
     Result<void> unit(uint16_t u) {
-        if (out.len() + 1ull > WStr::MAX_LEN) return fail(Error::make(ErrorClass::Error, 1000, {}));
+        const uint32_t len = out.len();
+        // Most units are punctuation that fits the narrow buffer's room.
+        if (u < 0x100 && !out.is_wide() && len < out.capacity()) [[likely]] {
+            out.bytes_mut()[len] = static_cast<uint8_t>(u);
+            out.set_len(len + 1);
+            return {};
+        }
+        if (len + 1ull > WStr::MAX_LEN) return fail(Error::make(ErrorClass::Error, 1000, {}));
         out.push(u);
         return {};
     }
@@ -121,7 +140,46 @@ private:
         return {};
     }
 
+    // A narrow text has no surrogates: only the units below 0x20, '"' and
+    // '\\' need escapes, and the runs between them go out whole.
+    Result<void> narrow_string(WStr s) {
+        if (auto r = unit('"'); !r) return r;
+        const uint8_t* p = s.bytes_ptr();
+        const uint32_t n = s.len();
+        uint32_t run = 0;
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t u = p[i];
+            if (u >= 0x20 && u != '"' && u != '\\') [[likely]]
+                continue;
+            if (i > run)
+                if (auto r = add(s.slice(run, i)); !r) return r;
+            run = i + 1;
+            const char* esc = nullptr;
+            switch (u) {
+                case 0x08: esc = "\\b"; break;
+                case 0x09: esc = "\\t"; break;
+                case 0x0A: esc = "\\n"; break;
+                case 0x0C: esc = "\\f"; break;
+                case 0x0D: esc = "\\r"; break;
+                case 0x22: esc = "\\\""; break;
+                case 0x5C: esc = "\\\\"; break;
+                default: break;
+            }
+            if (esc) {
+                if (auto r = add_ascii(esc); !r) return r;
+                continue;
+            }
+            static constexpr char kDigits[] = "0123456789abcdef";
+            const char hex[] = {'\\', 'u', '0', '0', kDigits[u >> 4], kDigits[u & 15]};
+            if (auto r = add_ascii(std::string_view(hex, sizeof hex)); !r) return r;
+        }
+        if (n > run)
+            if (auto r = add(s.slice(run, n)); !r) return r;
+        return unit('"');
+    }
+
     Result<void> string(WStr s) {
+        if (!s.is_wide()) return narrow_string(s);
         if (auto r = unit('"'); !r) return r;
         uint32_t run = 0;
         const auto flush = [&](uint32_t i) -> Result<void> {
@@ -142,11 +200,12 @@ private:
                 case 0x5C: esc = "\\\\"; break;
                 default: break;
             }
-            std::string hex;
+            char hex[7] = {};
             if (!esc && u < 0x20) {
                 static constexpr char kDigits[] = "0123456789abcdef";
-                hex = std::string("\\u00") + kDigits[u >> 4] + kDigits[u & 15];
-                esc = hex.c_str();
+                const char text[] = {'\\', 'u', '0', '0', kDigits[u >> 4], kDigits[u & 15], 0};
+                std::copy(std::begin(text), std::end(text), hex);
+                esc = hex;
             }
             if (esc) {
                 if (auto r = flush(i); !r) return r;
@@ -257,8 +316,10 @@ private:
             }
         } else {
             std::vector<std::pair<AvmString, Value>> collected;
+            bool traits = false;
             if (o.ptr->vtable) {
                 const auto props = public_properties(cx_.mc(), o.ptr->vtable);
+                traits = !props.empty();
                 for (const PublicProperty& p : props)
                     if (p.prop.kind == Property::Kind::Slot || p.prop.kind == Property::Kind::ConstSlot)
                         collected.emplace_back(p.name, o.ptr->slots[p.prop.id]);
@@ -271,8 +332,23 @@ private:
             }
             for (const auto& [name, v] : collected)
                 if (auto r = one(name, v); !r) return r;
+            // A plain object without public traits: a property named by a
+            // string reads as its own slot's value, without a lookup by name.
+            const bool plain = o.kind == ObjectKind::ScriptObject && !traits;
             for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
                 if (auto r = m_.time_check(); !r) return r;
+                if (plain) {
+                    std::optional<std::pair<AvmString, Value>> own;
+                    {
+                        const auto values = o.ptr->values.borrow();
+                        const auto& slot = values->slot(i - 1);
+                        if (slot.key.kind() == DynamicKey::Kind::String) own.emplace(slot.key.as_string(), slot.value);
+                    }
+                    if (own) {
+                        if (auto r = one(own->first, own->second); !r) return r;
+                        continue;
+                    }
+                }
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
                 auto s = to_string_full(m_, name);
@@ -293,6 +369,7 @@ private:
     std::optional<WString> indent_;
     std::vector<Object> open_;
     Multiname to_json_;
+    DynamicKey to_json_key_;
 };
 
 Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {

@@ -70,6 +70,10 @@ class Jsons {
             var parsed:Dynamic = J.parse(doc);
             var list:Array<Dynamic> = keys.copy();
             Out.line(i + " compact " + J.stringify(parsed, list));
+            // Written without a list (in the player's order), read back and
+            // written with it: the same text.
+            var plain:String = J.stringify(parsed);
+            Out.line(i + " plain " + (J.stringify(J.parse(plain), list) == J.stringify(parsed, list)));
             Out.line(i + " indented " + J.stringify(parsed, list, next(2) == 0 ? (2 : Dynamic) : ("\t" : Dynamic)));
             var calls = 0;
             var counted:Dynamic = J.parse(doc, function(k:Dynamic, v:Dynamic):Dynamic {
@@ -131,6 +135,36 @@ class Jsons {
         }
         Out.line("edges " + J.stringify(([1.5e300, -0.0, 1e21, 1e-7, 123e-20, 0.000001, 1 / 3] : Array<Dynamic>)));
         Out.line("strings " + J.stringify(["\u0001\u001f", "a\"b", "/", "\u007f\u0080\u00ff", "\u2028"]));
+        // One member each, so that the order is the same everywhere: texts
+        // with every kind of escape, numbers, an index key, a class's
+        // variable beside a dynamic one, toJSON on the object and on its class.
+        for (t in ["plain", "q\"b\\s/", "\u0001\u001f\t\n\r\u0008\u000c", "caf\u00e9 \u00ff", "\u03b1\u2028", "\u{1F600}"])
+            Out.line("member " + J.stringify({k: t}) + " " + J.stringify([t, {}]));
+        for (n in ([0, -0.0, 7, -2147483648, 2147483647, 0.1, -1.5e-7, 1e21, 123456789012, -4.25, Math.NaN] : Array<Dynamic>))
+            Out.line("number " + J.stringify({n: n}) + " " + J.stringify([n]));
+        var keyed:Dynamic = J.parse('{"":1,"a":2,"b\\"c":3,"\\u0041":4,"\u00e9":5,"a":6,"ab":7}');
+        Out.line("keys " + J.stringify(keyed, (["", "A", "a", "ab", "b\"c", "\u00e9"] : Array<Dynamic>)));
+        Out.line("index " + J.stringify(J.parse('{"5":{"x":[1,{"7":true}]}}')));
+        Out.line("class " + J.stringify({inner: new Point(3)}) + " " + J.stringify(new Stamped()));
+        Out.line("toJSON " + J.stringify({a: {toJSON: function(k:String) return "T" + k}, b: null}.a) + " "
+            + J.stringify([{toJSON: function(k:String) return k + "!"}]));
         Out.line("space " + J.stringify({a: [1]}, null, 12) + J.stringify([1], null, "abcdefghijkl") + J.stringify([1], null, 0));
+    }
+}
+
+class Point {
+    public var x:Int;
+
+    public function new(x:Int) {
+        this.x = x;
+    }
+}
+
+// A class whose toJSON answers for its instances.
+class Stamped {
+    public function new() {}
+
+    public function toJSON(k:String):Dynamic {
+        return "stamped" + k;
     }
 }

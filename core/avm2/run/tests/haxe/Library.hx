@@ -40,6 +40,22 @@ class Library {
         var lengths = ["ccc", "a", "bbbb", "dd"];
         lengths.sort(function(a, b) return a.length - b.length);
         Out.line("lengths " + lengths.join(","));
+        // Ints and fractions through Float parameters, a method closure, a
+        // comparator that throws.
+        var mixed:Array<Float> = [3, -1.5, 2, 1e-3, -7, 4.25, 0, 9, -0.5, 1 << 30, -2147483648.0];
+        var calls = 0;
+        mixed.sort(function(a:Float, b:Float) {
+            calls++;
+            return a < b ? -1 : (a > b ? 1 : 0);
+        });
+        Out.line("mixed " + mixed.join(",") + " " + (calls > 0));
+        mixed.sort(new Near(2.1).compare);
+        Out.line("near " + mixed.join(","));
+        try {
+            mixed.sort(function(a:Float, b:Float):Int throw new Stop(a + b));
+        } catch (e:Stop) {
+            Out.line("thrown " + (e.at == e.at) + " " + mixed.join(","));
+        }
 
         Out.line("pow " + Math.pow(2, 10) + " " + Math.pow(2, -2) + " " + Math.pow(10, 3) + " " + Math.pow(-3, 3));
         Out.line("round " + Math.round(2.5) + " " + Math.round(-2.5) + " " + Math.round(-2.6) + " " + Math.round(7.49));
@@ -72,5 +88,38 @@ class Library {
         Out.line("escape " + global("escape")("a b@*_+-./\u00e9\u20ac") + " " + global("unescape")("%41%u0042%zz%"));
         Out.line("encodeURI " + global("encodeURI")("http://x/a b?c=d#e") + " " + global("decodeURI")("%2F%20%23%C3%A9"));
         Out.line("text " + 0.1 + " " + 1e21 + " " + 123456789012 + " " + (-0.000001) + " " + 1.5e-7 + " " + (0.1 + 0.2));
+    }
+}
+
+// A thrown value of the player's Error class in the movie, so that no
+// wrapper is involved.
+#if flash
+class Stop extends flash.errors.Error {
+    public var at:Float;
+
+    public function new(at:Float) {
+        super("stop");
+        this.at = at;
+    }
+}
+#else
+class Stop {
+    public var at:Float;
+
+    public function new(at:Float) this.at = at;
+}
+#end
+
+// Orders by distance to a point of its own.
+class Near {
+    var at:Float;
+
+    public function new(at:Float) {
+        this.at = at;
+    }
+
+    public function compare(a:Float, b:Float):Int {
+        final da = Math.abs(a - at), db = Math.abs(b - at);
+        return da < db ? -1 : (da > db ? 1 : 0);
     }
 }
