@@ -723,6 +723,18 @@ std::vector<Spec> option_table(const DefaultFolders& folders) {
          {},
          false,
          set_flag(&Opt::no_avm2_optimizer)});
+    t.push_back({"debugger",
+                 "debugger",
+                 0,
+                 {},
+                 Use::Flag,
+                 "Run as a debugger player: movies see Capabilities.isDebugger and get the stack traces of their "
+                 "errors (also the preference debugger = true)",
+                 {},
+                 {},
+                 {},
+                 false,
+                 set_flag(&Opt::debugger)});
     return t;
 }
 

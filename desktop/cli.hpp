@@ -88,6 +88,7 @@ struct Opt {
     bool companion_beside = false;
     std::vector<std::pair<cli::GamepadButton, cli::KeyCode>> gamepad_button;
     bool no_avm2_optimizer = false;
+    bool debugger = false;
 };
 
 namespace cli {

@@ -213,6 +213,9 @@ bool GlobalPreferences::softer_edges() const {
 bool GlobalPreferences::partial_redraw() const {
     return saved([](const auto& p) { return p.partial_redraw; });
 }
+bool GlobalPreferences::debugger() const {
+    return saved([](const auto& p) { return p.debugger; });
+}
 bool GlobalPreferences::openh264_enabled() const {
     return saved([](const auto& p) { return p.enable_openh264; });
 }

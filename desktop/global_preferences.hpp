@@ -71,6 +71,7 @@ public:
     bool auto_scale() const;
     bool softer_edges() const;
     bool partial_redraw() const;
+    bool debugger() const;
     bool openh264_enabled() const;
     std::optional<bool> frame_interpolation() const;
     std::optional<bool> ime_enabled() const;

@@ -159,6 +159,7 @@ void read_values(const toml::table& root, SavedGlobalPreferences& p, ParseContex
     boolean("softer_edges", [&](bool b) { p.softer_edges = b; });
     boolean("exit_to_tray", [&](bool b) { p.exit_to_tray = b; });
     boolean("partial_redraw", [&](bool b) { p.partial_redraw = b; });
+    boolean("debugger", [&](bool b) { p.debugger = b; });
     boolean("enable_openh264", [&](bool b) { p.enable_openh264 = b; });
     with("recent_limit", [&](const toml::node& n) {
         auto* i = n.as_integer();

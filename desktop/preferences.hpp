@@ -62,6 +62,7 @@ struct SavedGlobalPreferences {
     bool softer_edges = false;
     bool exit_to_tray = false;
     bool partial_redraw = true;
+    bool debugger = false;
     bool enable_openh264 = true;
     std::uint64_t recent_limit = 10;
     ThemePreference theme = ThemePreference::System;

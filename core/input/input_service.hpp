@@ -10,6 +10,7 @@
 
 #include "core/input/context_menu.hpp"
 #include "core/input/input_manager.hpp"
+#include "core/input/player_event.hpp"
 
 namespace pennon_core {
 
@@ -81,13 +82,16 @@ public:
     // AS3 touch events; a target of none is the stage.
     virtual void dispatch_touch(UpdateContext& /*ctx*/, std::string_view /*type*/,
                                 std::optional<InputTarget> /*target*/, std::uint32_t /*finger*/, bool /*primary*/,
-                                TwipsPoint /*at*/, std::optional<InputTarget> /*related*/, bool /*bubbles*/) {}
+                                TwipsPoint /*at*/, const player_event::TouchContact& /*contact*/,
+                                std::optional<InputTarget> /*related*/, bool /*bubbles*/) {}
     // "touchOver" and "touchRollOver" to the object entered; "touchOut" and
     // "touchRollOut" to the object left.
     virtual void dispatch_over(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, bool /*primary*/, TwipsPoint /*at*/,
-                               std::optional<InputTarget> /*previous*/, std::optional<InputTarget> /*next*/) {}
+                               const player_event::TouchContact& /*contact*/, std::optional<InputTarget> /*previous*/,
+                               std::optional<InputTarget> /*next*/) {}
     virtual void dispatch_out(UpdateContext& /*ctx*/, std::uint32_t /*finger*/, bool /*primary*/, TwipsPoint /*at*/,
-                              std::optional<InputTarget> /*old*/, std::optional<InputTarget> /*next*/) {}
+                              const player_event::TouchContact& /*contact*/, std::optional<InputTarget> /*old*/,
+                              std::optional<InputTarget> /*next*/) {}
 
     // Secondary fingers: one clip event for a finger to an object (none: the
     // stage), with the pointer at the finger; the queued actions run after.

@@ -108,11 +108,18 @@ struct TextInput {
 };
 struct FocusGained {};
 struct FocusLost {};
+// What a touch screen tells of a finger's contact: its size in pixels and
+// its pressure (0 .. 1); a screen that measures neither gives 0, 0 and 1.
+struct TouchContact {
+    double size_x = 0, size_y = 0, pressure = 1;
+    bool operator==(const TouchContact&) const = default;
+};
 // One finger's touch phase.
 struct Touch {
     double x, y;
     std::uint32_t id;
     std::uint8_t phase;
+    TouchContact contact{};
 };
 struct GameInputDeviceAdded {
     GameInputDeviceInfo device;

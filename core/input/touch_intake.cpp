@@ -71,8 +71,9 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                 if (list.empty()) ts.finger_presses.clear();
                 list.push_back(TouchFinger{picked, picked, touch.id, primary});
                 if (points) {
-                    s.dispatch_over(ctx, touch.id, primary, stage, std::nullopt, picked);
-                    s.dispatch_touch(ctx, "touchBegin", picked, touch.id, primary, stage, std::nullopt, true);
+                    s.dispatch_over(ctx, touch.id, primary, stage, touch.contact, std::nullopt, picked);
+                    s.dispatch_touch(ctx, "touchBegin", picked, touch.id, primary, stage, touch.contact, std::nullopt,
+                                     true);
                 }
                 break;
             }
@@ -87,10 +88,11 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                 found->target = picked;
                 if (points) {
                     if (old != picked) {
-                        s.dispatch_out(ctx, touch.id, primary, stage, old, picked);
-                        s.dispatch_over(ctx, touch.id, primary, stage, old, picked);
+                        s.dispatch_out(ctx, touch.id, primary, stage, touch.contact, old, picked);
+                        s.dispatch_over(ctx, touch.id, primary, stage, touch.contact, old, picked);
                     }
-                    s.dispatch_touch(ctx, "touchMove", picked, touch.id, primary, stage, std::nullopt, true);
+                    s.dispatch_touch(ctx, "touchMove", picked, touch.id, primary, stage, touch.contact, std::nullopt,
+                                     true);
                 }
                 break;
             }
@@ -103,10 +105,12 @@ void Player::handle_touch_event(const pe::Touch& touch) {
                 list.erase(found);
                 primary = record.primary;
                 if (points) {
-                    s.dispatch_touch(ctx, "touchEnd", picked, touch.id, primary, stage, std::nullopt, true);
+                    s.dispatch_touch(ctx, "touchEnd", picked, touch.id, primary, stage, touch.contact, std::nullopt,
+                                     true);
                     if (touch.phase == 2 && picked && picked == record.start_target)
-                        s.dispatch_touch(ctx, "touchTap", picked, touch.id, primary, stage, std::nullopt, true);
-                    s.dispatch_out(ctx, touch.id, primary, stage, picked, std::nullopt);
+                        s.dispatch_touch(ctx, "touchTap", picked, touch.id, primary, stage, touch.contact, std::nullopt,
+                                         true);
+                    s.dispatch_out(ctx, touch.id, primary, stage, touch.contact, picked, std::nullopt);
                 }
                 break;
             }

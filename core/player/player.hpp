@@ -143,6 +143,11 @@ public:
     std::uint64_t player_number() const noexcept { return player_number_; }
     bool paused() const noexcept;
     const SystemProperties& system_properties() const noexcept { return system_; }
+    void set_screen_sizes(const ScreenSizes& s) noexcept {
+        system_.screen_size = s.screen;
+        system_.second_screen_size = s.second_screen;
+        system_.full_screen_size = s.full_screen;
+    }
     pennon_platform::Instant start_instant() const noexcept { return start_; }
     const PlayerSettings& settings() const noexcept { return settings_; }
     InputManager& input() noexcept { return input_; }

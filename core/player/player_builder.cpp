@@ -98,6 +98,8 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.system_.screen_dpi = screen_dpi_.value_or(72.0);
     p.system_.touchscreen_type = touchscreen_type_;
     p.system_.max_touch_points = max_touch_points_;
+    p.set_screen_sizes(screen_sizes_);
+    if (settings_.debugger_player) p.system_.capability_flags |= 1u << 13;
     p.compatibility_rules_ = std::move(compatibility_rules_);
     p.input_ = InputManager(settings_.gamepad_button_mapping);
     p.settings_ = settings_;

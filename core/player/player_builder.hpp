@@ -97,6 +97,10 @@ public:
         max_touch_points_ = v;
         return *this;
     }
+    PlayerBuilder& with_screen_sizes(const ScreenSizes& v) {
+        screen_sizes_ = v;
+        return *this;
+    }
 
     PlayerBuilder();
     ~PlayerBuilder();
@@ -128,6 +132,7 @@ private:
     std::optional<double> screen_dpi_;
     std::uint8_t touchscreen_type_ = 0;
     std::int32_t max_touch_points_ = 0;
+    ScreenSizes screen_sizes_;
     std::shared_ptr<BusState> local_connection_bus_;
 };
 

@@ -67,6 +67,9 @@ struct PlayerSettings {
     // 2 forbids scripts the network.
     std::uint8_t networking_access = 0;
     bool avm2_optimizer_enabled = true;
+    // A debugger player: scripts see it (isDebugger) and AS3 errors give
+    // their stack traces whatever the versions.
+    bool debugger_player = false;
     std::map<GamepadButton, KeyCode> gamepad_button_mapping;
 
     // The stage at start.

@@ -41,11 +41,21 @@ struct SystemInfo {
     std::int32_t max_touch_points = 0;
     // Screen sizes given by the host; the viewport when neither is set.
     std::optional<std::pair<std::uint32_t, std::uint32_t>> screen_size, second_screen_size;
+    // The stage's size in full screen as the host measured it (Stage.fullScreenWidth).
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> full_screen_size;
     const char* max_h264_level = "5.1";
     bool exact_settings = true;
     bool use_codepage = false;
 };
 
 using SystemProperties = SystemInfo;
+
+// What a host measures of the screens and tells its players, at build and
+// whenever the window moves to another screen: the screens' logical sizes
+// (the screen-resolution queries) and the size full screen would give.
+struct ScreenSizes {
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> screen, second_screen, full_screen;
+    bool operator==(const ScreenSizes&) const = default;
+};
 
 }  // namespace pennon_core

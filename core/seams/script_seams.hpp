@@ -277,6 +277,8 @@ struct ScriptEvent {
     bool primary = false;
     std::int32_t stage_x = 0;  // twips
     std::int32_t stage_y = 0;
+    // The finger's contact size (pixels) and pressure.
+    double touch_size_x = 0, touch_size_y = 0, touch_pressure = 1;
     std::vector<std::pair<std::string, std::string>> info;
     std::string level;
     std::optional<ScriptValue> error;

@@ -64,7 +64,8 @@ public:
     bool wheel_scrolls(UpdateContext&) override { return scrolls; }
     bool touch_point_mode(UpdateContext&) override { return touch_points; }
     void dispatch_touch(UpdateContext&, std::string_view type, std::optional<InputTarget> target, std::uint32_t id,
-                        bool primary, TwipsPoint, std::optional<InputTarget>, bool) override {
+                        bool primary, TwipsPoint, const pennon_core::player_event::TouchContact&,
+                        std::optional<InputTarget>, bool) override {
         log_.push_back(fmt::format("{} f{}{} t{}", type, id, primary ? "p" : "", target ? int(*target) : -1));
     }
     void dispatch_finger(UpdateContext&, std::uint32_t finger, bool, bool, std::optional<InputTarget> target,

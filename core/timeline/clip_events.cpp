@@ -10,6 +10,7 @@
 #include "core/display/ops.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/goto.hpp"
@@ -120,6 +121,8 @@ void register_movie_clip_handlers() {
         h.movie_clip_dispatch = &dispatch_handler;
         h.movie_clip_is_button_mode = &button_mode_handler;
         h.movie_clip_avm1_unload = &avm1_unload_clip;
+        // Focus changes and input run the actions they queued at once.
+        h.run_queued_actions = &pennon_core::run_queued_actions;
         qe::install_game_hooks();
     });
 }

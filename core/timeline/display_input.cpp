@@ -170,7 +170,8 @@ ClipEvent finger_clip_event(pennon_core::FingerEvent e) {
 // An AS3 touch event to the object's script object (the stage's for none).
 void send_touch(UpdateContext& ctx, std::string_view type, std::optional<pennon_core::InputTarget> target,
                 std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
-                std::optional<pennon_core::InputTarget> related, bool bubbles) {
+                const pennon_core::player_event::TouchContact& contact, std::optional<pennon_core::InputTarget> related,
+                bool bubbles) {
     std::optional<DisplayObject> o = target ? object_of(ctx, *target) : pennon_display::stage_of(ctx);
     if (!o) return;
     const auto script_object = pennon_display::avm2_object(*o);
@@ -183,6 +184,9 @@ void send_touch(UpdateContext& ctx, std::string_view type, std::optional<pennon_
     e.primary = primary;
     e.stage_x = at.x;
     e.stage_y = at.y;
+    e.touch_size_x = contact.size_x;
+    e.touch_size_y = contact.size_y;
+    e.touch_pressure = contact.pressure;
     if (related)
         if (auto r = object_of(ctx, *related)) e.related = r->erase();
     ctx.avm2.dispatch_event(ctx, script_object, o->erase(), e);
@@ -194,22 +198,25 @@ public:
     bool map_touch_to_mouse(UpdateContext& ctx) override { return ctx.avm2.map_touch_to_mouse(); }
     void dispatch_touch(UpdateContext& ctx, std::string_view type, std::optional<pennon_core::InputTarget> target,
                         std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                        const pennon_core::player_event::TouchContact& contact,
                         std::optional<pennon_core::InputTarget> related, bool bubbles) override {
-        send_touch(ctx, type, target, finger, primary, at, related, bubbles);
+        send_touch(ctx, type, target, finger, primary, at, contact, related, bubbles);
     }
     void dispatch_over(UpdateContext& ctx, std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                       const pennon_core::player_event::TouchContact& contact,
                        std::optional<pennon_core::InputTarget> previous,
                        std::optional<pennon_core::InputTarget> next) override {
         if (!next) return;
-        send_touch(ctx, "touchOver", next, finger, primary, at, previous, true);
-        send_touch(ctx, "touchRollOver", next, finger, primary, at, previous, false);
+        send_touch(ctx, "touchOver", next, finger, primary, at, contact, previous, true);
+        send_touch(ctx, "touchRollOver", next, finger, primary, at, contact, previous, false);
     }
     void dispatch_out(UpdateContext& ctx, std::uint32_t finger, bool primary, pennon_core::TwipsPoint at,
+                      const pennon_core::player_event::TouchContact& contact,
                       std::optional<pennon_core::InputTarget> old,
                       std::optional<pennon_core::InputTarget> next) override {
         if (!old) return;
-        send_touch(ctx, "touchOut", old, finger, primary, at, next, true);
-        send_touch(ctx, "touchRollOut", old, finger, primary, at, next, false);
+        send_touch(ctx, "touchOut", old, finger, primary, at, contact, next, true);
+        send_touch(ctx, "touchRollOut", old, finger, primary, at, contact, next, false);
     }
     bool listens_for_touch(UpdateContext& ctx, std::optional<pennon_core::InputTarget> target) override {
         if (!target) return false;

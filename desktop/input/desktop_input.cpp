@@ -187,7 +187,8 @@ bool DesktopInput::finger(const SDL_TouchFingerEvent& e, pennon_core::Player& pl
     }
     // SDL gives touches as shares of the window.
     const auto [x, y] = movie_position(layout_, e.x * layout_.surface_width, e.y * layout_.surface_height);
-    player.handle_event(pe::Touch{x, y, static_cast<std::uint32_t>(id), phase});
+    // SDL measures a finger's pressure, not its size.
+    player.handle_event(pe::Touch{x, y, static_cast<std::uint32_t>(id), phase, {0, 0, e.pressure}});
     return true;
 }
 

@@ -74,6 +74,7 @@ void apply_settings(pennon_core::PlayerBuilder& b, const LaunchOptions& o) {
     if (p.runtime) s.player_runtime = *p.runtime;
     s.frame_interpolation = o.frame_interpolation;
     s.avm2_optimizer_enabled = o.avm2_optimizer;
+    s.debugger_player = o.debugger;
     s.letterbox = p.letterbox.value_or(pennon_core::Letterbox::On);
     s.load_behavior = p.load_behavior.value_or(pennon_core::LoadBehavior::Streaming);
     s.scale_mode = p.scale_mode.value_or(pennon_core::StageScaleMode::ShowAll);

@@ -38,6 +38,8 @@ struct LaunchOptions {
     std::map<pennon_core::GamepadButton, std::uint32_t> gamepad_button;
     bool fullscreen = false;
     bool avm2_optimizer = true;
+    // The command line's switch or the preference.
+    bool debugger = false;
     bool auto_scale = true;
     bool softer_edges = false;
     bool partial_redraw = true;

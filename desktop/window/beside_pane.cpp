@@ -32,6 +32,7 @@ void with_core_player(CorePlayer* p, F&& f) {
 void MainWindow::companion_sized(std::unique_ptr<CorePlayer> companion) {
     companion_player_ = std::move(companion);
     companion_player_->set_cpu_figures(config_.cpu_figures);
+    tell_screen_sizes(*companion_player_);
     if (player_) {
         schedule_->players.resize(1);
         schedule_->players.push_back(companion_player_.get());

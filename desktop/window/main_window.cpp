@@ -267,6 +267,7 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
         remember_movie_sizes(*config.prefs, config.url, SizeF{movie.width, movie.height}, std::nullopt);
     }
     w->update_refresh_rate();
+    w->update_screen_size();
     s.perf = PerfLog::from_env();
     s.summary_at = pennon_platform::now();
     s.on_resize_end = [self] {
@@ -315,6 +316,7 @@ void MainWindow::set_player(std::unique_ptr<CorePlayer> player) {
     if (!player) companion_player_.reset();
     player_ = std::move(player);
     if (player_) player_->set_cpu_figures(config_.cpu_figures);
+    if (player_) tell_screen_sizes(*player_);
     schedule_->players.clear();
     if (player_) schedule_->players.push_back(player_.get());
     if (player_ && companion_player_) schedule_->players.push_back(companion_player_.get());
@@ -422,6 +424,23 @@ void MainWindow::fit_main_view() {
     (void)gui_->movie_targets().frame(player_->index(), *active);
     if (pennon_gui::MovieTarget* target = gui_->movie_targets().at(player_->index()))
         pennon_gui::fit_movie_view(target->presenter);
+}
+
+void MainWindow::update_screen_size() {
+    const ScreenSizes logical = screen_sizes_of(window_, scale_);
+    pennon_core::ScreenSizes s{logical.primary, logical.current, std::nullopt};
+    // Full screen gives the stage the whole display in pixels.
+    if (auto area = work_area(window_)) s.full_screen = std::pair{area->width, area->height};
+    if (screen_sizes_ == s) return;
+    screen_sizes_ = s;
+    if (player_) tell_screen_sizes(*player_);
+    if (companion_player_) tell_screen_sizes(*companion_player_);
+}
+
+void MainWindow::tell_screen_sizes(CorePlayer& player) {
+    if (!screen_sizes_) return;
+    std::lock_guard lock(player.shared().mutex);
+    player.shared().player->set_screen_sizes(*screen_sizes_);
 }
 
 void MainWindow::update_refresh_rate() {
@@ -806,7 +825,10 @@ void MainWindow::window_event(const SDL_Event& e) {
             break;
         }
         case SDL_WINDOWEVENT_MOVED:
-        case SDL_WINDOWEVENT_DISPLAY_CHANGED: update_refresh_rate(); break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            update_refresh_rate();
+            update_screen_size();
+            break;
         case SDL_WINDOWEVENT_CLOSE: close_requested(); break;
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:

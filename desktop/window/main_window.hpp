@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "core/player/system_info.hpp"
 #include "desktop/player/launch_options.hpp"
 #include "desktop/window/core_player.hpp"
 #include "desktop/window/display_clock.hpp"
@@ -165,6 +166,9 @@ private:
     void fit_main_view();
     FitInput fit_input(SizeF movie) const;
     void update_refresh_rate();
+    // Measures the screens under the window and tells the players when they changed.
+    void update_screen_size();
+    void tell_screen_sizes(CorePlayer& player);
     void track_fullscreen();
     void check_startup_size(Size now_size);
     void window_event(const SDL_Event& e);
@@ -227,6 +231,8 @@ private:
     std::optional<Size> asked_size_;
     double scale_ = 1;
     int display_index_ = -1;
+    // The screen sizes last given to the players (none before the first measure).
+    std::optional<pennon_core::ScreenSizes> screen_sizes_;
     // Whether the display clock's first line (found or none) was written.
     bool clock_noted_ = false;
     // Whether the first presented movie frame was described (once a window).

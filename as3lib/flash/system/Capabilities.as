@@ -11,6 +11,7 @@ public final class Capabilities {
     public static native function get screenResolutionX():Number;
     public static native function get screenResolutionY():Number;
     public static native function get touchscreenType():String;
+    public static native function get isDebugger():Boolean;
     public static native function get pixelAspectRatio():Number;
 
     private static function answer(name:String, value:*):* {
@@ -22,7 +23,6 @@ public final class Capabilities {
     public static function get hasPrinting():Boolean { return answer("hasPrinting", false); }
     public static function get hasScreenBroadcast():Boolean { return answer("hasScreenBroadcast", false); }
     public static function get hasScreenPlayback():Boolean { return answer("hasScreenPlayback", false); }
-    public static function get isDebugger():Boolean { return answer("isDebugger", false); }
     public static function get isEmbeddedInAcrobat():Boolean { return answer("isEmbeddedInAcrobat", false); }
     public static function get localFileReadDisable():Boolean { return answer("localFileReadDisable", false); }
     public static function get hasAudio():Boolean { return answer("hasAudio", true); }

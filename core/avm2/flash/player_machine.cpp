@@ -31,6 +31,7 @@ PlayerMachine::PlayerMachine(UpdateContext& ctx)
     cx_ = std::make_unique<avm2::Context>(avm2::Context{*strings_});
     cx_->natives = &flash_native_tables();
     cx_->player_version = ctx.player_version;
+    cx_->debugger_player = ctx.settings.debugger_player;
     cx_->runtime = ctx.settings.player_runtime == pennon_core::PlayerRuntime::Air ? avm2::PlayerRuntime::Air
                                                                                   : avm2::PlayerRuntime::FlashPlayer;
     Entered entered(*this, ctx);

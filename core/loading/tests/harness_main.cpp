@@ -1,7 +1,9 @@
 // pennon_harness MOVIE FRAMES OUT_DIR [streaming|delayed|blocking] [--trace=FILE] [--collect] [--smooth=N]
 //                [--renderer cpu|gpu|hybrid] [--gpu-as-integrated]
 // pennon_harness --trace MOVIE FRAMES
-// --script-timeout=SECONDS anywhere sets the time a script may run.
+// --script-timeout=SECONDS anywhere sets the time a script may run; --debugger
+// anywhere runs a debugger player; --screen=WIDTHxHEIGHT anywhere is the
+// screen the host reports (its size, and the stage's in full screen).
 // Loads the movie, runs FRAMES frames on a fake clock at its rate and writes
 // each picture as OUT_DIR/frame_NNNN.png. Scripts run in the player's
 // machines (ActionScript 1/2 and 3); each trace line is printed on stdout as
@@ -18,12 +20,15 @@
 // with the hybrid renderer over that device (PENNON_ROUTE pins a side), and
 // --gpu-as-integrated describes the device to it as an integrated GPU, so that
 // frames may go to its GPU side (a software adapter keeps them on the CPU).
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -39,6 +44,22 @@ namespace {
 
 // The script time limit of --script-timeout, seconds (none: the player's).
 std::optional<double> g_script_timeout;
+bool g_debugger = false;
+std::optional<std::pair<std::uint32_t, std::uint32_t>> g_screen;
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> screen_size(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    auto number = [](std::string_view s) -> std::optional<std::uint32_t> {
+        std::uint32_t v = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+        return v;
+    };
+    const auto w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
+}
 
 void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE* trace_out) {
     options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
@@ -49,16 +70,18 @@ void with_machines(pennon_loading::testing::HeadlessOptions& options, std::FILE*
         std::fputc('\n', trace_out);
         std::fflush(trace_out);
     };
-    if (g_script_timeout) {
-        const double secs = *g_script_timeout;
-        options.configure = [secs](pennon_core::PlayerBuilder& builder) {
+    options.configure = [secs = g_script_timeout, debugger = g_debugger,
+                         screen = g_screen](pennon_core::PlayerBuilder& builder) {
+        if (secs) {
             // The user's limit wins over the movie's ScriptLimits tag.
             pennon_core::ExecutionDuration limit;
-            limit.seconds = static_cast<std::uint64_t>(secs);
-            limit.nanoseconds = static_cast<std::uint32_t>((secs - static_cast<double>(limit.seconds)) * 1e9);
+            limit.seconds = static_cast<std::uint64_t>(*secs);
+            limit.nanoseconds = static_cast<std::uint32_t>((*secs - static_cast<double>(limit.seconds)) * 1e9);
             builder.settings().max_execution_duration = limit;
-        };
-    }
+        }
+        builder.settings().debugger_player = debugger;
+        if (screen) builder.with_screen_sizes({screen, std::nullopt, screen});
+    };
 }
 
 int trace_mode(int argc, char** argv) {
@@ -92,6 +115,21 @@ int trace_mode(int argc, char** argv) {
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        if (a.starts_with("--screen=")) {
+            g_screen = screen_size(a.substr(9));
+            if (!g_screen) {
+                std::fprintf(stderr, "--screen needs a size WIDTHxHEIGHT\n");
+                return 2;
+            }
+        } else if (a == "--debugger") {
+            g_debugger = true;
+        }
+        if (a.starts_with("--screen=") || a == "--debugger") {
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            --i;
+            continue;
+        }
         if (!a.starts_with("--script-timeout=")) continue;
         char* end = nullptr;
         const double secs = std::strtod(argv[i] + 17, &end);

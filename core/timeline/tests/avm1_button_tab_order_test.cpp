@@ -1,11 +1,13 @@
 // Tab order over AVM1 buttons read from DefineButton2 tags: automatic order by
 // position, one survivor per top-left corner, wrapping, custom tab indices,
-// and what a focus change tells the buttons.
+// and what a focus change tells the buttons: the roll events it emulates run
+// at once, before the focus handlers.
 #include <algorithm>
 
 #include "core/display/focus_tracker.hpp"
 #include "core/display/interactive.hpp"
 #include "core/input/input_manager.hpp"
+#include "core/timeline/clip_events.hpp"
 #include "core/timeline/tests/avm1_button_fixture.hpp"
 
 namespace pennon_timeline::avm1_button_tab_order_test {
@@ -31,6 +33,8 @@ struct TabOrder : ::testing::Test {
     std::vector<DisplayObject> buttons;  // by depth 1..n
 
     void SetUp() override {
+        // The player's handlers, the queued-action runner among them.
+        register_movie_clip_handlers();
         h.load(tab_movie());
         // Depth 4 shares depth 1's top-left corner.
         const std::pair<std::int32_t, std::int32_t> at[] = {{400, 0}, {0, 0}, {0, 400}, {400, 0}};
@@ -117,12 +121,16 @@ TEST_F(TabOrder, FocusChangeTellsBothButtonsAndRollsThemOverAndOut) {
         std::vector<std::pair<const void*, std::string>> calls;
         for (const auto& c : h.avm1->calls) calls.emplace_back(c.object, c.name);
         auto obj = [](const DisplayObject& b) { return pennon_display::avm1_object(b).payload(); };
-        EXPECT_EQ(calls, (std::vector<std::pair<const void*, std::string>>{
-                             {obj(first), "onSetFocus"}, {obj(first), "onKillFocus"}, {obj(second), "onSetFocus"}}));
+        EXPECT_EQ(calls, (std::vector<std::pair<const void*, std::string>>{{obj(first), "onRollOver"},
+                                                                           {obj(first), "onSetFocus"},
+                                                                           {obj(first), "onRollOut"},
+                                                                           {obj(second), "onRollOver"},
+                                                                           {obj(first), "onKillFocus"},
+                                                                           {obj(second), "onSetFocus"}}));
         EXPECT_EQ(h.avm1->broadcasts, (std::vector<std::string>{"Selection.onSetFocus", "Selection.onSetFocus"}));
         // The lost focus's handler names the new focus.
-        ASSERT_EQ(h.avm1->calls[1].args.size(), 1u);
-        EXPECT_TRUE(std::get<GcErased>(h.avm1->calls[1].args[0]) == pennon_display::avm1_object(second));
+        ASSERT_EQ(h.avm1->calls[4].args.size(), 1u);
+        EXPECT_TRUE(std::get<GcErased>(h.avm1->calls[4].args[0]) == pennon_display::avm1_object(second));
     });
 }
 
@@ -134,19 +142,19 @@ TEST_F(TabOrder, EnterPressesTheHighlightedFocusUntilTheMouseHidesIt) {
         // Press then release: the button ends over, having been down.
         tracker.after_input(ctx, key_down(13));
         EXPECT_EQ(button_state(buttons[1]), pennon_timeline::ButtonState::Over);
-        bool pressed = false;
-        while (auto a = ctx.root.actions.pop())
-            if (auto* m = std::get_if<pennon_core::MethodAction>(&a->action)) pressed |= m->name == "onPress";
-        EXPECT_TRUE(pressed);
+        // The press ran with the key, not left in the queue.
+        auto presses = [&] {
+            return std::count_if(h.avm1->calls.begin(), h.avm1->calls.end(),
+                                 [](const auto& c) { return c.name == "onPress"; });
+        };
+        EXPECT_EQ(presses(), 1);
+        EXPECT_FALSE(ctx.root.actions.pop());
 
         tracker.after_input(ctx, pennon_core::input_event::MouseDown{1, 1, pennon_core::MouseButton::Left, 0});
         EXPECT_EQ(tracker.highlight(), 2);
         EXPECT_EQ(focused(ctx), 2);
         tracker.after_input(ctx, key_down(13));
-        bool again = false;
-        while (auto a = ctx.root.actions.pop())
-            if (auto* m = std::get_if<pennon_core::MethodAction>(&a->action)) again |= m->name == "onPress";
-        EXPECT_FALSE(again);
+        EXPECT_EQ(presses(), 1);
     });
 }
 

@@ -266,6 +266,42 @@ TEST(LaunchOptions, FromTheCommandLine) {
     fs::remove_all(config);
 }
 
+// The debugger setting from the switch or the preference reaches the built
+// player (its settings and the capability bit scripts read).
+TEST_F(PlayerStart, TheDebuggerSwitchOrPreferenceMakesADebuggerPlayer) {
+    write(dir_ / "m.swf", movie(30, 1));
+    struct Case {
+        bool flag;
+        const char* preferences;
+        bool debugger;
+    } cases[] = {{false, "", false},
+                 {true, "", true},
+                 {false, "debugger = true\n", true},
+                 {true, "debugger = false\n", true},
+                 {false, "debugger = false\n", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.preferences) + (c.flag ? " --debugger" : ""));
+        std::vector<std::string> args;
+        if (c.flag) args.push_back("--debugger");
+        auto parsed = pennon_desktop::cli::parse(args);
+        if (auto* exit = std::get_if<pennon_desktop::cli::Exit>(&parsed)) FAIL() << exit->text;
+        auto opt = std::get<pennon_desktop::Opt>(std::move(parsed));
+        const fs::path config = dir_ / "config";
+        fs::remove_all(config);
+        fs::create_directories(config);
+        write(config / "preferences.toml", std::string_view(c.preferences));
+        opt.config = config;
+        auto prefs = pennon_desktop::GlobalPreferences::load(opt);
+        ASSERT_TRUE(prefs) << prefs.error().display_chain();
+        const LaunchOptions o = LaunchOptions::from(*prefs);
+        EXPECT_EQ(o.debugger, c.debugger);
+        Played played(file_url(dir_ / "m.swf"), o);
+        auto lock = played->lock();
+        EXPECT_EQ(played->player().settings().debugger_player, c.debugger);
+        EXPECT_EQ((played->player().system_properties().capability_flags >> 13) & 1u, c.debugger ? 1u : 0u);
+    }
+}
+
 TEST(Bundles, BundleOptionsFillWhatTheLaunchLeftUnsetAndParametersComeFirst) {
     PlayingContent content(
         pennon_frontend::PlayingBundle{*pennon_url::Url::parse("file:///b"), std::nullopt, pennon_frontend::Bundle{}});

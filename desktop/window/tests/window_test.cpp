@@ -112,6 +112,21 @@ TEST_F(Window, OpensFittedToTheMovieAndPresentsItThroughTheGui) {
     }
 }
 
+// The players hear the screens from the window: Xvfb's 1280x1024 screen is
+// the screen resolution and the stage's size in full screen.
+TEST_F(Window, ThePlayerIsToldTheScreenUnderTheWindow) {
+    auto s = open();
+    ASSERT_TRUE(s);
+    MainWindow& w = s->window();
+    ASSERT_TRUE(w.has_player());
+    std::lock_guard lock(w.player().shared().mutex);
+    const auto& system = w.player().shared().player->system_properties();
+    using P = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(system.full_screen_size, (P{1280, 1024}));
+    EXPECT_EQ(system.screen_size, (P{1280, 1024}));
+    EXPECT_EQ(system.second_screen_size, (P{1280, 1024}));
+}
+
 TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     auto s = open();
     ASSERT_TRUE(s);

@@ -75,6 +75,8 @@ Result<Value> set_frame_rate(Context& cx, Value, Args args) {
 
 template <bool Width>
 Result<Value> get_full_screen_size(Context& cx, Value, Args) {
+    if (const auto& size = update_context(cx).system.full_screen_size)
+        return unsigned_value(Width ? size->first : size->second);
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_getter(kClass, Width ? "fullScreenWidth" : "fullScreenHeight"));
     return Value::integer(Width ? 1024 : 768);

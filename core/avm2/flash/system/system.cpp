@@ -81,6 +81,9 @@ Result<Value> language(Context& cx, Value, Args) {
 Result<Value> manufacturer(Context& cx, Value, Args) { return string_value(cx, "Adobe Windows"); }
 Result<Value> os(Context& cx, Value, Args) { return string_value(cx, air(cx) ? "Mac OS 10.5.2" : "Windows 8"); }
 Result<Value> player_type(Context& cx, Value, Args) { return string_value(cx, air(cx) ? "Desktop" : "StandAlone"); }
+Result<Value> is_debugger(Context& cx, Value, Args) {
+    return Value::boolean(update_context(cx).settings.debugger_player);
+}
 
 Result<Value> version(Context& cx, Value, Args) {
     return string_value(cx, fmt::format("{} {},0,0,0", air(cx) ? "MAC" : "WIN", update_context(cx).player_version));
@@ -206,6 +209,7 @@ void register_system(NativeBinder& b) {
         .method("flash.system::Capabilities$/get manufacturer", &manufacturer)
         .method("flash.system::Capabilities$/get os", &os)
         .method("flash.system::Capabilities$/get playerType", &player_type)
+        .method("flash.system::Capabilities$/get isDebugger", &is_debugger)
         .method("flash.system::Capabilities$/get version", &version)
         .method("flash.system::Capabilities$/get screenDPI", &screen_dpi)
         .method("flash.system::Capabilities$/get screenResolutionX", &screen_resolution_x)

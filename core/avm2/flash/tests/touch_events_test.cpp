@@ -3,7 +3,8 @@
 // moves touchMove (and out/over when it leaves the Sprite), its lift
 // touchEnd and, back on the Sprite it began on, touchTap; a finger on
 // empty stage goes to the stage. With mapTouchToMouse off no mouse events
-// follow.
+// follow. A move carries its contact's size and pressure (0, 0 and 1 from
+// a screen that measures neither).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +34,7 @@ TEST(FlashTouch, FingersReachScriptsAsTouchEvents) {
     using pennon_core::player_event::Touch;
     // On the pad (20,10 to 60,50), moved within it, lifted: a tap.
     h.player().handle_event(Touch{30, 20, 7, 0});
-    h.player().handle_event(Touch{35, 22, 7, 1});
+    h.player().handle_event(Touch{35, 22, 7, 1, {4, 6, 0.5}});
     h.player().handle_event(Touch{36, 24, 7, 2});
     // A second touch leaves the pad before it is lifted: no tap.
     h.player().handle_event(Touch{25, 15, 8, 0});
@@ -53,6 +54,7 @@ TEST(FlashTouch, FingersReachScriptsAsTouchEvents) {
         "touchBegin at pad target pad id 7 primary true local 10,10 stage 30,20 related null bubbles true",
         "touchBegin at stage target pad id 7 primary true local 10,10 stage 30,20 related null bubbles true",
         "touchMove at pad target pad id 7 primary true local 15,12 stage 35,22 related null bubbles true",
+        "contact touchMove size 4x6 pressure 0.5",
         "touchEnd at pad target pad id 7 primary true local 16,14 stage 36,24 related null bubbles true",
         "touchTap at pad target pad id 7 primary true local 16,14 stage 36,24 related null bubbles true",
         "touchOut at pad target pad id 7 primary true local 16,14 stage 36,24 related null bubbles true",
@@ -63,6 +65,7 @@ TEST(FlashTouch, FingersReachScriptsAsTouchEvents) {
         "touchBegin at stage target pad id 8 primary true local 5,5 stage 25,15 related null bubbles true",
         "touchOut at pad target pad id 8 primary true local 70,60 stage 90,70 related null bubbles true",
         "touchRollOut at pad target pad id 8 primary true local 70,60 stage 90,70 related null bubbles false",
+        "contact touchMove size 0x0 pressure 1",
         "touchBegin at stage target stage id 9 primary true local 80,5 stage 80,5 related null bubbles true",
     };
     EXPECT_EQ(*lines, want);

@@ -1,6 +1,7 @@
 // Touch events as a script hears them: the Multitouch mode they need, and
 // each event's type, finger, primary mark, local and stage position and
-// related object, on a pad Sprite and on the stage.
+// related object, on a pad Sprite and on the stage, and the size and
+// pressure of a moving finger's contact.
 import flash.display.Sprite;
 import flash.events.TouchEvent;
 import flash.ui.Multitouch;
@@ -37,6 +38,8 @@ class TouchEvents {
         for (t in ["touchBegin", "touchMove", "touchEnd", "touchTap", "touchOver", "touchRollOver", "touchOut", "touchRollOut"])
             pad.addEventListener(t, tell);
         root.stage.addEventListener("touchBegin", tell);
+        // The contact of each move, as the touch screen measured it.
+        root.stage.addEventListener("touchMove", function(e:TouchEvent) out("contact " + e.type + " size " + e.sizeX + "x" + e.sizeY + " pressure " + e.pressure));
         root.stage.addEventListener("mouseDown", function(e) out("mouseDown"));
     }
 }
