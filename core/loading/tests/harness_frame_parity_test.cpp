@@ -329,6 +329,45 @@ Bytes large_gradients_movie() {
     return m.build();
 }
 
+// A panel with a scaling grid (a frame, a centre, corner marks and a stroke) in a clip cached as a
+// bitmap and in one not, scaled by different amounts over three frames.
+Bytes nine_slice_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    {
+        swfbuild::ShapeBuilder s(3, 1);
+        s.bounds({0, 2000, 0, 2000});
+        const auto blue = s.fill(Fill::solid({40, 60, 220, 255}));
+        const auto red = s.fill(Fill::solid({220, 40, 40, 255}));
+        const auto green = s.fill(Fill::solid({30, 170, 60, 255}));
+        s.move_to(0, 0).fill1(blue).line_to(2000, 0).line_to(0, 2000).line_to(-2000, 0).line_to(0, -2000);
+        s.move_to(400, 400).fill1(red).line_to(1200, 0).line_to(0, 1200).line_to(-1200, 0).line_to(0, -1200);
+        s.move_to(0, 0).fill1(green).line_to(400, 0).line_to(-400, 400).line_to(0, -400);
+        s.move_to(2000, 2000).fill1(green).line_to(-400, 0).line_to(400, -400).line_to(0, 400);
+        const auto line = s.line(swfbuild::Line{60, {0, 0, 0, 255}});
+        s.move_to(1000, 0).line_style(line).line_to(0, 2000);
+        m.define_shape(s);
+    }
+    swfbuild::TagStream panel;
+    panel.place(parity_placed(1, 1, 0, 0, true)).show_frame().end();
+    m.define_sprite(10, panel);
+    swfbuild::ByteWriter grid;
+    grid.u16(10).rect({400, 1600, 400, 1600});
+    m.raw(78, grid.data());
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        for (std::uint16_t i = 0; i < 2; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 1), 10, 400, 400 + i * 3800, first);
+            p.matrix = Matrix::scale(2.5 + f * 0.6, 1.2 + f * 0.2, 400, 400 + i * 3800);
+            if (first && i == 0) p.cache_as_bitmap = 1;
+            m.place(p);
+        }
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
 struct FrameVerdict {
     double mean = 0;            // mean difference per channel over the frame
     double worst_block = 0;     // the largest 16 x 16 block mean
@@ -434,6 +473,68 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
         }
     }
     std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
+}
+
+// Frames with caches on equal those with them off: a clip with a scaling grid cached as a bitmap
+// keeps its corners as the one drawn directly does (the cached half equals the uncached half
+// below it), and filtered clips are filtered without caches too; the GPU's frames equal the CPU's.
+TEST(HarnessFrameParity, CachesOnAndOffDrawTheSameFrames) {
+    ParityTempDir t;
+    struct CacheCase {
+        const char* name;
+        std::function<Bytes()> make;
+        bool halves;  // the top half cached, the same drawn 190 px lower uncached
+    };
+    const CacheCase cases[] = {{"nine_slice", nine_slice_movie, true}, {"filters", filters_movie, false}};
+    constexpr int kFrames = 3;
+    for (const CacheCase& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        const fs::path movie = t.dir / (std::string(cc.name) + ".swf");
+        {
+            const Bytes b = cc.make();
+            std::ofstream(movie, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+        const fs::path on = t.dir / (std::string(cc.name) + "_on"), off = t.dir / (std::string(cc.name) + "_off"),
+                       gpu = t.dir / (std::string(cc.name) + "_gpu");
+        ASSERT_EQ(run_parity_harness(movie, on, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=1"), 0);
+        ASSERT_EQ(run_parity_harness(movie, off, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=0"), 0);
+        ASSERT_EQ(run_parity_harness(movie, gpu, kFrames, "--renderer gpu", "PENNON_BITMAP_CACHE=0"), 0);
+        for (int f = 1; f <= kFrames; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%04d.png", f);
+            std::uint32_t w = 0, h = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;
+            const auto with = read_png(on / name, w, h);
+            const auto without = read_png(off / name, w2, h2);
+            const auto drawn = read_png(gpu / name, w3, h3);
+            ASSERT_TRUE(with && without && drawn) << name;
+            ASSERT_EQ(std::pair(w, h), std::pair(w2, h2));
+            ASSERT_EQ(std::pair(w, h), std::pair(w3, h3));
+            const FrameVerdict cached = compare_frames(*with, *without, w, h);
+            const FrameVerdict sides = compare_frames(*drawn, *without, w, h);
+            std::printf(
+                "%s %s: caches on against off: %zu pixels over 2, largest away from edges %d; GPU against "
+                "CPU without caches: block %.2f\n",
+                cc.name, name, cached.differing, cached.worst_flat, sides.worst_block);
+            EXPECT_LE(cached.differing, 40u) << name;
+            EXPECT_TRUE(cached.within()) << name;
+            EXPECT_TRUE(sides.within()) << name << ": block " << sides.worst_block << ", away from edges "
+                                        << sides.worst_flat;
+            if (!cc.halves) continue;
+            std::size_t unlike = 0;
+            for (std::uint32_t y = 0; y < 190 && y + 190 < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        const std::size_t a = (std::size_t{y} * w + x) * 4 + k;
+                        const std::size_t b = (std::size_t{y + 190} * w + x) * 4 + k;
+                        if (std::abs(int{(*with)[a]} - int{(*with)[b]}) > 2) {
+                            ++unlike;
+                            break;
+                        }
+                    }
+            EXPECT_LE(unlike, 40u) << name;
+        }
+    }
 }
 
 }  // namespace
