@@ -99,6 +99,8 @@ pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext&
     rec.cache_frame = outer.cache_frame;
     rec.force_stroke_redraw = outer.force_stroke_redraw;
     rec.transform_stack.transform_mut() = transform;
+    // A clip with a scaling grid is sliced by the matrix it is cached at, as it is drawn uncached.
+    rec.nine_slice_matrix = transform.matrix;
     render_self(o, rec);
     if (rec.drew_hairlines && outer.renderer.draws_meshes() && o.base().bitmap_cache)
         o.base_mut().bitmap_cache->drew_hairlines = true;

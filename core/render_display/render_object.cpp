@@ -371,8 +371,9 @@ void render_base(const DisplayObject& o, RenderContext& ctx, RenderOptions optio
     if (outcome == CacheOutcome::InPlace) {
         draw_at_cache_place(o, ctx, options, placed, drawn_matrix);
     } else if (outcome == CacheOutcome::None) {
-        // BitmapData.draw uses no caches: an object's filters are run here.
-        const bool filtered = ctx.is_offscreen && !ctx.use_bitmap_cache && !o.base().filters.empty() &&
+        // Without caches (BitmapData.draw, or the frame with PENNON_BITMAP_CACHE=0) an object's filters
+        // are run here: else the frame would show it unfiltered.
+        const bool filtered = !ctx.use_bitmap_cache && !o.base().filters.empty() &&
                               render_filtered_for_draw(o, ctx, options.push_transform, drawn_matrix);
         if (!filtered) {
             apply_standard_mask_and_scroll(o, ctx, options.push_transform, [&] {

@@ -114,6 +114,85 @@ std::vector<std::uint16_t> linear_light_ramp(const tess::Gradient& g) {
     return out;
 }
 
+namespace {
+// A channel under a colour transform, as the CPU side computes a solid colour's.
+std::uint8_t transformed_channel(std::uint8_t v, std::int16_t mult, std::int16_t add) {
+    const std::int32_t prod = (std::int32_t{v} * mult) >> 8;
+    const std::int32_t sum = std::clamp<std::int32_t>(prod + add, -32768, 32767);
+    return static_cast<std::uint8_t>(std::clamp(sum, 0, 255));
+}
+}  // namespace
+
+bool ramp_takes_transform(const tess::Gradient& g, const swf::ColorTransform& ct) {
+    const bool two_ends = g.records.size() == 2 && g.records[0].ratio == 0 && g.records[1].ratio == 255 &&
+                          g.interpolation != swf::types::GradientInterpolation::LinearRgb;
+    if (!two_ends) return false;
+    // Multiplying by 0 to 1 without adding clamps nothing: the mixed colour transformed is the same.
+    if (ct.r_add != 0 || ct.g_add != 0 || ct.b_add != 0 || ct.a_add != 0) return true;
+    const auto in01 = [](swf::Fixed8 m) { return m.get() >= 0 && m.get() <= 256; };
+    return !(in01(ct.r_multiply) && in01(ct.g_multiply) && in01(ct.b_multiply) && in01(ct.a_multiply));
+}
+
+tess::Gradient transformed_gradient(const tess::Gradient& g, const swf::ColorTransform& ct) {
+    tess::Gradient out = g;
+    for (auto& r : out.records) {
+        auto& c = r.color;
+        c = {transformed_channel(c.r, ct.r_multiply.get(), ct.r_add),
+             transformed_channel(c.g, ct.g_multiply.get(), ct.g_add),
+             transformed_channel(c.b, ct.b_multiply.get(), ct.b_add),
+             transformed_channel(c.a, ct.a_multiply.get(), ct.a_add)};
+    }
+    return out;
+}
+
+BindGroup transformed_ramp_binds(Descriptors& d, const mesh::Buffers& buffers, std::uint32_t index,
+                                 const swf::ColorTransform& ct) {
+    if (index >= buffers.gradients.size() || !buffers.transformed) return {};
+    mesh::TransformedRamps& kept = *buffers.transformed;
+    std::lock_guard guard(kept.lock);
+    auto& list = kept.entries;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].gradient != index || list[i].transform != ct) continue;
+        std::rotate(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i),
+                    list.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        return list.front().binds;
+    }
+    const tess::Gradient& g = buffers.gradients[index];
+    DrawingState& state = drawing_state(d);
+    mesh::TransformedRamps::Entry e{index, ct, {}, {}, {}};
+    e.uniform = d.device.create_buffer({"transformed gradient", 16, BufferUniform | BufferCopyDst, false});
+    std::vector<std::uint8_t> uniform;
+    put(uniform, std::clamp(g.focal_point.to_f32(), -0.98f, 0.98f));
+    put(uniform, std::int32_t{2});  // the ramp holds transformed sRGB colours
+    put(uniform, static_cast<std::int32_t>(g.gradient_type) + 1);
+    put(uniform, static_cast<std::int32_t>(g.spread) + 1);
+    d.queue.write_buffer(e.uniform, 0, uniform);
+    e.ramp = d.device.create_texture(
+        {"transformed gradient ramp", {256, 1, 1}, 1, 1, TextureFormat::Rgba8Unorm, TextureBinding | TextureCopyDst});
+    d.queue.write_texture({e.ramp, 0, {}}, gradient_ramp(transformed_gradient(g, ct)), {0, 1024, std::nullopt},
+                          {256, 1, 1});
+    BindGroupEntry entries[3];
+    entries[0].binding = 0;
+    entries[0].buffer = e.uniform;
+    entries[0].offset = 0;
+    entries[0].size = 16;
+    entries[1].binding = 1;
+    entries[1].texture = e.ramp;
+    entries[2].binding = 2;
+    entries[2].sampler = state.samplers[sampler_index(false, true)];
+    e.binds = d.device.create_bind_group(state.layouts.gradient, entries);
+    const std::size_t same = static_cast<std::size_t>(
+        std::count_if(list.begin(), list.end(), [&](const auto& x) { return x.gradient == index; }));
+    if (same >= mesh::TransformedRamps::kMostPerGradient)
+        for (std::size_t i = list.size(); i-- > 0;)
+            if (list[i].gradient == index) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    list.insert(list.begin(), std::move(e));
+    return list.front().binds;
+}
+
 swf::Rectangle<swf::Twips> vertex_bounds(const tess::Mesh& m) {
     double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
     bool seen = false;
@@ -310,6 +389,8 @@ std::optional<mesh::Buffers> upload_mesh(
 
     mesh::Buffers out;
     out.ramps = std::move(ramps);
+    out.gradients.assign(tessellated.gradients.begin(),
+                         tessellated.gradients.begin() + static_cast<std::ptrdiff_t>(uniform_offsets.size()));
     std::uint64_t vertex_bytes = vertices.size();
     if (!pending.empty()) {
         vertices.insert(vertices.end(), indices.begin(), indices.end());
@@ -352,7 +433,7 @@ std::optional<mesh::Buffers> upload_mesh(
                 entries[2].sampler = state.samplers[sampler_index(false, true)];
                 group = d.device.create_bind_group(state.layouts.gradient, entries);
             }
-            draw.draw_type = mesh::Draw::Gradient{group};
+            draw.draw_type = mesh::Draw::Gradient{group, *gi};
         } else if (auto* b = std::get_if<mesh::Draw::Bitmap>(&p.type)) {
             draw.draw_type = std::move(*b);
         }

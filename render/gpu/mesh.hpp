@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -25,6 +26,7 @@ struct Draw {
     struct Color {};
     struct Gradient {
         pennon_webgpu::BindGroup bind_group;
+        std::uint32_t index = 0;  // in the mesh's gradients
     };
     struct Bitmap {
         bool smoothed_by_flag = false;
@@ -45,8 +47,25 @@ struct Draw {
     bool opaque_strokes = true;
 };
 
+// Ramps of a mesh's gradients under colour transforms that clamp a stop, made on first
+// draw: the most recent few, as the CPU side keeps its transformed ramps.
+struct TransformedRamps {
+    struct Entry {
+        std::uint32_t gradient = 0;
+        swf::ColorTransform transform;
+        pennon_webgpu::Buffer uniform;
+        pennon_webgpu::Texture ramp;
+        pennon_webgpu::BindGroup binds;
+    };
+    static constexpr std::size_t kMostPerGradient = 4;
+    std::mutex lock;
+    std::vector<Entry> entries;  // most recently used first
+};
+
 struct Buffers {
     std::vector<Draw> draws;
+    std::vector<pennon_render::tessellate::Gradient> gradients;
+    std::shared_ptr<TransformedRamps> transformed = std::make_shared<TransformedRamps>();
     std::shared_ptr<PoolAllocation> geometry;
     std::shared_ptr<PoolAllocation> uniforms;  // kept for the gradients' bind groups
     std::vector<pennon_webgpu::Texture> ramps;
@@ -75,6 +94,18 @@ std::vector<std::uint8_t> gradient_ramp(const pennon_render::tessellate::Gradien
 // The ramp of a gradient mixed in linear light: 256 texels of RGBA half floats,
 // linear-light colour premultiplied by alpha.
 std::vector<std::uint16_t> linear_light_ramp(const pennon_render::tessellate::Gradient& gradient);
+
+// Whether the CPU side transforms this gradient's stops before mixing them (two sRGB stops at
+// the ends) and the transform may clamp a stop, so that the GPU's transform of the mixed
+// colour differs: such draws take a ramp of their own.
+bool ramp_takes_transform(const pennon_render::tessellate::Gradient& gradient, const swf::ColorTransform& ct);
+// The gradient's stops under the colour transform (as a solid colour is), each channel clamped.
+pennon_render::tessellate::Gradient transformed_gradient(const pennon_render::tessellate::Gradient& gradient,
+                                                         const swf::ColorTransform& ct);
+// The bind group of gradient `index` of the mesh with its ramp under `ct` (the uniform marks the
+// ramp as transformed, so the shader leaves the colour alone); none when the mesh has no such gradient.
+pennon_webgpu::BindGroup transformed_ramp_binds(Descriptors& d, const mesh::Buffers& buffers, std::uint32_t index,
+                                                const swf::ColorTransform& ct);
 
 // The vertex bounds of a tessellation in twips: the invalid rectangle without
 // vertices; NaN coordinates passed over.

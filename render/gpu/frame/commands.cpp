@@ -569,6 +569,10 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     draw.blend_index = blend_index_;
     const auto& ct = transform.color_transform;
     draw.see_through = ct.a_multiply.to_f32() < 1.0f || ct.a_add < 0;
+    if (m->buffers && layers_ && !ct.is_identity())
+        for (std::uint32_t i = 0; i < m->buffers->gradients.size(); ++i)
+            if (ramp_takes_transform(m->buffers->gradients[i], ct))
+                if (auto binds = layers_->gradient_binds(*m, i, ct)) draw.gradient_binds.emplace_back(i, binds);
     if (m->buffers)
         for (const auto& d : m->buffers->draws)
             if (!d.stroke_ranges.empty() && (draw.see_through || !d.opaque_strokes)) draw.stroke_once = true;

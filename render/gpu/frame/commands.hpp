@@ -79,6 +79,8 @@ struct DrawCommand {
     bool see_through = false;
     // A layer whose pixels were drawn only within this rectangle (the layer covering the target).
     std::optional<PixelRect> reach;
+    // Shapes: the bind groups of gradients whose ramps take the colour transform, by gradient index.
+    std::vector<std::pair<std::uint32_t, pennon_webgpu::BindGroup>> gradient_binds;
 };
 
 // An open run of draws that one render pass draws in order.
@@ -165,6 +167,11 @@ public:
     virtual pennon_webgpu::BindGroup bitmap_binds(const pennon_webgpu::Texture& texture, bool linear) = 0;
     // A cache page as a bitmap (clamped); none where pages cannot be sampled.
     virtual pennon_webgpu::BindGroup page_binds(const CachePage&, bool /*linear*/) { return {}; }
+    // A gradient of a shape with its ramp under the colour transform; none where none can be made.
+    virtual pennon_webgpu::BindGroup gradient_binds(const mesh::Mesh&, std::uint32_t /*gradient*/,
+                                                    const swf::ColorTransform&) {
+        return {};
+    }
     virtual pennon_webgpu::BindGroup mask_binds(const pennon_webgpu::Texture& maskee,
                                                 const pennon_webgpu::Texture& mask) = 0;
     // The texture pool's bound on layer bytes held by undrawn chunks.

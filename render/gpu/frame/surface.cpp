@@ -90,6 +90,10 @@ public:
         return d_.device.create_bind_group(state_.layouts.bitmap, entries);
     }
     BindGroup page_binds(const CachePage& page, bool linear) override { return page.bind_group(d_, linear); }
+    BindGroup gradient_binds(const mesh::Mesh& m, std::uint32_t gradient, const swf::ColorTransform& ct) override {
+        if (!m.buffers) return {};
+        return transformed_ramp_binds(d_, *m.buffers, gradient, ct);
+    }
     BindGroup mask_binds(const pennon_webgpu::Texture& maskee, const pennon_webgpu::Texture& mask) override {
         BindGroupEntry entries[3];
         entries[0].binding = 0;
@@ -771,7 +775,10 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                     } else if (const auto* g = std::get_if<mesh::Draw::Gradient>(&draw.draw_type)) {
                         sp = draw.stroke ? blended(c, DrawShader::GradientStroke, p.gradient_stroke)
                                          : blended(c, DrawShader::Gradient, p.gradient);
-                        if (sp) use_group2(g->bind_group);
+                        const BindGroup* binds = &g->bind_group;
+                        for (const auto& [index, own] : c.gradient_binds)
+                            if (index == g->index) binds = &own;
+                        if (sp) use_group2(*binds);
                     } else {
                         const auto& b = std::get<mesh::Draw::Bitmap>(draw.draw_type);
                         sp = draw.stroke ? blended(c, DrawShader::BitmapStroke, p.bitmap_stroke)

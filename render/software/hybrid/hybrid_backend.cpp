@@ -303,7 +303,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (gpu_.device && gpu_.device->lost->load()) to_gpu = false;
     // The blank-frame self-check compares this frame as the CPU draws it.
     if (to_gpu && memory_->self_check() && memory_->self_check()->take_cpu_frame()) to_gpu = false;
-    if (to_gpu && !raster_off_ && !too_big) {
+    if (to_gpu && !raster_off_ && !too_big && !frame_unmade_) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
         if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
             if (router_.side() == Side::Cpu) {

@@ -123,7 +123,15 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
         } else {
             const swf::types::LineStyle& line = *path.line_style;
             const float width = static_cast<float>(line.width.get()) / 20.0f;
-            const float half = width / 2.0f;
+            // Miters reach up to their limit in half widths from the corner, square caps to the corner of
+            // their square: the bands a stroke is drawn in are chosen by these bounds.
+            const raster::Join join = join_of(line);
+            const unsigned caps = line.flags.bits & (LineStyleFlag::START_CAP_STYLE | LineStyleFlag::END_CAP_STYLE);
+            const bool square = (caps >> 6 & 3) == 2 || (caps >> 8 & 3) == 2;
+            const float reach =
+                std::max(join.kind == raster::Join::Kind::Miter ? std::max(join.miter_limit, 1.0f) : 1.0f,
+                         square ? 1.4143f : 1.0f);
+            const float half = width / 2.0f * reach;
             const raster::Rect grown{bounds.left - half, bounds.top - half, bounds.right + half, bounds.bottom + half};
             data->items.push_back(Item{Item::Stroke{
                 std::move(*built),
@@ -133,7 +141,7 @@ std::shared_ptr<ShapeData> register_shape(const pennon_render::DistilledShape& s
                 scale_mode_of(line.flags),
                 cap_of((line.flags.bits & LineStyleFlag::START_CAP_STYLE) >> 6),
                 cap_of((line.flags.bits & LineStyleFlag::END_CAP_STYLE) >> 8),
-                join_of(line),
+                join,
                 line.flags.contains(LineStyleFlag::PIXEL_HINTING),
             }});
         }

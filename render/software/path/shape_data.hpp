@@ -42,7 +42,7 @@ struct Item {
     };
     struct Stroke {
         raster::Path path;
-        // The path's bounds grown by width / 2 (joins and caps not counted).
+        // The path's bounds grown by the reach of its joins and caps (width / 2, more for miters and square caps).
         raster::Rect bounds;
         PaintSource source;
         float width = 0;  // pixels

@@ -129,24 +129,26 @@ TEST(ShapeData, StrokeSettingsFromTheLineStyle) {
         raster::Join join;
         raster::Cap cap, end_cap;
         bool hinted;
+        float reach;  // of joins and caps, in half widths: a miter's limit, a square cap's corner
     };
     using pennon_render::LineScaleMode;
     const std::vector<Case> cases = {
-        {"defaults", 0, 0, LineScaleMode::Both, raster::Join::round(), raster::Cap::Round, raster::Cap::Round, false},
+        {"defaults", 0, 0, LineScaleMode::Both, raster::Join::round(), raster::Cap::Round, raster::Cap::Round, false,
+         1},
         {"miter 3", F::MITER, 3.0, LineScaleMode::Both, raster::Join::miter(3.0f), raster::Cap::Round,
-         raster::Cap::Round, false},
+         raster::Cap::Round, false, 3},
         {"bevel, hinted", F::BEVEL | F::PIXEL_HINTING, 0, LineScaleMode::Both, raster::Join::bevel(),
-         raster::Cap::Round, raster::Cap::Round, true},
+         raster::Cap::Round, raster::Cap::Round, true, 1},
         {"no horizontal scale only", F::NO_H_SCALE, 0, LineScaleMode::Vertical, raster::Join::round(),
-         raster::Cap::Round, raster::Cap::Round, false},
+         raster::Cap::Round, raster::Cap::Round, false, 1},
         {"no vertical scale only", F::NO_V_SCALE, 0, LineScaleMode::Horizontal, raster::Join::round(),
-         raster::Cap::Round, raster::Cap::Round, false},
+         raster::Cap::Round, raster::Cap::Round, false, 1},
         {"neither scale", F::NO_V_SCALE | F::NO_H_SCALE, 0, LineScaleMode::None, raster::Join::round(),
-         raster::Cap::Round, raster::Cap::Round, false},
+         raster::Cap::Round, raster::Cap::Round, false, 1},
         {"square start, no end", (2 << 6) | (1 << 8), 0, LineScaleMode::Both, raster::Join::round(),
-         raster::Cap::Square, raster::Cap::Butt, false},
+         raster::Cap::Square, raster::Cap::Butt, false, 1.4143f},
         {"none start, square end", (1 << 6) | (2 << 8), 0, LineScaleMode::Both, raster::Join::round(),
-         raster::Cap::Butt, raster::Cap::Square, false},
+         raster::Cap::Butt, raster::Cap::Square, false, 1.4143f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +163,7 @@ TEST(ShapeData, StrokeSettingsFromTheLineStyle) {
         const auto* s = data->items[0].stroke();
         ASSERT_TRUE(s);
         EXPECT_EQ(s->width, 2.0f);
-        EXPECT_EQ(s->bounds, (raster::Rect{-1, -1, 11, 11}));
+        EXPECT_EQ(s->bounds, (raster::Rect{-c.reach, -c.reach, 10 + c.reach, 10 + c.reach}));
         EXPECT_EQ(s->scale_mode, c.scale);
         EXPECT_EQ(s->join, c.join);
         EXPECT_EQ(s->cap, c.cap);

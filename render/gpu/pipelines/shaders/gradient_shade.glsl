@@ -3,7 +3,7 @@
 
 layout(set = 2, binding = 0) uniform Gradient {
     float focal_point;
-    int interpolation;  // 0 sRGB, else linear RGB
+    int interpolation;  // 0 sRGB, 1 linear RGB, 2 sRGB with the colour transform in the ramp
     int shape;          // 1 linear, 2 radial, else focal
     int repeat_mode;    // 1 pad, 2 reflect, 3 repeat
 } gradient;
@@ -37,6 +37,7 @@ vec4 shade() {
     }
     vec4 c = texture(sampler2D(ramp, ramp_sampler), vec2(t, 0.0));
     // Linear-light ramps hold premultiplied colours; the colour transform takes straight ones.
+    if (gradient.interpolation == 2) return vec4(c.rgb * c.a, c.a);
     if (gradient.interpolation != 0) {
         c = linear_to_srgb(c);
         c.rgb = c.a > 0.0 ? c.rgb / c.a : c.rgb;

@@ -321,7 +321,11 @@ void HybridRenderBackend::let_go_of_lost_device() {
     }
     if (gpu_.side) {
         auto device = gpu_.side->descriptors;
+        // The frame being drawn was made while the GPU held the caches' pictures: on the CPU it would
+        // show them as nothing, so it is dropped and the next draws them again.
+        const bool held_caches = router_.side() == Side::Gpu && (!let_go_caches_.empty() || !released_caches_.empty());
         release_gpu_now("the device was lost, so that what it held is freed for the next");
+        if (held_caches) frame_unmade_ = true;
         note_gpu_count();
         device->device.poll(false);
         if (counts && !raster_off_) count_loss();

@@ -1,6 +1,7 @@
 // Caches the GPU frame drew let their CPU pixels go (the GPU holds them), and
-// frames leaving the GPU lose them so that the next frame draws them again;
-// on lavapipe described as an integrated GPU.
+// frames leaving the GPU lose them so that the next frame draws them again (a
+// frame that finds the device lost is dropped: it was made with the caches on
+// the GPU); on lavapipe described as an integrated GPU.
 #include <gtest/gtest.h>
 
 #include "render/software/hybrid/tests/gpu_side/lavapipe_hybrid.hpp"
@@ -83,6 +84,39 @@ TEST(HybridLetGoCaches, LettingTheSideGoWithFramesOnItLosesTheCaches) {
     EXPECT_TRUE(f.cache->is_lost());
     EXPECT_TRUE(b.let_go_caches().empty());
     EXPECT_TRUE(b.take_dropped_frame());
+}
+
+TEST(HybridLetGoCaches, AFrameFindingTheDeviceLostIsDroppedAndTheNextDrawsItsCaches) {
+    auto d = open_integrated();
+    ASSERT_TRUE(d);
+    Hybrid hybrid(32, 32, d);
+    auto& b = *hybrid.backend;
+    const auto f = seams_make_cache(b);
+    b.set_side_for_test(hy::Side::Gpu);
+    seams_submit(b, f, true);
+    ASSERT_TRUE(b.inspect().drew_on_gpu);
+    ASSERT_EQ(b.let_go_caches().size(), 1u);
+    (void)b.take_dropped_frame();
+
+    // The picture was made while the GPU held the cache: drawn on the CPU it would lack it.
+    d->device.lose_for_test("a test loss");
+    hybrid.cpu_picture.clear();
+    seams_submit(b, f, false);
+    b.show_drawn();
+    EXPECT_EQ(b.gpu_side(), nullptr);
+    EXPECT_TRUE(f.cache->is_lost());
+    EXPECT_TRUE(b.take_dropped_frame());
+    EXPECT_TRUE(hybrid.cpu_picture.empty());
+    // The next picture draws the lost cache again: the CPU shows it whole.
+    seams_submit(b, f, true);
+    b.show_drawn();
+    ASSERT_EQ(hybrid.cpu_picture.size(), 32u * 32 * 4);
+    for (std::size_t i = 0; i < hybrid.cpu_picture.size(); i += 4) {
+        const bool in_cache = (i / 4) % 32 < 16 && (i / 4) / 32 < 16;
+        EXPECT_EQ(hybrid.cpu_picture[i + 1], in_cache ? 0 : 255) << "pixel " << i / 4;
+    }
+    EXPECT_FALSE(b.inspect().drew_on_gpu);
+    EXPECT_FALSE(b.take_dropped_frame());
 }
 
 TEST(HybridLetGoCaches, ACacheLostAndDrawnAgainOnTheGpuIsListedAgain) {

@@ -1,0 +1,542 @@
+// Whole frames of movies of many kinds drawn by pennon_harness with
+// --renderer gpu and with the hybrid pinned to its GPU side, against
+// --renderer cpu: gradients under colour transforms, strokes of every cap and
+// join, masks over gradients and nested masks, blends on the root and nested,
+// filtered and cached clips, and a 1280 x 720 gradient stage. Every frame,
+// edges included: the mean difference at most 1 per channel, each 16 x 16
+// block's mean within 6, and away from edges no pixel more than 8 off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/loading/tests/headless.hpp"
+#include "swfbuild/swf_builder.hpp"
+
+namespace harness_frame_parity_test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using pennon_loading::testing::read_png;
+using swfbuild::Fill;
+using swfbuild::GradientStop;
+using swfbuild::Matrix;
+using swfbuild::Place;
+
+struct ParityTempDir {
+    fs::path dir;
+    ParityTempDir() {
+        char tmpl[] = "/tmp/pennon-parity-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~ParityTempDir() {
+        if (!std::getenv("PARITY_KEEP")) fs::remove_all(dir);
+    }
+};
+
+int run_parity_harness(const fs::path& movie, const fs::path& out, int frames, const std::string& args,
+                       const std::string& env = "") {
+    const std::string cmd = env + " " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
+                            std::to_string(frames) + " '" + out.string() + "' " + args + " >'" + out.string() +
+                            ".log' 2>&1";
+    return std::system(cmd.c_str());
+}
+
+// A w x h rectangle at the shape's origin in one fill (twips).
+void parity_rect(swfbuild::MovieBuilder& m, std::uint16_t id, const Fill& fill, std::int32_t w, std::int32_t h) {
+    swfbuild::ShapeBuilder s(4, id);
+    s.bounds({0, w, 0, h});
+    const auto f = s.fill(fill);
+    s.move_to(0, 0).fill1(f).line_to(w, 0).line_to(0, h).line_to(-w, 0).line_to(0, -h);
+    m.define_shape(s);
+}
+
+// A gradient's matrix laying its square over a w x h box at the origin.
+Matrix over_box(std::int32_t w, std::int32_t h) { return Matrix::scale(w / 32768.0, h / 32768.0, w / 2, h / 2); }
+
+Place parity_placed(std::uint16_t depth, std::uint16_t id, std::int32_t x, std::int32_t y, bool first) {
+    Place p;
+    p.version = 3;
+    p.depth = depth;
+    if (first) p.id = id;
+    p.move = !first;
+    p.matrix = Matrix::translate(x, y);
+    return p;
+}
+
+// Turned by `angle` radians and scaled by `s` about the placed origin.
+Matrix turned(double angle, double s, std::int32_t tx, std::int32_t ty) {
+    Matrix m;
+    const auto fixed = [](double v) { return static_cast<std::int32_t>(std::lround(v * 65536)); };
+    m.a = fixed(s * std::cos(angle));
+    m.b = fixed(s * std::sin(angle));
+    m.c = fixed(-s * std::sin(angle));
+    m.d = fixed(s * std::cos(angle));
+    m.tx = tx;
+    m.ty = ty;
+    return m;
+}
+
+swfbuild::CxForm cxform(std::array<std::int16_t, 4> mul, std::array<std::int16_t, 4> add) {
+    swfbuild::CxForm c;
+    for (int k = 0; k < 4; ++k) c.mul[k] = mul[k], c.add[k] = add[k];
+    return c;
+}
+
+// Linear, radial and focal gradients (two stops, three stops, linear RGB, translucent), some under
+// colour transforms that clamp a stop, over four frames of changing transforms.
+Bytes gradients_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    const std::int32_t W = 3000, H = 1800;
+    parity_rect(m, 1, Fill::linear({{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}}, over_box(W, H)), W, H);
+    parity_rect(
+        m, 2, Fill::radial({{0, {255, 255, 0, 255}}, {128, {0, 160, 80, 200}}, {255, {40, 0, 90, 60}}}, over_box(W, H)),
+        W, H);
+    Fill focal = Fill::focal_gradient({{0, {250, 250, 250, 255}}, {255, {10, 60, 200, 255}}}, 0.6, over_box(W, H));
+    focal.spread = 1;  // reflect
+    parity_rect(m, 3, focal, W, H);
+    Fill lrgb = Fill::linear({{0, {4, 0, 30, 255}}, {100, {200, 20, 2, 255}}, {255, {250, 250, 250, 255}}},
+                             Matrix::scale(W / 3 / 32768.0, 1, W / 2, 0));
+    lrgb.interpolation = 1;
+    lrgb.spread = 2;  // repeat
+    parity_rect(m, 4, lrgb, W, H);
+    parity_rect(m, 5, Fill::radial({{0, {200, 40, 40, 160}}, {255, {200, 40, 40, 0}}}, over_box(W, H)), W, H);
+    const std::array<std::pair<std::array<std::int16_t, 4>, std::array<std::int16_t, 4>>, 4> transforms = {{
+        {{200, 256, 256, 256}, {0, 0, 50, 0}},
+        {{256, 256, 256, 256}, {-60, 90, 0, 0}},
+        {{400, 128, 300, 256}, {0, 0, -30, 0}},
+        {{256, 256, 256, 180}, {20, 20, 20, -10}},
+    }};
+    for (int f = 0; f < 4; ++f) {
+        const bool first = f == 0;
+        for (std::uint16_t i = 0; i < 5; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 1),
+                                    200 + (i % 3) * 3500, 200 + (i / 3) * 2600, first);
+            const auto& [mul, add] = transforms[static_cast<std::size_t>((f + i) % 4)];
+            p.cxform = cxform(mul, add);
+            m.place(p);
+        }
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// Open strokes of every cap and join, widths from hairline to 24 px, translucent ones
+// crossing themselves, a gradient-filled stroke and a scaled one, turning over three frames.
+Bytes strokes_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    std::uint16_t id = 1;
+    std::vector<std::uint16_t> ids;
+    for (std::uint16_t cap = 0; cap < 3; ++cap)
+        for (std::uint16_t join = 0; join < 3; ++join) {
+            swfbuild::ShapeBuilder s(4, id);
+            s.bounds({-1500, 3700, -1500, 2700});
+            const std::uint16_t flags = static_cast<std::uint16_t>(cap << 6 | join << 4 | cap << 8);
+            const std::uint16_t width = static_cast<std::uint16_t>(60 + 80 * (cap * 3 + join));
+            const swfbuild::Rgba colour{static_cast<std::uint8_t>(40 + cap * 90), 60,
+                                        static_cast<std::uint8_t>(200 - join * 60),
+                                        static_cast<std::uint8_t>(join == 1 ? 140 : 255)};
+            const auto l = s.line({width, colour, flags, 3.0});
+            const auto round = s.line({width, colour, 0, 0});
+            // Joins and caps of straight edges, and a curve apart with round caps: where a curve meets a
+            // join or a cap, the CPU turns by its 0.25 px flattening's chord, the GPU by the curve's tangent.
+            s.move_to(0, 1200).line_style(l).line_to(800, -1100).line_to(500, 1100).line_to(300, -700);
+            s.move_to(1700, 600).line_style(round).curve_to(300, -700, 700, -300);
+            ids.push_back(id);
+            m.define_shape(s);
+            ++id;
+        }
+    {
+        swfbuild::ShapeBuilder s(4, id);
+        s.bounds({-800, 4400, -800, 2400});
+        const auto hair = s.line({1, {0, 0, 0, 255}, 0, 0});
+        const auto grad = s.line(
+            {300,
+             {0, 0, 0, 255},
+             0x0008,
+             0,
+             Fill::linear({{0, {255, 120, 0, 255}}, {255, {0, 90, 255, 255}}}, Matrix::scale(0.12, 0.12, 2000, 0))});
+        s.move_to(0, 0).line_style(hair).line_to(3600, 1600).move_to(0, 1600).line_to(3600, -1600);
+        s.move_to(200, 800).line_style(grad).curve_to(1600, -1400, 3200, 1400);
+        ids.push_back(id);
+        m.define_shape(s);
+        ++id;
+    }
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Place p =
+                parity_placed(static_cast<std::uint16_t>(i + 1), ids[i], 400 + static_cast<std::int32_t>(i % 4) * 2600,
+                              500 + static_cast<std::int32_t>(i / 4) * 2500, first);
+            p.matrix = turned(0.15 * f, i == 9 ? 1.4 : 1.0, p.matrix->tx, p.matrix->ty);
+            m.place(p);
+        }
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// A curved mask over a gradient, a mask inside a mask over a moving band, and a mask over a
+// translucent clip, over four frames.
+Bytes masks_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({250, 250, 250, 255});
+    parity_rect(m, 1, Fill::linear({{0, {20, 160, 60, 255}}, {255, {200, 30, 120, 255}}}, over_box(5000, 3000)), 5000,
+                3000);
+    {
+        swfbuild::ShapeBuilder s(4, 2);  // a round mask
+        s.bounds({0, 2400, 0, 2400});
+        const auto f = s.fill(Fill::solid({0, 0, 0, 255}));
+        s.move_to(1200, 0)
+            .fill1(f)
+            .curve_to(1200, 0, 0, 1200)
+            .curve_to(0, 1200, -1200, 0)
+            .curve_to(-1200, 0, 0, -1200)
+            .curve_to(0, -1200, 1200, 0);
+        m.define_shape(s);
+    }
+    parity_rect(m, 3, Fill::solid({0, 0, 0, 255}), 1600, 1600);
+    parity_rect(m, 4, Fill::solid({40, 90, 200, 255}), 6000, 900);
+    parity_rect(m, 5, Fill::solid({230, 120, 40, 140}), 2600, 2000);
+    for (int f = 0; f < 4; ++f) {
+        const bool first = f == 0;
+        Place mask = parity_placed(1, 2, 600 + f * 150, 400, first);
+        if (first) mask.clip_depth = 3;
+        m.place(mask).place(parity_placed(2, 1, 0, 0, first));
+        Place outer = parity_placed(10, 2, 5400, 800, first);
+        if (first) outer.clip_depth = 20;
+        Place inner = parity_placed(11, 3, 5800 - f * 200, 1200, first);
+        if (first) inner.clip_depth = 15;
+        m.place(outer).place(inner).place(parity_placed(12, 4, 3000 + f * 250, 1600, first));
+        m.place(parity_placed(16, 5, 5600, 2400, first));
+        Place tint = parity_placed(30, 3, 1800, 4600, first);
+        if (first) tint.clip_depth = 32;
+        Place under = parity_placed(31, 5, 1200 + f * 100, 4200, first);
+        under.cxform = cxform({256, 256, 256, 200}, {0, 0, 0, 0});
+        m.place(tint).place(under);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// A clip holding a band, an Alpha and an Erase child on the root, inside a Layer clip, and the
+// separable and non-separable blends over a gradient, over three frames.
+Bytes blends_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(400, 300).frame_rate(10).background({250, 250, 250, 255});
+    parity_rect(m, 1, Fill::linear({{0, {40, 90, 200, 255}}, {255, {250, 200, 40, 255}}}, over_box(8000, 2400)), 8000,
+                2400);
+    parity_rect(m, 2, Fill::solid({230, 120, 40, 190}), 1000, 800);
+    parity_rect(m, 3, Fill::solid({20, 200, 120, 255}), 2000, 1400);
+    swfbuild::TagStream layer;
+    layer.place(parity_placed(1, 3, 0, 0, true));
+    Place alpha = parity_placed(2, 2, 300, 300, true);
+    alpha.blend_mode = 11;
+    Place erase = parity_placed(3, 2, 1100, 500, true);
+    erase.blend_mode = 12;
+    layer.place(alpha).place(erase).show_frame().end();
+    m.define_sprite(10, layer);
+    const std::uint8_t modes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 11, 12};
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        m.place(parity_placed(1, 1, 0, 3000, first));
+        for (int i = 0; i < 13; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(10 + i), 2, (i % 7) * 1100 + f * 60,
+                                    (i / 7) * 1300 + 2800, first);
+            if (first) p.blend_mode = modes[i];
+            m.place(p);
+        }
+        Place l = parity_placed(40, 10, 400 + f * 80, 300, first);
+        if (first) l.blend_mode = 2;
+        m.place(l);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// Glowing, blurred and shadowed clips, some cached as bitmaps, one cached and turning, over three
+// frames.
+Bytes filters_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    parity_rect(m, 1, Fill::solid({40, 120, 220, 255}), 1400, 1000);
+    parity_rect(m, 2, Fill::radial({{0, {255, 220, 0, 255}}, {255, {200, 40, 0, 255}}}, over_box(1200, 1200)), 1200,
+                1200);
+    swfbuild::TagStream inner;
+    inner.place(parity_placed(1, 1, 0, 0, true)).place(parity_placed(2, 2, 600, 400, true)).show_frame().end();
+    m.define_sprite(10, inner);
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        for (int i = 0; i < 6; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 1), 10, 300 + (i % 3) * 3400 + f * 100,
+                                    400 + (i / 3) * 3600, first);
+            if (first) {
+                switch (i % 3) {
+                    case 0: p.filters.push_back(swfbuild::glow_filter({255, 0, 120, 255}, 8, 8, 2, 0x20 | 1)); break;
+                    case 1: p.filters.push_back(swfbuild::blur_filter(6, 4, 2)); break;
+                    default:
+                        p.filters.push_back(swfbuild::drop_shadow_filter({0, 0, 0, 200}, 5, 5, 0.785, 6, 1, 0x20 | 1));
+                        break;
+                }
+                if (i >= 3) p.cache_as_bitmap = 1;
+            }
+            if (i == 5) p.matrix = turned(0.2 * f, 1.0, p.matrix->tx, p.matrix->ty);
+            m.place(p);
+        }
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// A 1280 x 720 stage of large gradients under alpha, two frames.
+Bytes large_gradients_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(1280, 720).frame_rate(10).background({255, 255, 255, 255});
+    parity_rect(m, 1, Fill::linear({{0, {10, 20, 80, 255}}, {255, {240, 200, 120, 255}}}, over_box(25600, 14400)),
+                25600, 14400);
+    parity_rect(m, 2, Fill::radial({{0, {255, 255, 255, 200}}, {255, {255, 255, 255, 0}}}, over_box(12000, 12000)),
+                12000, 12000);
+    parity_rect(m, 3,
+                Fill::linear({{0, {200, 0, 60, 180}}, {128, {0, 200, 60, 90}}, {255, {0, 60, 200, 180}}},
+                             Matrix::scale(0.3, 0.3, 6000, 3000)),
+                12000, 6000);
+    for (int f = 0; f < 2; ++f) {
+        const bool first = f == 0;
+        m.place(parity_placed(1, 1, 0, 0, first));
+        m.place(parity_placed(2, 2, 2000 + f * 1500, 1000, first));
+        Place band = parity_placed(3, 3, 9000 - f * 800, 6000, first);
+        band.cxform = cxform({256, 256, 256, 220}, {0, 0, 0, 0});
+        m.place(band);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// A panel with a scaling grid (a frame, a centre, corner marks and a stroke) in a clip cached as a
+// bitmap and in one not, scaled by different amounts over three frames.
+Bytes nine_slice_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    {
+        swfbuild::ShapeBuilder s(3, 1);
+        s.bounds({0, 2000, 0, 2000});
+        const auto blue = s.fill(Fill::solid({40, 60, 220, 255}));
+        const auto red = s.fill(Fill::solid({220, 40, 40, 255}));
+        const auto green = s.fill(Fill::solid({30, 170, 60, 255}));
+        s.move_to(0, 0).fill1(blue).line_to(2000, 0).line_to(0, 2000).line_to(-2000, 0).line_to(0, -2000);
+        s.move_to(400, 400).fill1(red).line_to(1200, 0).line_to(0, 1200).line_to(-1200, 0).line_to(0, -1200);
+        s.move_to(0, 0).fill1(green).line_to(400, 0).line_to(-400, 400).line_to(0, -400);
+        s.move_to(2000, 2000).fill1(green).line_to(-400, 0).line_to(400, -400).line_to(0, 400);
+        const auto line = s.line(swfbuild::Line{60, {0, 0, 0, 255}});
+        s.move_to(1000, 0).line_style(line).line_to(0, 2000);
+        m.define_shape(s);
+    }
+    swfbuild::TagStream panel;
+    panel.place(parity_placed(1, 1, 0, 0, true)).show_frame().end();
+    m.define_sprite(10, panel);
+    swfbuild::ByteWriter grid;
+    grid.u16(10).rect({400, 1600, 400, 1600});
+    m.raw(78, grid.data());
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        for (std::uint16_t i = 0; i < 2; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 1), 10, 400, 400 + i * 3800, first);
+            p.matrix = Matrix::scale(2.5 + f * 0.6, 1.2 + f * 0.2, 400, 400 + i * 3800);
+            if (first && i == 0) p.cache_as_bitmap = 1;
+            m.place(p);
+        }
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+struct FrameVerdict {
+    double mean = 0;            // mean difference per channel over the frame
+    double worst_block = 0;     // the largest 16 x 16 block mean
+    int worst_flat = 0;         // the largest difference away from edges
+    std::size_t differing = 0;  // pixels off by more than 2 in a channel
+    bool within() const { return mean <= 1.0 && worst_block <= 6.0 && worst_flat <= 8; }
+};
+
+// Edges: a pixel whose 3 x 3 neighbourhood in either picture changes by more than 16 in a channel (an
+// edge inside a translucent paint is one too).
+FrameVerdict compare_frames(const Bytes& g, const Bytes& c, std::uint32_t w, std::uint32_t h) {
+    FrameVerdict v;
+    auto at = [&](const Bytes& p, std::uint32_t x, std::uint32_t y, int k) {
+        return int{p[(std::size_t{y} * w + x) * 4 + k]};
+    };
+    double sum = 0;
+    const std::uint32_t bw = (w + 15) / 16, bh = (h + 15) / 16;
+    std::vector<double> blocks(std::size_t{bw} * bh, 0), counts(blocks.size(), 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx) {
+                    const std::int64_t nx = std::int64_t{x} + dx, ny = std::int64_t{y} + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    for (int k = 0; k < 4; ++k)
+                        for (const Bytes* p : {&c, &g})
+                            if (std::abs(at(*p, static_cast<std::uint32_t>(nx), static_cast<std::uint32_t>(ny), k) -
+                                         at(*p, x, y, k)) > 16)
+                                edge = true;
+                }
+            int largest = 0;
+            double pixel = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int d = std::abs(at(g, x, y, k) - at(c, x, y, k));
+                largest = std::max(largest, d);
+                pixel += d;
+            }
+            sum += pixel;
+            const std::size_t b = std::size_t{y / 16} * bw + x / 16;
+            blocks[b] += pixel;
+            counts[b] += 4;
+            if (!edge) v.worst_flat = std::max(v.worst_flat, largest);
+            if (largest > 2) ++v.differing;
+        }
+    v.mean = sum / (4.0 * w * h);
+    for (std::size_t b = 0; b < blocks.size(); ++b) v.worst_block = std::max(v.worst_block, blocks[b] / counts[b]);
+    return v;
+}
+
+struct MovieCase {
+    const char* name;
+    std::function<Bytes()> make;
+    int frames;
+};
+
+const MovieCase kMovies[] = {
+    {"gradients", gradients_movie, 4}, {"strokes", strokes_movie, 3}, {"masks", masks_movie, 4},
+    {"blends", blends_movie, 3},       {"filters", filters_movie, 3}, {"large_gradients", large_gradients_movie, 2},
+};
+
+// Each movie on the CPU, the GPU and the hybrid pinned to its GPU side; every GPU frame against the CPU's.
+TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
+    ParityTempDir t;
+    std::size_t compared = 0, within = 0, differing = 0;
+    for (const MovieCase& mc : kMovies) {
+        SCOPED_TRACE(mc.name);
+        const fs::path movie = t.dir / (std::string(mc.name) + ".swf");
+        {
+            const Bytes b = mc.make();
+            std::ofstream(movie, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+        const fs::path cpu = t.dir / (std::string(mc.name) + "_cpu");
+        const fs::path gpu = t.dir / (std::string(mc.name) + "_gpu");
+        const fs::path pinned = t.dir / (std::string(mc.name) + "_pinned");
+        ASSERT_EQ(run_parity_harness(movie, cpu, mc.frames, "--renderer cpu"), 0);
+        ASSERT_EQ(run_parity_harness(movie, gpu, mc.frames, "--renderer gpu"), 0);
+        ASSERT_EQ(
+            run_parity_harness(movie, pinned, mc.frames, "--renderer hybrid --gpu-as-integrated", "PENNON_ROUTE=gpu"),
+            0);
+        for (int f = 1; f <= mc.frames; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%04d.png", f);
+            std::uint32_t cw = 0, ch = 0;
+            const auto c = read_png(cpu / name, cw, ch);
+            ASSERT_TRUE(c) << name;
+            for (const fs::path& side : {gpu, pinned}) {
+                std::uint32_t gw = 0, gh = 0;
+                const auto g = read_png(side / name, gw, gh);
+                ASSERT_TRUE(g) << side / name;
+                ASSERT_EQ(gw, cw);
+                ASSERT_EQ(gh, ch);
+                const FrameVerdict v = compare_frames(*g, *c, cw, ch);
+                ++compared;
+                within += v.within();
+                differing += v.differing;
+                std::printf("%s %s %s: mean %.3f, worst block %.2f, away from edges %d, %zu pixels over 2\n", mc.name,
+                            side.filename().c_str(), name, v.mean, v.worst_block, v.worst_flat, v.differing);
+                EXPECT_TRUE(v.within()) << side.filename() << " " << name << ": mean " << v.mean << ", block "
+                                        << v.worst_block << ", away from edges " << v.worst_flat;
+            }
+        }
+    }
+    std::printf("%zu frames compared, %zu within, %zu pixels over 2 in all\n", compared, within, differing);
+}
+
+// Frames with caches on equal those with them off: a clip with a scaling grid cached as a bitmap
+// keeps its corners as the one drawn directly does (the cached half equals the uncached half
+// below it), and filtered clips are filtered without caches too; the GPU's frames equal the CPU's.
+TEST(HarnessFrameParity, CachesOnAndOffDrawTheSameFrames) {
+    ParityTempDir t;
+    struct CacheCase {
+        const char* name;
+        std::function<Bytes()> make;
+        bool halves;  // the top half cached, the same drawn 190 px lower uncached
+    };
+    const CacheCase cases[] = {{"nine_slice", nine_slice_movie, true}, {"filters", filters_movie, false}};
+    constexpr int kFrames = 3;
+    for (const CacheCase& cc : cases) {
+        SCOPED_TRACE(cc.name);
+        const fs::path movie = t.dir / (std::string(cc.name) + ".swf");
+        {
+            const Bytes b = cc.make();
+            std::ofstream(movie, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        }
+        const fs::path on = t.dir / (std::string(cc.name) + "_on"), off = t.dir / (std::string(cc.name) + "_off"),
+                       gpu = t.dir / (std::string(cc.name) + "_gpu");
+        ASSERT_EQ(run_parity_harness(movie, on, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=1"), 0);
+        ASSERT_EQ(run_parity_harness(movie, off, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=0"), 0);
+        ASSERT_EQ(run_parity_harness(movie, gpu, kFrames, "--renderer gpu", "PENNON_BITMAP_CACHE=0"), 0);
+        for (int f = 1; f <= kFrames; ++f) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame_%04d.png", f);
+            std::uint32_t w = 0, h = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;
+            const auto with = read_png(on / name, w, h);
+            const auto without = read_png(off / name, w2, h2);
+            const auto drawn = read_png(gpu / name, w3, h3);
+            ASSERT_TRUE(with && without && drawn) << name;
+            ASSERT_EQ(std::pair(w, h), std::pair(w2, h2));
+            ASSERT_EQ(std::pair(w, h), std::pair(w3, h3));
+            const FrameVerdict cached = compare_frames(*with, *without, w, h);
+            const FrameVerdict sides = compare_frames(*drawn, *without, w, h);
+            std::printf(
+                "%s %s: caches on against off: %zu pixels over 2, largest away from edges %d; GPU against "
+                "CPU without caches: block %.2f\n",
+                cc.name, name, cached.differing, cached.worst_flat, sides.worst_block);
+            EXPECT_LE(cached.differing, 40u) << name;
+            EXPECT_TRUE(cached.within()) << name;
+            EXPECT_TRUE(sides.within()) << name << ": block " << sides.worst_block << ", away from edges "
+                                        << sides.worst_flat;
+            if (!cc.halves) continue;
+            std::size_t unlike = 0;
+            for (std::uint32_t y = 0; y < 190 && y + 190 < h; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    for (int k = 0; k < 3; ++k) {
+                        const std::size_t a = (std::size_t{y} * w + x) * 4 + k;
+                        const std::size_t b = (std::size_t{y + 190} * w + x) * 4 + k;
+                        if (std::abs(int{(*with)[a]} - int{(*with)[b]}) > 2) {
+                            ++unlike;
+                            break;
+                        }
+                    }
+            EXPECT_LE(unlike, 40u) << name;
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace harness_frame_parity_test
