@@ -36,7 +36,7 @@ long rss_kib() {
 }
 
 // The child: plays the movie until it traces its end; prints
-// "idle_kib load_seconds trace".
+// "idle_kib load_seconds complete LENGTH".
 int play(const char* movie, const char* url) {
     pennon_navigator::testing::Fixture f;
     pennon_navigator::NavigatorSettings s;
@@ -50,13 +50,19 @@ int play(const char* movie, const char* url) {
     Clock::time_point started{};
     double took = 0;
     std::string end;
+    bool summed = false;
     o.trace = [&](std::string_view line) {
         if (line == "start") {
             idle = rss_kib();
             started = Clock::now();
-        } else {
+        } else if (line.starts_with("complete ")) {
             took = std::chrono::duration<double>(Clock::now() - started).count();
             end = line;
+        } else if (line.starts_with("sum ")) {
+            summed = true;
+        } else {
+            end = line;
+            summed = true;
         }
     };
     auto opened = pennon_loading::testing::Headless::open(o);
@@ -65,7 +71,7 @@ int play(const char* movie, const char* url) {
         return 1;
     }
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    while (end.empty() && Clock::now() < deadline) {
+    while (!summed && Clock::now() < deadline) {
         // Frames run back to back, so that the complete event waits for no frame.
         f.ex.run_until([] { return false; }, std::chrono::milliseconds(1));
         (*opened)->step();

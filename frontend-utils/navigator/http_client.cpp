@@ -15,6 +15,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <mutex>
@@ -65,7 +66,7 @@ struct TransferState {
     // transfer): bytes still to drop, bytes stored since the reader looked,
     // and whether a write found no room.
     bool collecting = false;
-    std::optional<std::vector<std::uint8_t>> storage;
+    std::optional<Room> storage;
     std::uint64_t collect_skip = 0;
     std::uint64_t collect_added = 0;
     bool collect_full = false;
@@ -454,14 +455,16 @@ private:
                                std::size_t len) {
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(s.collect_skip, len));
         const std::size_t keep = len - drop;
-        if (!s.storage || s.storage->capacity() - s.storage->size() < keep) {
+        // Pieces left over that didn't fit go first: the storage counts as full.
+        if (!s.storage || !s.pieces.empty() || s.storage->capacity() - s.storage->size() < keep) {
             s.paused = true;
             if (s.storage) s.collect_full = true;
             if (std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
             return CURL_WRITEFUNC_PAUSE;
         }
         s.collect_skip -= drop;
-        s.storage->insert(s.storage->end(), p + drop, p + len);
+        if (keep != 0) std::memcpy(s.storage->data() + s.storage->size(), p + drop, keep);
+        s.storage->extend_written(keep);
         s.collect_added += keep;
         s.received += len;
         if (keep != 0 && std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
@@ -698,23 +701,33 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
 }
 
-void HttpResponse::collect_into(std::vector<std::uint8_t> storage, std::uint64_t skip) {
+void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
     s.collecting = true;
     s.collect_full = false;
-    for (auto& piece : s.pieces) {
+    while (!s.pieces.empty()) {
+        auto& piece = s.pieces.front();
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
         skip -= drop;
-        storage.insert(storage.end(), piece.begin() + static_cast<std::ptrdiff_t>(drop), piece.end());
-        s.collect_added += piece.size() - drop;
+        const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
+        if (fits != 0) std::memcpy(storage.data() + storage.size(), piece.data() + drop, fits);
+        storage.extend_written(fits);
+        s.collect_added += fits;
+        s.buffered -= drop + fits;
+        if (drop + fits < piece.size()) {
+            // The rest waits for more room.
+            piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(drop + fits));
+            s.collect_full = true;
+            break;
+        }
+        s.pieces.pop_front();
     }
-    s.pieces.clear();
     s.spare.clear();
-    s.buffered = 0;
+    if (s.pieces.empty()) s.buffered = 0;
     s.storage = std::move(storage);
     s.collect_skip = skip;
-    const bool resume = std::exchange(s.paused, false);
+    const bool resume = !s.collect_full && std::exchange(s.paused, false);
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }
@@ -740,16 +753,16 @@ pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::
     return pennon::pending;
 }
 
-std::pair<std::vector<std::uint8_t>, std::uint64_t> HttpResponse::take_collected() {
+std::pair<Room, std::uint64_t> HttpResponse::take_collected() {
     TransferState& s = *state_;
     std::lock_guard lock(s.m);
     s.collect_full = false;
-    std::vector<std::uint8_t> bytes = s.storage ? std::move(*s.storage) : std::vector<std::uint8_t>();
+    Room bytes = s.storage ? std::move(*s.storage) : Room();
     s.storage.reset();
     return {std::move(bytes), s.collect_skip};
 }
 
-void HttpResponse::move_collected(std::vector<std::uint8_t> bigger) {
+void HttpResponse::move_collected(Room bigger) {
     TransferState& s = *state_;
     const std::uint8_t* old = nullptr;
     std::size_t copied = 0;
@@ -760,13 +773,17 @@ void HttpResponse::move_collected(std::vector<std::uint8_t> bigger) {
         copied = s.storage->size();
     }
     // Stored bytes are never written again, and the storage is never
-    // reallocated while lent (a full one pauses the transfer instead).
-    bigger.insert(bigger.end(), old, old + copied);
+    // reallocated while lent (a full one pauses the transfer instead). The
+    // bigger room holds more than the old one.
+    if (copied != 0) std::memcpy(bigger.data(), old, copied);
+    bigger.extend_written(copied);
     std::unique_lock lock(s.m);
-    bigger.insert(bigger.end(), s.storage->begin() + static_cast<std::ptrdiff_t>(copied), s.storage->end());
+    const std::size_t later = s.storage->size() - copied;
+    if (later != 0) std::memcpy(bigger.data() + copied, s.storage->data() + copied, later);
+    bigger.extend_written(later);
     s.storage = std::move(bigger);
-    s.collect_full = false;
-    const bool resume = std::exchange(s.paused, false);
+    const bool resume = s.pieces.empty() && std::exchange(s.paused, false);
+    s.collect_full = !s.pieces.empty();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }

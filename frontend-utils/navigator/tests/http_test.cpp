@@ -308,6 +308,7 @@ TEST_F(Http, CutBodiesAreErrorsWhereCurlSaysSo) {
     auto body = f.run((*chunked)->body());
     ASSERT_TRUE(body);
     EXPECT_EQ(testing::text(*body), "chunk 0\nchunk 1\nchunk 2\n");
+    EXPECT_TRUE(body->owns_block()) << "a body without a length is a block as well";
 }
 
 TEST_F(Http, BodiesGrowThroughTheMemoryAdmission) {
@@ -355,6 +356,12 @@ TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     EXPECT_EQ(pieces.size(), size);
     EXPECT_TRUE(repeats_each_mebibyte(pieces));
     EXPECT_EQ(testing::sha256_hex(*whole), testing::sha256_hex(pieces));
+    // The whole body is the room the transfer wrote into, handed over as a
+    // block that a ByteArray takes without a copy, and no larger than it.
+    EXPECT_TRUE(whole->owns_block());
+    auto block = whole->take_block("a test body");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->capacity(), size);
 }
 
 TEST_F(Http, TenThousandHeadersLoad) {
