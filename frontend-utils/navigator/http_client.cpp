@@ -88,6 +88,9 @@ struct TransferState {
     std::string location;
     int redirects = 0;
     bool drop_device_id = false;
+    // A redirect left the first answer's origin: the movie's Cookie and
+    // Authorization headers stay behind (as curl does).
+    bool drop_credentials = false;
     char errbuf[CURL_ERROR_SIZE] = {};
 
     ~TransferState() {
@@ -309,6 +312,7 @@ private:
         if (s.settings.referer) add("Referer", *s.settings.referer);
         for (const auto& [name, value] : s.request.headers) {
             if (s.drop_device_id && iequals(name, "X-Device-ID")) continue;
+            if (s.drop_credentials && (iequals(name, "Cookie") || iequals(name, "Authorization"))) continue;
             add(name, value);
         }
         s.list = navigator_curl().curl_slist_append(s.list, "Expect:");
@@ -386,6 +390,9 @@ private:
             s.request.body.clear();
         }
         if (!next->host() || !is_maker_host(*next->host())) s.drop_device_id = true;
+        if (next->scheme() != s.request.url.scheme() || next->host() != s.request.url.host() ||
+            next->port() != s.request.url.port())
+            s.drop_credentials = true;
         s.request.url = std::move(*next);
         s.href = s.request.url.href();
         s.redirecting = false;
