@@ -172,6 +172,9 @@ public:
     // the answer aborts it.
     pennon::Future<Answer> execute(HttpRequest request) const;
     const ClientSettings& settings() const { return settings_; }
+    // Opens libcurl and starts the transfer driver on the blocking pool, so
+    // that the first request finds them ready (nothing waits for it).
+    static void prepare();
 
 private:
     HttpClient(ClientSettings settings, std::shared_ptr<CookieJar> jar)
