@@ -110,4 +110,10 @@ std::optional<admission::Buffer<std::uint8_t>> alloc_zeroed_bytes(std::size_t si
     return admission::allocate<std::uint8_t>(size, true);
 }
 
+std::optional<admission::Buffer<std::uint8_t>> alloc_bytes(std::size_t size) {
+    if (size == 0) return admission::Buffer<std::uint8_t>{};
+    if (size > static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) return std::nullopt;
+    return admission::allocate<std::uint8_t>(size, false);
+}
+
 }  // namespace pennon_memory::alloc_admission

@@ -150,4 +150,7 @@ namespace pennon_memory::alloc_admission {
 // A zeroed buffer through the reserve's cold path, without asking admission;
 // none when the size is past the largest signed value or memory can't be had.
 std::optional<admission::Buffer<std::uint8_t>> alloc_zeroed_bytes(std::size_t size);
+// `size` bytes of capacity, length 0, for a caller that asked admission
+// itself; none past the largest signed value or when memory can't be had.
+std::optional<admission::Buffer<std::uint8_t>> alloc_bytes(std::size_t size);
 }  // namespace pennon_memory::alloc_admission

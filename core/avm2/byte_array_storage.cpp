@@ -36,6 +36,14 @@ std::optional<ByteArrayStorage> ByteArrayStorage::from_bytes(std::span<const uin
     return s;
 }
 
+std::optional<ByteArrayStorage> ByteArrayStorage::adopting(admission::Buffer<uint8_t> bytes,
+                                                           ObjectEncoding encoding) noexcept {
+    if (bytes.size() > kMaxLength) return std::nullopt;
+    ByteArrayStorage s(encoding);
+    s.buf_ = std::move(bytes);
+    return s;
+}
+
 Result<void> ByteArrayStorage::reserve(uint64_t n) {
     if (n > kMaxLength) return fail(out_of_bounds());
     if (n <= buf_.capacity()) return {};

@@ -38,6 +38,9 @@ public:
     explicit ByteArrayStorage(ObjectEncoding encoding = ObjectEncoding::Amf3) noexcept : encoding_(encoding) {}
     // Over a copy of the bytes; none when the memory cannot be had.
     static std::optional<ByteArrayStorage> from_bytes(std::span<const uint8_t> bytes, ObjectEncoding encoding);
+    // Over the block itself (no copy), position 0; none past the length cap.
+    static std::optional<ByteArrayStorage> adopting(pennon_memory::admission::Buffer<uint8_t> bytes,
+                                                    ObjectEncoding encoding) noexcept;
 
     std::span<const uint8_t> bytes() const noexcept { return buf_.span(); }
     // In-place stores that keep the length (domain memory).

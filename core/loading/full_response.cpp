@@ -19,7 +19,7 @@ pennon::Future<FullResult> read_full_body(std::unique_ptr<pennon_core::SuccessRe
         pennon::Future<pennon_core::BodyResult> whole = response->body();
         pennon_core::BodyResult got = co_await whole;
         if (!got) co_return std::unexpected(ErrorResponse{std::move(full.url), std::move(got.error())});
-        full.body = got->take();
+        full.body = std::move(*got);
         co_return std::move(full);
     }
     BodyBuffer body;

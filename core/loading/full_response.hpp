@@ -13,7 +13,8 @@
 namespace pennon_loading {
 
 struct FullResponse {
-    std::vector<std::uint8_t> body;
+    // As the navigator handed it over (a block a ByteArray can take over).
+    pennon_core::Body body;
     std::string url;  // the final URL
     std::uint16_t status = 0;
     bool redirected = false;

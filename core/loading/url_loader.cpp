@@ -82,7 +82,7 @@ pennon::Future<LoadResult> url_loader_future(std::shared_ptr<pennon_core::Shared
 
 }  // namespace
 
-void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, std::vector<std::uint8_t> body) {
+void set_url_loader_data(UpdateContext& ctx, pennon_gc::GcErased loader, pennon_core::Body body) {
     // The machine stores an integer when the number fits one.
     const double n = static_cast<double>(body.size());
     ctx.avm2.set_slot(ctx, loader, kUrlLoaderBytesLoadedSlot, n);

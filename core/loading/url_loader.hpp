@@ -26,6 +26,6 @@ pennon::Future<pennon_core::LoadResult> load_data_into_url_loader(pennon_core::U
 
 // Stores a body into the loader's byte counts and `data` as its dataFormat
 // says; a binary one is handed to the ByteArray and let go of at once.
-void set_url_loader_data(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader, std::vector<std::uint8_t> body);
+void set_url_loader_data(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader, pennon_core::Body body);
 
 }  // namespace pennon_loading

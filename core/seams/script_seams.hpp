@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/backend/body.hpp"
 #include "core/seams/script_value.hpp"
 #include "render/bitmap_handle.hpp"
 
@@ -426,10 +427,10 @@ public:
     }
     virtual void set_slot(UpdateContext& /*ctx*/, pennon_gc::GcErased /*object*/, std::uint32_t /*index*/,
                           ScriptValue /*value*/) {}
-    // A ByteArray that takes the bytes over: position 0, big-endian, the
-    // class's default object encoding.
-    virtual std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& /*ctx*/,
-                                                               std::vector<std::uint8_t> /*bytes*/) {
+    // A ByteArray that takes the bytes over (a body's unshared block becomes
+    // its storage, without a copy): position 0, big-endian, the class's
+    // default object encoding.
+    virtual std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& /*ctx*/, Body /*bytes*/) {
         return std::nullopt;
     }
     // `new` of a builtin class by its qualified name ("flash.net.URLVariables");

@@ -128,6 +128,8 @@ ExternalNavigatorBackend::ExternalNavigatorBackend(std::shared_ptr<FutureSpawner
       settings_(std::move(settings)),
       content_(std::move(content)),
       jar_(std::make_shared<CookieJar>()) {
+    // Opening libcurl takes milliseconds: done meanwhile, not by the first load.
+    HttpClient::prepare();
     if (settings_.cookie) jar_->add_set_cookie(*settings_.cookie, settings_.cookie_origin.value_or(settings_.base_url));
     ClientSettings c;
     c.user_agent = user_agent();

@@ -15,8 +15,12 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <deque>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <unordered_map>
 
@@ -65,7 +69,7 @@ struct TransferState {
     // transfer): bytes still to drop, bytes stored since the reader looked,
     // and whether a write found no room.
     bool collecting = false;
-    std::optional<std::vector<std::uint8_t>> storage;
+    std::optional<Room> storage;
     std::uint64_t collect_skip = 0;
     std::uint64_t collect_added = 0;
     bool collect_full = false;
@@ -87,6 +91,9 @@ struct TransferState {
     std::string location;
     int redirects = 0;
     bool drop_device_id = false;
+    // A redirect left the first answer's origin: the movie's Cookie and
+    // Authorization headers stay behind (as curl does).
+    bool drop_credentials = false;
     char errbuf[CURL_ERROR_SIZE] = {};
 
     ~TransferState() {
@@ -171,6 +178,36 @@ std::optional<std::uint64_t> exact_length(const HeaderList& headers) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
     return n;
+}
+
+// Bytes into a body's room, which is written once and read much later: past
+// a few pages the stores bypass the cache, so that filling a large room
+// neither reads its lines first nor evicts the receive buffer.
+void copy_into_room(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
+#if defined(__SSE2__)
+    constexpr std::size_t streamed = std::size_t{64} << 10;
+    if (n >= streamed) {
+        while (n != 0 && reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
+            *to++ = *from++;
+            --n;
+        }
+        std::size_t i = 0;
+        for (; i + 64 <= n; i += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+        }
+        _mm_sfence();
+        if (i < n) std::memcpy(to + i, from + i, n - i);
+        return;
+    }
+#endif
+    std::memcpy(to, from, n);
 }
 
 struct Sock {
@@ -308,6 +345,7 @@ private:
         if (s.settings.referer) add("Referer", *s.settings.referer);
         for (const auto& [name, value] : s.request.headers) {
             if (s.drop_device_id && iequals(name, "X-Device-ID")) continue;
+            if (s.drop_credentials && (iequals(name, "Cookie") || iequals(name, "Authorization"))) continue;
             add(name, value);
         }
         s.list = navigator_curl().curl_slist_append(s.list, "Expect:");
@@ -385,6 +423,9 @@ private:
             s.request.body.clear();
         }
         if (!next->host() || !is_maker_host(*next->host())) s.drop_device_id = true;
+        if (next->scheme() != s.request.url.scheme() || next->host() != s.request.url.host() ||
+            next->port() != s.request.url.port())
+            s.drop_credentials = true;
         s.request.url = std::move(*next);
         s.href = s.request.url.href();
         s.redirecting = false;
@@ -454,14 +495,16 @@ private:
                                std::size_t len) {
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(s.collect_skip, len));
         const std::size_t keep = len - drop;
-        if (!s.storage || s.storage->capacity() - s.storage->size() < keep) {
+        // Pieces left over that didn't fit go first: the storage counts as full.
+        if (!s.storage || !s.pieces.empty() || s.storage->capacity() - s.storage->size() < keep) {
             s.paused = true;
             if (s.storage) s.collect_full = true;
             if (std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
             return CURL_WRITEFUNC_PAUSE;
         }
         s.collect_skip -= drop;
-        s.storage->insert(s.storage->end(), p + drop, p + len);
+        if (keep != 0) copy_into_room(s.storage->data() + s.storage->size(), p + drop, keep);
+        s.storage->extend_written(keep);
         s.collect_added += keep;
         s.received += len;
         if (keep != 0 && std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
@@ -698,23 +741,33 @@ void HttpResponse::recycle(std::vector<std::uint8_t> piece) {
     if (state_->spare.size() < spares) state_->spare.push_back(std::move(piece));
 }
 
-void HttpResponse::collect_into(std::vector<std::uint8_t> storage, std::uint64_t skip) {
+void HttpResponse::collect_into(Room storage, std::uint64_t skip) {
     TransferState& s = *state_;
     std::unique_lock lock(s.m);
     s.collecting = true;
     s.collect_full = false;
-    for (auto& piece : s.pieces) {
+    while (!s.pieces.empty()) {
+        auto& piece = s.pieces.front();
         const std::size_t drop = static_cast<std::size_t>(std::min<std::uint64_t>(skip, piece.size()));
         skip -= drop;
-        storage.insert(storage.end(), piece.begin() + static_cast<std::ptrdiff_t>(drop), piece.end());
-        s.collect_added += piece.size() - drop;
+        const std::size_t fits = std::min(piece.size() - drop, storage.capacity() - storage.size());
+        if (fits != 0) std::memcpy(storage.data() + storage.size(), piece.data() + drop, fits);
+        storage.extend_written(fits);
+        s.collect_added += fits;
+        s.buffered -= drop + fits;
+        if (drop + fits < piece.size()) {
+            // The rest waits for more room.
+            piece.erase(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(drop + fits));
+            s.collect_full = true;
+            break;
+        }
+        s.pieces.pop_front();
     }
-    s.pieces.clear();
     s.spare.clear();
-    s.buffered = 0;
+    if (s.pieces.empty()) s.buffered = 0;
     s.storage = std::move(storage);
     s.collect_skip = skip;
-    const bool resume = std::exchange(s.paused, false);
+    const bool resume = !s.collect_full && std::exchange(s.paused, false);
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }
@@ -740,16 +793,16 @@ pennon::Poll<HttpResponse::Progress> HttpResponse::poll_collected(const pennon::
     return pennon::pending;
 }
 
-std::pair<std::vector<std::uint8_t>, std::uint64_t> HttpResponse::take_collected() {
+std::pair<Room, std::uint64_t> HttpResponse::take_collected() {
     TransferState& s = *state_;
     std::lock_guard lock(s.m);
     s.collect_full = false;
-    std::vector<std::uint8_t> bytes = s.storage ? std::move(*s.storage) : std::vector<std::uint8_t>();
+    Room bytes = s.storage ? std::move(*s.storage) : Room();
     s.storage.reset();
     return {std::move(bytes), s.collect_skip};
 }
 
-void HttpResponse::move_collected(std::vector<std::uint8_t> bigger) {
+void HttpResponse::move_collected(Room bigger) {
     TransferState& s = *state_;
     const std::uint8_t* old = nullptr;
     std::size_t copied = 0;
@@ -760,13 +813,17 @@ void HttpResponse::move_collected(std::vector<std::uint8_t> bigger) {
         copied = s.storage->size();
     }
     // Stored bytes are never written again, and the storage is never
-    // reallocated while lent (a full one pauses the transfer instead).
-    bigger.insert(bigger.end(), old, old + copied);
+    // reallocated while lent (a full one pauses the transfer instead). The
+    // bigger room holds more than the old one.
+    if (copied != 0) std::memcpy(bigger.data(), old, copied);
+    bigger.extend_written(copied);
     std::unique_lock lock(s.m);
-    bigger.insert(bigger.end(), s.storage->begin() + static_cast<std::ptrdiff_t>(copied), s.storage->end());
+    const std::size_t later = s.storage->size() - copied;
+    if (later != 0) std::memcpy(bigger.data() + copied, s.storage->data() + copied, later);
+    bigger.extend_written(later);
     s.storage = std::move(bigger);
-    s.collect_full = false;
-    const bool resume = std::exchange(s.paused, false);
+    const bool resume = s.pieces.empty() && std::exchange(s.paused, false);
+    s.collect_full = !s.pieces.empty();
     lock.unlock();
     if (resume) Driver::get().resume(state_);
 }
@@ -800,6 +857,12 @@ std::expected<std::shared_ptr<HttpClient>, std::string> HttpClient::build(Client
         if (!url->host() || url->host()->empty()) return std::unexpected(std::string("proxy without a host"));
     }
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(jar)));
+}
+
+void HttpClient::prepare() {
+    run_blocking([] {
+        if (pennon_curl::curl_library()) Driver::get();
+    });
 }
 
 pennon::Future<Answer> HttpClient::execute(HttpRequest request) const {

@@ -15,9 +15,14 @@
 #include <vector>
 
 #include "base/future.hpp"
+#include "memory/admission.hpp"
 #include "url/url.hpp"
 
 namespace pennon_navigator {
+
+// A body's room: a block of the process allocator, which the player can take
+// over as a ByteArray's storage without copying.
+using Room = pennon_memory::admission::Buffer<std::uint8_t>;
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
 
@@ -123,10 +128,11 @@ public:
     void recycle(std::vector<std::uint8_t> piece);
 
     // Collecting: the rest of the body goes straight into the reader's
-    // storage (pieces already queued first), its first `skip` bytes dropped,
+    // storage (pieces already queued first, as far as they fit: the rest
+    // waits, the storage reported full), its first `skip` bytes dropped,
     // instead of into pieces; the transfer pauses while the storage is full
     // or taken out. Pieces are not used again for this answer.
-    void collect_into(std::vector<std::uint8_t> storage, std::uint64_t skip = 0);
+    void collect_into(Room storage, std::uint64_t skip = 0);
     struct Collected {
         enum class Kind : std::uint8_t { Added, Full, End } kind = Kind::Added;
         std::uint64_t added = 0;  // Added: bytes stored since the last poll
@@ -140,12 +146,12 @@ public:
     CollectFuture collected() { return CollectFuture{this}; }
     // The storage back, with the bytes still to be skipped; the transfer
     // waits until collect_into() gives room again.
-    std::pair<std::vector<std::uint8_t>, std::uint64_t> take_collected();
+    std::pair<Room, std::uint64_t> take_collected();
     // Moves the collected bytes into `bigger` (more room, nothing in it),
     // which becomes the storage, while the transfer goes on writing: the
     // bytes stored so far are copied outside the lock. Nothing happens when
     // the storage is taken out.
-    void move_collected(std::vector<std::uint8_t> bigger);
+    void move_collected(Room bigger);
     // Bytes of the body still to be skipped (some left at its end: the body
     // was shorter than what the storage held).
     std::uint64_t collect_skip_left() const;
@@ -166,6 +172,9 @@ public:
     // the answer aborts it.
     pennon::Future<Answer> execute(HttpRequest request) const;
     const ClientSettings& settings() const { return settings_; }
+    // Opens libcurl and starts the transfer driver on the blocking pool, so
+    // that the first request finds them ready (nothing waits for it).
+    static void prepare();
 
 private:
     HttpClient(ClientSettings settings, std::shared_ptr<CookieJar> jar)

@@ -411,10 +411,14 @@ void PlayerAvm2Side::set_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcEras
 }
 
 std::optional<pennon_gc::GcErased> PlayerAvm2Side::make_byte_array(pennon_core::UpdateContext& ctx,
-                                                                   std::vector<std::uint8_t> bytes) {
+                                                                   pennon_core::Body bytes) {
     if (!set_up_globals(ctx)) return std::nullopt;
     avm2::Context& cx = machine_->cx();
-    auto storage = avm2::ByteArrayStorage::from_bytes(bytes, avm2::ObjectEncoding::Amf3);
+    if (bytes.size() > avm2::ByteArrayStorage::kMaxLength) return std::nullopt;
+    // The body's own block becomes the storage; other bodies are copied once.
+    auto block = bytes.take_block(avm2::kByteArrayBytes);
+    if (!block) return std::nullopt;
+    auto storage = avm2::ByteArrayStorage::adopting(std::move(*block), avm2::ObjectEncoding::Amf3);
     if (!storage) return std::nullopt;
     const avm2::ClassObject cls{cx.system_classes.get(avm2::SystemClass::flash_utils_ByteArray)};
     return avm2::byte_array_from_storage(cx, cls, std::move(*storage)).ptr.erase();

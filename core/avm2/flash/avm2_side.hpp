@@ -53,7 +53,7 @@ public:
     void set_slot(pennon_core::UpdateContext& ctx, pennon_gc::GcErased object, std::uint32_t index,
                   pennon_core::ScriptValue value) override;
     std::optional<pennon_gc::GcErased> make_byte_array(pennon_core::UpdateContext& ctx,
-                                                       std::vector<std::uint8_t> bytes) override;
+                                                       pennon_core::Body bytes) override;
     void loader_content_arrived(pennon_core::UpdateContext& ctx, pennon_gc::GcErased loader_info,
                                 std::optional<pennon_gc::GcErased> content, std::uint8_t content_type,
                                 std::uint16_t status) override;

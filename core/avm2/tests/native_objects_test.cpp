@@ -257,6 +257,25 @@ TEST(ByteArrayStorageTest, OrderPositionAndLength) {
 
 // ba[4294967294] = 1 asks for 4 GiB: refused with #1000 inside a capped
 // address space, the buffer unchanged, no abort.
+// Storage over a block takes the block itself: the bytes stay where they are,
+// the position starts at 0, and later writes grow from there.
+TEST(ByteArrayStorageTest, AdoptingKeepsTheBlock) {
+    auto block = pennon_memory::admission::try_with_capacity_bytes(4, kByteArrayBytes);
+    ASSERT_TRUE(block);
+    const uint8_t bytes[] = {9, 8, 7};
+    std::memcpy(block->data(), bytes, 3);
+    block->extend_written(3);
+    const uint8_t* at = block->data();
+    auto s = ByteArrayStorage::adopting(std::move(*block), ObjectEncoding::Amf3);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->bytes().data(), at);
+    EXPECT_EQ(contents(*s), (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(s->position(), 0u);
+    s->set_position(3);
+    ASSERT_TRUE(s->write_u16(0x0102));
+    EXPECT_EQ(contents(*s), (std::vector<uint8_t>{9, 8, 7, 1, 2}));
+}
+
 TEST(ByteArrayStorageTest, HugeGrowthIsRefused) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space caps do not apply under AddressSanitizer";

@@ -218,9 +218,9 @@ public:
             }
         slots.push_back({{o, index}, std::move(v)});
     }
-    std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& ctx, Bytes bytes) override {
+    std::optional<pennon_gc::GcErased> make_byte_array(UpdateContext& ctx, pennon_core::Body bytes) override {
         auto o = ctx.mc.alloc<pennon_core::PropertyBag>().erase();
-        byte_arrays.push_back({o, std::move(bytes)});
+        byte_arrays.push_back({o, std::move(bytes).take()});
         return o;
     }
     // URLVariables of text without "=" throw, as a malformed text does.

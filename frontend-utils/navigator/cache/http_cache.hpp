@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -139,7 +140,7 @@ public:
     CacheWriter(const CacheWriter&) = delete;
     ~CacheWriter();
 
-    void write(const std::vector<std::uint8_t>& bytes);
+    void write(std::span<const std::uint8_t> bytes);
     void finish() &&;
     void abandon();
     bool active() const { return active_; }

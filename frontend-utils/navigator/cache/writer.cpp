@@ -399,7 +399,7 @@ void CacheWriter::abandon() {
     cache_.send(Abandon{writer_id_});
 }
 
-void CacheWriter::write(const std::vector<std::uint8_t>& bytes) {
+void CacheWriter::write(std::span<const std::uint8_t> bytes) {
     if (!active_) return;
     received_ += bytes.size();
     Core& c = cache_.core();
@@ -408,7 +408,7 @@ void CacheWriter::write(const std::vector<std::uint8_t>& bytes) {
         return;
     }
     c.queued += bytes.size();
-    cache_.send(Chunk{writer_id_, bytes});
+    cache_.send(Chunk{writer_id_, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
 }
 
 void CacheWriter::finish() && {

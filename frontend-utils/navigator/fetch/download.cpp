@@ -120,7 +120,7 @@ struct ProgressOrStall {
 // the new answer, which drops as many of its first bytes.
 pennon::Future<GatherResult> restart_collecting(Download& d, Retry retry, DownloadTee* tee) {
     const std::string shown(logged(d.response.url().href()));
-    std::vector<std::uint8_t> storage = d.response.take_collected().first;
+    Room storage = d.response.take_collected().first;
     // Bytes stored since the reader last looked are the player's as well.
     d.received = storage.size();
     auto again = answer_again(d, std::move(retry), tee, shown);

@@ -6,7 +6,19 @@
 
 namespace pennon_navigator::fetch {
 
-std::string_view logged(std::string_view url) { return url.substr(0, url.find_first_of("?#")); }
+std::string logged(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    // "scheme://user:password@host/...": the authority runs from "//" to the
+    // next "/"; its last "@" ends the credentials.
+    const std::size_t slashes = url.find("//");
+    if (slashes == std::string_view::npos || url.substr(0, slashes).find('/') != std::string_view::npos)
+        return std::string(url);
+    const std::size_t from = slashes + 2;
+    const std::string_view authority = url.substr(from, url.find('/', from) - from);
+    const std::size_t at = authority.rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, from)) + std::string(url.substr(from + at + 1));
+}
 
 namespace {
 

@@ -12,8 +12,9 @@ struct HttpError;
 
 namespace pennon_navigator::fetch {
 
-// The text before its first "?" or "#".
-std::string_view logged(std::string_view url);
+// The text before its first "?" or "#", without the user name and password
+// of its authority (a URL's credentials never reach a log line).
+std::string logged(std::string_view url);
 
 // The error's text with every http(s) URL in it cut by logged(), then ": "
 // and the text of each cause, uncut.

@@ -3,15 +3,18 @@
 // where the system offers them: a 100 MB body otherwise costs 25,000 page
 // faults, more than copying its bytes.
 #include <cstdint>
-#include <vector>
+#include <optional>
+
+#include "frontend-utils/navigator/http_client.hpp"
 
 namespace pennon_navigator::fetch {
 
-// Asks for huge pages over the vector's reserved room when it is large;
+// Asks for huge pages over a room of `capacity` bytes when it is large;
 // nothing changes otherwise (a hint only).
-void prefer_huge_pages(std::vector<std::uint8_t>& bytes);
+void prefer_huge_pages(void* data, std::size_t capacity);
 
-// A vector with room for `size` bytes, on huge pages when it is large.
-std::vector<std::uint8_t> reserved_bytes(std::size_t size);
+// Room for `size` bytes, on huge pages when it is large; none when memory
+// can't be had (the caller asked admission).
+std::optional<Room> reserved_bytes(std::size_t size);
 
 }  // namespace pennon_navigator::fetch

@@ -13,11 +13,11 @@ namespace {
 constexpr std::uint64_t prefault_step = std::uint64_t{8} << 20;
 }
 
-void RoomPrefault::room(const std::vector<std::uint8_t>& storage) {
-    base_ = reinterpret_cast<std::uintptr_t>(storage.data());
-    capacity_ = storage.capacity();
-    asked_ = storage.size();
-    filled(storage.size());
+void RoomPrefault::room(const void* data, std::uint64_t capacity, std::uint64_t size) {
+    base_ = reinterpret_cast<std::uintptr_t>(data);
+    capacity_ = capacity;
+    asked_ = size;
+    filled(size);
 }
 
 void RoomPrefault::filled(std::uint64_t filled) {

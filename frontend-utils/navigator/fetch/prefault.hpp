@@ -5,7 +5,6 @@
 // window ahead of the bytes that came is made ready, so a server announcing
 // more than it sends costs no more memory than the bytes it sent.
 #include <cstdint>
-#include <vector>
 
 namespace pennon_navigator::fetch {
 
@@ -13,8 +12,9 @@ inline constexpr std::uint64_t prefault_window = std::uint64_t{32} << 20;
 
 class RoomPrefault {
 public:
-    // A new room (its bytes so far count as filled).
-    void room(const std::vector<std::uint8_t>& storage);
+    // A new room of `capacity` bytes at `data` (its first `size` bytes
+    // count as filled).
+    void room(const void* data, std::uint64_t capacity, std::uint64_t size);
     // `filled` bytes of the room are written: the window after them is asked for.
     void filled(std::uint64_t filled);
 

@@ -1,5 +1,8 @@
 #include "frontend-utils/navigator/fetch/response.hpp"
 
+#include <cstring>
+#include <span>
+
 #include "frontend-utils/navigator/fetch/error_message.hpp"
 #include "frontend-utils/navigator/fetch/huge_pages.hpp"
 #include "frontend-utils/navigator/fetch/prefault.hpp"
@@ -51,20 +54,24 @@ LoadError no_memory_for(const std::string& shown, std::uint64_t bytes) {
     return LoadError(LoadError::Kind::FetchError, fmt::format("{}: no memory for a body of {} bytes", shown, bytes));
 }
 
-// Room for `want` bytes holding the bytes of `from` (moved over), when the
+// Room for `want` bytes holding the bytes of `from` (copied over), when the
 // admission agrees.
-std::optional<std::vector<std::uint8_t>> grown_body(std::vector<std::uint8_t> from, std::uint64_t want,
-                                                    BodyAdmission admits) {
-    if (!admits(want)) return std::nullopt;
-    try {
-        // The room is made first and the bytes copied into it, so that they
-        // land on the large buffer's huge pages.
-        std::vector<std::uint8_t> grown = reserved_bytes(static_cast<std::size_t>(want));
-        grown.insert(grown.end(), from.begin(), from.end());
-        return grown;
-    } catch (const std::bad_alloc&) {
-        return std::nullopt;
-    }
+std::optional<Room> grown_body(std::span<const std::uint8_t> from, std::uint64_t want, BodyAdmission admits) {
+    if (want > SIZE_MAX || !admits(want)) return std::nullopt;
+    // The room is made first and the bytes copied into it, so that they land
+    // on the large buffer's huge pages.
+    auto grown = reserved_bytes(static_cast<std::size_t>(want));
+    if (!grown || grown->capacity() < from.size()) return std::nullopt;
+    if (!from.empty()) std::memcpy(grown->data(), from.data(), from.size());
+    grown->extend_written(from.size());
+    return grown;
+}
+
+// The finished body as the player gets it: the room itself, cut to its
+// length when it is much larger (a body without a length outgrew a doubling).
+pennon_core::Body finished_body(Room room) {
+    if (room.capacity() - room.size() > room.size() / 8) room.shrink_to_fit();
+    return pennon_core::Body::of_block(std::move(room));
 }
 
 // A body of announced length read whole: the transfer writes into the body's
@@ -78,7 +85,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
     const std::uint64_t room_size = room->capacity();
     bool grown_early = false;
     RoomPrefault prefault;
-    prefault.room(*room);
+    prefault.room(room->data(), room->capacity(), room->size());
     d.response.collect_into(std::move(*room));
     for (;;) {
         GatherResult r = co_await gather(d, tee.get());
@@ -93,7 +100,7 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
                 grown_early = true;
                 auto grown = grown_body({}, announced, admits);
                 if (!grown) co_return std::unexpected(no_memory_for(shown, announced));
-                prefault.room(*grown);
+                prefault.room(grown->data(), grown->capacity(), grown->size());
                 d.response.move_collected(std::move(*grown));
             }
             continue;
@@ -101,19 +108,19 @@ pennon::Future<BodyResult> collect_body(Download d, std::uint64_t announced, Bod
         auto [body, skip] = d.response.take_collected();
         if (r->kind == Kind::End) {
             if (tee) {
-                tee->piece(body);
+                tee->piece(body.span());
                 tee->end();
             }
-            co_return std::move(body);
+            co_return finished_body(std::move(body));
         }
         // Full: the announced length once bytes outgrew the first room; past
         // it (a server sending more than it said) the body doubles.
         const std::uint64_t needed = std::uint64_t{body.size()} + 1;
         const std::uint64_t want =
             announced >= needed ? announced : std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
-        auto grown = grown_body(std::move(body), want, admits);
+        auto grown = grown_body(body.span(), want, admits);
         if (!grown) co_return std::unexpected(no_memory_for(shown, want));
-        prefault.room(*grown);
+        prefault.room(grown->data(), grown->capacity(), grown->size());
         d.response.collect_into(std::move(*grown), skip);
     }
 }
@@ -129,10 +136,9 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         auto collecting = collect_body(std::move(d), *length, admits, std::move(tee), shown);
         co_return co_await collecting;
     }
-    // No announced length: the pieces are gathered here, the first piece's
-    // buffer becoming the body, which doubles when it is full.
-    std::vector<std::uint8_t> body;
-    bool first = true;
+    // No announced length: the pieces are copied into the body's room here,
+    // which doubles when it is full.
+    Room body;
     for (;;) {
         // Bytes that will fit the body's admitted room need not wait for this
         // thread: the transfer runs on without pausing for them (up to
@@ -142,25 +148,21 @@ pennon::Future<BodyResult> read_body(std::shared_ptr<DownloadSlot> slot, BodyAdm
         if (!r) co_return std::unexpected(std::move(r.error()));
         if (!*r) break;
         auto& bytes = **r;
-        if (first) {
-            body = std::move(bytes);
-            first = false;
-            continue;
-        }
         if (const std::uint64_t needed = std::uint64_t{body.size()} + bytes.size(); needed > body.capacity()) {
             const std::uint64_t want = std::max<std::uint64_t>(needed, std::uint64_t{body.capacity()} * 2);
-            auto grown = grown_body(std::move(body), want, admits);
+            auto grown = grown_body(body.span(), want, admits);
             if (!grown) co_return std::unexpected(no_memory_for(shown, want));
             body = std::move(*grown);
         }
-        body.insert(body.end(), bytes.begin(), bytes.end());
+        if (!bytes.empty()) std::memcpy(body.data() + body.size(), bytes.data(), bytes.size());
+        body.extend_written(bytes.size());
         d.response.recycle(std::move(bytes));
     }
     if (tee) {
-        tee->piece(body);
+        tee->piece(body.span());
         tee->end();
     }
-    co_return std::move(body);
+    co_return finished_body(std::move(body));
 }
 
 pennon::Future<ChunkResult> read_next(Holding hold, std::shared_ptr<DownloadTee> tee) {

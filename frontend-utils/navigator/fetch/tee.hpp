@@ -3,6 +3,7 @@
 // the answer is kept, and, once whole, into the network's speed estimate.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct DownloadTee {
     std::uint64_t total = 0;
     bool done = false;
 
-    void piece(const std::vector<std::uint8_t>& bytes) {
+    void piece(std::span<const std::uint8_t> bytes) {
         total += bytes.size();
         if (writer) writer->write(bytes);
     }

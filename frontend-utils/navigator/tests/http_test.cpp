@@ -289,6 +289,59 @@ TEST_F(Http, ProxiesAndTheDeviceIdStayingWithTheMaker) {
     EXPECT_TRUE(testing::load(f, *without, Request::get(server().http("/files/a.txt"))));
 }
 
+// Headers a movie set that carry credentials (Cookie, Authorization) go to
+// the host it asked and to redirects within that origin, never to another
+// host a redirect leads to, as curl does; other headers follow the redirect.
+TEST_F(Http, CredentialHeadersStayWithTheirOrigin) {
+    auto nav = f.make(settings());
+    const std::vector<std::pair<std::string, std::string>> headers = {
+        {"Cookie", "sid=cookievalue42"}, {"authorization", "Bearer tokenvalue42"}, {"X-Other", "kept42"}};
+    const std::string port = std::to_string(server().http_port());
+    const struct {
+        std::string url;
+        bool same_origin;
+    } cases[] = {
+        {server().http("/echo"), true},
+        {server().http("/redirect?to=/echo"), true},
+        {server().http("/redirect?to=http://localhost:" + port + "/echo"), false},
+        // Back to the first host after leaving it: what left stays off.
+        {server().http("/redirect?to=http://localhost:" + port + "/redirect%3Fto%3Dhttp://127.0.0.1:" + port + "/echo"),
+         false},
+    };
+    for (const auto& c : cases) {
+        Request r = Request::get(c.url);
+        r.headers = headers;
+        auto got = testing::load(f, *nav, r);
+        ASSERT_TRUE(got) << c.url << ": " << got.error();
+        const std::string echoed = testing::text(*got);
+        EXPECT_NE(echoed.find("kept42"), std::string::npos) << c.url << ": " << echoed;
+        EXPECT_EQ(echoed.find("cookievalue42") != std::string::npos, c.same_origin) << c.url << ": " << echoed;
+        EXPECT_EQ(echoed.find("tokenvalue42") != std::string::npos, c.same_origin) << c.url << ": " << echoed;
+    }
+}
+
+// A URL's user name and password never reach a log line or a load error's
+// text (the cut body's, the refused connection's line), nor does its query.
+TEST_F(Http, CredentialsInAUrlStayOutOfTheLog) {
+    pennon::testing::LogLines logs{std::string(log_target)};
+    auto nav = f.make(settings());
+    const std::string port = std::to_string(server().http_port());
+    const std::string refused = "http://ann:pass42secret@127.0.0.1:1/a.swf?q=query42secret";
+    auto no = testing::load(f, *nav, Request::get(refused));
+    ASSERT_FALSE(no);
+    auto cut = testing::load(f, *nav, Request::get("http://ann:pass42secret@127.0.0.1:" + port + "/cut?len=9&send=3"));
+    ASSERT_FALSE(cut);
+    EXPECT_TRUE(cut.error().starts_with("Could not fetch: ")) << cut.error();
+    EXPECT_NE(cut.error().find("http://127.0.0.1:" + port + "/cut"), std::string::npos) << cut.error();
+    EXPECT_EQ(cut.error().find("pass42secret"), std::string::npos) << cut.error();
+    pennon::log::flush();
+    EXPECT_TRUE(has(logs.lines(), "Couldn't connect to load http://127.0.0.1:1/a.swf: "));
+    for (const auto& line : logs.lines()) {
+        EXPECT_EQ(line.find("pass42secret"), std::string::npos) << line;
+        EXPECT_EQ(line.find("query42secret"), std::string::npos) << line;
+    }
+}
+
 TEST_F(Http, CutBodiesAreErrorsWhereCurlSaysSo) {
     auto nav = f.make(settings());
     const std::string cut = server().http("/cut?len=1000&send=500");
@@ -297,6 +350,24 @@ TEST_F(Http, CutBodiesAreErrorsWhereCurlSaysSo) {
     EXPECT_TRUE(r.error().starts_with("Could not fetch:")) << r.error();
     const int curl_status = std::system(("curl -s -o /dev/null '" + cut + "'").c_str());
     EXPECT_EQ(WEXITSTATUS(curl_status), 18);
+    // Read whole or in pieces, small or past the whole body's first room: a
+    // body that ends before its Content-Length is an error, never an end.
+    for (const std::string& url : {cut, server().http("/cut?len=30000000&send=20000000")}) {
+        auto whole = testing::load(f, *nav, Request::get(url));
+        EXPECT_FALSE(whole) << url;
+        auto streamed = f.run(nav->fetch(Request::get(url)));
+        ASSERT_TRUE(streamed) << url;
+        std::size_t got = 0;
+        for (;;) {
+            auto piece = f.run((*streamed)->next_chunk());
+            if (!piece) {
+                EXPECT_TRUE(piece.error().display().starts_with("Could not fetch:")) << piece.error().display();
+                break;
+            }
+            ASSERT_TRUE(*piece) << url << ": the end came after " << got << " bytes, without an error";
+            got += (*piece)->size();
+        }
+    }
     auto chunked_cut = testing::load(f, *nav, Request::get(server().http("/chunked-cut?n=2")));
     EXPECT_FALSE(chunked_cut);
     const int curl_chunked = std::system(("curl -s -o /dev/null '" + server().http("/chunked-cut?n=2") + "'").c_str());
@@ -308,6 +379,7 @@ TEST_F(Http, CutBodiesAreErrorsWhereCurlSaysSo) {
     auto body = f.run((*chunked)->body());
     ASSERT_TRUE(body);
     EXPECT_EQ(testing::text(*body), "chunk 0\nchunk 1\nchunk 2\n");
+    EXPECT_TRUE(body->owns_block()) << "a body without a length is a block as well";
 }
 
 TEST_F(Http, BodiesGrowThroughTheMemoryAdmission) {
@@ -355,6 +427,12 @@ TEST_F(Http, LargeBodiesArriveWholeInPiecesAndAtOnce) {
     EXPECT_EQ(pieces.size(), size);
     EXPECT_TRUE(repeats_each_mebibyte(pieces));
     EXPECT_EQ(testing::sha256_hex(*whole), testing::sha256_hex(pieces));
+    // The whole body is the room the transfer wrote into, handed over as a
+    // block that a ByteArray takes without a copy, and no larger than it.
+    EXPECT_TRUE(whole->owns_block());
+    auto block = whole->take_block("a test body");
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->capacity(), size);
 }
 
 TEST_F(Http, TenThousandHeadersLoad) {

@@ -179,12 +179,18 @@ TEST(NavigatorTexts, LoggedUrlsErrorMessagesDurationsStatuses) {
     EXPECT_EQ(fetch::logged("https://h.test/p/q.swf?token=1#f"), "https://h.test/p/q.swf");
     EXPECT_EQ(fetch::logged("?x"), "");
     EXPECT_EQ(fetch::logged("#x"), "");
+    // A URL's user name and password stay out as well.
+    EXPECT_EQ(fetch::logged("http://ann:pw@h.test:8080/a@b.swf?x=1"), "http://h.test:8080/a@b.swf");
+    EXPECT_EQ(fetch::logged("https://u:p@w@h.test"), "https://h.test");
+    EXPECT_EQ(fetch::logged("https://ann@h.test/"), "https://h.test/");
+    EXPECT_EQ(fetch::logged("http://h.test/p?next=http://u:pw@x.test"), "http://h.test/p");
+    EXPECT_EQ(fetch::logged("relative/a//u:p@b"), "relative/a//u:p@b");
     HttpError e{HttpError::Kind::Request,
                 "error sending request for url (https://u:pw@h.test/a?secret=1): redirect to http://b.test/c#frag "
                 "httpx http://x.test/\"q?=1\"",
                 {"client error (Connect)", "Connection refused (os error 111) at http://k.test/?kept"}};
     EXPECT_EQ(fetch::error_message(e),
-              "error sending request for url (https://u:pw@h.test/a): redirect to http://b.test/c httpx "
+              "error sending request for url (https://h.test/a): redirect to http://b.test/c httpx "
               "http://x.test/\"q?=1\": client error (Connect): Connection refused (os error 111) at "
               "http://k.test/?kept");
     using namespace std::chrono;
