@@ -71,7 +71,8 @@ inline void stack_push(Activation& a, Value v) {
 }
 inline Value pop(Activation& a) { return a.avm1->pop(); }
 // A number result: zero is pushed as +0.
-inline Value number(double d) { return Value::number(d == 0 ? 0.0 : d); }
+// (Adding +0 turns -0 into +0 and leaves every other number as it is.)
+inline Value number(double d) { return Value::number(d + 0.0); }
 
 // The register store rule.
 void store_register(Activation& a, uint8_t reg, Value v);

@@ -43,16 +43,18 @@ struct CallFrameId {
 class LocalRegisters {
 public:
     // Only the registers the function has are cleared.
-    explicit LocalRegisters(uint8_t count) : count_(count) {
+    // Inline where calls are made: the action loop is too large for the
+    // compiler to inline these on its own.
+    [[gnu::always_inline]] explicit LocalRegisters(uint8_t count) : count_(count) {
         if (count > kInline) heap_ = std::make_unique<Value[]>(count);
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
     uint8_t count() const noexcept { return count_; }
-    Value* data() noexcept {
+    [[gnu::always_inline]] Value* data() noexcept {
         return count_ > kInline ? heap_.get() : std::launder(reinterpret_cast<Value*>(inline_.data()));
     }
-    Value& operator[](uint8_t i) noexcept {
+    [[gnu::always_inline]] Value& operator[](uint8_t i) noexcept {
         return count_ > kInline ? heap_[i] : *std::launder(reinterpret_cast<Value*>(&inline_[i]));
     }
 

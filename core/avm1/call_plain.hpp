@@ -13,7 +13,7 @@
 
 namespace pennon_core::avm1::detail {
 
-inline bool stack_low() {
+[[gnu::always_inline]] inline bool stack_low() {
     if (!stack_guard::below_soft_line(stack_guard::position())) [[likely]]
         return false;
     stack_guard::log_avm1_overflow();

@@ -316,6 +316,10 @@ void DecodedBlock::fuse() {
         }
         if (after == OpHandler::GetVariable && last.kind == PushKind::Constant) {
             op.handler = OpHandler::PushGet;
+            const OpHandler then = next_handler(ops_[op.next]);
+            if (op.operand2 == 1 &&
+                (then == OpHandler::Add2 || then == OpHandler::Subtract || then == OpHandler::Multiply))
+                op.handler = OpHandler::PushGetArith;
             const PushValue& first = values_[op.operand];
             if (op.operand2 == 2 && first.kind == PushKind::Constant && first.index == last.index) {
                 const Op& get = ops_[op.next];
@@ -339,6 +343,22 @@ void DecodedBlock::fuse() {
         } else if (after == OpHandler::CompareIf || after == OpHandler::CompareNotIf) {
             if (operand(last) && operand(before)) op.handler = OpHandler::PushBranch;
         }
+    }
+    // A loop's condition on a timeline variable: the read and the comparison
+    // with the pushed operand as one.
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::PushGet || op.operand2 != 1) continue;
+        const Op& get = ops_[op.next];
+        if (next_handler(get) == OpHandler::PushBranch && ops_[get.next].operand2 == 1)
+            op.handler = OpHandler::PushGetBranch;
+    }
+    for (Op& op : ops_) {
+        if (op.handler != OpHandler::PushGet || op.operand2 != 2 || values_[op.operand].kind != PushKind::Constant)
+            continue;
+        const Op& get = ops_[op.next];
+        if (next_handler(get) != OpHandler::PushGetArith) continue;
+        const Op& arith = ops_[ops_[ops_[get.next].next].next];
+        if (next_handler(arith) == OpHandler::SetVariable) op.handler = OpHandler::VariableArith;
     }
 }
 

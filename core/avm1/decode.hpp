@@ -70,8 +70,17 @@ enum class OpHandler : std::uint8_t {
     // A Push of one pooled name twice, GetVariable, Increment or Decrement,
     // SetVariable: name = name + 1 (or - 1).
     VariableStep,
+    // A Push of one pooled name, GetVariable, then Add2, Subtract or
+    // Multiply (with the top of the stack as the left operand); a Push of one
+    // pooled name, GetVariable, then a Push of one operand compared with it by
+    // a fused comparison and branch.
+    PushGetArith,
+    PushGetBranch,
+    // A Push of two pooled names, GetVariable, then a PushGetArith whose
+    // result a SetVariable stores: a = b + c (or -, *) on timeline variables.
+    VariableArith,
 };
-inline constexpr std::size_t kOpHandlers = 30;
+inline constexpr std::size_t kOpHandlers = 33;
 
 struct Op {
     OpKind kind = OpKind::Generic;
@@ -116,7 +125,7 @@ public:
     // The index of the op starting at `pos`, or kNoOp.
     std::uint32_t op_at(std::size_t pos) const;
     // The lookup cache of a GetVariable, SetVariable or CallFunction op.
-    ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_[op.operand]; }
+    ScopeLookupCache& lookup_cache(const Op& op) const { return lookups_.data()[op.operand]; }
 
 private:
     // Marks the op sequences the loop runs as one.

@@ -43,8 +43,14 @@ bool has_path_separator(WStr s) {
 }
 
 void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
+    // Taken before the "__resolve" check: a first such name after it starts
+    // a newer epoch than the entry's.
+    const uint64_t epoch = lookup_epoch();
     // Names made afresh at each run (not interned) would never hit.
-    if (!name.is_interned() || resolve_named() || !a.scope || has_path_separator(name) || detail::is_this(a, name))
+    // SWF 4 converts what it reads: its reads take the general path, so the
+    // action loop's cached reads need not ask for the version.
+    if (!name.is_interned() || resolve_named() || !a.scope || a.swf_version() < 5 || has_path_separator(name) ||
+        detail::is_this(a, name))
         return;
     const bool cs = a.is_case_sensitive();
     const uint8_t version = a.swf_version();
@@ -66,8 +72,9 @@ void fill(Activation& a, AvmString name, ScopeLookupCache& cache) {
             const Property& p = props.value(pos);
             // A getter runs code; a hidden entry is found by the membership test.
             if (p.getter || is_hidden(p.attributes, version)) return;
-            cache = ScopeLookupCache{name.repr().get(), start,         level, lookup_epoch(),           hash, pos,
-                                     version,           through_local, false, const_cast<Property*>(&p)};
+            cache = ScopeLookupCache{
+                name.repr().get(),        start, level, epoch, hash, pos, version, through_local, false,
+                const_cast<Property*>(&p)};
             return;
         }
         if (display) return;

@@ -9,7 +9,8 @@
 // A clip's script object may hold the answer (its own plain variables come
 // before its display properties and children); no lookup is cached past one.
 // A clip leaving the display list (a removed clip's scope reads another's)
-// and a text field bound to a clip's variable start a new epoch too.
+// and a text field bound to a clip's variable start a new epoch too. Reads
+// are cached from SWF 5 on (the entry's version is the reader's).
 #include <cstdint>
 
 #include "core/avm1/object.hpp"

@@ -21,8 +21,9 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
 
 [[gnu::always_inline]] inline const Value* cached_variable_hit(Activation& a, AvmString name,
                                                                const ScopeLookupCache& cache) {
-    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version() ||
-        resolve_named())
+    // No entry is filled once a "__resolve" name exists, and its first use
+    // started a new epoch.
+    if (cache.name != name.repr().get() || cache.epoch != lookup_epoch() || cache.version != a.swf_version())
         return nullptr;
     const Scope* s = a.scope.get();
     bool hit = s == cache.scope && !cache.through_local;

@@ -171,7 +171,7 @@ struct ObjectData {
     std::unique_ptr<std::vector<Object>> interfaces;
     NativeObject native;
 
-    bool has_watchers() const noexcept { return watchers && !watchers->is_empty(); }
+    [[gnu::always_inline]] bool has_watchers() const noexcept { return watchers && !watchers->is_empty(); }
 
     void trace(pennon_gc::Tracer& t) const {
         properties.trace(t);

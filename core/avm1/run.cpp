@@ -379,10 +379,17 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                                             &&push_get,
                                             &&store_register_pop,
                                             &&register_step,
-                                            &&variable_step};
+                                            &&variable_step,
+                                            &&push_get_arith,
+                                            &&push_get_branch,
+                                            &&variable_arith};
     static_assert(std::size(kHandlers) == kOpHandlers);
 
-// The op is done; the next follows its link.
+// The op is done; the next follows its link. A fused op, having checked
+// that the counter stays below the clock's reading, counts all its actions
+// and goes to `counted` itself. (Ops lie in the order of their
+// actions, so an op's successor, where it has one, is the op after it: the
+// fused handlers read theirs as such, with no chain of loads.)
 #define AVM1_NEXT_OP() \
     do {               \
         pos = op->end; \
@@ -447,31 +454,31 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     store_register_pop:
         // A local register takes the top, which goes.
-        if (!st.empty() && op->byte < reg_count && context.action_counter < 1999) {
+        if (!st.empty() && op->byte < reg_count && context.action_counter < 1998) {
             a.bound_text_reads.clear();
             regs[op->byte] = st.back();
             st.pop_back();
-            ++context.action_counter;
-            const Op& pop_op = ops[op->next];
+            context.action_counter += 2;
+            const Op& pop_op = op[1];
             pos = pop_op.end;
             k = pop_op.next;
-            goto next_op;
+            goto counted;
         }
         goto store_register;
 
     register_step : {
         // r = r + 1 (or - 1) of a number in a local register.
         const uint8_t r = values[op->operand].small;
-        if (r < reg_count && regs[r].is_number() && context.action_counter < 1997) {
-            const Op& step = ops[op->next];
+        if (r < reg_count && regs[r].is_number() && context.action_counter < 1996) {
+            const Op& step = op[1];
             const double v = regs[r].get_number();
             a.bound_text_reads.clear();
             regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
-            context.action_counter += 3;
-            const Op& pop_op = ops[ops[step.next].next];
+            context.action_counter += 4;
+            const Op& pop_op = (&step)[2];
             pos = pop_op.end;
             k = pop_op.next;
-            goto next_op;
+            goto counted;
         }
         goto push;
     }
@@ -603,7 +610,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         if (!st.empty() && st.back().is_string()) {
             const AvmString name = st.back().get_string();
             // A cached answer replaces the name in place.
-            if (const Value* v = cached_variable_hit(a, name, block->lookup_cache(*op)); v && a.swf_version() >= 5) {
+            // (Cached reads are of SWF 5 and later.)
+            if (const Value* v = cached_variable_hit(a, name, block->lookup_cache(*op))) {
                 const Value found = *v;
                 if (found.is_string()) [[unlikely]]
                     note_bound_text_read(a, block->lookup_cache(*op).holder, name, found);
@@ -625,10 +633,9 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // cached answer is pushed in the name's place.
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
-        if (context.action_counter < 1999 && name_v.index < pool_len && pool[name_v.index].is_string() &&
-            a.swf_version() >= 5) {
+        if (context.action_counter < 1998 && name_v.index < pool_len && pool[name_v.index].is_string()) {
             const AvmString name = pool[name_v.index].get_string();
-            const Op& get_op = ops[op->next];
+            const Op& get_op = op[1];
             ScopeLookupCache& cache = block->lookup_cache(get_op);
             if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
@@ -637,10 +644,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 if (found.is_string()) [[unlikely]]
                     note_bound_text_read(a, cache.holder, name, found);
                 rt.push(found);
-                ++context.action_counter;
+                context.action_counter += 2;
                 pos = get_op.end;
                 k = get_op.next;
-                goto next_op;
+                goto counted;
             }
         }
         goto push;
@@ -650,12 +657,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // name = name + 1 (or - 1) of a number, both the read and the store
         // cached.
         const PushValue& name_v = values[op->operand + 1];
-        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() &&
-            a.swf_version() >= 5) {
+        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string()) {
             const AvmString name = pool[name_v.index].get_string();
-            const Op& get_op = ops[op->next];
-            const Op& step = ops[get_op.next];
-            const Op& set_op = ops[step.next];
+            const Op& get_op = op[1];
+            const Op& step = (&get_op)[1];
+            const Op& set_op = (&step)[1];
             ScopeLookupCache& read = block->lookup_cache(get_op);
             ScopeLookupCache& store = block->lookup_cache(set_op);
             const Value* hit = cached_variable_hit(a, name, read);
@@ -663,10 +669,114 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
                 cached_store(a, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
-                context.action_counter += 3;
+                context.action_counter += 4;
                 pos = set_op.end;
                 k = set_op.next;
-                goto next_op;
+                goto counted;
+            }
+        }
+        goto push_get;
+    }
+
+    push_get_arith : {
+        // The top of the stack and a timeline variable's number as the
+        // operands of the arithmetic; a SetVariable after it takes the
+        // result from its place.
+        const PushValue& name_v = values[op->operand];
+        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() && !st.empty() &&
+            st.back().is_number()) {
+            const AvmString name = pool[name_v.index].get_string();
+            const Op& get_op = op[1];
+            const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
+            if (hit && hit->is_number()) {
+                const Op& arith = (&get_op)[1];
+                const double l = st.back().get_number(), r = hit->get_number();
+                const Value out = number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r);
+                const size_t n = st.size();
+                if (arith.next != kNoOp && (&arith)[1].handler == OpHandler::SetVariable && n >= 2 &&
+                    st[n - 2].is_string()) {
+                    const Op& set_op = (&arith)[1];
+                    const AvmString target = st[n - 2].get_string();
+                    ScopeLookupCache& store = block->lookup_cache(set_op);
+                    if (!store.bound_fields && cached_store_hit(a, target, store)) {
+                        st.truncate(n - 2);
+                        a.bound_text_reads.clear();
+                        cached_store(a, store, out);
+                        context.action_counter += 4;
+                        pos = set_op.end;
+                        k = set_op.next;
+                        goto counted;
+                    }
+                }
+                st.back() = out;
+                context.action_counter += 3;
+                pos = arith.end;
+                k = arith.next;
+                goto counted;
+            }
+        }
+        goto push_get;
+    }
+
+    variable_arith : {
+        // a = b + c (or -, *) on numbers in timeline variables: both reads
+        // and the store cached.
+        const PushValue* v = values + op->operand;
+        const Op& get_b = op[1];
+        const Op& push_c = (&get_b)[1];
+        const Op& get_c = (&push_c)[1];
+        const Op& arith = (&get_c)[1];
+        const Op& set_op = (&arith)[1];
+        const uint16_t ia = v[0].index, ib = v[1].index, ic = values[push_c.operand].index;
+        if (context.action_counter < 1994 && ia < pool_len && ib < pool_len && ic < pool_len && pool[ia].is_string() &&
+            pool[ib].is_string() && pool[ic].is_string()) {
+            const Value* b = cached_variable_hit(a, pool[ib].get_string(), block->lookup_cache(get_b));
+            const Value* c = b && b->is_number()
+                                 ? cached_variable_hit(a, pool[ic].get_string(), block->lookup_cache(get_c))
+                                 : nullptr;
+            ScopeLookupCache& store = block->lookup_cache(set_op);
+            if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, pool[ia].get_string(), store)) {
+                const double l = b->get_number(), r = c->get_number();
+                a.bound_text_reads.clear();
+                cached_store(a, store, number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r));
+                context.action_counter += 6;
+                pos = set_op.end;
+                k = set_op.next;
+                goto counted;
+            }
+        }
+        goto push_get;
+    }
+
+    push_get_branch : {
+        // A timeline variable's number compared with the next Push's operand
+        // by the fused comparison and branch after it.
+        const PushValue& name_v = values[op->operand];
+        const Op& get_op = op[1];
+        const Op& push_op = (&get_op)[1];
+        const Op& cmp = (&push_op)[1];
+        const bool negated = cmp.handler == OpHandler::CompareNotIf;
+        Value r;
+        if (context.action_counter < (negated ? 1994u : 1995u) && name_v.index < pool_len &&
+            pool[name_v.index].is_string() &&
+            operand_value(values[push_op.operand], regs, reg_count, pool, pool_len, r) && r.is_number()) {
+            const AvmString name = pool[name_v.index].get_string();
+            const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
+            if (hit && hit->is_number()) {
+                const double ln = hit->get_number(), rn = r.get_number();
+                const bool unordered = std::isnan(ln) || std::isnan(rn);
+                const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
+                const bool taken = negated ? (unordered || !less) : (!unordered && less);
+                const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
+                context.action_counter += negated ? 6 : 5;
+                if (taken) {
+                    pos = if_op.operand;
+                    k = if_op.operand2;
+                } else {
+                    pos = if_op.end;
+                    k = if_op.next;
+                }
+                goto counted;
             }
         }
         goto push_get;
@@ -696,14 +806,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const size_t n = st.size();
         const bool negated = op->handler == OpHandler::CompareNotIf;
         if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() &&
-            context.action_counter < (negated ? 1998u : 1999u)) {
+            context.action_counter < (negated ? 1997u : 1998u)) {
             const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
             const bool unordered = std::isnan(l) || std::isnan(r);
             const bool less = op->byte == 0x48 ? l < r : r < l;
             const bool taken = negated ? (unordered || !less) : (!unordered && less);
             st.truncate(n - 2);
-            const Op& if_op = negated ? ops[ops[op->next].next] : ops[op->next];
-            context.action_counter += negated ? 2 : 1;
+            const Op& if_op = negated ? op[2] : op[1];
+            context.action_counter += negated ? 3 : 2;
             if (taken) {
                 pos = if_op.operand;
                 k = if_op.operand2;
@@ -711,7 +821,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 pos = if_op.end;
                 k = if_op.next;
             }
-            goto next_op;
+            goto counted;
         }
         goto number2;
     }
@@ -727,7 +837,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
-            const Op& call_op = ops[op->next];
+            const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
             ScopeLookupCache& cache = block->lookup_cache(call_op);
             Object callee;
@@ -752,17 +862,32 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const uint32_t count = op->operand2;
         Value l, r;
-        if (context.action_counter < 1999 && operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
+        if (context.action_counter < 1998 && operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
             operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
-            const Op& arith = ops[op->next];
+            const Op& arith = op[1];
             const double ln = l.get_number(), rn = r.get_number();
-            rt.push(number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn));
-            ++context.action_counter;
+            const Value out = number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn);
+            // A StoreRegister and Pop after it put the result in a local
+            // register straight away.
+            if (arith.next != kNoOp && context.action_counter < 1996) {
+                const Op& store = (&arith)[1];
+                if (store.handler == OpHandler::StoreRegisterPop && store.byte < reg_count) {
+                    a.bound_text_reads.clear();
+                    regs[store.byte] = out;
+                    context.action_counter += 4;
+                    const Op& pop_op = (&store)[1];
+                    pos = pop_op.end;
+                    k = pop_op.next;
+                    goto counted;
+                }
+            }
+            rt.push(out);
+            context.action_counter += 2;
             pos = arith.end;
             k = arith.next;
-            goto next_op;
+            goto counted;
         }
         goto push;
     }
@@ -772,12 +897,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // branch that follows.
         const PushValue* v = values + op->operand;
         const uint32_t count = op->operand2;
-        const Op& cmp = ops[op->next];
+        const Op& cmp = op[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
         Value l, r;
         // A Push of one value compares the top of the stack with it.
         const bool left_on_stack = count == 1;
-        if (context.action_counter < (negated ? 1997u : 1998u) &&
+        if (context.action_counter < (negated ? 1996u : 1997u) &&
             (left_on_stack ? !st.empty() && (l = st.back(), true)
                            : operand_value(v[count - 2], regs, reg_count, pool, pool_len, l)) &&
             operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
@@ -788,8 +913,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const bool unordered = std::isnan(ln) || std::isnan(rn);
             const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
             const bool taken = negated ? (unordered || !less) : (!unordered && less);
-            const Op& if_op = negated ? ops[ops[cmp.next].next] : ops[cmp.next];
-            context.action_counter += negated ? 3 : 2;
+            const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
+            context.action_counter += negated ? 4 : 3;
             if (taken) {
                 pos = if_op.operand;
                 k = if_op.operand2;
@@ -797,7 +922,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 pos = if_op.end;
                 k = if_op.next;
             }
-            goto next_op;
+            goto counted;
         }
         goto push;
     }

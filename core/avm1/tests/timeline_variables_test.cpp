@@ -3,6 +3,7 @@
 // variables come before its children and display properties, and a cached
 // read agrees with an uncached one when the variables change and when the
 // clip leaves the display list.
+#include <functional>
 #include <string>
 
 #include "core/avm1/tests/clip_player.hpp"
@@ -294,6 +295,251 @@ Trace
 
 TEST(TimelineVariables, FusedStepsConvertTextAndMeetWatchers) {
     for (std::uint8_t version : {6, 8}) EXPECT_EQ(run(version, kSteps), "8 6>7 7>8 \n4\n") << "SWF " << int(version);
+}
+
+// The statements compilers emit on timeline variables, run as one op each
+// once decoded: a = b + c (and * , -), x = <top> - a with and without the
+// store, the loop's condition i < 8, and r = r + s in local registers. The
+// variables turn into texts, a watcher comes to one of them, and a setter to
+// another, while the loop runs. `name` gives how a variable's name is pushed:
+// pooled (so the statements are fused and their lookups cached) or as a
+// literal too long to be interned (so they run action by action, uncached).
+std::string statements(const std::function<std::string(int)>& name) {
+    const std::string a = name(0), b = name(1), c = name(2), i = name(3), d = name(4), e = name(5);
+    return R"(
+DefineFunction "w" (p, o, v) {
+ Push "log", "log"
+ GetVariable
+ Push "o"
+ GetVariable
+ Add2
+ Push ">"
+ Add2
+ Push "v"
+ GetVariable
+ Add2
+ Push " "
+ Add2
+ SetVariable
+ Push "v"
+ GetVariable
+ Return
+}
+DefineFunction "g" () {
+ Push "got"
+ Return
+}
+DefineFunction "s" (v) {
+ Push "log", "log"
+ GetVariable
+ Push "set "
+ Add2
+ Push "v"
+ GetVariable
+ Add2
+ Push " "
+ Add2
+ SetVariable
+}
+DefineFunction2 "f" regs=4 flags=SuppressThis|SuppressArguments|SuppressSuper () {
+ Push 1
+ StoreRegister 1
+ Pop
+ Push 0
+ StoreRegister 2
+ Pop
+ Push 0
+ StoreRegister 3
+ Pop
+top:
+ Push r:2, r:1
+ Add2
+ StoreRegister 2
+ Pop
+ Push r:3, 1
+ Equals2
+ Not
+ If next
+ Push "s"
+ StoreRegister 1
+ Pop
+next:
+ Push r:3
+ Increment
+ StoreRegister 3
+ Pop
+ Push r:3, 4
+ Less2
+ If top
+ Push r:2
+ Return
+}
+Push "log", ""
+SetVariable
+Push )" + a +
+           R"(, 0
+SetVariable
+Push )" + b +
+           R"(, 1
+SetVariable
+Push )" + c +
+           R"(, 2
+SetVariable
+Push )" + d +
+           R"(, 0
+SetVariable
+Push )" + e +
+           R"(, 0
+SetVariable
+Push )" + i +
+           R"(, 0
+SetVariable
+loop:
+ Push )" + i +
+           R"(
+ GetVariable
+ Push 8
+ Less2
+ Not
+ If done
+ Push )" + a +
+           ", " + b + R"(
+ GetVariable
+ Push )" + c +
+           R"(
+ GetVariable
+ Add2
+ SetVariable
+ Push )" + b +
+           ", " + b + R"(
+ GetVariable
+ Push )" + c +
+           R"(
+ GetVariable
+ Multiply
+ SetVariable
+ Push )" + d +
+           R"(, 100
+ Push )" + a +
+           R"(
+ GetVariable
+ Subtract
+ Push 1
+ Add2
+ SetVariable
+ Push )" + e +
+           R"(, 1000
+ Push )" + d +
+           R"(
+ GetVariable
+ Subtract
+ SetVariable
+ Push "log", "log"
+ GetVariable
+ Push )" + a +
+           R"(
+ GetVariable
+ Add2
+ Push ","
+ Add2
+ Push )" + e +
+           R"(
+ GetVariable
+ Add2
+ Push ";"
+ Add2
+ SetVariable
+ Push )" + i +
+           R"(
+ GetVariable
+ Push 3
+ Equals2
+ Not
+ If not1
+ Push )" + c +
+           R"(, "3"
+ SetVariable
+not1:
+ Push )" + i +
+           R"(
+ GetVariable
+ Push 4
+ Equals2
+ Not
+ If not2
+ Push "w"
+ GetVariable
+ Push )" + a +
+           R"(, 2, "this"
+ GetVariable
+ Push "watch"
+ CallMethod
+ Pop
+not2:
+ Push )" + i +
+           R"(
+ GetVariable
+ Push 5
+ Equals2
+ Not
+ If not3
+ Push "s"
+ GetVariable
+ Push "g"
+ GetVariable
+ Push )" + e +
+           R"(, 3, "this"
+ GetVariable
+ Push "addProperty"
+ CallMethod
+ Pop
+ Push )" + i +
+           R"(, "6"
+ SetVariable
+ Jump loop
+not3:
+ Push )" + i +
+           ", " + i + R"(
+ GetVariable
+ Increment
+ SetVariable
+ Jump loop
+done:
+Push "log"
+GetVariable
+Push " "
+Add2
+Push )" + e +
+           R"(
+GetVariable
+Add2
+Push " "
+Add2
+Push 0, "f"
+CallFunction
+Add2
+Trace
+)";
+}
+
+TEST(TimelineVariables, FusedStatementsAgreeWithTheActionsOneByOne) {
+    const std::string suffix(66, 'v');
+    const std::string names[] = {"a", "b", "c", "i", "d", "e"};
+    std::string pool = "ConstantPool ";
+    for (int n = 0; n < 6; ++n) pool += std::string(n ? ", " : "") + "\"" + names[n] + suffix + "\"";
+    const std::string pooled = pool + statements([](int n) { return "c:" + std::to_string(n); });
+    const std::string literal = pool + statements([&](int n) { return "\"" + names[n] + suffix + "\""; });
+    for (std::uint8_t version : {7, 8}) {
+        const std::string fused = run(version, pooled);
+        EXPECT_EQ(fused, run(version, literal)) << "SWF " << int(version);
+        // c is "3" from the fifth pass (a text, b * c a number), a is watched
+        // from the sixth, e has a getter and a setter from the seventh, whose
+        // condition reads i as "6".
+        EXPECT_EQ(fused,
+                  "3,902;4,903;6,905;10,909;163,1062;163>483 483,1382;483>1443 set 2342 1443,got;1443>4323 set 5222 "
+                  "4323,got; got 2ss\n")
+            << "SWF " << int(version);
+    }
 }
 
 }  // namespace
