@@ -189,8 +189,8 @@ Bytes strokes_movie() {
     return m.build();
 }
 
-// A curved mask over a gradient, a mask inside a mask over a moving band, and a mask over a
-// translucent clip, over four frames.
+// A curved mask over a gradient, a mask inside a mask over a moving band, a mask over a
+// translucent clip and one over a morph of gradients, over four frames.
 Bytes masks_movie() {
     swfbuild::MovieBuilder m(10);
     m.stage(550, 400).frame_rate(10).background({250, 250, 250, 255});
@@ -211,6 +211,30 @@ Bytes masks_movie() {
     parity_rect(m, 3, Fill::solid({0, 0, 0, 255}), 1600, 1600);
     parity_rect(m, 4, Fill::solid({40, 90, 200, 255}), 6000, 900);
     parity_rect(m, 5, Fill::solid({230, 120, 40, 140}), 2600, 2000);
+    {
+        // A morph from a gradient square to a wide diamond of another gradient, with a stroke.
+        swfbuild::MorphShapeBuilder morph(1, 6);
+        morph.bounds({-100, 2100, -100, 2100}, {-100, 4100, -100, 2100});
+        const auto fill =
+            morph.fill(Fill::linear({{0, {255, 200, 0, 255}}, {255, {200, 0, 80, 255}}}, over_box(2000, 2000)),
+                       Fill::radial({{0, {0, 200, 255, 255}}, {255, {20, 0, 120, 200}}}, over_box(4000, 2000)));
+        const auto line = morph.line({60, {0, 0, 0, 255}}, {160, {40, 40, 40, 255}});
+        morph.start_edges()
+            .move_to(0, 0)
+            .fill0(fill)
+            .line_style(line)
+            .line_to(2000, 0)
+            .line_to(0, 2000)
+            .line_to(-2000, 0)
+            .line_to(0, -2000);
+        morph.end_edges()
+            .move_to(2000, 0)
+            .line_to(2000, 1000)
+            .line_to(-2000, 1000)
+            .line_to(-2000, -1000)
+            .line_to(2000, -1000);
+        m.raw(morph.code(), morph.body(), true);
+    }
     for (int f = 0; f < 4; ++f) {
         const bool first = f == 0;
         Place mask = parity_placed(1, 2, 600 + f * 150, 400, first);
@@ -227,6 +251,12 @@ Bytes masks_movie() {
         Place under = parity_placed(31, 5, 1200 + f * 100, 4200, first);
         under.cxform = cxform({256, 256, 256, 200}, {0, 0, 0, 0});
         m.place(tint).place(under);
+        // The morph at four ratios under a curved mask.
+        Place round = parity_placed(40, 2, 6400 - f * 120, 4200, first);
+        if (first) round.clip_depth = 42;
+        Place morphed = parity_placed(41, 6, 6000, 4400, first);
+        morphed.ratio = static_cast<std::uint16_t>(f * 20000);
+        m.place(round).place(morphed);
         m.show_frame();
     }
     m.end();
