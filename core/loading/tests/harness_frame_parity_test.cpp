@@ -1,4 +1,5 @@
-// Whole frames of movies of many kinds drawn by pennon_harness with
+// Whole frames of movies of many kinds (made by the SWF-building library and
+// one by haxe from the Graphics API) drawn by pennon_harness with
 // --renderer gpu and with the hybrid pinned to its GPU side, against
 // --renderer cpu: gradients under colour transforms, strokes of every cap and
 // join, masks over gradients and nested masks, blends on the root and nested,
@@ -450,13 +451,14 @@ FrameVerdict compare_frames(const Bytes& g, const Bytes& c, std::uint32_t w, std
 
 struct MovieCase {
     const char* name;
-    std::function<Bytes()> make;
+    std::function<Bytes()> make;  // none: the fixture movie of that name, made by haxe
     int frames;
 };
 
 const MovieCase kMovies[] = {
     {"gradients", gradients_movie, 4}, {"strokes", strokes_movie, 3}, {"masks", masks_movie, 4},
     {"blends", blends_movie, 3},       {"filters", filters_movie, 3}, {"large_gradients", large_gradients_movie, 2},
+    {"frame_scene", nullptr, 4},
 };
 
 // Each movie on the CPU, the GPU and the hybrid pinned to its GPU side; every GPU frame against the CPU's.
@@ -465,8 +467,9 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     std::size_t compared = 0, within = 0, differing = 0;
     for (const MovieCase& mc : kMovies) {
         SCOPED_TRACE(mc.name);
-        const fs::path movie = t.dir / (std::string(mc.name) + ".swf");
-        {
+        fs::path movie = fs::path(LOADING_FIXTURES) / (std::string(mc.name) + ".swf");
+        if (mc.make) {
+            movie = t.dir / (std::string(mc.name) + ".swf");
             const Bytes b = mc.make();
             std::ofstream(movie, std::ios::binary)
                 .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
