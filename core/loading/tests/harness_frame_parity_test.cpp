@@ -5,7 +5,8 @@
 // join, masks over gradients and nested masks, blends on the root and nested,
 // filtered and cached clips, and a 1280 x 720 gradient stage. Every frame,
 // edges included: the mean difference at most 1 per channel, each 16 x 16
-// block's mean within 6, and away from edges no pixel more than 8 off.
+// block's mean within 6, and away from edges no pixel more than 8 off; the GPU
+// runs under the validation layer (where installed) with no message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,12 +45,27 @@ struct ParityTempDir {
     }
 };
 
+// Runs the harness into `out` (its log beside it, out.log); GPU runs under the validation layer where it
+// is installed, its findings in the log.
 int run_parity_harness(const fs::path& movie, const fs::path& out, int frames, const std::string& args,
                        const std::string& env = "") {
-    const std::string cmd = env + " " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
+    const bool gpu = args.find("--renderer cpu") == std::string::npos;
+    const std::string layer = gpu ? "[ -e /usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json ] && "
+                                    "export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation; "
+                                  : "";
+    const std::string cmd = layer + env + " " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
                             std::to_string(frames) + " '" + out.string() + "' " + args + " >'" + out.string() +
                             ".log' 2>&1";
     return std::system(cmd.c_str());
+}
+
+// Lines of a run's log that the validation layer wrote.
+std::size_t validation_messages(const fs::path& out) {
+    std::ifstream in(out.string() + ".log");
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.find("Validation Error") != std::string::npos || line.find("VUID-") != std::string::npos;
+    return n;
 }
 
 // A w x h rectangle at the shape's origin in one fill (twips).
@@ -482,6 +498,8 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
         ASSERT_EQ(
             run_parity_harness(movie, pinned, mc.frames, "--renderer hybrid --gpu-as-integrated", "PENNON_ROUTE=gpu"),
             0);
+        EXPECT_EQ(validation_messages(gpu), 0u);
+        EXPECT_EQ(validation_messages(pinned), 0u);
         for (int f = 1; f <= mc.frames; ++f) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%04d.png", f);
@@ -533,6 +551,7 @@ TEST(HarnessFrameParity, CachesOnAndOffDrawTheSameFrames) {
         ASSERT_EQ(run_parity_harness(movie, on, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=1"), 0);
         ASSERT_EQ(run_parity_harness(movie, off, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=0"), 0);
         ASSERT_EQ(run_parity_harness(movie, gpu, kFrames, "--renderer gpu", "PENNON_BITMAP_CACHE=0"), 0);
+        EXPECT_EQ(validation_messages(gpu), 0u);
         for (int f = 1; f <= kFrames; ++f) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%04d.png", f);
