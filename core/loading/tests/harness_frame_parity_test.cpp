@@ -1,10 +1,12 @@
-// Whole frames of movies of many kinds drawn by pennon_harness with
+// Whole frames of movies of many kinds (made by the SWF-building library and
+// one by haxe from the Graphics API) drawn by pennon_harness with
 // --renderer gpu and with the hybrid pinned to its GPU side, against
 // --renderer cpu: gradients under colour transforms, strokes of every cap and
 // join, masks over gradients and nested masks, blends on the root and nested,
 // filtered and cached clips, and a 1280 x 720 gradient stage. Every frame,
 // edges included: the mean difference at most 1 per channel, each 16 x 16
-// block's mean within 6, and away from edges no pixel more than 8 off.
+// block's mean within 6, and away from edges no pixel more than 8 off; the GPU
+// runs under the validation layer (where installed) with no message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,12 +45,27 @@ struct ParityTempDir {
     }
 };
 
+// Runs the harness into `out` (its log beside it, out.log); GPU runs under the validation layer where it
+// is installed, its findings in the log.
 int run_parity_harness(const fs::path& movie, const fs::path& out, int frames, const std::string& args,
                        const std::string& env = "") {
-    const std::string cmd = env + " " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
+    const bool gpu = args.find("--renderer cpu") == std::string::npos;
+    const std::string layer = gpu ? "[ -e /usr/share/vulkan/explicit_layer.d/VkLayer_khronos_validation.json ] && "
+                                    "export VK_INSTANCE_LAYERS=VK_LAYER_KHRONOS_validation; "
+                                  : "";
+    const std::string cmd = layer + env + " " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
                             std::to_string(frames) + " '" + out.string() + "' " + args + " >'" + out.string() +
                             ".log' 2>&1";
     return std::system(cmd.c_str());
+}
+
+// Lines of a run's log that the validation layer wrote.
+std::size_t validation_messages(const fs::path& out) {
+    std::ifstream in(out.string() + ".log");
+    std::size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+        n += line.find("Validation Error") != std::string::npos || line.find("VUID-") != std::string::npos;
+    return n;
 }
 
 // A w x h rectangle at the shape's origin in one fill (twips).
@@ -189,8 +206,8 @@ Bytes strokes_movie() {
     return m.build();
 }
 
-// A curved mask over a gradient, a mask inside a mask over a moving band, and a mask over a
-// translucent clip, over four frames.
+// A curved mask over a gradient, a mask inside a mask over a moving band, a mask over a
+// translucent clip and one over a morph of gradients, over four frames.
 Bytes masks_movie() {
     swfbuild::MovieBuilder m(10);
     m.stage(550, 400).frame_rate(10).background({250, 250, 250, 255});
@@ -211,6 +228,30 @@ Bytes masks_movie() {
     parity_rect(m, 3, Fill::solid({0, 0, 0, 255}), 1600, 1600);
     parity_rect(m, 4, Fill::solid({40, 90, 200, 255}), 6000, 900);
     parity_rect(m, 5, Fill::solid({230, 120, 40, 140}), 2600, 2000);
+    {
+        // A morph from a gradient square to a wide diamond of another gradient, with a stroke.
+        swfbuild::MorphShapeBuilder morph(1, 6);
+        morph.bounds({-100, 2100, -100, 2100}, {-100, 4100, -100, 2100});
+        const auto fill =
+            morph.fill(Fill::linear({{0, {255, 200, 0, 255}}, {255, {200, 0, 80, 255}}}, over_box(2000, 2000)),
+                       Fill::radial({{0, {0, 200, 255, 255}}, {255, {20, 0, 120, 200}}}, over_box(4000, 2000)));
+        const auto line = morph.line({60, {0, 0, 0, 255}}, {160, {40, 40, 40, 255}});
+        morph.start_edges()
+            .move_to(0, 0)
+            .fill0(fill)
+            .line_style(line)
+            .line_to(2000, 0)
+            .line_to(0, 2000)
+            .line_to(-2000, 0)
+            .line_to(0, -2000);
+        morph.end_edges()
+            .move_to(2000, 0)
+            .line_to(2000, 1000)
+            .line_to(-2000, 1000)
+            .line_to(-2000, -1000)
+            .line_to(2000, -1000);
+        m.raw(morph.code(), morph.body(), true);
+    }
     for (int f = 0; f < 4; ++f) {
         const bool first = f == 0;
         Place mask = parity_placed(1, 2, 600 + f * 150, 400, first);
@@ -227,6 +268,12 @@ Bytes masks_movie() {
         Place under = parity_placed(31, 5, 1200 + f * 100, 4200, first);
         under.cxform = cxform({256, 256, 256, 200}, {0, 0, 0, 0});
         m.place(tint).place(under);
+        // The morph at four ratios under a curved mask.
+        Place round = parity_placed(40, 2, 6400 - f * 120, 4200, first);
+        if (first) round.clip_depth = 42;
+        Place morphed = parity_placed(41, 6, 6000, 4400, first);
+        morphed.ratio = static_cast<std::uint16_t>(f * 20000);
+        m.place(round).place(morphed);
         m.show_frame();
     }
     m.end();
@@ -420,13 +467,14 @@ FrameVerdict compare_frames(const Bytes& g, const Bytes& c, std::uint32_t w, std
 
 struct MovieCase {
     const char* name;
-    std::function<Bytes()> make;
+    std::function<Bytes()> make;  // none: the fixture movie of that name, made by haxe
     int frames;
 };
 
 const MovieCase kMovies[] = {
     {"gradients", gradients_movie, 4}, {"strokes", strokes_movie, 3}, {"masks", masks_movie, 4},
     {"blends", blends_movie, 3},       {"filters", filters_movie, 3}, {"large_gradients", large_gradients_movie, 2},
+    {"frame_scene", nullptr, 4},
 };
 
 // Each movie on the CPU, the GPU and the hybrid pinned to its GPU side; every GPU frame against the CPU's.
@@ -435,8 +483,9 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
     std::size_t compared = 0, within = 0, differing = 0;
     for (const MovieCase& mc : kMovies) {
         SCOPED_TRACE(mc.name);
-        const fs::path movie = t.dir / (std::string(mc.name) + ".swf");
-        {
+        fs::path movie = fs::path(LOADING_FIXTURES) / (std::string(mc.name) + ".swf");
+        if (mc.make) {
+            movie = t.dir / (std::string(mc.name) + ".swf");
             const Bytes b = mc.make();
             std::ofstream(movie, std::ios::binary)
                 .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -449,6 +498,8 @@ TEST(HarnessFrameParity, EveryFrameOfEveryMovieAgrees) {
         ASSERT_EQ(
             run_parity_harness(movie, pinned, mc.frames, "--renderer hybrid --gpu-as-integrated", "PENNON_ROUTE=gpu"),
             0);
+        EXPECT_EQ(validation_messages(gpu), 0u);
+        EXPECT_EQ(validation_messages(pinned), 0u);
         for (int f = 1; f <= mc.frames; ++f) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%04d.png", f);
@@ -500,6 +551,7 @@ TEST(HarnessFrameParity, CachesOnAndOffDrawTheSameFrames) {
         ASSERT_EQ(run_parity_harness(movie, on, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=1"), 0);
         ASSERT_EQ(run_parity_harness(movie, off, kFrames, "--renderer cpu", "PENNON_BITMAP_CACHE=0"), 0);
         ASSERT_EQ(run_parity_harness(movie, gpu, kFrames, "--renderer gpu", "PENNON_BITMAP_CACHE=0"), 0);
+        EXPECT_EQ(validation_messages(gpu), 0u);
         for (int f = 1; f <= kFrames; ++f) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%04d.png", f);
