@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <deque>
+#include <mutex>
+#include <string>
+
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
@@ -120,6 +124,15 @@ uint32_t native_index(std::string_view name) {
 }
 
 }  // namespace
+
+std::string_view lasting_host_name(std::string name) {
+    // A deque never moves its elements: short names live inside their
+    // string, and a vector's growth would move them from under the views.
+    static std::mutex mutex;
+    static std::deque<std::string> names;
+    std::lock_guard lock(mutex);
+    return names.emplace_back(std::move(name));
+}
 
 const NativeMethodEntry& NativeTables::method(uint32_t index) const {
     if (index >= methods.size() || !methods[index].declared)

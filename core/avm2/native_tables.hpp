@@ -6,6 +6,7 @@
 // the builtin unit reads them; movie code never gets an entry.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -41,7 +42,7 @@ struct NativeTables {
 // A host function bound to the native method of that qualified name
 // ("Math$/abs", "Array/get length", "isNaN").
 struct HostMethod {
-    std::string_view name;
+    std::string_view name;  // a literal, or a name kept by lasting_host_name
     NativeMethod host;
 };
 struct HostClass {
@@ -52,6 +53,10 @@ struct HostClass {
 // Builds the tables from the generated list of natives. A host name or a
 // fast-call name that is not a native method of the library, or a class index
 // past the library's classes, is a fault of the build and stops the program.
+// A host name made at run time ("Number/" + "toFixed"), kept for the
+// program's life at an address that never moves: the tables hold views of it.
+std::string_view lasting_host_name(std::string name);
+
 NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<const HostClass> classes,
                                 std::span<const std::string_view> fast_calls);
 

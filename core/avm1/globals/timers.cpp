@@ -3,6 +3,7 @@
 #include "core/avm1/globals/timers.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/log.hpp"
 #include "core/avm1/globals/classes.hpp"
@@ -27,8 +28,13 @@ std::vector<ScriptValue> extras(std::span<const Value> args, size_t from) {
 Timers* timers_of(Activation& a) { return a.context().services ? a.context().services->timers() : nullptr; }
 
 Result<Value> create_timer(Activation& a, std::span<const Value> args, bool is_timeout) {
-    if (args.empty() || !args[0].is_object()) return Value();
-    const Object target = args[0].get_object();
+    if (args.empty()) return Value();
+    // A clip reference is the clip's object: setInterval(this, "m", t) on a timeline.
+    std::optional<Object> resolved;
+    if (args[0].is_object()) resolved = args[0].get_object();
+    else if (args[0].is_movie_clip()) resolved = args[0].as_object(a);
+    if (!resolved) return Value();
+    const Object target = *resolved;
     TimerCallback callback;
     Value interval;
     if (target.is_function()) {

@@ -298,6 +298,20 @@ TEST(Avm1Timers, FireInThePlayer) {
     EXPECT_EQ(run_movie(".version 8\n" + program, 30), "set 1\nlocalWithFile\nbeat 1\nbeat 2\ntimeout late\nbeat 3\n");
 }
 
+// Through the player: a method timer of a clip (the clip reference taken as
+// its object) that the method itself removes is dropped uncalled, even once a new clip of the same name has the method;
+// a function timer beside it goes on.
+TEST(Avm1Timers, AMethodTimerOfARemovedClipStopsInThePlayer) {
+    const std::string program = avm1_twin::compile(
+        "_root.createEmptyMovieClip('c', 1); c.n = 0;"
+        "c.tick = function () { this.n = this.n + 1; trace('tick ' + this.n);"
+        " if (this.n == 2) { this.removeMovieClip(); _root.createEmptyMovieClip('c', 1);"
+        " _root.c.tick = function () { trace('the new clip ticks'); }; } };"
+        "trace(setInterval(c, 'tick', 100));"
+        "var f = 0; setInterval(function () { f = f + 1; if (f < 5) trace('fn ' + f); }, 100);");
+    EXPECT_EQ(run_movie(".version 8\n" + program, 30), "1\ntick 1\nfn 1\ntick 2\nfn 2\nfn 3\nfn 4\n");
+}
+
 }  // namespace
 
 }  // namespace library_services_test

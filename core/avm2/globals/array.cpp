@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -437,12 +436,9 @@ constexpr NamedNative kAs3Only[] = {
 
 std::span<const HostMethod> array_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        // A deque keeps each name where it is as more are added.
-        static std::deque<std::string> names;
         std::vector<HostMethod> out;
         const auto add = [&](std::string name, NativeMethod host) {
-            names.push_back(std::move(name));
-            out.push_back({names.back(), host});
+            out.push_back({lasting_host_name(std::move(name)), host});
         };
         for (const NamedNative& f : kMethods) {
             add(std::string("Array/") + f.name, f.host);

@@ -10,6 +10,7 @@
 
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/date_zone.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -151,14 +152,9 @@ double math_pow(double x, double y) noexcept {
 
 std::span<const HostMethod> math_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        static std::vector<std::string> names;
-        names.reserve(2 * std::size(kFunctions));
         std::vector<HostMethod> out;
         for (const char* cls : {"Math$/", "Number$/"})
-            for (const Named& f : kFunctions) {
-                names.push_back(std::string(cls) + f.name);
-                out.push_back({names.back(), f.host});
-            }
+            for (const Named& f : kFunctions) out.push_back({lasting_host_name(std::string(cls) + f.name), f.host});
         return out;
     }();
     return hosts;

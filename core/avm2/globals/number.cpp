@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/avm2/globals/number_digits.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 
@@ -179,7 +181,6 @@ std::string radix_text(double n, uint32_t radix) {
 
 std::span<const HostMethod> number_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        static std::vector<std::string> names;
         const std::pair<const char*, NativeMethod> methods[] = {
             {"toString", &to_string_native},
             {"toLocaleString", &to_string_native},
@@ -188,13 +189,9 @@ std::span<const HostMethod> number_host_methods() {
             {"toFixed", &convert_native<ConvertMode::Fixed>},
             {"toPrecision", &convert_native<ConvertMode::Precision>},
         };
-        names.reserve(3 * std::size(methods));
         std::vector<HostMethod> out;
         for (const char* cls : {"Number/", "int/", "uint/"})
-            for (const auto& [name, host] : methods) {
-                names.push_back(std::string(cls) + name);
-                out.push_back({names.back(), host});
-            }
+            for (const auto& [name, host] : methods) out.push_back({lasting_host_name(std::string(cls) + name), host});
         return out;
     }();
     return hosts;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/avm2/globals/string_case.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -236,16 +237,10 @@ constexpr Named kMethods[] = {
 
 std::span<const HostMethod> string_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        static std::vector<std::string> names;
-        names.reserve(2 * std::size(kMethods) + 1);
         std::vector<HostMethod> out;
         for (const char* prefix : {"String/", "String/http://adobe.com/AS3/2006/builtin::"})
-            for (const Named& m : kMethods) {
-                names.push_back(std::string(prefix) + m.name);
-                out.push_back({names.back(), m.host});
-            }
-        names.push_back("String$/fromCharCode");
-        out.push_back({names.back(), &from_char_code});
+            for (const Named& m : kMethods) out.push_back({lasting_host_name(std::string(prefix) + m.name), m.host});
+        out.push_back({"String$/fromCharCode", &from_char_code});
         return out;
     }();
     return hosts;

@@ -11,6 +11,7 @@
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -361,14 +362,10 @@ constexpr Named kMethods[] = {{"match", &match}, {"replace", &replace}, {"search
 
 std::span<const HostMethod> string_pattern_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        static std::vector<std::string> names;
-        names.reserve(2 * std::size(kMethods));
         std::vector<HostMethod> out;
         for (const Named& n : kMethods) {
-            names.push_back("String/" + std::string(n.name));
-            out.push_back({names.back(), n.host});
-            names.push_back("String/" + std::string(kAs3) + std::string(n.name));
-            out.push_back({names.back(), n.host});
+            out.push_back({lasting_host_name("String/" + std::string(n.name)), n.host});
+            out.push_back({lasting_host_name("String/" + std::string(kAs3) + std::string(n.name)), n.host});
         }
         return out;
     }();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -493,12 +492,9 @@ constexpr const char* kClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vec
 
 std::span<const HostMethod> vector_host_methods() {
     static const std::vector<HostMethod> hosts = [] {
-        // A deque keeps each name where it is as more are added.
-        static std::deque<std::string> names;
         std::vector<HostMethod> out;
         const auto add = [&](std::string name, NativeMethod host) {
-            names.push_back(std::move(name));
-            out.push_back({names.back(), host});
+            out.push_back({lasting_host_name(std::move(name)), host});
         };
         for (const char* c : kClasses) {
             const std::string cls(c);

@@ -1,11 +1,13 @@
 // Host functions of String's toString, Boolean's methods and Dictionary's
 // initialiser.
 #include "core/avm2/run/natives_library.hpp"
+#include "core/avm2/native_tables.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
@@ -51,20 +53,14 @@ Result<Value> dictionary_init(Context& cx, Value self, std::span<const Value> ar
 }
 
 std::vector<HostMethod> make_hosts() {
-    // The names outlive the table: they are kept in one static list.
-    static std::vector<std::string> names;
     std::vector<std::pair<std::string, NativeMethod>> entries;
     entries.emplace_back("String/toString", &string_to_string);
     entries.emplace_back("String/valueOf", &string_to_string);
     entries.emplace_back("Boolean/toString", &boolean_to_string);
     entries.emplace_back("Boolean/valueOf", &boolean_value_of);
     entries.emplace_back("flash.utils::Dictionary/private::init", &dictionary_init);
-    names.reserve(entries.size());
     std::vector<HostMethod> out;
-    for (auto& [name, host] : entries) {
-        names.push_back(std::move(name));
-        out.push_back({names.back(), host});
-    }
+    for (auto& [name, host] : entries) out.push_back({lasting_host_name(std::move(name)), host});
     return out;
 }
 

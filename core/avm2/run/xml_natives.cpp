@@ -1,4 +1,5 @@
 #include "core/avm2/run/xml_natives.hpp"
+#include "core/avm2/native_tables.hpp"
 
 #include <string>
 #include <vector>
@@ -323,7 +324,6 @@ constexpr Binding kMethods[] = {
 constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
 
 std::vector<HostMethod> make_hosts() {
-    static std::vector<std::string> names;
     std::vector<std::pair<std::string, NativeMethod>> entries;
     for (const Binding& b : kMethods) {
         entries.emplace_back("XML/" + std::string(kAs3) + std::string(b.name), b.xml);
@@ -341,12 +341,8 @@ std::vector<HostMethod> make_hosts() {
     entries.emplace_back("XML$/set prettyIndent", &set_indent);
     for (const auto more : {xml_more_host_methods(), name_host_methods()})
         for (const HostMethod& h : more) entries.emplace_back(std::string(h.name), h.host);
-    names.reserve(entries.size());
     std::vector<HostMethod> out;
-    for (auto& [n, host] : entries) {
-        names.push_back(std::move(n));
-        out.push_back({names.back(), host});
-    }
+    for (auto& [n, host] : entries) out.push_back({lasting_host_name(std::move(n)), host});
     return out;
 }
 

@@ -64,6 +64,37 @@ TEST(FlashGameInput, DevicesReachGameInputObjectsMadeBeforeAndAfter) {
     EXPECT_EQ(*lines, want);
 }
 
+// The sample cache of an enabled device keeps the newest samples of the
+// controls named, one a frame while caching is on, and hands them out once.
+TEST(FlashGameInput, TheSampleCacheKeepsTheNewestSamplesOfTheNamedControls) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    pennon_loading::testing::HeadlessOptions options;
+    options.movie = flash_test::program("GameInputSamples");
+    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
+    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
+    auto opened = pennon_loading::testing::Headless::open(options);
+    ASSERT_TRUE(opened) << opened.error();
+    auto& h = **opened;
+    auto& p = h.player();
+    p.handle_event(GameInputDeviceAdded{pad("A", 1)});
+    h.step();
+    for (int i = 1; i <= 4; ++i) {
+        p.handle_event(GameInputControl{1, 0, i / 10.0});
+        p.handle_event(GameInputControl{1, 1, i % 2});
+        h.step();
+    }
+    // Caching stopped: nothing more is kept.
+    for (int i = 0; i < 3; ++i) {
+        p.handle_event(GameInputControl{1, 0, 0.9});
+        h.step();
+    }
+    // The two newest of four samples of BUTTON_4, AXIS_0 and a name of no control.
+    const std::vector<std::string> want = {
+        "caching A", "samples 2: 1 0.3 NaN 0 0.4 NaN", "again 0 bytes 48", "samples 0: ", "again 0 bytes 0",
+    };
+    EXPECT_EQ(*lines, want);
+}
+
 }  // namespace
 
 }  // namespace game_input_test

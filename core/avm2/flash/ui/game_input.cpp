@@ -177,7 +177,19 @@ void game_input_frame(PlayerMachine& pm) {
             set_slot(pm, d.controls[i], kControlValueSlot, Value::number(now));
             if (enabled) changed.push_back(d.controls[i]);
         }
-        // Sample caching keeps no samples yet: nothing to call while it is on.
+        const Value caching = slot(d.object, pennon_core::game_input::kSampleCachingSlot);
+        if (enabled && caching.kind() == Value::Kind::Bool && caching.as_bool()) {
+            auto& m = pm.machine();
+            auto& mc = pm.cx().mc();
+            const auto ns =
+                avm2::Namespace::make(mc, avm2::Namespace::Kind::PackageInternal,
+                                      pm.cx().strings.intern_wstr(pennon_wstr::WStr::from_latin1("flash.ui")));
+            const auto name =
+                avm2::Multiname::plain(ns, pm.cx().strings.intern_wstr(pennon_wstr::WStr::from_latin1("cacheSamples")));
+            if (auto r = avm2::call_property_value(m, Value::object(d.object), name, {}, false); !r)
+                PENNON_ERROR(kGameInputTarget, "Error caching the samples of a GameInputDevice: {}",
+                             avm2::describe_error(m, r.error()));
+        }
         for (const Object& c : changed) {
             const Value args[] = {string_value(pm.cx(), "change"), Value::boolean(false), Value::boolean(false)};
             auto event = construct_named(pm, "flash.events.Event", args);

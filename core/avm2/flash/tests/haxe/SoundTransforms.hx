@@ -1,5 +1,6 @@
 // A Sprite's soundTransform: a new object each read, the five values kept
-// as whole per cents (cut toward zero), and SoundTransform's pan rules.
+// as whole per cents (cut toward zero), and SoundTransform's pan rules. A
+// SimpleButton's soundTransform is the global one of SoundMixer.
 import flash.display.Sprite;
 import flash.media.SoundTransform;
 
@@ -31,5 +32,18 @@ class SoundTransforms {
         t.leftToLeft = 1e12;
         s.soundTransform = t;
         show("NaN and huge", s.soundTransform);
+
+        var b = new flash.display.SimpleButton();
+        show("button", b.soundTransform);
+        b.soundTransform = new SoundTransform(0.25, 0.5);
+        show("mixer after the button", flash.media.SoundMixer.soundTransform);
+        flash.media.SoundMixer.soundTransform = new SoundTransform(0.75);
+        show("button after the mixer", b.soundTransform);
+        try {
+            b.soundTransform = null;
+        } catch (e:flash.errors.Error) {
+            out("null " + e.errorID);
+        }
+        out("the script goes on");
     }
 }

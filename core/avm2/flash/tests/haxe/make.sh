@@ -50,6 +50,7 @@ haxe -cp "$here" -swf-version 10 -D dontWaitStage -D no-swf-compress -swf-header
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TextEngine -swf "$out/TextEngine.swf"
 # GameInput came with Flash Player 11.8.
 haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main GameInputs -swf "$out/GameInputs.swf"
+haxe -cp "$here" -swf-version 11.8 -D dontWaitStage -D no-swf-compress -main GameInputSamples -swf "$out/GameInputSamples.swf"
 # The goto program on a ten-frame root with scenes, as SWF 10 and as SWF 11.
 for version in 10 11; do
     python3 "$here/scened.py" "$out/GotoScenes.swf" "$out/GotoScenes$version.swf" $version
