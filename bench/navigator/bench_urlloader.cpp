@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,14 +111,15 @@ std::string slurp(const fs::path& p) {
     return s.str();
 }
 
-Run timed(const std::vector<std::string>& argv, const fs::path& dir) {
+// The run's figures; none when the command failed.
+std::optional<Run> timed(const std::vector<std::string>& argv, const fs::path& dir) {
     const fs::path out = dir / "out", err = dir / "time";
     std::string cmd = "/usr/bin/time -v -o " + err.string();
     for (const auto& a : argv) cmd += " '" + a + "'";
     cmd += " > " + out.string();
     if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n%s", cmd.c_str(), slurp(out).c_str());
-        std::exit(1);
+        return std::nullopt;
     }
     Run r;
     read_time(slurp(err), r);
@@ -132,11 +134,17 @@ int main(int argc, char** argv) {
     constexpr std::size_t big = 200'000'000;
     char templ[] = "/tmp/urlloader-bench-XXXXXX";
     const fs::path dir = mkdtemp(templ);
+    struct Removed {
+        fs::path dir;
+        ~Removed() { fs::remove_all(dir); }
+    } removed{dir};
     pennon_navigator::testing::TestServer server;
     const std::string url = server.http("/big?size=" + std::to_string(big));
     std::vector<Run> ours, curls;
     for (int i = 0; i < 5; ++i) {
-        Run p = timed({fs::read_symlink("/proc/self/exe").string(), "--play", BIG_LOAD_MOVIE, url}, dir);
+        auto played = timed({fs::read_symlink("/proc/self/exe").string(), "--play", BIG_LOAD_MOVIE, url}, dir);
+        if (!played) return 1;
+        Run p = *played;
         // The player's log shares the output: its figures are the last line.
         const auto last = p.said.find_last_of('\n', p.said.size() - 2);
         std::istringstream said(last == std::string::npos ? p.said : p.said.substr(last + 1));
@@ -146,7 +154,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the movie said: %s\n", p.said.c_str());
             return 1;
         }
-        Run c = timed({"curl", "-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", url}, dir);
+        auto curled = timed({"curl", "-s", "-o", "/dev/null", "-w", "%{time_total} %{size_download}", url}, dir);
+        if (!curled) return 1;
+        Run c = *curled;
         std::istringstream csaid(c.said);
         std::size_t got = 0;
         csaid >> c.load >> got;
@@ -169,6 +179,5 @@ int main(int argc, char** argv) {
                 p.load, double(big) / 1e6 / p.load, c.load, double(big) / 1e6 / c.load, p.load / c.load);
     std::printf("peak growth above the idle player, largest of five: %.2fx the body (goal <= 1.5)\n",
                 double(growth) * 1024.0 / double(big));
-    fs::remove_all(dir);
     return 0;
 }

@@ -18,9 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <mutex>
 #include <unordered_map>
 
@@ -178,36 +175,6 @@ std::optional<std::uint64_t> exact_length(const HeaderList& headers) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
     return n;
-}
-
-// Bytes into a body's room, which is written once and read much later: past
-// a few pages the stores bypass the cache, so that filling a large room
-// neither reads its lines first nor evicts the receive buffer.
-void copy_into_room(std::uint8_t* to, const std::uint8_t* from, std::size_t n) {
-#if defined(__SSE2__)
-    constexpr std::size_t streamed = std::size_t{64} << 10;
-    if (n >= streamed) {
-        while (n != 0 && reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
-            *to++ = *from++;
-            --n;
-        }
-        std::size_t i = 0;
-        for (; i + 64 <= n; i += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
-        }
-        _mm_sfence();
-        if (i < n) std::memcpy(to + i, from + i, n - i);
-        return;
-    }
-#endif
-    std::memcpy(to, from, n);
 }
 
 struct Sock {
@@ -503,7 +470,7 @@ private:
             return CURL_WRITEFUNC_PAUSE;
         }
         s.collect_skip -= drop;
-        if (keep != 0) copy_into_room(s.storage->data() + s.storage->size(), p + drop, keep);
+        if (keep != 0) std::memcpy(s.storage->data() + s.storage->size(), p + drop, keep);
         s.storage->extend_written(keep);
         s.collect_added += keep;
         s.received += len;
