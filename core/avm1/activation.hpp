@@ -50,6 +50,9 @@ public:
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
+    [[gnu::always_inline]] ~LocalRegisters() = default;
+    LocalRegisters(const LocalRegisters&) = delete;
+    LocalRegisters& operator=(const LocalRegisters&) = delete;
     uint8_t count() const noexcept { return count_; }
     [[gnu::always_inline]] Value* data() noexcept {
         return count_ > kInline ? heap_.get() : std::launder(reinterpret_cast<Value*>(inline_.data()));

@@ -514,7 +514,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             Value& l = st[n - 2];
             const Value& r = st[n - 1];
             if (l.is_number() && r.is_number()) {
-                l = number(l.get_number() + r.get_number());
+                const Value sum = number(l.get_number() + r.get_number());
+                // return a + b;
+                if (op->next != kNoOp && op[1].handler == OpHandler::Return && context.action_counter < 1999) {
+                    st.truncate(n - 2);
+                    ++context.action_counter;
+                    return returned_in_place(sum);
+                }
+                l = sum;
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
@@ -930,6 +937,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push_return:
         if (context.action_counter < 1999) {
             const PushValue* v = values + op->operand;
+            // return x; the operand never goes on the stack.
+            if (Value out; op->operand2 == 1 && operand_value(*v, regs, reg_count, pool, pool_len, out)) {
+                ++context.action_counter;
+                return returned_in_place(out);
+            }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
