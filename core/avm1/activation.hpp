@@ -46,13 +46,17 @@ public:
     // Inline where calls are made: the action loop is too large for the
     // compiler to inline these on its own.
     [[gnu::always_inline]] explicit LocalRegisters(uint8_t count) : count_(count) {
-        if (count > kInline) heap_ = std::make_unique<Value[]>(count);
+        if (count > kInline) heap_ = new Value[count]();
         else
             for (uint8_t i = 0; i < count; ++i) new (&inline_[i]) Value();
     }
+    // A plain pointer: its test stays inline in the action loop.
+    [[gnu::always_inline]] ~LocalRegisters() { delete[] heap_; }
+    LocalRegisters(const LocalRegisters&) = delete;
+    LocalRegisters& operator=(const LocalRegisters&) = delete;
     uint8_t count() const noexcept { return count_; }
     [[gnu::always_inline]] Value* data() noexcept {
-        return count_ > kInline ? heap_.get() : std::launder(reinterpret_cast<Value*>(inline_.data()));
+        return count_ > kInline ? heap_ : std::launder(reinterpret_cast<Value*>(inline_.data()));
     }
     [[gnu::always_inline]] Value& operator[](uint8_t i) noexcept {
         return count_ > kInline ? heap_[i] : *std::launder(reinterpret_cast<Value*>(&inline_[i]));
@@ -66,7 +70,7 @@ private:
         unsigned char bytes[sizeof(Value)];
     };
     std::array<Slot, kInline> inline_;
-    std::unique_ptr<Value[]> heap_;
+    Value* heap_ = nullptr;
 };
 
 // The newest four strings read from variables that text fields are bound

@@ -23,15 +23,22 @@ namespace pennon_core::avm1::detail {
 // The function the op's cached lookup of `name` finds, when it is a plain
 // bytecode function run by this run-time; its object in `callee`.
 [[gnu::always_inline]] inline const Avm1Function* cached_plain_callee(Activation& a, AvmString name,
-                                                                      const ScopeLookupCache& cache, Object& callee) {
+                                                                      ScopeLookupCache& cache, Object& callee) {
     const Value* v = cached_variable_hit(a, name, cache);
     if (!v || !v->is_object() || &a.host() != &a.avm1->host) return nullptr;
     const Object o = v->get_object();
+    // The function the entry found last time, without walking to it again.
+    if (o.ptr().get() == cache.callee && a.swf_version() >= 6) {
+        callee = o;
+        return static_cast<const Avm1Function*>(cache.function);
+    }
     if (o.ptr()->native.kind != NativeObject::Kind::Function) return nullptr;
     const FunctionData& fd = *o.ptr()->native.function();
     if (fd.body_kind != FunctionData::BodyKind::Bytecode) return nullptr;
     const Avm1Function* fn = fd.bytecode.downcast_unchecked<Avm1Function>().get();
     if (!plain_callable(a.swf_version(), *fn)) return nullptr;
+    cache.callee = o.ptr().get();
+    cache.function = fn;
     callee = o;
     return fn;
 }

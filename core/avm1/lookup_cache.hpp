@@ -46,6 +46,11 @@ struct ScopeLookupCache {
     // The holder's entry at `slot`: it stays there, live, while the epoch
     // holds (the holder's map is observed, and moving its entries is a change).
     Property* property = nullptr;
+    // Calls: the function object the entry's value held when a call through
+    // it last found a plain bytecode function, and that function (set within
+    // the entry's epoch, so never past its run; a refill clears them).
+    const void* callee = nullptr;
+    const void* function = nullptr;
 };
 
 namespace detail {

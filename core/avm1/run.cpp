@@ -336,6 +336,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     const Op* ops = block ? block->ops().data() : nullptr;
     const PushValue* values = block ? block->values().data() : nullptr;
     const Op* op = nullptr;
+    // The last op of a fused step (see after_step).
+    const Op* stepped = nullptr;
     Value* const regs = a.registers ? a.registers->data() : nullptr;
     const uint8_t reg_count = a.registers ? a.registers->count() : 0;
     // The constant pool as read after anything that may have set a new one
@@ -475,13 +477,23 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             a.bound_text_reads.clear();
             regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
             context.action_counter += 4;
-            const Op& pop_op = (&step)[2];
-            pos = pop_op.end;
-            k = pop_op.next;
-            goto counted;
+            stepped = &(&step)[2];
+            goto after_step;
         }
         goto push;
     }
+
+    after_step:
+        // A loop's step, then its Jump back: the Jump is taken here.
+        if (stepped->next != kNoOp && stepped[1].handler == OpHandler::Jump && context.action_counter < 1999) {
+            ++context.action_counter;
+            pos = stepped[1].operand;
+            k = stepped[1].operand2;
+            goto counted;
+        }
+        pos = stepped->end;
+        k = stepped->next;
+        goto counted;
 
     push : {
         const PushValue* v = values + op->operand;
@@ -514,7 +526,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             Value& l = st[n - 2];
             const Value& r = st[n - 1];
             if (l.is_number() && r.is_number()) {
-                l = number(l.get_number() + r.get_number());
+                const Value sum = number(l.get_number() + r.get_number());
+                // return a + b;
+                if (op->next != kNoOp && op[1].handler == OpHandler::Return && context.action_counter < 1999) {
+                    st.truncate(n - 2);
+                    ++context.action_counter;
+                    return returned_in_place(sum);
+                }
+                l = sum;
                 st.pop_back();
                 AVM1_NEXT_OP();
             }
@@ -670,9 +689,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 a.bound_text_reads.clear();
                 cached_store(a, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 context.action_counter += 4;
-                pos = set_op.end;
-                k = set_op.next;
-                goto counted;
+                stepped = &set_op;
+                goto after_step;
             }
         }
         goto push_get;
@@ -930,6 +948,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push_return:
         if (context.action_counter < 1999) {
             const PushValue* v = values + op->operand;
+            // return x; the operand never goes on the stack.
+            if (Value out; op->operand2 == 1 && operand_value(*v, regs, reg_count, pool, pool_len, out)) {
+                ++context.action_counter;
+                return returned_in_place(out);
+            }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
             ++context.action_counter;
