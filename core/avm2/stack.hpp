@@ -41,7 +41,7 @@ public:
     // The common case of place_bytecode_frame inline: a frame that fits
     // below the movie limit in slots already written once. Nothing when the
     // full placement must decide.
-    std::optional<FrameWindow> place_frame_fast(uint32_t slots, uint32_t registers) noexcept {
+    [[gnu::always_inline]] std::optional<FrameWindow> place_frame_fast(uint32_t slots, uint32_t registers) noexcept {
         const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
         if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
             return std::nullopt;
