@@ -51,6 +51,16 @@ public:
         length_ = end;
         return frame;
     }
+    // place_frame_fast without writing the registers: the caller writes all
+    // of them before anything reads the frame.
+    [[gnu::always_inline]] std::optional<FrameWindow> place_frame_unwritten(uint32_t slots) noexcept {
+        const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
+        if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
+            return std::nullopt;
+        const FrameWindow frame{length_, slots};
+        length_ = end;
+        return frame;
+    }
     // A frame of `slots` for a native's arguments.
     Result<FrameWindow> place_native_frame(uint32_t slots);
     // Its common case inline, as place_frame_fast is for bytecode frames.

@@ -754,10 +754,13 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                 // Run in this loop when the frame fits and the
                                 // arguments pass unchanged; else the full call.
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (auto frame = cur->m.stack.place_frame_fast(info->frame_slots, info->local_count)) {
+                                if (auto frame = cur->m.stack.place_frame_unwritten(info->frame_slots)) {
                                     Value* const callee_regs = cur->m.stack.slots(*frame);
                                     if (copy_exact_arguments(*info, FunctionArgs(args, ip->a), callee_regs + 1)) {
+                                        // The receiver, the arguments, then the other locals undefined.
                                         callee_regs[0] = recv;
+                                        for (uint32_t i = ip->a + 1; i < info->local_count; ++i)
+                                            callee_regs[i] = Value::undefined();
                                         // Every method entry counts; an overrun is the call's error.
                                         if (auto t = cur->m.time_check(); !t) [[unlikely]] {
                                             cur->m.stack.release(*frame);
