@@ -51,15 +51,17 @@ public:
         length_ = end;
         return frame;
     }
-    // place_frame_fast without writing the registers: the caller writes all
-    // of them before anything reads the frame.
-    [[gnu::always_inline]] std::optional<FrameWindow> place_frame_unwritten(uint32_t slots) noexcept {
+    // place_frame_fast without writing the registers, giving the frame's
+    // first slot (nullptr when the full placement must decide): the caller
+    // writes every register before anything reads the frame.
+    [[gnu::always_inline]] Value* place_frame_unwritten(uint32_t slots, FrameWindow& frame) noexcept {
         const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
         if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
-            return std::nullopt;
-        const FrameWindow frame{length_, slots};
+            return nullptr;
+        frame = FrameWindow{length_, slots};
+        Value* const first = values_.get() + length_;
         length_ = end;
-        return frame;
+        return first;
     }
     // A frame of `slots` for a native's arguments.
     Result<FrameWindow> place_native_frame(uint32_t slots);

@@ -99,9 +99,9 @@ InlineCall& record_of(Activation* a) noexcept { return *reinterpret_cast<InlineC
 
 // The records of the calls running in loops, one stack per thread: a loop
 // entered again by a nested call puts its records after those of the loops
-// it runs inside. Records sit in chunks that are kept once made, so a record
-// stays in place while others come and go, and a call allocates only when
-// the stack reaches a depth it never had.
+// it runs inside. Records sit in chunks, so a record stays in place while
+// others come and go, and a call allocates only when the stack passes into
+// a chunk it does not hold.
 class InlineCalls {
 public:
     static constexpr size_t kChunk = 256;
@@ -127,8 +127,11 @@ private:
         if (++index_ == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
         set_chunk();
     }
+    // Chunks past the one just left go back, so a deep recursion does not
+    // keep its records' room for the thread's life.
     void previous_chunk() noexcept {
         --index_;
+        if (chunks_.size() > index_ + 2) chunks_.resize(index_ + 2);
         set_chunk();
     }
     void set_chunk() noexcept {
@@ -754,8 +757,9 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                 // Run in this loop when the frame fits and the
                                 // arguments pass unchanged; else the full call.
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (auto frame = cur->m.stack.place_frame_unwritten(info->frame_slots)) {
-                                    Value* const callee_regs = cur->m.stack.slots(*frame);
+                                FrameWindow frame;
+                                if (Value* const callee_regs =
+                                        cur->m.stack.place_frame_unwritten(info->frame_slots, frame)) {
                                     if (copy_exact_arguments(*info, FunctionArgs(args, ip->a), callee_regs + 1)) {
                                         // The receiver, the arguments, then the other locals undefined.
                                         callee_regs[0] = recv;
@@ -763,14 +767,14 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                             callee_regs[i] = Value::undefined();
                                         // Every method entry counts; an overrun is the call's error.
                                         if (auto t = cur->m.time_check(); !t) [[unlikely]] {
-                                            cur->m.stack.release(*frame);
+                                            cur->m.stack.release(frame);
                                             err.emplace(std::move(t.error()));
                                             goto on_error;
                                         }
                                         InlineCall* const c = inline_calls().push();
                                         new (&c->act)
                                             Activation{cur->m,           *b.scope,        b.method,
-                                                       *frame,           callee_regs,     info->local_count,
+                                                       frame,            callee_regs,     info->local_count,
                                                        b.super_object,   static_cast<uint32_t>(cur->m.scopes.size()),
                                                        info->initializer};
                                         c->info = info;
@@ -786,7 +790,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                         ip = code;
                                         goto* kHandlers[size_t(ip->code)];
                                     }
-                                    cur->m.stack.release(*frame);
+                                    cur->m.stack.release(frame);
                                 }
                             }
                             auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object,
