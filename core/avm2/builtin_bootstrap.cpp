@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "base/panic.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/builtin_natives.hpp"
@@ -79,17 +81,33 @@ Class setup_vector_class(Context& cx, std::string_view library_name, std::string
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<const AbcFile> parse_abc(std::span<const uint8_t> bytes) {
+    swf::avm2::read::Reader reader(bytes);
+    auto parsed = reader.read();
+    if (!parsed) pennon::panic("Builtin ABC should be valid");
+    return std::make_shared<const AbcFile>(std::move(*parsed));
+}
+
+// The compiled-in library is read once per process: every machine made
+// after the first shares the file, which nothing changes.
+std::shared_ptr<const AbcFile> parsed_abc(std::span<const uint8_t> bytes) {
+    const std::span<const uint8_t> compiled_in = builtin::builtin_abc();
+    if (bytes.data() != compiled_in.data() || bytes.size() != compiled_in.size()) return parse_abc(bytes);
+    static const std::shared_ptr<const AbcFile> file = parse_abc(compiled_in);
+    return file;
+}
+
+}  // namespace
+
 BuiltinLoad load_builtin_abc(Context& cx, std::span<const uint8_t> bytes) {
     Mutation& mc = cx.mc();
     if (!cx.builtin_domain || !cx.natives) pennon::panic("builtin library loaded before its domain and tables");
     const Domain domain = cx.builtin_domain;
 
     // 1. The file, its unit, and the scope classes are made in.
-    swf::avm2::read::Reader reader(bytes);
-    auto parsed = reader.read();
-    if (!parsed) pennon::panic("Builtin ABC should be valid");
-    const TranslationUnit u =
-        unit_from_abc(mc, std::make_shared<const AbcFile>(std::move(*parsed)), domain, std::nullopt, true);
+    const TranslationUnit u = unit_from_abc(mc, parsed_abc(bytes), domain, std::nullopt, true);
     const uint32_t object_index = builtin::class_index::Object, class_index = builtin::class_index::Class;
 
     // 2, 3. The instance sides of Object and Class, each exported at once:

@@ -16,33 +16,38 @@ public:
     // never allocate.
     static constexpr uint32_t kReserved = 1024;
 
-    CallStack() { methods_.reserve(kReserved); }
+    CallStack() : methods_(kReserved) {}
 
     // True when this push begins a new script run.
-    bool push(Method m) {
-        const bool starts_run = methods_.empty();
-        methods_.push_back(m);
-        return starts_run;
+    [[gnu::always_inline]] bool push(Method m) {
+        if (size_ == methods_.size()) [[unlikely]]
+            methods_.resize(methods_.size() * 2);
+        methods_.data()[size_] = m;
+        return size_++ == 0;
     }
     void pop() {
-        if (methods_.empty()) [[unlikely]]
+        if (size_ == 0) [[unlikely]]
             popped_when_empty();
-        methods_.pop_back();
+        --size_;
     }
 
-    bool empty() const noexcept { return methods_.empty(); }
-    uint32_t depth() const noexcept { return static_cast<uint32_t>(methods_.size()); }
-    std::span<const Method> methods() const noexcept { return methods_; }
+    bool empty() const noexcept { return size_ == 0; }
+    uint32_t depth() const noexcept { return static_cast<uint32_t>(size_); }
+    std::span<const Method> methods() const noexcept { return {methods_.data(), size_}; }
 
     // One line per entry, innermost first: a line break, a tab, "at " and
     // the method's name.
     pennon_wstr::WString display(pennon_gc::Mutation& mc) const;
 
-    void trace(pennon_gc::Tracer& t) const { t.visit(methods_); }
+    void trace(pennon_gc::Tracer& t) const {
+        for (const Method& m : methods()) t.visit(m);
+    }
 
 private:
     [[noreturn]] static void popped_when_empty();
+    // The first `size_` entries are the running methods; the rest is room.
     std::vector<Method> methods_;
+    size_t size_ = 0;
 };
 
 // Appends the stack-trace name of a method: its class and trait, or what

@@ -71,7 +71,7 @@ void display_function(pennon_gc::Mutation& mc, WString& out, Method method) {
     out.push_utf8("()");
 }
 
-WString CallStack::display(pennon_gc::Mutation& mc) const { return display_methods(mc, methods_); }
+WString CallStack::display(pennon_gc::Mutation& mc) const { return display_methods(mc, methods()); }
 
 WString display_methods(pennon_gc::Mutation& mc, std::span<const Method> methods) {
     WString out;

@@ -41,7 +41,7 @@ public:
     // The common case of place_bytecode_frame inline: a frame that fits
     // below the movie limit in slots already written once. Nothing when the
     // full placement must decide.
-    std::optional<FrameWindow> place_frame_fast(uint32_t slots, uint32_t registers) noexcept {
+    [[gnu::always_inline]] std::optional<FrameWindow> place_frame_fast(uint32_t slots, uint32_t registers) noexcept {
         const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
         if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
             return std::nullopt;
@@ -50,6 +50,18 @@ public:
         const FrameWindow frame{length_, slots};
         length_ = end;
         return frame;
+    }
+    // place_frame_fast without writing the registers, giving the frame's
+    // first slot (nullptr when the full placement must decide): the caller
+    // writes every register before anything reads the frame.
+    [[gnu::always_inline]] Value* place_frame_unwritten(uint32_t slots, FrameWindow& frame) noexcept {
+        const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
+        if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
+            return nullptr;
+        frame = FrameWindow{length_, slots};
+        Value* const first = values_.get() + length_;
+        length_ = end;
+        return first;
     }
     // A frame of `slots` for a native's arguments.
     Result<FrameWindow> place_native_frame(uint32_t slots);

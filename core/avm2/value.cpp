@@ -185,7 +185,7 @@ std::optional<bool> abstract_lt(Value a, Value b, const ConvertContext& cx) noex
 std::string Value::debug(bool pretty) const {
     std::string payload;
     const char* name = "";
-    switch (kind_) {
+    switch (kind()) {
         case Kind::Undefined: return "Undefined";
         case Kind::Null: return "Null";
         case Kind::Bool:

@@ -21,58 +21,52 @@ class Value {
 public:
     enum class Kind : uint8_t { Undefined, Null, Bool, Number, Integer, String, Object };
 
-    Value() noexcept : kind_(Kind::Undefined) {}
+    Value() noexcept = default;
     static Value undefined() noexcept { return Value(); }
-    static Value null() noexcept { return Value(Kind::Null); }
-    static Value boolean(bool b) noexcept {
-        Value v(Kind::Bool);
-        v.p_.b = b;
-        return v;
-    }
+    static Value null() noexcept { return Value(Kind::Null, 0); }
+    static Value boolean(bool b) noexcept { return Value(Kind::Bool, b ? 1 : 0); }
     static Value number(double n) noexcept {
-        Value v(Kind::Number);
+        Value v;
         v.p_.n = n;
+        v.tag_ = static_cast<uint64_t>(Kind::Number);
         return v;
     }
-    static Value integer(int32_t i) noexcept {
-        Value v(Kind::Integer);
-        v.p_.i = i;
-        return v;
-    }
+    static Value integer(int32_t i) noexcept { return Value(Kind::Integer, static_cast<uint32_t>(i)); }
     static Value string(AvmString s) noexcept {
-        Value v(Kind::String);
+        Value v;
         v.p_.s = s;
+        v.tag_ = static_cast<uint64_t>(Kind::String);
         return v;
     }
 
     // Carries the object's kind, so reading it needs no load.
     static Value object(Object o) noexcept {
-        Value v(Kind::Object);
+        Value v;
         v.p_.o = o.ptr;
-        v.object_kind_ = o.kind;
+        v.tag_ = static_cast<uint64_t>(Kind::Object) | (uint64_t{static_cast<uint8_t>(o.kind)} << 8);
         return v;
     }
 
-    Kind kind() const noexcept { return kind_; }
-    bool is_undefined() const noexcept { return kind_ == Kind::Undefined; }
-    bool is_null() const noexcept { return kind_ == Kind::Null; }
-    bool is_nullish() const noexcept { return kind_ <= Kind::Null; }
-    bool is_numeric() const noexcept { return kind_ == Kind::Number || kind_ == Kind::Integer; }
-    bool is_string() const noexcept { return kind_ == Kind::String; }
-    bool is_object() const noexcept { return kind_ == Kind::Object; }
+    Kind kind() const noexcept { return static_cast<Kind>(static_cast<uint8_t>(tag_)); }
+    bool is_undefined() const noexcept { return kind() == Kind::Undefined; }
+    bool is_null() const noexcept { return kind() == Kind::Null; }
+    bool is_nullish() const noexcept { return kind() <= Kind::Null; }
+    bool is_numeric() const noexcept { return kind() == Kind::Number || kind() == Kind::Integer; }
+    bool is_string() const noexcept { return kind() == Kind::String; }
+    bool is_object() const noexcept { return kind() == Kind::Object; }
 
     // Payloads; only for the matching kind.
     bool as_bool() const noexcept { return p_.b; }
     double as_number() const noexcept { return p_.n; }
     int32_t as_integer() const noexcept { return p_.i; }
     AvmString as_string() const noexcept { return p_.s; }
-    Object as_object() const noexcept { return Object{object_kind_, p_.o}; }
+    Object as_object() const noexcept { return Object{static_cast<ObjectKind>(static_cast<uint8_t>(tag_ >> 8)), p_.o}; }
     // A numeric kind's value as a double.
-    double numeric() const noexcept { return kind_ == Kind::Integer ? p_.i : p_.n; }
+    double numeric() const noexcept { return kind() == Kind::Integer ? p_.i : p_.n; }
 
     void trace(pennon_gc::Tracer& t) const {
-        if (kind_ == Kind::String) p_.s.trace(t);
-        if (kind_ == Kind::Object) t.visit(p_.o);
+        if (kind() == Kind::String) p_.s.trace(t);
+        if (kind() == Kind::Object) t.visit(p_.o);
     }
 
     // Bool(true), Number(1.5), Integer(7), String("a\"b"), Undefined, Null;
@@ -80,17 +74,20 @@ public:
     std::string debug(bool pretty = false) const;
 
 private:
-    explicit Value(Kind k) noexcept : kind_(k) {}
+    // Both words are always written whole: a narrower store read back by a
+    // whole-word load (a value's copy) would stall the load.
+    Value(Kind k, uint64_t bits) noexcept : tag_(static_cast<uint64_t>(k)) { p_.bits = bits; }
     union Payload {
+        uint64_t bits;
         bool b;
         int32_t i;
         double n;
         AvmString s;
         pennon_gc::Gc<ScriptObjectData> o;
-        Payload() noexcept : n(0) {}
+        Payload() noexcept : bits(0) {}
     } p_;
-    Kind kind_;
-    ObjectKind object_kind_ = ObjectKind::ScriptObject;
+    // The kind in the low byte, an object's kind in the next.
+    uint64_t tag_ = 0;
 };
 
 static_assert(sizeof(Value) == 16);

@@ -9,12 +9,9 @@
 #include "core/avm2/method.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/scope.hpp"
+#include "core/avm2/verify/op.hpp"
 
 namespace pennon_core::avm2 {
-
-namespace verify {
-struct VerifiedInfo;
-}
 
 // The arguments of a call: a window on the value stack or any array.
 using FunctionArgs = std::span<const Value>;
@@ -50,6 +47,25 @@ Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value
 // Resolves the signature and verifies the body once.
 Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
                                                        ClassObject bound_super);
+
+// Copies the arguments of a plain entry when each passes unchanged.
+[[gnu::always_inline]] inline bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args,
+                                                        Value* out) noexcept {
+    if (!info.plain_entry || args.size() != info.param_kinds.size()) return false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const Value& v = args[i];
+        const uint8_t k = info.param_kinds[i];
+        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(v.kind())) return false;
+        // Numbers from their parts: a whole-value read just after the
+        // caller wrote them in parts would stall.
+        switch (v.kind()) {
+            case Value::Kind::Integer: out[i] = Value::integer(v.as_integer()); break;
+            case Value::Kind::Number: out[i] = Value::number(v.as_number()); break;
+            default: out[i] = v; break;
+        }
+    }
+    return true;
+}
 
 // Runs the verified ops of the activation's method (interpreter.cpp).
 Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info);

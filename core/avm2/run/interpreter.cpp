@@ -2,7 +2,11 @@
 // here with inline fast paths; every other op runs out of line (ops.hpp).
 // Errors go to the method's handlers, then out to the caller.
 #include <cmath>
+#include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/domain.hpp"
@@ -79,18 +83,102 @@ Value normalised(double d) noexcept {
     }
 }
 
+// A call to a bytecode method that runs in the caller's loop: the callee's
+// activation and where the caller goes on.
+struct InlineCall {
+    Activation act;                    // first: the running activation finds its record
+    const verify::VerifiedInfo* info;  // the callee's ops
+    Activation* caller;
+    const Op* caller_code;
+    const Op* caller_ip;  // the call op
+    Value* caller_sp;     // the operand stack without the call's receiver and arguments
+};
+static_assert(std::is_trivially_destructible_v<InlineCall>);
+
+InlineCall& record_of(Activation* a) noexcept { return *reinterpret_cast<InlineCall*>(a); }
+
+// The records of the calls running in loops, one stack per thread: a loop
+// entered again by a nested call puts its records after those of the loops
+// it runs inside. Records sit in chunks, so a record stays in place while
+// others come and go, and a call allocates only when the stack passes into
+// a chunk it does not hold.
+class InlineCalls {
+public:
+    static constexpr size_t kChunk = 256;
+
+    // Room for a record, to be filled by the caller.
+    [[gnu::always_inline]] InlineCall* push() {
+        if (top_ == end_) [[unlikely]]
+            next_chunk();
+        return top_++;
+    }
+    // Gives back the last record.
+    [[gnu::always_inline]] void pop(InlineCall* r) noexcept {
+        if (r < begin_) [[unlikely]]
+            previous_chunk();
+        top_ = r;
+    }
+
+private:
+    struct Chunk {
+        alignas(InlineCall) unsigned char bytes[kChunk * sizeof(InlineCall)];
+    };
+    void next_chunk() {
+        if (++index_ == chunks_.size()) chunks_.push_back(std::make_unique<Chunk>());
+        set_chunk();
+    }
+    // Chunks past the one just left go back, so a deep recursion does not
+    // keep its records' room for the thread's life.
+    void previous_chunk() noexcept {
+        --index_;
+        if (chunks_.size() > index_ + 2) chunks_.resize(index_ + 2);
+        set_chunk();
+    }
+    void set_chunk() noexcept {
+        begin_ = top_ = reinterpret_cast<InlineCall*>(chunks_[index_]->bytes);
+        end_ = begin_ + kChunk;
+    }
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+    size_t index_ = static_cast<size_t>(-1);
+    InlineCall* begin_ = nullptr;
+    InlineCall* top_ = nullptr;
+    InlineCall* end_ = nullptr;
+};
+
+InlineCalls& inline_calls() {
+    thread_local InlineCalls frames;
+    return frames;
+}
+
+// What the end of a call undoes: its scopes, its frame and its call stack entry.
+void leave_inline_call(Avm2& m, const Activation& a) {
+    m.calls.pop();
+    if (m.scopes.size() > a.scope_depth) m.scopes.resize(a.scope_depth);
+    m.stack.release(a.frame);
+}
+
 }  // namespace
 
-Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
-    Avm2& m = act.m;
-    if (auto r = m.time_check(); !r) return fail(std::move(r.error()));
-    const Op* const code = info.code.data();
-    Value* const regs = act.regs;
-    Value* const base = regs + act.register_count;
-    Value* sp = base;
-    uint32_t pc = 0;
-    const Op* ip = code;
+// GCC gives the loop's busiest variables memory slots in a function this
+// large unless it is told which registers to keep them in.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PENNON_HOT(decl, reg) register decl asm(reg)
+#else
+#define PENNON_HOT(decl, reg) decl
+#endif
+
+Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_info) {
+    if (auto r = entry.m.time_check(); !r) return fail(std::move(r.error()));
+    // The running activation: the entry's, or that of a call made in the loop.
+    Activation* cur = &entry;
+    const Op* code = entry_info.code.data();
+    // Calls to bytecode methods made by this loop run in it: while one runs,
+    // `cur` is its activation, the first member of its record.
+    PENNON_HOT(Value * regs, "r14") = entry.regs;
+    PENNON_HOT(Value * sp, "r12") = regs + entry.register_count;
+    PENNON_HOT(const Op* ip, "rbx") = code;
     std::optional<Error> err;
+    Value result;
 
     // Each handler jumps to the next op's handler itself: one indirect
     // branch per handler predicts far better than the switch's shared one.
@@ -124,21 +212,31 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
         L_##name
 #define PENNON_NEXT                        \
     do {                                   \
-        ip = code + ++pc;                  \
+        ++ip;                              \
         goto* kHandlers[size_t(ip->code)]; \
     } while (0)
-#define PENNON_BRANCH(target)                              \
-    do {                                                   \
-        const uint32_t t_ = static_cast<uint32_t>(target); \
-        if (t_ <= pc) PENNON_CHECK(m.time_check());        \
-        pc = t_;                                           \
-        ip = code + pc;                                    \
-        goto* kHandlers[size_t(ip->code)];                 \
+#define PENNON_BRANCH(target)                                \
+    do {                                                     \
+        const Op* t_ = code + static_cast<uint32_t>(target); \
+        if (t_ <= ip) PENNON_CHECK(cur->m.time_check());     \
+        ip = t_;                                             \
+        goto* kHandlers[size_t(ip->code)];                   \
     } while (0)
+
+// Ends the running call made in the loop: back to its caller at the call
+// op, with the caller's operand stack as the call left it in `record_sp`.
+#define PENNON_BACK_TO_CALLER()                 \
+    InlineCall& record_ = record_of(cur);       \
+    leave_inline_call(cur->m, record_.act);     \
+    cur = record_.caller;                       \
+    code = record_.caller_code;                 \
+    ip = record_.caller_ip;                     \
+    regs = cur->regs;                           \
+    Value* const record_sp = record_.caller_sp; \
+    inline_calls().pop(&record_)
 
     for (;;) {
     next_op : {
-        ip = code + pc;
         switch (ip->code) {
             // clang-format off
             PENNON_CASE(Nop):
@@ -172,7 +270,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 if (v.kind() == Value::Kind::Integer) {
                     i = v.as_integer();
                 } else {
-                    auto n = to_number_full(m, v);
+                    auto n = to_number_full(cur->m, v);
                     PENNON_CHECK(n);
                     i = f64_to_i32(*n);
                 }
@@ -182,7 +280,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             }
             PENNON_CASE(IncLocal):
             PENNON_CASE(DecLocal): {
-                auto n = to_number_full(m, regs[ip->a]);
+                auto n = to_number_full(cur->m, regs[ip->a]);
                 PENNON_CHECK(n);
                 regs[ip->a] = Value::number(*n + (ip->code == OpCode::IncLocal ? 1.0 : -1.0));
                 PENNON_NEXT;
@@ -219,7 +317,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::add(act, tsp));
+                PENNON_OUT(ops::add(*cur, tsp));
                 PENNON_NEXT;
             }
             PENNON_CASE(Subtract): {
@@ -239,7 +337,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_OUT(ops::arith(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(AddI):
@@ -253,7 +351,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_OUT(ops::arith(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(AddIntI): {
@@ -265,7 +363,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 }
                 *sp++ = Value::integer(static_cast<int32_t>(k));
                 const Op pair = Op::make(ip->f0 ? OpCode::SubtractI : OpCode::AddI);
-                PENNON_OUT(ops::arith(act, tsp, pair));
+                PENNON_OUT(ops::arith(*cur, tsp, pair));
                 PENNON_NEXT;
             }
             PENNON_CASE(Multiply): {
@@ -285,7 +383,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_OUT(ops::arith(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(Divide): {
@@ -295,7 +393,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_OUT(ops::arith(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(Modulo): {
@@ -314,7 +412,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_OUT(ops::arith(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(ModuloIntI): {
@@ -334,12 +432,12 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     PENNON_NEXT;
                 }
                 *sp++ = Value::integer(k);
-                PENNON_OUT(ops::arith(act, tsp, Op::make(OpCode::Modulo)));
-                PENNON_OUT(ops::convert(act, tsp, Op::make(OpCode::CoerceI)));
+                PENNON_OUT(ops::arith(*cur, tsp, Op::make(OpCode::Modulo)));
+                PENNON_OUT(ops::convert(*cur, tsp, Op::make(OpCode::CoerceI)));
                 PENNON_NEXT;
             }
             PENNON_CASE(MultiplyByInt):
-            PENNON_CASE(MultiplyByDouble): PENNON_OUT(ops::arith(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(MultiplyByDouble): PENNON_OUT(ops::arith(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(BitOpInt): {
                 // The constant operand inline; other left operands take the
                 // plain op's path with the constant pushed.
@@ -349,7 +447,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     PENNON_NEXT;
                 }
                 *sp++ = Value::integer(static_cast<int32_t>(ip->a));
-                PENNON_OUT(ops::arith(act, tsp, Op::make(bit_op)));
+                PENNON_OUT(ops::arith(*cur, tsp, Op::make(bit_op)));
                 PENNON_NEXT;
             }
             PENNON_CASE(BitAnd):
@@ -364,7 +462,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::arith(act, tsp, *ip));
+                PENNON_OUT(ops::arith(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(IncrementI):
@@ -375,7 +473,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     sp[-1] = Value::integer(static_cast<int32_t>(u));
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::unary(act, tsp, *ip));
+                PENNON_OUT(ops::unary(*cur, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(Increment):
             PENNON_CASE(Decrement):
@@ -383,14 +481,14 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     sp[-1] = normalised(sp[-1].numeric() + (ip->code == OpCode::Increment ? 1.0 : -1.0));
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::unary(act, tsp, *ip));
+                PENNON_OUT(ops::unary(*cur, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(Negate):
             PENNON_CASE(NegateI):
             PENNON_CASE(BitNot):
             PENNON_CASE(Sxi1):
             PENNON_CASE(Sxi8):
-            PENNON_CASE(Sxi16): PENNON_OUT(ops::unary(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(Sxi16): PENNON_OUT(ops::unary(*cur, tsp, *ip)); PENNON_NEXT;
 
             PENNON_CASE(CoerceB): sp[-1] = Value::boolean(truthy(sp[-1])); PENNON_NEXT;
             PENNON_CASE(Not): sp[-1] = Value::boolean(!truthy(sp[-1])); PENNON_NEXT;
@@ -400,7 +498,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     sp[-1] = Value::integer(to_int32(sp[-1].as_number()));
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_OUT(ops::convert(*cur, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(CoerceISwapPop):
                 if (sp[-1].is_numeric()) {
@@ -409,7 +507,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_OUT(ops::convert(*cur, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(CoerceDSwapPop):
                 if (sp[-1].is_numeric()) {
@@ -417,7 +515,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     --sp;
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_OUT(ops::convert(*cur, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(CoerceD):
                 if (sp[-1].kind() == Value::Kind::Number) PENNON_NEXT;
@@ -425,13 +523,13 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     sp[-1] = Value::number(sp[-1].as_integer());
                     PENNON_NEXT;
                 }
-                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_OUT(ops::convert(*cur, tsp, *ip));
                 PENNON_NEXT;
             PENNON_CASE(Coerce): {
                 // An instance of the class itself passes unchanged.
                 const Value& v = sp[-1];
                 if (v.is_object() && v.as_object().ptr->instance_class.get() == ip->ref<ClassData>()) PENNON_NEXT;
-                PENNON_OUT(ops::convert(act, tsp, *ip));
+                PENNON_OUT(ops::convert(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(CoerceU):
@@ -442,7 +540,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(CoerceSwapPop):
             PENNON_CASE(CoerceBSwapPop):
             PENNON_CASE(CoerceUSwapPop):
-            PENNON_CASE(ConvertSSwapPop): PENNON_OUT(ops::convert(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(ConvertSSwapPop): PENNON_OUT(ops::convert(*cur, tsp, *ip)); PENNON_NEXT;
 
             PENNON_CASE(Equals):
             PENNON_CASE(StrictEquals):
@@ -459,27 +557,27 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                               : ip->code == OpCode::LessEquals   ? 3
                               : ip->code == OpCode::GreaterThan  ? 4
                                                                 : 5;
-                auto r = ops::compare(act, kinds[k], sp[-2], sp[-1]);
+                auto r = ops::compare(*cur, kinds[k], sp[-2], sp[-1]);
                 PENNON_CHECK(r);
                 sp[-2] = Value::boolean(*r);
                 --sp;
                 PENNON_NEXT;
             }
             PENNON_CASE(CompareNumbers): {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, sp[-2], sp[-1]);
+                auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, sp[-2], sp[-1]);
                 PENNON_CHECK(r);
                 sp[-2] = Value::boolean(*r);
                 --sp;
                 PENNON_NEXT;
             }
             PENNON_CASE(CompareLocalInt): {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a],
+                auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a],
                                               Value::integer(static_cast<int32_t>(ip->b_lo())));
                 PENNON_CHECK(r);
                 *sp++ = Value::boolean(*r);
                 PENNON_NEXT;
             }
-            PENNON_CASE(TypeOf): sp[-1] = ops::type_of(act, sp[-1]); PENNON_NEXT;
+            PENNON_CASE(TypeOf): sp[-1] = ops::type_of(*cur, sp[-1]); PENNON_NEXT;
 
             PENNON_CASE(Jump): PENNON_BRANCH(ip->b);
             PENNON_CASE(PopJump): --sp; PENNON_BRANCH(ip->b);
@@ -491,27 +589,40 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                 PENNON_NEXT;
             PENNON_CASE(IfOrPop):
                 if (truthy(sp[-1]) == (ip->f2 != 0)) {
-                    pc = static_cast<uint32_t>(ip->b);
+                    ip = code + static_cast<uint32_t>(ip->b);
                     goto next_op;
                 }
                 --sp;
                 PENNON_NEXT;
             PENNON_CASE(IfCompare): {
                 sp -= 2;
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, sp[0], sp[1]);
+                auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, sp[0], sp[1]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b);
                 PENNON_NEXT;
             }
             PENNON_CASE(IfCompareLocalInt): {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), true, regs[ip->a],
+                if (const Value& v = regs[ip->a]; v.kind() == Value::Kind::Integer) {
+                    const int32_t l = v.as_integer(), k = static_cast<int32_t>(ip->b_lo());
+                    bool t;
+                    switch (static_cast<CompareKind>(ip->f0)) {
+                        case CompareKind::LessThan: t = l < k; break;
+                        case CompareKind::LessEquals: t = l <= k; break;
+                        case CompareKind::GreaterThan: t = l > k; break;
+                        case CompareKind::GreaterEquals: t = l >= k; break;
+                        default: t = l == k; break;
+                    }
+                    if (t == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
+                    PENNON_NEXT;
+                }
+                auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), true, regs[ip->a],
                                               Value::integer(static_cast<int32_t>(ip->b_lo())));
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
                 PENNON_NEXT;
             }
             PENNON_CASE(IfCompareLocals): {
-                auto r = ops::compare_numbers(act, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a], regs[ip->b_lo()]);
+                auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a], regs[ip->b_lo()]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
                 PENNON_NEXT;
@@ -529,22 +640,30 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
 
             PENNON_CASE(ReturnValue): {
                 const Value& v = sp[-1];
-                if (const ClassData* c = ip->ref<ClassData>()) {
-                    if (already_of_type(v, c)) return rebuilt(v);
-                    auto r = coerce_value_to_type(m, v, Class::from_ptr(c));
+                if (const ClassData* c = ip->ref<ClassData>(); c && !already_of_type(v, c)) {
+                    auto r = coerce_value_to_type(cur->m, v, Class::from_ptr(c));
                     PENNON_CHECK(r);
-                    return *r;
+                    result = *r;
+                    goto on_return;
                 }
-                return rebuilt(v);
+                if (cur == &entry) return rebuilt(v);
+                // Straight onto the caller's operand stack.
+                const Value out = rebuilt(v);
+                PENNON_BACK_TO_CALLER();
+                sp = record_sp;
+                if (ip->f0) *sp++ = out;
+                PENNON_NEXT;
             }
-            PENNON_CASE(ReturnVoid): return ops::return_void_value(ip->ref<ClassData>());
+            PENNON_CASE(ReturnVoid):
+                result = ops::return_void_value(ip->ref<ClassData>());
+                goto on_return;
             PENNON_CASE(Throw): {
                 const Value v = *--sp;
                 if (v.is_object() && v.as_object().kind == ObjectKind::ErrorObject) {
                     err.emplace(Error::from_error_object(v));
                 } else {
                     // Other values keep the innermost 64 calls for their trace.
-                    const auto calls = m.calls.methods();
+                    const auto calls = cur->m.calls.methods();
                     err.emplace(Error::from_thrown_value(v, calls.subspan(calls.size() > 64 ? calls.size() - 64 : 0)));
                 }
                 goto on_error;
@@ -553,7 +672,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(GetSlot): {
                 const Value r = sp[-1];
                 if (!r.is_object()) [[unlikely]] {
-                    err.emplace(null_receiver_error(m, r, nullptr));
+                    err.emplace(null_receiver_error(cur->m, r, nullptr));
                     goto on_error;
                 }
                 sp[-1] = r.as_object().ptr->slots[ip->b];
@@ -562,7 +681,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(GetLocalSlot): {
                 const Value r = regs[ip->a];
                 if (!r.is_object()) [[unlikely]] {
-                    err.emplace(null_receiver_error(m, r, nullptr));
+                    err.emplace(null_receiver_error(cur->m, r, nullptr));
                     goto on_error;
                 }
                 *sp++ = r.as_object().ptr->slots[ip->b];
@@ -571,29 +690,29 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(SetSlot):
             PENNON_CASE(SetSlotCoerceI):
             PENNON_CASE(SetSlotNoCoerce):
-            PENNON_CASE(SetGlobalSlot): PENNON_OUT(ops::slot_op(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(SetGlobalSlot): PENNON_OUT(ops::slot_op(*cur, tsp, *ip)); PENNON_NEXT;
 
-            PENNON_CASE(GetScopeObject): *sp++ = Value::object(m.scopes[act.scope_depth + ip->b].object); PENNON_NEXT;
-            PENNON_CASE(GetOuterScope): *sp++ = Value::object((*act.outer.scopes)[ip->b].object); PENNON_NEXT;
-            PENNON_CASE(PushScope): PENNON_OUT(ops::push_scope(act, tsp, false)); PENNON_NEXT;
-            PENNON_CASE(PushWith): PENNON_OUT(ops::push_scope(act, tsp, true)); PENNON_NEXT;
+            PENNON_CASE(GetScopeObject): *sp++ = Value::object(cur->m.scopes[cur->scope_depth + ip->b].object); PENNON_NEXT;
+            PENNON_CASE(GetOuterScope): *sp++ = Value::object((*cur->outer.scopes)[ip->b].object); PENNON_NEXT;
+            PENNON_CASE(PushScope): PENNON_OUT(ops::push_scope(*cur, tsp, false)); PENNON_NEXT;
+            PENNON_CASE(PushWith): PENNON_OUT(ops::push_scope(*cur, tsp, true)); PENNON_NEXT;
             PENNON_CASE(PopScope):
-                if (m.scopes.size() > act.scope_depth) m.scopes.pop_back();
+                if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.pop_back();
                 PENNON_NEXT;
 
             PENNON_CASE(GetProperty):
             PENNON_CASE(GetPropertyDynamic):
-            PENNON_CASE(GetPropertyLate): PENNON_OUT(ops::get_property(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(GetPropertyLate): PENNON_OUT(ops::get_property(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(SetProperty):
             PENNON_CASE(SetPropertyDynamic):
-            PENNON_CASE(SetPropertyLate): PENNON_OUT(ops::set_property(act, tsp, *ip)); PENNON_NEXT;
-            PENNON_CASE(InitProperty): PENNON_OUT(ops::init_property(act, tsp, *ip)); PENNON_NEXT;
-            PENNON_CASE(DeleteProperty): PENNON_OUT(ops::delete_property(act, tsp, *ip)); PENNON_NEXT;
-            PENNON_CASE(GetSuper): PENNON_OUT(ops::get_super(act, tsp, *ip)); PENNON_NEXT;
-            PENNON_CASE(SetSuper): PENNON_OUT(ops::set_super(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(SetPropertyLate): PENNON_OUT(ops::set_property(*cur, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(InitProperty): PENNON_OUT(ops::init_property(*cur, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(DeleteProperty): PENNON_OUT(ops::delete_property(*cur, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(GetSuper): PENNON_OUT(ops::get_super(*cur, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(SetSuper): PENNON_OUT(ops::set_super(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(FindDef):
             PENNON_CASE(FindProperty):
-            PENNON_CASE(FindPropStrict): PENNON_OUT(ops::find(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(FindPropStrict): PENNON_OUT(ops::find(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(AsType):
             PENNON_CASE(AsTypeLate):
             PENNON_CASE(IsType):
@@ -601,11 +720,11 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(InstanceOf):
             PENNON_CASE(In):
             PENNON_CASE(ApplyType):
-            PENNON_CASE(CheckFilter): PENNON_OUT(ops::type_op(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(CheckFilter): PENNON_OUT(ops::type_op(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(HasNext):
             PENNON_CASE(HasNext2):
             PENNON_CASE(NextName):
-            PENNON_CASE(NextValue): PENNON_OUT(ops::enumerate(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(NextValue): PENNON_OUT(ops::enumerate(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(Lf32):
             PENNON_CASE(Lf64):
             PENNON_CASE(Li8):
@@ -615,13 +734,13 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(Sf64):
             PENNON_CASE(Si8):
             PENNON_CASE(Si16):
-            PENNON_CASE(Si32): PENNON_OUT(ops::domain_memory(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(Si32): PENNON_OUT(ops::domain_memory(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(PushNamespace):
             PENNON_CASE(Dxns):
             PENNON_CASE(DxnsLate):
             PENNON_CASE(EscXAttr):
             PENNON_CASE(EscXElem):
-            PENNON_CASE(GetDescendants): PENNON_OUT(ops::misc(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(GetDescendants): PENNON_OUT(ops::misc(*cur, tsp, *ip)); PENNON_NEXT;
 
             PENNON_CASE(CallMethod): {
                 // A bytecode method of an object's vtable, called straight.
@@ -634,7 +753,47 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                     if (vt && static_cast<uint32_t>(ip->b) < vt->method_count()) {
                         const BoundMethod& b = vt->method(static_cast<uint32_t>(ip->b));
                         if (!b.method->is_native && b.scope) {
-                            auto r = exec_bytecode(m, b.method, *b.scope, recv, b.super_object,
+                            if (b.method->verified) [[likely]] {
+                                // Run in this loop when the frame fits and the
+                                // arguments pass unchanged; else the full call.
+                                const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
+                                FrameWindow frame;
+                                if (Value* const callee_regs =
+                                        cur->m.stack.place_frame_unwritten(info->frame_slots, frame)) {
+                                    if (copy_exact_arguments(*info, FunctionArgs(args, ip->a), callee_regs + 1)) {
+                                        // The receiver, the arguments, then the other locals undefined.
+                                        callee_regs[0] = recv;
+                                        for (uint32_t i = ip->a + 1; i < info->local_count; ++i)
+                                            callee_regs[i] = Value::undefined();
+                                        // Every method entry counts; an overrun is the call's error.
+                                        if (auto t = cur->m.time_check(); !t) [[unlikely]] {
+                                            cur->m.stack.release(frame);
+                                            err.emplace(std::move(t.error()));
+                                            goto on_error;
+                                        }
+                                        InlineCall* const c = inline_calls().push();
+                                        new (&c->act)
+                                            Activation{cur->m,           *b.scope,        b.method,
+                                                       frame,            callee_regs,     info->local_count,
+                                                       b.super_object,   static_cast<uint32_t>(cur->m.scopes.size()),
+                                                       info->initializer};
+                                        c->info = info;
+                                        c->caller = cur;
+                                        c->caller_code = code;
+                                        c->caller_ip = ip;
+                                        c->caller_sp = args - 1;
+                                        cur->m.calls.push(b.method);
+                                        cur = &c->act;
+                                        code = info->code.data();
+                                        regs = callee_regs;
+                                        sp = callee_regs + info->local_count;
+                                        ip = code;
+                                        goto* kHandlers[size_t(ip->code)];
+                                    }
+                                    cur->m.stack.release(frame);
+                                }
+                            }
+                            auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object,
                                                    FunctionArgs(args, ip->a), FunctionObject());
                             sp = args - 1;
                             PENNON_CHECK(r);
@@ -643,7 +802,7 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         }
                         if (b.method->is_native && b.method->native) {
                             // Natives ignore the scope chain.
-                            auto r = exec_native(m, b.method, b.method->native, act.outer, recv, b.super_object,
+                            auto r = exec_native(cur->m, b.method, b.method->native, cur->outer, recv, b.super_object,
                                                  FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
@@ -652,20 +811,20 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
                         }
                     }
                 }
-                PENNON_OUT(ops::call(act, tsp, *ip));
+                PENNON_OUT(ops::call(*cur, tsp, *ip));
                 PENNON_NEXT;
             }
             PENNON_CASE(GetScriptGlobal): {
                 const Script s = Script::from_ptr(ip->ref<ScriptData>());
                 if (!s->initialized) [[unlikely]]
-                    PENNON_OUT(ops::get_script_global(act, tsp, *ip));
+                    PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
                 else *sp++ = Value::object(s->global);
                 PENNON_NEXT;
             }
             PENNON_CASE(GetScriptGlobalSlot): {
                 const Script s = Script::from_ptr(ip->ref<ScriptData>());
                 if (!s->initialized) [[unlikely]] {
-                    PENNON_OUT(ops::get_script_global(act, tsp, *ip));
+                    PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
                     --sp;
                 }
                 *sp++ = s->global.ptr->slots[ip->a];
@@ -678,38 +837,63 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
             PENNON_CASE(CallPropLex):
             PENNON_CASE(CallPropVoid):
             PENNON_CASE(CallStatic):
-            PENNON_CASE(CallSuper): PENNON_OUT(ops::call(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(CallSuper): PENNON_OUT(ops::call(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(Construct):
             PENNON_CASE(ConstructProp):
             PENNON_CASE(ConstructSlot):
-            PENNON_CASE(ConstructSuper): PENNON_OUT(ops::construct(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(ConstructSuper): PENNON_OUT(ops::construct(*cur, tsp, *ip)); PENNON_NEXT;
             PENNON_CASE(NewObject):
             PENNON_CASE(NewArray):
             PENNON_CASE(NewActivation):
             PENNON_CASE(NewCatch):
             PENNON_CASE(NewFunction):
-            PENNON_CASE(NewClass): PENNON_OUT(ops::create(act, tsp, *ip)); PENNON_NEXT;
+            PENNON_CASE(NewClass): PENNON_OUT(ops::create(*cur, tsp, *ip)); PENNON_NEXT;
             // clang-format on
         }
-        ++pc;
+        ++ip;
         continue;
+    }
+    on_return : {
+        if (cur == &entry) return result;
+        PENNON_BACK_TO_CALLER();
+        sp = record_sp;
+        if (ip->f0) *sp++ = result;
+        PENNON_NEXT;
     }
     on_error : {
         // Host errors pass every handler.
-        if (!err->is_script()) return fail(std::move(*err));
-        const Value thrown = error_to_value(m, *err);
-        bool caught = false;
-        for (const verify::Exception& e : info.exceptions) {
-            if (pc < e.from || pc >= e.to) continue;
-            if (e.target_class && !value_is_of_type(thrown, e.target_class)) continue;
-            sp = base;
-            *sp++ = thrown;
-            if (m.scopes.size() > act.scope_depth) m.scopes.resize(act.scope_depth);
-            pc = e.target;
-            caught = true;
-            break;
+        if (!err->is_script()) {
+            while (cur != &entry) {
+                InlineCall& c = record_of(cur);
+                leave_inline_call(cur->m, c.act);
+                cur = c.caller;
+                inline_calls().pop(&c);
+            }
+            return fail(std::move(*err));
         }
-        if (!caught) return fail(std::move(*err));
+        // The handlers of the running method, then of each caller outward.
+        for (;;) {
+            const Value thrown = error_to_value(cur->m, *err);
+            const auto pc = static_cast<uint32_t>(ip - code);
+            const verify::Exception* found = nullptr;
+            const verify::VerifiedInfo& info = cur == &entry ? entry_info : *record_of(cur).info;
+            for (const verify::Exception& e : info.exceptions) {
+                if (pc < e.from || pc >= e.to) continue;
+                if (e.target_class && !value_is_of_type(thrown, e.target_class)) continue;
+                found = &e;
+                break;
+            }
+            if (found) {
+                sp = regs + cur->register_count;
+                *sp++ = thrown;
+                if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.resize(cur->scope_depth);
+                ip = code + found->target;
+                break;
+            }
+            if (cur == &entry) return fail(std::move(*err));
+            PENNON_BACK_TO_CALLER();
+            (void)record_sp;  // the handler search resets the operand stack
+        }
         err.reset();
     }
     }
@@ -718,6 +902,8 @@ Result<Value> run_actions(Activation& act, const verify::VerifiedInfo& info) {
 #undef PENNON_CASE
 #undef PENNON_NEXT
 #undef PENNON_BRANCH
+#undef PENNON_BACK_TO_CALLER
+#undef PENNON_HOT
 }
 
 }  // namespace pennon_core::avm2

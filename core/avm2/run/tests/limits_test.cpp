@@ -51,6 +51,18 @@ TEST(Limits, TimeLimitIsCaughtOnceThenEndsTheRun) {
     EXPECT_LE(g_fake, std::chrono::milliseconds(2300 + 1000));
 }
 
+// The same five calls deep: the handler around the outermost call catches
+// the first overrun, and the second unwinds every call.
+TEST(Limits, TimeLimitInNestedCallsIsCaughtOnceThenEndsTheRun) {
+    avm2_run::Options options;
+    options.time_limit = std::chrono::seconds(1);
+    options.now = &fake_now;
+    const avm2_run::Outcome out = avm2_run::run_swf(movie("TimeoutDeep"), options);
+    ASSERT_EQ(out.lines.size(), 1u);
+    EXPECT_EQ(out.lines[0], "caught 1502");
+    EXPECT_EQ(out.uncaught, "A script in this movie has taken too long to execute and has been terminated.");
+}
+
 // A string doubled from 16 units: the 27th doubling would pass the longest
 // string and is Error #1000 for the script (it ended the process); 1 GiB of
 // text is made on the way.
