@@ -139,6 +139,10 @@ public:
     void set_side_for_test(Side side) {
         if (router_.side() != side) router_.switch_to(side, pennon_platform::now(), "a test put them there");
     }
+    // Runs on the main thread in each GPU frame, right after its submission: a
+    // test's manual clock moved there is the frame's own time, whether or not
+    // the driver has finished it by the next frame.
+    void set_gpu_frame_hook_for_test(std::function<void()> hook) { gpu_frame_hook_for_test_ = std::move(hook); }
 
     // --- RenderBackend ---
     pennon_render::ShapeHandle register_shape_with_scale(const pennon_render::DistilledShape& shape,
@@ -266,6 +270,7 @@ private:
     const pennon_render_gpu::Descriptors* fetch_decided_for_ = nullptr;
     std::function<std::unique_ptr<self_check::FetchRuns>()> fetch_runs_for_test_;
     std::optional<std::optional<std::string>> advanced_rule_for_test_;
+    std::function<void()> gpu_frame_hook_for_test_;
     // The blank-frame self-check (blank_check_join.cpp).
     void keep_gpu_picture_for_check(const pennon_webgpu::Texture& picture, std::uint32_t width, std::uint32_t height);
     void compare_cpu_cells(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height);

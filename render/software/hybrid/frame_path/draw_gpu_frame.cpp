@@ -144,6 +144,7 @@ bool HybridRenderBackend::draw_gpu_frame(swf::Color clear, pennon_render::Comman
     d.gave(0);
     const std::uint64_t advanced_before = d.advanced_blends.load(std::memory_order_relaxed);
     side.renderer->submit_frame(clear, std::move(gpu_commands), std::move(gpu_caches));
+    if (gpu_frame_hook_for_test_) gpu_frame_hook_for_test_();
     if (weighed) frame_worker_.wait_idle();
     keep_gpu_picture_for_check(target.current(), target.width(), target.height());
     // The caches' twins now hold what the GPU drew.

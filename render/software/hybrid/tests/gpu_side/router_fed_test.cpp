@@ -20,6 +20,8 @@ struct Fed {
     pennon_render::BitmapHandle bitmap;
     // How long showing a CPU picture takes, on the manual clock.
     milliseconds show{0};
+    // How long a GPU frame's own work takes on the main thread, on the manual clock.
+    milliseconds gpu_work{0};
     std::uint32_t cpu_shown = 0;
     int step = 0;
 
@@ -31,6 +33,7 @@ struct Fed {
             ++cpu_shown;
             clock.advance(show);
         });
+        backend->set_gpu_frame_hook_for_test([this] { clock.advance(gpu_work); });
         bitmap = *backend->register_bitmap(solid(16, 16, {255, 0, 0, 255}));
     }
     // A frame whose bitmap moves, so that every frame redraws, then 16 ms.
@@ -78,6 +81,10 @@ TEST(HybridRouterFed, GpuFramesTheCpuFitsComeBack) {
     // Quick CPU frames teach the router the CPU's costs.
     for (int i = 0; i < 30; ++i) fed.frame();
     ASSERT_EQ(fed.backend->router().side(), hy::Side::Cpu);
+    // GPU frames of 12 ms, far over what the CPU's frames took and within half
+    // the budget. Without it their time would be the driver's race with the
+    // next frame: a frame lavapipe has finished by then took no time at all.
+    fed.gpu_work = milliseconds(12);
     fed.backend->set_side_for_test(hy::Side::Gpu);
     const auto board = fed.backend->changes().counter;
     ASSERT_TRUE(fed.frames_until(hy::Side::Cpu, 120)) << fed.backend->route_summary();
