@@ -154,6 +154,7 @@ private:
     void request_redraw() override { redraw_pending_ = true; }
     bool present(bool main_rendered) override;
     bool device_ready() override;
+    bool gui_repaint_due(Instant now) const override;
     bool gpu_kept_up() override;
     bool gpu_idle() override;
     Duration wait_for_gpu() override;
@@ -165,6 +166,8 @@ private:
     void fit_main_view();
     FitInput fit_input(SizeF movie) const;
     void update_refresh_rate();
+    // The report's display section, once the window is shown.
+    void note_shown_screen();
     void track_fullscreen();
     void check_startup_size(Size now_size);
     void window_event(const SDL_Event& e);
