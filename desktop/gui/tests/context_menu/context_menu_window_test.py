@@ -182,10 +182,16 @@ def english():
     if not in_order(text, ["now", "Same", "Same", "Smooth Motion"]):
         fail(f"the movie's rows are not first, in their order: {text}")
 
-    # Escape closes, and the movie gets the release the menu stood in for.
+    # Escape closes, and the movie gets the release the menu stood in for;
+    # the Escape itself was the menu's: neither its press nor its release
+    # reaches the movie, while a key pressed after it does.
     xdotool("key", "Escape")
     p.menu_gone("eng", "Report")
     until(lambda: p.count(r"right up \d+,\d+") == 1, "the right release after Escape")
+    xdotool("key", "a")
+    until(lambda: p.count(r"key up 65 char 97") == 1, "the key after the menu")
+    if p.count(r"key (down|up) 27 ") != 0 or p.count(r"key down 65 char 97") != 1:
+        fail("the Escape that closed the menu reached the movie")
     # A press outside, on the movie, closes it too.
     p.open_menu()
     p.menu_words("eng", "Report")
