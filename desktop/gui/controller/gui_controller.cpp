@@ -135,6 +135,8 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     gui_ = std::make_unique<PennonGui>(std::move(proxy), preferences_);
     gui_->set_gui_textures(gui_textures_);
     gui_->dialogs().picker = std::move(picker);
+    // The window outlives its controller, and so the dialogs.
+    gui_->dialogs().window = [window = window_]() -> const void* { return window; };
 
     // The APIs held back for this driver are held in the replacement ladder too.
     std::vector<Api> held;

@@ -82,6 +82,11 @@ struct ControllerWindow : ::testing::Test {
     }
 };
 
+TEST_F(ControllerWindow, TheDialogsKnowTheWindow) {
+    ASSERT_TRUE(controller->gui().dialogs().window);
+    EXPECT_EQ(controller->gui().dialogs().window(), window);
+}
+
 TEST_F(ControllerWindow, TheMovieIsDrawnBelowTheMenuBar) {
     auto view = filled_view(320, 200, {255, 0, 0, 255});
     MovieFrame main{nullptr, &view, 320, 200, {}};

@@ -4,12 +4,13 @@
 below it, and each of its dialogs and debug windows opened by mouse. For each
 item a player of its own starts; xdotool clicks the menu's name and then the
 item, tesseract reads both from screenshots, and the window's title (or, for
-the file picker, a window of its own) shows that it opened.
+the file picker, a window of its own) shows that it opened. A reload of a
+movie spoilt on disk meanwhile shows the message dialog.
 
 Usage: menu_bar_window_test.py PENNON MOVIE
 """
 import os
-import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -199,7 +200,27 @@ def opens(menu, item, sibling, shown):
     p.stop()
 
 
+def reload_fails():
+    """File > Reload of a movie spoilt on disk meanwhile: the window stays,
+    with the message dialog that tells the load failed."""
+    global MOVIE
+    spoilt = os.path.join(WORK, TITLE)
+    shutil.copy(MOVIE, spoilt)
+    MOVIE = spoilt
+    p = Player()
+    with open(spoilt, "wb") as f:
+        f.write(b"no movie")
+    p.choose("File", "Reload", "Exit")
+    for word in ("Failed", "Load", "OK"):
+        p.find(word, exact=True)
+    if p.proc.poll() is not None:
+        fail("the player ended at the failed reload", p.log)
+    print("File > Reload of a spoilt movie: the message dialog")
+    p.stop()
+
+
 bar_and_movie()
 for case in CASES:
     opens(*case)
+reload_fails()
 print("ok")
