@@ -104,6 +104,34 @@ std::string_view backend_name(BackendKind kind) {
 
 double to_tenth(double v) { return std::round(v * 10.0) / 10.0; }
 
+pennon_reports::Display display_of(const ShownScreen& screen, std::uint8_t hdr_cell) {
+    auto whole = [](double v) {
+        const double r = std::round(v);
+        return r > 0 ? static_cast<std::uint32_t>(std::min(r, 4294967295.0)) : 0u;
+    };
+    pennon_reports::Display d;
+    d.width = whole(screen.mode_width * screen.scale);
+    d.height = whole(screen.mode_height * screen.scale);
+    d.scale = screen.scale;
+    if (screen.refresh_millihertz)
+        d.refresh_hz = static_cast<std::uint32_t>((std::uint64_t{*screen.refresh_millihertz} + 500) / 1000);
+    if (hdr_cell == 1) d.hdr = false;
+    if (hdr_cell == 2) d.hdr = true;
+    d.window = screen.window;
+    return d;
+}
+
+void window_shown(const ShownScreen& screen) {
+    const auto display = display_of(screen, DISPLAY_HDR.load());
+    pennon_reports::session::change(pennon_reports::folder(), [&](Record& r) { r.report.display = display; });
+}
+
+void window_size_now(std::pair<std::uint32_t, std::uint32_t> window) {
+    pennon_reports::session::change(pennon_reports::folder(), [&](Record& r) {
+        if (r.report.display) r.report.display->window = window;
+    });
+}
+
 void note(std::string_view text) {
     pennon_reports::session::change(pennon_reports::folder(), [&](Record& r) {
         auto& crash = r.report.crash;

@@ -1,6 +1,7 @@
 #pragma once
 // The entry points through which the desktop player feeds facts into the
 // current run's record, and the game id that names a run's files.
+#include "desktop/reports/report.hpp"
 #include "url/url.hpp"
 
 #include <atomic>
@@ -40,6 +41,21 @@ struct Summary {
     };
     std::optional<Split> frame_split;
 };
+
+// The screen the window is on, as the system tells it, and the window.
+struct ShownScreen {
+    double mode_width = 0, mode_height = 0;  // the current display mode, in pixels
+    double scale = 1.0;
+    std::optional<std::uint32_t> refresh_millihertz;  // none when the system tells none
+    std::pair<std::uint32_t, std::uint32_t> window;   // inner size, in pixels
+};
+// The report's display section for that screen, with the HDR cell's answer.
+pennon_reports::Display display_of(const ShownScreen& screen, std::uint8_t hdr_cell);
+// The window is first shown: the whole display section is set.
+void window_shown(const ShownScreen& screen);
+// A report is asked for: the display section (when there is one) takes the
+// window's current inner size.
+void window_size_now(std::pair<std::uint32_t, std::uint32_t> window);
 
 void note(std::string_view text);
 void gpu_lost(std::string description);

@@ -99,6 +99,8 @@ bool show_domain_list_window(pennon_core::DomainListWindow& window, pennon_core:
                              std::vector<pennon_core::Message>& messages) {
     bool keep_open = true;
     // The window itself does not scroll: its tree scrolls below the search.
+    // Its table and tree give no size to fit a new window to.
+    ImGui::SetNextWindowSize(ImVec2(480, 320), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Domain List", &keep_open, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
         string_input("##search", "Search", window.search);
         ImGui::Dummy(ImVec2(0, 10));

@@ -49,6 +49,8 @@ void movie_list_row(pennon_core::UpdateContext& ctx, MovieRef movie, std::vector
 bool show_movie_list(pennon_core::MovieListWindow& window, pennon_core::UpdateContext& ctx,
                      std::vector<pennon_core::Message>& messages) {
     bool keep_open = true;
+    // Its table and tree give no size to fit a new window to.
+    ImGui::SetNextWindowSize(ImVec2(480, 320), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Known Movie List", &keep_open, ImGuiWindowFlags_HorizontalScrollbar)) {
         movie_list_search_row(window.search);
         const std::string key = ascii_lowercase(window.search);

@@ -2,6 +2,7 @@
 #include "desktop/engine_cache.hpp"
 #include "desktop/openh264.hpp"
 #include "desktop/report_hooks.hpp"
+#include "desktop/reports/payload.hpp"
 #include "desktop/reports/session.hpp"
 #include "desktop/startup.hpp"
 
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,6 +190,55 @@ TEST(ReportHooks, ChangeTheCurrentRecord) {
     EXPECT_EQ(r.graphics->frames_on, "gpu");
     EXPECT_EQ(r.graphics->drawing_scale, 1.0);
     EXPECT_EQ(r.graphics->msaa, 4u);
+    pennon_reports::session::end_run(folder);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(ReportHooks, DisplayOfTheScreenRoundsItsSizeAndRefreshAndTakesTheHdrCell) {
+    struct Case {
+        reports::ShownScreen screen;
+        std::uint8_t hdr;
+        pennon_reports::Display want;
+    };
+    const Case cases[] = {
+        {{1280, 1024, 1.0, std::nullopt, {800, 724}},
+         0,
+         {1280, 1024, 1.0, std::nullopt, std::nullopt, std::pair{800u, 724u}}},
+        {{1440, 900, 2.0, 59940, {1, 1}}, 1, {2880, 1800, 2.0, 60u, false, std::pair{1u, 1u}}},
+        {{1000.25, 333.5, 1.5, 120000, {0, 0}}, 2, {1500, 500, 1.5, 120u, true, std::pair{0u, 0u}}},
+        {{1e10, 10, 1.0, 4294967295u, {7, 8}}, 0, {4294967295u, 10, 1.0, 4294967u, std::nullopt, std::pair{7u, 8u}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(reports::display_of(c.screen, c.hdr), c.want) << c.screen.mode_width;
+}
+
+TEST(ReportHooks, TheShownWindowSetsTheDisplaySectionAndTheReportsResolution) {
+    TempFolder home;
+    ::setenv("XDG_DATA_HOME", home.path.c_str(), 1);
+    auto folder = *pennon_reports::folder();
+    pennon_reports::session::begin_run(folder, pennon_reports::Report{}, std::nullopt);
+    auto report = [&] {
+        return pennon_reports::session::record_from_json(
+                   read_file(folder / "sessions" / (std::to_string(::getpid()) + ".json")))
+            ->report;
+    };
+    // Before the window shows, a report asked for changes no display.
+    reports::window_size_now({10, 10});
+    EXPECT_FALSE(report().display);
+
+    reports::window_shown({1280, 1024, 1.0, std::nullopt, {800, 724}});
+    auto r = report();
+    ASSERT_TRUE(r.display);
+    EXPECT_EQ(r.display->window, (std::pair{800u, 724u}));
+    pennon_reports::ManualParts parts;
+    EXPECT_EQ(pennon_reports::reportnow::payload(r, parts, "id").resolution, "800x724");
+    const auto lines = pennon_reports::reportnow::long_lines(r, false);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Display 1280x1024 scale 1"), lines.end());
+
+    // At a report the window's size then.
+    reports::window_size_now({640, 500});
+    r = report();
+    EXPECT_EQ(r.display->width, 1280u);
+    EXPECT_EQ(pennon_reports::reportnow::payload(r, parts, "id").resolution, "640x500");
     pennon_reports::session::end_run(folder);
     ::unsetenv("XDG_DATA_HOME");
 }

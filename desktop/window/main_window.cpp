@@ -307,8 +307,23 @@ std::expected<std::unique_ptr<MainWindow>, pennon::Error> MainWindow::open(const
             SDL_PushEvent(&e);
         });
     }
+    w->note_shown_screen();
     w->request_redraw();
     return w;
+}
+
+void MainWindow::note_shown_screen() {
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    SDL_DisplayMode mode;
+    // Without a known screen there is no display section.
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0) return;
+    pennon_desktop::reports::ShownScreen screen;
+    screen.mode_width = mode.w;
+    screen.mode_height = mode.h;
+    screen.scale = scale_;
+    if (mode.refresh_rate > 0) screen.refresh_millihertz = static_cast<std::uint32_t>(mode.refresh_rate) * 1000;
+    screen.window = inner_size();
+    pennon_desktop::reports::window_shown(screen);
 }
 
 void MainWindow::set_player(std::unique_ptr<CorePlayer> player) {
@@ -520,6 +535,11 @@ void MainWindow::note_first_presented() {
                 scale_, gui_->skipped_frames());
 }
 
+bool MainWindow::gui_repaint_due(Instant now) const {
+    if (!gui_ || gui_->repaint_delay == Duration::max()) return false;
+    return now - gui_->gui_ran_at >= gui_->repaint_delay;
+}
+
 bool MainWindow::device_ready() {
     if (config_.players) return gui_->recover_at_redraw(*config_.players);
     return !gui_->device_lost();
@@ -650,6 +670,7 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
             break;
         // Under the launcher its own form takes the report.
         case PennonEvent::ReportProblem:
+            pennon_desktop::reports::window_size_now(inner_size());
             if (std::getenv("PENNON_LAUNCHER_GAME") != nullptr) pennon_desktop::reports::report_problem();
             else if (gui_) gui_->gui().dialogs().open_dialog(host::ReportProblem{});
             break;

@@ -155,6 +155,7 @@ private:
     void request_redraw() override { redraw_pending_ = true; }
     bool present(bool main_rendered) override;
     bool device_ready() override;
+    bool gui_repaint_due(Instant now) const override;
     bool gpu_kept_up() override;
     bool gpu_idle() override;
     Duration wait_for_gpu() override;
@@ -169,6 +170,8 @@ private:
     // Measures the screens under the window and tells the players when they changed.
     void update_screen_size();
     void tell_screen_sizes(CorePlayer& player);
+    // The report's display section, once the window is shown.
+    void note_shown_screen();
     void track_fullscreen();
     void check_startup_size(Size now_size);
     void window_event(const SDL_Event& e);

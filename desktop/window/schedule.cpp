@@ -43,9 +43,9 @@ bool WindowSchedule::player_needs_render() const {
 
 void WindowSchedule::check_redraw() {
     if (pacing.window_zero_size || pacing.window_occluded) return;
-    // No GUI draws in this build: only the movie asks for pictures.
-    if (!player_needs_render()) return;
+    // The movie asks for pictures, and the GUI for one after its delay.
     const Instant now = pennon_platform::now();
+    if (!player_needs_render() && !surface_.gui_repaint_due(now)) return;
     if (present_gate(pacing) > now) return;
     if (!pacing.redraw_requested_at) pacing.redraw_requested_at = now;
     surface_.request_redraw();
@@ -54,7 +54,7 @@ void WindowSchedule::check_redraw() {
 void WindowSchedule::schedule_present() {
     if (pacing.window_zero_size || pacing.window_occluded) return;
     const Instant now = pennon_platform::now();
-    const bool wanted = player_needs_render();
+    const bool wanted = player_needs_render() || surface_.gui_repaint_due(now);
     const bool in_between =
         pacing.movie_start.draws() && !players.empty() &&
         (players[0]->wants_in_between() || (beside_shown && players.size() > 1 && players[1]->wants_in_between()));

@@ -63,6 +63,8 @@ public:
     // At a redraw, before the players draw: whether the device can draw (a
     // lost one replaced first); false draws nothing.
     virtual bool device_ready() { return true; }
+    // Whether the GUI's asked repaint delay has passed since the GUI last ran.
+    virtual bool gui_repaint_due(Instant) const { return false; }
     // Polled once: whether fewer than three of the window's pictures wait for the GPU.
     virtual bool gpu_kept_up() { return true; }
     // Whether the GPU has done every picture submitted for the window.

@@ -145,6 +145,7 @@ bool GuiController::render(const MovieFrame* main, const MovieFrame* beside, boo
     redraw_regions::show(gui_context_, overlay);
     if (const auto opacity = notice_.opacity(now))
         renderer_notice::show(gui_context_, main_area.right, main_area.top, *opacity);
+    gui_ran_at = now;
     repaint_delay =
         gui_glue_->requests().repaint ? pennon_platform::Duration::zero() : pennon_platform::Duration::max();
 

@@ -100,8 +100,9 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
         theme_controller_ = std::make_unique<GuiTheme>(theme_window_, *preferences_);
     }
     gui_glue_ = std::make_unique<GuiGlue>(gui_context_, d.device.limits().max_texture_dimension_2d);
-    // The menu bar is hidden and there are no tabs yet: no band.
-    movie_view_renderer_ = MovieViewRenderer::new_(d.device, surface_format_, 0, size_[1], scale_factor());
+    // No tabs yet: the band is the menu bar's.
+    movie_view_renderer_ = MovieViewRenderer::new_(
+        d.device, surface_format_, logical_band({is_fullscreen, menu_bar_hidden_, false}), size_[1], scale_factor());
     gui_renderer_ = std::make_unique<GuiRenderer>(d.device, surface_format_);
     gui_textures_->bind(gui_renderer_.get(), d.device, d.queue);
     upload_about_logo(*gui_renderer_, d.device, d.queue);
@@ -134,6 +135,8 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     gui_ = std::make_unique<PennonGui>(std::move(proxy), preferences_);
     gui_->set_gui_textures(gui_textures_);
     gui_->dialogs().picker = std::move(picker);
+    // The window outlives its controller, and so the dialogs.
+    gui_->dialogs().window = [window = window_]() -> const void* { return window; };
 
     // The APIs held back for this driver are held in the replacement ladder too.
     std::vector<Api> held;
@@ -227,6 +230,8 @@ bool GuiController::handle_event(const SDL_Event& event) {
         return answer.consumed;
     }
     if (answer.repaint && request_redraw) request_redraw();
+    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP || event.type == SDL_MOUSEWHEEL)
+        return gui_takes_button(answer.consumed, pointer_over_gui_, gui_popup_open(gui_context_));
     return answer.consumed;
 }
 

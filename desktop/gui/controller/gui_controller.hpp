@@ -194,7 +194,9 @@ public:
     std::optional<Placement> main_placement, beside_placement;
     std::array<double, 4> clear_color{0, 0, 0, 1};
     pennon_platform::Duration present_wait{}, screen_wait{};
-    pennon_platform::Duration repaint_delay{};
+    // When the GUI last ran, and the delay after which it asked for another frame.
+    pennon_platform::Instant gui_ran_at{};
+    pennon_platform::Duration repaint_delay = pennon_platform::Duration::max();
     bool is_fullscreen = false;
     struct FullscreenChange {
         std::array<std::uint32_t, 2> previous_size{};
@@ -228,7 +230,9 @@ private:
     std::shared_ptr<GpuGuiTextures> gui_textures_ = std::make_shared<GpuGuiTextures>();
     std::unique_ptr<PennonGui> gui_;
     bool pointer_over_gui_ = false;
-    const bool menu_bar_hidden_ = true;
+    // Linux has no application menu to hold the menus: the in-window bar
+    // stands in for it, with the movie drawn below it.
+    const bool menu_bar_hidden_ = false;
     std::shared_ptr<MovieViewRenderer> movie_view_renderer_;
     std::array<float, 4> texture_shares_{1, 1, 1, 1};
     std::uint32_t movie_quad_writes_ = 0;

@@ -22,6 +22,12 @@ bool gui_layer_at(ImGuiContext* context, float x, float y) {
     return false;
 }
 
+bool gui_popup_open(ImGuiContext* context) { return context != nullptr && !context->OpenPopupStack.empty(); }
+
+bool gui_takes_button(bool toolkit_wants, bool pointer_over_gui, bool popup_open) {
+    return toolkit_wants && (pointer_over_gui || popup_open);
+}
+
 bool gui_uses_pointer(ImGuiContext* context) {
     return context != nullptr && context->ActiveId != 0 && context->ActiveIdMouseButton >= 0;
 }

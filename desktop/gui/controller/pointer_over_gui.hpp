@@ -24,5 +24,11 @@ PointerAnswer pointer_moved(const PointerMove& move, bool was_over_gui);
 bool gui_layer_at(ImGuiContext* context, float x, float y);
 // Whether the GUI is using the pointer (a drag of one of its widgets).
 bool gui_uses_pointer(ImGuiContext* context);
+// Whether one of the GUI's menus or popups is open (it takes every click).
+bool gui_popup_open(ImGuiContext* context);
+// Whether the GUI takes a button or wheel event: the toolkit's answer is its
+// last frame's, so a pointer moved since onto the movie (which draws no new
+// frame) is judged by where it is now, unless a popup of the GUI takes it.
+bool gui_takes_button(bool toolkit_wants, bool pointer_over_gui, bool popup_open);
 
 }  // namespace pennon_gui

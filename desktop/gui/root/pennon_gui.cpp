@@ -7,6 +7,7 @@
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/context_menu/close_contract.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
+#include "desktop/gui/imgui/frame_requests.hpp"
 #include "desktop/gui/loading/loading_screen.hpp"
 #include "desktop/gui/locale/text.hpp"
 #include "desktop/gui/menu_bar/menu_bar.hpp"
@@ -15,6 +16,8 @@
 #include "desktop/host/ui_backend.hpp"
 
 #include <imgui.h>
+
+#include <algorithm>
 
 namespace pennon_gui {
 
@@ -49,23 +52,32 @@ void PennonGui::update(ImGuiContext* context, bool show_menu, pennon_core::Playe
                        pennon_core::Player* beside_player, double height_offset, bool loading) {
     ImGui::SetCurrentContext(context);
     language_ = preferences_ ? preferences_->language() : LanguageIdentifier{};
-    // The controller keeps the menu bar hidden, so no room is kept for it.
     if (show_menu) {
+        // The bar fills the band kept for it above the movie.
+        const ImVec2 padding = ImGui::GetStyle().FramePadding;
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                            ImVec2(padding.x, std::max(0.0f, (kTabBarHeight - ImGui::GetFontSize()) * 0.5f)));
         if (main_player != nullptr) {
             MainPlayer main{*main_player, main_player->debug_ui()};
             menu_bar_->show(language_, *dialogs_, &main);
         } else {
             menu_bar_->show(language_, *dialogs_, nullptr);
         }
+        ImGui::PopStyleVar();
     }
     if (main_player != nullptr) {
         if (!main_player->has_debug_windows())
             main_player->set_debug_windows(pennon_debug_ui::make_debug_windows(gui_textures_));
+        // A window a message opens is drawn from the next frame on: one more
+        // frame, also for a movie that stands still (the picker suspends it).
+        const bool opening = !main_player->debug_ui().queued_messages.empty();
         main_player->show_debug_ui(context, height_offset);
+        if (opening) request_repaint();
         picker_suspend_.after_debug_ui(*main_player);
         save_debug_items(*main_player);
     }
-    if (!movie_tab_names.empty()) show_movie_tabs(0.0f, ImGui::GetIO().DisplaySize.x);
+    // The tabs go directly below the menu bar when it is shown.
+    if (!movie_tab_names.empty()) show_movie_tabs(show_menu ? kTabBarHeight : 0.0f, ImGui::GetIO().DisplaySize.x);
     dialogs_->show(DialogUi{language_, text_}, main_player);
     if (loading) show_loading_screen(context, height_offset);
     // Without a main player an open menu waits for a frame with one.

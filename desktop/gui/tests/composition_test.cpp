@@ -130,6 +130,34 @@ TEST(PointerRedraws, OnlyOverTheBandOrAGuiLayerOrJustAfterLeavingOne) {
     }
 }
 
+TEST(PointerRedraws, AButtonIsTheGuisWhereThePointerIsNowOrWhileAPopupIsOpen) {
+    struct Case {
+        bool toolkit_wants, over_gui, popup, taken;
+    };
+    const Case cases[] = {
+        // The toolkit's last frame had the pointer over the bar; it has moved onto the movie since.
+        {true, false, false, false},
+        {true, true, false, true},
+        // An open menu takes the click that closes it, wherever it lands.
+        {true, false, true, true},
+        {false, true, true, false},
+        {false, false, false, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gui_takes_button(c.toolkit_wants, c.over_gui, c.popup), c.taken)
+            << c.toolkit_wants << c.over_gui << c.popup;
+}
+
+TEST(PointerRedraws, TheMenuBarIsAGuiLayer) {
+    testing::GuiFrames frames;
+    auto queue = std::make_shared<EventQueue>();
+    PennonGui gui(EventLoopProxy(queue), nullptr, {});
+    frames.frame({}, [&] { gui.update(frames.context, true, nullptr, nullptr, 24, false); });
+    EXPECT_TRUE(gui_layer_at(frames.context, 400, 12));
+    EXPECT_FALSE(gui_layer_at(frames.context, 400, 300));
+    EXPECT_FALSE(gui_popup_open(frames.context));
+}
+
 TEST(PointerRedraws, TheTabBarIsAGuiLayerAndTheMovieBelowItIsNot) {
     testing::GuiFrames frames;
     auto queue = std::make_shared<EventQueue>();

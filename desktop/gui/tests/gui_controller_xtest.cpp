@@ -82,17 +82,35 @@ struct ControllerWindow : ::testing::Test {
     }
 };
 
+TEST_F(ControllerWindow, TheDialogsKnowTheWindow) {
+    ASSERT_TRUE(controller->gui().dialogs().window);
+    EXPECT_EQ(controller->gui().dialogs().window(), window);
+}
+
+TEST_F(ControllerWindow, TheMovieIsDrawnBelowTheMenuBar) {
+    auto view = filled_view(320, 200, {255, 0, 0, 255});
+    MovieFrame main{nullptr, &view, 320, 200, {}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(controller->render(&main, nullptr, false));
+    EXPECT_EQ(controller->height_offset(), 24);
+    EXPECT_EQ(controller->window_to_movie_position(0, 10, 30), (std::pair<double, double>{10, 6}));
+    EXPECT_EQ(screen_pixel(160, 25), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(300, 199), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_NE(screen_pixel(300, 12), (std::array<int, 3>{255, 0, 0}));
+}
+
 TEST_F(ControllerWindow, TheMovieFillsTheWindowBelowTheTabBarAlsoAfterAResize) {
     auto view = filled_view(320, 200, {255, 0, 0, 255});
     controller->gui().movie_tab_names = {std::nullopt};
     controller->update_movie_view_resolution();
     MovieFrame main{nullptr, &view, 320, 200, {}};
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(controller->render(&main, nullptr, false));
-    EXPECT_EQ(controller->height_offset(), 24);
+    // The menu bar and the tab bar below it.
+    EXPECT_EQ(controller->height_offset(), 48);
     EXPECT_EQ(screen_pixel(160, 120), (std::array<int, 3>{255, 0, 0}));
     EXPECT_EQ(screen_pixel(300, 190), (std::array<int, 3>{255, 0, 0}));
-    // The tab bar is the GUI's, over the band.
+    // The bars are the GUI's, over the band.
     EXPECT_NE(screen_pixel(300, 12), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_NE(screen_pixel(300, 36), (std::array<int, 3>{255, 0, 0}));
 
     resize_to(200, 150);
     ASSERT_EQ(controller->size(), (std::array<std::uint32_t, 2>{200, 150}));
@@ -106,7 +124,7 @@ TEST_F(ControllerWindow, TheMovieFillsTheWindowBelowTheTabBarAlsoAfterAResize) {
 TEST_F(ControllerWindow, WithoutAMovieTheWindowShowsTheClearColourAndTheSpinner) {
     controller->clear_color = {0, 0, 1, 1};
     for (int i = 0; i < 2; ++i) ASSERT_TRUE(controller->render(nullptr, nullptr, true));
-    EXPECT_EQ(screen_pixel(5, 5), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(screen_pixel(5, 30), (std::array<int, 3>{0, 0, 255}));
     // The loading spinner asks for frames without input.
     EXPECT_EQ(controller->repaint_delay, pennon_platform::Duration::zero());
     EXPECT_EQ(controller->frames_rendered(), 2u);
@@ -125,7 +143,7 @@ TEST_F(ControllerWindow, AShareBelowOneRewritesTheQuadOnceAndShowsOnlyTheDrawnPa
     EXPECT_FLOAT_EQ(controller->texture_shares()[0], 0.75f);
     EXPECT_FLOAT_EQ(controller->texture_shares()[1], 0.75f);
     EXPECT_EQ(screen_pixel(315, 195), (std::array<int, 3>{255, 0, 0}));
-    EXPECT_EQ(screen_pixel(5, 5), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen_pixel(5, 30), (std::array<int, 3>{255, 0, 0}));
 }
 
 TEST_F(ControllerWindow, ALostDeviceSkipsTheGuiAsksForARedrawAndSaysSoOnce) {

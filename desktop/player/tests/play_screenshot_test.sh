@@ -51,7 +51,11 @@ fi
 
 window="$(xdotool search --sync --onlyvisible --name "demo.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
+# The menu bar's band is above the movie; the movie's picture is below it.
+bar=24
+[[ "$WIDTH" == 400 && "$HEIGHT" == $((300 + bar)) ]] ||
+    { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300 below the menu bar"; exit 1; }
+HEIGHT=300 Y=$((Y + bar))
 
 # The frame on screen is one of the movie's frames (on a loaded machine the
 # movie may have looped by the time of the screenshot); it must match the

@@ -23,6 +23,8 @@ import numpy as np
 pennon, harness, fixtures, companion, section = sys.argv[1:6]
 work = tempfile.mkdtemp()
 TAB_BAR = 24
+# The menu bar above the movie (and above the tab bar when there is one).
+MENU_BAR = 24
 MODES = ("show-all", "exact-fit", "no-border", "no-scale")
 ALIGNS = {"center": "", "top": "T", "bottom": "B", "left": "L", "right": "R", "top_left": "TL",
           "top_right": "TR", "bottom_left": "BL", "bottom_right": "BR"}
@@ -232,7 +234,7 @@ def check_size(player, size, mode, align_word, bars):
           f"a click at {int(cx)},{int(cy)} reached cell{i}")
 
 
-def run(movie, mode, align_word, sizes, env=None, extra=(), band=0, logged=()):
+def run(movie, mode, align_word, sizes, env=None, extra=(), band=MENU_BAR, logged=()):
     if movie not in frames:
         frame = harness_frame(movie)
         frames[movie] = (frame, interior(frame))
@@ -249,11 +251,11 @@ def run(movie, mode, align_word, sizes, env=None, extra=(), band=0, logged=()):
 
 
 def default_window(env=None):
-    """A 400 x 150 movie opens 400 x 200 high, its cells 25 px down."""
+    """A 400 x 150 movie opens 400 x 200 high, its cells 13 px below the bar."""
     movie = os.path.join(fixtures, "StageViewShort.swf")
     frame = harness_frame(movie)
     frames[movie] = (frame, interior(frame))
-    player = Player(movie, [], env or {}, 0)
+    player = Player(movie, [], env or {}, MENU_BAR)
     size = player.geometry()[2:]
     if size != (400, 200):
         fail(f"the 400x150 movie's window is {size[0]}x{size[1]}, not 400x200")
@@ -283,7 +285,7 @@ try:
         extra = ["--companion", "file://" + companion, "--companion-name", "Chat"]
         for mode, word in (("show-all", "center"), ("exact-fit", "center"), ("show-all", "bottom_right"),
                            ("no-scale", "top_left")):
-            run(movie, mode, word, sizes, {}, extra, TAB_BAR)
+            run(movie, mode, word, sizes, {}, extra, MENU_BAR + TAB_BAR)
     elif section == "gl":
         # No OpenGL here: the choice is told and the window drawn with Vulkan.
         run(movie, "show-all", "center", [LARGER, WIDER], {}, ["-g", "gl"],

@@ -37,10 +37,14 @@ pid=$!
 wait_for "ready"
 window="$(xdotool search --sync --onlyvisible --name "TypingField.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
+# The menu bar's band is above the movie; the movie's picture is below it.
+bar=24
+[[ "$WIDTH" == 400 && "$HEIGHT" == $((300 + bar)) ]] ||
+    { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300 below the menu bar"; exit 1; }
+HEIGHT=300 Y=$((Y + bar))
 
 # The click gives the field the focus and a caret; the keys go to the window.
-xdotool mousemove --window "$window" 200 50
+xdotool mousemove --window "$window" 200 $((50 + bar))
 xdotool click 1
 xdotool windowfocus --sync "$window" || true
 xdotool type --delay 20 "Hello, worlds"

@@ -39,7 +39,11 @@ wait_for "frame 30 drawn"
 
 window="$(xdotool search --sync --onlyvisible --name "WindowDemo.swf" | head -n 1)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"; exit 1; }
+# The menu bar's band is above the movie; the movie's picture is below it.
+bar=24
+[[ "$WIDTH" == 400 && "$HEIGHT" == $((300 + bar)) ]] ||
+    { echo "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300 below the menu bar"; exit 1; }
+HEIGHT=300 Y=$((Y + bar))
 # The drawing holds still from frame 30 on; the screen may lag the log by a
 # frame, so it is taken until it matches (or the wait ends).
 match=0 ae=""
@@ -55,8 +59,8 @@ echo "the window against the harness's frame: ${ae} pixels differ"
 (( match == 1 )) || { echo "the window doesn't show the program's frame 30"; exit 1; }
 
 # Onto the button (300,200 to 380,260 on the stage), a click, a key.
-xdotool mousemove --window "$window" 10 10
-xdotool mousemove --window "$window" 320 230
+xdotool mousemove --window "$window" 10 $((10 + bar))
+xdotool mousemove --window "$window" 320 $((230 + bar))
 wait_for "rollOver local"
 xdotool click 1
 wait_for "click local"

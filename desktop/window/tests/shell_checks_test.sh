@@ -23,6 +23,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'echo "FAILED at line $LINENO"' ERR
 export SDL_AUDIODRIVER=dummy PENNON_CRASH_DIALOG=0
+# The menu bar's band above the movie, in pixels.
+BAR=24
 fail() { echo "FAILED: $*"; [[ -f "$work/log" ]] && tail -n 40 "$work/log"; exit 1; }
 
 # A fresh home for each run of the player.
@@ -56,9 +58,9 @@ stop() {
     pid=""
     [[ "$status" == 0 ]] || fail "the player ended with $status on SIGTERM"
 }
-# The window's area of the screen, below `top` pixels of GUI.
+# The window's area of the screen, below `top` pixels of GUI (the menu bar's).
 shot() {
-    local top="${1:-0}"
+    local top="${1:-$BAR}"
     import -window root -crop "${WIDTH}x$((HEIGHT - top))+${X}+$((Y + top))" +repage "$work/screen.png"
 }
 # The harness frame closest to the screenshot, and how many pixels differ by
@@ -77,7 +79,7 @@ closest() {
 # picture is still on its way to the screen, a bounded number of times).
 shows_a_frame() {
     for _ in $(seq 1 40); do
-        shot "${1:-0}"
+        shot "${1:-$BAR}"
         closest "$work/screen.png"
         ((best_ae == 0)) && return 0
     done
@@ -102,20 +104,21 @@ wants() { [[ "$section" == all || "$section" == "$1" ]]; }
 if wants demo; then
 fresh_home
 start "$movie"
-wait_line "First movie frame presented: surface 400x300 "
+wait_line "First movie frame presented: surface 400x$((300 + BAR)) "
 for line in "Using graphics API vulkan on llvmpipe" "Saved choices: graphics API default" "Graphics marks: none" \
-    "Display HDR: unknown" "window 400x300 inside, visible true, minimized false"; do
+    "Display HDR: unknown" "window 400x$((300 + BAR)) inside, visible true, minimized false"; do
     grep -q "$line" "$work/log" || fail "no line \"$line\""
 done
-[[ "$WIDTH" == 400 && "$HEIGHT" == 300 ]] || fail "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300"
+[[ "$WIDTH" == 400 && "$HEIGHT" == $((300 + BAR)) ]] ||
+    fail "window is ${WIDTH}x${HEIGHT}, not the movie's 400x300 below the menu bar"
 shows_a_frame
 echo "demo: $(basename "$best") on screen"
 # Wider: the demo is shown whole at the window's height (show-all, scale 1
 # at 600x300), centred between the letterbox bars, with no band of the old
 # size left over.
-xdotool windowsize "$window" 600 300
+xdotool windowsize "$window" 600 $((300 + BAR))
 for _ in $(seq 1 5000); do geometry; [[ "$WIDTH" == 600 ]] && break; sleep 0.002; done
-[[ "$WIDTH" == 600 && "$HEIGHT" == 300 ]] || fail "the window is ${WIDTH}x${HEIGHT} after the resize"
+[[ "$WIDTH" == 600 && "$HEIGHT" == $((300 + BAR)) ]] || fail "the window is ${WIDTH}x${HEIGHT} after the resize"
 for _ in $(seq 1 40); do
     shot
     convert "$work/screen.png" -crop 400x300+100+0 +repage "$work/middle.png"
@@ -128,44 +131,48 @@ done
 [[ "$left" == "1 000000"* && "$right" == "1 000000"* ]] ||
     fail "at 600x300 the sides aren't the letterbox bars (colours and first colour: $left and $right)"
 # Back at the movie's size the picture is the harness's again.
-xdotool windowsize "$window" 400 300
+xdotool windowsize "$window" 400 $((300 + BAR))
 for _ in $(seq 1 5000); do geometry; [[ "$WIDTH" == 400 ]] && break; sleep 0.002; done
 shows_a_frame
 echo "demo after resizes: $(basename "$best") on screen"
 stop
 record="$(ls "$XDG_DATA_HOME"/pennon/reports/last/*.json | head -n 1)"
-python3 - "$record" <<'PY' || fail "the run record lacks its GPU or graphics"
+python3 - "$record" "$BAR" <<'PY' || fail "the run record lacks its GPU, graphics or display"
 import json, sys
 r = json.load(open(sys.argv[1]))["report"]
 assert r["gpus"][0]["api"] == "vulkan" and "llvmpipe" in r["gpus"][0]["name"], r["gpus"]
 assert r["graphics"]["api_used"] == "vulkan" and r["graphics"]["api_tried"] == ["vulkan"], r["graphics"]
+# The virtual screen, and the window as it was first shown.
+d = r["display"]
+assert (d["width"], d["height"], d["scale"], d["window"]) == (1280, 1024, 1.0, [400, 300 + int(sys.argv[2])]), d
 PY
 fi
 
-# --- Two companions as tabs: their names read on the 24-pixel bar, a click switches.
+# --- Two companions as tabs: their names read on the 24-pixel bar below the
+# menu bar, a click switches.
 tabs() {
     fresh_home
     start "$movie" --companion "file://$companion" --companion-name Chat --companion "file://$companion" \
         --companion-name List
-    text="$(ocr "${WIDTH}x24+${X}+${Y}" "${1:-}")"
+    text="$(ocr "${WIDTH}x24+${X}+$((Y + BAR))" "${1:-}")"
 }
 if wants tabs; then
 tabs
 for word in Game Chat List; do [[ "$text" == *"$word"* ]] || fail "the tab bar reads \"$text\", no $word"; done
-shows_a_frame 24
+shows_a_frame $((BAR + 24))
 # The second tab: the companion's picture, not the demo's.
 tesseract "$work/ocr.png" - tsv 2>/dev/null >"$work/words.tsv"
 chat_x="$(awk -F'\t' '$12 == "Chat" {print int(($7 + $9 / 2) / 4); exit}' "$work/words.tsv")"
 [[ -n "$chat_x" ]] || fail "no place of the Chat tab"
-xdotool mousemove --window "$window" "$chat_x" 12 click 1
+xdotool mousemove --window "$window" "$chat_x" $((BAR + 12)) click 1
 for _ in $(seq 1 40); do
-    shot 24
+    shot $((BAR + 24))
     closest "$work/screen.png" 3%
     ((best_ae > 5000)) && break
 done
 ((best_ae > 5000)) || fail "the Chat tab still shows the demo"
-xdotool mousemove --window "$window" 12 12 click 1
-shows_a_frame 24
+xdotool mousemove --window "$window" 12 $((BAR + 12)) click 1
+shows_a_frame $((BAR + 24))
 stop
 LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 tabs deu
 [[ "$text" == *Spiel* ]] || fail "in German the tab bar reads \"$text\", no Spiel"
@@ -188,7 +195,7 @@ shots=0
 until_ns=$(($(date +%s%N) + 2500000000))
 while (($(date +%s%N) < until_ns && shots < 200)); do
     shots=$((shots + 1))
-    import -window root -crop "200x40+$((X + WIDTH - 200))+${Y}" +repage "$work/notice-$shots.png"
+    import -window root -crop "200x40+$((X + WIDTH - 200))+$((Y + BAR))" +repage "$work/notice-$shots.png"
 done
 notice=""
 for i in $(seq 1 "$shots"); do
@@ -247,10 +254,10 @@ fi
 if wants saved; then
 fresh_home
 start "$movie"
-wait_line "First movie frame presented: surface 400x300 "
+wait_line "First movie frame presented: surface 400x$((300 + BAR)) "
 mkdir -p "$XDG_CONFIG_HOME/pennon"
 printf 'frame_interpolation = true\nauto_scale = true\n' >"$XDG_CONFIG_HOME/pennon/preferences.toml"
-xdotool mousemove --window "$window" 200 150 click 3
+xdotool mousemove --window "$window" 200 $((150 + BAR)) click 3
 wait_line "Smooth Motion: true as saved"
 wait_line "Lower resolution when slow is on \(as saved\)"
 xdotool key Escape
@@ -267,7 +274,7 @@ for _ in $(seq 1 5000); do grep -q "Serving HTTP" "$work/http" && break; sleep 0
 port="$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$work/http" | head -n 1)"
 [[ -n "$port" ]] || fail "the test's server didn't start: $(cat "$work/http")"
 start "http://127.0.0.1:$port/$(basename "$movie")"
-wait_line "First movie frame presented: surface 400x300 "
+wait_line "First movie frame presented: surface 400x$((300 + BAR)) "
 shows_a_frame
 stop
 grep -q "GET /$(basename "$movie") HTTP" "$work/http" || fail "the movie wasn't fetched from the server"

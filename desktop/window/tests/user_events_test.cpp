@@ -36,6 +36,9 @@
 namespace pennon_window::user_events_test {
 namespace {
 
+// The menu bar's band above the movie.
+constexpr std::uint32_t kBar = 24;
+
 namespace fs = std::filesystem;
 using pennon_desktop::PennonEvent;
 
@@ -122,7 +125,7 @@ TEST_F(UserEvents, TheWindowIsShownOnlyOnceItHasTheMoviesSize) {
     SDL_DelEventWatch(&FirstShown::watch, &seen);
     ASSERT_TRUE(s);
     EXPECT_EQ(seen.shown_events, 1);
-    EXPECT_EQ(seen.size, (Size{550, 400}));
+    EXPECT_EQ(seen.size, (Size{550, 400 + kBar}));
     EXPECT_NE(SDL_GetWindowFlags(s->window().window()) & SDL_WINDOW_SHOWN, 0u);
 }
 
@@ -177,8 +180,8 @@ TEST_F(UserEvents, TheCommandLineSizesAndFullScreenWinOverTheKeptSize) {
             EXPECT_NE(flags & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
             EXPECT_TRUE(turn_until(*s, [&] { return w.panes().main->width == static_cast<std::uint32_t>(screen.w); }));
         } else {
-            // 1000 wide keeps the movie's shape: 400 × 1000 / 550 = 727.
-            EXPECT_EQ(w.inner_size(), (Size{1000, 727}));
+            // 1000 wide keeps the movie's shape: 400 × 1000 / 550 = 727, below the bar.
+            EXPECT_EQ(w.inner_size(), (Size{1000, 727 + kBar}));
             EXPECT_EQ(w.panes().main->width, 1000u);
         }
     }
@@ -213,7 +216,7 @@ TEST_F(UserEvents, ARestartLoadsTheMovieAgainAndFitsTheWindowToIt) {
     ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().movie().width == 400; }));
     EXPECT_NE(s->controller().current_player()->id(), before);
     EXPECT_EQ(w.fit_state(), FitState::Settled);
-    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{400, 300}; }));
+    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{400, 300 + kBar}; }));
     ASSERT_TRUE(turn_until(*s, [&] { return viewport(w) == Size{400, 300}; }));
     const std::uint64_t drawn = w.player().pictures_drawn();
     EXPECT_TRUE(turn_until(*s, [&] { return w.player().pictures_drawn() > drawn; }));
@@ -236,7 +239,7 @@ TEST_F(UserEvents, OpeningContentReplacesTheMovieAndFitsTheWindowToTheNewOne) {
     ASSERT_TRUE(turn_until(*s, [&] { return w.has_player() && w.player().movie().width == 320; }));
     EXPECT_NE(s->controller().current_player()->id(), before);
     EXPECT_EQ(s->controller().players().size(), 1u);
-    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{320, 240}; }));
+    ASSERT_TRUE(turn_until(*s, [&] { return w.inner_size() == Size{320, 240 + kBar}; }));
     const std::uint64_t drawn = w.player().pictures_drawn();
     EXPECT_TRUE(turn_until(*s, [&] { return w.player().pictures_drawn() > drawn; }));
     // A restart now plays the new movie again.

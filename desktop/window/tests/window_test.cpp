@@ -36,6 +36,9 @@
 namespace pennon_window::window_test {
 namespace {
 
+// The menu bar's band above the movie.
+constexpr std::uint32_t kBar = 24;
+
 namespace fs = std::filesystem;
 
 struct Folder : testlib::TempFolder {
@@ -95,11 +98,12 @@ TEST_F(Window, OpensFittedToTheMovieAndPresentsItThroughTheGui) {
     auto s = open();
     ASSERT_TRUE(s);
     MainWindow& w = s->window();
-    EXPECT_EQ(w.inner_size(), (Size{550, 400}));
-    EXPECT_EQ(w.asked_size(), (Size{550, 400}));
+    // The movie's size, with the menu bar above it.
+    EXPECT_EQ(w.inner_size(), (Size{550, 400 + kBar}));
+    EXPECT_EQ(w.asked_size(), (Size{550, 400 + kBar}));
     ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 3; }));
     EXPECT_GE(w.gui().frames_rendered(), 3u);
-    EXPECT_EQ(w.gui().size(), (std::array<std::uint32_t, 2>{550, 400}));
+    EXPECT_EQ(w.gui().size(), (std::array<std::uint32_t, 2>{550, 400 + kBar}));
     // The player's view holds the movie's background, drawn at the window's size.
     auto& gui = w.gui();
     const auto* target = gui.movie_targets().at(0);
@@ -132,7 +136,7 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     ASSERT_TRUE(s);
     MainWindow& w = s->window();
     ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
-    SDL_SetWindowSize(w.window(), 800, 500);
+    SDL_SetWindowSize(w.window(), 800, 500 + kBar);
     ASSERT_TRUE(turn_until(*s, [&] { return w.panes().main && w.panes().main->width == 800; }));
     EXPECT_EQ(w.panes().main->height, 500u);
     {
@@ -142,7 +146,7 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
         EXPECT_EQ(v.height, 500u);
     }
     // The surface and the picture follow.
-    EXPECT_EQ(w.gui().size(), (std::array<std::uint32_t, 2>{800, 500}));
+    EXPECT_EQ(w.gui().size(), (std::array<std::uint32_t, 2>{800, 500 + kBar}));
     ASSERT_TRUE(turn_until(*s, [&] {
         return w.gui().movie_targets().at(0)->presenter.drawn_size() ==
                std::pair<std::uint32_t, std::uint32_t>{800, 500};
@@ -153,7 +157,7 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     ASSERT_TRUE(turn_until(*s, [&] { return s->exiting(); }));
     const std::string saved = read_file(home.path / "preferences.toml");
     EXPECT_NE(saved.find("[window_sizes]"), std::string::npos) << saved;
-    const std::string kept = "\"file://" + movie.string() + "\" = { width = 800.0, height = 500.0 }";
+    const std::string kept = "\"file://" + movie.string() + "\" = { width = 800.0, height = 524.0 }";
     EXPECT_NE(saved.find(kept), std::string::npos) << saved;
     EXPECT_NE(saved.find("[movie_sizes]"), std::string::npos) << saved;
 
@@ -161,8 +165,8 @@ TEST_F(Window, AResizeRefitsTheViewportAndClosingRemembersTheSize) {
     s.reset();
     auto again = open();
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->window().inner_size(), (Size{800, 500}));
-    EXPECT_EQ(again->window().asked_size(), (Size{550, 400}));
+    EXPECT_EQ(again->window().inner_size(), (Size{800, 500 + kBar}));
+    EXPECT_EQ(again->window().asked_size(), (Size{550, 400 + kBar}));
 }
 
 // Grown, the view's picture is made at the new size and holds the CPU
@@ -173,7 +177,7 @@ TEST_F(Window, AGrownWindowGetsAViewOfItsNewSize) {
     ASSERT_TRUE(s);
     MainWindow& w = s->window();
     ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= 1; }));
-    SDL_SetWindowSize(w.window(), 800, 500);
+    SDL_SetWindowSize(w.window(), 800, 500 + kBar);
     ASSERT_TRUE(turn_until(*s, [&] { return w.panes().main && w.panes().main->width == 800; }));
     const auto presents = w.schedule().counts.presents;
     ASSERT_TRUE(turn_until(*s, [&] { return w.schedule().counts.presents >= presents + 2; }));

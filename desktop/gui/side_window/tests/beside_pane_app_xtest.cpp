@@ -33,6 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The menu bar's band above the movies.
+constexpr std::uint32_t kBar = 24;
+
 // ActionGetURL of `url` into no window, then the end of the actions.
 std::vector<std::uint8_t> beside_get_url(const std::string& url) {
     std::vector<std::uint8_t> a{0x83};
@@ -101,10 +104,11 @@ TEST_F(BesidePaneApp, TheCompanionSharesTheWindowAndGetsThePointerAndPressesOver
     auto& s = **started;
     auto& w = s.window();
     // Two 400 x 300 movies side by side at their natural height.
-    ASSERT_TRUE(turn_until(s,
-                           [&] {
-                               return w.panes().side.has_value() && w.inner_size() == pennon_window::Size{800, 300};
-                           }))
+    ASSERT_TRUE(
+        turn_until(s,
+                   [&] {
+                       return w.panes().side.has_value() && w.inner_size() == pennon_window::Size{800, 300 + kBar};
+                   }))
         << w.inner_size().first << "x" << w.inner_size().second;
     EXPECT_EQ(w.companion()->window(), nullptr) << "beside, not in a window of its own";
     EXPECT_DOUBLE_EQ(w.panes().main->end, 0.5);
@@ -130,9 +134,9 @@ TEST_F(BesidePaneApp, TheCompanionSharesTheWindowAndGetsThePointerAndPressesOver
     ASSERT_TRUE(handle.has_value());
     const std::string xid = std::to_string(handle->xlib_window);
     auto xdotool = [](const std::string& args) { (void)std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); };
-    xdotool("mousemove --window " + xid + " 100 120");
+    xdotool("mousemove --window " + xid + " 100 " + std::to_string(120 + kBar));
     ASSERT_TRUE(turn_until(s, [&] { return position_of(players) == std::pair{100, 120}; }));
-    xdotool("mousemove --window " + xid + " 650 80");
+    xdotool("mousemove --window " + xid + " 650 " + std::to_string(80 + kBar));
     ASSERT_TRUE(turn_until(s,
                            [&] {
                                return position_of(companion) == std::pair{250, 80};
@@ -159,7 +163,7 @@ TEST_F(BesidePaneApp, HidingTheCompanionGivesTheWholeWidthToTheMainMovie) {
     // takes the whole width. The window keeps its room for the companion,
     // which the page showed beside last.
     ASSERT_TRUE(turn_until(s, [&] { return !w.panes().side.has_value(); }));
-    EXPECT_EQ(w.inner_size(), (pennon_window::Size{800, 300}));
+    EXPECT_EQ(w.inner_size(), (pennon_window::Size{800, 300 + kBar}));
     EXPECT_DOUBLE_EQ(w.panes().main->end, 1.0);
     EXPECT_EQ(w.panes().main->width, 800u);
     // The 400 x 300 movie centred in it; the companion's colour is gone.
@@ -179,7 +183,7 @@ TEST_F(BesidePaneApp, AHiddenCompanionHasItsRoomFromTheStart) {
     auto& w = s.window();
     ASSERT_TRUE(turn_until(s,
                            [&] {
-                               return w.inner_size() == pennon_window::Size{800, 300};
+                               return w.inner_size() == pennon_window::Size{800, 300 + kBar};
                            }))
         << w.inner_size().first << "x" << w.inner_size().second;
     EXPECT_FALSE(w.panes().side.has_value());

@@ -21,6 +21,7 @@ import time
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="ctxmenu-")
 TITLE = os.path.basename(MOVIE)
+BAND = 24  # the menu bar above the movie
 SEEDED = "# written by hand: the menu's switches leave this alone\n\n"
 
 
@@ -87,9 +88,10 @@ class Player:
         xdotool("mousemove", "--window", self.window, str(x), str(y), *then)
 
     def open_menu(self):
-        # Near the bottom-right corner, then the pointer out of the way of the text.
+        # Near the bottom-right corner, then the pointer out of the way of the
+        # text (below the menu bar).
         self.pointer(self.width - 8, self.height - 8, "click", "3")
-        self.pointer(4, 4)
+        self.pointer(4, BAND + 8)
 
     def words(self, lang):
         """The words read in the window's bottom-right corner, where the menu
@@ -180,14 +182,20 @@ def english():
     if not in_order(text, ["now", "Same", "Same", "Smooth Motion"]):
         fail(f"the movie's rows are not first, in their order: {text}")
 
-    # Escape closes, and the movie gets the release the menu stood in for.
+    # Escape closes, and the movie gets the release the menu stood in for;
+    # the Escape itself was the menu's: neither its press nor its release
+    # reaches the movie, while a key pressed after it does.
     xdotool("key", "Escape")
     p.menu_gone("eng", "Report")
     until(lambda: p.count(r"right up \d+,\d+") == 1, "the right release after Escape")
-    # A press outside closes it too.
+    xdotool("key", "a")
+    until(lambda: p.count(r"key up 65 char 97") == 1, "the key after the menu")
+    if p.count(r"key (down|up) 27 ") != 0 or p.count(r"key down 65 char 97") != 1:
+        fail("the Escape that closed the menu reached the movie")
+    # A press outside, on the movie, closes it too.
     p.open_menu()
     p.menu_words("eng", "Report")
-    p.pointer(20, 20, "click", "1")
+    p.pointer(20, BAND + 20, "click", "1")
     p.menu_gone("eng", "Report")
     until(lambda: p.count(r"right up \d+,\d+") == 2, "the right release after a press outside")
 
