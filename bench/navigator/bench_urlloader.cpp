@@ -73,9 +73,10 @@ int play(const char* movie, const char* url) {
     }
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (!summed && Clock::now() < deadline) {
-        // Frames run back to back, so that the complete event waits for no frame.
-        f.ex.run_until([] { return false; }, std::chrono::milliseconds(1));
-        (*opened)->step();
+        // Frames at the movie's rate, as a player runs them; the complete
+        // event is sent as the load ends, between frames.
+        f.ex.run_until([&] { return summed; }, std::chrono::milliseconds(33));
+        if (!summed) (*opened)->step();
     }
     std::printf("%ld %.4f %s\n", idle, took, end.c_str());
     return end.starts_with("complete ") ? 0 : 1;

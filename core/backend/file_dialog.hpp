@@ -6,6 +6,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     virtual std::vector<std::uint8_t> contents() const = 0;
     // Writes the bytes to the file, then refreshes the size and times; the
     // text of the failure when the file could not be written whole.
-    virtual std::expected<void, std::string> write_and_refresh(const std::vector<std::uint8_t>& bytes) = 0;
+    virtual std::expected<void, std::string> write_and_refresh(std::span<const std::uint8_t> bytes) = 0;
 };
 
 // None: the user cancelled.

@@ -88,7 +88,7 @@ std::optional<std::string> DesktopFileSelection::file_type() const {
     return "." + ext;
 }
 
-std::expected<void, std::string> DesktopFileSelection::write_and_refresh(const std::vector<std::uint8_t>& bytes) {
+std::expected<void, std::string> DesktopFileSelection::write_and_refresh(std::span<const std::uint8_t> bytes) {
     std::optional<std::string> failure;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {

@@ -35,6 +35,8 @@ constexpr std::size_t pause_at = std::size_t{4} << 20;
 // pieces of up to this size, so a reader that falls behind takes many at once.
 constexpr std::size_t piece_bytes = std::size_t{1} << 20;
 constexpr int max_redirects = 20;
+// A reader collecting a body is woken after this many bytes.
+constexpr std::uint64_t collect_wake_step = std::uint64_t{1} << 20;
 constexpr std::size_t receive_buffer = std::size_t{512} << 10;
 
 namespace {
@@ -474,7 +476,10 @@ private:
         s.storage->extend_written(keep);
         s.collect_added += keep;
         s.received += len;
-        if (keep != 0 && std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
+        // The reader only follows the room's filling (to ready pages ahead
+        // and grow it): it is woken once a step has come, not at each of
+        // libcurl's writes of a few KiB; the end and a full room wake it anyway.
+        if (s.collect_added >= collect_wake_step && std::exchange(s.reader_waiting, false)) s.wake_locked(lock);
         return len;
     }
 

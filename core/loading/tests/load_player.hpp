@@ -103,9 +103,9 @@ public:
     }
     std::optional<std::string> file_type() const override { return std::nullopt; }
     Bytes contents() const override { return contents_.value_or(Bytes{}); }
-    std::expected<void, std::string> write_and_refresh(const Bytes& bytes) override {
+    std::expected<void, std::string> write_and_refresh(std::span<const std::uint8_t> bytes) override {
         if (!writable_) return std::unexpected(std::string("No space left on device"));
-        contents_ = bytes;
+        contents_ = Bytes(bytes.begin(), bytes.end());
         return {};
     }
 

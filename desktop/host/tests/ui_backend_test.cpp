@@ -314,13 +314,13 @@ TEST(FileSelection, NamesTypesAndWrites) {
     EXPECT_TRUE(save.contents().empty());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0].rfind("Error opening file " + (dir.path() / "new.sav").string() + ": ", 0), 0u);
-    EXPECT_TRUE(save.write_and_refresh({'o', 'k'}));
+    EXPECT_TRUE(save.write_and_refresh(std::vector<std::uint8_t>{'o', 'k'}));
     EXPECT_EQ(save.size(), 2u);
     EXPECT_EQ(text_of(save.contents()), "ok");
     EXPECT_EQ(log.lines().size(), 1u);
     // A place that cannot be written says so.
     auto nowhere = DesktopFileSelection::read(dir.path() / "missing_dir" / "x.sav");
-    auto written = nowhere.write_and_refresh({'n', 'o'});
+    auto written = nowhere.write_and_refresh(std::vector<std::uint8_t>{'n', 'o'});
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error(), std::strerror(ENOENT));
     EXPECT_EQ(nowhere.size(), std::nullopt);
