@@ -285,7 +285,19 @@ HistoryFrames AudioMixer::get_sample_history() const {
     return out;
 }
 
-void AudioMixerProxy::mix(std::span<std::int16_t> buffer) {
+namespace {
+
+std::int16_t output_sample(std::int32_t v, std::int16_t*) { return static_cast<std::int16_t>(v); }
+// The 16-bit range onto -1.0 to 1.0.
+float output_sample(std::int32_t v, float*) { return static_cast<float>(v) / 32768.0f; }
+
+}  // namespace
+
+void AudioMixerProxy::mix(std::span<std::int16_t> buffer) { mix_into(buffer); }
+void AudioMixerProxy::mix(std::span<float> buffer) { mix_into(buffer); }
+
+template <typename Sample>
+void AudioMixerProxy::mix_into(std::span<Sample> buffer) {
     mixer::Shared& sh = *shared_;
     std::lock_guard instances_lock(sh.instances_mutex);
     PoisonGuard guard(sh.poisoned);
@@ -336,9 +348,9 @@ void AudioMixerProxy::mix(std::span<std::int16_t> buffer) {
                 i.max = {-mixer::SoundInstance::kInf, -mixer::SoundInstance::kInf};
             });
         }
-        std::int16_t* out = buffer.data() + f * c;
-        out[0] = static_cast<std::int16_t>(left);
-        if (c >= 2) out[1] = static_cast<std::int16_t>(right);
+        Sample* out = buffer.data() + f * c;
+        out[0] = output_sample(left, out);
+        if (c >= 2) out[1] = output_sample(right, out);
         for (std::size_t k = 2; k < c; ++k) out[k] = 0;
     }
     // A part frame at the end is not mixed: it stays silent.

@@ -71,8 +71,12 @@ public:
     // Fills whole frames of an interleaved 16-bit buffer; channels past the
     // second and a part frame at the end get zeros.
     void mix(std::span<std::int16_t> buffer);
+    // The same mix straight into a float buffer, the 16-bit range as -1.0 to 1.0.
+    void mix(std::span<float> buffer);
 
 private:
+    template <typename Sample>
+    void mix_into(std::span<Sample> buffer);
     friend class AudioMixer;
     AudioMixerProxy(std::shared_ptr<mixer::Shared> shared, std::uint8_t num_output_channels)
         : shared_(std::move(shared)), num_output_channels_(num_output_channels) {}

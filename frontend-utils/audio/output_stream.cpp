@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -15,32 +14,6 @@ namespace {
 
 constexpr const char* kAudioTarget = "pennon_frontend::backends::audio";
 constexpr auto kWatchPause = std::chrono::seconds(2);
-
-using pennon_core::backend::audio::AudioMixerProxy;
-
-// Mixes into a fixed scratch of 16-bit samples, whole frames at a time, so
-// that the audio thread allocates nothing.
-class FloatFill {
-public:
-    FloatFill(AudioMixerProxy proxy, std::uint16_t channels) : proxy_(std::move(proxy)), channels_(channels) {}
-    void operator()(std::span<std::byte> bytes) {
-        float* out = reinterpret_cast<float*>(bytes.data());
-        std::size_t left = bytes.size() / sizeof(float);
-        const std::size_t chunk = channels_ ? scratch_.size() / channels_ * channels_ : scratch_.size();
-        while (left > 0) {
-            const std::size_t n = std::min(left, chunk);
-            proxy_.mix(std::span(scratch_.data(), n));
-            for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<float>(scratch_[i]) / 32768.0f;
-            out += n;
-            left -= n;
-        }
-    }
-
-private:
-    AudioMixerProxy proxy_;
-    std::uint16_t channels_;
-    std::array<std::int16_t, 4096> scratch_{};
-};
 
 }  // namespace
 
@@ -80,7 +53,11 @@ std::expected<OutputStream, DeviceAudioError> build_stream(AudioPlatform& platfo
                                                            std::shared_ptr<std::atomic<bool>> failed) {
     DataCallback data;
     switch (format) {
-        case SampleFormat::F32: data = FloatFill(mixer.proxy(), config.channels); break;
+        case SampleFormat::F32:
+            data = [proxy = mixer.proxy()](std::span<std::byte> bytes) mutable {
+                proxy.mix(std::span(reinterpret_cast<float*>(bytes.data()), bytes.size() / sizeof(float)));
+            };
+            break;
         case SampleFormat::I16:
             data = [proxy = mixer.proxy()](std::span<std::byte> bytes) mutable {
                 proxy.mix(std::span(reinterpret_cast<std::int16_t*>(bytes.data()), bytes.size() / 2));

@@ -289,6 +289,34 @@ TEST(Mix, ChannelLayoutsAndTails) {
     EXPECT_EQ(buf[1024], 0);
 }
 
+TEST(Mix, AFloatBufferTakesTheSameMixWithTheSixteenBitRangeAsOne) {
+    struct Case {
+        std::uint8_t channels;
+        std::size_t samples;
+        Frame sound;
+        float volume;
+    };
+    const Case cases[] = {
+        {2, 8, {1000, -1000}, 1.0f}, {2, 8, {30000, -32768}, 1.0f}, {2, 7, {1234, 77}, 0.5f},
+        {1, 3, {-5, 5}, 1.0f},       {6, 13, {700, -300}, 0.8f},
+    };
+    for (const auto& c : cases) {
+        AudioMixer ints(c.channels, 44100), floats(c.channels, 44100);
+        for (AudioMixer* m : {&ints, &floats}) {
+            m->set_volume(c.volume);
+            // Two instances: the sum is limited as in the 16-bit mix.
+            start_constant(*m, c.sound);
+            start_constant(*m, c.sound);
+        }
+        std::vector<std::int16_t> want(c.samples, 555);
+        std::vector<float> got(c.samples, 0.5f);
+        ints.proxy().mix(want);
+        floats.proxy().mix(got);
+        for (std::size_t i = 0; i < c.samples; ++i) EXPECT_EQ(got[i], want[i] / 32768.0f) << i;
+        EXPECT_EQ(floats.get_sample_history(), ints.get_sample_history());
+    }
+}
+
 TEST(Mix, PeaksAndHistory) {
     AudioMixer mixer(2, 44100);
     PcmSound sine;

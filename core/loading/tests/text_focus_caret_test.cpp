@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/player_side.hpp"
@@ -16,6 +19,7 @@
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "swfbuild/text_tags.hpp"
+#include "wstr/utf8.hpp"
 
 namespace text_focus_caret_test {
 
@@ -163,6 +167,61 @@ TEST(TextFocusCaret, AScriptedSelectionReachesACachedField) {
     EXPECT_TRUE(shown.has_text_focus);
     EXPECT_GE(shown.highlighted, 12u);
     EXPECT_LE(shown.highlighted, 30u);
+    fs::remove(path);
+}
+
+// The field's text and where its caret stands, in stage pixels (none
+// without a caret).
+std::pair<std::string, std::optional<int>> field_now(Headless& h) {
+    std::pair<std::string, std::optional<int>> out;
+    h.player().mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        const auto root = pennon_display::container_of(*pennon_display::stage_of(ctx))->child_at_depth(0);
+        for (const auto& child : *pennon_display::container_of(*root)->render_list())
+            if (const auto* e = pennon_timeline::edit_text_of(child)) {
+                out = {pennon_wstr::WStrToUtf8(e->text().as_wstr()).to_utf8_lossy().into_string(),
+                       pennon_loading::testing::field_places(*e).caret_x};
+                return;
+            }
+    });
+    return out;
+}
+
+// A composition is drawn in the field's text where the caret stood, with the
+// caret where the input method puts it inside it; without a caret place in
+// the composition none is drawn.
+TEST(TextFocusCaret, TheCompositionIsDrawnAtTheCaretWithItsOwnCaret) {
+    const fs::path path = write_focus_movie("", "ime");
+    for (const bool with_caret : {true, false}) {
+        SCOPED_TRACE(with_caret);
+        auto opened = open_avm1(path);
+        ASSERT_TRUE(opened) << opened.error();
+        auto& h = **opened;
+        h.step();
+        click(h, 250, 30);
+        const auto [before, end_of_hello] = field_now(h);
+        ASSERT_EQ(before, "hello");
+        ASSERT_TRUE(end_of_hello);
+        // "xy", the caret after its first letter (byte offsets 1, 1).
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> cursor;
+        if (with_caret) cursor = std::pair{1u, 1u};
+        h.player().handle_event(pe::Ime{pennon_core::ime_event::Preedit{"xy", cursor}});
+        const auto [composing, caret] = field_now(h);
+        EXPECT_EQ(composing, "helloxy");
+        const auto shown = watch_focus(h, kStageW);
+        EXPECT_TRUE(shown.has_text_focus);
+        EXPECT_EQ(shown.highlighted, 0u);
+        if (with_caret) {
+            ASSERT_TRUE(caret);
+            // One letter on from where the composition began: drawn there.
+            EXPECT_GT(*caret, *end_of_hello + 2);
+            EXPECT_LT(*caret, *end_of_hello + 20);
+            EXPECT_GT(shown.caret_on, 0);
+            EXPECT_LE(shown.caret_columns, 2u);
+        } else {
+            EXPECT_FALSE(caret);
+            EXPECT_EQ(shown.caret_on, 0);
+        }
+    }
     fs::remove(path);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/loading/tests/headless.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
+#include "desktop/gui/dialogs/dialogs.hpp"
 #include "desktop/gui/fonts/gui_fonts.hpp"
 #include "desktop/gui/graphics/graphics_setup.hpp"
 #include "desktop/gui/graphics/try_graphics.hpp"

@@ -192,7 +192,11 @@ def opens(menu, item, sibling, shown):
         fail(f"{what} read before {menu} > {item} was chosen")
     p.choose(menu, item, sibling)
     if kind == "window":
-        until(lambda: windows_named(what), f"the \"{what}\" window after {menu} > {item}")
+        picker = until(lambda: windows_named(what), f"the \"{what}\" window after {menu} > {item}")[0]
+        # Cancelled before the player stops.
+        subprocess.run(["xdotool", "windowfocus", "--sync", picker], capture_output=True)
+        xdotool("key", "Escape")
+        until(lambda: not windows_named(what), f"the \"{what}\" window to close")
     else:
         for word in what:
             p.find(word, exact=True)
@@ -219,8 +223,11 @@ def reload_fails():
     p.stop()
 
 
-bar_and_movie()
-for case in CASES:
-    opens(*case)
-reload_fails()
+try:
+    bar_and_movie()
+    for case in CASES:
+        opens(*case)
+    reload_fails()
+finally:
+    shutil.rmtree(WORK, ignore_errors=True)
 print("ok")
