@@ -119,6 +119,8 @@ std::optional<std::filesystem::path> ca_file_from_environment() {
     return std::nullopt;
 }
 
+ExternalNavigatorBackend::~ExternalNavigatorBackend() { HttpClient::finish_preparing(); }
+
 ExternalNavigatorBackend::ExternalNavigatorBackend(std::shared_ptr<FutureSpawner> spawner,
                                                    std::shared_ptr<pennon_desktop::host::NavigatorInterface> interface,
                                                    NavigatorSettings settings,

@@ -70,6 +70,7 @@ public:
     ExternalNavigatorBackend(std::shared_ptr<FutureSpawner> spawner,
                              std::shared_ptr<pennon_desktop::host::NavigatorInterface> interface,
                              NavigatorSettings settings, std::shared_ptr<pennon_frontend::PlayingContent> content);
+    ~ExternalNavigatorBackend() override;
 
     void navigate_to_url(const std::string& url, const std::string& target,
                          const std::optional<pennon_core::NavigationForm>& form) override;

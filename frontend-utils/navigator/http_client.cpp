@@ -18,6 +18,8 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -831,10 +833,29 @@ std::expected<std::shared_ptr<HttpClient>, std::string> HttpClient::build(Client
     return std::shared_ptr<HttpClient>(new HttpClient(std::move(settings), std::move(jar)));
 }
 
+namespace {
+std::mutex preparing_m;
+std::shared_future<void> preparing;
+}  // namespace
+
 void HttpClient::prepare() {
-    run_blocking([] {
+    std::lock_guard lock(preparing_m);
+    if (preparing.valid()) return;
+    auto done = std::make_shared<std::promise<void>>();
+    preparing = done->get_future().share();
+    run_blocking([done] {
         if (pennon_curl::curl_library()) Driver::get();
+        done->set_value();
     });
+}
+
+void HttpClient::finish_preparing() {
+    std::shared_future<void> f;
+    {
+        std::lock_guard lock(preparing_m);
+        f = preparing;
+    }
+    if (f.valid()) f.wait();
 }
 
 pennon::Future<Answer> HttpClient::execute(HttpRequest request) const {

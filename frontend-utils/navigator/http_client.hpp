@@ -175,6 +175,9 @@ public:
     // Opens libcurl and starts the transfer driver on the blocking pool, so
     // that the first request finds them ready (nothing waits for it).
     static void prepare();
+    // Waits until that opening has ended. An exit while it runs would let
+    // OpenSSL's exit handler free what the opening thread is still filling.
+    static void finish_preparing();
 
 private:
     HttpClient(ClientSettings settings, std::shared_ptr<CookieJar> jar)

@@ -250,7 +250,10 @@ TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
     for (const std::string op : {"reverse", "sort", "sort_numeric", "concat", "slice", "splice", "unshift", "apply",
                                  "join", "push", "doubling"}) {
         SCOPED_TRACE(op);
-        const HarnessRun r = harness("huge_" + op + ".swf", 2, "ulimit -v 4194304; PENNON_TEST_RAM_MB=1024");
+        // The ceiling must end the script, never the time limit, which a
+        // loaded machine could reach first.
+        const HarnessRun r =
+            harness("huge_" + op + ".swf", 2, "ulimit -v 4194304; PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
         ASSERT_EQ(r.status, 0) << r.log;
         EXPECT_EQ(r.count_log(text), 1) << r.log;
         EXPECT_FALSE(r.has_log("No more actions will be executed in this movie.")) << r.log;
