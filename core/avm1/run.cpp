@@ -341,6 +341,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     // Holds a block decoded during this run (the caller holds the others).
     std::shared_ptr<const DecodedBlock> decoded_here;
     Context& context = a.context();
+    // Taken once: stores into objects pass it to the collector's barrier.
+    pennon_gc::Mutation& mc = a.gc();
     Avm1& rt = *a.avm1;
     auto& st = rt.stack;
     const Op* ops = block ? block->ops().data() : nullptr;
@@ -730,7 +732,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
-                cached_store(a, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
                 steps += 4;
                 stepped = &set_op;
                 goto after_step;
@@ -762,7 +764,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                     if (!store.bound_fields && cached_store_hit(a, target, store)) {
                         st.truncate(n - 2);
                         a.bound_text_reads.clear();
-                        cached_store(a, store, out);
+                        cached_store(mc, store, out);
                         steps += 4;
                         pos = set_op.end;
                         k = set_op.next;
@@ -799,7 +801,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, pool[ia].get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
                 a.bound_text_reads.clear();
-                cached_store(a, store, number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r));
+                cached_store(mc, store, number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r));
                 steps += 6;
                 pos = set_op.end;
                 k = set_op.next;
@@ -850,7 +852,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             a.bound_text_reads.clear();
             ScopeLookupCache& cache = block->lookup_cache(*op);
             if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
-                cached_store(a, cache, value);
+                cached_store(mc, cache, value);
                 AVM1_NEXT_OP();
             }
             AVM1_SYNC_STEPS();
