@@ -127,6 +127,25 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// A Push operand that is a number, read as operand_value reads it, as the
+// number alone (no value is made in memory); false for anything else.
+[[gnu::always_inline]] inline bool operand_number(const PushValue& v, const Value* regs, uint8_t reg_count,
+                                                  const Value* pool, uint32_t pool_len, double& out) {
+    switch (v.kind) {
+        case PushKind::Register:
+            if (v.small >= reg_count || !regs[v.small].is_number()) return false;
+            out = regs[v.small].get_number();
+            return true;
+        case PushKind::Int: out = static_cast<int32_t>(v.word); return true;
+        case PushKind::Double: out = std::bit_cast<double>(v.wide) + 0.0; return true;
+        case PushKind::Constant:
+            if (v.index >= pool_len || !pool[v.index].is_number()) return false;
+            out = pool[v.index].get_number();
+            return true;
+        default: return false;
+    }
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
@@ -819,13 +838,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& push_op = (&get_op)[1];
         const Op& cmp = (&push_op)[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
-        Value r;
+        double rn;
         if (steps < (negated ? 1994u : 1995u) && name_v.index < pool_len && pool[name_v.index].is_string() &&
-            operand_value(values[push_op.operand], regs, reg_count, pool, pool_len, r) && r.is_number()) {
+            operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
             const AvmString name = pool[name_v.index].get_string();
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
-                const double ln = hit->get_number(), rn = r.get_number();
+                const double ln = hit->get_number();
                 const bool unordered = std::isnan(ln) || std::isnan(rn);
                 const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
                 const bool taken = negated ? (unordered || !less) : (!unordered && less);
@@ -928,13 +947,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // follows, when both are numbers; the rest are pushed.
         const PushValue* v = values + op->operand;
         const uint32_t count = op->operand2;
-        Value l, r;
-        if (steps < 1998 && operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
-            operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
+        double ln, rn;
+        if (steps < 1998 && operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln) &&
+            operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
             const Op& arith = op[1];
-            const double ln = l.get_number(), rn = r.get_number();
             const Value out = number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn);
             // A StoreRegister and Pop after it put the result in a local
             // register straight away.
@@ -966,17 +984,16 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const uint32_t count = op->operand2;
         const Op& cmp = op[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
-        Value l, r;
+        double ln, rn;
         // A Push of one value compares the top of the stack with it.
         const bool left_on_stack = count == 1;
         if (steps < (negated ? 1996u : 1997u) &&
-            (left_on_stack ? !st.empty() && (l = st.back(), true)
-                           : operand_value(v[count - 2], regs, reg_count, pool, pool_len, l)) &&
-            operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
+            (left_on_stack ? !st.empty() && st.back().is_number() && (ln = st.back().get_number(), true)
+                           : operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln)) &&
+            operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
-            const double ln = l.get_number(), rn = r.get_number();
             const bool unordered = std::isnan(ln) || std::isnan(rn);
             const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
             const bool taken = negated ? (unordered || !less) : (!unordered && less);
