@@ -79,9 +79,11 @@ namespace pennon_core::avm1::detail {
     // The first argument is on top.
     const Value* top = st.data() + st.size();
     const size_t params = f.params.size();
+    const auto* param = f.params.data();
+    Value* const regs = local_registers.data();
     for (size_t i = 0; i < params; ++i) {
-        const uint8_t reg = f.params[i].second;
-        if (reg < f.register_count) local_registers[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
+        const uint8_t reg = param[i].second;
+        if (reg < f.register_count) regs[reg] = i < n ? top[-1 - static_cast<ptrdiff_t>(i)] : Value();
     }
     st.truncate(st.size() - n);
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);

@@ -49,13 +49,23 @@ inline bool passes_local(Object o, WStr name, uint64_t hash, bool cs) {
 
 // The store of a cached hit, as store_value makes it (the entry is never the
 // prototype link: fills leave that name out).
-[[gnu::always_inline]] inline void cached_store(Activation& a, const ScopeLookupCache& cache, Value value) {
-    auto& props = cache.holder.ptr().write(a.gc()).properties;
+[[gnu::always_inline]] inline void cached_store(pennon_gc::Mutation& mc, const ScopeLookupCache& cache, Value value) {
     Property& p = *cache.property;
+    // A value that holds no collected object (undefined, null, a boolean, a
+    // number) links nothing new: the holder needs no barrier.
+    if (value.kind() <= Value::Kind::Number && (p.attributes & ~(attr::DONT_ENUM | attr::DONT_DELETE)) == 0) {
+        p.value = value;
+        return;
+    }
+    auto& props = cache.holder.ptr().write(mc).properties;
     const uint16_t before = p.attributes;
     p.value = value;
     p.attributes &= attr::DONT_ENUM | attr::DONT_DELETE;
     if (p.attributes != before) props.note_change();
+}
+
+[[gnu::always_inline]] inline void cached_store(Activation& a, const ScopeLookupCache& cache, Value value) {
+    cached_store(a.gc(), cache, value);
 }
 
 }  // namespace pennon_core::avm1::detail

@@ -127,15 +127,44 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// A Push operand that is a number, read as operand_value reads it, as the
+// number alone (no value is made in memory); false for anything else.
+[[gnu::always_inline]] inline bool operand_number(const PushValue& v, const Value* regs, uint8_t reg_count,
+                                                  const Value* pool, uint32_t pool_len, double& out) {
+    switch (v.kind) {
+        case PushKind::Register:
+            if (v.small >= reg_count || !regs[v.small].is_number()) return false;
+            out = regs[v.small].get_number();
+            return true;
+        case PushKind::Int: out = static_cast<int32_t>(v.word); return true;
+        case PushKind::Double: out = std::bit_cast<double>(v.wide) + 0.0; return true;
+        case PushKind::Constant:
+            if (v.index >= pool_len || !pool[v.index].is_number()) return false;
+            out = pool[v.index].get_number();
+            return true;
+        default: return false;
+    }
+}
+
 // One Push operand: locals, pooled values and integers without the general
-// conversion.
+// conversion. `steps` is the action loop's count, written back around
+// anything that may refuse a growth of the stack (which ends the count).
 [[gnu::always_inline]] inline void push_operand(Activation& a, Avm1& rt, const PushValue& v, const Value* regs,
                                                 uint8_t reg_count, const Value* pool, uint32_t pool_len,
-                                                std::span<const uint8_t> data) {
-    if (v.kind == PushKind::Register && v.small < reg_count) rt.push(regs[v.small]);
-    else if (v.kind == PushKind::Constant && v.index < pool_len) rt.push(pool[v.index]);
-    else if (v.kind == PushKind::Int) rt.push(Value::number(static_cast<int32_t>(v.word)));
+                                                std::span<const uint8_t> data, uint32_t& steps) {
+    Value out;
+    const bool plain = (v.kind == PushKind::Register && v.small < reg_count && (out = regs[v.small], true)) ||
+                       (v.kind == PushKind::Constant && v.index < pool_len && (out = pool[v.index], true)) ||
+                       (v.kind == PushKind::Int && (out = Value::number(static_cast<int32_t>(v.word)), true));
+    if (plain && !rt.stack.full()) [[likely]] {
+        rt.stack.push_unchecked(out);
+        return;
+    }
+    Context& context = a.context();
+    context.action_counter = steps;
+    if (plain) rt.push(out);
     else push_decoded(a, v, data);
+    steps = context.action_counter;
 }
 
 // A return's outcome made in the result itself: a temporary copied in
@@ -331,6 +360,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     // Holds a block decoded during this run (the caller holds the others).
     std::shared_ptr<const DecodedBlock> decoded_here;
     Context& context = a.context();
+    // Taken once: stores into objects pass it to the collector's barrier.
+    pennon_gc::Mutation& mc = a.gc();
     Avm1& rt = *a.avm1;
     auto& st = rt.stack;
     const Op* ops = block ? block->ops().data() : nullptr;
@@ -350,6 +381,22 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         pool_len = a.constant_pool ? static_cast<uint32_t>(a.constant_pool->values.size()) : 0;
     };
     reload_pool();
+    // The script clock's action count, held here and written back before
+    // anything that may run script or read it (and read again after).
+    uint32_t steps = context.action_counter;
+#define AVM1_SYNC_STEPS() (context.action_counter = steps)
+#define AVM1_LOAD_STEPS() (steps = context.action_counter)
+// A push; growing the stack may be refused, which ends the count.
+#define AVM1_PUSH(v)                 \
+    do {                             \
+        if (!st.full()) [[likely]] { \
+            st.push_unchecked(v);    \
+        } else {                     \
+            AVM1_SYNC_STEPS();       \
+            rt.push(v);              \
+            AVM1_LOAD_STEPS();       \
+        }                            \
+    } while (0)
 
     // Each handler ends with its own jump to the next op's handler.
     static const void* const kHandlers[] = {&&generic,
@@ -400,17 +447,23 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     } while (0)
 
     for (;;) {
+        AVM1_SYNC_STEPS();
         AVM1_TRY_VOID(context.count_steps(1));
+        AVM1_LOAD_STEPS();
     counted:
         if (k != kNoOp) {
             op = &ops[k];
             goto* kHandlers[static_cast<uint8_t>(op->handler)];
         }
-        if (pos >= end) return ActionOutcome::finished();
+        if (pos >= end) {
+            AVM1_SYNC_STEPS();
+            return ActionOutcome::finished();
+        }
     bytes : {
         // From the bytes.
         const bool had_block = block != nullptr;
         size_t next = pos;
+        AVM1_SYNC_STEPS();
         if (pos < len && d[pos] == 0x96) {
             AVM1_TRY_VOID(stream_push(a, d, pos, next));
         } else {
@@ -422,6 +475,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
         }
+        AVM1_LOAD_STEPS();
         reload_pool();
         if (!had_block && next < pos) {
             decoded_here = rt.cache.get(data, start, end, true);
@@ -435,8 +489,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     }
 
     next_op:
-        if (context.action_counter < 1999) {
-            ++context.action_counter;
+        if (steps < 1999) {
+            ++steps;
             goto counted;
         }
         continue;  // the clock is read at the loop's top
@@ -449,18 +503,20 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             store_register(a, op->byte, st.back());
         } else {
             const Value top = pop(a);
+            AVM1_SYNC_STEPS();
             stack_push(a, top);
+            AVM1_LOAD_STEPS();
             store_register(a, op->byte, top);
         }
         AVM1_NEXT_OP();
 
     store_register_pop:
         // A local register takes the top, which goes.
-        if (!st.empty() && op->byte < reg_count && context.action_counter < 1998) {
+        if (!st.empty() && op->byte < reg_count && steps < 1998) {
             a.bound_text_reads.clear();
             regs[op->byte] = st.back();
             st.pop_back();
-            context.action_counter += 2;
+            steps += 2;
             const Op& pop_op = op[1];
             pos = pop_op.end;
             k = pop_op.next;
@@ -471,12 +527,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     register_step : {
         // r = r + 1 (or - 1) of a number in a local register.
         const uint8_t r = values[op->operand].small;
-        if (r < reg_count && regs[r].is_number() && context.action_counter < 1996) {
+        if (r < reg_count && regs[r].is_number() && steps < 1996) {
             const Op& step = op[1];
             const double v = regs[r].get_number();
             a.bound_text_reads.clear();
             regs[r] = number(step.handler == OpHandler::Increment ? v + 1 : v - 1);
-            context.action_counter += 4;
+            steps += 4;
             stepped = &(&step)[2];
             goto after_step;
         }
@@ -485,8 +541,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     after_step:
         // A loop's step, then its Jump back: the Jump is taken here.
-        if (stepped->next != kNoOp && stepped[1].handler == OpHandler::Jump && context.action_counter < 1999) {
-            ++context.action_counter;
+        if (stepped->next != kNoOp && stepped[1].handler == OpHandler::Jump && steps < 1999) {
+            ++steps;
             pos = stepped[1].operand;
             k = stepped[1].operand2;
             goto counted;
@@ -498,7 +554,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     push : {
         const PushValue* v = values + op->operand;
         const PushValue* const v_end = v + op->operand2;
-        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
+        for (; v != v_end; ++v) push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
         AVM1_NEXT_OP();
     }
 
@@ -528,9 +584,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (l.is_number() && r.is_number()) {
                 const Value sum = number(l.get_number() + r.get_number());
                 // return a + b;
-                if (op->next != kNoOp && op[1].handler == OpHandler::Return && context.action_counter < 1999) {
+                if (op->next != kNoOp && op[1].handler == OpHandler::Return && steps < 1999) {
                     st.truncate(n - 2);
-                    ++context.action_counter;
+                    ++steps;
+                    AVM1_SYNC_STEPS();
                     return returned_in_place(sum);
                 }
                 l = sum;
@@ -595,12 +652,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     push_duplicate:
         if (!st.empty()) {
-            rt.push(Value(st.back()));
+            AVM1_PUSH(Value(st.back()));
             AVM1_NEXT_OP();
         }
         goto simple;
 
     return_op:
+        AVM1_SYNC_STEPS();
         return returned_in_place(pop(a));
 
     call_fn : {
@@ -613,11 +671,15 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             ScopeLookupCache& cache = block->lookup_cache(*op);
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
+                AVM1_SYNC_STEPS();
                 const Value ret = AVM1_TRY(
                     call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
-                rt.push(ret);
+                AVM1_LOAD_STEPS();
+                AVM1_PUSH(ret);
             } else {
+                AVM1_SYNC_STEPS();
                 AVM1_TRY_VOID(call_function(a, cache, name, count));
+                AVM1_LOAD_STEPS();
                 reload_pool();
             }
             AVM1_NEXT_OP();
@@ -638,11 +700,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 AVM1_NEXT_OP();
             }
             st.pop_back();
+            AVM1_SYNC_STEPS();
             const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
             if (found.value.is_string()) [[unlikely]]
                 note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
+            AVM1_LOAD_STEPS();
             AVM1_NEXT_OP();
         }
         goto simple;
@@ -652,18 +716,18 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // cached answer is pushed in the name's place.
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
-        if (context.action_counter < 1998 && name_v.index < pool_len && pool[name_v.index].is_string()) {
+        if (steps < 1998 && name_v.index < pool_len && pool[name_v.index].is_string()) {
             const AvmString name = pool[name_v.index].get_string();
             const Op& get_op = op[1];
             ScopeLookupCache& cache = block->lookup_cache(get_op);
             if (const Value* hit = cached_variable_hit(a, name, cache)) {
                 const Value found = *hit;
                 for (const PushValue* const v_end = v + op->operand2 - 1; v != v_end; ++v)
-                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
+                    push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
                 if (found.is_string()) [[unlikely]]
                     note_bound_text_read(a, cache.holder, name, found);
-                rt.push(found);
-                context.action_counter += 2;
+                AVM1_PUSH(found);
+                steps += 2;
                 pos = get_op.end;
                 k = get_op.next;
                 goto counted;
@@ -676,7 +740,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // name = name + 1 (or - 1) of a number, both the read and the store
         // cached.
         const PushValue& name_v = values[op->operand + 1];
-        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string()) {
+        if (steps < 1996 && name_v.index < pool_len && pool[name_v.index].is_string()) {
             const AvmString name = pool[name_v.index].get_string();
             const Op& get_op = op[1];
             const Op& step = (&get_op)[1];
@@ -687,8 +751,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (hit && hit->is_number() && !store.bound_fields && cached_store_hit(a, name, store)) {
                 const double x = hit->get_number();
                 a.bound_text_reads.clear();
-                cached_store(a, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
-                context.action_counter += 4;
+                cached_store(mc, store, number(step.handler == OpHandler::Increment ? x + 1 : x - 1));
+                steps += 4;
                 stepped = &set_op;
                 goto after_step;
             }
@@ -701,7 +765,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // operands of the arithmetic; a SetVariable after it takes the
         // result from its place.
         const PushValue& name_v = values[op->operand];
-        if (context.action_counter < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() && !st.empty() &&
+        if (steps < 1996 && name_v.index < pool_len && pool[name_v.index].is_string() && !st.empty() &&
             st.back().is_number()) {
             const AvmString name = pool[name_v.index].get_string();
             const Op& get_op = op[1];
@@ -719,15 +783,15 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                     if (!store.bound_fields && cached_store_hit(a, target, store)) {
                         st.truncate(n - 2);
                         a.bound_text_reads.clear();
-                        cached_store(a, store, out);
-                        context.action_counter += 4;
+                        cached_store(mc, store, out);
+                        steps += 4;
                         pos = set_op.end;
                         k = set_op.next;
                         goto counted;
                     }
                 }
                 st.back() = out;
-                context.action_counter += 3;
+                steps += 3;
                 pos = arith.end;
                 k = arith.next;
                 goto counted;
@@ -746,7 +810,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& arith = (&get_c)[1];
         const Op& set_op = (&arith)[1];
         const uint16_t ia = v[0].index, ib = v[1].index, ic = values[push_c.operand].index;
-        if (context.action_counter < 1994 && ia < pool_len && ib < pool_len && ic < pool_len && pool[ia].is_string() &&
+        if (steps < 1994 && ia < pool_len && ib < pool_len && ic < pool_len && pool[ia].is_string() &&
             pool[ib].is_string() && pool[ic].is_string()) {
             const Value* b = cached_variable_hit(a, pool[ib].get_string(), block->lookup_cache(get_b));
             const Value* c = b && b->is_number()
@@ -756,8 +820,8 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, pool[ia].get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
                 a.bound_text_reads.clear();
-                cached_store(a, store, number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r));
-                context.action_counter += 6;
+                cached_store(mc, store, number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r));
+                steps += 6;
                 pos = set_op.end;
                 k = set_op.next;
                 goto counted;
@@ -774,19 +838,18 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const Op& push_op = (&get_op)[1];
         const Op& cmp = (&push_op)[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
-        Value r;
-        if (context.action_counter < (negated ? 1994u : 1995u) && name_v.index < pool_len &&
-            pool[name_v.index].is_string() &&
-            operand_value(values[push_op.operand], regs, reg_count, pool, pool_len, r) && r.is_number()) {
+        double rn;
+        if (steps < (negated ? 1994u : 1995u) && name_v.index < pool_len && pool[name_v.index].is_string() &&
+            operand_number(values[push_op.operand], regs, reg_count, pool, pool_len, rn)) {
             const AvmString name = pool[name_v.index].get_string();
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
-                const double ln = hit->get_number(), rn = r.get_number();
+                const double ln = hit->get_number();
                 const bool unordered = std::isnan(ln) || std::isnan(rn);
                 const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
                 const bool taken = negated ? (unordered || !less) : (!unordered && less);
                 const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
-                context.action_counter += negated ? 6 : 5;
+                steps += negated ? 6 : 5;
                 if (taken) {
                     pos = if_op.operand;
                     k = if_op.operand2;
@@ -808,10 +871,12 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             a.bound_text_reads.clear();
             ScopeLookupCache& cache = block->lookup_cache(*op);
             if (!cache.bound_fields && cached_store_hit(a, name, cache)) {
-                cached_store(a, cache, value);
+                cached_store(mc, cache, value);
                 AVM1_NEXT_OP();
             }
+            AVM1_SYNC_STEPS();
             AVM1_TRY_VOID(set_variable_cached(a, name, value, cache));
+            AVM1_LOAD_STEPS();
             reload_pool();
             AVM1_NEXT_OP();
         }
@@ -823,15 +888,14 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // per action, while none of them reads the clock.
         const size_t n = st.size();
         const bool negated = op->handler == OpHandler::CompareNotIf;
-        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() &&
-            context.action_counter < (negated ? 1997u : 1998u)) {
+        if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() && steps < (negated ? 1997u : 1998u)) {
             const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
             const bool unordered = std::isnan(l) || std::isnan(r);
             const bool less = op->byte == 0x48 ? l < r : r < l;
             const bool taken = negated ? (unordered || !less) : (!unordered && less);
             st.truncate(n - 2);
             const Op& if_op = negated ? op[2] : op[1];
-            context.action_counter += negated ? 3 : 2;
+            steps += negated ? 3 : 2;
             if (taken) {
                 pos = if_op.operand;
                 k = if_op.operand2;
@@ -850,21 +914,25 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const PushValue* v = values + op->operand;
         const PushValue& name_v = v[op->operand2 - 1];
         const PushValue& count_v = v[op->operand2 - 2];
-        if (context.action_counter < 1999 && name_v.index < pool_len && pool[name_v.index].is_string()) {
+        if (steps < 1999 && name_v.index < pool_len && pool[name_v.index].is_string()) {
             const AvmString name = pool[name_v.index].get_string();
             for (const PushValue* const v_end = v + op->operand2 - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
-            ++context.action_counter;
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+            ++steps;
             const Op& call_op = op[1];
             const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(count_v.word));
             ScopeLookupCache& cache = block->lookup_cache(call_op);
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
+                AVM1_SYNC_STEPS();
                 const Value ret = AVM1_TRY(
                     call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
-                rt.push(ret);
+                AVM1_LOAD_STEPS();
+                AVM1_PUSH(ret);
             } else {
+                AVM1_SYNC_STEPS();
                 AVM1_TRY_VOID(call_function(a, cache, name, count));
+                AVM1_LOAD_STEPS();
                 reload_pool();
             }
             pos = call_op.end;
@@ -879,30 +947,29 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         // follows, when both are numbers; the rest are pushed.
         const PushValue* v = values + op->operand;
         const uint32_t count = op->operand2;
-        Value l, r;
-        if (context.action_counter < 1998 && operand_value(v[count - 2], regs, reg_count, pool, pool_len, l) &&
-            operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
+        double ln, rn;
+        if (steps < 1998 && operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln) &&
+            operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
             const Op& arith = op[1];
-            const double ln = l.get_number(), rn = r.get_number();
             const Value out = number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn);
             // A StoreRegister and Pop after it put the result in a local
             // register straight away.
-            if (arith.next != kNoOp && context.action_counter < 1996) {
+            if (arith.next != kNoOp && steps < 1996) {
                 const Op& store = (&arith)[1];
                 if (store.handler == OpHandler::StoreRegisterPop && store.byte < reg_count) {
                     a.bound_text_reads.clear();
                     regs[store.byte] = out;
-                    context.action_counter += 4;
+                    steps += 4;
                     const Op& pop_op = (&store)[1];
                     pos = pop_op.end;
                     k = pop_op.next;
                     goto counted;
                 }
             }
-            rt.push(out);
-            context.action_counter += 2;
+            AVM1_PUSH(out);
+            steps += 2;
             pos = arith.end;
             k = arith.next;
             goto counted;
@@ -917,22 +984,21 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const uint32_t count = op->operand2;
         const Op& cmp = op[1];
         const bool negated = cmp.handler == OpHandler::CompareNotIf;
-        Value l, r;
+        double ln, rn;
         // A Push of one value compares the top of the stack with it.
         const bool left_on_stack = count == 1;
-        if (context.action_counter < (negated ? 1996u : 1997u) &&
-            (left_on_stack ? !st.empty() && (l = st.back(), true)
-                           : operand_value(v[count - 2], regs, reg_count, pool, pool_len, l)) &&
-            operand_value(v[count - 1], regs, reg_count, pool, pool_len, r) && l.is_number() && r.is_number()) {
+        if (steps < (negated ? 1996u : 1997u) &&
+            (left_on_stack ? !st.empty() && st.back().is_number() && (ln = st.back().get_number(), true)
+                           : operand_number(v[count - 2], regs, reg_count, pool, pool_len, ln)) &&
+            operand_number(v[count - 1], regs, reg_count, pool, pool_len, rn)) {
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
-            const double ln = l.get_number(), rn = r.get_number();
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
             const bool unordered = std::isnan(ln) || std::isnan(rn);
             const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
             const bool taken = negated ? (unordered || !less) : (!unordered && less);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
-            context.action_counter += negated ? 4 : 3;
+            steps += negated ? 4 : 3;
             if (taken) {
                 pos = if_op.operand;
                 k = if_op.operand2;
@@ -946,29 +1012,36 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     }
 
     push_return:
-        if (context.action_counter < 1999) {
+        if (steps < 1999) {
             const PushValue* v = values + op->operand;
             // return x; the operand never goes on the stack.
             if (Value out; op->operand2 == 1 && operand_value(*v, regs, reg_count, pool, pool_len, out)) {
-                ++context.action_counter;
+                ++steps;
+                AVM1_SYNC_STEPS();
                 return returned_in_place(out);
             }
             for (const PushValue* const v_end = v + op->operand2; v != v_end; ++v)
-                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d);
-            ++context.action_counter;
+                push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
+            ++steps;
+            AVM1_SYNC_STEPS();
             return returned_in_place(pop(a));
         }
         goto push;
 
     simple : {
         frame.next_pos = op->end;
+        AVM1_SYNC_STEPS();
         const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op->byte], frame));
+        AVM1_LOAD_STEPS();
         if (r.kind != ActionOutcome::Kind::Continue) return r;
         reload_pool();
         AVM1_NEXT_OP();
     }
     }
 #undef AVM1_NEXT_OP
+#undef AVM1_SYNC_STEPS
+#undef AVM1_PUSH
+#undef AVM1_LOAD_STEPS
 }
 
 }  // namespace detail
