@@ -2,6 +2,7 @@
 // here with inline fast paths; every other op runs out of line (ops.hpp).
 // Errors go to the method's handlers, then out to the caller.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -35,15 +36,19 @@ bool truthy(Value v) noexcept {
     return f64_to_i32(d);
 }
 
-// A copy of a value made from its parts: a whole-value load just after the
-// narrower stores that wrote a number would stall.
+// A copy of a value made a word at a time: values are written as two
+// words, and one 16-byte load of a value just written so would wait for
+// both stores.
 [[gnu::always_inline]] inline Value rebuilt(const Value& v) noexcept {
-    switch (v.kind()) {
-        case Value::Kind::Integer: return Value::integer(v.as_integer());
-        case Value::Kind::Number: return Value::number(v.as_number());
-        case Value::Kind::Bool: return Value::boolean(v.as_bool());
-        default: return v;
-    }
+    uint64_t w[2];
+    std::memcpy(w, &v, sizeof w);
+#if defined(__GNUC__)
+    // Kept in two registers, so the copy is not made one vector move.
+    asm("" : "+r"(w[0]), "+r"(w[1]));
+#endif
+    Value out;
+    std::memcpy(&out, w, sizeof w);
+    return out;
 }
 
 // Whether coercion to the class leaves the value as it is, for the kinds
@@ -81,6 +86,19 @@ Value normalised(double d) noexcept {
             return u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
         }
     }
+}
+
+// copy_exact_arguments for a call the loop runs itself.
+[[gnu::always_inline]] inline bool copy_plain_arguments(const verify::VerifiedInfo& info, const Value* args, uint32_t n,
+                                                        Value* out) noexcept {
+    if (!info.plain_entry || n != info.param_kinds.size()) return false;
+    const uint8_t* const kinds = info.param_kinds.data();
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t k = kinds[i];
+        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(args[i].kind())) return false;
+        out[i] = args[i];
+    }
+    return true;
 }
 
 // A call to a bytecode method that runs in the caller's loop: the callee's
@@ -151,7 +169,7 @@ InlineCalls& inline_calls() {
 }
 
 // What the end of a call undoes: its scopes, its frame and its call stack entry.
-void leave_inline_call(Avm2& m, const Activation& a) {
+[[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const Activation& a) {
     m.calls.pop();
     if (m.scopes.size() > a.scope_depth) m.scopes.resize(a.scope_depth);
     m.stack.release(a.frame);
@@ -179,6 +197,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
     PENNON_HOT(const Op* ip, "rbx") = code;
     std::optional<Error> err;
     Value result;
+    InlineCalls& frames = inline_calls();
 
     // Each handler jumps to the next op's handler itself: one indirect
     // branch per handler predicts far better than the switch's shared one.
@@ -233,7 +252,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
     ip = record_.caller_ip;                     \
     regs = cur->regs;                           \
     Value* const record_sp = record_.caller_sp; \
-    inline_calls().pop(&record_)
+    frames.pop(&record_)
 
     for (;;) {
     next_op : {
@@ -760,7 +779,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                 FrameWindow frame;
                                 if (Value* const callee_regs =
                                         cur->m.stack.place_frame_unwritten(info->frame_slots, frame)) {
-                                    if (copy_exact_arguments(*info, FunctionArgs(args, ip->a), callee_regs + 1)) {
+                                    if (copy_plain_arguments(*info, args, ip->a, callee_regs + 1)) {
                                         // The receiver, the arguments, then the other locals undefined.
                                         callee_regs[0] = recv;
                                         for (uint32_t i = ip->a + 1; i < info->local_count; ++i)
@@ -771,7 +790,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                             err.emplace(std::move(t.error()));
                                             goto on_error;
                                         }
-                                        InlineCall* const c = inline_calls().push();
+                                        InlineCall* const c = frames.push();
                                         new (&c->act)
                                             Activation{cur->m,           *b.scope,        b.method,
                                                        frame,            callee_regs,     info->local_count,
@@ -867,7 +886,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 InlineCall& c = record_of(cur);
                 leave_inline_call(cur->m, c.act);
                 cur = c.caller;
-                inline_calls().pop(&c);
+                frames.pop(&c);
             }
             return fail(std::move(*err));
         }
