@@ -51,18 +51,13 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
 // Copies the arguments of a plain entry when each passes unchanged.
 [[gnu::always_inline]] inline bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args,
                                                         Value* out) noexcept {
-    if (!info.plain_entry || args.size() != info.param_kinds.size()) return false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const Value& v = args[i];
-        const uint8_t k = info.param_kinds[i];
-        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(v.kind())) return false;
-        // Numbers from their parts: a whole-value read just after the
-        // caller wrote them in parts would stall.
-        switch (v.kind()) {
-            case Value::Kind::Integer: out[i] = Value::integer(v.as_integer()); break;
-            case Value::Kind::Number: out[i] = Value::number(v.as_number()); break;
-            default: out[i] = v; break;
-        }
+    const size_t n = args.size();
+    if (!info.plain_entry || n != info.param_kinds.size()) return false;
+    const uint8_t* const kinds = info.param_kinds.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t k = kinds[i];
+        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(args[i].kind())) return false;
+        out[i] = args[i];
     }
     return true;
 }

@@ -88,19 +88,6 @@ Value normalised(double d) noexcept {
     }
 }
 
-// copy_exact_arguments for a call the loop runs itself.
-[[gnu::always_inline]] inline bool copy_plain_arguments(const verify::VerifiedInfo& info, const Value* args, uint32_t n,
-                                                        Value* out) noexcept {
-    if (!info.plain_entry || n != info.param_kinds.size()) return false;
-    const uint8_t* const kinds = info.param_kinds.data();
-    for (uint32_t i = 0; i < n; ++i) {
-        const uint8_t k = kinds[i];
-        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(args[i].kind())) return false;
-        out[i] = args[i];
-    }
-    return true;
-}
-
 // A call to a bytecode method that runs in the caller's loop: the callee's
 // activation and where the caller goes on.
 struct InlineCall {
@@ -779,7 +766,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                 FrameWindow frame;
                                 if (Value* const callee_regs =
                                         cur->m.stack.place_frame_unwritten(info->frame_slots, frame)) {
-                                    if (copy_plain_arguments(*info, args, ip->a, callee_regs + 1)) {
+                                    if (copy_exact_arguments(*info, FunctionArgs(args, ip->a), callee_regs + 1)) {
                                         // The receiver, the arguments, then the other locals undefined.
                                         callee_regs[0] = recv;
                                         for (uint32_t i = ip->a + 1; i < info->local_count; ++i)
