@@ -333,18 +333,11 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     return fn(m.cx, receiver, FunctionArgs(slots, p + rest));
 }
 
-Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
-                          FunctionArgs args, FunctionObject callee) {
-    if (method->is_native) {
-        if (!method->native) {
-            WString name;
-            display_function(m.cx.mc(), name, method);
-            return fail(Error::host("no host function is bound to the native method " +
-                                    pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy().into_string()));
-        }
-        return exec_native(m, method, method->native, outer, receiver, bound_super, args);
-    }
-    return exec_bytecode(m, method, outer, receiver, bound_super, args, callee);
+Error unbound_native_error(Avm2& m, Method method) {
+    WString name;
+    display_function(m.cx.mc(), name, method);
+    return Error::host("no host function is bound to the native method " +
+                       pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy().into_string());
 }
 
 }  // namespace pennon_core::avm2

@@ -40,9 +40,18 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
 // A host function run for a method declared native.
 Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args);
+// The error of a native method without a host function.
+Error unbound_native_error(Avm2& m, Method method);
 // Either of the two, as the method is.
-Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
-                          FunctionArgs args, FunctionObject callee);
+inline Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver,
+                                 ClassObject bound_super, FunctionArgs args, FunctionObject callee) {
+    if (method->is_native) {
+        if (!method->native) [[unlikely]]
+            return fail(unbound_native_error(m, method));
+        return exec_native(m, method, method->native, outer, receiver, bound_super, args);
+    }
+    return exec_bytecode(m, method, outer, receiver, bound_super, args, callee);
+}
 
 // Resolves the signature and verifies the body once.
 Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
