@@ -36,21 +36,6 @@ bool truthy(Value v) noexcept {
     return f64_to_i32(d);
 }
 
-// A copy of a value made a word at a time: values are written as two
-// words, and one 16-byte load of a value just written so would wait for
-// both stores.
-[[gnu::always_inline]] inline Value rebuilt(const Value& v) noexcept {
-    uint64_t w[2];
-    std::memcpy(w, &v, sizeof w);
-#if defined(__GNUC__)
-    // Kept in two registers, so the copy is not made one vector move.
-    asm("" : "+r"(w[0]), "+r"(w[1]));
-#endif
-    Value out;
-    std::memcpy(&out, w, sizeof w);
-    return out;
-}
-
 // Whether coercion to the class leaves the value as it is, for the kinds
 // the check can answer without the class hierarchy.
 [[gnu::always_inline]] inline bool already_of_type(const Value& v, const ClassData* c) noexcept {
@@ -652,9 +637,9 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     result = *r;
                     goto on_return;
                 }
-                if (cur == &entry) return rebuilt(v);
+                if (cur == &entry) return word_copy(v);
                 // Straight onto the caller's operand stack.
-                const Value out = rebuilt(v);
+                const Value out = word_copy(v);
                 PENNON_BACK_TO_CALLER();
                 sp = record_sp;
                 if (ip->f0) *sp++ = out;
@@ -803,7 +788,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                                    FunctionArgs(args, ip->a), FunctionObject());
                             sp = args - 1;
                             PENNON_CHECK(r);
-                            if (ip->f0) *sp++ = *r;
+                            if (ip->f0) *sp++ = word_copy(*r);
                             PENNON_NEXT;
                         }
                         if (b.method->is_native && b.method->native) {
@@ -812,7 +797,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                                  FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
-                            if (ip->f0) *sp++ = *r;
+                            if (ip->f0) *sp++ = word_copy(*r);
                             PENNON_NEXT;
                         }
                     }
