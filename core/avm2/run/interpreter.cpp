@@ -1,6 +1,7 @@
 // The loop over a method's verified ops. Locals, stack and branch ops run
 // here with inline fast paths; every other op runs out of line (ops.hpp).
-// Errors go to the method's handlers, then out to the caller.
+// Errors go to the method's handlers, then to those of each caller this
+// loop runs, then out to the caller of the loop.
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -75,8 +76,7 @@ Value normalised(double d) noexcept {
 
 // A call to a bytecode method that runs in the caller's loop: the callee's
 // activation and where the caller goes on.
-struct InlineCall {
-    Activation act;                    // first: the running activation finds its record
+struct InlineCall : Activation {
     const verify::VerifiedInfo* info;  // the callee's ops
     Activation* caller;
     const Op* caller_code;
@@ -85,7 +85,8 @@ struct InlineCall {
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
-InlineCall& record_of(Activation* a) noexcept { return *reinterpret_cast<InlineCall*>(a); }
+// The record of the running activation, when the loop made that call.
+InlineCall& record_of(Activation* a) noexcept { return *static_cast<InlineCall*>(a); }
 
 // The records of the calls running in loops, one stack per thread: a loop
 // entered again by a nested call puts its records after those of the loops
@@ -96,7 +97,7 @@ class InlineCalls {
 public:
     static constexpr size_t kChunk = 256;
 
-    // Room for a record, to be filled by the caller.
+    // Room for a record, to be made by the caller.
     [[gnu::always_inline]] InlineCall* push() {
         if (top_ == end_) [[unlikely]]
             next_chunk();
@@ -159,11 +160,10 @@ InlineCalls& inline_calls() {
 
 Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_info) {
     if (auto r = entry.m.time_check(); !r) return fail(std::move(r.error()));
-    // The running activation: the entry's, or that of a call made in the loop.
+    // The running activation: the entry's, or that of a call the loop made
+    // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;
     const Op* code = entry_info.code.data();
-    // Calls to bytecode methods made by this loop run in it: while one runs,
-    // `cur` is its activation, the first member of its record.
     PENNON_HOT(Value * regs, "r14") = entry.regs;
     PENNON_HOT(Value * sp, "r12") = regs + entry.register_count;
     PENNON_HOT(const Op* ip, "rbx") = code;
@@ -218,7 +218,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 // op, with the caller's operand stack as the call left it in `record_sp`.
 #define PENNON_BACK_TO_CALLER()                 \
     InlineCall& record_ = record_of(cur);       \
-    leave_inline_call(cur->m, record_.act);     \
+    leave_inline_call(cur->m, record_);         \
     cur = record_.caller;                       \
     code = record_.caller_code;                 \
     ip = record_.caller_ip;                     \
@@ -763,18 +763,13 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                             goto on_error;
                                         }
                                         InlineCall* const c = frames.push();
-                                        new (&c->act)
-                                            Activation{cur->m,           *b.scope,        b.method,
-                                                       frame,            callee_regs,     info->local_count,
-                                                       b.super_object,   static_cast<uint32_t>(cur->m.scopes.size()),
-                                                       info->initializer};
-                                        c->info = info;
-                                        c->caller = cur;
-                                        c->caller_code = code;
-                                        c->caller_ip = ip;
-                                        c->caller_sp = args - 1;
+                                        new (c) InlineCall{
+                                            Activation{cur->m, *b.scope, b.method, frame, callee_regs,
+                                                       info->local_count, b.super_object,
+                                                       static_cast<uint32_t>(cur->m.scopes.size()), info->initializer},
+                                            info, cur, code, ip, args - 1};
                                         cur->m.calls.push(b.method);
-                                        cur = &c->act;
+                                        cur = c;
                                         code = info->code.data();
                                         regs = callee_regs;
                                         sp = callee_regs + info->local_count;
@@ -856,7 +851,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         if (!err->is_script()) {
             while (cur != &entry) {
                 InlineCall& c = record_of(cur);
-                leave_inline_call(cur->m, c.act);
+                leave_inline_call(cur->m, c);
                 cur = c.caller;
                 frames.pop(&c);
             }
