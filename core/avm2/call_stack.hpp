@@ -16,12 +16,14 @@ public:
     // never allocate.
     static constexpr uint32_t kReserved = 1024;
 
-    CallStack() : methods_(kReserved) {}
+    CallStack() : methods_(kReserved), room_(kReserved) {}
 
     // True when this push begins a new script run.
     [[gnu::always_inline]] bool push(Method m) {
-        if (size_ == methods_.size()) [[unlikely]]
-            methods_.resize(methods_.size() * 2);
+        if (size_ == room_) [[unlikely]] {
+            room_ *= 2;
+            methods_.resize(room_);
+        }
         methods_.data()[size_] = m;
         return size_++ == 0;
     }
@@ -48,6 +50,7 @@ private:
     // The first `size_` entries are the running methods; the rest is room.
     std::vector<Method> methods_;
     size_t size_ = 0;
+    size_t room_;
 };
 
 // Appends the stack-trace name of a method: its class and trait, or what

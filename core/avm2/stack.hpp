@@ -39,21 +39,10 @@ public:
     // library may reach into the reserve. Its first `registers` are undefined.
     Result<FrameWindow> place_bytecode_frame(uint32_t slots, uint32_t registers, bool builtin_method);
     // The common case of place_bytecode_frame inline: a frame that fits
-    // below the movie limit in slots already written once. Nothing when the
-    // full placement must decide.
-    [[gnu::always_inline]] std::optional<FrameWindow> place_frame_fast(uint32_t slots, uint32_t registers) noexcept {
-        const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
-        if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
-            return std::nullopt;
-        Value* p = values_.get() + length_;
-        for (uint32_t i = 0, n = registers < slots ? registers : slots; i < n; ++i) p[i] = Value::undefined();
-        const FrameWindow frame{length_, slots};
-        length_ = end;
-        return frame;
-    }
-    // place_frame_fast without writing the registers, giving the frame's
-    // first slot (nullptr when the full placement must decide): the caller
-    // writes every register before anything reads the frame.
+    // below the movie limit in slots already written once, its first slot
+    // given (nullptr when the full placement must decide). Its registers
+    // are left as they were: the caller writes every one before anything
+    // reads the frame.
     [[gnu::always_inline]] Value* place_frame_unwritten(uint32_t slots, FrameWindow& frame) noexcept {
         const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
         if (end > kMovieFrameLimit || end > initialised_) [[unlikely]]
@@ -65,7 +54,7 @@ public:
     }
     // A frame of `slots` for a native's arguments.
     Result<FrameWindow> place_native_frame(uint32_t slots);
-    // Its common case inline, as place_frame_fast is for bytecode frames.
+    // Its common case inline, as place_frame_unwritten is for bytecode frames.
     std::optional<FrameWindow> place_native_frame_fast(uint32_t slots) noexcept {
         const uint32_t end = length_ + slots;  // slots is at most the capacity: no overflow
         if (end > kBuiltinFrameLimit || end > initialised_) [[unlikely]]

@@ -2,6 +2,7 @@
 // The one value type of the AS3 machine: 16 bytes, a kind and a payload. `Number`
 // and `Integer` are both numbers to scripts; `Integer` holds int results.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -91,6 +92,21 @@ private:
 };
 
 static_assert(sizeof(Value) == 16);
+
+// A copy made a word at a time. Values are written a word at a time, and a
+// 16-byte load of one just written so cannot take its bytes from the two
+// stores: it waits for them (a call's result read back, most often).
+[[gnu::always_inline]] inline Value word_copy(const Value& v) noexcept {
+    uint64_t w[2];
+    std::memcpy(w, &v, sizeof w);
+#if defined(__GNUC__)
+    // Held in two registers, so the compiler makes no one vector move of it.
+    asm("" : "+r"(w[0]), "+r"(w[1]));
+#endif
+    Value out;
+    std::memcpy(&out, w, sizeof w);
+    return out;
+}
 
 // What conversions need of the running machine until calls exist: the
 // strings and the version of the root movie.

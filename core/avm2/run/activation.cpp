@@ -188,8 +188,13 @@ namespace {
                    bound_super,
                    static_cast<uint32_t>(m.scopes.size()),
                    info.initializer};
+    // The frame's registers are written here, once each: the receiver, the
+    // arguments, and undefined in the rest.
     act.regs[0] = receiver;
-    if (copy_exact_arguments(info, args, act.regs + 1)) [[likely]] {
+    const bool exact = copy_exact_arguments(info, args, act.regs + 1);
+    for (uint32_t i = exact ? static_cast<uint32_t>(args.size()) + 1 : 1; i < info.local_count; ++i)
+        act.regs[i] = Value::undefined();
+    if (exact) [[likely]] {
         // Nothing to convert and no rest or arguments object.
     } else if (!method->params.empty() || !args.empty()) {
         if (method->params.size() + 1 > info.local_count) return fail(make_corrupt_error());
@@ -214,13 +219,13 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
         const auto* info = method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
         if (m.stack_check && m.stack_check->below_soft_line() && (!info->builtin || m.stack_check->below_hard_line()))
             return fail(stack_overflow());
-        std::optional<FrameWindow> frame = m.stack.place_frame_fast(info->frame_slots, info->local_count);
-        if (!frame) [[unlikely]] {
+        FrameWindow frame;
+        if (!m.stack.place_frame_unwritten(info->frame_slots, frame)) [[unlikely]] {
             auto placed = m.stack.place_bytecode_frame(info->frame_slots, info->local_count, info->builtin);
             if (!placed) return fail(std::move(placed.error()));
             frame = *placed;
         }
-        return enter_frame(m, method, *info, *frame, outer, receiver, bound_super, args, callee);
+        return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee);
     }
     const bool builtin = is_builtin(method);
     if (m.stack_check && m.stack_check->below_soft_line() && (!builtin || m.stack_check->below_hard_line()))
@@ -328,18 +333,11 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     return fn(m.cx, receiver, FunctionArgs(slots, p + rest));
 }
 
-Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
-                          FunctionArgs args, FunctionObject callee) {
-    if (method->is_native) {
-        if (!method->native) {
-            WString name;
-            display_function(m.cx.mc(), name, method);
-            return fail(Error::host("no host function is bound to the native method " +
-                                    pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy().into_string()));
-        }
-        return exec_native(m, method, method->native, outer, receiver, bound_super, args);
-    }
-    return exec_bytecode(m, method, outer, receiver, bound_super, args, callee);
+Error unbound_native_error(Avm2& m, Method method) {
+    WString name;
+    display_function(m.cx.mc(), name, method);
+    return Error::host("no host function is bound to the native method " +
+                       pennon_wstr::WStrToUtf8(name.as_wstr()).to_utf8_lossy().into_string());
 }
 
 }  // namespace pennon_core::avm2

@@ -40,9 +40,18 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
 // A host function run for a method declared native.
 Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeChain& outer, Value receiver,
                           ClassObject bound_super, FunctionArgs args);
+// The error of a native method without a host function.
+Error unbound_native_error(Avm2& m, Method method);
 // Either of the two, as the method is.
-Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver, ClassObject bound_super,
-                          FunctionArgs args, FunctionObject callee);
+inline Result<Value> exec_method(Avm2& m, Method method, const ScopeChain& outer, Value receiver,
+                                 ClassObject bound_super, FunctionArgs args, FunctionObject callee) {
+    if (method->is_native) {
+        if (!method->native) [[unlikely]]
+            return fail(unbound_native_error(m, method));
+        return exec_native(m, method, method->native, outer, receiver, bound_super, args);
+    }
+    return exec_bytecode(m, method, outer, receiver, bound_super, args, callee);
+}
 
 // Resolves the signature and verifies the body once.
 Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
@@ -51,18 +60,13 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
 // Copies the arguments of a plain entry when each passes unchanged.
 [[gnu::always_inline]] inline bool copy_exact_arguments(const verify::VerifiedInfo& info, FunctionArgs args,
                                                         Value* out) noexcept {
-    if (!info.plain_entry || args.size() != info.param_kinds.size()) return false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const Value& v = args[i];
-        const uint8_t k = info.param_kinds[i];
-        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(v.kind())) return false;
-        // Numbers from their parts: a whole-value read just after the
-        // caller wrote them in parts would stall.
-        switch (v.kind()) {
-            case Value::Kind::Integer: out[i] = Value::integer(v.as_integer()); break;
-            case Value::Kind::Number: out[i] = Value::number(v.as_number()); break;
-            default: out[i] = v; break;
-        }
+    const size_t n = args.size();
+    if (!info.plain_entry || n != info.param_kinds.size()) return false;
+    const uint8_t* const kinds = info.param_kinds.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t k = kinds[i];
+        if (k != verify::VerifiedInfo::kAnyKind && k != static_cast<uint8_t>(args[i].kind())) return false;
+        out[i] = args[i];
     }
     return true;
 }

@@ -1,7 +1,9 @@
 // The loop over a method's verified ops. Locals, stack and branch ops run
 // here with inline fast paths; every other op runs out of line (ops.hpp).
-// Errors go to the method's handlers, then out to the caller.
+// Errors go to the method's handlers, then to those of each caller this
+// loop runs, then out to the caller of the loop.
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -33,17 +35,6 @@ bool truthy(Value v) noexcept {
 [[gnu::always_inline]] inline int32_t to_int32(double d) noexcept {
     if (d > -2147483649.0 && d < 2147483648.0) return static_cast<int32_t>(d);
     return f64_to_i32(d);
-}
-
-// A copy of a value made from its parts: a whole-value load just after the
-// narrower stores that wrote a number would stall.
-[[gnu::always_inline]] inline Value rebuilt(const Value& v) noexcept {
-    switch (v.kind()) {
-        case Value::Kind::Integer: return Value::integer(v.as_integer());
-        case Value::Kind::Number: return Value::number(v.as_number());
-        case Value::Kind::Bool: return Value::boolean(v.as_bool());
-        default: return v;
-    }
 }
 
 // Whether coercion to the class leaves the value as it is, for the kinds
@@ -85,8 +76,7 @@ Value normalised(double d) noexcept {
 
 // A call to a bytecode method that runs in the caller's loop: the callee's
 // activation and where the caller goes on.
-struct InlineCall {
-    Activation act;                    // first: the running activation finds its record
+struct InlineCall : Activation {
     const verify::VerifiedInfo* info;  // the callee's ops
     Activation* caller;
     const Op* caller_code;
@@ -95,7 +85,8 @@ struct InlineCall {
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
-InlineCall& record_of(Activation* a) noexcept { return *reinterpret_cast<InlineCall*>(a); }
+// The record of the running activation, when the loop made that call.
+InlineCall& record_of(Activation* a) noexcept { return *static_cast<InlineCall*>(a); }
 
 // The records of the calls running in loops, one stack per thread: a loop
 // entered again by a nested call puts its records after those of the loops
@@ -106,7 +97,7 @@ class InlineCalls {
 public:
     static constexpr size_t kChunk = 256;
 
-    // Room for a record, to be filled by the caller.
+    // Room for a record, to be made by the caller.
     [[gnu::always_inline]] InlineCall* push() {
         if (top_ == end_) [[unlikely]]
             next_chunk();
@@ -151,7 +142,7 @@ InlineCalls& inline_calls() {
 }
 
 // What the end of a call undoes: its scopes, its frame and its call stack entry.
-void leave_inline_call(Avm2& m, const Activation& a) {
+[[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const Activation& a) {
     m.calls.pop();
     if (m.scopes.size() > a.scope_depth) m.scopes.resize(a.scope_depth);
     m.stack.release(a.frame);
@@ -169,16 +160,16 @@ void leave_inline_call(Avm2& m, const Activation& a) {
 
 Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_info) {
     if (auto r = entry.m.time_check(); !r) return fail(std::move(r.error()));
-    // The running activation: the entry's, or that of a call made in the loop.
+    // The running activation: the entry's, or that of a call the loop made
+    // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;
     const Op* code = entry_info.code.data();
-    // Calls to bytecode methods made by this loop run in it: while one runs,
-    // `cur` is its activation, the first member of its record.
     PENNON_HOT(Value * regs, "r14") = entry.regs;
     PENNON_HOT(Value * sp, "r12") = regs + entry.register_count;
     PENNON_HOT(const Op* ip, "rbx") = code;
     std::optional<Error> err;
     Value result;
+    InlineCalls& frames = inline_calls();
 
     // Each handler jumps to the next op's handler itself: one indirect
     // branch per handler predicts far better than the switch's shared one.
@@ -227,13 +218,13 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 // op, with the caller's operand stack as the call left it in `record_sp`.
 #define PENNON_BACK_TO_CALLER()                 \
     InlineCall& record_ = record_of(cur);       \
-    leave_inline_call(cur->m, record_.act);     \
+    leave_inline_call(cur->m, record_);         \
     cur = record_.caller;                       \
     code = record_.caller_code;                 \
     ip = record_.caller_ip;                     \
     regs = cur->regs;                           \
     Value* const record_sp = record_.caller_sp; \
-    inline_calls().pop(&record_)
+    frames.pop(&record_)
 
     for (;;) {
     next_op : {
@@ -646,9 +637,9 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     result = *r;
                     goto on_return;
                 }
-                if (cur == &entry) return rebuilt(v);
+                if (cur == &entry) return word_copy(v);
                 // Straight onto the caller's operand stack.
-                const Value out = rebuilt(v);
+                const Value out = word_copy(v);
                 PENNON_BACK_TO_CALLER();
                 sp = record_sp;
                 if (ip->f0) *sp++ = out;
@@ -771,19 +762,14 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                             err.emplace(std::move(t.error()));
                                             goto on_error;
                                         }
-                                        InlineCall* const c = inline_calls().push();
-                                        new (&c->act)
-                                            Activation{cur->m,           *b.scope,        b.method,
-                                                       frame,            callee_regs,     info->local_count,
-                                                       b.super_object,   static_cast<uint32_t>(cur->m.scopes.size()),
-                                                       info->initializer};
-                                        c->info = info;
-                                        c->caller = cur;
-                                        c->caller_code = code;
-                                        c->caller_ip = ip;
-                                        c->caller_sp = args - 1;
+                                        InlineCall* const c = frames.push();
+                                        new (c) InlineCall{
+                                            Activation{cur->m, *b.scope, b.method, frame, callee_regs,
+                                                       info->local_count, b.super_object,
+                                                       static_cast<uint32_t>(cur->m.scopes.size()), info->initializer},
+                                            info, cur, code, ip, args - 1};
                                         cur->m.calls.push(b.method);
-                                        cur = &c->act;
+                                        cur = c;
                                         code = info->code.data();
                                         regs = callee_regs;
                                         sp = callee_regs + info->local_count;
@@ -797,7 +783,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                                    FunctionArgs(args, ip->a), FunctionObject());
                             sp = args - 1;
                             PENNON_CHECK(r);
-                            if (ip->f0) *sp++ = *r;
+                            if (ip->f0) *sp++ = word_copy(*r);
                             PENNON_NEXT;
                         }
                         if (b.method->is_native && b.method->native) {
@@ -806,7 +792,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                                                  FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
-                            if (ip->f0) *sp++ = *r;
+                            if (ip->f0) *sp++ = word_copy(*r);
                             PENNON_NEXT;
                         }
                     }
@@ -865,9 +851,9 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         if (!err->is_script()) {
             while (cur != &entry) {
                 InlineCall& c = record_of(cur);
-                leave_inline_call(cur->m, c.act);
+                leave_inline_call(cur->m, c);
                 cur = c.caller;
-                inline_calls().pop(&c);
+                frames.pop(&c);
             }
             return fail(std::move(*err));
         }

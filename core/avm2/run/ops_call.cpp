@@ -38,7 +38,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = call_method_disp(m, recv, static_cast<uint32_t>(op.b), args);
             if (!r) return fail(std::move(r.error()));
-            if (op.f0) *sp++ = *r;
+            if (op.f0) *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::CallNative: {
@@ -48,7 +48,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = reinterpret_cast<NativeMethod>(op.b)(a.cx(), recv, args);
             if (!r) return fail(std::move(r.error()));
-            if (op.f0) *sp++ = *r;
+            if (op.f0) *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::CallNativeWithDefaults: {
@@ -61,7 +61,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = rec.native(a.cx(), recv, FunctionArgs(all, n + rec.defaults.size()));
             if (!r) return fail(std::move(r.error()));
-            if (op.f0) *sp++ = *r;
+            if (op.f0) *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::Call: {
@@ -71,7 +71,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const Value f = *--sp;
             auto r = call_value(m, f, recv, args);
             if (!r) return fail(std::move(r.error()));
-            *sp++ = *r;
+            *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::CallProperty:
@@ -88,7 +88,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
                 m, recv, *name, args, op.code == OpCode::CallPropLex,
                 name->flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>());
             if (!r) return fail(std::move(r.error()));
-            if (op.code != OpCode::CallPropVoid) *sp++ = *r;
+            if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::CallStatic: {
@@ -105,7 +105,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
                 recv = Value::object(scope.scopes->front().object);
             auto r = exec_method(m, method, scope, recv, method->bound_super, args, f);
             if (!r) return fail(std::move(r.error()));
-            *sp++ = *r;
+            *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::CallSuper: {
@@ -146,7 +146,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
                 default: r = call_value(m, recv.as_object().ptr->slots[p->id], recv, args); break;
             }
             if (!r) return fail(std::move(r.error()));
-            *sp++ = *r;
+            *sp++ = word_copy(*r);
             return {};
         }
         default: return fail(corrupt_error());
@@ -163,7 +163,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
             const Value ctor = *--sp;
             auto r = construct_value(m, ctor, args);
             if (!r) return fail(std::move(r.error()));
-            *sp++ = *r;
+            *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::ConstructSlot: {
@@ -171,7 +171,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
             if (!recv.is_object()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = construct_value(m, recv.as_object().ptr->slots[op.b], args);
             if (!r) return fail(std::move(r.error()));
-            *sp++ = *r;
+            *sp++ = word_copy(*r);
             return {};
         }
         case OpCode::ConstructSuper: {
@@ -198,7 +198,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
             if (!ctor) return fail(std::move(ctor.error()));
             auto r = construct_value(m, *ctor, args);
             if (!r) return fail(std::move(r.error()));
-            *sp++ = *r;
+            *sp++ = word_copy(*r);
             return {};
         }
         default: return fail(corrupt_error());

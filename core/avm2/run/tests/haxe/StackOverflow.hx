@@ -1,6 +1,7 @@
 // Unbounded recursion inside a try: the handler sees the stack overflow.
-// "deep" asks for more than 100 calls only: how many fit in the native stack
-// depends on the build's frame sizes.
+// "deep" asks for more than 100 calls only: how many fit depends on the
+// frames' sizes (on the value stack, and on the native stack for calls that
+// do not run in their caller's loop).
 class StackOverflow {
     static var depth = 0;
 
