@@ -400,6 +400,7 @@ constexpr NativeMethod kNatives[] = {
     {1067, "flash.display::DisplayObject/globalToLocal"},
     {1068, "flash.display::DisplayObject/getBounds"},
     {1069, "flash.display::DisplayObject/getRect"},
+    {1072, "flash.display::DisplayObject/set blendShader"},
     {1078, "flash.display::InteractiveObject/get mouseEnabled"},
     {1079, "flash.display::InteractiveObject/set mouseEnabled"},
     {1080, "flash.display::InteractiveObject/get doubleClickEnabled"},

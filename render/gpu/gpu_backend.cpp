@@ -142,7 +142,9 @@ std::expected<std::unique_ptr<GpuRenderBackend<T>>, Error> GpuRenderBackend<T>::
     std::shared_ptr<Descriptors> descriptors, T target, const EnvLookup& env) {
     std::unique_ptr<GpuRenderBackend> b(new GpuRenderBackend(std::move(descriptors), std::move(target)));
     auto& d = *b->descriptors_;
-    b->surface_ = {b->target_.format(), b->target_.width(), b->target_.height(), 1, StageQuality::Low};
+    // The player sets its quality later; until then frames are drawn at the lowest.
+    b->surface_ = {b->target_.format(), b->target_.width(), b->target_.height(),
+                   d.quality_sample_count(StageQuality::Low, b->target_.format()), StageQuality::Low};
     b->readback_pool_ = ReadbackPool::create();
     b->spare_textures_ = std::make_shared<SpareTextures>(0);  // raised by the demand
     b->frame_twins_ = std::make_shared<SpareTextures>(UINT64_MAX);

@@ -1,6 +1,5 @@
 package flash.display {
 import __pennon__.stub_method;
-import __pennon__.stub_setter;
 import flash.accessibility.AccessibilityProperties;
 import flash.geom.Vector3D;
 import flash.events.EventDispatcher;
@@ -78,10 +77,7 @@ public class DisplayObject extends EventDispatcher implements IBitmapDrawable {
     public function set accessibilityProperties(value:AccessibilityProperties):void {
         this._accessibilityProperties = value;
     }
-    public function set blendShader(value:Shader):void {
-        stub_setter("flash.display.DisplayObject", "blendShader");
-        this.blendMode = BlendMode.SHADER;
-    }
+    public native function set blendShader(value:Shader):void;
     public function local3DToGlobal(point3d:Vector3D):Point {
         stub_method("flash.display.DisplayObject", "local3DToGlobal");
         return this.localToGlobal(new Point(point3d.x, point3d.y));

@@ -130,9 +130,12 @@ public:
 
 private:
     // Draws a run of draw chunks in one pass on `target`; with places, each list within its slot
-    // of a layer atlas page (the lists are then the page's to give back).
+    // of a layer atlas page (the lists are then the page's to give back). Without `resolve` the
+    // pass leaves the resolve to the copy that follows it.
     void draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places = {},
-                  const char* atlas_label = "Layer atlas");
+                  const char* atlas_label = "Layer atlas", bool resolve = true);
+    // Whether the chunk reads regions of the target by copying them.
+    static bool copies_target(const Chunk& next);
     void draw_shader_blend(Chunk& chunk);
     // Copies what is under the blend and keeps it pending; false where the target cannot be copied from.
     bool pend_blend(GroupedBlend& blend, bool in_mask);
@@ -191,7 +194,7 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool last) {
         if (c->kind == Chunk::Kind::Draw) {
             run.push_back(c);
             if (todo.empty() || todo.front()->kind != Chunk::Kind::Draw) {
-                draw_run(run, target_);
+                draw_run(run, target_, {}, "Layer atlas", todo.empty() || !copies_target(*todo.front()));
                 run.clear();
             }
             continue;
@@ -223,7 +226,15 @@ void SurfaceBatch::draw(std::vector<Chunk>& batch, bool last) {
         for (auto it = c->content_chunks.rbegin(); it != c->content_chunks.rend(); ++it) todo.push_front(&*it);
     }
     draw_pending_blends();
+    target_.settle_resolve(frame_.encoder);
     batch.clear();
+}
+
+bool SurfaceBatch::copies_target(const Chunk& next) {
+    // A complex blend copies (and resolves) just the regions it reads; a shader blend reads the
+    // resolved picture, and a group's blends are drawn onto it.
+    if (next.kind == Chunk::Kind::Blend) return !next.shader;
+    return next.kind == Chunk::Kind::Blends && next.blends.empty() && !next.content_chunks.empty();
 }
 
 bool SurfaceBatch::pend_blend(GroupedBlend& b, bool in_mask) {
@@ -317,8 +328,9 @@ void SurfaceBatch::draw_blends(std::vector<GroupedBlend>& blends) {
     if (blends.empty()) return;
     std::vector<PixelRect> regions;
     for (const GroupedBlend& b : blends) regions.push_back(b.within.value_or(b.rect));
-    // What is under the blends includes the picture's clear.
+    // What is under the blends includes the picture's clear; they are drawn onto the resolved picture.
     target_.ensure_cleared(frame_.encoder);
+    target_.settle_resolve(frame_.encoder);
     if (target_.snapshot_regions(frame_.encoder, regions)) {
         // Each blend replaces whole pixels: drawn on the picture's colour texture, whose pixels then
         // become a multisampled frame buffer's samples in the blends' regions.
@@ -423,6 +435,7 @@ void SurfaceBatch::draw_shader_blend(Chunk& chunk) {
                                                                   TextureBinding | TextureRenderAttachment}));
     const pennon_webgpu::Texture& background = copies ? target_.update_blend_buffer().texture() : drawn_copy.texture();
     target_.ensure_cleared(frame_.encoder);
+    target_.settle_resolve(frame_.encoder);
     if (background && s_.shader_blends_) {
         // What is under the layer: the whole picture so far.
         if (copies)
@@ -520,7 +533,7 @@ void SurfaceBatch::draw_cache_page(CommandTarget& page, std::span<const Surface:
 }
 
 void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std::span<const ListPlace> places,
-                            const char* atlas_label) {
+                            const char* atlas_label, bool resolve) {
     bool stencil_needed = false;
     for (Chunk* c : run) stencil_needed = stencil_needed || c->needs_stencil;
     const bool in_atlas = !places.empty();
@@ -542,7 +555,7 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
         for (Chunk* c : run)
             for (const DrawCommand& dc : c->list.commands)
                 fetch_pass = fetch_pass || dc.blend_way == static_cast<std::uint8_t>(BlendWay::Fetch);
-    ColorAttachment color = target.attachments();
+    ColorAttachment color = target.attachments(resolve);
     if (color.resolve_target) perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
     std::optional<DepthStencilAttachment> stencil;
     if (stencil_needed) stencil = target.stencil_attachment();

@@ -175,7 +175,7 @@ void CommandTarget::allocate_samples(bool only_plain_draws, bool blends_or_stenc
         *pool_, pool_->take(*d_, {"frame buffer", size_, 1, sample_count_, format_, frame_buffer_usage()}));
 }
 
-ColorAttachment CommandTarget::attachments() {
+ColorAttachment CommandTarget::attachments(bool resolve) {
     if (!frame_buffer_) pennon::panic(kNoFrameBuffer);
     ColorAttachment color;
     if (first_use_pending_) {
@@ -193,8 +193,24 @@ ColorAttachment CommandTarget::attachments() {
     }
     color.view = frame_buffer_->texture();
     color.store = !implicit_;
-    if (resolve_buffer_) color.resolve_target = resolve_buffer_->texture();
+    if (!resolve_buffer_) return color;
+    // The copies read the samples themselves, so the resolve waits for a pass that needs it.
+    if (!resolve && copies_resolve()) {
+        resolve_owed_ = true;
+        return color;
+    }
+    color.resolve_target = resolve_buffer_->texture();
+    resolve_owed_ = false;
     return color;
+}
+
+void CommandTarget::settle_resolve(CommandEncoder& encoder) {
+    if (!resolve_owed_) return;
+    perf::RENDER_PASSES.fetch_add(1, std::memory_order_relaxed);
+    perf::RESOLVES.fetch_add(1, std::memory_order_relaxed);
+    ColorAttachment color = attachments();
+    RenderPass pass = encoder.begin_render_pass({"Resolve", {color}, std::nullopt});
+    pass.end();
 }
 
 void CommandTarget::ensure_cleared(CommandEncoder& encoder) {

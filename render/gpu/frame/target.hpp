@@ -92,8 +92,11 @@ public:
     ~CommandTarget();
 
     // The colour attachment of the next pass: the first one clears for a cleared start, every
-    // other loads; an implicit frame buffer is not stored.
-    pennon_webgpu::ColorAttachment attachments();
+    // other loads; an implicit frame buffer is not stored. Without `resolve`, a target whose
+    // copies resolve what they read is not resolved by the pass (the resolve is owed).
+    pennon_webgpu::ColorAttachment attachments(bool resolve = true);
+    // Resolves a frame buffer whose last passes skipped their resolve, before the picture is read.
+    void settle_resolve(pennon_webgpu::CommandEncoder& encoder);
     // A picture with no pass yet still gets its clear.
     void ensure_cleared(pennon_webgpu::CommandEncoder& encoder);
     // Makes the multisampled frame buffer (the first call of a target without one acts): a
@@ -170,6 +173,7 @@ private:
     bool implicit_ = false;
     bool first_use_pending_ = true;
     bool stencil_used_ = false;
+    bool resolve_owed_ = false;
     pennon_webgpu::BindGroup fetch_binds_;
 };
 

@@ -590,5 +590,53 @@ TEST(PendingBlends, AnAlphaBlendRidesInThePassOfTheDrawsAfterIt) {
     EXPECT_EQ(d->instance.validation_messages(), 0u);
 }
 
+// A run of draws whose next chunk copies regions of a multisampled picture
+// ends without a resolve: the copy resolves what it reads, and the picture
+// is resolved once at the end. Drawn with fetch off, so the blends copy.
+TEST(PendingBlends, ARunBeforeACopyingBlendLeavesItsResolveToTheCopy) {
+    std::shared_ptr<Descriptors> d;
+    auto gpu = make_backend(d);
+    ASSERT_TRUE(gpu);
+    if (d->quality_sample_count(StageQuality::High, pennon_webgpu::TextureFormat::Rgba8Unorm) < 2)
+        GTEST_SKIP() << "no multisampling here";
+    auto cpu = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+    struct Case {
+        const char* name;
+        std::function<CommandList()> list;
+        std::uint64_t resolves;  // the layer's, the blend's copy and the picture's one; 0: not counted
+    };
+    const Case cases[] = {
+        {"Alpha between draws",
+         [] {
+             CommandList l;
+             backdrop(l);
+             l.blend(group_contents(), builtin(BlendMode::Alpha), whole());
+             l.draw_rect({20, 200, 20, 255}, box(40, 30, 10, 10));
+             return l;
+         },
+         3},
+        {"Erase last",
+         [] {
+             CommandList l;
+             backdrop(l);
+             l.blend(group_contents(), builtin(BlendMode::Erase), whole());
+             return l;
+         },
+         3},
+        {"Multiply in a mask", [] { return in_mask(BlendMode::Multiply); }, 0},
+    };
+    for (const Way& way : {kWays[2], kWays[3]})
+        for (const Case& c : cases) {
+            d->set_draw_caution(way.fetch_without_discard, false, way.no_fetch);
+            ASSERT_FALSE(blend_facts(*d).fetch_usable);
+            draw(*gpu, c.list());  // pipelines and pooled textures made
+            const std::uint64_t before = perf::RESOLVES.load();
+            const auto g = draw(*gpu, c.list());
+            if (c.resolves) EXPECT_EQ(perf::RESOLVES.load() - before, c.resolves) << way.name << ", " << c.name;
+            EXPECT_LE(largest_difference(g, draw(*cpu, c.list())), 3) << way.name << ", " << c.name;
+        }
+    EXPECT_EQ(d->instance.validation_messages(), 0u);
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu::blend_groups_test

@@ -357,14 +357,28 @@ TEST(BlendGroupRules, TheSeventeenthGroupClosesTheOldest) {
     GpuCommandHandler h(r.setup(), r.dt, &r.layers, [&](std::vector<Chunk>& chunks, bool last) {
         batches.push_back({std::move(chunks), last});
     });
-    // Each blend meets the one before: a new group each time.
-    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(h.group_for(PixelRect{i, i, i + 2, i + 2}), i);
+    // Each blend meets the one before: a new group each time. The oldest gets a draw over its
+    // pixels (drawn after it), and a draw apart from every group is recorded beside them.
+    EXPECT_EQ(h.group_for(PixelRect{0, 0, 2, 2}), 0u);
+    h.draw_rect({255, 0, 0, 255}, box(0, 0, 1, 1));
+    ASSERT_EQ(h.group(0).after.commands.size(), 1u);
+    h.draw_rect({0, 255, 0, 255}, box(80, 60, 4, 4));
+    EXPECT_EQ(h.current().commands.size(), 1u);
+    for (std::uint32_t i = 1; i < 16; ++i) EXPECT_EQ(h.group_for(PixelRect{i, i, i + 2, i + 2}), i);
     EXPECT_EQ(h.open_groups(), 16u);
+    const auto second_bounds = h.group(1).bounds;
     EXPECT_EQ(h.group_for(PixelRect{16, 16, 18, 18}), 15u);
     EXPECT_EQ(h.open_groups(), 16u);
+    // The oldest went first: what was beside it, then it, and its after list goes on as the current one.
+    EXPECT_EQ(h.group(0).bounds, second_bounds);
+    EXPECT_EQ(h.current().commands.size(), 1u);
     h.draw_chunks(true);
     ASSERT_EQ(batches.size(), 1u);
-    EXPECT_EQ(batches[0].chunks.size(), 17u);  // every group became a Blends chunk, the oldest first
+    std::vector<Chunk::Kind> kinds;
+    for (const Chunk& c : batches[0].chunks) kinds.push_back(c.kind);
+    std::vector<Chunk::Kind> want = {Chunk::Kind::Draw, Chunk::Kind::Blends, Chunk::Kind::Draw};
+    want.insert(want.end(), 16, Chunk::Kind::Blends);  // every group a Blends chunk, blends or none
+    EXPECT_EQ(kinds, want);
 }
 
 TEST(SpareLists, TrimmingDropsAQuarterOfWhatNobodyTook) {

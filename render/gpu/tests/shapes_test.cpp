@@ -282,5 +282,31 @@ TEST(Shapes, VertexBoundsPassOverNaNAndRoundOutward) {
     EXPECT_EQ(r.y_max.value, 100);
 }
 
+// A new device set installed after a loss: the shapes registered before it
+// and not yet tessellated are gone, the pipeline warm-up starts again there,
+// and the first frame is drawn whole.
+TEST(Shapes, ANewDeviceSetForgetsPendingShapesAndWarmsUpAgain) {
+    auto b = make_backend();
+    ASSERT_TRUE(b);
+    b->start_warm_up();
+    const st::FillStyle red(swf::Color{255, 0, 0, 255});
+    NullBitmapSource none;
+    auto kept = b->register_shape(shape_of({&red}), none);
+    ASSERT_EQ(b->pending_shapes(), 1u);
+    b->descriptors()->mark_lost();
+    b->submit_frame({0, 0, 0, 255}, CommandList(), {});
+    EXPECT_TRUE(b->take_dropped_frame());
+    EXPECT_EQ(b->pending_shapes(), 1u);  // a lost frame tessellates nothing
+    auto fresh = testing::open_descriptors();
+    ASSERT_TRUE(fresh);
+    b->use_device(fresh, PictureTarget(32, 32, pennon_webgpu::TextureFormat::Rgba8Unorm));
+    EXPECT_EQ(b->pending_shapes(), 0u);
+    ASSERT_NE(b->warm_up(), nullptr);
+    EXPECT_EQ(b->descriptors(), fresh);
+    EXPECT_TRUE(b->take_dropped_frame());
+    EXPECT_FALSE(b->take_dropped_frame());  // said once
+    EXPECT_TRUE(b->draw_whole());
+}
+
 }  // namespace
 }  // namespace pennon_render_gpu::shapes_test

@@ -13,6 +13,7 @@
 #include "base/log.hpp"
 #include "memory/memory_ceiling.hpp"
 #include "memory/memory_return.hpp"
+#include "memory/player_registry.hpp"
 #include "platform/memory.hpp"
 #include "render/gpu/device/admission.hpp"
 #include "render/gpu/device/descriptors.hpp"
@@ -296,14 +297,29 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     }
 
     // K. A frame asked of the GPU draws there unless its frame textures pass
-    // the device's limit.
+    // the device's limit, or the kept side would draw the frame textures the
+    // render made (the render core's flag, set on this thread).
     const bool too_big = gpu_.device && largest_frame_texture_ > gpu_.device->limits.max_texture_dimension_2d;
     largest_frame_texture_ = 0;
+    const bool frame_textures = keep_gpu_side_ && pennon_memory::memory_transient::drawn();
+    // A frame asked of the GPU only because rasterizing panicked draws there all the same.
+    const bool panic_only = panicked && router_.side() == Side::Cpu;
+    // A frame held on the CPU by these rules takes no decision after it.
+    bool held_on_cpu = false;
     // A lost window device draws nothing until the window's device set is replaced.
     if (gpu_.device && gpu_.device->lost->load()) to_gpu = false;
     // The blank-frame self-check compares this frame as the CPU draws it.
-    if (to_gpu && memory_->self_check() && memory_->self_check()->take_cpu_frame()) to_gpu = false;
-    if (to_gpu && !raster_off_ && !too_big && !frame_unmade_) {
+    if (to_gpu && memory_->self_check() && memory_->self_check()->take_cpu_frame()) {
+        to_gpu = false;
+        held_on_cpu = true;
+    }
+    if (to_gpu && !panic_only && (frame_textures || too_big)) {
+        // The side is made now for the frames that follow.
+        if (frame_textures && !gpu_.side && !raster_off_) prepare_gpu(commands, caches, true, false);
+        to_gpu = false;
+        held_on_cpu = true;
+    }
+    if (to_gpu && !raster_off_ && !frame_unmade_) {
         if (!gpu_.side) prepare_gpu(commands, caches, true, false);
         if (!raster_off_ && draw_gpu_frame(clear, commands, caches)) {
             if (router_.side() == Side::Cpu) {
@@ -366,7 +382,7 @@ void HybridRenderBackend::submit_frame(swf::Color clear, pennon_render::CommandL
     if (!threaded) note_cpu_time();
 
     // The decision after the frame, unless it was asked before drawing.
-    if (!decided_before) {
+    if (!decided_before && !held_on_cpu) {
         const auto decision = router_.decide(last_estimate_, gpu_ok_for(), now);
         if (decision && decision->side == Side::Cpu && router_.side() == Side::Gpu) {
             leave_gpu_for(decision->reason, now);

@@ -7,6 +7,7 @@
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
+#include "core/avm2/service_allocators.hpp"
 #include "core/display/ops.hpp"
 #include "core/input/input_intake.hpp"
 #include "core/player/gc_root.hpp"
@@ -96,6 +97,23 @@ Result<Value> set_blend_mode(Context& cx, Value self, Args args) {
     if (!d) return Value::undefined();
     auto name = ParametersExt(args).try_get_string(0);
     auto r = api::set_blend_mode(*d, name ? std::optional(wstring(*name)) : std::nullopt);
+    if (!r) return fail_with(cx, r);
+    return Value::undefined();
+}
+
+// The Shader's ShaderData (its first slot) holds the compiled kernel; one
+// without a kernel leaves the object as it was.
+Result<Value> set_blend_shader(Context& cx, Value self, Args args) {
+    auto d = receiver(self);
+    if (!d) return Value::undefined();
+    const auto shader = ParametersExt(args).try_get_object(0);
+    if (!shader) return avm2::fail(raise(cx, api::error_2007("shader")));
+    const Value data = shader->ptr->slots.empty() ? Value::undefined() : shader->ptr->slots[0];
+    if (!data.is_object()) return avm2::fail(raise(cx, api::error_2007("data")));
+    if (data.as_object().kind != avm2::ObjectKind::ShaderDataObject) return Value::undefined();
+    auto kernel = avm2::payload_of<avm2::ShaderDataPayload>(data.as_object()).shader;
+    if (!kernel) return Value::undefined();
+    auto r = api::set_blend_shader(*d, std::move(kernel));
     if (!r) return fail_with(cx, r);
     return Value::undefined();
 }
@@ -284,6 +302,7 @@ void register_display_object(NativeBinder& b) {
         .method("flash.display::DisplayObject/set alpha", &number_setter<&set_alpha>)
         .method("flash.display::DisplayObject/get blendMode", &get_blend_mode)
         .method("flash.display::DisplayObject/set blendMode", &set_blend_mode)
+        .method("flash.display::DisplayObject/set blendShader", &set_blend_shader)
         .method("flash.display::DisplayObject/get width", &number_getter<&width_of>)
         .method("flash.display::DisplayObject/set width", &set_width_or_field_width<true>)
         .method("flash.display::DisplayObject/get height", &number_getter<&height_of>)

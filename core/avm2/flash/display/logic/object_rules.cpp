@@ -105,6 +105,17 @@ ApiResult<void> set_blend_mode(const DisplayObject& o, const std::optional<WStri
     return {};
 }
 
+ApiResult<void> set_blend_shader(const DisplayObject& o, pennon_render::PixelBenderShaderHandle shader) {
+    if (!shader) return std::unexpected(error_2007("shader"));
+    auto& b = o.base_mut();
+    b.rare_mut().blend_shader = std::move(shader);
+    const auto shader_mode = blend_mode_from_name(std::string_view("shader"));
+    if (b.blend_mode == *shader_mode) return {};
+    b.blend_mode = *shader_mode;
+    pennon_display::invalidate_from_parent(o);
+    return {};
+}
+
 ApiResult<void> set_name(UpdateContext& ctx, const DisplayObject& o, WStr name) {
     if (o.base().has(flag::INSTANTIATED_BY_TIMELINE)) return std::unexpected(error_2078());
     pennon_display::set_name(ctx, o, pennon_wstr::WStrToUtf8(name).to_utf8_lossy().into_string());

@@ -35,6 +35,9 @@ void set_z(UpdateContext& ctx, const DisplayObject& o, double value);
 std::string_view blend_mode(const DisplayObject& o);
 // None is a null name (#2007); a name not in the table fails with #2008.
 ApiResult<void> set_blend_mode(const DisplayObject& o, const std::optional<pennon_wstr::WString>& name);
+// The object blends through the shader's kernel (blend mode "shader"); none
+// is refused as a null "shader".
+ApiResult<void> set_blend_shader(const DisplayObject& o, pennon_render::PixelBenderShaderHandle shader);
 // A timeline-placed object keeps its name (#2078).
 ApiResult<void> set_name(UpdateContext& ctx, const DisplayObject& o, pennon_wstr::WStr name);
 void set_cache_as_bitmap(const DisplayObject& o, bool on);
