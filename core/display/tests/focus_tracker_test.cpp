@@ -1,6 +1,12 @@
 // The focus change and its highlight, keyboard focus events that a listener
 // cancels, focus dropped on removal, and arrow-key ranking.
 #include "core/display/focus_tracker.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/backend/ui.hpp"
 #include "core/display/tests/fixture.hpp"
 #include "core/seams/null_script_seams.hpp"
 
@@ -124,6 +130,59 @@ TEST_F(Focus, ArrowsMoveOnlyWhileTheHighlightShows) {
         tracker.update_highlight(ctx);
         tracker.navigate(ctx, NavigationOrdering::Right);
         EXPECT_TRUE(tracker.get() == InteractiveObject::from(right));
+    });
+}
+
+// The keyboard the host is asked to show follows the focused text field: open
+// for an editable field whose parents reach the stage, closed for a field off
+// the stage, a read-only one, another kind of focus, or none.
+TEST(FocusVirtualKeyboard, OpensOnlyForAnEditableFieldOnTheStage) {
+    struct Ui final : pennon_core::NullUiBackend {
+        std::vector<std::string>* calls;
+        explicit Ui(std::vector<std::string>* c) : calls(c) {}
+        void open_virtual_keyboard() override { calls->push_back("open"); }
+        void close_virtual_keyboard() override { calls->push_back("close"); }
+    };
+    static bool editable = true;
+    struct Editable {
+        InteractiveHandlers saved = interactive_handlers();
+        Editable() {
+            interactive_handlers().edit_text_is_editable = [](const DisplayObject&) { return editable; };
+        }
+        ~Editable() { interactive_handlers() = saved; }
+    } scope;
+    std::vector<std::string> calls;
+    pennon_core::PlayerBuilder b;
+    b.with_ui(std::make_unique<Ui>(&calls));
+    Harness h(std::move(b));
+    h.run([&](UpdateContext& ctx) {
+        auto movie = make_movie(ctx.mc, 10, true);
+        auto stage = *stage_of(ctx);
+        auto holder = make(ctx, Kind::MovieClip, movie);
+        insert_at_index(ctx, stage, holder, container_of(stage)->num_children());
+        auto field = make(ctx, Kind::EditText, movie);
+        insert_at_index(ctx, holder, field, 0);
+        auto loose_holder = make(ctx, Kind::MovieClip, movie);  // never placed on the stage
+        auto loose = make(ctx, Kind::EditText, movie);
+        insert_at_index(ctx, loose_holder, loose, 0);
+        auto clip = make(ctx, Kind::MovieClip, movie);
+        insert_at_index(ctx, stage, clip, container_of(stage)->num_children());
+        auto tracker = FocusTracker::of(ctx);
+        struct Step {
+            std::optional<DisplayObject> focus;
+            bool editable;
+            const char* want;
+        };
+        const Step steps[] = {{field, true, "open"}, {loose, true, "close"}, {field, false, "close"},
+                              {field, true, "open"}, {clip, true, "close"},  {std::nullopt, true, "close"}};
+        for (const Step& s : steps) {
+            editable = s.editable;
+            calls.clear();
+            std::optional<InteractiveObject> target;
+            if (s.focus) target = InteractiveObject::from(*s.focus);
+            tracker.set_internal(ctx, target, false);
+            EXPECT_EQ(calls, (std::vector<std::string>{s.want})) << (s.focus ? int(s.focus->kind()) : -1);
+        }
     });
 }
 
