@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,14 @@ int run_parity_harness(const fs::path& movie, const fs::path& out, int frames, c
     const std::string cmd = layer + env + " " + std::string(HARNESS_EXE) + " '" + movie.string() + "' " +
                             std::to_string(frames) + " '" + out.string() + "' " + args + " >'" + out.string() +
                             ".log' 2>&1";
-    return std::system(cmd.c_str());
+    const int status = std::system(cmd.c_str());
+    if (status != 0) {
+        // The log says why a run failed; the temporary folder goes with the test.
+        std::ifstream log(out.string() + ".log");
+        ADD_FAILURE() << args << " ended with " << status << ":\n"
+                      << std::string(std::istreambuf_iterator<char>(log), {});
+    }
+    return status;
 }
 
 // Lines of a run's log that the validation layer wrote.
