@@ -37,6 +37,9 @@ struct TranslationUnitData {
     std::optional<AvmString> name;
     std::shared_ptr<const AbcFile> abc;
     bool builtin = false;
+    // The SWF version of the movie the block came from; absent for the
+    // builtin library and blocks of no known movie.
+    std::optional<uint8_t> swf_version;
 
     enum class ClassState : uint8_t { Empty, Loading, Loaded, Failed };
     std::vector<Class> classes;

@@ -2,7 +2,9 @@
 // ABC blocks load into the movie's domain, symbol classes are checked there,
 // a timeline's object is allocated linked to its display object and
 // constructed later in the timelines' order, frame scripts are called.
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "base/log.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
@@ -103,8 +105,10 @@ public:
         avm2::Context& cx = pm->cx();
         std::optional<avm2::AvmString> block_name;
         if (name) block_name = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(*name)).as_string();
-        auto r =
-            avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(clip.base().movie.gc().erase()));
+        const auto& movie = clip.base().movie;
+        std::optional<std::uint8_t> version;
+        if (movie.gc()) version = movie->version();
+        auto r = avm2::do_abc(pm->machine(), abc, block_name, flags, pm->domain_of_movie(movie.gc().erase()), version);
         if (!r) return std::unexpected(avm2::describe_error(pm->machine(), r.error()));
         if (!*r) return std::optional<std::uint32_t>();
         pm->eager_scripts.push_back(**r);

@@ -10,6 +10,7 @@
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
+#include "core/avm2/translation_unit.hpp"
 
 namespace pennon_core::avm2::globals {
 
@@ -19,10 +20,23 @@ Result<Value> error_call(Context& cx, Value self, std::span<const Value> args) {
     return construct_value(machine(cx), self, args);
 }
 
+// The SWF version of the movie whose code is running: that of the innermost
+// method from a movie's block, the root movie's when library code runs.
+uint8_t running_swf_version(const Context& cx) {
+    if (!cx.call_stack) return cx.swf_version;
+    const auto methods = cx.call_stack->methods();
+    for (auto it = methods.rbegin(); it != methods.rend(); ++it) {
+        if ((*it)->is_native) continue;
+        const auto& unit = *(*it)->unit;
+        return unit.swf_version.value_or(cx.swf_version);
+    }
+    return cx.swf_version;
+}
+
 // Only debugger players, and players and movies after version 17, give
 // scripts stack traces.
 Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>) {
-    const bool available = cx.debugger_player || (cx.player_version > 17 && cx.swf_version > 17);
+    const bool available = cx.debugger_player || (cx.player_version > 17 && running_swf_version(cx) > 17);
     if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
     auto text = to_string_full(machine(cx), self);
     if (!text) return fail(std::move(text.error()));

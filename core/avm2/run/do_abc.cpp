@@ -12,7 +12,7 @@ namespace pennon_core::avm2 {
 namespace {
 
 Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, std::optional<AvmString> name,
-                                       uint32_t flags, Domain domain) {
+                                       uint32_t flags, Domain domain, std::optional<uint8_t> swf_version) {
     Context& cx = m.cx;
     swf::avm2::read::Reader reader(bytes);
     auto parsed =
@@ -25,6 +25,7 @@ Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, 
     if (parsed->scripts.empty()) return fail(make_error_no_args(1047, ErrorClass::VerifyError));
     auto abc = std::make_shared<const AbcFile>(std::move(*parsed));
     const TranslationUnit u = unit_from_abc(cx.mc(), abc, domain, name, false);
+    u.write(cx.mc()).swf_version = swf_version;
     for (uint32_t i = 0; i < abc->instances.size(); ++i) {
         auto c = load_class(cx, u, i);
         if (!c) return fail(std::move(c.error()));
@@ -43,9 +44,9 @@ Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, 
 }  // namespace
 
 Result<std::optional<Script>> do_abc(Avm2& m, std::span<const uint8_t> bytes, std::optional<AvmString> name,
-                                     uint32_t flags, Domain domain) {
+                                     uint32_t flags, Domain domain, std::optional<uint8_t> swf_version) {
     return pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::AbcLoad,
-                                             [&] { return load_abc(m, bytes, name, flags, domain); });
+                                             [&] { return load_abc(m, bytes, name, flags, domain, swf_version); });
 }
 
 }  // namespace pennon_core::avm2

@@ -25,6 +25,16 @@ haxe $common -cp "$out/gen" -main LoaderEvents -swf "$out/LoaderEvents.swf"
 for prog in RootProperties DisplayApi GotoScenes GraphicsRules PlayerEvents FrameClosures TimelineOrder Support PlayerRaised LoaderInfoEvents FrameScripts ErrorTable SoundTransforms Buttons ButtonFrames TextFormats TextFields StyleSheets Fonts StaticTexts ShaderDataSetup Filters GraphicsDataRules SimpleButtons LinkedVideos LoaderChild LoaderRequests LoaderDeep LoaderShow LoaderFfmpeg UrlLoads BitmapPixels ContextMenus HostSettings SpriteChildren; do
     haxe $common -main $prog -swf "$out/$prog.swf"
 done
+# haxe's exceptions in movies of SWF versions 10, 13, 17, 18 and 31 (haxe
+# names Flash Player versions), and movies of versions 10 and 31 each
+# loading one of the other version.
+for v in 10:10 11:13 11.4:17 11.5:18 20:31; do
+    haxe $common -swf-version ${v%%:*} -main HaxeCatches -swf "$out/HaxeCatches${v#*:}.swf"
+done
+haxe $common -D me=old -D child=StackTraceNewChild.swf -main StackTraceLoads -swf "$out/StackTraceOld.swf"
+haxe $common -swf-version 20 -D me=new -D child=StackTraceOldChild.swf -main StackTraceLoads -swf "$out/StackTraceNew.swf"
+haxe $common -D me=old_child -main StackTraceLoads -swf "$out/StackTraceOldChild.swf"
+haxe $common -swf-version 20 -D me=new_child -main StackTraceLoads -swf "$out/StackTraceNewChild.swf"
 # Touch events and Multitouch came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main TouchEvents -swf "$out/TouchEvents.swf"
 # Stage3D came with Flash Player 11.
