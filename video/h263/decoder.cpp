@@ -314,9 +314,10 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
             const auto q = static_cast<std::uint8_t>(quantizer);
             for (int b = 0; b < 6; ++b) {
                 bool coded = b < 4 ? header->coded_luma[b] : (b == 4 ? header->coded_cb : header->coded_cr);
-                if (auto r = parser::decode_block(reader, decoder_modes_, picture, header->mb_type, coded, block_); !r)
-                    return std::unexpected(r.error());
-                mb_kinds_[b] = dequantise(block_, mb_blocks_[b], q);
+                auto kind =
+                    decode_dequantised_block(reader, decoder_modes_, picture, header->mb_type, coded, q, mb_blocks_[b]);
+                if (!kind) return std::unexpected(kind.error());
+                mb_kinds_[b] = *kind;
                 partial_blocks = b + 1;
             }
             mvs.push_back(cur);
