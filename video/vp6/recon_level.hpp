@@ -8,11 +8,12 @@
 
 namespace vp6_duck {
 
-#define VP6_RECON_KERNELS                                                                                    \
-    void idct(std::int16_t* block);                                                                          \
-    void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);       \
-    void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t* tx, \
-                     const std::int16_t* ty, int fx, int fy);
+#define VP6_RECON_KERNELS                                                                                             \
+    void idct(std::int16_t* block);                                                                                   \
+    void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx, \
+                      int fy);                                                                                        \
+    void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,          \
+                     const std::int16_t* tx, const std::int16_t* ty, int fx, int fy);
 
 namespace fallback {
 VP6_RECON_KERNELS

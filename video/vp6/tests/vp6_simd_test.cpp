@@ -72,28 +72,32 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
 TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> byte(0, 255);
-    alignas(16) std::uint8_t src[16 * 12];
-    for (Level level : strata_common::simd::supported_levels()) {
-        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
-        const Kernels k = of(level);
-        for (int round = 0; round < 20; ++round) {
-            // Flat areas, edges of 0 and 255 (where the taps clamp) and noise.
-            for (auto& b : src) b = static_cast<std::uint8_t>(round % 3 == 0 ? (byte(rng) & 1) * 255 : byte(rng));
-            const std::uint8_t* block = src + 34;
-            for (int fx = 0; fx < 8; ++fx) {
-                for (int fy = 0; fy < 8; ++fy) {
-                    std::uint8_t got[8 * 24] = {}, want[8 * 24] = {};
-                    vd::plain::bilinear_8x8(block, want, 24, fx, fy);
-                    k.bilinear(block, got, 24, fx, fy);
-                    ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "bilinear " << fx << "," << fy;
-                    for (int set = 0; set < 17; ++set) {
-                        const auto* taps = vd::tables::kBicubic[set];
-                        std::memset(got, 0, sizeof got);
-                        std::memset(want, 0, sizeof want);
-                        vd::plain::bicubic_8x8(block, want, 24, taps, fx, fy);
-                        k.bicubic(block, got, 24, taps[fx], taps[fy], fx, fy);
-                        ASSERT_TRUE(std::equal(got, got + sizeof got, want))
-                            << "bicubic set " << set << " " << fx << "," << fy;
+    // The scratch block's stride and a picture's.
+    for (const std::size_t pitch : {std::size_t{16}, std::size_t{40}}) {
+        SCOPED_TRACE("source stride " + std::to_string(pitch));
+        std::vector<std::uint8_t> src(pitch * 12);
+        for (Level level : strata_common::simd::supported_levels()) {
+            SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+            const Kernels k = of(level);
+            for (int round = 0; round < 20; ++round) {
+                // Flat areas, edges of 0 and 255 (where the taps clamp) and noise.
+                for (auto& b : src) b = static_cast<std::uint8_t>(round % 3 == 0 ? (byte(rng) & 1) * 255 : byte(rng));
+                const std::uint8_t* block = src.data() + 2 * pitch + 2;
+                for (int fx = 0; fx < 8; ++fx) {
+                    for (int fy = 0; fy < 8; ++fy) {
+                        std::uint8_t got[8 * 24] = {}, want[8 * 24] = {};
+                        vd::plain::bilinear_8x8(block, pitch, want, 24, fx, fy);
+                        k.bilinear(block, pitch, got, 24, fx, fy);
+                        ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "bilinear " << fx << "," << fy;
+                        for (int set = 0; set < 17; ++set) {
+                            const auto* taps = vd::tables::kBicubic[set];
+                            std::memset(got, 0, sizeof got);
+                            std::memset(want, 0, sizeof want);
+                            vd::plain::bicubic_8x8(block, pitch, want, 24, taps, fx, fy);
+                            k.bicubic(block, pitch, got, 24, taps[fx], taps[fy], fx, fy);
+                            ASSERT_TRUE(std::equal(got, got + sizeof got, want))
+                                << "bicubic set " << set << " " << fx << "," << fy;
+                        }
                     }
                 }
             }
