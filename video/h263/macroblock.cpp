@@ -196,14 +196,22 @@ using error::Kind;
 using types::MacroblockType;
 
 // Where a block's coefficients go while it is parsed.
+// For each position, the bit of its row and (8 higher) the bit of its column.
+constexpr std::array<std::uint16_t, 64> make_lines() {
+    std::array<std::uint16_t, 64> t{};
+    for (int i = 0; i < 64; ++i)
+        t[i] = static_cast<std::uint16_t>((1u << (kZigZag[i] >> 3)) | (256u << (kZigZag[i] & 7)));
+    return t;
+}
+constexpr std::array<std::uint16_t, 64> kLines = make_lines();
+
 struct CoefficientSink {
-    DctBlock& out;
+    float* coeffs;
     std::int32_t q;
     std::int32_t even;  // 1 for an even quantizer
     unsigned pos = 0;
-    unsigned rows = 1;  // coefficient 0 is read by every kind
-    unsigned cols = 1;
-    bool dropped = false;  // a run went past the last coefficient
+    unsigned lines = 0x101;  // coefficient 0 is read by every kind
+    bool dropped = false;    // a run went past the last coefficient
 
     void put(std::int32_t level, unsigned run) {
         pos += run;
@@ -217,10 +225,8 @@ struct CoefficientSink {
         const std::int32_t sign = level >> 31;
         const std::int32_t mag = q * (2 * ((level ^ sign) - sign) + 1) - even;
         const std::int32_t rec = std::clamp((mag ^ sign) - sign, -2048, 2047);
-        const std::uint8_t cell = kZigZag[pos];
-        out.coeffs[cell] = static_cast<float>(rec);
-        rows |= 1u << (cell >> 3);
-        cols |= 1u << (cell & 7);
+        coeffs[kZigZag[pos]] = static_cast<float>(rec);
+        lines |= kLines[pos];
         ++pos;
     }
 };
@@ -248,7 +254,7 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
     }
     // Clearing the whole block costs less than tracking the cells written.
     std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
-    CoefficientSink sink{out, quantizer, (quantizer & 1) == 0 ? 1 : 0};
+    CoefficientSink sink{out.coeffs, quantizer, (quantizer & 1) == 0 ? 1 : 0};
     if (has_dc) {
         out.coeffs[0] = dc_value(dc_code);
         sink.pos = 1;
@@ -324,9 +330,11 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
     }
     r.seek(at);
     if (sink.dropped) return DctBlock::Kind::Zero;
-    out.row_mask = static_cast<std::uint8_t>(sink.rows);
-    const bool row0_only = sink.rows == 1;
-    const bool col0_only = sink.cols == 1;
+    const unsigned rows = sink.lines & 0xFF;
+    const unsigned cols = sink.lines >> 8;
+    out.row_mask = static_cast<std::uint8_t>(rows);
+    const bool row0_only = rows == 1;
+    const bool col0_only = cols == 1;
     if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
     if (row0_only) return DctBlock::Kind::Horizontal;
     if (col0_only) return DctBlock::Kind::Vertical;
