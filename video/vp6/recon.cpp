@@ -65,15 +65,18 @@ struct Kernels {
     decltype(&fallback::idct) idct;
     decltype(&fallback::bilinear_8x8) bilinear;
     decltype(&fallback::bicubic_8x8) bicubic;
+    decltype(&fallback::loop_filter_rows) loop_filter_rows;
 };
 
 Kernels kernels_of(strata_common::simd::Level level) {
     switch (level) {
-        case strata_common::simd::Level::Avx2: return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8};
-        case strata_common::simd::Level::Sse42: return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8};
+        case strata_common::simd::Level::Avx2:
+            return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8, avx2::loop_filter_rows};
+        case strata_common::simd::Level::Sse42:
+            return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8, sse42::loop_filter_rows};
         case strata_common::simd::Level::Fallback: break;
     }
-    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8};
+    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8, fallback::loop_filter_rows};
 }
 
 // The kernels of this processor's level, chosen once.
@@ -142,6 +145,10 @@ void put_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride) {
 void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride) {
     for (int r = 0; r < 8; ++r, dst += stride)
         for (int c = 0; c < 8; ++c) dst[c] = clamp255(static_cast<std::int16_t>(v + dst[c]));
+}
+
+void vp31_loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength) {
+    kernels().loop_filter_rows(px, step, strength);
 }
 
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength) {

@@ -21,6 +21,9 @@ void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride);
 
 // One edge of 12 positions, `step` across the edge, `stride` along it.
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength);
+// The same across a horizontal edge (12 columns, `step` between rows), at
+// this processor's SIMD level; the rows must be 16 bytes readable.
+void vp31_loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength);
 
 // 8x8 outputs from the block whose own top-left pixel is at `src`, rows
 // `src_stride` apart, readable with two pixels of margin on each side.

@@ -105,6 +105,36 @@ TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
     }
 }
 
+TEST(Vp6Simd, RowLoopFilterEqualsThePlainFormAtEveryLevel) {
+    using Filter = decltype(&vd::fallback::loop_filter_rows);
+    auto filter_of = [](Level l) -> Filter {
+        switch (l) {
+            case Level::Avx2: return vd::avx2::loop_filter_rows;
+            case Level::Sse42: return vd::sse42::loop_filter_rows;
+            case Level::Fallback: break;
+        }
+        return vd::fallback::loop_filter_rows;
+    };
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (Level level : strata_common::simd::supported_levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+        for (int n = 0; n < 3000; ++n) {
+            // Smooth areas with small steps (filtered, folded) and noise (left).
+            std::uint8_t want[16 * 12], got[16 * 12];
+            const int base = byte(rng), spread = n % 3 == 0 ? 256 : 1 + n % 40;
+            for (auto& b : want)
+                b = static_cast<std::uint8_t>(std::clamp(base + byte(rng) % spread - spread / 2, 0, 255));
+            std::memcpy(got, want, sizeof want);
+            const int row = 3 + byte(rng) % 8;
+            const int strength = vd::tables::kLoopStrength[byte(rng) % 64];
+            vd::vp31_loop_filter(want + 16 * row, 16, 1, strength);
+            filter_of(level)(got + 16 * row, 16, strength);
+            ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "block " << n << " strength " << strength;
+        }
+    }
+}
+
 // The bool layer's block loop of the definition: the token trees one by one
 // over the decoder itself.
 bool reference_block(vd::BoolCoder& bc, std::int16_t* coeffs, const vd::ModelSet& m, vd::BlockState& s, int kind) {
