@@ -19,6 +19,7 @@
 
 namespace {
 
+using video_bench::best;
 using video_bench::cpu_now;
 using video_bench::ffmpeg;
 using video_bench::median;
@@ -58,7 +59,10 @@ void run(const std::string& path, int rounds) {
                 median(aw) / median(bw), checksum);
     // Neighbouring runs share the machine's load, so the median of per-round
     // ratios is steadier on a busy machine than the ratio of medians.
-    std::printf("median of per-round cpu ratios: %.2f\n\n", median(ratios));
+    std::printf("median of per-round cpu ratios: %.2f\n", median(ratios));
+    // The least time of each is the one least disturbed by other work.
+    std::printf("best rounds: ours cpu %.1f ms, ffmpeg cpu %.1f ms, ratio %.2f\n\n", best(ac) * 1e3, best(bc) * 1e3,
+                best(ac) / best(bc));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 namespace {
 
+using video_bench::best;
 using video_bench::cpu_now;
 using video_bench::ffmpeg;
 using video_bench::median;
@@ -59,7 +60,10 @@ void run(const char* name, vp6gen::StreamOptions o, int rounds) {
     std::printf("%s: %zu frames, %zu bytes, rounds %d (medians)\n", name, frames.size(), flv.size(), rounds);
     std::printf("ours:   cpu %.1f ms, wall %.1f ms\n", median(ac) * 1e3, median(aw) * 1e3);
     std::printf("ffmpeg: cpu %.1f ms, wall %.1f ms (-threads 1)\n", median(bc) * 1e3, median(bw) * 1e3);
-    std::printf("median of per-round cpu ratios ours/ffmpeg: %.2f (checksum %u)\n\n", median(ratios), checksum);
+    std::printf("median of per-round cpu ratios ours/ffmpeg: %.2f (checksum %u)\n", median(ratios), checksum);
+    // The least time of each is the one least disturbed by other work.
+    std::printf("best rounds: ours cpu %.1f ms, ffmpeg cpu %.1f ms, ratio %.2f\n\n", best(ac) * 1e3, best(bc) * 1e3,
+                best(ac) / best(bc));
 }
 
 }  // namespace

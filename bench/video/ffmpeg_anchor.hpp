@@ -45,6 +45,8 @@ inline Times ffmpeg(const std::string& path) {
     return t;
 }
 
+inline double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];

@@ -312,11 +312,18 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
             }
             if (header->num_mvd == 1) cur[1] = cur[2] = cur[3] = cur[0];
             const auto q = static_cast<std::uint8_t>(quantizer);
+            const bool intra = types::is_intra(header->mb_type);
             for (int b = 0; b < 6; ++b) {
                 bool coded = b < 4 ? header->coded_luma[b] : (b == 4 ? header->coded_cb : header->coded_cr);
-                if (auto r = parser::decode_block(reader, decoder_modes_, picture, header->mb_type, coded, block_); !r)
-                    return std::unexpected(r.error());
-                mb_kinds_[b] = dequantise(block_, mb_blocks_[b], q);
+                // Most blocks of predicted macroblocks are uncoded: no call.
+                if (!coded && !intra) {
+                    mb_kinds_[b] = DctBlock::Kind::Zero;
+                } else {
+                    auto kind = decode_dequantised_block(reader, decoder_modes_, picture, header->mb_type, coded, q,
+                                                         mb_blocks_[b]);
+                    if (!kind) return std::unexpected(kind.error());
+                    mb_kinds_[b] = *kind;
+                }
                 partial_blocks = b + 1;
             }
             mvs.push_back(cur);

@@ -83,7 +83,6 @@ private:
     DctBlock mb_blocks_[6];
     DctBlock::Kind mb_kinds_[6] = {};
     std::vector<std::array<types::MotionVector, 4>> mvs_;
-    parser::Block block_;
 };
 
 // Vector reconstruction of one component from predictor and difference.

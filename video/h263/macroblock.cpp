@@ -1,7 +1,10 @@
 #include "video/h263/macroblock.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
+#include "video/h263/recon.hpp"
 #include "video/h263/vlc.hpp"
 
 namespace h263_decoder::parser {
@@ -183,3 +186,159 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
 }
 
 }  // namespace h263_decoder::parser
+
+namespace h263_decoder::decoder {
+
+namespace {
+
+using error::Error;
+using error::Kind;
+using types::MacroblockType;
+
+// Where a block's coefficients go while it is parsed.
+// For each position, the bit of its row and (8 higher) the bit of its column.
+constexpr std::array<std::uint16_t, 64> make_lines() {
+    std::array<std::uint16_t, 64> t{};
+    for (int i = 0; i < 64; ++i)
+        t[i] = static_cast<std::uint16_t>((1u << (kZigZag[i] >> 3)) | (256u << (kZigZag[i] & 7)));
+    return t;
+}
+constexpr std::array<std::uint16_t, 64> kLines = make_lines();
+
+struct CoefficientSink {
+    float* coeffs;
+    std::int32_t q;
+    std::int32_t even;  // 1 for an even quantizer
+    unsigned pos = 0;
+    unsigned lines = 0x101;  // coefficient 0 is read by every kind
+    bool dropped = false;    // a run went past the last coefficient
+
+    void put(std::int32_t level, unsigned run) {
+        pos += run;
+        if (pos > 63) {
+            dropped = true;
+            pos = 64;
+            return;
+        }
+        // Signs are taken apart by masks: they are as good as random, so
+        // branches on them would be mispredicted half the time.
+        const std::int32_t sign = level >> 31;
+        const std::int32_t mag = q * (2 * ((level ^ sign) - sign) + 1) - even;
+        const std::int32_t rec = std::clamp((mag ^ sign) - sign, -2048, 2047);
+        coeffs[kZigZag[pos]] = static_cast<float>(rec);
+        lines |= kLines[pos];
+        ++pos;
+    }
+};
+
+}  // namespace
+
+parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, std::uint32_t decoder_modes,
+                                                        const types::Picture& picture, MacroblockType mb_type,
+                                                        bool coded, std::uint8_t quantizer, DctBlock& out) {
+    using parser::kShortBits;
+    using parser::kShortCodes;
+    using parser::kTcoef;
+    bool has_dc = false;
+    std::uint8_t dc_code = 0;
+    if (types::is_intra(mb_type)) {
+        H263_TRY(dc, r.read_bits(8));
+        if (dc == 0 || dc == 128) return std::unexpected(Error::of(Kind::InvalidIntraDc));
+        has_dc = true;
+        dc_code = static_cast<std::uint8_t>(dc);
+    }
+    if (!coded) {
+        if (!has_dc) return DctBlock::Kind::Zero;
+        out.coeffs[0] = dc_value(dc_code);
+        return DctBlock::Kind::Dc;
+    }
+    // Clearing the whole block costs less than tracking the cells written.
+    std::fill(std::begin(out.coeffs), std::end(out.coeffs), 0.0f);
+    CoefficientSink sink{out.coeffs, quantizer, (quantizer & 1) == 0 ? 1 : 0};
+    if (has_dc) {
+        out.coeffs[0] = dc_value(dc_code);
+        sink.pos = 1;
+    }
+    const bool sorenson_escape =
+        (decoder_modes & types::decoder_modes::SORENSON_SPARK) && picture.version && *picture.version == 1;
+    const std::uint8_t* const data = r.bytes().data();
+    const std::size_t size = r.bytes().size();
+    std::uint64_t at = r.position();
+    for (;;) {
+        // Short codes and their signs from a cache of at least 57 bits, kept
+        // in a register while the codes last.
+        if ((at >> 3) + 8 <= size) {
+            std::uint64_t word;
+            std::memcpy(&word, data + (at >> 3), 8);
+            word = __builtin_bswap64(word) << (at & 7);
+            unsigned left = 64 - static_cast<unsigned>(at & 7);
+            bool last = false;
+            while (left > kShortBits) {
+                const parser::ShortCode f = kShortCodes[word >> (64 - kShortBits)];
+                if (f.bits == 0) break;
+                const std::int32_t negative = -static_cast<std::int32_t>((word >> (63 - f.bits)) & 1);
+                const unsigned used = f.bits + 1u;
+                word <<= used;
+                left -= used;
+                at += used;
+                sink.put((f.level ^ negative) - negative, f.run);
+                if (f.last) {
+                    last = true;
+                    break;
+                }
+            }
+            if (last) break;
+            // The cache ran low: refill it; otherwise the next code is one
+            // the short table does not hold.
+            if (left <= kShortBits) continue;
+        }
+        r.seek(at);
+        H263_TRY(code, r.read_vlc(kTcoef));
+        bool last = false;
+        if (code.code == parser::vlc::Code::Valid) {
+            H263_TRY(sign, r.read_bit());
+            sink.put(sign ? -std::int32_t{code.level} : std::int32_t{code.level}, code.run);
+            last = code.last;
+        } else if (code.code == parser::vlc::Code::Escape) {
+            std::int32_t level = 0;
+            std::uint32_t run = 0;
+            if (sorenson_escape) {
+                H263_TRY(wide, r.read_bit());
+                H263_TRY(l, r.read_bit());
+                H263_TRY(rn, r.read_bits(6));
+                unsigned width = wide ? 11 : 7;
+                H263_TRY(lv, r.read_bits(width));
+                // Two's complement of the field's width.
+                level = static_cast<std::int32_t>(lv << (32 - width)) >> (32 - width);
+                last = l;
+                run = rn;
+            } else {
+                H263_TRY(l, r.read_bit());
+                H263_TRY(rn, r.read_bits(6));
+                H263_TRY(lv, r.read_bits(8));
+                level = static_cast<std::int8_t>(lv);
+                last = l;
+                run = rn;
+            }
+            if (level == 0) return std::unexpected(Error::of(Kind::InvalidLongCoefficient));
+            sink.put(level, run);
+        } else {
+            return std::unexpected(Error::of(Kind::InvalidShortCoefficient));
+        }
+        at = r.position();
+        if (last) break;
+    }
+    r.seek(at);
+    if (sink.dropped) return DctBlock::Kind::Zero;
+    const unsigned rows = sink.lines & 0xFF;
+    const unsigned cols = sink.lines >> 8;
+    out.row_mask = static_cast<std::uint8_t>(rows);
+    const bool row0_only = rows == 1;
+    const bool col0_only = cols == 1;
+    if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
+    if (row0_only) return DctBlock::Kind::Horizontal;
+    if (col0_only) return DctBlock::Kind::Vertical;
+    return DctBlock::Kind::Full;
+}
+
+}  // namespace h263_decoder::decoder

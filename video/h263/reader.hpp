@@ -43,6 +43,10 @@ public:
 
     std::uint64_t position() const { return pos_; }
     std::uint64_t bits_left() const { return data_.size() * 8 - pos_; }
+    // The frame's bytes and a move to any bit of them, for loops that keep
+    // their own bit cache in registers.
+    std::span<const std::uint8_t> bytes() const { return data_; }
+    void seek(std::uint64_t position) { pos_ = position; }
 
     // The next n bits (1..32), first bit most significant.
     Result<std::uint32_t> read_bits(unsigned n) {

@@ -11,15 +11,7 @@ namespace h263_decoder::decoder {
 
 namespace {
 
-constexpr std::uint8_t kZigZag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
-};
-
 constexpr float kInvSqrt2 = 0.70710677f;
-
-float dc_value(std::uint8_t code) { return code == 255 ? 1024.0f : 8.0f * code; }
 
 // kBasis[k][n] = C(k) cos((2n + 1) k pi / 16), each pair evaluated in single
 // precision, C(0) = 1/sqrt(2): row k is what frequency k adds to samples 0..7.

@@ -27,9 +27,24 @@ struct Plane {
     std::uint8_t* row(std::size_t y) const { return origin + y * stride; }
 };
 
+// Coefficient order of the block layer: cell (8 * row + column) of each position.
+inline constexpr std::uint8_t kZigZag[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
+
+inline float dc_value(std::uint8_t code) { return code == 255 ? 1024.0f : 8.0f * code; }
+
 // Dequantises one parsed block into `out` and says which cells the transform
 // reads.
 DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_t quantizer);
+
+// Parses one block (as parser::decode_block) and dequantises it (as
+// dequantise) in one pass, writing each coefficient straight into `out`.
+parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& reader, std::uint32_t decoder_modes,
+                                                        const types::Picture& picture, types::MacroblockType mb_type,
+                                                        bool coded, std::uint8_t quantizer, DctBlock& out);
 
 // Adds the inverse DCT of one block to the 8x8 samples at (x, y) of the plane.
 void idct_block(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y);

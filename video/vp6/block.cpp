@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "strata/common/simd/level.hpp"
+#include "video/vp6/block_level.hpp"
 #include "video/vp6/tables.hpp"
 
 namespace vp6_duck {
@@ -10,49 +12,20 @@ using namespace tables;
 
 namespace {
 
-// Inlined into the block loop; the exported forms below are for the tests.
-[[gnu::always_inline]] inline int token_bc(BoolCoder& bc, const std::uint8_t* probs, std::uint8_t p34, bool is_dc,
-                                           bool zero_coded) {
-    if (zero_coded && !bc.read_with_prob(probs[0])) {
-        if (is_dc) return 0;
-        return bc.read_with_prob(probs[1]) ? 0 : kTokenEob;
-    }
-    if (!bc.read_with_prob(probs[2])) return 1;
-    if (bc.read_with_prob(probs[3])) return kTokenLarge;
-    if (!bc.read_with_prob(probs[4])) return 2;
-    return bc.read_with_prob(p34) ? 4 : 3;
-}
+#include "video/vp6/block_bool.inc"
 
-[[gnu::always_inline]] inline int expand_bc(BoolCoder& bc, const std::uint8_t* probs, int token) {
-    if (token == 0) return 0;
-    int value;
-    if (token < kTokenLarge) {
-        value = token;
-    } else {
-        int cat;
-        if (!bc.read_with_prob(probs[6])) cat = bc.read_with_prob(probs[7]) ? 2 : 1;
-        else if (!bc.read_with_prob(probs[8])) cat = bc.read_with_prob(probs[9]) ? 4 : 3;
-        else cat = bc.read_with_prob(probs[10]) ? 6 : 5;
-        int extra = 0;
-        for (int i = 0; i < kCategoryBits[cat - 1]; ++i)
-            extra = (extra << 1) | static_cast<int>(bc.read_with_prob(kCategoryProbs[cat - 1][i]));
-        value = kCategoryBase[cat - 1] + extra;
-    }
-    return bc.read_bool() ? -value : value;
-}
-
-[[gnu::always_inline]] inline int run_bc(BoolCoder& bc, const std::uint8_t* z) {
-    if (!bc.read_with_prob(z[0])) {
-        if (!bc.read_with_prob(z[1])) return bc.read_with_prob(z[2]) ? 1 : 0;
-        return bc.read_with_prob(z[3]) ? 3 : 2;
-    }
-    if (!bc.read_with_prob(z[4])) {
-        if (!bc.read_with_prob(z[5])) return bc.read_with_prob(z[6]) ? 5 : 4;
-        return bc.read_with_prob(z[7]) ? 7 : 6;
-    }
-    int run = 8;
-    for (int i = 0; i < 6; ++i) run += static_cast<int>(bc.read_with_prob(z[8 + i])) << i;
-    return run;
+// The block loop of this processor's level, chosen once: the bit arithmetic
+// gains most from the later instruction sets' shifts and bit counts.
+decltype(&fallback::decode_block_bool) block_kernel() {
+    static const auto k = [] {
+        switch (strata_common::simd::detect()) {
+            case strata_common::simd::Level::Avx2: return avx2::decode_block_bool;
+            case strata_common::simd::Level::Sse42: return sse42::decode_block_bool;
+            case strata_common::simd::Level::Fallback: break;
+        }
+        return fallback::decode_block_bool;
+    }();
+    return k;
 }
 
 }  // namespace
@@ -65,35 +38,10 @@ int zero_run_bc(BoolCoder& bc, const std::uint8_t* z) { return run_bc(bc, z); }
 
 std::expected<void, DecoderError> decode_block(BoolCoder& coder, std::int16_t coeffs[64], const ModelSet& m,
                                                BlockState& s, int kind) {
-    // A local copy keeps the coder's state in registers across the stores.
-    BoolCoder bc = coder;
-    const int c = s.left_ctx[s.ctx_row] + s.above_ctx;
-    const int dc_token = token_bc(bc, m.dc_token_probs[kind][c], m.dc_value_probs[kind][5], true, true);
-    const int dc = expand_bc(bc, m.dc_value_probs[kind], dc_token);
-    coeffs[0] = static_cast<std::int16_t>(dc);
-    int idx = 1;
-    int last = dc;
-    while (idx < 64) {
-        const int mode = std::min(last < 0 ? -last : last, 2);
-        const std::uint8_t* probs = m.ac_value_probs[kind][mode][kCoefBand[idx]];
-        const int token = token_bc(bc, probs, probs[5], false, idx == 1 || last != 0);
-        if (token == kTokenEob) break;
-        const int value = expand_bc(bc, probs, token);
-        coeffs[m.coef_order[idx]] = static_cast<std::int16_t>(value * s.ac_quant);
-        const int at = idx;
-        ++idx;
-        last = value;
-        if (value == 0) {
-            idx += run_bc(bc, m.zero_run_probs[at >= 6 ? 1 : 0]);
-            if (idx > 64) {
-                coder = bc;
-                return std::unexpected(DecoderError::InvalidData);
-            }
-        }
-    }
-    coder = bc;
-    s.left_ctx[s.ctx_row] = s.above_ctx = coeffs[0] != 0 ? 1 : 0;
-    s.block_end[s.ctx_row] = idx;
+    BoolState state = coder.state();
+    const bool ok = block_kernel()(state, coeffs, m, s, kind);
+    coder.set_state(state);
+    if (!ok) return std::unexpected(DecoderError::InvalidData);
     return {};
 }
 

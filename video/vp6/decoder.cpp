@@ -471,26 +471,38 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
     const std::uint8_t* rp = ref.data.data() + ref.offset(plane);
     const std::ptrdiff_t sx = static_cast<std::ptrdiff_t>(x) + ix - 2;
     const std::ptrdiff_t sy = static_cast<std::ptrdiff_t>(y) + iy - 2;
-    std::uint8_t* s = mc_scratch_.data();
-    if (sx >= 0 && sy >= 0 && sx + 12 <= pw && sy + 12 <= ph) {
-        for (int r = 0; r < 12; ++r) std::memcpy(s + 16 * r, rp + (sy + r) * rstride + sx, 12);
+    const bool inside = sx >= 0 && sy >= 0 && sx + 12 <= pw && sy + 12 <= ph;
+    const bool filter_x = br.loop_filter_on && (tx & 7) != 0;
+    const bool filter_y = br.loop_filter_on && (ty & 7) != 0;
+    std::uint8_t* dst = frame.data.data() + frame.offset[plane] + y * frame.stride[plane] + x;
+    // The block and its margin: read in place when they lie inside the
+    // reference and no edge is filtered, else gathered into the scratch block.
+    const std::uint8_t* area;
+    std::size_t area_stride;
+    if (inside && !filter_x && !filter_y) {
+        area = rp + sy * rstride + sx;
+        area_stride = rstride;
     } else {
-        for (int r = 0; r < 12; ++r) {
-            const std::ptrdiff_t yy = std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1);
-            for (int c = 0; c < 12; ++c) {
-                const std::ptrdiff_t xx = std::clamp<std::ptrdiff_t>(sx + c, 0, pw - 1);
-                s[16 * r + c] = rp[yy * rstride + xx];
+        std::uint8_t* s = mc_scratch_.data();
+        if (inside) {
+            for (int r = 0; r < 12; ++r) std::memcpy(s + 16 * r, rp + (sy + r) * rstride + sx, 12);
+        } else {
+            for (int r = 0; r < 12; ++r) {
+                const std::ptrdiff_t yy = std::clamp<std::ptrdiff_t>(sy + r, 0, ph - 1);
+                for (int c = 0; c < 12; ++c) {
+                    const std::ptrdiff_t xx = std::clamp<std::ptrdiff_t>(sx + c, 0, pw - 1);
+                    s[16 * r + c] = rp[yy * rstride + xx];
+                }
             }
         }
+        if (filter_x) vp31_loop_filter(s + 10 - (ix & 7), 1, 16, loop_strength_);
+        if (filter_y) vp31_loop_filter_rows(s + 16 * (10 - (iy & 7)), 16, loop_strength_);
+        area = s;
+        area_stride = 16;
     }
-    if (br.loop_filter_on) {
-        if ((tx & 7) != 0) vp31_loop_filter(s + 10 - (ix & 7), 1, 16, loop_strength_);
-        if ((ty & 7) != 0) vp31_loop_filter(s + 16 * (10 - (iy & 7)), 16, 1, loop_strength_);
-    }
-    std::uint8_t* dst = frame.data.data() + frame.offset[plane] + y * frame.stride[plane] + x;
-    const std::uint8_t* block = s + 34;
+    const std::uint8_t* block = area + 2 * area_stride + 2;
     if (fx == 0 && fy == 0) {
-        copy_8x8(block, dst, frame.stride[plane]);
+        copy_8x8(block, area_stride, dst, frame.stride[plane]);
         return;
     }
     // Luma filter: the header's choice, or with automatic choice bicubic for
@@ -503,11 +515,11 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
         } else {
             const int limit = 1 << (br.mv_limit_bits + 1);
             if (std::abs(mv.x) <= limit && std::abs(mv.y) <= limit) {
-                const std::uint8_t* o = s + 34 + (tx - ix) + 16 * (ty - iy);
+                const std::uint8_t* o = block + (tx - ix) + static_cast<std::ptrdiff_t>(area_stride) * (ty - iy);
                 int sum = 0, sq = 0;
                 for (int i = 0; i < 4; ++i)
                     for (int j = 0; j < 4; ++j) {
-                        const int v = o[32 * i + 2 * j];
+                        const int v = o[2 * area_stride * i + 2 * j];
                         sum += v;
                         sq += v * v;
                     }
@@ -518,8 +530,8 @@ void VP56Decoder::mc_block(const VP6BR& br, PvSimpleVideoFrame& frame, const PvV
     } else if (luma) {
         bicubic = br.use_bicubic;
     }
-    if (bicubic) bicubic_8x8(block, dst, frame.stride[plane], tables::kBicubic[br.bicubic_set], fx, fy);
-    else bilinear_8x8(block, dst, frame.stride[plane], fx, fy);
+    if (bicubic) bicubic_8x8(block, area_stride, dst, frame.stride[plane], tables::kBicubic[br.bicubic_set], fx, fy);
+    else bilinear_8x8(block, area_stride, dst, frame.stride[plane], fx, fy);
 }
 
 }  // namespace vp6_duck

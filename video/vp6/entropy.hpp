@@ -14,6 +14,15 @@ namespace vp6_duck {
 
 using vp6_core::DecoderError;
 
+// The bool decoder's state, as the per-level block decoders take it.
+struct BoolState {
+    const std::uint8_t* src = nullptr;
+    const std::uint8_t* end = nullptr;
+    std::uint64_t value = 0;
+    std::uint32_t range = 255;
+    std::int32_t count = 0;
+};
+
 class BoolCoder {
 public:
     // Fewer than 4 bytes is ShortData.
@@ -27,22 +36,8 @@ public:
         return c;
     }
 
-    // Branch-free on the decoded bit: with coded data the bits are what is
-    // least predictable.
-    [[gnu::always_inline]] bool read_with_prob(std::uint8_t p) {
-        const int s = std::countl_zero(range_) & 7;
-        range_ <<= s;
-        value_ <<= s;
-        count_ -= s;
-        if (count_ < 0) [[unlikely]]
-            fill();
-        const std::uint32_t split = 1 + (((range_ - 1) * p) >> 8);
-        const std::uint64_t big = std::uint64_t{split} << 56;
-        const bool bit = value_ >= big;
-        range_ = bit ? range_ - split : split;
-        value_ = bit ? value_ - big : value_;
-        return bit;
-    }
+#include "video/vp6/bool_ops.inc"
+
     bool read_bool() { return read_with_prob(128); }
     std::uint32_t read_bits(int n) {
         std::uint32_t v = 0;
@@ -53,6 +48,14 @@ public:
         const std::uint32_t v = read_bits(7);
         return v == 0 ? 1 : static_cast<std::uint8_t>(v << 1);
     }
+    BoolState state() const { return {src_, end_, value_, range_, count_}; }
+    void set_state(const BoolState& s) {
+        src_ = s.src;
+        end_ = s.end;
+        value_ = s.value;
+        range_ = s.range;
+        count_ = s.count;
+    }
     void advance_bytes(std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) {
             value_ <<= 8;
@@ -62,27 +65,6 @@ public:
     }
 
 private:
-    // The top 8 + count_ bits of value_ are data (zeros past the end): the
-    // window compared with the split, then the bits still to come.
-    [[gnu::noinline]] void fill() {
-        if (end_ - src_ >= 8) {
-            // Whole bytes that fit below the valid bits, in one load.
-            const int bytes = (56 - count_) >> 3;
-            std::uint64_t next = 0;
-            for (int i = 0; i < 8; ++i) next = next << 8 | src_[i];
-            value_ |= (next >> (64 - 8 * bytes)) << (48 - count_ - 8 * (bytes - 1));
-            src_ += bytes;
-            count_ += 8 * bytes;
-            return;
-        }
-        while (count_ <= 48 && src_ < end_) {
-            value_ |= std::uint64_t{*src_++} << (48 - count_);
-            count_ += 8;
-        }
-        // Past the end only zeros come: never ask again.
-        if (src_ == end_) count_ += 1 << 30;
-    }
-
     const std::uint8_t* src_ = nullptr;
     const std::uint8_t* end_ = nullptr;
     std::uint64_t value_ = 0;

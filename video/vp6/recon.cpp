@@ -65,15 +65,18 @@ struct Kernels {
     decltype(&fallback::idct) idct;
     decltype(&fallback::bilinear_8x8) bilinear;
     decltype(&fallback::bicubic_8x8) bicubic;
+    decltype(&fallback::loop_filter_rows) loop_filter_rows;
 };
 
 Kernels kernels_of(strata_common::simd::Level level) {
     switch (level) {
-        case strata_common::simd::Level::Avx2: return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8};
-        case strata_common::simd::Level::Sse42: return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8};
+        case strata_common::simd::Level::Avx2:
+            return {avx2::idct, avx2::bilinear_8x8, avx2::bicubic_8x8, avx2::loop_filter_rows};
+        case strata_common::simd::Level::Sse42:
+            return {sse42::idct, sse42::bilinear_8x8, sse42::bicubic_8x8, sse42::loop_filter_rows};
         case strata_common::simd::Level::Fallback: break;
     }
-    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8};
+    return {fallback::idct, fallback::bilinear_8x8, fallback::bicubic_8x8, fallback::loop_filter_rows};
 }
 
 // The kernels of this processor's level, chosen once.
@@ -86,13 +89,14 @@ const Kernels& kernels() {
 
 void vp_idct(std::int16_t block[64]) { kernels().idct(block); }
 
-void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy) {
-    kernels().bilinear(src, dst, stride, fx, fy);
+void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx,
+                  int fy) {
+    kernels().bilinear(src, src_stride, dst, stride, fx, fy);
 }
 
-void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
-                 int fy) {
-    kernels().bicubic(src, dst, stride, taps[fx], taps[fy], fx, fy);
+void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,
+                 const std::int16_t (*taps)[4], int fx, int fy) {
+    kernels().bicubic(src, src_stride, dst, stride, taps[fx], taps[fy], fx, fy);
 }
 
 namespace plain {
@@ -143,6 +147,10 @@ void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride) {
         for (int c = 0; c < 8; ++c) dst[c] = clamp255(static_cast<std::int16_t>(v + dst[c]));
 }
 
+void vp31_loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength) {
+    kernels().loop_filter_rows(px, step, strength);
+}
+
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength) {
     // Without branches on the pixels: an unchanged pair is written back as it was.
     for (int i = 0; i < 12; ++i, px += stride) {
@@ -157,52 +165,55 @@ void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stri
     }
 }
 
-void copy_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride) {
-    for (int r = 0; r < 8; ++r, src += 16, dst += stride) std::copy_n(src, 8, dst);
+void copy_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride) {
+    for (int r = 0; r < 8; ++r, src += src_stride, dst += stride) std::copy_n(src, 8, dst);
 }
 
 namespace plain {
 
-void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy) {
+void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx,
+                  int fy) {
     if (fy == 0) {
-        for (int r = 0; r < 8; ++r, src += 16, dst += stride)
+        for (int r = 0; r < 8; ++r, src += src_stride, dst += stride)
             for (int c = 0; c < 8; ++c)
                 dst[c] = static_cast<std::uint8_t>(((8 - fx) * src[c] + fx * src[c + 1] + 4) >> 3);
         return;
     }
     if (fx == 0) {
-        for (int r = 0; r < 8; ++r, src += 16, dst += stride)
+        for (int r = 0; r < 8; ++r, src += src_stride, dst += stride)
             for (int c = 0; c < 8; ++c)
-                dst[c] = static_cast<std::uint8_t>(((8 - fy) * src[c] + fy * src[c + 16] + 4) >> 3);
+                dst[c] = static_cast<std::uint8_t>(((8 - fy) * src[c] + fy * src[c + src_stride] + 4) >> 3);
         return;
     }
     std::uint8_t h[9][8];
     for (int r = 0; r < 9; ++r)
         for (int c = 0; c < 8; ++c)
-            h[r][c] = static_cast<std::uint8_t>(((8 - fx) * src[16 * r + c] + fx * src[16 * r + c + 1] + 4) >> 3);
+            h[r][c] = static_cast<std::uint8_t>(
+                ((8 - fx) * src[src_stride * r + c] + fx * src[src_stride * r + c + 1] + 4) >> 3);
     for (int r = 0; r < 8; ++r, dst += stride)
         for (int c = 0; c < 8; ++c)
             dst[c] = static_cast<std::uint8_t>(((8 - fy) * h[r][c] + fy * h[r + 1][c] + 4) >> 3);
 }
 
-void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
-                 int fy) {
+void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,
+                 const std::int16_t (*taps)[4], int fx, int fy) {
     auto tap = [](const std::int16_t* k, const std::uint8_t* p, std::ptrdiff_t d) {
         return clamp255((k[0] * p[-d] + k[1] * p[0] + k[2] * p[d] + k[3] * p[2 * d] + 64) >> 7);
     };
     if (fy == 0) {
-        for (int r = 0; r < 8; ++r, src += 16, dst += stride)
+        for (int r = 0; r < 8; ++r, src += src_stride, dst += stride)
             for (int c = 0; c < 8; ++c) dst[c] = tap(taps[fx], src + c, 1);
         return;
     }
     if (fx == 0) {
-        for (int r = 0; r < 8; ++r, src += 16, dst += stride)
-            for (int c = 0; c < 8; ++c) dst[c] = tap(taps[fy], src + c, 16);
+        for (int r = 0; r < 8; ++r, src += src_stride, dst += stride)
+            for (int c = 0; c < 8; ++c) dst[c] = tap(taps[fy], src + c, static_cast<std::ptrdiff_t>(src_stride));
         return;
     }
     std::uint8_t t[11 * 8];
     for (int r = 0; r < 11; ++r)
-        for (int c = 0; c < 8; ++c) t[8 * r + c] = tap(taps[fx], src + 16 * (r - 1) + c, 1);
+        for (int c = 0; c < 8; ++c)
+            t[8 * r + c] = tap(taps[fx], src + static_cast<std::ptrdiff_t>(src_stride) * (r - 1) + c, 1);
     for (int r = 0; r < 8; ++r, dst += stride)
         for (int c = 0; c < 8; ++c) dst[c] = tap(taps[fy], t + 8 * (r + 1) + c, 8);
 }

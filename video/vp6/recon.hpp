@@ -21,21 +21,26 @@ void add_block_dc(std::int16_t v, std::uint8_t* dst, std::size_t stride);
 
 // One edge of 12 positions, `step` across the edge, `stride` along it.
 void vp31_loop_filter(std::uint8_t* px, std::ptrdiff_t step, std::ptrdiff_t stride, int strength);
+// The same across a horizontal edge (12 columns, `step` between rows), at
+// this processor's SIMD level; the rows must be 16 bytes readable.
+void vp31_loop_filter_rows(std::uint8_t* px, std::ptrdiff_t step, int strength);
 
-// 8x8 outputs from the 16-byte-stride scratch block whose own top-left pixel is
-// at `src` (fetched with two pixels of margin on each side).
-void copy_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride);
-void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);
-void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
-                 int fy);
+// 8x8 outputs from the block whose own top-left pixel is at `src`, rows
+// `src_stride` apart, readable with two pixels of margin on each side.
+void copy_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride);
+void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx,
+                  int fy);
+void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,
+                 const std::int16_t (*taps)[4], int fx, int fy);
 
 // The plain forms of the kernels above that have SIMD forms: the reference
 // every level equals.
 namespace plain {
 void vp_idct(std::int16_t block[64]);
-void bilinear_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, int fx, int fy);
-void bicubic_8x8(const std::uint8_t* src, std::uint8_t* dst, std::size_t stride, const std::int16_t (*taps)[4], int fx,
-                 int fy);
+void bilinear_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride, int fx,
+                  int fy);
+void bicubic_8x8(const std::uint8_t* src, std::size_t src_stride, std::uint8_t* dst, std::size_t stride,
+                 const std::int16_t (*taps)[4], int fx, int fy);
 }  // namespace plain
 
 }  // namespace vp6_duck

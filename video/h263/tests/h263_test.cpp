@@ -295,6 +295,65 @@ TEST(H263Reconstruction, Dequantisation) {
     EXPECT_EQ(dequantised(many, block, 1), hd::decoder::DctBlock::Kind::Zero);
 }
 
+// Parsing and dequantising in one pass equals parsing the run/level pairs and
+// dequantising them, on random bits: short and long codes, escapes of both
+// versions, runs past the block, invalid codes and frames that end mid-block.
+TEST(H263Reconstruction, FusedParsingEqualsParsingThenDequantising) {
+    std::uint32_t seed = 11;
+    auto rnd = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int outcomes[6] = {};  // failed, then the five kinds
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<std::uint8_t> data(1 + rnd(rnd(4) == 0 ? 8 : 40));
+        // Runs of zero bits make long codes and escapes likelier.
+        for (auto& b : data) b = static_cast<std::uint8_t>(rnd(3) == 0 ? rnd(256) & rnd(256) & rnd(256) : rnd(256));
+        hd::types::Picture picture;
+        picture.version = static_cast<std::uint8_t>(rnd(2));
+        const auto type = rnd(2) ? hd::types::MacroblockType::Intra : hd::types::MacroblockType::Inter;
+        const bool coded = rnd(8) != 0;
+        const auto q = static_cast<std::uint8_t>(1 + rnd(31));
+        const std::uint32_t modes = hd::types::decoder_modes::SORENSON_SPARK;
+        const std::uint64_t start = rnd(8);
+
+        H263Reader plain_reader(data);
+        (void)plain_reader.skip_bits(start);
+        hd::parser::Block parsed;
+        auto plain_parse = hd::parser::decode_block(plain_reader, modes, picture, type, coded, parsed);
+        hd::decoder::DctBlock plain{};
+        hd::decoder::DctBlock::Kind plain_kind{};
+        if (plain_parse) plain_kind = dequantised(parsed, plain, q);
+
+        H263Reader fused_reader(data);
+        (void)fused_reader.skip_bits(start);
+        hd::decoder::DctBlock fused{};
+        auto fused_kind = hd::decoder::decode_dequantised_block(fused_reader, modes, picture, type, coded, q, fused);
+
+        ASSERT_EQ(bool(plain_parse), bool(fused_kind)) << round;
+        if (!plain_parse) {
+            EXPECT_EQ(plain_parse.error().kind, fused_kind.error().kind) << round;
+            ++outcomes[0];
+            continue;
+        }
+        EXPECT_EQ(plain_reader.position(), fused_reader.position()) << round;
+        ASSERT_EQ(plain_kind, *fused_kind) << round;
+        ++outcomes[1 + static_cast<int>(plain_kind)];
+        using K = hd::decoder::DctBlock::Kind;
+        if (plain_kind == K::Zero) continue;
+        if (plain_kind == K::Dc) {
+            EXPECT_EQ(plain.coeffs[0], fused.coeffs[0]) << round;
+            continue;
+        }
+        if (plain_kind == K::Full) EXPECT_EQ(plain.row_mask, fused.row_mask) << round;
+        for (int cell = 0; cell < 64; ++cell) {
+            const bool read = plain_kind == K::Full || (plain_kind == K::Horizontal ? cell < 8 : cell % 8 == 0);
+            if (read) EXPECT_EQ(plain.coeffs[cell], fused.coeffs[cell]) << round << " " << cell;
+        }
+    }
+    for (int outcome : outcomes) EXPECT_GT(outcome, 100);
+}
+
 TEST(H263Reconstruction, IntraDcGivesFlatBlocks) {
     for (auto [code, flat] : {std::pair{255, 128}, {1, 1}, {100, 100}}) {
         hd::parser::Block b;

@@ -1,14 +1,20 @@
 // Every SIMD level's transform and sub-pixel filters equal their plain forms
 // bit for bit, on random blocks from small values to the whole 16-bit range
 // (where the 32-bit wrapping products and the 16-bit cut of the row pass
-// matter) and on random pictures at every fraction and tap set.
+// matter) and on random pictures at every fraction and tap set; the bool
+// layer's block loop of every level reads the bits its token trees define.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "strata/common/simd/level.hpp"
+#include "video/vp6/block.hpp"
+#include "video/vp6/block_level.hpp"
 #include "video/vp6/recon.hpp"
 #include "video/vp6/recon_level.hpp"
 #include "video/vp6/tables.hpp"
@@ -66,33 +72,163 @@ TEST(Vp6Simd, TransformEqualsThePlainFormAtEveryLevel) {
 TEST(Vp6Simd, FiltersEqualThePlainFormsAtEveryLevel) {
     std::mt19937 rng(9);
     std::uniform_int_distribution<int> byte(0, 255);
-    alignas(16) std::uint8_t src[16 * 12];
-    for (Level level : strata_common::simd::supported_levels()) {
-        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
-        const Kernels k = of(level);
-        for (int round = 0; round < 20; ++round) {
-            // Flat areas, edges of 0 and 255 (where the taps clamp) and noise.
-            for (auto& b : src) b = static_cast<std::uint8_t>(round % 3 == 0 ? (byte(rng) & 1) * 255 : byte(rng));
-            const std::uint8_t* block = src + 34;
-            for (int fx = 0; fx < 8; ++fx) {
-                for (int fy = 0; fy < 8; ++fy) {
-                    std::uint8_t got[8 * 24] = {}, want[8 * 24] = {};
-                    vd::plain::bilinear_8x8(block, want, 24, fx, fy);
-                    k.bilinear(block, got, 24, fx, fy);
-                    ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "bilinear " << fx << "," << fy;
-                    for (int set = 0; set < 17; ++set) {
-                        const auto* taps = vd::tables::kBicubic[set];
-                        std::memset(got, 0, sizeof got);
-                        std::memset(want, 0, sizeof want);
-                        vd::plain::bicubic_8x8(block, want, 24, taps, fx, fy);
-                        k.bicubic(block, got, 24, taps[fx], taps[fy], fx, fy);
-                        ASSERT_TRUE(std::equal(got, got + sizeof got, want))
-                            << "bicubic set " << set << " " << fx << "," << fy;
+    // The scratch block's stride and a picture's.
+    for (const std::size_t pitch : {std::size_t{16}, std::size_t{40}}) {
+        SCOPED_TRACE("source stride " + std::to_string(pitch));
+        std::vector<std::uint8_t> src(pitch * 12);
+        for (Level level : strata_common::simd::supported_levels()) {
+            SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+            const Kernels k = of(level);
+            for (int round = 0; round < 20; ++round) {
+                // Flat areas, edges of 0 and 255 (where the taps clamp) and noise.
+                for (auto& b : src) b = static_cast<std::uint8_t>(round % 3 == 0 ? (byte(rng) & 1) * 255 : byte(rng));
+                const std::uint8_t* block = src.data() + 2 * pitch + 2;
+                for (int fx = 0; fx < 8; ++fx) {
+                    for (int fy = 0; fy < 8; ++fy) {
+                        std::uint8_t got[8 * 24] = {}, want[8 * 24] = {};
+                        vd::plain::bilinear_8x8(block, pitch, want, 24, fx, fy);
+                        k.bilinear(block, pitch, got, 24, fx, fy);
+                        ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "bilinear " << fx << "," << fy;
+                        for (int set = 0; set < 17; ++set) {
+                            const auto* taps = vd::tables::kBicubic[set];
+                            std::memset(got, 0, sizeof got);
+                            std::memset(want, 0, sizeof want);
+                            vd::plain::bicubic_8x8(block, pitch, want, 24, taps, fx, fy);
+                            k.bicubic(block, pitch, got, 24, taps[fx], taps[fy], fx, fy);
+                            ASSERT_TRUE(std::equal(got, got + sizeof got, want))
+                                << "bicubic set " << set << " " << fx << "," << fy;
+                        }
                     }
                 }
             }
         }
     }
+}
+
+TEST(Vp6Simd, RowLoopFilterEqualsThePlainFormAtEveryLevel) {
+    using Filter = decltype(&vd::fallback::loop_filter_rows);
+    auto filter_of = [](Level l) -> Filter {
+        switch (l) {
+            case Level::Avx2: return vd::avx2::loop_filter_rows;
+            case Level::Sse42: return vd::sse42::loop_filter_rows;
+            case Level::Fallback: break;
+        }
+        return vd::fallback::loop_filter_rows;
+    };
+    std::mt19937 rng(12);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (Level level : strata_common::simd::supported_levels()) {
+        SCOPED_TRACE(std::string(strata_common::simd::name(level)));
+        for (int n = 0; n < 3000; ++n) {
+            // Smooth areas with small steps (filtered, folded) and noise (left).
+            std::uint8_t want[16 * 12], got[16 * 12];
+            const int base = byte(rng), spread = n % 3 == 0 ? 256 : 1 + n % 40;
+            for (auto& b : want)
+                b = static_cast<std::uint8_t>(std::clamp(base + byte(rng) % spread - spread / 2, 0, 255));
+            std::memcpy(got, want, sizeof want);
+            const int row = 3 + byte(rng) % 8;
+            const int strength = vd::tables::kLoopStrength[byte(rng) % 64];
+            vd::vp31_loop_filter(want + 16 * row, 16, 1, strength);
+            filter_of(level)(got + 16 * row, 16, strength);
+            ASSERT_TRUE(std::equal(got, got + sizeof got, want)) << "block " << n << " strength " << strength;
+        }
+    }
+}
+
+// The bool layer's block loop of the definition: the token trees one by one
+// over the decoder itself.
+bool reference_block(vd::BoolCoder& bc, std::int16_t* coeffs, const vd::ModelSet& m, vd::BlockState& s, int kind) {
+    const int c = s.left_ctx[s.ctx_row] + s.above_ctx;
+    const int dc_token = vd::decode_token_bc(bc, m.dc_token_probs[kind][c], m.dc_value_probs[kind][5], true, true);
+    coeffs[0] = static_cast<std::int16_t>(vd::expand_token_bc(bc, m.dc_value_probs[kind], dc_token));
+    int idx = 1;
+    int last = coeffs[0];
+    while (idx < 64) {
+        const std::uint8_t* probs = m.ac_value_probs[kind][std::min(std::abs(last), 2)][vd::tables::kCoefBand[idx]];
+        const int token = vd::decode_token_bc(bc, probs, probs[5], false, idx == 1 || last != 0);
+        if (token == vd::kTokenEob) break;
+        const int value = vd::expand_token_bc(bc, probs, token);
+        coeffs[m.coef_order[idx]] = static_cast<std::int16_t>(value * s.ac_quant);
+        last = value;
+        if (value == 0) {
+            idx += 1 + vd::zero_run_bc(bc, m.zero_run_probs[idx >= 6 ? 1 : 0]);
+            if (idx > 64) return false;
+        } else {
+            ++idx;
+        }
+    }
+    s.left_ctx[s.ctx_row] = s.above_ctx = coeffs[0] != 0 ? 1 : 0;
+    s.block_end[s.ctx_row] = idx;
+    return true;
+}
+
+TEST(Vp6Simd, BoolBlockLoopReadsTheTokenTreesAtEveryLevel) {
+    using Loop = decltype(&vd::fallback::decode_block_bool);
+    auto loop_of = [](Level l) -> Loop {
+        switch (l) {
+            case Level::Avx2: return vd::avx2::decode_block_bool;
+            case Level::Sse42: return vd::sse42::decode_block_bool;
+            case Level::Fallback: break;
+        }
+        return vd::fallback::decode_block_bool;
+    };
+    std::mt19937 rng(61);
+    std::uniform_int_distribution<int> byte(0, 255), prob(1, 255);
+    int failures = 0, long_blocks = 0;
+    for (int n = 0; n < 1500; ++n) {
+        vd::ModelSet m;
+        // Skewed models make long blocks and long runs; even ones short blocks.
+        const bool skewed = n % 2;
+        auto p = [&] {
+            return static_cast<std::uint8_t>(skewed ? prob(rng) / 8 + 224 * (byte(rng) & 1) + 1 : prob(rng));
+        };
+        for (auto& a : m.dc_token_probs)
+            for (auto& b : a)
+                for (auto& v : b) v = p();
+        for (auto& a : m.dc_value_probs)
+            for (auto& v : a) v = p();
+        for (auto& a : m.ac_value_probs)
+            for (auto& b : a)
+                for (auto& c : b)
+                    for (auto& v : c) v = p();
+        for (auto& a : m.zero_run_probs)
+            for (auto& v : a) v = p();
+        for (int i = 0; i < 64; ++i) m.coef_order[i] = vd::tables::kZigzag[i];
+        std::vector<std::uint8_t> data(4 + byte(rng) % 64);
+        for (auto& b : data) b = static_cast<std::uint8_t>(byte(rng));
+        vd::BlockState state;
+        state.ctx_row = byte(rng) % 4;
+        state.left_ctx[state.ctx_row] = static_cast<std::uint8_t>(byte(rng) % 2);
+        state.above_ctx = static_cast<std::uint8_t>(byte(rng) % 2);
+        state.ac_quant = static_cast<std::int16_t>(1 + byte(rng) % 100);
+        const int kind = n % 3 == 0 ? 1 : 0;
+
+        auto want_coder = *vd::BoolCoder::make(data);
+        vd::BlockState want_state = state;
+        std::int16_t want[64] = {};
+        const bool want_ok = reference_block(want_coder, want, m, want_state, kind);
+        failures += !want_ok;
+        long_blocks += want_ok && want_state.block_end[state.ctx_row] > 16;
+        const vd::BoolState want_bits = want_coder.state();
+        for (Level level : strata_common::simd::supported_levels()) {
+            SCOPED_TRACE(std::string(strata_common::simd::name(level)) + " block " + std::to_string(n));
+            vd::BoolState bits = vd::BoolCoder::make(data)->state();
+            vd::BlockState got_state = state;
+            std::int16_t got[64] = {};
+            ASSERT_EQ(loop_of(level)(bits, got, m, got_state, kind), want_ok);
+            EXPECT_EQ(bits.src, want_bits.src);
+            EXPECT_EQ(bits.value, want_bits.value);
+            EXPECT_EQ(bits.range, want_bits.range);
+            EXPECT_EQ(bits.count, want_bits.count);
+            if (!want_ok) continue;
+            EXPECT_TRUE(std::equal(got, got + 64, want));
+            EXPECT_EQ(got_state.left_ctx[state.ctx_row], want_state.left_ctx[state.ctx_row]);
+            EXPECT_EQ(got_state.above_ctx, want_state.above_ctx);
+            EXPECT_EQ(got_state.block_end[state.ctx_row], want_state.block_end[state.ctx_row]);
+        }
+    }
+    EXPECT_GT(failures, 10);
+    EXPECT_GT(long_blocks, 50);
 }
 
 }  // namespace

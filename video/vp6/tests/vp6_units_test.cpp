@@ -268,19 +268,19 @@ TEST(Vp6Filters, BilinearAndBicubicOnARamp) {
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 16; ++c) scratch[16 * r + c] = static_cast<std::uint8_t>(8 * c);
     std::uint8_t out[8 * 8];
-    bilinear_8x8(scratch + 34, out, 8, 4, 0);
+    bilinear_8x8(scratch + 34, 16, out, 8, 4, 0);
     EXPECT_EQ(out[0], 20);
     EXPECT_EQ(out[7], 76);
-    bicubic_8x8(scratch + 34, out, 8, tables::kBicubic[16], 4, 0);
+    bicubic_8x8(scratch + 34, 16, out, 8, tables::kBicubic[16], 4, 0);
     EXPECT_EQ(out[0], 20);
-    bicubic_8x8(scratch + 34, out, 8, tables::kBicubic[16], 4, 4);
+    bicubic_8x8(scratch + 34, 16, out, 8, tables::kBicubic[16], 4, 4);
     EXPECT_EQ(out[9], 28);
-    bilinear_8x8(scratch + 34, out, 8, 0, 4);
+    bilinear_8x8(scratch + 34, 16, out, 8, 0, 4);
     EXPECT_EQ(out[0], 16);
     // Overshoot at a step is clamped.
     for (int r = 0; r < 12; ++r)
         for (int c = 0; c < 16; ++c) scratch[16 * r + c] = c < 6 ? 0 : 255;
-    bicubic_8x8(scratch + 34, out, 8, tables::kBicubic[15], 4, 0);
+    bicubic_8x8(scratch + 34, 16, out, 8, tables::kBicubic[15], 4, 0);
     EXPECT_EQ(out[2], 0);
     EXPECT_EQ(out[4], 255);
 }

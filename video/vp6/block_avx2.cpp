@@ -1,0 +1,1 @@
+#include "video/vp6/block_body.inc"
