@@ -1,0 +1,39 @@
+package {
+import flash.display.GraphicsShaderFill;
+import flash.display.InteractiveObject;
+import flash.display.Shader;
+import flash.display.Sprite;
+import flash.events.MouseEvent;
+import flash.filters.ShaderFilter;
+import flash.geom.Vector3D;
+import flash.media.Sound;
+// Overrides and typed reads of members with their public types.
+public class PublicTypes extends Sprite {
+    public function PublicTypes() {
+        var s:Sound = new LongSound();
+        var n:Number = s.length;
+        var loaded:uint = s.bytesLoaded;
+        var total:int = s.bytesTotal;
+        var plain:Number = new Sound().length;
+        trace("sound " + n + " " + loaded + " " + total + " plain " + plain);
+        var e:MouseEvent = new MouseEvent("rollOver", true, false, 3, 4, this);
+        var io:InteractiveObject = e.relatedObject;
+        var copy:MouseEvent = e.clone() as MouseEvent;
+        trace("related " + (io == this) + " " + (copy.relatedObject == this) + " " + e.localY);
+        var fill:GraphicsShaderFill = new GraphicsShaderFill();
+        var sh:Shader = fill.shader;
+        var filter:ShaderFilter = new ShaderFilter(sh);
+        trace("shader " + sh + " " + filter.shader);
+        var v:Vector3D = new Vector3D(3, 4, 0);
+        var l:Number = v.length;
+        var before:Number = v.normalize();
+        trace("vector " + l + " " + before + " " + v.x + " " + v.y + " " + Vector3D.angleBetween(Vector3D.X_AXIS, Vector3D.Y_AXIS) * 2 / Math.PI);
+    }
+}
+}
+import flash.media.Sound;
+class LongSound extends Sound {
+    override public function get length():Number { return 99.5; }
+    override public function get bytesLoaded():uint { return 3; }
+    override public function get bytesTotal():int { return 4; }
+}
