@@ -131,6 +131,7 @@ constexpr Case kCases[] = {
     {"flash.events::ErrorEvent", "get errorID", "():int"},
     {"flash.events::HTTPStatusEvent", "get status", "():int"},
     {"flash.events::TimerEvent", "fn updateAfterEvent", "():void"},
+    {"flash.events::KeyboardEvent", "fn updateAfterEvent", "():void"},
     {"flash.events::SampleDataEvent", "get data", "():flash.utils::ByteArray"},
     {"flash.events::UncaughtErrorEvent", "get error", "():*"},
     // flash.display
@@ -145,6 +146,9 @@ constexpr Case kCases[] = {
     {"flash.display::DisplayObjectContainer", "fn addChild",
      "(flash.display::DisplayObject):flash.display::DisplayObject"},
     {"flash.display::DisplayObjectContainer", "fn getChildAt", "(int):flash.display::DisplayObject"},
+    {"flash.display::DisplayObjectContainer", "get textSnapshot", "():flash.text::TextSnapshot"},
+    {"flash.display::Stage", "get textSnapshot", "():flash.text::TextSnapshot"},
+    {"flash.display::Stage", "set transform", "(flash.geom::Transform):void"},
     {"flash.display::InteractiveObject", "get tabIndex", "():int"},
     {"flash.display::Sprite", "get graphics", "():flash.display::Graphics"},
     {"flash.display::Sprite", "get hitArea", "():flash.display::Sprite"},

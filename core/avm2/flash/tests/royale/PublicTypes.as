@@ -3,10 +3,12 @@ import flash.display.GraphicsShaderFill;
 import flash.display.InteractiveObject;
 import flash.display.Shader;
 import flash.display.Sprite;
+import flash.events.KeyboardEvent;
 import flash.events.MouseEvent;
 import flash.filters.ShaderFilter;
 import flash.geom.Vector3D;
 import flash.media.Sound;
+import flash.text.TextSnapshot;
 // Overrides and typed reads of members with their public types.
 public class PublicTypes extends Sprite {
     public function PublicTypes() {
@@ -27,6 +29,21 @@ public class PublicTypes extends Sprite {
         var v:Vector3D = new Vector3D(3, 4, 0);
         var l:Number = v.length;
         var before:Number = v.normalize();
+        var key:KeyboardEvent = new KeyboardEvent("keyDown", true, false, 65, 65);
+        key.updateAfterEvent();
+        trace("key " + key.keyCode + " updated");
+        var snapshot:TextSnapshot = textSnapshot;
+        trace("snapshot " + snapshot);
+        try {
+            trace(stage.textSnapshot);
+        } catch (err:Error) {
+            trace("stage snapshot threw " + err.errorID);
+        }
+        try {
+            stage.transform = null;
+        } catch (err:Error) {
+            trace("stage transform threw " + err.errorID);
+        }
         trace("vector " + l + " " + before + " " + v.x + " " + v.y + " " + Vector3D.angleBetween(Vector3D.X_AXIS, Vector3D.Y_AXIS) * 2 / Math.PI);
     }
 }
