@@ -193,6 +193,16 @@ constexpr Case kCases[] = {
     {"flash.text::TextFormat", "get size", "():Object"},
     {"flash.text::TextFormat", "get font", "():String"},
     {"flash.text::TextLineMetrics", "var ascent", "Number"},
+    // Natives answering a Vector.
+    {"flash.text.engine::TextBlock", "get tabStops", "():__AS3__.vec::Vector.<flash.text.engine::TabStop>"},
+    {"flash.text.engine::TextBlock", "new",
+     "(flash.text.engine::ContentElement,__AS3__.vec::Vector.<flash.text.engine::TabStop>,"
+     "flash.text.engine::TextJustifier,String,String,int,Boolean,flash.text.engine::FontDescription,Number):*"},
+    {"flash.text.engine::GroupElement", "fn replaceElements",
+     "(int,int,__AS3__.vec::Vector.<flash.text.engine::ContentElement>):"
+     "__AS3__.vec::Vector.<flash.text.engine::ContentElement>"},
+    {"flash.text.engine::GroupElement", "fn setElements",
+     "(__AS3__.vec::Vector.<flash.text.engine::ContentElement>):void"},
     // flash.geom
     {"flash.geom::Point", "var x", "Number"},
     {"flash.geom::Point", "get length", "():Number"},

@@ -24,8 +24,9 @@ TEST(PublicTypes, OverridesAndTypedReadsRunThroughThePlayer) {
          {"sound 1234.5 77 66 plain 0 0", "related true 1 click", "aimed true", "applied 1 FF0000", "shader null",
           "vector 32 -3 6 -3 14 8775 27 true"}},
         {std::string(AVM2_FLASH_ROYALE) + "/PublicTypes.swf",
-         {"sound 99.5 3 4 plain 0", "related true true 4", "shader null null", "key 65 updated", "snapshot null",
-          "stage snapshot threw 2071", "stage transform threw 2071", "vector 5 5 0.6 0.8 1"}},
+         {"sound 99.5 3 4 plain 0", "related true true 4", "shader null null", "key 65 updated",
+          "tabs 2 40 taken 1 ab left 1", "snapshot null", "stage snapshot threw 2071", "stage transform threw 2071",
+          "vector 5 5 0.6 0.8 1"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.movie);

@@ -9,6 +9,11 @@ import flash.filters.ShaderFilter;
 import flash.geom.Vector3D;
 import flash.media.Sound;
 import flash.text.TextSnapshot;
+import flash.text.engine.ContentElement;
+import flash.text.engine.GroupElement;
+import flash.text.engine.TabStop;
+import flash.text.engine.TextBlock;
+import flash.text.engine.TextElement;
 // Overrides and typed reads of members with their public types.
 public class PublicTypes extends Sprite {
     public function PublicTypes() {
@@ -32,6 +37,12 @@ public class PublicTypes extends Sprite {
         var key:KeyboardEvent = new KeyboardEvent("keyDown", true, false, 65, 65);
         key.updateAfterEvent();
         trace("key " + key.keyCode + " updated");
+        var block:TextBlock = new TextBlock(null, new <TabStop>[new TabStop("start", 10), new TabStop("end", 40)]);
+        var stops:Vector.<TabStop> = block.tabStops;
+        var group:GroupElement = new GroupElement(new <ContentElement>[new TextElement("ab"), new TextElement("cd")]);
+        var taken:Vector.<ContentElement> = group.replaceElements(0, 1, null);
+        trace("tabs " + stops.length + " " + stops[1].position + " taken " + taken.length + " " +
+              TextElement(taken[0]).text + " left " + group.elementCount);
         var snapshot:TextSnapshot = textSnapshot;
         trace("snapshot " + snapshot);
         try {
