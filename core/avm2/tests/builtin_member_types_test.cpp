@@ -88,7 +88,8 @@ struct Case {
 
 // The public API's types. A few keep the any type because the natives
 // behind them answer undefined: SoundChannel's peaks on a channel not yet
-// playing, Sound.extract, getQualifiedSuperclassName.
+// playing, Sound.extract, getQualifiedSuperclassName; contextMenu keeps
+// Object.
 constexpr Case kCases[] = {
     // flash.media
     {"flash.media::Sound", "get length", "():Number"},
@@ -150,6 +151,8 @@ constexpr Case kCases[] = {
     {"flash.display::Stage", "get textSnapshot", "():flash.text::TextSnapshot"},
     {"flash.display::Stage", "set transform", "(flash.geom::Transform):void"},
     {"flash.display::InteractiveObject", "get tabIndex", "():int"},
+    // The player stores any value it is given.
+    {"flash.display::InteractiveObject", "set contextMenu", "(Object):void"},
     {"flash.display::Sprite", "get graphics", "():flash.display::Graphics"},
     {"flash.display::Sprite", "get hitArea", "():flash.display::Sprite"},
     {"flash.display::MovieClip", "get currentFrame", "():int"},
