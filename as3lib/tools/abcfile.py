@@ -334,15 +334,42 @@ def fix_native_return_types(data):
     """The ABC with the return type of every native method that the compiler
     wrote in the public namespace (it does so for classes of other packages)
     pointed at the class of that name the library defines, when exactly one
-    class has the name and none is top-level. Only the method table changes."""
+    class has the name and none is top-level; a Vector of a class, which it
+    writes as the name "<T>" in a package "Vector", pointed at the pool's
+    Vector of that class when the pool has one (a parameter of that type
+    makes it). Only the method table changes."""
     abc = Abc(data)
     by_name = {}
     for inst in abc.instances:
         kind, ns, local = abc.multinames[inst["name"]]
         by_name.setdefault(abc.strings[local], []).append((abc.strings[abc.namespaces[ns][1]], inst["name"]))
 
+    def vector_of(cls_index):
+        for i, other in enumerate(abc.multinames):
+            if not other or other[0] != "TypeName" or len(other[2]) != 1:
+                continue
+            if abc.qualified(other[1]) != "__AS3__.vec::Vector":
+                continue
+            p = abc.multinames[other[2][0]]
+            c = abc.multinames[cls_index]
+            if (p[0] == "QName" and abc.strings[p[2]] == abc.strings[c[2]] and
+                    abc.namespaces[p[1]][0] == abc.namespaces[c[1]][0] and
+                    abc.strings[abc.namespaces[p[1]][1]] == abc.strings[abc.namespaces[c[1]][1]]):
+                return i
+        return None
+
     def replacement(index):
         m = abc.multinames[index] if index else None
+        # A Vector is written as the name "<T>" in a package "Vector".
+        if (m and m[0] == "QName" and abc.namespaces[m[1]][0] == "Package" and
+                abc.strings[abc.namespaces[m[1]][1]].rstrip("\ue000") == "Vector" and
+                abc.strings[m[2]].startswith("<") and abc.strings[m[2]].endswith(">")):
+            classes = by_name.get(abc.strings[m[2]][1:-1], [])
+            if len(classes) == 1:
+                found = vector_of(classes[0][1])
+                if found is not None:
+                    return found
+            return index
         if not m or m[0] != "QName":
             return index
         uri = abc.strings[abc.namespaces[m[1]][1]]

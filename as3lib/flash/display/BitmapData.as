@@ -4,6 +4,7 @@ import flash.geom.Point;
 import flash.geom.Matrix;
 import flash.geom.ColorTransform;
 import flash.utils.ByteArray;
+import flash.filters.BitmapFilter;
 import flash.filters.ShaderFilter;
 import __pennon__.stub_method;
 public class BitmapData implements IBitmapDrawable {
@@ -60,10 +61,10 @@ public class BitmapData implements IBitmapDrawable {
 
     public native function draw(source:IBitmapDrawable, matrix:Matrix = null, colorTransform:ColorTransform = null, blendMode:String = null, clipRect:Rectangle = null, smoothing:Boolean = false):void;
     public native function drawWithQuality(source:IBitmapDrawable, matrix:Matrix = null, colorTransform:ColorTransform = null, blendMode:String = null, clipRect:Rectangle = null, smoothing:Boolean = false, quality:String = null):void;
-    public native function applyFilter(sourceBitmapData:BitmapData, sourceRect:Rectangle, destPoint:Point, filter:Object):void;
+    public native function applyFilter(sourceBitmapData:BitmapData, sourceRect:Rectangle, destPoint:Point, filter:BitmapFilter):void;
 
     // The area a filter's output covers: the source rectangle itself.
-    public function generateFilterRect(sourceRect:Rectangle, filter:Object):Rectangle {
+    public function generateFilterRect(sourceRect:Rectangle, filter:BitmapFilter):Rectangle {
         // A kernel's output covers the whole bitmap.
         if (filter is ShaderFilter) return this.rect.clone();
         stub_method("flash.display.BitmapData", "generateFilterRect");

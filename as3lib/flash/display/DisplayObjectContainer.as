@@ -1,8 +1,15 @@
 package flash.display {
+import __pennon__.stub_getter;
 import flash.geom.Point;
+import flash.text.TextSnapshot;
 public class DisplayObjectContainer extends InteractiveObject {
     public function DisplayObjectContainer() {
         super();
+    }
+    public function get textSnapshot():TextSnapshot {
+        stub_getter("flash.display.DisplayObjectContainer", "textSnapshot");
+        // Scripts cannot construct a TextSnapshot (#2012), library code neither.
+        return null;
     }
     public native function get numChildren():int;
     public native function get mouseChildren():Boolean;

@@ -1,7 +1,11 @@
 package flash.display {
 import __pennon__.stub_method;
 import flash.errors.IllegalOperationError;
+import flash.accessibility.AccessibilityImplementation;
+import flash.accessibility.AccessibilityProperties;
 import flash.geom.Rectangle;
+import flash.geom.Transform;
+import flash.text.TextSnapshot;
 public class Stage extends DisplayObjectContainer {
     private var _fullScreenSourceRect:Rectangle = null;
     private var _colorCorrection:String = "default";
@@ -100,6 +104,19 @@ public class Stage extends DisplayObjectContainer {
     public function setOrientation(newOrientation:String):void {
     }
     public function setAspectRatio(newAspectRatio:String):void {
+    }
+    override public function get textSnapshot():TextSnapshot {
+        Error.throwError(IllegalOperationError, 2071);
+        return null;
+    }
+    override public function set accessibilityImplementation(v:AccessibilityImplementation):void {
+        Error.throwError(IllegalOperationError, 2071);
+    }
+    override public function set accessibilityProperties(v:AccessibilityProperties):void {
+        Error.throwError(IllegalOperationError, 2071);
+    }
+    override public function set transform(v:Transform):void {
+        Error.throwError(IllegalOperationError, 2071);
     }
     override public function set alpha(v:Number):void {
         Error.throwError(IllegalOperationError, 2071);

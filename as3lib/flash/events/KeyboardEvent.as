@@ -25,6 +25,7 @@ public class KeyboardEvent extends Event {
         this.controlKey = controlKeyValue;
         this.commandKey = commandKeyValue;
     }
+    public native function updateAfterEvent():void;
     override public function clone():Event {
         return new KeyboardEvent(this.type, this.bubbles, this.cancelable, this.charCode, this.keyCode,
                                  this.keyLocation, this.ctrlKey, this.altKey, this.shiftKey, this.controlKey,

@@ -1,4 +1,5 @@
 package flash.events {
+import flash.display.InteractiveObject;
 public class MouseEvent extends Event {
     public static const CLICK:String = "click";
     public static const DOUBLE_CLICK:String = "doubleClick";
@@ -20,7 +21,7 @@ public class MouseEvent extends Event {
     public static const RIGHT_MOUSE_UP:String = "rightMouseUp";
     private var _localX:Number;
     private var _localY:Number;
-    private var _relatedObject:Object;
+    private var _relatedObject:InteractiveObject;
     private var _ctrlKey:Boolean;
     private var _altKey:Boolean;
     private var _shiftKey:Boolean;
@@ -32,7 +33,7 @@ public class MouseEvent extends Event {
     private var _movementX:Number = 0;
     private var _movementY:Number = 0;
     private var _isRelatedObjectInaccessible:Boolean = false;
-    public function MouseEvent(type:String, bubbles:Boolean = true, cancelable:Boolean = false, localX:Number = NaN, localY:Number = NaN, relatedObject:Object = null, ctrlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false, buttonDown:Boolean = false, delta:int = 0, commandKey:Boolean = false, controlKey:Boolean = false, clickCount:int = 0) {
+    public function MouseEvent(type:String, bubbles:Boolean = true, cancelable:Boolean = false, localX:Number = NaN, localY:Number = NaN, relatedObject:InteractiveObject = null, ctrlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false, buttonDown:Boolean = false, delta:int = 0, commandKey:Boolean = false, controlKey:Boolean = false, clickCount:int = 0) {
         super(type, bubbles, cancelable);
         this._localX = localX;
         this._localY = localY;
@@ -50,8 +51,8 @@ public class MouseEvent extends Event {
     public function set localX(v:Number):void { this._localX = v; }
     public function get localY():Number { return this._localY; }
     public function set localY(v:Number):void { this._localY = v; }
-    public function get relatedObject():Object { return this._relatedObject; }
-    public function set relatedObject(v:Object):void { this._relatedObject = v; }
+    public function get relatedObject():InteractiveObject { return this._relatedObject; }
+    public function set relatedObject(v:InteractiveObject):void { this._relatedObject = v; }
     public function get ctrlKey():Boolean { return this._ctrlKey; }
     public function set ctrlKey(v:Boolean):void { this._ctrlKey = v; }
     public function get altKey():Boolean { return this._altKey; }

@@ -1,6 +1,7 @@
 package flash.events {
 import flash.desktop.Clipboard;
 import flash.desktop.NativeDragOptions;
+import flash.display.InteractiveObject;
 public class NativeDragEvent extends MouseEvent {
     public static const NATIVE_DRAG_COMPLETE:String = "nativeDragComplete";
     public static const NATIVE_DRAG_DROP:String = "nativeDragDrop";
@@ -9,7 +10,7 @@ public class NativeDragEvent extends MouseEvent {
     public static const NATIVE_DRAG_OVER:String = "nativeDragOver";
     public static const NATIVE_DRAG_START:String = "nativeDragStart";
     public static const NATIVE_DRAG_UPDATE:String = "nativeDragUpdate";
-    public function NativeDragEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = true, localX:Number = 0, localY:Number = 0, relatedObject:Object = null, clipboard:Clipboard = null, allowedActions:NativeDragOptions = null, dropAction:String = null, controlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false, commandKey:Boolean = false) {
+    public function NativeDragEvent(type:String, bubbles:Boolean = false, cancelable:Boolean = true, localX:Number = NaN, localY:Number = NaN, relatedObject:InteractiveObject = null, clipboard:Clipboard = null, allowedActions:NativeDragOptions = null, dropAction:String = null, controlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false, commandKey:Boolean = false) {
         super(type, bubbles, cancelable);
         this.localX = localX;
         this.localY = localY;

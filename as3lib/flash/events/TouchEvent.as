@@ -1,4 +1,5 @@
 package flash.events {
+import flash.display.InteractiveObject;
 public class TouchEvent extends Event {
     public static const TOUCH_BEGIN:String = "touchBegin";
     public static const TOUCH_END:String = "touchEnd";
@@ -15,11 +16,11 @@ public class TouchEvent extends Event {
     private var _sizeX:Number;
     private var _sizeY:Number;
     private var _pressure:Number;
-    private var _relatedObject:Object;
+    private var _relatedObject:InteractiveObject;
     private var _ctrlKey:Boolean;
     private var _altKey:Boolean;
     private var _shiftKey:Boolean;
-    public function TouchEvent(type:String, bubbles:Boolean = true, cancelable:Boolean = false, touchPointID:int = 0, isPrimaryTouchPoint:Boolean = false, localX:Number = NaN, localY:Number = NaN, sizeX:Number = NaN, sizeY:Number = NaN, pressure:Number = NaN, relatedObject:Object = null, ctrlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false) {
+    public function TouchEvent(type:String, bubbles:Boolean = true, cancelable:Boolean = false, touchPointID:int = 0, isPrimaryTouchPoint:Boolean = false, localX:Number = NaN, localY:Number = NaN, sizeX:Number = NaN, sizeY:Number = NaN, pressure:Number = NaN, relatedObject:InteractiveObject = null, ctrlKey:Boolean = false, altKey:Boolean = false, shiftKey:Boolean = false) {
         super(type, bubbles, cancelable);
         this._touchPointID = touchPointID;
         this._isPrimaryTouchPoint = isPrimaryTouchPoint;
@@ -47,8 +48,8 @@ public class TouchEvent extends Event {
     public function set sizeY(v:Number):void { this._sizeY = v; }
     public function get pressure():Number { return this._pressure; }
     public function set pressure(v:Number):void { this._pressure = v; }
-    public function get relatedObject():Object { return this._relatedObject; }
-    public function set relatedObject(v:Object):void { this._relatedObject = v; }
+    public function get relatedObject():InteractiveObject { return this._relatedObject; }
+    public function set relatedObject(v:InteractiveObject):void { this._relatedObject = v; }
     public function get ctrlKey():Boolean { return this._ctrlKey; }
     public function set ctrlKey(v:Boolean):void { this._ctrlKey = v; }
     public function get altKey():Boolean { return this._altKey; }

@@ -1,4 +1,5 @@
 package flash.filters {
+import flash.display.Shader;
 // The render filter reads these slots in declaration order: keep it.
 public class ShaderFilter extends BitmapFilter {
     private var _bottomExtension:int = 0;
@@ -6,12 +7,12 @@ public class ShaderFilter extends BitmapFilter {
     private var _rightExtension:int = 0;
     private var _topExtension:int = 0;
     private var _shader:*;
-    public function ShaderFilter(shader:Object = null) {
+    public function ShaderFilter(shader:Shader = null) {
         super();
         _shader = shader;
     }
-    public function get shader():Object { return _shader; }
-    public function set shader(v:Object):void { _shader = v; }
+    public function get shader():Shader { return _shader; }
+    public function set shader(v:Shader):void { _shader = v; }
     public function get bottomExtension():int { return _bottomExtension; }
     public function set bottomExtension(v:int):void { _bottomExtension = v; }
     public function get leftExtension():int { return _leftExtension; }

@@ -9,12 +9,12 @@ public class Sound extends EventDispatcher {
         if (stream != null) this.load(stream, context);
     }
     private native function init():void;
-    public native function get bytesLoaded():*;
-    public native function get bytesTotal():*;
+    public native function get bytesLoaded():uint;
+    public native function get bytesTotal():int;
     public native function get isBuffering():Boolean;
     public native function get isURLInaccessible():Boolean;
     public native function get url():String;
-    public native function get length():*;
+    public native function get length():Number;
     public native function get id3():ID3Info;
     public native function play(startTime:Number = 0, loops:int = 0, sndTransform:SoundTransform = null):SoundChannel;
     public native function extract(target:ByteArray, length:Number, startPosition:Number = -1):*;

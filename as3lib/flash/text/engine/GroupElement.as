@@ -2,7 +2,7 @@ package flash.text.engine {
 import __pennon__.stub_method;
 import flash.events.EventDispatcher;
 public final class GroupElement extends ContentElement {
-    public function GroupElement(elements:Object = null, elementFormat:ElementFormat = null,
+    public function GroupElement(elements:Vector.<ContentElement> = null, elementFormat:ElementFormat = null,
                                  eventMirror:EventDispatcher = null, textRotation:String = "rotate0") {
         super(elementFormat, eventMirror, textRotation);
         init();
@@ -11,9 +11,9 @@ public final class GroupElement extends ContentElement {
     private native function init():void;
     public native function get elementCount():int;
     public native function getElementAt(index:int):ContentElement;
-    public native function setElements(value:Object):void;
+    public native function setElements(value:Vector.<ContentElement>):void;
     public native function replaceElements(beginIndex:int, endIndex:int,
-                                           newElements:Object):Object;
+                                           newElements:Vector.<ContentElement>):Vector.<ContentElement>;
     public function getElementIndex(element:ContentElement):int {
         for (var i:int = 0; i < elementCount; i++)
             if (getElementAt(i) === element) return i;

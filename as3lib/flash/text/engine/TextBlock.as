@@ -2,7 +2,7 @@ package flash.text.engine {
 import __pennon__.stub_method;
 public final class TextBlock {
     public var userData:*;
-    public function TextBlock(content:ContentElement = null, tabStops:Object = null,
+    public function TextBlock(content:ContentElement = null, tabStops:Vector.<TabStop> = null,
                               textJustifier:TextJustifier = null, lineRotation:String = "rotate0",
                               baselineZero:String = "roman", bidiLevel:int = 0,
                               applyNonLinearFontScaling:Boolean = true,
@@ -56,8 +56,8 @@ public final class TextBlock {
     public native function set bidiLevel(value:int):void;
     public native function get lineRotation():String;
     public native function set lineRotation(value:String):void;
-    public native function get tabStops():Object;
-    public native function set tabStops(value:Object):void;
+    public native function get tabStops():Vector.<TabStop>;
+    public native function set tabStops(value:Vector.<TabStop>):void;
     private native function getTextJustifier():TextJustifier;
     private native function setTextJustifier(value:TextJustifier):void;
     public native function get content():ContentElement;

@@ -1,6 +1,6 @@
 // flash.events.MouseEvent and TouchEvent: the stage position, computed from
 // the event's local position (the first two slots of both) and its target's
-// place on the stage. TimerEvent shares updateAfterEvent.
+// place on the stage. TimerEvent and KeyboardEvent share updateAfterEvent.
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
@@ -65,7 +65,8 @@ void register_mouse_event(NativeBinder& b) {
         .method("flash.events::TouchEvent/get stageX", &stage_coordinate<true>)
         .method("flash.events::TouchEvent/get stageY", &stage_coordinate<false>)
         .method("flash.events::TouchEvent/updateAfterEvent", &update_after_event)
-        .method("flash.events::TimerEvent/updateAfterEvent", &update_after_event);
+        .method("flash.events::TimerEvent/updateAfterEvent", &update_after_event)
+        .method("flash.events::KeyboardEvent/updateAfterEvent", &update_after_event);
 }
 
 }  // namespace pennon_avm2_flash

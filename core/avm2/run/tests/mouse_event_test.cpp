@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "core/avm2/domain.hpp"
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -55,7 +56,15 @@ Seen seen(Avm2& m, Object e) {
 TEST(MouseEvent, ArgumentsComeFromThePlayersState) {
     with_machine([](Avm2& m) {
         const Object target = new_object(m.cx, m.cx.object_class_object);
-        const Object related = new_object(m.cx, m.cx.object_class_object);
+        // relatedObject is typed InteractiveObject.
+        const Namespace display = Namespace::make_public(
+            m.cx.mc(), m.cx.strings.intern_wstr(WStr::from_latin1("flash.display")), ApiVersion::AllVersions);
+        const auto interactive = class_object_of(
+            m, domain_get_class(
+                   m.cx, m.cx.builtin_domain,
+                   Multiname::plain(display, m.cx.strings.intern_wstr(WStr::from_latin1("InteractiveObject")))));
+        ASSERT_TRUE(interactive);
+        const Object related = new_object(m.cx, *interactive);
         // No host: the origin and nothing held.
         const Object plain = mouse_event(m, text(m, "click"), target, std::nullopt, 0, true, MouseButton::Left);
         EXPECT_EQ(seen(m, plain), (Seen{0, 0, false, false, false, false, true, 0}));

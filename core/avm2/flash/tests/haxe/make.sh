@@ -47,6 +47,7 @@ haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main Err
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom3D -swf "$out/Geom3D.swf"
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2D -swf "$out/Geom2D.swf"
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2DMatrix -swf "$out/Geom2DMatrix.swf"
+haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main PublicTypes -swf "$out/PublicTypes.swf"
 # Workers came with Flash Player 11.4.
 haxe -cp "$here" -swf-version 11.4 -D dontWaitStage -D no-swf-compress -main Utils -swf "$out/Utils.swf"
 # The constant classes read by name, and a grey stage set through them.

@@ -19,7 +19,7 @@ cd "$scratch"
 java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
     -compiler.source-path="$repo/as3lib" -include-sources="$repo/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
-for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects; do
+for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes; do
     java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
         -compiler.external-library-path="$scratch/as3lib.swc" -compiler.compress=false -default-size 200 200 \
         -output="$out/$movie.swf" "$here/$movie.as" >"$scratch/$movie.log" 2>&1 ||
