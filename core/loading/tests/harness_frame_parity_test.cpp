@@ -205,6 +205,10 @@ Bytes strokes_movie() {
             p.matrix = turned(0.15 * f, i == 9 ? 1.4 : 1.0, p.matrix->tx, p.matrix->ty);
             m.place(p);
         }
+        // Square caps and mitres on curves scaled up, turning the other way.
+        Place scaled = parity_placed(20, ids[8], 5600, 5400, first);
+        scaled.matrix = turned(-0.1 * f, 1.5, scaled.matrix->tx, scaled.matrix->ty);
+        m.place(scaled);
         m.show_frame();
     }
     m.end();
