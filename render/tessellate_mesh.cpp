@@ -127,6 +127,7 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
                 else p.half_width = std::max(w, std::fabs(s) > 1e-7f ? 1.0f / s : 1.0f) / 2.0f;
             }
             o.tolerance = tolerance;
+            o.end_tolerance = 0.25f / s;
             p.stroke_key = stroke_code(style, 0);
         }
         p.commands = std::move(path.commands);

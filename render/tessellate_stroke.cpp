@@ -47,6 +47,7 @@ std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, c
     out_ = &out;
     hw_ = options.line_width / 2.0;
     tol_ = sane_tolerance(options.tolerance);
+    end_tol_ = options.end_tolerance > 0 ? std::max(double(options.end_tolerance), 1e-4) : 0.25;
     merge_ = stroke_merge_threshold(static_cast<float>(tol_), options.line_width);
     const std::size_t vertices_before = out.vertices.size(), indices_before = out.indices.size();
 
@@ -73,9 +74,9 @@ std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, c
         poly_.push_back({x, y, point, t, at_anchor, smooth});
     };
     // The unit direction of the first of the differences that is not zero.
-    auto tangent = [](std::initializer_list<Vec2> diffs, double& tx, double& ty) {
-        for (Vec2 d : diffs) {
-            double l = std::sqrt(double(d.x) * d.x + double(d.y) * d.y);
+    auto direction = [](std::initializer_list<V> diffs, double& tx, double& ty) {
+        for (V d : diffs) {
+            double l = std::sqrt(dot(d, d));
             if (l > 0 && std::isfinite(l)) {
                 tx = d.x / l;
                 ty = d.y / l;
@@ -84,16 +85,17 @@ std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, c
         }
         return false;
     };
-    auto sub = [](Vec2 a, Vec2 b) { return Vec2{a.x - b.x, a.y - b.y}; };
-    // Curves start and end along their control polygons, not along their first and last chords.
-    auto curve_ends = [&](std::size_t start_index, std::initializer_list<Vec2> out_diffs,
-                          std::initializer_list<Vec2> in_diffs) {
+    auto vd = [](Vec2 a) { return V{a.x, a.y}; };
+    // A curve leaves its start along the first chord of its coarser flattening and reaches its end
+    // along the last one; `at(t)` is the curve's point at t.
+    auto curve_ends = [&](std::size_t start_index, int n, V p0, V p1, auto at) {
+        const V chord = p1 - p0;
         if (start_index < poly_.size()) {
             PolyPoint& a = poly_[start_index];
-            a.has_out = tangent(out_diffs, a.out_x, a.out_y);
+            a.has_out = direction({at(1.0 / n) - p0, chord}, a.out_x, a.out_y);
         }
         PolyPoint& b = poly_.back();
-        if (b.at_anchor) b.has_in = tangent(in_diffs, b.in_x, b.in_y);
+        if (b.at_anchor) b.has_in = direction({p1 - at(1.0 - 1.0 / n), chord}, b.in_x, b.in_y);
     };
     for (Verb verb : path.verbs) {
         switch (verb) {
@@ -118,7 +120,10 @@ std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, c
                     push(q, anchor, static_cast<float>(t), false, true);
                 }
                 push(p1, anchor++, 0, true, false);
-                curve_ends(first, {sub(c, p0), sub(p1, p0)}, {sub(p1, c), sub(p1, p0)});
+                curve_ends(first, quadratic_pieces(p0, c, p1, end_tol_), vd(p0), vd(p1), [&](double t) {
+                    double u = 1 - t;
+                    return vd(p0) * (u * u) + vd(c) * (2 * u * t) + vd(p1) * (t * t);
+                });
                 last = p1;
                 break;
             }
@@ -135,7 +140,11 @@ std::expected<void, TessError> StrokeTessellator::stroke(const TessPath& path, c
                     push(q, anchor, static_cast<float>(t), false, true);
                 }
                 push(p1, anchor++, 0, true, false);
-                curve_ends(first, {sub(c0, p0), sub(c1, p0), sub(p1, p0)}, {sub(p1, c1), sub(p1, c0), sub(p1, p0)});
+                curve_ends(first, cubic_pieces(p0, c0, c1, p1, end_tol_), vd(p0), vd(p1), [&](double t) {
+                    double u = 1 - t;
+                    return vd(p0) * (u * u * u) + vd(c0) * (3 * u * u * t) + vd(c1) * (3 * u * t * t) +
+                           vd(p1) * (t * t * t);
+                });
                 last = p1;
                 break;
             }

@@ -19,6 +19,9 @@ struct StrokeOptions {
     float line_width = 1;   // pixels
     float miter_limit = 4;  // in half widths from the corner point
     float tolerance = 0.1f;
+    // A curve turns at its ends (its joins and caps) by the first and last chords of its flattening
+    // within this tolerance: the CPU stroker's, so that both draw the same miter tips and square caps.
+    float end_tolerance = 0.25f;
     LineCap start_cap = LineCap::Round;
     LineCap end_cap = LineCap::Round;
     LineJoin line_join = LineJoin::Round;
@@ -62,7 +65,7 @@ public:
         float t;
         bool at_anchor;
         bool smooth;  // inside a flattened curve: its corners follow the curve, not the join style
-        // A curve's own tangents at its anchors, where they differ from the chords'.
+        // The directions a curve leaves and reaches its anchors by, where they differ from the chords'.
         bool has_in = false, has_out = false;
         double in_x = 0, in_y = 0, out_x = 0, out_y = 0;
     };
@@ -79,6 +82,7 @@ private:
     StrokeOptions opt_;
     double hw_ = 0.5;
     double tol_ = 0.1;
+    double end_tol_ = 0.25;
     double merge_ = 0;
 };
 

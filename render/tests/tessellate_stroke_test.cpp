@@ -422,6 +422,78 @@ TEST(StrokeCoverage, CurvesWithinTolerance) {
     }
 }
 
+TEST(StrokeTessellation, CurveEndsTurnByTheEndChordsOfTheirFlattening) {
+    // The caps and joins at a curve's ends turn by the first and last chords of the curve cut into n
+    // even steps, n = ceil(sqrt(D / (8 x end tolerance))) for the second difference D (2 |p0 - 2c + p1|
+    // of a quadratic, 6 x the larger of a cubic's two), not by its tangents.
+    struct Case {
+        const char* what;
+        std::vector<D> pts;  // p0, controls, p1 (pixels)
+        float end_tolerance;
+        int n;  // worked by hand
+    };
+    const Case cases[] = {
+        {"quadratic", {{0, 0}, {10, 0}, {10, 10}}, 0.25f, 4},          // D = 28.28
+        {"quadratic, finer", {{0, 0}, {10, 0}, {10, 10}}, 0.01f, 19},  // D = 28.28
+        {"quadratic, coarser", {{0, 0}, {10, 0}, {10, 10}}, 4.0f, 1},  // one chord: p0 to p1
+        {"cubic", {{0, 0}, {6, 0}, {10, 4}, {10, 10}}, 0.25f, 4},      // D = 26.83
+    };
+    auto at = [](const std::vector<D>& p, double t) {
+        double u = 1 - t;
+        if (p.size() == 3) return p[0] * (u * u) + p[1] * (2 * u * t) + p[2] * (t * t);
+        return p[0] * (u * u * u) + p[1] * (3 * u * u * t) + p[2] * (3 * u * t * t) + p[3] * (t * t * t);
+    };
+    auto twips = [](D p) { return std::pair{int(std::lround(p.x * 20)), int(std::lround(p.y * 20))}; };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const D first = unit(at(k.pts, 1.0 / k.n) - k.pts.front());
+        const D last = unit(k.pts.back() - at(k.pts, 1.0 - 1.0 / k.n));
+        auto curve = [&](std::vector<C>& path) {
+            auto [c0x, c0y] = twips(k.pts[1]);
+            auto [c1x, c1y] = twips(k.pts[2]);
+            if (k.pts.size() == 3) return path.push_back(C::quad_to(c0x, c0y, c1x, c1y));
+            auto [ex, ey] = twips(k.pts[3]);
+            path.push_back(C::cubic_to(c0x, c0y, c1x, c1y, ex, ey));
+        };
+        StrokeOptions o;
+        o.line_width = 4;
+        o.end_tolerance = k.end_tolerance;
+        // Square caps: the first two vertices are the start cap's, the last two the end cap's.
+        o.start_cap = o.end_cap = LineCap::Square;
+        std::vector<C> alone = {C::move_to(0, 0)};
+        curve(alone);
+        auto g = run(alone, false, o);
+        ASSERT_GE(g.vertices.size(), 4u);
+        const D nf = left(first), nl = left(last);
+        expect_vertices(StrokeGeometry{{g.vertices.begin(), g.vertices.begin() + 2}, {}},
+                        {{0, 0, float(nf.x - first.x), float(nf.y - first.y), 0},
+                         {0, 0, float(-nf.x - first.x), float(-nf.y - first.y), 1}});
+        const D end = k.pts.back();
+        expect_vertices(StrokeGeometry{{g.vertices.end() - 2, g.vertices.end()}, {}},
+                        {{float(end.x), float(end.y), float(nl.x + last.x), float(nl.y + last.y), 0},
+                         {float(end.x), float(end.y), float(-nl.x + last.x), float(-nl.y + last.y), 1}});
+        // Mitred between lines: the tips lie a half width off both sides, the line's and the chord's.
+        o.start_cap = o.end_cap = LineCap::Butt;
+        o.line_join = LineJoin::Miter;
+        std::vector<C> joined = {C::move_to(-200, 0), C::line_to(0, 0)};
+        curve(joined);
+        auto [ex, ey] = twips(end + last * 10);
+        joined.push_back(C::line_to(ex, ey));
+        g = run(joined, false, o);
+        int tips = 0;
+        for (const auto& v : g.vertices) {
+            if (!v.at_anchor || (v.point != 1 && v.point != 2)) continue;
+            const D d{v.direction.x, v.direction.y};
+            const D n0 = left(v.point == 1 ? D{1, 0} : last), n1 = left(v.point == 1 ? first : last);
+            EXPECT_NEAR(std::fabs(dot(d, n0)), 1.0, 1e-3) << v.point;
+            EXPECT_NEAR(std::fabs(dot(d, n1)), 1.0, 1e-3) << v.point;
+            ++tips;
+        }
+        // One tip pair where the line meets the curve; the curve runs straight on into the last line.
+        EXPECT_EQ(tips, 4);
+    }
+}
+
 TEST(StrokeTessellation, CurvePointsReportTheirSegment) {
     // Points inside a curve report the anchor the curve ends at, with their parameter.
     std::vector<C> path = {C::move_to(0, 0), C::quad_to(1000, 2000, 2000, 0), C::line_to(3000, 0)};

@@ -157,8 +157,9 @@ Bytes gradients_movie() {
     return m.build();
 }
 
-// Open strokes of every cap and join, widths from hairline to 24 px, translucent ones
-// crossing themselves, a gradient-filled stroke and a scaled one, turning over three frames.
+// Open strokes of every cap and join at the ends and corners of lines and of curves, widths from
+// hairline to 24 px, translucent ones crossing themselves, a gradient-filled stroke and a scaled one,
+// turning over three frames.
 Bytes strokes_movie() {
     swfbuild::MovieBuilder m(10);
     m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
@@ -174,11 +175,15 @@ Bytes strokes_movie() {
                                         static_cast<std::uint8_t>(200 - join * 60),
                                         static_cast<std::uint8_t>(join == 1 ? 140 : 255)};
             const auto l = s.line({width, colour, flags, 3.0});
-            const auto round = s.line({width, colour, 0, 0});
-            // Joins and caps of straight edges, and a curve apart with round caps: where a curve meets a
-            // join or a cap, the CPU turns by its 0.25 px flattening's chord, the GPU by the curve's tangent.
+            // Joins and caps of straight edges, then of tight curves (where a flattening's end chords
+            // stray most from the curve's tangents): a curve starting at a cap, running into a line, a
+            // line into a curve, two curves meeting at a corner and a curve ending at a cap.
             s.move_to(0, 1200).line_style(l).line_to(800, -1100).line_to(500, 1100).line_to(300, -700);
-            s.move_to(1700, 600).line_style(round).curve_to(300, -700, 700, -300);
+            s.move_to(2000, 300)
+                .curve_to(240, 0, -80, 200)
+                .line_to(400, 300)
+                .curve_to(-200, 200, 240, 40)
+                .curve_to(60, -240, 160, 100);
             ids.push_back(id);
             m.define_shape(s);
             ++id;
@@ -208,6 +213,10 @@ Bytes strokes_movie() {
             p.matrix = turned(0.15 * f, i == 9 ? 1.4 : 1.0, p.matrix->tx, p.matrix->ty);
             m.place(p);
         }
+        // Square caps and mitres on curves scaled up, turning the other way.
+        Place scaled = parity_placed(20, ids[8], 5600, 5400, first);
+        scaled.matrix = turned(-0.1 * f, 1.5, scaled.matrix->tx, scaled.matrix->ty);
+        m.place(scaled);
         m.show_frame();
     }
     m.end();
