@@ -21,13 +21,16 @@ struct HarnessRun {
 
 inline std::string program(const std::string& name) { return std::string(AVM2_FLASH_PROGRAMS) + "/" + name + ".swf"; }
 
-// `collect`: a full collection of the player's arena after every frame.
-inline HarnessRun run_harness(const std::string& movie, int frames, bool collect = false) {
+// `collect`: a full collection of the player's arena after every frame;
+// `flags`: more of the harness's flags.
+inline HarnessRun run_harness(const std::string& movie, int frames, bool collect = false,
+                              const std::string& flags = "") {
     testlib::TempFolder out("flash");
     const std::filesystem::path log = out.path / "log", traces = out.path / "traces";
     const std::string cmd = std::string(HARNESS_EXE) + " '" + movie + "' " + std::to_string(frames) + " '" +
                             (out.path / "frames").string() + "' '--trace=" + traces.string() + "'" +
-                            (collect ? " --collect" : "") + " >'" + log.string() + "' 2>&1";
+                            (collect ? " --collect" : "") + (flags.empty() ? "" : " " + flags) + " >'" + log.string() +
+                            "' 2>&1";
     HarnessRun run;
     const int status = std::system(cmd.c_str());
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
