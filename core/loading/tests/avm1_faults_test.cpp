@@ -31,8 +31,11 @@ const fs::path kWriter = AVM1_SWF_WRITER;
 // recursion that must meet a limit of levels before the native stack guard
 // gets the stack those levels take without them.
 const std::string kStackForLevels = "ulimit -s 65536;";
-// It also reserves terabytes of address space of its own.
-const std::string kAddressSpaceBound;
+// It also reserves terabytes of address space of its own, and its allocator
+// maps any size asked for: the bound is on each allocation instead, which
+// fails as it would past the address space.
+const std::string kAddressSpaceBound =
+    "ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=4096:allocator_may_return_null=1\"";
 #else
 const std::string kStackForLevels;
 const std::string kAddressSpaceBound = "ulimit -v 4194304;";
@@ -256,8 +259,8 @@ TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
 // After a = []; a.length = 2e9, each operation that would store gigabytes,
 // an endless Push loop, a join of two thousand million holes and forty
 // doublings of a text end their script with the out-of-memory error under a
-// 1 GiB device ceiling and a 4 GiB address space (none under the address
-// sanitizer), and the next frame's script runs.
+// 1 GiB device ceiling and a 4 GiB address space (under the address
+// sanitizer, allocations of at most 4 GiB), and the next frame's script runs.
 TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
     ASSERT_TRUE(movies().made);
     const std::string text = "This script was ended because it asked for more memory than is left.";
