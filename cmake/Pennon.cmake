@@ -54,8 +54,12 @@ endif()
 # -noreset: a server resets when its last client leaves and refuses the
 # clients that connect meanwhile. The accessibility bus's helpers connect and
 # leave as they start, so a window that opened in that moment found no display.
+# The test also has a session bus of its own (dbus-run-session): without one
+# the D-Bus library starts a bus by forking the player, whose threads are
+# loading the graphics drivers meanwhile, and under the address sanitizer that
+# child can wait forever on an allocator lock held by a thread it did not keep.
 function(pennon_xvfb_run var screen)
-  set(${var} xvfb-run -a -s "-screen 0 ${screen} -noreset" PARENT_SCOPE)
+  set(${var} xvfb-run -a -s "-screen 0 ${screen} -noreset" dbus-run-session -- PARENT_SCOPE)
 endfunction()
 
 # Coverage and comparison hooks for the fuzz driver. Added here rather than in

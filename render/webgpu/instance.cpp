@@ -2,8 +2,13 @@
 #include "base/log.hpp"
 #include "render/webgpu/vk_internal.hpp"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace pennon_webgpu {
 
@@ -21,6 +26,42 @@ VKAPI_ATTR VkBool32 VKAPI_CALL on_message(VkDebugUtilsMessageSeverityFlagBitsEXT
         PENNON_WARN(kInstanceTarget, "Vulkan validation: {}", data->pMessage ? data->pMessage : "");
     }
     return VK_FALSE;
+}
+
+// Whether the library `file` defines `symbol` itself (not through a library
+// it depends on).
+bool defines(void* handle, const char* symbol, const std::string& file) {
+    void* address = ::dlsym(handle, symbol);
+    Dl_info where{};
+    return address && ::dladdr(address, &where) != 0 && where.dli_fname != nullptr && file == where.dli_fname;
+}
+
+// The Vulkan drivers and layers the loader has loaded stay loaded for the
+// rest of the process. The loader unloads them with the last instance; what a
+// driver allocated once at start-up and keeps in its globals then looks leaked
+// to the leak checker, which cannot even name the driver of an unloaded
+// library, and each later instance would run the driver's start-up again.
+void keep_vulkan_libraries_loaded() {
+    // Named first and opened after: opening a library while the list of
+    // loaded objects is walked could deadlock with another thread's loading.
+    std::vector<std::string> loaded;
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* object, std::size_t, void* out) -> int {
+            if (object->dlpi_name != nullptr && object->dlpi_name[0] != '\0')
+                static_cast<std::vector<std::string>*>(out)->emplace_back(object->dlpi_name);
+            return 0;
+        },
+        &loaded);
+    for (const auto& file : loaded) {
+        void* handle = ::dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (handle == nullptr) continue;
+        // A driver exports its entry for the loader, a layer its negotiation with it.
+        if (defines(handle, "vk_icdGetInstanceProcAddr", file) ||
+            defines(handle, "vkNegotiateLoaderLayerInterfaceVersion", file)) {
+            ::dlopen(file.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        ::dlclose(handle);
+    }
 }
 
 bool has_layer(const char* name) {
@@ -295,6 +336,7 @@ Instance Instance::create(const InstanceDescriptor& descriptor) {
         impl->instance = VK_NULL_HANDLE;
         return Instance(impl);
     }
+    keep_vulkan_libraries_loaded();
     if (validation) {
         auto create = reinterpret_cast<PFN_vkCreateDebugUtilsMessengerEXT>(
             vkGetInstanceProcAddr(impl->instance, "vkCreateDebugUtilsMessengerEXT"));

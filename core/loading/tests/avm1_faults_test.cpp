@@ -26,6 +26,21 @@ namespace fs = std::filesystem;
 
 const fs::path kWriter = AVM1_SWF_WRITER;
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's red zones make every native frame larger: a
+// recursion that must meet a limit of levels before the native stack guard
+// gets the stack those levels take without them.
+const std::string kStackForLevels = "ulimit -s 65536;";
+// It also reserves terabytes of address space of its own, and its allocator
+// maps any size asked for: the bound is on each allocation instead, which
+// fails as it would past the address space.
+const std::string kAddressSpaceBound =
+    "ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=4096:allocator_may_return_null=1\"";
+#else
+const std::string kStackForLevels;
+const std::string kAddressSpaceBound = "ulimit -v 4194304;";
+#endif
+
 struct Movies {
     fs::path dir;
     Movies() {
@@ -152,7 +167,7 @@ TEST(Avm1Faults, NativeRecursionEndsTheScript) {
         const Lines want = name == "recursion_trace" ? Lines{"[type Object]", "after"} : Lines{"after"};
         EXPECT_EQ(r.trace, want);
     }
-    const HarnessRun sorted = harness("recursion_sort.swf", 2);
+    const HarnessRun sorted = harness("recursion_sort.swf", 2, kStackForLevels);
     ASSERT_EQ(sorted.status, 0) << sorted.log;
     EXPECT_TRUE(sorted.has_log("255 levels of function recursion were exceeded")) << sorted.log;
     EXPECT_EQ(sorted.trace, Lines{});
@@ -220,13 +235,15 @@ TEST(Avm1Faults, RunawayScriptsMeetTheTimeLimit) {
 // createEmptyMovieClip in one frame script: 100,000 clips take at most 20
 // times what 5,000 take (each run's whole processor time, which a loaded
 // machine changes less than the time on the clock, the best of five; a walk
-// of the children by name for each call made it 200 times).
+// of the children by name for each call made it 200 times). The script may
+// run past the 15 s limit, which the sanitizers' build or a loaded machine
+// reached: the ratio is measured, not the time.
 TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
     ASSERT_TRUE(movies().made);
     auto best = [](const std::string& movie, const std::string& last) {
         double t = 1e9;
         for (int i = 0; i < 5; ++i) {
-            const HarnessRun r = harness(movie, 1);
+            const HarnessRun r = harness(movie, 1, "", "--script-timeout=240");
             EXPECT_EQ(r.status, 0) << r.log;
             EXPECT_EQ(r.trace, Lines{"made " + last});
             t = std::min(t, r.cpu_seconds);
@@ -242,8 +259,8 @@ TEST(Avm1Faults, ManyEmptyClipsTakeLinearTime) {
 // After a = []; a.length = 2e9, each operation that would store gigabytes,
 // an endless Push loop, a join of two thousand million holes and forty
 // doublings of a text end their script with the out-of-memory error under a
-// 1 GiB device ceiling and a 4 GiB address space, and the next frame's script
-// runs.
+// 1 GiB device ceiling and a 4 GiB address space (under the address
+// sanitizer, allocations of at most 4 GiB), and the next frame's script runs.
 TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
     ASSERT_TRUE(movies().made);
     const std::string text = "This script was ended because it asked for more memory than is left.";
@@ -253,7 +270,7 @@ TEST(Avm1Faults, HugeStorageEndsTheScriptWithinTheCeiling) {
         // The ceiling must end the script, never the time limit, which a
         // loaded machine could reach first.
         const HarnessRun r =
-            harness("huge_" + op + ".swf", 2, "ulimit -v 4194304; PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
+            harness("huge_" + op + ".swf", 2, kAddressSpaceBound + " PENNON_TEST_RAM_MB=1024", "--script-timeout=600");
         ASSERT_EQ(r.status, 0) << r.log;
         EXPECT_EQ(r.count_log(text), 1) << r.log;
         EXPECT_FALSE(r.has_log("No more actions will be executed in this movie.")) << r.log;

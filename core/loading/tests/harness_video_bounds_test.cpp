@@ -17,6 +17,7 @@
 #include <string>
 
 #include "swfbuild/swf_builder.hpp"
+#include "testlib/memory/resident_bound.hpp"
 #include "testlib/vp6gen/vp6_generator.hpp"
 
 namespace harness_video_bounds_test {
@@ -95,7 +96,7 @@ TEST(HarnessVideoBounds, AHugeDeclaredSizeIsRefusedOnceAndTheRunStaysSmall) {
     // The largest child's peak, in KiB: far below the half gigabyte one padded
     // picture takes.
     RecordProperty("max_rss_kib", std::to_string(usage.ru_maxrss));
-    EXPECT_LT(usage.ru_maxrss, 300L * 1024) << text;
+    EXPECT_LT(usage.ru_maxrss, testlib::resident_bound_kib(300L * 1024)) << text;
 }
 
 }  // namespace harness_video_bounds_test

@@ -19,6 +19,7 @@
 
 #include "swfbuild/swf_builder.hpp"
 #include "swfbuild/text_tags.hpp"
+#include "testlib/memory/resident_bound.hpp"
 
 extern char** environ;
 
@@ -106,7 +107,8 @@ TEST(LongText, AFourMebibyteWordIsLaidOutUnderAGibibyte) {
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_TRUE(fs::exists(tmp.dir / "four" / "frame_0001.png"));
     EXPECT_EQ(r.log.find("REFUSED"), std::string::npos) << r.log;
-    EXPECT_LT(r.peak_kib, 1024L * 1024) << "peak resident set " << r.peak_kib / 1024 << " MiB";
+    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(1024L * 1024))
+        << "peak resident set " << r.peak_kib / 1024 << " MiB";
 }
 
 TEST(LongText, UnderATestCeilingATextPastItIsRefusedAndThePlayerGoesOn) {
@@ -117,7 +119,8 @@ TEST(LongText, UnderATestCeilingATextPastItIsRefusedAndThePlayerGoesOn) {
     EXPECT_TRUE(fs::exists(tmp.dir / "twelve" / "frame_0001.png"));
     EXPECT_NE(r.log.find("for a text field's layout REFUSED"), std::string::npos) << r.log;
     // The text itself is read (12 MiB, twice as wide characters), its layout is not.
-    EXPECT_LT(r.peak_kib, 400L * 1024) << "peak resident set " << r.peak_kib / 1024 << " MiB";
+    EXPECT_LT(r.peak_kib, testlib::resident_bound_kib(400L * 1024))
+        << "peak resident set " << r.peak_kib / 1024 << " MiB";
 }
 
 }  // namespace

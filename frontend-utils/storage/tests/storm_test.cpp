@@ -97,23 +97,54 @@ TEST(SharedObjectStorm, PlayersFlushingOneObjectLeaveItWholeWhenKilled) {
     std::atomic<std::size_t> decoded{0};
     std::string torn;  // the reader's, read once it has ended or `tore` is set
     std::atomic<bool> tore{false};
+    // The players are forked while the reader waits between two reads: a
+    // child forked while another thread is inside the allocator finds its lock
+    // taken for good (the address sanitizer's allocator has no fork handlers).
+    std::atomic<bool> hold{false}, held{false};
     std::jthread reader([&] {
         while (!stop) {
+            if (hold || tore) {
+                held = true;
+                held.notify_all();
+                // After a torn file it reads no more, and waits for the end.
+                if (tore) {
+                    stop.wait(false);
+                    break;
+                }
+                hold.wait(true);
+                held = false;
+                continue;
+            }
             auto bytes = read_file(file);
             if (!bytes) continue;
             if (auto why = check(*bytes); !why.empty()) {
                 torn = why;
                 tore = true;
-                return;
+                continue;
             }
             ++decoded;
         }
     });
+    // The reader waits while one lives.
+    struct Held {
+        std::atomic<bool>& hold;
+        explicit Held(std::atomic<bool>& h, std::atomic<bool>& held) : hold(h) {
+            hold = true;
+            held.wait(false);
+        }
+        ~Held() {
+            hold = false;
+            hold.notify_all();
+        }
+    };
     std::mt19937 random(20261229);
     // The reader stops however the test ends.
     struct Stop {
         std::atomic<bool>& stop;
-        ~Stop() { stop = true; }
+        ~Stop() {
+            stop = true;
+            stop.notify_all();
+        }
     } stop_reader{stop};
     std::size_t flushes = 0, kills = 0, failed = 0;
     for (int players : {2, 4}) {
@@ -121,13 +152,16 @@ TEST(SharedObjectStorm, PlayersFlushingOneObjectLeaveItWholeWhenKilled) {
             Players p;
             auto& children = p.children;
             auto& pipes = p.pipes;
-            for (int id = 0; id < players; ++id) {
-                int fds[2];
-                ASSERT_EQ(::pipe(fds), 0);
-                children.push_back(start_player(dir.path, players * 100 + trial * 10 + id, fds[1]));
-                ASSERT_GT(children.back(), 0);
-                ::close(fds[1]);
-                pipes.push_back(fds[0]);
+            {
+                const Held forking(hold, held);
+                for (int id = 0; id < players; ++id) {
+                    int fds[2];
+                    ASSERT_EQ(::pipe(fds), 0);
+                    children.push_back(start_player(dir.path, players * 100 + trial * 10 + id, fds[1]));
+                    ASSERT_GT(children.back(), 0);
+                    ::close(fds[1]);
+                    pipes.push_back(fds[0]);
+                }
             }
             // Each one dies after its own number of flushes, some of them in
             // the middle of the next one.
@@ -156,6 +190,7 @@ TEST(SharedObjectStorm, PlayersFlushingOneObjectLeaveItWholeWhenKilled) {
     }
     EXPECT_EQ(failed, 0u) << "flushes failed";
     stop = true;
+    stop.notify_all();
     reader.join();
     EXPECT_EQ(torn, "");
     EXPECT_GT(decoded.load(), 0u);

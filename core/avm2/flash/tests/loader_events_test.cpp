@@ -126,9 +126,11 @@ TEST_F(FlashLoader, UnloadAndStopStopsTheMovieButNotItsTimeout) {
 namespace {
 
 // The walk of unloadAndStop keeps its own stack: content two hundred
-// thousand levels deep is stopped to its deepest clip.
+// thousand levels deep is stopped to its deepest clip. What is checked is
+// the walk, not how fast the script builds the tree: a loaded machine or the
+// sanitizers' build took it past the 15 s script limit.
 TEST(FlashLoaderDeep, UnloadAndStopReachesTheBottomOfADeepTree) {
-    const auto r = flash_test::run_harness(flash_test::program("LoaderDeep"), 4);
+    const auto r = flash_test::run_harness(flash_test::program("LoaderDeep"), 4, false, "--script-timeout=240");
     ASSERT_EQ(r.status, 0) << r.errors;
     const auto& l = r.traces;
     EXPECT_NE(std::find(l.begin(), l.end(), "deep before true"), l.end());

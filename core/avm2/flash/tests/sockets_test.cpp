@@ -5,6 +5,11 @@
 // peer the test plays, the refused receive buffer, XML framing and domain,
 // and allowNetworking "none".
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <cstddef>
+// The sanitizer's runtime has it; GCC ships no header that declares it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -281,7 +286,7 @@ TEST(As3XmlSocket, MessagesAreFramedByZeroBytes) {
 }
 
 // The process's resident set now and at its peak since the last reset, in bytes.
-std::pair<std::uint64_t, std::uint64_t> resident() {
+[[maybe_unused]] std::pair<std::uint64_t, std::uint64_t> resident() {
     std::ifstream in("/proc/self/status");
     std::string line;
     std::uint64_t now = 0, peak = 0;
@@ -292,6 +297,26 @@ std::pair<std::uint64_t, std::uint64_t> resident() {
     return {now, peak};
 }
 void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// What the test bounds, in bytes: the resident set's peak since reset_peak,
+// from `start` (the resident set then). Under the address sanitizer the
+// resident set also holds the freed blocks in quarantine and the red zones:
+// there it is the heap's live blocks now, from those at `start`.
+struct Held {
+#if defined(__SANITIZE_ADDRESS__)
+    std::uint64_t start = __sanitizer_get_current_allocated_bytes();
+    std::uint64_t grown() const {
+        const std::uint64_t now = __sanitizer_get_current_allocated_bytes();
+        return now > start ? now - start : 0;
+    }
+#else
+    std::uint64_t start = resident().first;
+    std::uint64_t grown() const {
+        const std::uint64_t peak = resident().second;
+        return peak > start ? peak - start : 0;
+    }
+#endif
+};
 
 // A flood without zero bytes: what arrives is kept once (the resident set
 // grows by at most twice the bytes kept), until the unfinished message passes
@@ -309,7 +334,7 @@ TEST(As3XmlSocket, AFloodWithoutZeroBytesIsKeptOnceUntil16MiBThenCloses) {
     constexpr std::size_t chunk = 64 * 1024, mib = 1024 * 1024, limit = 16 * mib;
     const SockBytes flood(chunk, 'x');
     reset_peak();
-    const std::uint64_t before = resident().first;
+    const Held held;
     const auto start = std::chrono::steady_clock::now();
     std::size_t kept = 0;
     for (std::size_t checkpoint : {1 * mib, 4 * mib, 8 * mib, limit}) {
@@ -318,9 +343,9 @@ TEST(As3XmlSocket, AFloodWithoutZeroBytesIsKeptOnceUntil16MiBThenCloses) {
             kept += 16 * chunk;
             p.step();
         }
-        const std::uint64_t grown = resident().second - before;
+        const std::uint64_t grown = held.grown();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("%zu MiB kept: peak resident set %.1f MiB above the start, %.2f s\n", kept / mib,
+        std::printf("%zu MiB kept: %.1f MiB more held than at the start, %.2f s\n", kept / mib,
                     double(grown) / double(mib), seconds);
         // Twice what is kept, with a floor for the first chunks' fixed costs
         // (the heap's first pages, the event queue).
