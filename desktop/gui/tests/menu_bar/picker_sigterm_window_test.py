@@ -16,7 +16,7 @@ import tempfile
 import time
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
-ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 8
+ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 20
 WORK = tempfile.mkdtemp(prefix="picker-sigterm-")
 TITLE = os.path.basename(MOVIE)
 PICKER = "Open a single file"
