@@ -42,9 +42,13 @@ public:
     // Starts the dialog and returns; the answer slot is filled (or dropped,
     // which reads as cancel) when the user is done.
     virtual void show(DialogRequest dialog, pennon::Sender<DialogAnswer> answer) = 0;
+    // Closes every open dialog (each answers cancel) and ends what runs them,
+    // waiting for it; a dialog asked for later answers cancel at once.
+    virtual void close() {}
 };
 
-// The process's GTK dialogs, started on first use.
+// The process's GTK dialogs, started on first use. Closed at the process's
+// exit at the latest, while the libraries GTK uses are still loaded.
 std::shared_ptr<DialogShower> gtk_dialogs();
 
 // For tests under a virtual display: called on the GTK thread with the shown

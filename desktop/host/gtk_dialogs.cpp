@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace pennon_desktop::host {
 
@@ -25,11 +26,25 @@ const char* kind_name(DialogRequest::Kind kind) {
     return "file";
 }
 
+// Every dialog on screen, on the GTK thread only.
+using OpenDialogs = std::vector<GtkWidget*>;
+
+// Owned by the dialog's "response" handler from the dialog's showing on: its
+// end (the dialog destroyed, answered or not) drops an unsent answer, which
+// reads as cancel.
 struct Job {
     const GtkLibrary* gtk;
+    OpenDialogs* open;
     DialogRequest request;
     pennon::Sender<DialogAnswer> answer;
+    GtkWidget* dialog = nullptr;
 };
+
+void end_job(gpointer data, GClosure*) {
+    auto* job = static_cast<Job*>(data);
+    std::erase(*job->open, job->dialog);
+    delete job;
+}
 
 // GTK's cast macros call into the library: these casts are plain, as every
 // object here is known to be the dialog.
@@ -47,9 +62,9 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
         gtk.g_slist_free(files);
         answer = std::move(paths);
     }
-    gtk.gtk_widget_destroy(reinterpret_cast<GtkWidget*>(dialog));
     std::move(job->answer).send(std::move(answer));
-    delete job;
+    // Ends the job too.
+    gtk.gtk_widget_destroy(reinterpret_cast<GtkWidget*>(dialog));
 }
 
 // The dialog stays above the player's window: that window is not GTK's, so
@@ -94,7 +109,9 @@ gboolean show_job(gpointer data) {
             gtk.gtk_file_filter_add_pattern(filter, ext == "*" ? "*" : ("*." + ext).c_str());
         gtk.gtk_file_chooser_add_filter(chooser, filter);
     }
-    gtk.g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), job, nullptr, GConnectFlags{});
+    job->dialog = dialog;
+    job->open->push_back(dialog);
+    gtk.g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), job, end_job, GConnectFlags{});
     if (request.parent_x11) attach_to_parent(gtk, dialog, *request.parent_x11);
     gtk.gtk_widget_show(dialog);
     std::function<void(void*)> hook;
@@ -111,36 +128,54 @@ public:
     explicit GtkDialogs(std::function<std::expected<GtkLibrary, std::string>()> load) : load_(std::move(load)) {}
 
     void show(DialogRequest request, pennon::Sender<DialogAnswer> answer) override {
+        std::unique_lock lock(mutex_);
         // Started with the first dialog: a movie that never asks for a file
         // never connects GTK to the display.
-        std::call_once(start_, [this] {
+        if (!closed_ && !thread_.joinable()) {
             thread_ = std::thread([this] { run(); });
-            std::unique_lock lock(mutex_);
             ready_.wait(lock, [&] { return started_; });
-        });
+        }
+        if (closed_) return;  // the answer dropped: cancel
         if (!available_) {
+            lock.unlock();
             PENNON_WARN(kGtkDialogsLog, "Dialog not available in this build: {}", kind_name(request.kind));
             std::move(answer).send(std::nullopt);
             return;
         }
-        gtk_.g_idle_add(show_job, new Job{&gtk_, std::move(request), std::move(answer)});
+        // Under the lock: no dialog is queued behind the closing.
+        gtk_.g_idle_add(show_job, new Job{&gtk_, &open_, std::move(request), std::move(answer)});
     }
 
-    // At exit the GTK thread ends before the rest of the process is torn
-    // down under it.
-    ~GtkDialogs() override {
-        if (!thread_.joinable()) return;
-        if (available_)
-            gtk_.g_idle_add(
-                [](gpointer gtk) -> gboolean {
-                    static_cast<const GtkLibrary*>(gtk)->gtk_main_quit();
-                    return G_SOURCE_REMOVE;
-                },
-                &gtk_);
-        thread_.join();
+    void close() override {
+        std::thread ending;
+        {
+            std::unique_lock lock(mutex_);
+            if (closed_) return;
+            closed_ = true;
+            // A thread still starting (for a dialog asked for meanwhile) is
+            // told to end once its loop runs.
+            if (thread_.joinable()) ready_.wait(lock, [&] { return started_; });
+            if (available_) gtk_.g_idle_add(close_all, this);
+            ending = std::move(thread_);
+        }
+        if (!ending.joinable()) return;
+        if (ending.get_id() == std::this_thread::get_id()) ending.detach();
+        else ending.join();
     }
+
+    // The GTK thread ends before the rest of the process is torn down under it.
+    ~GtkDialogs() override { close(); }
 
 private:
+    // On the GTK thread, after every dialog queued before it was shown.
+    static gboolean close_all(gpointer data) {
+        auto* self = static_cast<GtkDialogs*>(data);
+        const OpenDialogs open = self->open_;
+        for (GtkWidget* dialog : open) self->gtk_.gtk_widget_destroy(dialog);
+        self->gtk_.gtk_main_quit();
+        return G_SOURCE_REMOVE;
+    }
+
     void run() {
         bool ok = false;
         if (auto loaded = load_()) {
@@ -159,13 +194,14 @@ private:
     }
 
     std::function<std::expected<GtkLibrary, std::string>()> load_;
-    GtkLibrary gtk_;  // set on the GTK thread before `started_`
-    std::once_flag start_;
+    GtkLibrary gtk_;    // set on the GTK thread before `started_`
+    OpenDialogs open_;  // the GTK thread's
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable ready_;
     bool started_ = false;
     bool available_ = false;
+    bool closed_ = false;
 };
 
 }  // namespace
@@ -175,9 +211,15 @@ std::shared_ptr<DialogShower> make_gtk_dialogs(std::function<std::expected<GtkLi
 }
 
 std::shared_ptr<DialogShower> gtk_dialogs() {
-    // One GTK thread for the process: GTK can't be started twice.
-    static const std::shared_ptr<DialogShower> dialogs = make_gtk_dialogs([] { return gtk_library(); });
-    return dialogs;
+    // One GTK thread for the process: GTK can't be started twice. A task
+    // still waiting on a dialog keeps the shower alive past the exit's
+    // destructors: the closing here ends the GTK thread before the
+    // libraries' own clean-up (X11's among them) runs under it.
+    static const struct Process {
+        std::shared_ptr<DialogShower> dialogs = make_gtk_dialogs([] { return gtk_library(); });
+        ~Process() { dialogs->close(); }
+    } process;
+    return process.dialogs;
 }
 
 void set_gtk_dialog_shown_hook(std::function<void(void*)> hook) {

@@ -4,6 +4,7 @@
 
 #include "base/log.hpp"
 #include "desktop/exit_status.hpp"
+#include "desktop/host/file_dialogs.hpp"
 #include "desktop/window/window_session.hpp"
 
 namespace pennon_window {
@@ -21,6 +22,10 @@ std::expected<int, pennon::Error> window_app(const pennon_desktop::GlobalPrefere
         return pennon_desktop::exit_status::movie_not_loaded;
     }
     while (!(*session)->exiting()) (*session)->turn();
+    // A file dialog still open (an exit asked for by SIGTERM, say) goes first,
+    // answering cancel, while the window it stands above and the tasks
+    // waiting on it are all still there.
+    pennon_desktop::host::gtk_dialogs()->close();
     return pennon_desktop::exit_status::ok;
 }
 
