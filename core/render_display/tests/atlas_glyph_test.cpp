@@ -1,0 +1,275 @@
+// Glyphs that arrive as ready rasters on the glyph atlas, and device text
+// fields drawn at a new stage scale: a raster is drawn at its offset from the
+// glyph origin, smoothed, and matches the glyph's outline drawn as a shape;
+// a field whose line metrics depend on the device scale is laid out again
+// when it is drawn at another scale, keeping its scroll position.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "core/font/atlas.hpp"
+#include "core/font/fitted.hpp"
+#include "core/render_display/glyph_draw.hpp"
+#include "core/render_display/render_context.hpp"
+#include "core/render_display/render_text.hpp"
+#include "core/render_display/tests/command_listing.hpp"
+#include "core/text/edit_text.hpp"
+#include "core/text/tests/layout_fonts.hpp"
+#include "render/bitmap_atlas.hpp"
+#include "render/software/backend/software_backend.hpp"
+
+namespace atlas_glyph_test {
+
+namespace {
+
+namespace pr = pennon_render;
+namespace rd = pennon_render_display;
+using render_display_testing::Recorder;
+
+// A w x h raster with one opaque white pixel at (x, y).
+pr::Bitmap dot(std::uint32_t w, std::uint32_t h, std::uint32_t x, std::uint32_t y) {
+    pr::Bitmap b;
+    b.width = w;
+    b.height = h;
+    b.format = pr::BitmapFormat::Rgba;
+    b.data.assign(std::size_t{w} * h * 4, 0);
+    std::fill_n(b.data.begin() + (std::size_t{y} * w + x) * 4, 4, std::uint8_t{255});
+    return b;
+}
+
+pennon_font::Glyph atlas_glyph(pennon_font::FontAtlasGlyph raster) {
+    pennon_font::Glyph g;
+    g.shape = std::move(raster);
+    return g;
+}
+
+TEST(AtlasGlyph, DrawnAtItsOffsetSmoothedAndSnappedAuto) {
+    pennon_font::FontAtlas atlas;
+    // Offset (-1, -10) pixels: (tx, ty) = (-20, -200).
+    auto raster = atlas.place(dot(3, 4, 0, 0), -1, -10);
+    ASSERT_TRUE(raster);
+    EXPECT_EQ((*raster)->tx, -20);
+    EXPECT_EQ((*raster)->ty, -200);
+    const pennon_font::Glyph glyph = atlas_glyph(*raster);
+    ASSERT_EQ(glyph.atlas_glyph(), raster->get());
+    EXPECT_EQ(glyph.swf_shape(), nullptr);
+    EXPECT_EQ(glyph.path(), nullptr);
+
+    Recorder renderer;
+    rd::RenderContext ctx(renderer);
+    pr::Transform at;
+    at.matrix.tx = swf::Twips{400};
+    at.matrix.ty = swf::Twips{600};
+    at.color_transform.r_multiply = swf::Fixed8::from_bits(128);
+    ctx.transform_stack.push(at);
+    rd::draw_atlas_glyph(*glyph.atlas_glyph(), ctx);
+    ctx.transform_stack.pop();
+
+    ASSERT_EQ(ctx.commands.commands().size(), 1u);
+    const auto* b = std::get_if<pr::cmd::RenderBitmap>(&ctx.commands.commands()[0]);
+    ASSERT_NE(b, nullptr);
+    // One pixel left of and ten above the origin, under the glyph's colour.
+    EXPECT_EQ(b->transform.matrix.tx.get(), 380);
+    EXPECT_EQ(b->transform.matrix.ty.get(), 400);
+    EXPECT_EQ(b->transform.matrix.a, 1.0f);
+    EXPECT_EQ(b->transform.color_transform.r_multiply.get(), 128);
+    EXPECT_TRUE(b->smoothing);
+    EXPECT_EQ(b->pixel_snapping, pr::PixelSnapping::Auto);
+    EXPECT_EQ(b->region, (*raster)->atlas_region);
+    // The page was registered and its pixels uploaded before it was drawn.
+    EXPECT_FALSE((*raster)->atlas->dirty());
+    EXPECT_EQ(ctx.transform_stack.depth(), 1u);
+}
+
+// A renderer that keeps no text textures.
+class NoTextures final : public pr::NullRenderer {
+public:
+    NoTextures() : NullRenderer({550, 400, 1.0}) {}
+    std::expected<pr::BitmapHandle, pr::Error> register_text_bitmap(pr::Bitmap) override {
+        return std::unexpected(pr::Error::of(pr::ErrorKind::Unimplemented, "no text textures"));
+    }
+};
+
+TEST(AtlasGlyph, APageWithoutATextureDrawsNothing) {
+    pennon_font::FontAtlas atlas;
+    auto raster = atlas.place(dot(2, 2, 1, 1), 0, 0);
+    ASSERT_TRUE(raster);
+    NoTextures renderer;
+    rd::RenderContext ctx(renderer);
+    rd::draw_atlas_glyph(**raster, ctx);
+    EXPECT_TRUE(ctx.commands.commands().empty());
+    EXPECT_EQ(ctx.transform_stack.depth(), 1u);
+}
+
+constexpr int W = 160, H = 120;
+
+std::vector<std::uint8_t> pixels(pr::RenderBackend& r) {
+    auto& backend = static_cast<pennon_render_software::SoftwareRenderBackend&>(r);
+    backend.wait();
+    std::vector<std::uint8_t> out;
+    std::lock_guard guard(backend.framebuffer()->lock);
+    for (const std::uint32_t v : backend.framebuffer()->pixels) out.push_back(static_cast<std::uint8_t>(v >> 8));
+    return out;
+}
+
+// An SWF glyph rasterised onto the atlas and drawn from it covers the same
+// pixels as its outline drawn as a shape.
+TEST(AtlasGlyph, RasterMatchesTheOutlineDrawnAsAShape) {
+    auto font = pennon_text::testing::embed_dejavu();
+    for (const char32_t c : {U'o', U'g', U'W', U'@'}) {
+        SCOPED_TRACE(static_cast<int>(c));
+        const pennon_font::Glyph& outline = *font.font.get_glyph_for_char(c);
+        // 72 pixels per em, the origin on a pixel corner (phase 0).
+        const float s = static_cast<float>(72.0 * 20 / font.font.scale());
+        pr::Transform at;
+        at.matrix.a = at.matrix.d = s;
+        at.matrix.tx = swf::Twips{800};
+        at.matrix.ty = swf::Twips{1800};
+
+        auto shape_backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+        shape_backend->set_viewport_dimensions({W, H, 1.0});
+        {
+            rd::RenderContext ctx(*shape_backend);
+            ctx.transform_stack.push(at);
+            auto handle = rd::static_glyph_handle(outline, ctx);
+            ASSERT_TRUE(handle);
+            ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
+            shape_backend->submit_frame({0, 0, 0, 255}, std::move(ctx.commands), {});
+        }
+
+        // The raster at the glyph's device scale; its offset is from the
+        // origin's pixel, so it is drawn from there, unscaled.
+        pennon_font::FontAtlas atlas;
+        auto made = outline.swf_shape()->shape_and_hull(outline.bounds);
+        ASSERT_TRUE(made.shape);
+        pennon_font::FittedKey key;
+        key.scale_x = key.scale_y = static_cast<std::uint32_t>(std::lround(double(s) * 1048576.0));
+        const auto r = pennon_font::fitted::rasterize(pennon_font::fitted::glyph_outline(*made.shape), key, atlas,
+                                                      font.font.scale());
+        ASSERT_EQ(r.kind, pennon_font::fitted::Raster::Kind::Glyph);
+        const pennon_font::Glyph glyph = atlas_glyph(r.glyph);
+        auto atlas_backend = pennon_render_software::SoftwareRenderBackend::with_thread(W, H);
+        atlas_backend->set_viewport_dimensions({W, H, 1.0});
+        {
+            rd::RenderContext ctx(*atlas_backend);
+            pr::Transform origin;
+            origin.matrix.tx = swf::Twips{800};
+            origin.matrix.ty = swf::Twips{1800};
+            ctx.transform_stack.push(origin);
+            rd::draw_atlas_glyph(*glyph.atlas_glyph(), ctx);
+            atlas_backend->submit_frame({0, 0, 0, 255}, std::move(ctx.commands), {});
+        }
+
+        const auto a = pixels(*shape_backend), b = pixels(*atlas_backend);
+        long ink_a = 0, ink_b = 0, diff = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ink_a += a[i];
+            ink_b += b[i];
+            const int d = std::abs(int(a[i]) - int(b[i]));
+            diff += d;
+            worst = std::max(worst, d);
+        }
+        ASSERT_GT(ink_a, 255L * 100);
+        // The same ink within 5%, and pixel by pixel within a soft edge (a
+        // raster half a pixel off differs by a fifth of the ink).
+        EXPECT_LT(std::abs(ink_a - ink_b), ink_a * 5 / 100);
+        EXPECT_LT(diff, ink_a / 16);
+        EXPECT_LE(worst, 128);
+    }
+}
+
+// Device fonts named as stock Windows fonts take Windows line metrics, which
+// depend on the device scale; the stage scale is settable.
+class ScaledFonts final : public pennon_text::testing::TestContext {
+public:
+    std::pair<float, float> stage_scale() override { return scale; }
+    std::pair<float, float> scale{1.0f, 1.0f};
+};
+
+pennon_text::EditTextData arial_field(ScaledFonts& fonts) {
+    std::string html;
+    for (int i = 1; i <= 12; ++i)
+        html += "<p><font face=\"Arial\" size=\"13\">line " + std::to_string(i) + "</font></p>";
+    swf::types::EditText tag;
+    tag.bounds = {swf::Twips{0}, swf::Twips{3000}, swf::Twips{0}, swf::Twips{1400}};
+    tag.flags = swf::types::EditTextFlag::HAS_TEXT | swf::types::EditTextFlag::READ_ONLY |
+                swf::types::EditTextFlag::MULTILINE | swf::types::EditTextFlag::HTML |
+                swf::types::EditTextFlag::HAS_TEXT_COLOR;
+    tag.color = swf::Color{0, 0, 0, 255};
+    tag.initial_text = swf::SwfStr::from_str(html);
+    return pennon_text::EditTextData::from_swf_tag(fonts, tag, pennon_text::EditTextMovie{});
+}
+
+std::vector<std::int32_t> line_tops(const pennon_text::EditTextData& e) {
+    std::vector<std::int32_t> out;
+    for (const auto& l : e.layout().lines) out.push_back(l.bounds.y_min);
+    return out;
+}
+
+TEST(DeviceScaleWhileDrawing, AFieldDrawnAtANewScaleIsLaidOutAgainThere) {
+    ScaledFonts fonts;
+    auto field = arial_field(fonts);
+    ASSERT_TRUE(field.layout_scale_dependent());
+    ASSERT_GE(field.layout().lines.size(), 12u);
+    ASSERT_TRUE(field.set_scroll(4));
+    const auto at_one = line_tops(field);
+
+    Recorder renderer;
+    auto draw = [&] {
+        rd::RenderContext ctx(renderer);
+        ctx.fonts = &fonts;
+        rd::render_edit_text_data(field, ctx);
+        return ctx.commands.commands().size();
+    };
+    // The same scale: the layout stays.
+    const auto generation = field.layout_generation;
+    EXPECT_GT(draw(), 0u);
+    EXPECT_EQ(field.layout_generation, generation);
+
+    for (const float scale : {1.7f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        fonts.scale = {scale, scale};
+        ScaledFonts fresh_fonts;
+        fresh_fonts.scale = fonts.scale;
+        const auto fresh = arial_field(fresh_fonts);
+        const auto before = field.layout_generation;
+        EXPECT_GT(draw(), 0u);
+        // Laid out once, with the new scale's metrics, as a field made there.
+        EXPECT_EQ(field.layout_generation, before + 1);
+        ASSERT_TRUE(field.layout_key());
+        EXPECT_EQ(field.layout_key()->params.device_scale_y, scale);
+        EXPECT_EQ(field.layout_key()->params.device_scale_length, scale);
+        EXPECT_EQ(line_tops(field), line_tops(fresh));
+        EXPECT_EQ(field.layout().text_height, fresh.layout().text_height);
+        // The scroll position survives the new layout.
+        EXPECT_EQ(field.scroll(), 4u);
+        draw();
+        EXPECT_EQ(field.layout_generation, before + 1);
+    }
+    // Line heights differ between scales (else the test shows nothing).
+    fonts.scale = {1.0f, 1.0f};
+    draw();
+    EXPECT_EQ(line_tops(field), at_one);
+    ScaledFonts three;
+    three.scale = {3.0f, 3.0f};
+    EXPECT_NE(line_tops(arial_field(three)), at_one);
+}
+
+TEST(DeviceScaleWhileDrawing, WithoutFontsTheFieldKeepsItsLayout) {
+    ScaledFonts fonts;
+    auto field = arial_field(fonts);
+    const auto generation = field.layout_generation;
+    Recorder renderer;
+    rd::RenderContext ctx(renderer);
+    fonts.scale = {2.0f, 2.0f};
+    rd::render_edit_text_data(field, ctx);
+    EXPECT_EQ(field.layout_generation, generation);
+    EXPECT_EQ(field.layout_key()->params.device_scale_y, 1.0f);
+}
+
+}  // namespace
+
+}  // namespace atlas_glyph_test
