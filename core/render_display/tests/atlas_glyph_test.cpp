@@ -9,16 +9,27 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/backend/ui.hpp"
+#include "core/display/kinds.hpp"
+#include "core/display/ops.hpp"
 #include "core/font/atlas.hpp"
 #include "core/font/fitted.hpp"
+#include "core/player/gc_root.hpp"
+#include "core/player/player_builder.hpp"
+#include "core/player/update_context.hpp"
 #include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/render_context.hpp"
+#include "core/render_display/render_frame.hpp"
 #include "core/render_display/render_text.hpp"
 #include "core/render_display/tests/command_listing.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/text/tests/layout_fonts.hpp"
+#include "core/timeline/library_access.hpp"
+#include "frontend-utils/system_fonts.hpp"
 #include "render/bitmap_atlas.hpp"
 #include "render/software/backend/software_backend.hpp"
+#include "swfbuild/swf_builder.hpp"
+#include "swfbuild/text_tags.hpp"
 
 namespace atlas_glyph_test {
 
@@ -268,6 +279,106 @@ TEST(DeviceScaleWhileDrawing, WithoutFontsTheFieldKeepsItsLayout) {
     rd::render_edit_text_data(field, ctx);
     EXPECT_EQ(field.layout_generation, generation);
     EXPECT_EQ(field.layout_key()->params.device_scale_y, 1.0f);
+}
+
+// The system's fonts as a host hands them out.
+class SystemFontsUi final : public pennon_core::NullUiBackend {
+public:
+    SystemFontsUi() : fonts_(pennon_frontend::SystemFonts::list_fontconfig_faces()) {}
+    void load_device_font(const pennon_core::FontQuery& q, const pennon_core::RegisterFont& reg) override {
+        fonts_.load_device_font(q, reg);
+    }
+    std::vector<pennon_core::FontQuery> sort_device_fonts(const pennon_core::FontQuery& q,
+                                                          const pennon_core::RegisterFont& reg) override {
+        return fonts_.sort_device_fonts(q, reg);
+    }
+    bool device_font_query_spare() override { return true; }
+
+private:
+    pennon_frontend::SystemFonts fonts_;
+};
+
+// The whole player: a movie's device-font field drawn after the window grew.
+struct StagePlayer {
+    explicit StagePlayer(const swfbuild::MovieBuilder& mb) {
+        pennon_core::PlayerBuilder builder;
+        builder.with_renderer(std::make_unique<Recorder>());
+        builder.with_ui(std::make_unique<SystemFontsUi>());
+        shared = builder.build();
+        player = shared->player.get();
+        player->set_display_list(pennon_display::make_display_list_service());
+        player->set_stage_renderer(rd::make_stage_renderer());
+        auto data = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///t.swf", std::nullopt);
+        run([&](pennon_core::UpdateContext& ctx) {
+            pennon_display::create_stage(ctx);
+            auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
+            ctx.root.root_movie = movie;
+            ctx.root.stage_settings.movie_width = 200;
+            ctx.root.stage_settings.movie_height = 200;
+            root = pennon_timeline::make_root_clip(ctx, movie);
+        });
+        player->set_viewport_dimensions({200, 200, 1.0});
+        player->run_frame();
+    }
+    template <class F>
+    void run(F&& fn) {
+        player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { fn(ctx); });
+    }
+    pennon_text::EditTextData& field() {
+        const auto child = pennon_display::container_of(root)->render_list_ref().front();
+        return *child.as<pennon_display::LeafRecord>()->edit_text;
+    }
+
+    std::shared_ptr<pennon_core::SharedPlayer> shared;
+    pennon_core::Player* player = nullptr;
+    pennon_display::DisplayObject root;
+};
+
+TEST(DeviceScaleWhileDrawing, ThePlayerLaysAFieldOutAgainWhenTheViewScaleChanges) {
+    swfbuild::MovieBuilder mb(8);
+    mb.stage(200, 200);
+    swfbuild::EditTextSpec f;
+    f.id = 1;
+    f.bounds = {0, 3000, 0, 1400};
+    f.flags = 0x0008 | 0x0020 | 0x0200;  // read-only, multiline, HTML
+    f.color = swfbuild::Rgba{0, 0, 0, 255};
+    std::string html;
+    for (int i = 1; i <= 12; ++i)
+        html += "<p><font face=\"Arial\" size=\"13\">line " + std::to_string(i) + "</font></p>";
+    f.initial_text = html;
+    mb.raw(37, swfbuild::define_edit_text(f), true);
+    swfbuild::Place p;
+    p.depth = 1;
+    p.id = 1;
+    mb.place(p).show_frame();
+    StagePlayer player(mb);
+
+    auto& field = player.field();
+    ASSERT_TRUE(field.layout_scale_dependent());
+    player.player->render_at(0);
+    ASSERT_TRUE(field.layout_key());
+    EXPECT_EQ(field.layout_key()->params.device_scale_y, 1.0f);
+    const auto generation = field.layout_generation;
+    ASSERT_TRUE(field.set_scroll(3));
+
+    struct Case {
+        pennon_render::ViewportSize viewport;
+        float scale;
+        bool relaid;
+    };
+    // Twice the size: twice the scale; the same at a scale factor of 2 is the
+    // first scale again, in device pixels.
+    const Case cases[] = {{{400, 400, 1.0}, 2.0f, true}, {{400, 400, 2.0}, 1.0f, true}, {{400, 400, 2.0}, 1.0f, false}};
+    auto seen = generation;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.viewport.scale_factor);
+        player.player->set_viewport_dimensions(c.viewport);
+        player.player->render_at(0);
+        EXPECT_EQ(field.layout_generation, seen + (c.relaid ? 1 : 0));
+        seen = field.layout_generation;
+        EXPECT_EQ(field.layout_key()->params.device_scale_y, c.scale);
+        EXPECT_EQ(field.scroll(), 3u);
+    }
 }
 
 }  // namespace
