@@ -114,6 +114,81 @@ TEST(AtlasGlyph, APageWithoutATextureDrawsNothing) {
     EXPECT_EQ(ctx.transform_stack.depth(), 1u);
 }
 
+// A field whose 'o' is a raster: drawn from the atlas with its offset under
+// the glyph transform, measured from the line's top rather than the
+// baseline, and the field masked, since a raster's ink is not known here.
+TEST(AtlasGlyph, AFieldDrawsARasterGlyphFromTheLineTopUnderAMask) {
+    pennon_text::testing::TestContext fonts;
+    pennon_font::FontAtlas atlas;
+    auto raster = atlas.place(dot(6, 6, 2, 2), 1, 3);
+    ASSERT_TRUE(raster);
+    // The glyph of a font renderer: the font object itself is not const.
+    auto& glyphs = const_cast<std::vector<pennon_font::Glyph>&>(fonts.embedded().glyphs());
+    const auto o = std::find_if(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.character == U'o'; });
+    ASSERT_NE(o, glyphs.end());
+
+    auto field_of = [&](const char* text) {
+        swf::types::EditText tag;
+        tag.bounds = {swf::Twips{0}, swf::Twips{4000}, swf::Twips{0}, swf::Twips{1200}};
+        tag.flags = swf::types::EditTextFlag::HAS_FONT | swf::types::EditTextFlag::HAS_TEXT |
+                    swf::types::EditTextFlag::READ_ONLY | swf::types::EditTextFlag::USE_OUTLINES |
+                    swf::types::EditTextFlag::HAS_TEXT_COLOR | swf::types::EditTextFlag::HAS_LAYOUT;
+        // A left margin keeps the ink off the text area's edge.
+        tag.layout = swf::types::TextLayout{swf::types::TextAlign::Left, swf::Twips{100}, swf::Twips{0}, swf::Twips{0},
+                                            swf::Twips{0}};
+        tag.height = swf::Twips{400};
+        tag.color = swf::Color{0, 0, 0, 255};
+        tag.initial_text = swf::SwfStr::from_str(text);
+        pennon_text::EditTextMovie movie;
+        movie.font = &fonts.embedded();
+        return pennon_text::EditTextData::from_swf_tag(fonts, tag, movie);
+    };
+    Recorder renderer;
+    auto draw = [&](pennon_text::EditTextData& field) {
+        rd::RenderContext ctx(renderer);
+        pr::Transform at;
+        at.matrix.tx = swf::Twips{400};
+        at.matrix.ty = swf::Twips{400};
+        ctx.transform_stack.push(at);
+        rd::render_edit_text_data(field, ctx);
+        return std::move(ctx.commands);
+    };
+    // With its outline the text fits: no mask.
+    auto outlined = field_of("xo");
+    const auto before = draw(outlined);
+    EXPECT_EQ(render_display_testing::listing(before).find("push"), std::string::npos);
+
+    const auto outline = o->shape;
+    o->shape = *raster;
+    auto field = field_of("xo");
+    const auto commands = draw(field);
+    const std::string list = render_display_testing::listing(commands);
+    EXPECT_EQ(list.rfind("push rect", 0), 0u) << list;
+    EXPECT_NE(list.find("activate"), std::string::npos) << list;
+    std::vector<const pr::cmd::RenderBitmap*> bitmaps;
+    int shapes = 0;
+    for (const auto& c : commands.commands()) {
+        if (const auto* b = std::get_if<pr::cmd::RenderBitmap>(&c)) bitmaps.push_back(b);
+        if (std::holds_alternative<pr::cmd::RenderShape>(c)) ++shapes;
+    }
+    EXPECT_EQ(shapes, 1);
+    ASSERT_EQ(bitmaps.size(), 1u);
+    const auto& box = field.layout().lines.at(0).boxes.at(0);
+    const auto* text = box.text();
+    ASSERT_NE(text, nullptr);
+    const double k = 400.0 / fonts.embedded().scale();
+    // The field at (400, 400), its layout 2 pixels in, the box, the pen after
+    // 'x', then the raster's offset of (1, 3) pixels scaled by the glyph.
+    const double x = 400 + 40 + box.bounds.x_min + text->pen.at(0) + k * 20;
+    const double y = 400 + 40 + box.bounds.y_min + k * 60;
+    EXPECT_NEAR(bitmaps[0]->transform.matrix.tx.get(), x, 1.0);
+    EXPECT_NEAR(bitmaps[0]->transform.matrix.ty.get(), y, 1.0);
+    EXPECT_FLOAT_EQ(bitmaps[0]->transform.matrix.a, static_cast<float>(k));
+    EXPECT_TRUE(bitmaps[0]->smoothing);
+    EXPECT_EQ(bitmaps[0]->region, (*raster)->atlas_region);
+    o->shape = outline;
+}
+
 constexpr int W = 160, H = 120;
 
 std::vector<std::uint8_t> pixels(pr::RenderBackend& r) {
