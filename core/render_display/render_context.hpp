@@ -85,6 +85,9 @@ struct RenderContext {
     // The fonts a field drawn without its display object is laid out with;
     // none: those of the field's movie through the library.
     pennon_text::LayoutContext* fonts = nullptr;
+    // The arena, for records drawing changes (a field laid out again); none
+    // keeps them as they are.
+    pennon_gc::Mutation* mc = nullptr;
     // Lists the definitions that keep meshes, for the release pass; may be none.
     RenderData* render_data = nullptr;
     pennon_render::CommandList commands;

@@ -276,6 +276,7 @@ void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx
     const auto& leaf = *o.as<pennon_display::LeafRecord>();
     if (!leaf.edit_text) return;
     EditTextData& e = *leaf.edit_text;
+    const auto generation = e.layout_generation;
     if (ctx.fonts) {
         e.update_device_scale(*ctx.fonts);
     } else if (ctx.library && ctx.ui && e.layout_scale_dependent()) {
@@ -285,7 +286,13 @@ void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx
                                                    pennon_library::text_stage_scale(*ctx.library, ctx.renderer));
         e.update_device_scale(fonts);
     }
-    e.bounds();
+    const auto& b = e.bounds();
+    // An autosized field laid out again may have new bounds; culling and hit
+    // tests read the object's.
+    if (e.layout_generation != generation && ctx.mc) {
+        const pennon_display::Rect r{Tw{b.x_min}, Tw{b.x_max}, Tw{b.y_min}, Tw{b.y_max}};
+        if (!(leaf.bounds == r)) o.as<pennon_display::LeafRecord>().write(*ctx.mc).bounds = r;
+    }
     if (leaf_is_off_screen(o, ctx)) return;
     draw_field(e, ctx);
 }

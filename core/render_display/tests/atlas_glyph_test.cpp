@@ -399,9 +399,11 @@ struct StagePlayer {
     void run(F&& fn) {
         player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) { fn(ctx); });
     }
-    pennon_text::EditTextData& field() {
-        const auto child = pennon_display::container_of(root)->render_list_ref().front();
-        return *child.as<pennon_display::LeafRecord>()->edit_text;
+    pennon_display::DisplayObject child(std::size_t i) {
+        return pennon_display::container_of(root)->render_list_ref().at(i);
+    }
+    pennon_text::EditTextData& field(std::size_t i = 0) {
+        return *child(i).as<pennon_display::LeafRecord>()->edit_text;
     }
 
     std::shared_ptr<pennon_core::SharedPlayer> shared;
@@ -422,11 +424,26 @@ TEST(DeviceScaleWhileDrawing, ThePlayerLaysAFieldOutAgainWhenTheViewScaleChanges
         html += "<p><font face=\"Arial\" size=\"13\">line " + std::to_string(i) + "</font></p>";
     f.initial_text = html;
     mb.raw(37, swfbuild::define_edit_text(f), true);
-    swfbuild::Place p;
-    p.depth = 1;
-    p.id = 1;
-    mb.place(p).show_frame();
+    // A second one sized to its text.
+    f.id = 2;
+    f.flags |= 0x4000;
+    f.initial_text =
+        "<p><font face=\"Arial\" size=\"13\">one</font></p><p><font face=\"Arial\" size=\"13\">two</font></p>";
+    mb.raw(37, swfbuild::define_edit_text(f), true);
+    for (std::uint16_t id : {1, 2}) {
+        swfbuild::Place p;
+        p.depth = id;
+        p.id = id;
+        mb.place(p);
+    }
+    mb.show_frame();
     StagePlayer player(mb);
+    auto& sized = player.field(1);
+    auto object_bounds = [&] { return player.child(1).as<pennon_display::LeafRecord>()->bounds; };
+    auto field_bounds = [&] {
+        const auto& b = sized.bounds();
+        return pennon_display::Rect{swf::Twips{b.x_min}, swf::Twips{b.x_max}, swf::Twips{b.y_min}, swf::Twips{b.y_max}};
+    };
 
     auto& field = player.field();
     ASSERT_TRUE(field.layout_scale_dependent());
@@ -435,6 +452,7 @@ TEST(DeviceScaleWhileDrawing, ThePlayerLaysAFieldOutAgainWhenTheViewScaleChanges
     EXPECT_EQ(field.layout_key()->params.device_scale_y, 1.0f);
     const auto generation = field.layout_generation;
     ASSERT_TRUE(field.set_scroll(3));
+    const auto height_at_one = object_bounds().y_max.get() - object_bounds().y_min.get();
 
     struct Case {
         pennon_render::ViewportSize viewport;
@@ -453,6 +471,10 @@ TEST(DeviceScaleWhileDrawing, ThePlayerLaysAFieldOutAgainWhenTheViewScaleChanges
         seen = field.layout_generation;
         EXPECT_EQ(field.layout_key()->params.device_scale_y, c.scale);
         EXPECT_EQ(field.scroll(), 3u);
+        // The sized field's new bounds are the object's.
+        EXPECT_EQ(sized.layout_key()->params.device_scale_y, c.scale);
+        EXPECT_EQ(object_bounds(), field_bounds());
+        if (c.scale == 2.0f) EXPECT_NE(object_bounds().y_max.get() - object_bounds().y_min.get(), height_at_one);
     }
 }
 
