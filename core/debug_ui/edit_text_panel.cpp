@@ -40,7 +40,7 @@ struct ShownFieldFonts {
     ShownFieldFonts(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& o)
         : library(ctx),
           movie(library.library_for_movie(o.base().movie)),
-          layout(library, movie ? movie->get() : nullptr, &ctx.ui) {}
+          layout(library, movie ? movie->get() : nullptr, ctx) {}
 };
 
 constexpr std::array<const char*, 4> kAutosizeNames = {"None", "Left", "Center", "Right"};

@@ -67,13 +67,18 @@ std::optional<pennon_render::BitmapHandle> FontAtlas::page_handle(pennon_render:
         [&](const pennon_render::Bitmap& bitmap) { return renderer.register_text_bitmap(bitmap); });
 }
 
+std::optional<pennon_render::BitmapHandle> FontAtlas::synced_page_handle(pennon_render::BitmapAtlas& page,
+                                                                         pennon_render::RenderBackend& renderer) {
+    auto handle = page_handle(page, renderer);
+    if (handle && page.dirty())
+        page.sync([&](const pennon_render::BitmapHandle& h, const pennon_render::Bitmap& bitmap,
+                      pennon_render::PixelRegion region) { return renderer.update_texture(h, bitmap, region); });
+    return handle;
+}
+
 void FontAtlas::sync(pennon_render::RenderBackend& renderer) {
-    for (const auto& p : pages) {
-        if (!p->dirty()) continue;
-        if (!page_handle(*p, renderer)) continue;
-        p->sync([&](const pennon_render::BitmapHandle& handle, const pennon_render::Bitmap& bitmap,
-                    pennon_render::PixelRegion region) { return renderer.update_texture(handle, bitmap, region); });
-    }
+    for (const auto& p : pages)
+        if (p->dirty()) (void)synced_page_handle(*p, renderer);
 }
 
 }  // namespace pennon_font

@@ -33,7 +33,7 @@ struct FontAtlasGlyphData {
     // Twips from the glyph origin's pixel to the raster's top-left pixel.
     std::int32_t tx = 0, ty = 0;
 };
-using FontAtlasGlyph = std::shared_ptr<const FontAtlasGlyphData>;
+using FontAtlasGlyph = std::shared_ptr<const FontAtlasGlyphData>;  // also in glyph.hpp
 
 class FontAtlas {
 public:
@@ -51,6 +51,9 @@ public:
     // The texture of a page, registered on first use; none when the renderer refuses.
     static std::optional<pennon_render::BitmapHandle> page_handle(pennon_render::BitmapAtlas& page,
                                                                   pennon_render::RenderBackend& renderer);
+    // The page's texture with its changed pixels uploaded; none when the renderer refuses.
+    static std::optional<pennon_render::BitmapHandle> synced_page_handle(pennon_render::BitmapAtlas& page,
+                                                                         pennon_render::RenderBackend& renderer);
 
     std::vector<std::shared_ptr<pennon_render::BitmapAtlas>> pages;
     std::uint32_t page_width = 512, page_height = 512;

@@ -69,6 +69,9 @@ struct FittedSizes;
 struct FittedKey;
 struct FittedAnswer;
 class FontAtlas;
+struct FontAtlasGlyphData;
+// A ready raster on a page of the glyph atlas (atlas.hpp).
+using FontAtlasGlyph = std::shared_ptr<const FontAtlasGlyphData>;
 
 // A glyph's fitted rasters by key (fitted.hpp), made at its first fitted
 // draw. A copied glyph starts without rasters.
@@ -98,8 +101,10 @@ private:
 };
 
 struct Glyph {
-    // None (no outline), an SWF glyph, or a font file's outline.
-    std::variant<std::monostate, std::shared_ptr<SwfGlyphOrShape>, std::shared_ptr<const GlyphPath>> shape;
+    // None (no outline), an SWF glyph, a font file's outline, or a raster a
+    // font renderer placed on the glyph atlas.
+    std::variant<std::monostate, std::shared_ptr<SwfGlyphOrShape>, std::shared_ptr<const GlyphPath>, FontAtlasGlyph>
+        shape;
     std::int32_t advance = 0;  // font units
     char32_t character = 0;
     // DefineFont1-3: the record's code and bounds.
@@ -119,6 +124,10 @@ struct Glyph {
     }
     const GlyphPath* path() const {
         auto* p = std::get_if<std::shared_ptr<const GlyphPath>>(&shape);
+        return p ? p->get() : nullptr;
+    }
+    const FontAtlasGlyphData* atlas_glyph() const {
+        auto* p = std::get_if<FontAtlasGlyph>(&shape);
         return p ? p->get() : nullptr;
     }
 };

@@ -1,7 +1,11 @@
 #include "core/library/layout_fonts.hpp"
 
+#include <cmath>
+
 #include "core/library/device_fonts.hpp"
 #include "core/library/library.hpp"
+#include "core/player/update_context.hpp"
+#include "render/backend.hpp"
 
 namespace pennon_library {
 namespace {
@@ -14,6 +18,16 @@ std::vector<const pennon_font::Font*> pointers(const std::vector<pennon_gc::Gc<F
 }
 
 }  // namespace
+
+std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::RenderBackend& renderer) {
+    float factor = static_cast<float>(renderer.viewport_dimensions().scale_factor);
+    if (!(std::isfinite(factor) && factor > 0)) factor = 1.0f;
+    const auto& view = library.stage_view_matrix();
+    return {view.a / factor, view.d / factor};
+}
+
+LibraryLayoutContext::LibraryLayoutContext(Library& library, const MovieLibrary* movie, pennon_core::UpdateContext& ctx)
+    : LibraryLayoutContext(library, movie, &ctx.ui, text_stage_scale(library, ctx.renderer)) {}
 
 const pennon_font::Font* LibraryLayoutContext::get_embedded_font_by_name(const std::string& name,
                                                                          pennon_font::FontType type, bool bold,

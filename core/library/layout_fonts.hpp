@@ -7,6 +7,10 @@
 
 namespace pennon_core {
 class UiBackend;
+struct UpdateContext;
+}  // namespace pennon_core
+namespace pennon_render {
+class RenderBackend;
 }
 
 namespace pennon_library {
@@ -14,8 +18,14 @@ namespace pennon_library {
 class Library;
 class MovieLibrary;
 
+// The stage scale device text is measured at: (a, d) of the stage's view
+// matrix over the viewport's scale factor (1 when that is not above 0).
+std::pair<float, float> text_stage_scale(const Library& library, const pennon_render::RenderBackend& renderer);
+
 class LibraryLayoutContext final : public pennon_text::LayoutContext {
 public:
+    // The update context's UI backend and stage scale.
+    LibraryLayoutContext(Library& library, const MovieLibrary* movie, pennon_core::UpdateContext& ctx);
     // Without a UI backend there are no device fonts.
     LibraryLayoutContext(Library& library, const MovieLibrary* movie, pennon_core::UiBackend* ui,
                          std::pair<float, float> stage_scale = {1.0f, 1.0f})

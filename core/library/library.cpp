@@ -13,6 +13,8 @@ constexpr const char* kLibraryTarget = "pennon_core::library";
 
 Library::Library(pennon_core::UpdateContext& ctx) : Library(ctx.mc, ctx.root) {}
 
+const pennon_render::Matrix& Library::stage_view_matrix() const { return root_.stage_settings.view_matrix; }
+
 std::optional<pennon_gc::Gc<MovieLibrary>> Library::library_for_movie(const SwfMovie& movie) const {
     const auto* found = root_.library.movie_libraries.get(movie.gc());
     if (!found) return std::nullopt;

@@ -20,7 +20,8 @@ class FontAtlas;
 }
 namespace pennon_render {
 class RenderBackend;
-}
+struct Matrix;
+}  // namespace pennon_render
 
 namespace pennon_library {
 
@@ -60,6 +61,8 @@ public:
     const DeviceFontCaches& device_caches();
 
     pennon_font::FontAtlas& font_atlas();
+    // The stage's view matrix: movie space to device pixels.
+    const pennon_render::Matrix& stage_view_matrix() const;
     // After drawing that may have drawn text, with the atlas generation of
     // the drawing: trims a full atlas and uploads the pages' changed pixels.
     void finish_text_atlas(std::uint32_t generation, pennon_render::RenderBackend& renderer);

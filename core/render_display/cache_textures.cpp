@@ -77,6 +77,9 @@ pennon_render::CommandList cache_commands(const DisplayObject& o, RenderContext&
     RenderContext rec(outer.renderer);
     rec.bitmaps = outer.bitmaps;
     rec.library = outer.library;
+    rec.ui = outer.ui;
+    rec.fonts = outer.fonts;
+    rec.mc = outer.mc;
     rec.render_data = outer.render_data;
     rec.clock_ms = outer.clock_ms;
     rec.render_number = outer.render_number;

@@ -139,6 +139,9 @@ bool render_filtered_for_draw(const pennon_display::DisplayObject& o, RenderCont
     nested.render_data = ctx.render_data;
     nested.library = ctx.library;
     nested.font_atlas = ctx.font_atlas;
+    nested.ui = ctx.ui;
+    nested.fonts = ctx.fonts;
+    nested.mc = ctx.mc;
     nested.render_number = ctx.render_number;
     nested.draw_target = true;
     nested.draw_target_size = std::pair{tw, th};

@@ -102,6 +102,19 @@ bool draw_fitted_glyph(const pennon_font::Glyph& glyph, float font_scale, GlyphF
     return true;
 }
 
+void draw_atlas_glyph(const pennon_font::FontAtlasGlyphData& glyph, RenderContext& ctx) {
+    if (!glyph.atlas) return;
+    auto handle = pennon_font::FontAtlas::synced_page_handle(*glyph.atlas, ctx.renderer);
+    if (!handle) return;
+    pennon_render::Transform at;
+    at.matrix.tx = swf::Twips{glyph.tx};
+    at.matrix.ty = swf::Twips{glyph.ty};
+    ctx.transform_stack.push(at);
+    ctx.commands.render_bitmap(std::move(*handle), ctx.transform_stack.transform(), true,
+                               pennon_render::PixelSnapping::Auto, glyph.atlas_region);
+    ctx.transform_stack.pop();
+}
+
 void finish_text_drawing(RenderContext& ctx) {
     if (ctx.library) ctx.library->finish_text_atlas(ctx.render_number, ctx.renderer);
     else if (ctx.font_atlas) ctx.font_atlas->sync(ctx.renderer);

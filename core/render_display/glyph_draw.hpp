@@ -6,7 +6,8 @@
 
 namespace pennon_font {
 struct Glyph;
-}
+struct FontAtlasGlyphData;
+}  // namespace pennon_font
 
 namespace pennon_render_display {
 
@@ -24,6 +25,10 @@ struct GlyphFit {
 // The glyph transform already pushed. True when the fitted path took the
 // glyph (drawn, or nothing to draw at this size); false: draw its shape.
 bool draw_fitted_glyph(const pennon_font::Glyph& glyph, float font_scale, GlyphFit fit, RenderContext& ctx);
+
+// A raster glyph of the atlas under the top transform, its top-left pixel at
+// the raster's offset from the glyph origin; nothing when its page has no texture.
+void draw_atlas_glyph(const pennon_font::FontAtlasGlyphData& glyph, RenderContext& ctx);
 
 // Pending rasters uploaded and a full atlas trimmed, after drawing that may
 // have drawn text (the frame, an offscreen drawing).

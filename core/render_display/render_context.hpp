@@ -24,6 +24,12 @@ class Library;
 namespace pennon_font {
 class FontAtlas;
 }
+namespace pennon_core {
+class UiBackend;
+}
+namespace pennon_text {
+class LayoutContext;
+}
 
 namespace pennon_render_display {
 
@@ -73,6 +79,15 @@ struct RenderContext {
     pennon_library::Library* library = nullptr;
     // The library's glyph atlas; none draws every glyph as its shape.
     pennon_font::FontAtlas* font_atlas = nullptr;
+    // The host's fonts, for a text field laid out again at a new device
+    // scale; without it (and without `fonts`) fields keep their layouts.
+    pennon_core::UiBackend* ui = nullptr;
+    // The fonts a field drawn without its display object is laid out with;
+    // none: those of the field's movie through the library.
+    pennon_text::LayoutContext* fonts = nullptr;
+    // The arena, for records drawing changes (a field laid out again); none
+    // keeps them as they are.
+    pennon_gc::Mutation* mc = nullptr;
     // Lists the definitions that keep meshes, for the release pass; may be none.
     RenderData* render_data = nullptr;
     pennon_render::CommandList commands;

@@ -9,6 +9,8 @@
 #include "core/display/kinds.hpp"
 #include "core/font/font.hpp"
 #include "core/font/glyph_shape.hpp"
+#include "core/library/layout_fonts.hpp"
+#include "core/library/library.hpp"
 #include "core/render_display/glyph_draw.hpp"
 #include "core/render_display/layout_debug_boxes.hpp"
 #include "core/render_display/mask_scroll.hpp"
@@ -154,7 +156,8 @@ void for_each_glyph(const LayoutBox& box, const BoxRun& run, F&& f) {
             Matrix m;
             m.a = m.d = static_cast<float>(h) / scale;
             m.tx = Tw{i == 0 ? 0 : (*run.pen)[i - 1]};
-            m.ty = Tw{ascent};
+            // A raster's offset is from the baseline-free glyph origin.
+            m.ty = Tw{glyph->swf_shape() || glyph->path() ? ascent : 0};
             f(*glyph, m, box.text() ? run.start + i : std::size_t{i}, scale);
         }
         i += len;
@@ -199,14 +202,17 @@ void render_layout_box(const EditTextData& e, const LayoutBox& box, const Layout
     }
     for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, const Matrix& m, std::size_t index, float scale) {
         const GlyphFit g = m.a > 0 ? fit : GlyphFit{};
+        const auto* raster = glyph.atlas_glyph();
         pennon_render::ShapeHandle handle;
-        if (g.mode == GlyphFit::Mode::None && !(handle = field_glyph_handle(glyph, ctx))) return;
+        if (!raster && g.mode == GlyphFit::Mode::None && !(handle = field_glyph_handle(glyph, ctx))) return;
         pennon_render::Transform t;
         t.matrix = m;
         // A selected glyph keeps its own white.
         if (!(selection && selection->lo <= index && index < selection->hi)) t.color_transform = run_color;
         ctx.transform_stack.push(t);
-        if (!draw_fitted_glyph(glyph, scale, g, ctx)) {
+        if (raster) {
+            draw_atlas_glyph(*raster, ctx);
+        } else if (!draw_fitted_glyph(glyph, scale, g, ctx)) {
             if (!handle) handle = field_glyph_handle(glyph, ctx);
             if (handle) ctx.commands.render_shape(std::move(handle), ctx.transform_stack.transform());
         }
@@ -262,17 +268,43 @@ std::pair<std::size_t, std::size_t> drawn_lines(const EditTextData& e, const pen
     return {first, std::max(end, first + 1)};
 }
 
+void draw_field(EditTextData& e, RenderContext& ctx);
+
 }  // namespace
 
 void render_edit_text(const pennon_display::DisplayObject& o, RenderContext& ctx) {
     const auto& leaf = *o.as<pennon_display::LeafRecord>();
     if (!leaf.edit_text) return;
-    leaf.edit_text->bounds();
+    EditTextData& e = *leaf.edit_text;
+    const auto generation = e.layout_generation;
+    if (ctx.fonts) {
+        e.update_device_scale(*ctx.fonts);
+    } else if (ctx.library && ctx.ui && e.layout_scale_dependent()) {
+        // The fonts of the field's movie, as the update context finds them.
+        const auto movie = ctx.library->library_for_movie(o.base().movie);
+        pennon_library::LibraryLayoutContext fonts(*ctx.library, movie ? movie->get() : nullptr, ctx.ui,
+                                                   pennon_library::text_stage_scale(*ctx.library, ctx.renderer));
+        e.update_device_scale(fonts);
+    }
+    const auto& b = e.bounds();
+    // An autosized field laid out again may have new bounds; culling and hit
+    // tests read the object's.
+    if (e.layout_generation != generation && ctx.mc) {
+        const pennon_display::Rect r{Tw{b.x_min}, Tw{b.x_max}, Tw{b.y_min}, Tw{b.y_max}};
+        if (!(leaf.bounds == r)) o.as<pennon_display::LeafRecord>().write(*ctx.mc).bounds = r;
+    }
     if (leaf_is_off_screen(o, ctx)) return;
-    render_edit_text_data(*leaf.edit_text, ctx);
+    draw_field(e, ctx);
 }
 
 void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
+    if (ctx.fonts) e.update_device_scale(*ctx.fonts);
+    draw_field(e, ctx);
+}
+
+namespace {
+
+void draw_field(EditTextData& e, RenderContext& ctx) {
     const pennon_text::LayoutRect b = e.bounds();
     const Matrix top = ctx.transform_stack.transform().matrix;
     const swf::ColorTransform& color = ctx.transform_stack.transform().color_transform;
@@ -437,6 +469,11 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
                     if (!box_run(e, box, run)) continue;
                     for_each_glyph(box, run, [&](const pennon_font::Glyph& glyph, Matrix m, std::size_t, float) {
                         if (!inside) return;
+                        // A raster's extent is not known here: it is masked.
+                        if (glyph.atlas_glyph()) {
+                            inside = false;
+                            return;
+                        }
                         auto gb = glyph_bounds(glyph);
                         if (!gb) return;
                         m.tx = Tw{add_sat(m.tx.get(), box.bounds.x_min)};
@@ -505,5 +542,7 @@ void render_edit_text_data(EditTextData& e, RenderContext& ctx) {
     // Never clipped.
     if (caret_line) ctx.commands.draw_line(caret_line->color, caret_line->matrix);
 }
+
+}  // namespace
 
 }  // namespace pennon_render_display

@@ -117,6 +117,8 @@ public:
         pennon_library::Library library(uc);
         ctx.library = &library;
         ctx.font_atlas = &library.font_atlas();
+        ctx.ui = &uc.ui;
+        ctx.mc = &uc.mc;
         upkeep_.tracking().render_frame = picture.render_number;
         release_idle(uc.renderer, picture.render_number);
         ctx.bitmap_tracking = &upkeep_.tracking();

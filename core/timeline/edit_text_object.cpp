@@ -43,7 +43,7 @@ struct FieldFonts {
     FieldFonts(UpdateContext& ctx, const DisplayObject& o)
         : library(ctx),
           movie(library.library_for_movie(o.base().movie)),
-          layout(library, movie ? movie->get() : nullptr, &ctx.ui) {}
+          layout(library, movie ? movie->get() : nullptr, ctx) {}
 };
 
 // What editing tells the player, for one field.

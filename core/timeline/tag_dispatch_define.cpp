@@ -258,7 +258,7 @@ PreloadTagResult define_edit_text(DefineTarget& t, swf::read::Reader& body) {
         if (const auto* f = std::get_if<ch::Font>(c))
             movie.font = f->font.downcast_unchecked<pennon_library::Font>().get();
     pennon_library::Library library(t.ctx);
-    pennon_library::LibraryLayoutContext fonts(library, t.library.get(), &t.ctx.ui);
+    pennon_library::LibraryLayoutContext fonts(library, t.library.get(), t.ctx);
     auto field =
         std::make_shared<pennon_text::EditTextData>(pennon_text::EditTextData::from_swf_tag(fonts, *tag, movie));
     auto& leaf = o.as<pennon_display::LeafRecord>().write(t.ctx.mc);

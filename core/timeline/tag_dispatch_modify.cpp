@@ -122,7 +122,7 @@ PreloadTagResult csm_text_settings(DefineTarget& t, swf::read::Reader& body) {
         auto& leaf = edit->object.as<pennon_display::LeafRecord>().write(t.ctx.mc);
         if (leaf.edit_text) {
             pennon_library::Library library(t.ctx);
-            pennon_library::LibraryLayoutContext fonts(library, t.library.get(), &t.ctx.ui);
+            pennon_library::LibraryLayoutContext fonts(library, t.library.get(), t.ctx);
             leaf.edit_text->set_render_settings(fonts, settings.use_advanced_rendering ? 1 : 0,
                                                 static_cast<std::uint8_t>(settings.grid_fit), settings.thickness,
                                                 settings.sharpness);

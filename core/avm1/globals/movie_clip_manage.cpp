@@ -62,7 +62,7 @@ DisplayObject new_text_field(UpdateContext& ctx, const pennon_common::tag_utils:
     m.is_avm2 = movie->is_action_script_3();
     pennon_library::Library library(ctx);
     const auto lib = library.library_for_movie(movie);
-    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, &ctx.ui);
+    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, ctx);
     auto data = std::make_shared<pennon_text::EditTextData>(
         pennon_text::EditTextData::from_swf_tag(fonts, pennon_text::EditTextData::script_tag(width, height), m));
     auto& leaf = o.as<dops::LeafRecord>().write(ctx.mc);

@@ -27,7 +27,7 @@ namespace pennon_core::avm1::globals {
 TextFieldFonts::TextFieldFonts(UpdateContext& ctx, const pennon_display::DisplayObject& field)
     : library_(ctx),
       movie_(library_.library_for_movie(field.base().movie)),
-      layout_(library_, movie_ ? movie_->get() : nullptr, &ctx.ui) {}
+      layout_(library_, movie_ ? movie_->get() : nullptr, ctx) {}
 
 pennon_text::EditTextData* text_field_data(const pennon_display::DisplayObject& d) {
     if (d.kind() != pennon_display::Kind::EditText) return nullptr;

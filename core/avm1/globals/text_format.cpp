@@ -368,7 +368,7 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     const auto movie = base->base().movie;
     pennon_library::Library library(*ctx);
     const auto lib = library.library_for_movie(movie);
-    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, &ctx->ui);
+    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, *ctx);
     pennon_text::EditTextMovie m;
     m.swf_version = movie.gc() ? movie->version() : a.swf_version();
     m.is_avm2 = false;

@@ -26,7 +26,7 @@ std::optional<FieldRef> field_receiver(Value self) {
 FieldFonts::FieldFonts(Context& cx, const DisplayObject& object)
     : library_(update_context(cx)),
       movie_(library_.library_for_movie(object.base().movie)),
-      fonts_(library_, movie_ ? movie_->get() : nullptr, &update_context(cx).ui) {}
+      fonts_(library_, movie_ ? movie_->get() : nullptr, update_context(cx)) {}
 
 void field_changed(Context& cx, const FieldRef& f) {
     const auto& b = f.field->bounds();
@@ -59,7 +59,7 @@ DisplayObject new_script_field(pennon_core::UpdateContext& ctx, Context& cx, dou
     m.is_avm2 = true;
     pennon_library::Library library(ctx);
     auto lib = library.library_for_movie(movie);
-    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, &ctx.ui);
+    pennon_library::LibraryLayoutContext fonts(library, lib ? lib->get() : nullptr, ctx);
     auto field = std::make_shared<pennon_text::EditTextData>(
         pennon_text::EditTextData::from_swf_tag(fonts, pennon_text::EditTextData::script_tag(width, height), m));
     auto& leaf = o.as<LeafRecord>().write(ctx.mc);
