@@ -63,6 +63,25 @@ inline std::shared_ptr<pennon_core::SharedPlayer> null_player_with_movie(int wid
                              movie);
 }
 
+// `sprites` sprites placed on the first of `frames` frames and moved on each
+// later one to `at(i, f)`, twips; `first(place, i)` completes the first placing.
+template <class At, class First>
+void move_sprites(swfbuild::MovieBuilder& mb, int sprites, int frames, At at, First first) {
+    for (int f = 0; f < frames; ++f) {
+        for (int i = 0; i < sprites; ++i) {
+            swfbuild::Place p;
+            p.version = 3;
+            p.depth = static_cast<std::uint16_t>(1 + i);
+            if (f == 0) first(p, i);
+            else p.move = true;
+            const auto [x, y] = at(i, f);
+            p.matrix = swfbuild::Matrix::translate(x, y);
+            mb.place(p);
+        }
+        mb.show_frame();
+    }
+}
+
 struct CachedFrame {
     std::size_t cache_drawings = 0;
     Clock::time_point built;  // when the commands were ready

@@ -86,23 +86,10 @@ swfbuild::MovieBuilder stage_movie() {
         tl.show_frame().end();
         mb.define_sprite(static_cast<std::uint16_t>(101 + s), tl);
     }
-    for (int f = 0; f < kFrames; ++f) {
-        for (int i = 0; i < kSprites; ++i) {
-            swfbuild::Place p;
-            p.version = 3;
-            p.depth = static_cast<std::uint16_t>(1 + i);
-            if (f == 0) {
-                p.id = static_cast<std::uint16_t>(101 + i % kSpriteKinds);
-                p.cache_as_bitmap = 1;
-            } else {
-                p.move = true;
-            }
-            const auto [x, y] = sprite_at(i, f);
-            p.matrix = swfbuild::Matrix::translate(x, y);
-            mb.place(p);
-        }
-        mb.show_frame();
-    }
+    bench_stage::move_sprites(mb, kSprites, kFrames, sprite_at, [](swfbuild::Place& p, int i) {
+        p.id = static_cast<std::uint16_t>(101 + i % kSpriteKinds);
+        p.cache_as_bitmap = 1;
+    });
     return mb;
 }
 

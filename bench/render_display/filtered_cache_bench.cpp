@@ -56,24 +56,11 @@ swfbuild::MovieBuilder stage_movie() {
         tl.place(p).show_frame().end();
         mb.define_sprite(static_cast<std::uint16_t>(101 + k), tl);
     }
-    for (int f = 0; f < kFrames; ++f) {
-        for (int i = 0; i < kSprites; ++i) {
-            swfbuild::Place p;
-            p.version = 3;
-            p.depth = static_cast<std::uint16_t>(1 + i);
-            if (f == 0) {
-                p.id = static_cast<std::uint16_t>(101 + i % kKinds);
-                p.filters.push_back(swfbuild::glow_filter({255, 200, 60, 255}, 8, 8, 1.5, 0x20 | 2));
-                p.filters.push_back(swfbuild::blur_filter(4, 4, 2));
-            } else {
-                p.move = true;
-            }
-            const auto [x, y] = sprite_at(i, f);
-            p.matrix = swfbuild::Matrix::translate(x, y);
-            mb.place(p);
-        }
-        mb.show_frame();
-    }
+    bench_stage::move_sprites(mb, kSprites, kFrames, sprite_at, [](swfbuild::Place& p, int i) {
+        p.id = static_cast<std::uint16_t>(101 + i % kKinds);
+        p.filters.push_back(swfbuild::glow_filter({255, 200, 60, 255}, 8, 8, 1.5, 0x20 | 2));
+        p.filters.push_back(swfbuild::blur_filter(4, 4, 2));
+    });
     return mb;
 }
 
