@@ -16,20 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/display/ops.hpp"
-#include "core/player/gc_root.hpp"
-#include "core/player/player.hpp"
-#include "core/player/player_builder.hpp"
-#include "core/player/update_context.hpp"
-#include "core/render_display/library_caches.hpp"
-#include "core/render_display/render_frame.hpp"
-#include "core/timeline/library_access.hpp"
-#include "render/software/backend/software_backend.hpp"
-#include "swfbuild/swf_builder.hpp"
+#include "bench/render_display/bench_stage.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench_stage::Clock;
+using bench_stage::median;
 namespace rd = pennon_render_display;
 
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -94,29 +86,11 @@ swfbuild::MovieBuilder stage_movie() {
         tl.show_frame().end();
         mb.define_sprite(static_cast<std::uint16_t>(101 + s), tl);
     }
-    for (int f = 0; f < kFrames; ++f) {
-        for (int i = 0; i < kSprites; ++i) {
-            swfbuild::Place p;
-            p.version = 3;
-            p.depth = static_cast<std::uint16_t>(1 + i);
-            if (f == 0) {
-                p.id = static_cast<std::uint16_t>(101 + i % kSpriteKinds);
-                p.cache_as_bitmap = 1;
-            } else {
-                p.move = true;
-            }
-            const auto [x, y] = sprite_at(i, f);
-            p.matrix = swfbuild::Matrix::translate(x, y);
-            mb.place(p);
-        }
-        mb.show_frame();
-    }
+    bench_stage::move_sprites(mb, kSprites, kFrames, sprite_at, [](swfbuild::Place& p, int i) {
+        p.id = static_cast<std::uint16_t>(101 + i % kSpriteKinds);
+        p.cache_as_bitmap = 1;
+    });
     return mb;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The player's timeline and the display rendering, drawn by the CPU renderer.
@@ -124,21 +98,9 @@ double run_player(bool caches, std::size_t& cache_entries, double& build_part) {
     auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
     soft->set_viewport_dimensions({kWidth, kHeight, 1.0});
     auto& renderer = *soft;
-    pennon_core::PlayerBuilder builder;
-    builder.with_renderer(
-        std::make_unique<pennon_render::NullRenderer>(pennon_render::ViewportSize{kWidth, kHeight, 1.0}));
-    auto shared = builder.build();
+    auto shared = bench_stage::null_player_with_movie(kWidth, kHeight, stage_movie());
+    if (!shared) std::exit(1);
     pennon_core::Player& player = *shared->player;
-    player.set_display_list(pennon_display::make_display_list_service());
-    auto data =
-        pennon_common::tag_utils::SwfMovieData::from_data(stage_movie().build(), "file:///bench.swf", std::nullopt);
-    if (!data) std::exit(1);
-    player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-        pennon_display::create_stage(ctx);
-        auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-        ctx.root.root_movie = movie;
-        pennon_timeline::make_root_clip(ctx, movie);
-    });
     rd::LibraryCaches slots;
     rd::CacheFrame frame;
     frame.slots = &slots;
@@ -146,18 +108,9 @@ double run_player(bool caches, std::size_t& cache_entries, double& build_part) {
     for (int f = 0; f < kFrames; ++f) {
         player.run_frame();
         const auto t0 = Clock::now();
-        Clock::time_point t1;
-        player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-            rd::FrameInput input;
-            input.use_bitmap_cache = caches;
-            input.cache_frame = &frame;
-            std::vector<pennon_render::BitmapCacheEntry> entries;
-            input.cache_draws = &entries;
-            auto commands = rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
-            if (f >= 2) cache_entries += entries.size();
-            t1 = Clock::now();
-            renderer.submit_frame({255, 255, 255, 255}, std::move(commands), std::move(entries));
-        });
+        const auto drawn = bench_stage::submit_cached_frame(player, renderer, caches, frame, {255, 255, 255, 255});
+        if (f >= 2) cache_entries += drawn.cache_drawings;
+        const Clock::time_point t1 = drawn.built;
         renderer.wait();
         if (f >= 2) {
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -13,20 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/display/ops.hpp"
-#include "core/player/gc_root.hpp"
-#include "core/player/player.hpp"
-#include "core/player/player_builder.hpp"
-#include "core/player/update_context.hpp"
-#include "core/render_display/library_caches.hpp"
-#include "core/render_display/render_frame.hpp"
-#include "core/timeline/library_access.hpp"
-#include "render/software/backend/software_backend.hpp"
-#include "swfbuild/swf_builder.hpp"
+#include "bench/render_display/bench_stage.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench_stage::Clock;
+using bench_stage::median;
 namespace rd = pennon_render_display;
 
 constexpr int kWidth = 800, kHeight = 600;
@@ -64,30 +56,12 @@ swfbuild::MovieBuilder stage_movie() {
         tl.place(p).show_frame().end();
         mb.define_sprite(static_cast<std::uint16_t>(101 + k), tl);
     }
-    for (int f = 0; f < kFrames; ++f) {
-        for (int i = 0; i < kSprites; ++i) {
-            swfbuild::Place p;
-            p.version = 3;
-            p.depth = static_cast<std::uint16_t>(1 + i);
-            if (f == 0) {
-                p.id = static_cast<std::uint16_t>(101 + i % kKinds);
-                p.filters.push_back(swfbuild::glow_filter({255, 200, 60, 255}, 8, 8, 1.5, 0x20 | 2));
-                p.filters.push_back(swfbuild::blur_filter(4, 4, 2));
-            } else {
-                p.move = true;
-            }
-            const auto [x, y] = sprite_at(i, f);
-            p.matrix = swfbuild::Matrix::translate(x, y);
-            mb.place(p);
-        }
-        mb.show_frame();
-    }
+    bench_stage::move_sprites(mb, kSprites, kFrames, sprite_at, [](swfbuild::Place& p, int i) {
+        p.id = static_cast<std::uint16_t>(101 + i % kKinds);
+        p.filters.push_back(swfbuild::glow_filter({255, 200, 60, 255}, 8, 8, 1.5, 0x20 | 2));
+        p.filters.push_back(swfbuild::blur_filter(4, 4, 2));
+    });
     return mb;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Run {
@@ -100,21 +74,9 @@ Run run_player(bool caches) {
     auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
     soft->set_viewport_dimensions({kWidth, kHeight, 1.0});
     auto& renderer = *soft;
-    pennon_core::PlayerBuilder builder;
-    builder.with_renderer(
-        std::make_unique<pennon_render::NullRenderer>(pennon_render::ViewportSize{kWidth, kHeight, 1.0}));
-    auto shared = builder.build();
+    auto shared = bench_stage::null_player_with_movie(kWidth, kHeight, stage_movie());
+    if (!shared) std::exit(1);
     pennon_core::Player& player = *shared->player;
-    player.set_display_list(pennon_display::make_display_list_service());
-    auto data =
-        pennon_common::tag_utils::SwfMovieData::from_data(stage_movie().build(), "file:///bench.swf", std::nullopt);
-    if (!data) std::exit(1);
-    player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-        pennon_display::create_stage(ctx);
-        auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-        ctx.root.root_movie = movie;
-        pennon_timeline::make_root_clip(ctx, movie);
-    });
     rd::LibraryCaches slots;
     rd::CacheFrame frame;
     frame.slots = &slots;
@@ -124,16 +86,8 @@ Run run_player(bool caches) {
     for (int f = 0; f < kFrames; ++f) {
         player.run_frame();
         const auto t0 = Clock::now();
-        player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-            rd::FrameInput input;
-            input.use_bitmap_cache = caches;
-            input.cache_frame = &frame;
-            std::vector<pennon_render::BitmapCacheEntry> entries;
-            input.cache_draws = &entries;
-            auto commands = rd::build_frame(*pennon_display::stage_of(ctx), renderer, input);
-            if (f >= 2) entries_after += entries.size();
-            renderer.submit_frame({20, 20, 40, 255}, std::move(commands), std::move(entries));
-        });
+        const auto drawn = bench_stage::submit_cached_frame(player, renderer, caches, frame, {20, 20, 40, 255});
+        if (f >= 2) entries_after += drawn.cache_drawings;
         renderer.wait();
         const double t = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         out.total_ms += t;

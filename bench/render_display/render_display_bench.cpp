@@ -15,20 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/display/ops.hpp"
-#include "core/player/gc_root.hpp"
-#include "core/player/player.hpp"
-#include "core/player/player_builder.hpp"
-#include "core/player/update_context.hpp"
-#include "core/render_display/render_frame.hpp"
-#include "core/timeline/library_access.hpp"
-#include "render/software/backend/software_backend.hpp"
-#include "swfbuild/swf_builder.hpp"
+#include "bench/render_display/bench_stage.hpp"
 
 namespace {
 
 namespace pr = pennon_render;
-using Clock = std::chrono::steady_clock;
+using bench_stage::Clock;
+using bench_stage::median;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kSprites = 200, kShapesPerSprite = 10, kSpriteKinds = 20, kShapeKinds = 10, kFrames = 12;
@@ -176,11 +169,6 @@ swfbuild::MovieBuilder stage_movie() {
     return mb;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -190,23 +178,15 @@ int main() {
     soft->set_viewport_dimensions({kWidth, kHeight, 1.0});
     auto timed = std::make_unique<TimedRenderer>(std::move(soft));
     TimedRenderer& renderer = *timed;
-    pennon_core::PlayerBuilder builder;
-    builder.with_renderer(std::move(timed));
-    auto shared = builder.build();
+    auto shared = bench_stage::player_with_movie(
+        std::move(timed), stage_movie(),
+        [](pennon_core::Player& p) { p.set_stage_renderer(pennon_render_display::make_stage_renderer()); },
+        [](pennon_core::UpdateContext& ctx) {
+            ctx.root.stage_settings.movie_width = kWidth;
+            ctx.root.stage_settings.movie_height = kHeight;
+        });
+    if (!shared) return 1;
     pennon_core::Player& player = *shared->player;
-    player.set_display_list(pennon_display::make_display_list_service());
-    player.set_stage_renderer(pennon_render_display::make_stage_renderer());
-    auto data =
-        pennon_common::tag_utils::SwfMovieData::from_data(stage_movie().build(), "file:///bench.swf", std::nullopt);
-    if (!data) return 1;
-    player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
-        pennon_display::create_stage(ctx);
-        auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-        ctx.root.root_movie = movie;
-        ctx.root.stage_settings.movie_width = kWidth;
-        ctx.root.stage_settings.movie_height = kHeight;
-        pennon_timeline::make_root_clip(ctx, movie);
-    });
     // As a host does; a 0×0 view would cull the whole stage.
     player.set_viewport_dimensions({kWidth, kHeight, 1.0});
 

@@ -146,6 +146,31 @@ void push_decoded(Activation& a, const PushValue& v, std::span<const uint8_t> da
     }
 }
 
+// Add (0x47), Subtract (0x0B) or Multiply on two numbers, as a fused op
+// takes them.
+[[gnu::always_inline]] inline double arith_number(uint8_t byte, double l, double r) {
+    return byte == 0x47 ? l + r : byte == 0x0B ? l - r : l * r;
+}
+
+// Whether the If after Less2 (0x48) or Greater is taken, or after Less2 and
+// Not when negated: a NaN on either side is neither less nor greater.
+[[gnu::always_inline]] inline bool compare_taken(uint8_t byte, bool negated, double l, double r) {
+    const bool unordered = std::isnan(l) || std::isnan(r);
+    const bool less = byte == 0x48 ? l < r : r < l;
+    return negated ? (unordered || !less) : (!unordered && less);
+}
+
+// Where a fused If goes: its target, or the op after it.
+[[gnu::always_inline]] inline void branch(const Op& if_op, bool taken, size_t& pos, uint32_t& k) {
+    if (taken) {
+        pos = if_op.operand;
+        k = if_op.operand2;
+    } else {
+        pos = if_op.end;
+        k = if_op.next;
+    }
+}
+
 // One Push operand: locals, pooled values and integers without the general
 // conversion. `steps` is the action loop's count, written back around
 // anything that may refuse a growth of the stack (which ends the count).
@@ -773,7 +798,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (hit && hit->is_number()) {
                 const Op& arith = (&get_op)[1];
                 const double l = st.back().get_number(), r = hit->get_number();
-                const Value out = number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r);
+                const Value out = number(arith_number(arith.byte, l, r));
                 const size_t n = st.size();
                 if (arith.next != kNoOp && (&arith)[1].handler == OpHandler::SetVariable && n >= 2 &&
                     st[n - 2].is_string()) {
@@ -820,7 +845,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (c && c->is_number() && !store.bound_fields && cached_store_hit(a, pool[ia].get_string(), store)) {
                 const double l = b->get_number(), r = c->get_number();
                 a.bound_text_reads.clear();
-                cached_store(mc, store, number(arith.byte == 0x47 ? l + r : arith.byte == 0x0B ? l - r : l * r));
+                cached_store(mc, store, number(arith_number(arith.byte, l, r)));
                 steps += 6;
                 pos = set_op.end;
                 k = set_op.next;
@@ -845,18 +870,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             const Value* hit = cached_variable_hit(a, name, block->lookup_cache(get_op));
             if (hit && hit->is_number()) {
                 const double ln = hit->get_number();
-                const bool unordered = std::isnan(ln) || std::isnan(rn);
-                const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
-                const bool taken = negated ? (unordered || !less) : (!unordered && less);
+                const bool taken = compare_taken(cmp.byte, negated, ln, rn);
                 const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
                 steps += negated ? 6 : 5;
-                if (taken) {
-                    pos = if_op.operand;
-                    k = if_op.operand2;
-                } else {
-                    pos = if_op.end;
-                    k = if_op.next;
-                }
+                branch(if_op, taken, pos, k);
                 goto counted;
             }
         }
@@ -890,19 +907,11 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         const bool negated = op->handler == OpHandler::CompareNotIf;
         if (n >= 2 && st[n - 1].is_number() && st[n - 2].is_number() && steps < (negated ? 1997u : 1998u)) {
             const double l = st[n - 2].get_number(), r = st[n - 1].get_number();
-            const bool unordered = std::isnan(l) || std::isnan(r);
-            const bool less = op->byte == 0x48 ? l < r : r < l;
-            const bool taken = negated ? (unordered || !less) : (!unordered && less);
+            const bool taken = compare_taken(op->byte, negated, l, r);
             st.truncate(n - 2);
             const Op& if_op = negated ? op[2] : op[1];
             steps += negated ? 3 : 2;
-            if (taken) {
-                pos = if_op.operand;
-                k = if_op.operand2;
-            } else {
-                pos = if_op.end;
-                k = if_op.next;
-            }
+            branch(if_op, taken, pos, k);
             goto counted;
         }
         goto number2;
@@ -953,7 +962,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             for (const PushValue* const v_end = v + count - 2; v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
             const Op& arith = op[1];
-            const Value out = number(arith.byte == 0x47 ? ln + rn : arith.byte == 0x0B ? ln - rn : ln * rn);
+            const Value out = number(arith_number(arith.byte, ln, rn));
             // A StoreRegister and Pop after it put the result in a local
             // register straight away.
             if (arith.next != kNoOp && steps < 1996) {
@@ -994,18 +1003,10 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             if (left_on_stack) st.pop_back();
             for (const PushValue* const v_end = v + (left_on_stack ? 0 : count - 2); v != v_end; ++v)
                 push_operand(a, rt, *v, regs, reg_count, pool, pool_len, d, steps);
-            const bool unordered = std::isnan(ln) || std::isnan(rn);
-            const bool less = cmp.byte == 0x48 ? ln < rn : rn < ln;
-            const bool taken = negated ? (unordered || !less) : (!unordered && less);
+            const bool taken = compare_taken(cmp.byte, negated, ln, rn);
             const Op& if_op = negated ? (&cmp)[2] : (&cmp)[1];
             steps += negated ? 4 : 3;
-            if (taken) {
-                pos = if_op.operand;
-                k = if_op.operand2;
-            } else {
-                pos = if_op.end;
-                k = if_op.next;
-            }
+            branch(if_op, taken, pos, k);
             goto counted;
         }
         goto push;

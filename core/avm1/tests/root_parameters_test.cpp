@@ -3,17 +3,12 @@
 // script reads them by name and through _root.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "avm1asm/avm1asm.hpp"
-#include "core/avm1/player_side.hpp"
+#include "core/avm1/tests/headless_script.hpp"
 #include "core/loading/tests/headless.hpp"
-#include "swfbuild/swf_builder.hpp"
-#include "testlib/files/temp_folder.hpp"
 
 namespace avm1_root_parameters_test {
 
@@ -40,28 +35,9 @@ End
 )";
 
 std::vector<std::string> run(std::uint8_t version, std::vector<std::pair<std::string, std::string>> parameters) {
-    testlib::TempFolder dir{"avm1-root-parameters"};
-    auto block = avm1asm::assemble_block(kScript);
-    EXPECT_TRUE(block) << (block ? "" : block.error().to_string());
-    if (!block) return {};
-    swfbuild::MovieBuilder m(version);
-    m.stage(100, 100);
-    m.do_action(*block).show_frame().end();
-    const auto bytes = m.build();
-    const auto file = dir.path / "movie.swf";
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    auto lines = std::make_shared<std::vector<std::string>>();
     pennon_loading::testing::HeadlessOptions options;
-    options.movie = file;
     options.parameters = std::move(parameters);
-    options.avm1 = [] { return std::make_unique<pennon_core::avm1::PlayerAvm1Side>(); };
-    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
-    auto opened = pennon_loading::testing::Headless::open(options);
-    EXPECT_TRUE(opened) << (opened ? "" : opened.error());
-    if (!opened) return {};
-    (*opened)->step();
-    return *lines;
+    return avm1_headless::traced_lines(kScript, std::move(options), version);
 }
 
 }  // namespace

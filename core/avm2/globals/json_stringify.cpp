@@ -3,7 +3,6 @@
 // growable string (past the longest string: #1000).
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <unordered_set>
 #include <vector>
 
@@ -140,6 +139,24 @@ private:
         return {};
     }
 
+    // A unit below 0x20, '"' or '\\' escaped: the short form where JSON
+    // has one, else \u00XX.
+    Result<void> escape(uint16_t u) {
+        switch (u) {
+            case 0x08: return add_ascii("\\b");
+            case 0x09: return add_ascii("\\t");
+            case 0x0A: return add_ascii("\\n");
+            case 0x0C: return add_ascii("\\f");
+            case 0x0D: return add_ascii("\\r");
+            case 0x22: return add_ascii("\\\"");
+            case 0x5C: return add_ascii("\\\\");
+            default: break;
+        }
+        static constexpr char kDigits[] = "0123456789abcdef";
+        const char hex[] = {'\\', 'u', '0', '0', kDigits[u >> 4], kDigits[u & 15]};
+        return add_ascii(std::string_view(hex, sizeof hex));
+    }
+
     // A narrow text has no surrogates: only the units below 0x20, '"' and
     // '\\' need escapes, and the runs between them go out whole.
     Result<void> narrow_string(WStr s) {
@@ -154,24 +171,7 @@ private:
             if (i > run)
                 if (auto r = add(s.slice(run, i)); !r) return r;
             run = i + 1;
-            const char* esc = nullptr;
-            switch (u) {
-                case 0x08: esc = "\\b"; break;
-                case 0x09: esc = "\\t"; break;
-                case 0x0A: esc = "\\n"; break;
-                case 0x0C: esc = "\\f"; break;
-                case 0x0D: esc = "\\r"; break;
-                case 0x22: esc = "\\\""; break;
-                case 0x5C: esc = "\\\\"; break;
-                default: break;
-            }
-            if (esc) {
-                if (auto r = add_ascii(esc); !r) return r;
-                continue;
-            }
-            static constexpr char kDigits[] = "0123456789abcdef";
-            const char hex[] = {'\\', 'u', '0', '0', kDigits[u >> 4], kDigits[u & 15]};
-            if (auto r = add_ascii(std::string_view(hex, sizeof hex)); !r) return r;
+            if (auto r = escape(u); !r) return r;
         }
         if (n > run)
             if (auto r = add(s.slice(run, n)); !r) return r;
@@ -189,27 +189,9 @@ private:
         };
         for (uint32_t i = 0; i < s.len(); ++i) {
             const uint16_t u = s.at(i);
-            const char* esc = nullptr;
-            switch (u) {
-                case 0x08: esc = "\\b"; break;
-                case 0x09: esc = "\\t"; break;
-                case 0x0A: esc = "\\n"; break;
-                case 0x0C: esc = "\\f"; break;
-                case 0x0D: esc = "\\r"; break;
-                case 0x22: esc = "\\\""; break;
-                case 0x5C: esc = "\\\\"; break;
-                default: break;
-            }
-            char hex[7] = {};
-            if (!esc && u < 0x20) {
-                static constexpr char kDigits[] = "0123456789abcdef";
-                const char text[] = {'\\', 'u', '0', '0', kDigits[u >> 4], kDigits[u & 15], 0};
-                std::copy(std::begin(text), std::end(text), hex);
-                esc = hex;
-            }
-            if (esc) {
+            if (u < 0x20 || u == '"' || u == '\\') {
                 if (auto r = flush(i); !r) return r;
-                if (auto r = add_ascii(esc); !r) return r;
+                if (auto r = escape(u); !r) return r;
                 run = i + 1;
                 continue;
             }

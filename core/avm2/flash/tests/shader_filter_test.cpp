@@ -3,11 +3,7 @@
 // applyFilter over the whole source; the CPU renderer leaves it out.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-
-#include "core/loading/tests/headless.hpp"
-#include "harness_run.hpp"
+#include "kernel_movie.hpp"
 #include "swfbuild/pbj_assembler.hpp"
 
 namespace shader_filter_test {
@@ -24,49 +20,14 @@ Kernel swap_kernel() {
     return k;
 }
 
-struct ShaderFilterRun {
-    int status = -1;
-    std::string traces, log;
-    std::vector<std::uint8_t> frame;
-    std::uint32_t width = 0, height = 0;
-};
-
-ShaderFilterRun run_shader_filters(const testlib::TempFolder& dir, const std::filesystem::path& movie,
-                                   const char* renderer) {
-    ShaderFilterRun run;
-    const auto out = dir.path / renderer;
-    const std::string cmd = std::string(HARNESS_EXE) + " '" + movie.string() + "' 1 '" + out.string() +
-                            "' '--trace=" + out.string() + ".traces' --renderer " + renderer + " >'" + out.string() +
-                            ".log' 2>&1";
-    run.status = std::system(cmd.c_str());
-    run.traces = testlib::read_file(out.string() + ".traces");
-    run.log = testlib::read_file(out.string() + ".log");
-    if (auto png = pennon_loading::testing::read_png(out / "frame_0001.png", run.width, run.height))
-        run.frame = std::move(*png);
-    return run;
-}
-
-std::vector<int> pixel_at(const ShaderFilterRun& run, std::uint32_t x, std::uint32_t y) {
-    if (x >= run.width || y >= run.height) return {};
-    const std::size_t i = (std::size_t{y} * run.width + x) * 4;
-    return {run.frame[i], run.frame[i + 1], run.frame[i + 2]};
-}
+using flash_kernel_movie::pixel_at;
 
 TEST(FlashShaderFilter, TheKernelRunsOnTheGpuAndIsLeftOutOnTheCpu) {
     testlib::TempFolder dir("shader-filter");
-    std::string bytes;
-    const Kernel k = swap_kernel();
-    for (std::size_t i = 0; i < k.bytes.size(); ++i) bytes += (i ? "," : "") + std::to_string(k.bytes[i]);
-    std::ofstream(dir.path / "ShaderKernels.hx")
-        << "class ShaderKernels {\n    public static var swap:Array<Int> = [" << bytes << "];\n}\n";
-    const auto movie = dir.path / "ShaderFilters.swf";
-    const std::string haxe = "haxe -cp '" + std::string(AVM2_FLASH_HAXE_SOURCES) + "' -cp '" + dir.path.string() +
-                             "' -swf-version 11.6 -swf-header 64:32:30:FFFFFF -D dontWaitStage -D no-swf-compress "
-                             "-main ShaderFilters -swf '" +
-                             movie.string() + "'";
-    ASSERT_EQ(std::system(haxe.c_str()), 0);
+    const auto movie = flash_kernel_movie::compile(dir, "ShaderFilters", "swap", swap_kernel());
+    ASSERT_FALSE(movie.empty());
 
-    const auto gpu = run_shader_filters(dir, movie, "gpu");
+    const auto gpu = flash_kernel_movie::run(dir, movie, "gpu");
     if (gpu.log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
     ASSERT_EQ(gpu.status, 0) << gpu.log;
     // The whole source is filtered, though the rectangle named a corner.
@@ -76,7 +37,7 @@ TEST(FlashShaderFilter, TheKernelRunsOnTheGpuAndIsLeftOutOnTheCpu) {
     EXPECT_EQ(pixel_at(gpu, 48, 16), (std::vector<int>{0x3C, 0x28, 0xC8}));
 
     // The CPU draws the sprite as it is, and applyFilter copies the source unfiltered.
-    const auto cpu = run_shader_filters(dir, movie, "cpu");
+    const auto cpu = flash_kernel_movie::run(dir, movie, "cpu");
     ASSERT_EQ(cpu.status, 0) << cpu.log;
     EXPECT_EQ(cpu.traces, "read back 1 true true\napplied C8283C C8283C\nfilter rect 0 0 4 4\n") << cpu.log;
     EXPECT_EQ(pixel_at(cpu, 48, 16), (std::vector<int>{0xC8, 0x28, 0x3C}));

@@ -16,31 +16,15 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="ctxmenu-")
 TITLE = os.path.basename(MOVIE)
 BAND = 24  # the menu bar above the movie
 SEEDED = "# written by hand: the menu's switches leave this alone\n\n"
-
-
-def fail(message, log=None):
-    if log:
-        with open(log, encoding="utf-8", errors="replace") as f:
-            sys.stdout.write(f.read())
-    print(message)
-    sys.exit(1)
-
-
-def until(check, what, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        got = check()
-        if got:
-            return got
-        time.sleep(0.05)
-    fail(f"gave up waiting for {what}")
 
 
 class Player:
@@ -70,8 +54,7 @@ class Player:
         return self.width
 
     def find_window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True,
-                               text=True).stdout.split()
+        found = windows_named(TITLE)
         return found[0] if found else None
 
     def said(self, line):
@@ -136,10 +119,6 @@ class Player:
         self.proc.terminate()
         if self.proc.wait(timeout=60) != 0:
             fail(f"the player ended with {self.proc.returncode} on SIGTERM", self.log)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
 
 def text_of(words):

@@ -15,31 +15,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
+
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="fullscreen-")
 TITLE = os.path.basename(MOVIE)
-
-
-def fail(message, log=None):
-    if log:
-        with open(log, encoding="utf-8", errors="replace") as f:
-            sys.stdout.write(f.read())
-    print(message)
-    sys.exit(1)
-
-
-def until(check, what, seconds=60):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        got = check()
-        if got:
-            return got
-        time.sleep(0.05)
-    fail(f"gave up waiting for {what}")
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
 
 def screen_size():
@@ -53,8 +34,7 @@ class Window:
         self.id = until(self.find, "the window")
 
     def find(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True,
-                               text=True).stdout.split()
+        found = windows_named(TITLE)
         return found[0] if found else None
 
     def geometry(self):

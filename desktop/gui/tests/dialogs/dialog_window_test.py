@@ -15,33 +15,13 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="dialogs-")
 TITLE = os.path.basename(MOVIE)
-
-
-def fail(message, log=None):
-    if log:
-        with open(log, encoding="utf-8", errors="replace") as f:
-            sys.stdout.write(f.read())
-    print(message)
-    sys.exit(1)
-
-
-def until(check, what, seconds=90):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        got = check()
-        if got:
-            return got
-        time.sleep(0.05)
-    fail(f"gave up waiting for {what}")
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
 
 
 class Server:
@@ -85,8 +65,7 @@ class Player:
         self.width, self.height = int(values["WIDTH"]), int(values["HEIGHT"])
 
     def find_window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", TITLE], capture_output=True,
-                               text=True).stdout.split()
+        found = windows_named(TITLE)
         return found[0] if found else None
 
     def said(self, line):

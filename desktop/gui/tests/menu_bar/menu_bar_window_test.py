@@ -14,39 +14,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="menubar-")
 TITLE = os.path.basename(MOVIE)
 BAND = 24  # the bar's height above the movie, in pixels at scale 1
-
-
-def fail(message, log=None):
-    if log:
-        with open(log, encoding="utf-8", errors="replace") as f:
-            sys.stdout.write(f.read())
-    print(message)
-    sys.exit(1)
-
-
-def until(check, what, seconds=90):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        got = check()
-        if got:
-            return got
-        time.sleep(0.05)
-    fail(f"gave up waiting for {what}")
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
-
-
-def windows_named(name):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True).stdout.split()
 
 
 class Player:
