@@ -90,7 +90,10 @@ void watch_default(std::shared_ptr<AudioPlatform> platform, std::weak_ptr<std::a
             for (;;) {
                 platform->sleep(kWatchPause);
                 auto flag = changed.lock();
-                if (!flag) return;
+                if (!flag) {
+                    platform->thread_ends();
+                    return;
+                }
                 auto device = platform->default_output_device();
                 if (!device) continue;
                 auto name = platform->device_name(*device);

@@ -75,6 +75,9 @@ public:
                                                                                     ErrorCallback error) = 0;
     // The watcher's pause between looks at the default output.
     virtual void sleep(pennon_platform::Duration time) = 0;
+    // A thread of the caller's that used the platform ends: what the platform
+    // keeps for that thread goes with it.
+    virtual void thread_ends() {}
 };
 
 // SDL2's audio: its device list and names, its default output, its

@@ -200,6 +200,9 @@ public:
         return stream;
     }
     void sleep(pennon_platform::Duration time) override { std::this_thread::sleep_for(time); }
+    // SDL frees a thread's own storage (its error text) only for its own
+    // threads; others must ask before they end.
+    void thread_ends() override { SDL_TLSCleanup(); }
 };
 
 }  // namespace

@@ -166,7 +166,9 @@ std::pair<std::string, int> run_reading_stdout(const std::string& cmd) {
 // A script run that makes objects past the memory ceiling (nothing is
 // collected during a run) gets Error #1000 once and ends when it goes on;
 // the movie plays its next frames and the log says it once. In a child
-// player, its address space bounded in case the limit fails.
+// player, its address space bounded in case the limit fails; its script time
+// limit is four minutes, so that a loaded machine or the sanitizers' build does
+// not meet the 15 s limit before the ceiling.
 TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
     const std::filesystem::path err =
         std::filesystem::temp_directory_path() / ("as3_movies_memory_" + std::to_string(::getpid()) + ".txt");
@@ -175,8 +177,8 @@ TEST(As3Movies, AScriptPastTheMemoryCeilingEndsAndTheMovieGoesOn) {
 #else
     const std::string bound = "ulimit -v 8000000; ";
 #endif
-    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) + " --trace " + AS3_MOVIES +
-                            "/MemoryCeiling.swf 4 2>" + err.string();
+    const std::string cmd = bound + "PENNON_TEST_RAM_MB=1024 " + std::string(HARNESS_EXE) +
+                            " --trace --script-timeout=240 " + AS3_MOVIES + "/MemoryCeiling.swf 4 2>" + err.string();
     const auto [out, status] = run_reading_stdout(cmd);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "caught 1000 Error #1000: The system is out of memory.\nframe 2 true\nframe 3 true\n");
