@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,6 +83,27 @@ void move_sprites(swfbuild::MovieBuilder& mb, int sprites, int frames, At at, Fi
         mb.show_frame();
     }
 }
+
+// The CPU renderer on a thread of its own beside a player over a null
+// backend, and the library's cache slots the frames keep their caches in.
+struct CachedStage {
+    std::unique_ptr<pennon_render_software::SoftwareRenderBackend> renderer;
+    std::shared_ptr<pennon_core::SharedPlayer> shared;
+    pennon_render_display::LibraryCaches slots;
+    pennon_render_display::CacheFrame frame;
+
+    // Exits when the movie does not read.
+    CachedStage(int width, int height, const swfbuild::MovieBuilder& movie)
+        : renderer(pennon_render_software::SoftwareRenderBackend::with_thread(width, height)) {
+        renderer->set_viewport_dimensions({static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), 1.0});
+        shared = null_player_with_movie(width, height, movie);
+        if (!shared) std::exit(1);
+        frame.slots = &slots;
+    }
+    CachedStage(const CachedStage&) = delete;
+    CachedStage& operator=(const CachedStage&) = delete;
+    pennon_core::Player& player() { return *shared->player; }
+};
 
 struct CachedFrame {
     std::size_t cache_drawings = 0;

@@ -22,7 +22,6 @@ namespace {
 
 using bench_stage::Clock;
 using bench_stage::median;
-namespace rd = pennon_render_display;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kSprites = 200, kShapesPerSprite = 100, kSpriteKinds = 10, kShapeKinds = 10, kFrames = 60;
@@ -95,20 +94,15 @@ swfbuild::MovieBuilder stage_movie() {
 
 // The player's timeline and the display rendering, drawn by the CPU renderer.
 double run_player(bool caches, std::size_t& cache_entries, double& build_part) {
-    auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
-    soft->set_viewport_dimensions({kWidth, kHeight, 1.0});
-    auto& renderer = *soft;
-    auto shared = bench_stage::null_player_with_movie(kWidth, kHeight, stage_movie());
-    if (!shared) std::exit(1);
-    pennon_core::Player& player = *shared->player;
-    rd::LibraryCaches slots;
-    rd::CacheFrame frame;
-    frame.slots = &slots;
+    bench_stage::CachedStage stage(kWidth, kHeight, stage_movie());
+    auto& renderer = *stage.renderer;
+    pennon_core::Player& player = stage.player();
     std::vector<double> ms, build;
     for (int f = 0; f < kFrames; ++f) {
         player.run_frame();
         const auto t0 = Clock::now();
-        const auto drawn = bench_stage::submit_cached_frame(player, renderer, caches, frame, {255, 255, 255, 255});
+        const auto drawn =
+            bench_stage::submit_cached_frame(player, renderer, caches, stage.frame, {255, 255, 255, 255});
         if (f >= 2) cache_entries += drawn.cache_drawings;
         const Clock::time_point t1 = drawn.built;
         renderer.wait();

@@ -19,7 +19,6 @@ namespace {
 
 using bench_stage::Clock;
 using bench_stage::median;
-namespace rd = pennon_render_display;
 
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kSprites = 300, kKinds = 6, kFrames = 120;
@@ -71,22 +70,16 @@ struct Run {
 
 // The player's timeline and the display rendering, drawn by the CPU renderer.
 Run run_player(bool caches) {
-    auto soft = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
-    soft->set_viewport_dimensions({kWidth, kHeight, 1.0});
-    auto& renderer = *soft;
-    auto shared = bench_stage::null_player_with_movie(kWidth, kHeight, stage_movie());
-    if (!shared) std::exit(1);
-    pennon_core::Player& player = *shared->player;
-    rd::LibraryCaches slots;
-    rd::CacheFrame frame;
-    frame.slots = &slots;
+    bench_stage::CachedStage stage(kWidth, kHeight, stage_movie());
+    auto& renderer = *stage.renderer;
+    pennon_core::Player& player = stage.player();
     std::vector<double> ms;
     Run out;
     std::size_t entries_after = 0;
     for (int f = 0; f < kFrames; ++f) {
         player.run_frame();
         const auto t0 = Clock::now();
-        const auto drawn = bench_stage::submit_cached_frame(player, renderer, caches, frame, {20, 20, 40, 255});
+        const auto drawn = bench_stage::submit_cached_frame(player, renderer, caches, stage.frame, {20, 20, 40, 255});
         if (f >= 2) entries_after += drawn.cache_drawings;
         renderer.wait();
         const double t = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

@@ -52,6 +52,38 @@ const std::array<ShortCode, 1u << kShortBits> kShortCodes = make_short_codes();
     if (!var##_r) return std::unexpected(var##_r.error()); \
     auto var = *var##_r
 
+struct EscapedCoefficient {
+    std::int32_t level = 0;
+    std::uint32_t run = 0;
+    bool last = false;
+};
+
+// The fields after an escape code: Sorenson's level of 7 or 11 bits, or
+// H.263's of 8; a level of 0 is no coefficient.
+Result<EscapedCoefficient> read_escaped(H263Reader& r, bool sorenson_escape) {
+    EscapedCoefficient e;
+    if (sorenson_escape) {
+        H263_TRY(wide, r.read_bit());
+        H263_TRY(l, r.read_bit());
+        H263_TRY(rn, r.read_bits(6));
+        unsigned width = wide ? 11 : 7;
+        H263_TRY(lv, r.read_bits(width));
+        // Two's complement of the field's width.
+        e.level = static_cast<std::int32_t>(lv << (32 - width)) >> (32 - width);
+        e.last = l;
+        e.run = rn;
+    } else {
+        H263_TRY(l, r.read_bit());
+        H263_TRY(rn, r.read_bits(6));
+        H263_TRY(lv, r.read_bits(8));
+        e.level = static_cast<std::int8_t>(lv);
+        e.last = l;
+        e.run = rn;
+    }
+    if (e.level == 0) return std::unexpected(Error::of(Kind::InvalidLongCoefficient));
+    return e;
+}
+
 Result<std::int16_t> decode_mvd_component(H263Reader& r, bool umv) {
     if (umv) return r.read_umv();
     H263_TRY(code, r.read_vlc(kMvd));
@@ -154,29 +186,10 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
             out.coefficients.push_back(types::TCoefficient{level, code.run, true});
             last = code.last;
         } else if (code.code == vlc::Code::Escape) {
-            std::int32_t level = 0;
-            std::uint32_t run = 0;
-            if (sorenson_escape) {
-                H263_TRY(wide, r.read_bit());
-                H263_TRY(l, r.read_bit());
-                H263_TRY(rn, r.read_bits(6));
-                unsigned width = wide ? 11 : 7;
-                H263_TRY(lv, r.read_bits(width));
-                // Two's complement of the field's width.
-                level = static_cast<std::int32_t>(lv << (32 - width)) >> (32 - width);
-                last = l;
-                run = rn;
-            } else {
-                H263_TRY(l, r.read_bit());
-                H263_TRY(rn, r.read_bits(6));
-                H263_TRY(lv, r.read_bits(8));
-                level = static_cast<std::int8_t>(lv);
-                last = l;
-                run = rn;
-            }
-            if (level == 0) return std::unexpected(Error::of(Kind::InvalidLongCoefficient));
+            H263_TRY(e, read_escaped(r, sorenson_escape));
             out.coefficients.push_back(
-                types::TCoefficient{static_cast<std::int16_t>(level), static_cast<std::uint8_t>(run), false});
+                types::TCoefficient{static_cast<std::int16_t>(e.level), static_cast<std::uint8_t>(e.run), false});
+            last = e.last;
         } else {
             return std::unexpected(Error::of(Kind::InvalidShortCoefficient));
         }
@@ -300,28 +313,9 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
             sink.put(sign ? -std::int32_t{code.level} : std::int32_t{code.level}, code.run);
             last = code.last;
         } else if (code.code == parser::vlc::Code::Escape) {
-            std::int32_t level = 0;
-            std::uint32_t run = 0;
-            if (sorenson_escape) {
-                H263_TRY(wide, r.read_bit());
-                H263_TRY(l, r.read_bit());
-                H263_TRY(rn, r.read_bits(6));
-                unsigned width = wide ? 11 : 7;
-                H263_TRY(lv, r.read_bits(width));
-                // Two's complement of the field's width.
-                level = static_cast<std::int32_t>(lv << (32 - width)) >> (32 - width);
-                last = l;
-                run = rn;
-            } else {
-                H263_TRY(l, r.read_bit());
-                H263_TRY(rn, r.read_bits(6));
-                H263_TRY(lv, r.read_bits(8));
-                level = static_cast<std::int8_t>(lv);
-                last = l;
-                run = rn;
-            }
-            if (level == 0) return std::unexpected(Error::of(Kind::InvalidLongCoefficient));
-            sink.put(level, run);
+            H263_TRY(e, parser::read_escaped(r, sorenson_escape));
+            sink.put(e.level, e.run);
+            last = e.last;
         } else {
             return std::unexpected(Error::of(Kind::InvalidShortCoefficient));
         }
@@ -332,13 +326,7 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
     if (sink.dropped) return DctBlock::Kind::Zero;
     const unsigned rows = sink.lines & 0xFF;
     const unsigned cols = sink.lines >> 8;
-    out.row_mask = static_cast<std::uint8_t>(rows);
-    const bool row0_only = rows == 1;
-    const bool col0_only = cols == 1;
-    if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
-    if (row0_only) return DctBlock::Kind::Horizontal;
-    if (col0_only) return DctBlock::Kind::Vertical;
-    return DctBlock::Kind::Full;
+    return block_kind(out, rows, cols);
 }
 
 }  // namespace h263_decoder::decoder

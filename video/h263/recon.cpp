@@ -85,13 +85,7 @@ DctBlock::Kind dequantise(const parser::Block& block, DctBlock& out, std::uint8_
         cols |= 1u << (cell & 7);
         ++pos;
     }
-    out.row_mask = static_cast<std::uint8_t>(rows);
-    const bool row0_only = rows == 1;
-    const bool col0_only = cols == 1;
-    if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
-    if (row0_only) return DctBlock::Kind::Horizontal;
-    if (col0_only) return DctBlock::Kind::Vertical;
-    return DctBlock::Kind::Full;
+    return block_kind(out, rows, cols);
 }
 
 void idct_block(const DctBlock& block, DctBlock::Kind kind, const Plane& plane, std::size_t x, std::size_t y) {

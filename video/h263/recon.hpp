@@ -34,6 +34,18 @@ inline constexpr std::uint8_t kZigZag[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
+// The kind of a dequantised block from the rows and the columns its
+// coefficients are in (bit 0: the first), kept as its row mask.
+inline DctBlock::Kind block_kind(DctBlock& out, unsigned rows, unsigned cols) {
+    out.row_mask = static_cast<std::uint8_t>(rows);
+    const bool row0_only = rows == 1;
+    const bool col0_only = cols == 1;
+    if (row0_only && col0_only) return out.coeffs[0] != 0.0f ? DctBlock::Kind::Dc : DctBlock::Kind::Zero;
+    if (row0_only) return DctBlock::Kind::Horizontal;
+    if (col0_only) return DctBlock::Kind::Vertical;
+    return DctBlock::Kind::Full;
+}
+
 inline float dc_value(std::uint8_t code) { return code == 255 ? 1024.0f : 8.0f * code; }
 
 // Dequantises one parsed block into `out` and says which cells the transform

@@ -3,11 +3,10 @@
 // devices, "change" only for new values of an enabled device, deviceRemoved.
 #include <gtest/gtest.h>
 
-#include "core/avm2/flash/avm2_side.hpp"
 #include "core/input/player_event.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
-#include "harness_run.hpp"
+#include "traced_program.hpp"
 
 namespace game_input_test {
 
@@ -27,11 +26,7 @@ GameInputDeviceInfo pad(const char* id, std::uint32_t number) {
 
 TEST(FlashGameInput, DevicesReachGameInputObjectsMadeBeforeAndAfter) {
     auto lines = std::make_shared<std::vector<std::string>>();
-    pennon_loading::testing::HeadlessOptions options;
-    options.movie = flash_test::program("GameInputs");
-    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
-    auto opened = pennon_loading::testing::Headless::open(options);
+    auto opened = flash_test::open_traced("GameInputs", lines);
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     auto& p = h.player();
@@ -68,11 +63,7 @@ TEST(FlashGameInput, DevicesReachGameInputObjectsMadeBeforeAndAfter) {
 // controls named, one a frame while caching is on, and hands them out once.
 TEST(FlashGameInput, TheSampleCacheKeepsTheNewestSamplesOfTheNamedControls) {
     auto lines = std::make_shared<std::vector<std::string>>();
-    pennon_loading::testing::HeadlessOptions options;
-    options.movie = flash_test::program("GameInputSamples");
-    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
-    auto opened = pennon_loading::testing::Headless::open(options);
+    auto opened = flash_test::open_traced("GameInputSamples", lines);
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     auto& p = h.player();

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/avm2/flash/avm2_side.hpp"
 #include "core/input/player_event.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
-#include "harness_run.hpp"
+#include "traced_program.hpp"
 
 namespace touch_events_test {
 
@@ -22,11 +21,7 @@ namespace {
 
 TEST(FlashTouch, FingersReachScriptsAsTouchEvents) {
     auto lines = std::make_shared<std::vector<std::string>>();
-    pennon_loading::testing::HeadlessOptions options;
-    options.movie = flash_test::program("TouchEvents");
-    options.avm2 = [] { return pennon_avm2_flash::make_avm2_side(); };
-    options.trace = [lines](std::string_view line) { lines->emplace_back(line); };
-    auto opened = pennon_loading::testing::Headless::open(options);
+    auto opened = flash_test::open_traced("TouchEvents", lines);
     ASSERT_TRUE(opened) << opened.error();
     auto& h = **opened;
     h.step();

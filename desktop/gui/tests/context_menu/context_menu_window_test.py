@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
+from window_test_support import fail, read_words, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="ctxmenu-")
@@ -92,15 +92,7 @@ class Player:
             return self.last_read[1]
         # Light text on a dark menu: grey, inverted and enlarged for the reader.
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-negate", "-resize", "300%", big], check=True)
-        tsv = subprocess.run(["tesseract", big, "-", "-l", lang, "--psm", "6", "tsv"], capture_output=True,
-                             text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
-        out = []
-        for row in tsv.splitlines()[1:]:
-            cells = row.split("\t")
-            if len(cells) == 12 and cells[11].strip():
-                x, y, cw, ch = (int(v) / 3 for v in cells[6:10])
-                out.append({"text": cells[11].strip(), "left": left + x, "top": top + y, "right": left + x + cw,
-                            "bottom": top + y + ch})
+        out = read_words(big, lang, 6, 3, left, top)
         self.last_read = ((lang, left, top, pixels), out)
         return out
 

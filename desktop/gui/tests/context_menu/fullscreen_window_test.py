@@ -16,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
+from window_test_support import fail, read_words, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="fullscreen-")
@@ -55,15 +55,7 @@ class Window:
         subprocess.run(["import", "-window", "root", "-crop", f"{cw}x{ch}+{x + left}+{y + top}", "+repage", shot],
                        check=True)
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-negate", "-resize", "300%", big], check=True)
-        tsv = subprocess.run(["tesseract", big, "-", "-l", "eng", "--psm", "6", "tsv"], capture_output=True,
-                             text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
-        out = []
-        for row in tsv.splitlines()[1:]:
-            cells = row.split("\t")
-            if len(cells) == 12 and cells[11].strip():
-                wx, wy, ww, wh = (int(v) / 3 for v in cells[6:10])
-                out.append({"text": cells[11].strip(), "x": left + wx + ww / 2, "y": top + wy + wh / 2})
-        return out
+        return read_words(big, "eng", 6, 3, left, top)
 
     def open_menu(self):
         _, _, w, h = self.geometry()

@@ -17,7 +17,7 @@ import tempfile
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
+from window_test_support import fail, read_words, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="dialogs-")
@@ -93,13 +93,7 @@ class Player:
             big = os.path.join(self.home, "big.png")
             subprocess.run(["convert", shot, "-colorspace", "Gray", *negate, "-resize", f"{scale * 100}%", big],
                            check=True)
-            tsv = subprocess.run(["tesseract", big, "-", "-l", lang, "--psm", "11", "tsv"], capture_output=True,
-                                 text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
-            for row in tsv.splitlines()[1:]:
-                cells = row.split("\t")
-                if len(cells) == 12 and cells[11].strip():
-                    x, y, cw, ch = (int(v) / scale for v in cells[6:10])
-                    out.append({"text": cells[11].strip(), "x": x + cw / 2, "y": y + ch / 2})
+            out += read_words(big, lang, 11, scale)
         self.last_read = ((lang, pixels), out)
         return out
 

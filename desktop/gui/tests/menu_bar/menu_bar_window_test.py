@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-from window_test_support import fail, until, windows_named, xdotool  # noqa: E402
+from window_test_support import fail, read_words, until, windows_named, xdotool  # noqa: E402
 
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 WORK = tempfile.mkdtemp(prefix="menubar-")
@@ -74,14 +74,7 @@ class Player:
             return self.last_read[1]
         big = os.path.join(self.home, "big.png")
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-threshold", "55%", "-negate", "-resize", "300%", big], check=True)
-        tsv = subprocess.run(["tesseract", big, "-", "-l", "eng", "--psm", "11", "tsv"], capture_output=True,
-                             text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
-        out = []
-        for row in tsv.splitlines()[1:]:
-            cells = row.split("\t")
-            if len(cells) == 12 and cells[11].strip():
-                x, y, cw, ch = (int(v) / 3 for v in cells[6:10])
-                out.append({"text": cells[11].strip(), "x": left + x + cw / 2, "y": top + y + ch / 2})
+        out = read_words(big, "eng", 11, 3, left, top)
         self.last_read = ((left, top, pixels), out)
         return out
 
