@@ -151,7 +151,15 @@ TEST_F(DebugOnScreenClasses, AClassesMovieButtonOpensTheMovieWindow) {
     EXPECT_EQ(after_label(movie_words, "Frame Rate"), "30") << all_text(movie_words);
     // The URL runs past the window's edge: its start, and the file's length.
     const auto url_row = after_label(movie_words, "URL");
-    EXPECT_TRUE(url_row && url_row->starts_with("filetmp")) << url << " read: " << all_text(movie_words);
+    // The reader takes the f of "file" for a T now and then: one letter of
+    // the start may differ.
+    const auto starts_like = [](const std::string& read, std::string_view want) {
+        if (read.size() < want.size()) return false;
+        int differing = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) differing += read[i] != want[i];
+        return differing <= 1;
+    };
+    EXPECT_TRUE(url_row && starts_like(*url_row, "filetmp")) << url << " read: " << all_text(movie_words);
     std::ifstream in(dir.path / "ClassMovie.swf", std::ios::binary | std::ios::ate);
     const auto length = std::to_string(static_cast<long long>(in.tellg()));
     EXPECT_TRUE(reads(after_label(movie_words, "Length"), length + "bytes" + length + "compressed"))

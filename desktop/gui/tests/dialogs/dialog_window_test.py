@@ -9,6 +9,7 @@ LANG=de_DE.UTF-8, in German only.
 Usage: dialog_window_test.py PENNON MOVIE
 """
 import os
+import random
 import re
 import socket
 import subprocess
@@ -24,12 +25,29 @@ WORK = tempfile.mkdtemp(prefix="dialogs-")
 TITLE = os.path.basename(MOVIE)
 
 
+def ocr_friendly_port():
+    """A free port whose digits the reader tells apart: it takes 1 for 4 or
+    7 and 0 for 9 now and then, so those digits are left out."""
+    rng = random.Random()
+    for _ in range(200):
+        port = int(rng.choice("235") + "".join(rng.choice("023568") for _ in range(4)))
+        probe = socket.socket()
+        try:
+            probe.bind(("127.0.0.1", port))
+            return port
+        except OSError:
+            continue
+        finally:
+            probe.close()
+    return 0
+
+
 class Server:
     """Accepts every connection and keeps count."""
 
     def __init__(self):
         self.sock = socket.socket()
-        self.sock.bind(("127.0.0.1", 0))
+        self.sock.bind(("127.0.0.1", ocr_friendly_port()))
         self.sock.listen(8)
         self.port = self.sock.getsockname()[1]
         self.accepted = 0
