@@ -7,10 +7,18 @@ namespace pennon_core::avm2 {
 
 namespace {
 
+// Local names are nearly always interned: two different interned strings
+// differ, so most pairs are told apart without comparing text.
+bool same_local(AvmString a, AvmString b) noexcept {
+    if (a.repr() == b.repr()) return true;
+    if (a.is_interned() && b.is_interned()) return false;
+    return a == b;
+}
+
 // Whether an ancestor's trait s and the class's trait t name the same thing:
 // the same local name and a matching namespace, or both protected names.
 bool names_meet(const ClassData& cls, const Trait& t, const ClassData& ancestor, const Trait& s) {
-    if (!(t.name.name == s.name.name)) return false;
+    if (!same_local(t.name.name, s.name.name)) return false;
     if (Namespace::matches(s.name.ns, t.name.ns)) return true;
     return cls.protected_namespace && Namespace::exactly_equal(*cls.protected_namespace, t.name.ns) &&
            ancestor.protected_namespace && Namespace::exactly_equal(*ancestor.protected_namespace, s.name.ns);

@@ -37,6 +37,9 @@ struct TranslationUnitData {
     std::optional<AvmString> name;
     std::shared_ptr<const AbcFile> abc;
     bool builtin = false;
+    // The file is kept for the whole process (the compiled-in library): its
+    // ASCII pool strings are interned in place, without copies.
+    bool lasting_text = false;
 
     enum class ClassState : uint8_t { Empty, Loading, Loaded, Failed };
     std::vector<Class> classes;

@@ -116,6 +116,7 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
 
     MethodTableBuilder methods(super_vt.get());
     TraitMapBuilder names(super_shape ? &super_shape->trait_map : nullptr);
+    names.expect(traits.size());
     std::map<uint32_t, MetadataList> slot_meta, disp_meta;
     if (super_shape && super_shape->slot_metadata) slot_meta = *super_shape->slot_metadata;
     if (super_shape && super_shape->disp_metadata) disp_meta = *super_shape->disp_metadata;
