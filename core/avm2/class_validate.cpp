@@ -1,6 +1,7 @@
 #include "core/avm2/class.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_makers.hpp"
+#include "core/avm2/vtable.hpp"
 #include "wstr/format.hpp"
 
 namespace pennon_core::avm2 {
@@ -29,6 +30,15 @@ bool accessor_pair(const Trait& s, const Trait& t) {
            (s.kind == Trait::Kind::Setter && t.kind == Trait::Kind::Getter);
 }
 
+// False only when no ancestor has a trait of this local name: the
+// superclass's name table holds every name of every ancestor's traits,
+// so most traits are passed without walking the ancestors' lists.
+bool ancestors_may_name(const ClassData& c, const Trait& t) noexcept {
+    const VTable vt = c.super_class->vtable;
+    if (!vt || !vt->shape || !t.name.name) return true;
+    return vt->shape->trait_map.bucket_for(t.name.name, trait_name_mix(t.name.name)) != nullptr;
+}
+
 Error illegal_override(Context& cx, const ClassData& cls, const Trait& t) {
     const WString a = WString::from_wstr(t.name.name.as_wstr());
     const WString b = WString::from_wstr(cls.name.to_qualified_name_err_message(cx.mc()).as_wstr());
@@ -52,6 +62,10 @@ Result<void> validate_class(Context& cx, Class cls, bool allow_class_traits) {
     }
     for (const Trait& t : *c.traits) {
         bool decided = false;
+        if (!ancestors_may_name(c, t)) {
+            if (t.is_override()) return fail(illegal_override(cx, c, t));
+            continue;
+        }
         for (Class a = c.super_class; a && !decided; a = a->super_class) {
             if (!a->traits) continue;
             for (const Trait& s : *a->traits) {
@@ -80,6 +94,7 @@ Result<void> validate_signatures(Context& cx, Class cls) {
     if (!c.super_class) return {};
     for (const Trait& t : *c.traits) {
         bool done = false;
+        if (!ancestors_may_name(c, t)) continue;
         for (Class a = c.super_class; a && !done; a = a->super_class) {
             if (!a->traits) continue;
             for (const Trait& s : *a->traits) {

@@ -386,6 +386,7 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     m.index = index;
     m.abc_flags = am.flags;
     bool typed_or_default = false;
+    m.params.reserve(am.params.size());
     for (const abc::MethodParam& p : am.params) {
         ParamConfig pc;
         if (p.type_name.value != 0) {
@@ -563,6 +564,7 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
 Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls, const std::vector<abc::Trait>& traits) {
     if (cls->traits) return {};
     std::vector<Trait> out;
+    out.reserve(traits.size());
     for (const abc::Trait& at : traits) {
         auto t = trait_from_abc(cx, u, at);
         if (!t) return fail(std::move(t.error()));
