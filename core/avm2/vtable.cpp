@@ -136,6 +136,8 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
     const uint32_t slot_limit = own_slot_limit(c);
     std::vector<std::optional<SlotEntry>> own_slots;
     std::vector<uint32_t> noted;
+    own_slots.reserve(traits.size());
+    noted.reserve(traits.size());
     bool made_slots = false;
 
     for (const Trait& t : traits) {
