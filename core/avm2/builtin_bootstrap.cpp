@@ -90,13 +90,18 @@ std::shared_ptr<const AbcFile> parse_abc(std::span<const uint8_t> bytes) {
     return std::make_shared<const AbcFile>(std::move(*parsed));
 }
 
-// The compiled-in library is read once per process: every machine made
-// after the first shares the file, which nothing changes.
-std::shared_ptr<const AbcFile> parsed_abc(std::span<const uint8_t> bytes) {
+bool is_compiled_in(std::span<const uint8_t> bytes) {
     const std::span<const uint8_t> compiled_in = builtin::builtin_abc();
-    if (bytes.data() != compiled_in.data() || bytes.size() != compiled_in.size()) return parse_abc(bytes);
-    static const std::shared_ptr<const AbcFile> file = parse_abc(compiled_in);
-    return file;
+    return bytes.data() == compiled_in.data() && bytes.size() == compiled_in.size();
+}
+
+// The compiled-in library is read once per process: every machine made
+// after the first shares the file, which nothing changes. It is never
+// freed, so strings may point into it until the very end.
+std::shared_ptr<const AbcFile> parsed_abc(std::span<const uint8_t> bytes) {
+    if (!is_compiled_in(bytes)) return parse_abc(bytes);
+    static const auto* file = new std::shared_ptr<const AbcFile>(parse_abc(bytes));
+    return *file;
 }
 
 }  // namespace
@@ -108,6 +113,7 @@ BuiltinLoad load_builtin_abc(Context& cx, std::span<const uint8_t> bytes) {
 
     // 1. The file, its unit, and the scope classes are made in.
     const TranslationUnit u = unit_from_abc(mc, parsed_abc(bytes), domain, std::nullopt, true);
+    u.write(mc).lasting_text = is_compiled_in(bytes);
     const uint32_t object_index = builtin::class_index::Object, class_index = builtin::class_index::Class;
 
     // 2, 3. The instance sides of Object and Class, each exported at once:

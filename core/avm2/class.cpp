@@ -66,6 +66,10 @@ Value default_value_for_type(const Multiname* type) {
 
 Result<std::vector<Class>> gather_interfaces(Context& cx, Class cls) {
     std::vector<Class> out;
+    // Most classes implement nothing, nor do their superclasses.
+    bool any = false;
+    for (Class c = cls; c && !any; c = c->super_class) any = !c->direct_interfaces.empty();
+    if (!any) return out;
     std::unordered_set<const ClassData*> seen;
     std::vector<Class> stack{cls};
     while (!stack.empty()) {

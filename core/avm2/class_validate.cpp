@@ -1,16 +1,25 @@
 #include "core/avm2/class.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error_makers.hpp"
+#include "core/avm2/vtable.hpp"
 #include "wstr/format.hpp"
 
 namespace pennon_core::avm2 {
 
 namespace {
 
+// Local names are nearly always interned: two different interned strings
+// differ, so most pairs are told apart without comparing text.
+bool same_local(AvmString a, AvmString b) noexcept {
+    if (a.repr() == b.repr()) return true;
+    if (a.is_interned() && b.is_interned()) return false;
+    return a == b;
+}
+
 // Whether an ancestor's trait s and the class's trait t name the same thing:
 // the same local name and a matching namespace, or both protected names.
 bool names_meet(const ClassData& cls, const Trait& t, const ClassData& ancestor, const Trait& s) {
-    if (!(t.name.name == s.name.name)) return false;
+    if (!same_local(t.name.name, s.name.name)) return false;
     if (Namespace::matches(s.name.ns, t.name.ns)) return true;
     return cls.protected_namespace && Namespace::exactly_equal(*cls.protected_namespace, t.name.ns) &&
            ancestor.protected_namespace && Namespace::exactly_equal(*ancestor.protected_namespace, s.name.ns);
@@ -19,6 +28,15 @@ bool names_meet(const ClassData& cls, const Trait& t, const ClassData& ancestor,
 bool accessor_pair(const Trait& s, const Trait& t) {
     return (s.kind == Trait::Kind::Getter && t.kind == Trait::Kind::Setter) ||
            (s.kind == Trait::Kind::Setter && t.kind == Trait::Kind::Getter);
+}
+
+// False only when no ancestor has a trait of this local name: the
+// superclass's name table holds every name of every ancestor's traits,
+// so most traits are passed without walking the ancestors' lists.
+bool ancestors_may_name(const ClassData& c, const Trait& t) noexcept {
+    const VTable vt = c.super_class->vtable;
+    if (!vt || !vt->shape || !t.name.name) return true;
+    return vt->shape->trait_map.bucket_for(t.name.name, trait_name_mix(t.name.name)) != nullptr;
 }
 
 Error illegal_override(Context& cx, const ClassData& cls, const Trait& t) {
@@ -44,6 +62,10 @@ Result<void> validate_class(Context& cx, Class cls, bool allow_class_traits) {
     }
     for (const Trait& t : *c.traits) {
         bool decided = false;
+        if (!ancestors_may_name(c, t)) {
+            if (t.is_override()) return fail(illegal_override(cx, c, t));
+            continue;
+        }
         for (Class a = c.super_class; a && !decided; a = a->super_class) {
             if (!a->traits) continue;
             for (const Trait& s : *a->traits) {
@@ -72,6 +94,7 @@ Result<void> validate_signatures(Context& cx, Class cls) {
     if (!c.super_class) return {};
     for (const Trait& t : *c.traits) {
         bool done = false;
+        if (!ancestors_may_name(c, t)) continue;
         for (Class a = c.super_class; a && !done; a = a->super_class) {
             if (!a->traits) continue;
             for (const Trait& s : *a->traits) {

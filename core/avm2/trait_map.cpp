@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "base/panic.hpp"
 
 namespace pennon_core::avm2 {
@@ -15,6 +17,51 @@ std::string Property::debug() const {
         case Kind::Virtual: return fmt::format("Virtual {{ get: {}, set: {} }}", opt(get), opt(set));
     }
     return {};
+}
+
+TraitBucket::iterator TraitBucket::insert(const_iterator pos, const TraitEntry& e) {
+    const size_t at = static_cast<size_t>(pos - data());
+    if (size_ == cap_) {
+        const uint32_t cap = cap_ * 2;
+        auto* grown = new TraitEntry[cap];
+        std::copy(begin(), end(), grown);
+        delete[] heap_;
+        heap_ = grown;
+        cap_ = cap;
+    }
+    TraitEntry* d = data();
+    std::move_backward(d + at, d + size_, d + size_ + 1);
+    d[at] = e;
+    ++size_;
+    return d + at;
+}
+
+TraitBucket::iterator TraitBucket::erase(const_iterator pos) noexcept {
+    TraitEntry* d = data();
+    const size_t at = static_cast<size_t>(pos - d);
+    std::move(d + at + 1, d + size_, d + at);
+    --size_;
+    return d + at;
+}
+
+void TraitBucket::assign(const TraitBucket& o) {
+    if (o.size_ > cap_) {
+        delete[] heap_;
+        heap_ = new TraitEntry[o.size_];
+        cap_ = o.size_;
+    }
+    std::copy(o.begin(), o.end(), data());
+    size_ = o.size_;
+}
+
+void TraitBucket::take(TraitBucket& o) noexcept {
+    one_ = o.one_;
+    heap_ = o.heap_;
+    size_ = o.size_;
+    cap_ = o.cap_;
+    o.heap_ = nullptr;
+    o.size_ = 0;
+    o.cap_ = 1;
 }
 
 bool same_bucket(const TraitBucket& a, const TraitBucket& b) noexcept {
@@ -45,6 +92,16 @@ TraitBucket* TraitTable::find(AvmString name, uint64_t m) noexcept {
 void TraitTable::grow() {
     std::vector<Entry> old = std::move(entries_);
     entries_.assign(old.empty() ? 8 : old.size() * 2, Entry{});
+    for (Entry& e : old)
+        if (e.name) entries_[slot_of(e.name, e.m)] = std::move(e);
+}
+
+void TraitTable::reserve(size_t n) {
+    size_t len = entries_.empty() ? 8 : entries_.size();
+    while (4 * n > 3 * len) len *= 2;
+    if (len == entries_.size()) return;
+    std::vector<Entry> old = std::move(entries_);
+    entries_.assign(len, Entry{});
     for (Entry& e : old)
         if (e.name) entries_[slot_of(e.name, e.m)] = std::move(e);
 }
@@ -123,7 +180,10 @@ const TraitBucket* TraitMapBuilder::lookup_bucket(AvmString name, uint64_t m) co
 }
 
 TraitBucket& TraitMapBuilder::own_bucket(AvmString name) {
-    if (!own_) own_ = base_ ? *base_ : TraitTable{};
+    if (!own_) {
+        own_ = base_ ? *base_ : TraitTable{};
+        own_->reserve(own_->size() + expected_);
+    }
     const uint64_t m = trait_name_mix(name);
     bool added = false;
     TraitBucket& b = own_->find_or_add(name, m, &added);
@@ -192,6 +252,11 @@ TraitMap TraitMapBuilder::finish(pennon_gc::Mutation& mc) {
     const size_t shared_n = shared_ ? shared_->size() : 0;
     if (n >= 9 && (!shared_ || 4 * n > shared_n)) {
         TraitTable merged;
+        // Sized as growing would leave it, so the table order stays the same.
+        size_t union_n = shared_n;
+        if (shared_) own_->for_each([&](const TraitTable::Entry& e) { union_n += !shared_->find(e.name, e.m); });
+        else union_n = n;
+        merged.reserve(union_n);
         if (shared_)
             shared_->for_each([&](const TraitTable::Entry& e) {
                 const TraitBucket* o = own_->find(e.name, e.m);

@@ -3,6 +3,7 @@
 // property), newest first. A class's table is a small `own` table over a
 // `shared` table taken from its superclass, with a 64-bit filter word that
 // rules names out of `own` cheaply.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,7 +18,66 @@ struct TraitEntry {
     Property prop;
     void trace(pennon_gc::Tracer& t) const { ns.trace(t); }
 };
-using TraitBucket = std::vector<TraitEntry>;
+
+// The (namespace, property) list of one name. Nearly every name has one
+// entry, so one is kept in place and only longer lists take heap storage:
+// copying a table copies no separate bucket allocations.
+class TraitBucket {
+public:
+    using value_type = TraitEntry;
+    using iterator = TraitEntry*;
+    using const_iterator = const TraitEntry*;
+
+    TraitBucket() noexcept = default;
+    TraitBucket(const TraitBucket& o) : one_(o.one_), size_(o.heap_ ? 0 : o.size_) {
+        if (o.heap_) assign(o);
+    }
+    TraitBucket(TraitBucket&& o) noexcept { take(o); }
+    TraitBucket& operator=(const TraitBucket& o) {
+        if (this != &o) assign(o);
+        return *this;
+    }
+    TraitBucket& operator=(TraitBucket&& o) noexcept {
+        if (this != &o) {
+            delete[] heap_;
+            heap_ = nullptr;
+            take(o);
+        }
+        return *this;
+    }
+    ~TraitBucket() { delete[] heap_; }
+
+    size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    TraitEntry* begin() noexcept { return data(); }
+    TraitEntry* end() noexcept { return data() + size_; }
+    const TraitEntry* begin() const noexcept { return data(); }
+    const TraitEntry* end() const noexcept { return data() + size_; }
+    TraitEntry& operator[](size_t i) noexcept { return data()[i]; }
+    const TraitEntry& operator[](size_t i) const noexcept { return data()[i]; }
+    TraitEntry& front() noexcept { return data()[0]; }
+    const TraitEntry& front() const noexcept { return data()[0]; }
+
+    iterator insert(const_iterator pos, const TraitEntry& e);
+    iterator erase(const_iterator pos) noexcept;
+    void push_back(const TraitEntry& e) { insert(end(), e); }
+    void clear() noexcept { size_ = 0; }
+
+    void trace(pennon_gc::Tracer& t) const {
+        for (const TraitEntry& e : *this) e.trace(t);
+    }
+
+private:
+    TraitEntry* data() noexcept { return heap_ ? heap_ : &one_; }
+    const TraitEntry* data() const noexcept { return heap_ ? heap_ : &one_; }
+    void assign(const TraitBucket& o);
+    void take(TraitBucket& o) noexcept;
+
+    TraitEntry one_;
+    TraitEntry* heap_ = nullptr;  // when set, holds every entry
+    uint32_t size_ = 0;
+    uint32_t cap_ = 1;
+};
 
 // The mixed hash of a name: its cached 32-bit hash times the golden ratio.
 inline uint64_t trait_name_mix(AvmString name) noexcept {
@@ -37,7 +97,7 @@ public:
         TraitBucket bucket;
         void trace(pennon_gc::Tracer& t) const {
             name.trace(t);
-            t.visit(bucket);
+            bucket.trace(t);
         }
     };
 
@@ -47,6 +107,8 @@ public:
     // The bucket of the name, added empty when missing (`added` tells).
     TraitBucket& find_or_add(AvmString name, uint64_t m, bool* added = nullptr);
     bool erase(AvmString name, uint64_t m);
+    // Room for n names without growing.
+    void reserve(size_t n);
     // Every live entry, in table order.
     template <class F>
     void for_each(F&& f) const {
@@ -110,6 +172,9 @@ public:
         shared_filter_ = super->shared_filter;
     }
 
+    // How many names are likely to be added: the own table is made with room
+    // for them, so it is not rehashed as it fills.
+    void expect(size_t names) noexcept { expected_ = names; }
     TraitBucket& own_bucket(AvmString name);
     // Puts (ns, prop) at the front; gives the displaced matching entry's property.
     std::optional<Property> insert(AvmString name, Namespace ns, Property prop);
@@ -125,6 +190,7 @@ public:
 private:
     const TraitBucket* lookup_bucket(AvmString name, uint64_t m) const;
     std::optional<TraitTable> own_;
+    size_t expected_ = 0;
     Table base_;
     uint64_t filter_ = 0;
     Table shared_;

@@ -111,8 +111,9 @@ Result<AvmAtom> pool_string(Context& cx, TranslationUnit u, uint32_t index) {
     const std::string& bytes = strings[index - 1];
     bool ascii = true;
     for (unsigned char c : bytes) ascii = ascii && c < 0x80;
-    const AvmAtom atom = ascii ? cx.strings.intern_wstr(WStr::from_latin1(bytes))
-                               : cx.strings.intern_wstr(WString::from_utf8_bytes(std::string_view(bytes)));
+    const AvmAtom atom = !ascii            ? cx.strings.intern_wstr(WString::from_utf8_bytes(std::string_view(bytes)))
+                         : u->lasting_text ? cx.strings.intern_static(WStr::from_latin1(bytes))
+                                           : cx.strings.intern_wstr(WStr::from_latin1(bytes));
     u.write(cx.mc()).strings[index] = atom;
     return atom;
 }
@@ -385,6 +386,7 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     m.index = index;
     m.abc_flags = am.flags;
     bool typed_or_default = false;
+    m.params.reserve(am.params.size());
     for (const abc::MethodParam& p : am.params) {
         ParamConfig pc;
         if (p.type_name.value != 0) {
@@ -486,7 +488,7 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
     ClassData c;
     WString local = WString::from_wstr(name->name.as_wstr());
     local.push('$');
-    c.name = QName{name->ns, cx.strings.intern_wstr(local.as_wstr())};
+    c.name = QName{name->ns, cx.strings.intern_wstr(std::move(local))};
     if (abc_file.instances[index].protected_namespace) {
         auto ns = pool_namespace(cx, u, abc_file.instances[index].protected_namespace->value);
         if (!ns) return fail(std::move(ns.error()));
@@ -562,6 +564,7 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
 Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls, const std::vector<abc::Trait>& traits) {
     if (cls->traits) return {};
     std::vector<Trait> out;
+    out.reserve(traits.size());
     for (const abc::Trait& at : traits) {
         auto t = trait_from_abc(cx, u, at);
         if (!t) return fail(std::move(t.error()));

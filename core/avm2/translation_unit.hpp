@@ -40,6 +40,9 @@ struct TranslationUnitData {
     // The SWF version of the movie the block came from; absent for the
     // builtin library and blocks of no known movie.
     std::optional<uint8_t> swf_version;
+    // The file is kept for the whole process (the compiled-in library): its
+    // ASCII pool strings are interned in place, without copies.
+    bool lasting_text = false;
 
     enum class ClassState : uint8_t { Empty, Loading, Loaded, Failed };
     std::vector<Class> classes;

@@ -116,6 +116,7 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
 
     MethodTableBuilder methods(super_vt.get());
     TraitMapBuilder names(super_shape ? &super_shape->trait_map : nullptr);
+    names.expect(traits.size());
     std::map<uint32_t, MetadataList> slot_meta, disp_meta;
     if (super_shape && super_shape->slot_metadata) slot_meta = *super_shape->slot_metadata;
     if (super_shape && super_shape->disp_metadata) disp_meta = *super_shape->disp_metadata;
@@ -135,6 +136,8 @@ std::optional<Built> build_vtable(Context& cx, Class cls, Gc<ClassObjectData> su
     const uint32_t slot_limit = own_slot_limit(c);
     std::vector<std::optional<SlotEntry>> own_slots;
     std::vector<uint32_t> noted;
+    own_slots.reserve(traits.size());
+    noted.reserve(traits.size());
     bool made_slots = false;
 
     for (const Trait& t : traits) {
