@@ -88,6 +88,14 @@ vec2 stroke_place(mat4 world, vec2 at, vec2 normal, float code) {
     vec2 along = vec2(-unit.y, unit.x) * sin_t;
     vec2 n1 = stroke_screen_normal(a, b, c, d, side, unit * cos_t + along);
     vec2 n2 = stroke_screen_normal(a, b, c, d, side, unit * cos_t - along);
+    // A square cap ends square to its stroke on screen, as the CPU's does: under a skew or an
+    // uneven scale the image of the cap's end edge leans, so its normal is the side's turned.
+    vec2 cap_side = cap ? n1 : n2;
+    vec2 cap_end = cap ? n2 : n1;
+    vec2 square_end = vec2(-cap_side.y, cap_side.x);
+    square_end = dot(square_end, cap_end) < 0.0 ? -square_end : square_end;
+    n1 = (square && !cap) ? square_end : n1;
+    n2 = (square && cap) ? square_end : n2;
     float S = length(n1 + n2);
     bool spread = S > 1e-4;
     vec2 direction = spread ? (n1 + n2) / S : stroke_screen_normal(a, b, c, d, side, unit);
