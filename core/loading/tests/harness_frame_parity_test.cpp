@@ -172,8 +172,9 @@ Matrix linear(double a, double b, double c, double d, std::int32_t tx, std::int3
 
 // Open strokes of every cap and join at the ends and corners of lines and of curves, widths from
 // hairline to 24 px, translucent ones crossing themselves, a gradient-filled stroke and a scaled one,
-// turning over three frames; below them strokes placed at 2 x 0.75 and skewed, and the four scale
-// modes (normal, none, horizontal, vertical) under both.
+// turning over three frames; below them strokes placed at 2 x 0.75, skewed and squeezed (miters
+// past their limit only where drawn), and the four scale modes (normal, none, horizontal, vertical)
+// under an uneven scale and a skew.
 Bytes strokes_movie() {
     swfbuild::MovieBuilder m(10);
     m.stage(550, 720).frame_rate(10).background({255, 255, 255, 255});
@@ -260,6 +261,13 @@ Bytes strokes_movie() {
         Place modes_skewed = parity_placed(24, modes_id, 600, 12700, first);
         modes_skewed.matrix = linear(0.9, 0.1, 0.4 - 0.05 * f, 0.8, 600, 12700);
         m.place(modes_skewed);
+        // Miters squeezed sharper than they are made, past their limit where they are drawn.
+        Place squeezed = parity_placed(25, ids[2], 6500, 12300, first);
+        squeezed.matrix = linear(0.7, 0, 0.05 * f, 1.6, 6500, 12300);
+        m.place(squeezed);
+        Place narrow = parity_placed(26, ids[5], 9000, 12400, first);
+        narrow.matrix = linear(0.6, 0, 0, 1.2 - 0.05 * f, 9000, 12400);
+        m.place(narrow);
         m.show_frame();
     }
     m.end();
