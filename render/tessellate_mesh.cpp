@@ -111,6 +111,9 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
                     if (factor >= 1.0f) {
                         o.line_join = LineJoin::Miter;
                         o.miter_limit = factor;
+                        // The shader knows one limit per shape: the first miter's.
+                        if (shape.miter_limit == 0) shape.miter_limit = factor;
+                        o.miters_on_screen = shape.miter_limit == factor;
                     } else {
                         o.line_join = LineJoin::Bevel;
                     }
@@ -128,6 +131,7 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
             }
             o.tolerance = tolerance;
             o.end_tolerance = 0.25f / s;
+            o.share_margin = 4;
             p.stroke_key = stroke_code(style, 0);
         }
         p.commands = std::move(path.commands);
@@ -297,7 +301,11 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
                 if (!first_stroke_vertex_ && !stroke_out_.vertices.empty()) first_stroke_vertex_ = vertices_.size();
                 for (const StrokeVertex& v : stroke_out_.vertices) {
                     vertices_.push_back({v.position.x, v.position.y, path.color});
-                    float key = path.stroke_key + 524288.0f * static_cast<float>(vertex_flags(path, v));
+                    std::uint32_t flags = vertex_flags(path, v);
+                    // A miter corner's marks: a cap mark never comes with a long direction otherwise.
+                    if (v.miter_corner == 1) flags |= STROKE_ROUND | STROKE_CAP;
+                    else if (v.miter_corner == 2) flags |= STROKE_CAP;
+                    float key = path.stroke_key + 524288.0f * static_cast<float>(flags);
                     stroke_data_.push_back({to_half(v.direction.x), to_half(v.direction.y), key});
                 }
                 const auto first_index = static_cast<std::uint32_t>(indices_.size());

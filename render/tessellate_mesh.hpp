@@ -77,6 +77,7 @@ using BitmapSizeLookup = std::function<std::optional<BitmapSize>(std::uint16_t i
 struct PreparedShape {
     std::vector<PreparedPath> paths;
     std::vector<Gradient> gradients;  // in order of first use
+    float miter_limit = 0;            // of the miters cut where they are drawn; 0 when none
 
     // `scale`: output pixels per shape pixel the mesh is made for.
     static PreparedShape new_(std::vector<DistilledPath> paths, const BitmapSizeLookup& bitmap_size, float scale);

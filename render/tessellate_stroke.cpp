@@ -263,19 +263,24 @@ void StrokeTessellator::stroke_subpath(bool closed) {
         double miter = c > 1e-12 ? 1.0 / c : INFINITY;
         double tan_half = c > 1e-12 ? sin_half / c : INFINITY;
         // The inner corner is shared when it lies on both segments, short of
-        // where their other ends' inner corners took them.
+        // where their other ends' inner corners took them, with the options' margin.
         const std::size_t seg0 = (i + n - 1) % n, seg1 = i;
         const double need = hw * tan_half;
-        bool fits = c > 1e-3 && need <= len0 - used_start_[seg0] && need <= len1 - used_end_[seg1];
+        const double margin = std::max(1.0, double(opt_.share_margin));
+        bool fits = c > 1e-3 && need * margin <= len0 - used_start_[seg0] && need * margin <= len1 - used_end_[seg1];
         if (fits) {
-            used_end_[seg0] = need;
-            used_start_[seg1] = need;
+            used_end_[seg0] = need * margin;
+            used_start_[seg1] = need * margin;
         }
         bool smooth = pts[i].smooth;
         LineJoin kind = opt_.line_join;
         if (smooth) kind = LineJoin::Round;  // the curve's own offset is round; a miter would overshoot
         bool slight = hw * (miter - 1.0) <= tol_ * 0.5;
         bool miter_fits = kind == LineJoin::Miter && miter <= opt_.miter_limit;
+        // Drawn under an uneven scale or a skew a corner's angle changes: the shader decides.
+        const bool on_screen =
+            kind == LineJoin::Miter && opt_.miters_on_screen && !slight && miter > 1.01 && std::isfinite(miter);
+        if (on_screen) miter_fits = false;
         auto set = [&](std::uint32_t outer_in, std::uint32_t outer_out, std::uint32_t inner_in,
                        std::uint32_t inner_out) {
             if (outer_side == 0) {
@@ -306,7 +311,18 @@ void StrokeTessellator::stroke_subpath(bool closed) {
             pivot = vertex({0, 0}, inner_side);
             set(o0, o1, i0, i1);
         }
-        if (slight || kind == LineJoin::Bevel) {
+        if (on_screen) {
+            // Which of the corner's two edges each vertex runs along: edge 0 is the tip turned by +θ
+            // when it lies to the tip's positive side.
+            const std::uint8_t first = cross(tip, n0 * s) > 0 ? 1 : 2;
+            std::uint32_t c0 = vertex(tip * miter, outer_side);
+            out.vertices[c0].miter_corner = first;
+            std::uint32_t c1 = vertex(tip * miter, outer_side);
+            out.vertices[c1].miter_corner = static_cast<std::uint8_t>(3 - first);
+            tri(pivot, o0, c0);
+            tri(pivot, c0, c1);
+            tri(pivot, c1, o1);
+        } else if (slight || kind == LineJoin::Bevel) {
             tri(pivot, o0, o1);
         } else if (miter_fits) {
             std::uint32_t m = vertex(tip * miter, outer_side);

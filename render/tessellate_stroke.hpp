@@ -25,6 +25,12 @@ struct StrokeOptions {
     LineCap start_cap = LineCap::Round;
     LineCap end_cap = LineCap::Round;
     LineJoin line_join = LineJoin::Round;
+    // Miters are cut at the limit where they are drawn: each miter gets two corner vertices that
+    // the shader places at the tip or at the cut, by the limit of the matrix drawn at.
+    bool miters_on_screen = false;
+    // An inner corner is shared only when this many times its reach fits on both segments: drawn
+    // under an uneven scale or a skew, a corner's angle, and so its inner corner's reach, changes.
+    float share_margin = 1;
 };
 
 inline constexpr std::uint32_t NO_POINT = 0xFFFFFFFF;
@@ -39,6 +45,9 @@ struct StrokeVertex {
     std::uint32_t point = NO_POINT;
     float t = 0;
     bool at_anchor = false;
+    // A miter's corner vertex placed where it is drawn: 1 along the edge its direction turned by +θ
+    // reaches (θ from cos θ = 1 / length), 2 along the one turned by −θ; 0 for every other vertex.
+    std::uint8_t miter_corner = 0;
 };
 
 struct StrokeGeometry {

@@ -76,6 +76,7 @@ public:
     swf::Rectangle<swf::Twips> bounds;
     std::optional<pennon_render::tessellate::StrokeReach> stroke_reach;
     bool single_fill = false;
+    float miter_limit = 0;  // where the shader cuts the miters it places; 0 when there are none
     std::optional<Buffers> buffers;
     std::optional<swf::Rectangle<swf::Twips>> vertex_bounds;
     bool missing_bitmaps = false;

@@ -306,16 +306,27 @@ TEST(ShapeMesh, StrokeKeysCarryVertexFlags) {
         EXPECT_NE(flags_of(d.stroke_data[2]) & STROKE_CAP, 0u);
     }
     {
-        // A closed square has no ends: only the direction flags.
+        // A closed square has no ends: only the direction flags, and at each of its four miters two
+        // corner vertices on the long direction, marked one for each of the corner's edges.
         Shape s;
         s.stroke(line_style(40, sw::LineStyleFlag::MITER | none), rect(0, 0, 400, 400), true);
         s.lines.back().miter_limit = swf::Fixed8::from_bits(4 * 256);
         Mesh m = ShapeTessellator().tessellate(s.prepare());
+        int plus = 0, minus = 0;
         for (const auto& sd : m.draws.at(0).stroke_data) {
             std::uint32_t f = flags_of(sd);
-            EXPECT_EQ(f & (STROKE_CAP | STROKE_SQUARE), 0u);
+            EXPECT_EQ(f & STROKE_SQUARE, 0u);
             EXPECT_NE(f & (STROKE_HORIZONTAL | STROKE_VERTICAL), 0u);
+            const double n = std::hypot(from_half_flushed(sd.direction_x), from_half_flushed(sd.direction_y));
+            if (f & STROKE_CAP) {
+                EXPECT_NEAR(n, std::sqrt(2.0), 1e-3);
+                ((f & STROKE_ROUND) ? plus : minus) += 1;
+            } else {
+                EXPECT_EQ(f & STROKE_ROUND, 0u);
+            }
         }
+        EXPECT_EQ(plus, 4);
+        EXPECT_EQ(minus, 4);
     }
 }
 

@@ -157,12 +157,27 @@ Bytes gradients_movie() {
     return m.build();
 }
 
+// A placement's matrix from its linear part and translation.
+Matrix linear(double a, double b, double c, double d, std::int32_t tx, std::int32_t ty) {
+    Matrix m;
+    const auto fixed = [](double v) { return static_cast<std::int32_t>(std::lround(v * 65536)); };
+    m.a = fixed(a);
+    m.b = fixed(b);
+    m.c = fixed(c);
+    m.d = fixed(d);
+    m.tx = tx;
+    m.ty = ty;
+    return m;
+}
+
 // Open strokes of every cap and join at the ends and corners of lines and of curves, widths from
 // hairline to 24 px, translucent ones crossing themselves, a gradient-filled stroke and a scaled one,
-// turning over three frames.
+// turning over three frames; below them strokes placed at 2 x 0.75, skewed and squeezed (miters
+// past their limit only where drawn), and the four scale modes (normal, none, horizontal, vertical)
+// under an uneven scale and a skew.
 Bytes strokes_movie() {
     swfbuild::MovieBuilder m(10);
-    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    m.stage(550, 720).frame_rate(10).background({255, 255, 255, 255});
     std::uint16_t id = 1;
     std::vector<std::uint16_t> ids;
     for (std::uint16_t cap = 0; cap < 3; ++cap)
@@ -204,6 +219,21 @@ Bytes strokes_movie() {
         m.define_shape(s);
         ++id;
     }
+    const std::uint16_t modes_id = id++;
+    {
+        // One stroke per scale mode: normal, none, horizontal only, vertical only; each runs across,
+        // down, round a curve and back up, so that both axes' widths show.
+        swfbuild::ShapeBuilder s(4, modes_id);
+        s.bounds({-200, 5200, -200, 1200});
+        const std::uint16_t no_v = 0x0002, no_h = 0x0004;
+        const std::uint16_t mode_flags[] = {0, no_h | no_v, no_v, no_h};
+        for (int k = 0; k < 4; ++k) {
+            const auto l = s.line({120, {static_cast<std::uint8_t>(30 + k * 60), 40, 160, 255}, mode_flags[k], 0});
+            s.move_to(k * 1300, 0).line_style(l).line_to(1000, 0).line_to(0, 600).curve_to(-500, 400, -500, -400);
+            s.line_to(0, -300);
+        }
+        m.define_shape(s);
+    }
     for (int f = 0; f < 3; ++f) {
         const bool first = f == 0;
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -217,6 +247,27 @@ Bytes strokes_movie() {
         Place scaled = parity_placed(20, ids[8], 5600, 5400, first);
         scaled.matrix = turned(-0.1 * f, 1.5, scaled.matrix->tx, scaled.matrix->ty);
         m.place(scaled);
+        // Round caps and bevels stretched to 2 x 0.75, square caps and mitres skewed, and the scale
+        // modes under both.
+        Place wide = parity_placed(21, ids[4], 300, 9800, first);
+        wide.matrix = linear(2.0 + 0.1 * f, 0, 0, 0.75, 300, 9800);
+        m.place(wide);
+        Place skewed = parity_placed(22, ids[8], 7500, 9600, first);
+        skewed.matrix = linear(1.0, 0.25, -0.6 + 0.05 * f, 0.9, 7500, 9600);
+        m.place(skewed);
+        Place modes = parity_placed(23, modes_id, 500, 11300, first);
+        modes.matrix = linear(2.0, 0, 0, 0.75, 500, 11300);
+        m.place(modes);
+        Place modes_skewed = parity_placed(24, modes_id, 600, 12700, first);
+        modes_skewed.matrix = linear(0.9, 0.1, 0.4 - 0.05 * f, 0.8, 600, 12700);
+        m.place(modes_skewed);
+        // Miters squeezed sharper than they are made, past their limit where they are drawn.
+        Place squeezed = parity_placed(25, ids[2], 6500, 12300, first);
+        squeezed.matrix = linear(0.7, 0, 0.05 * f, 1.6, 6500, 12300);
+        m.place(squeezed);
+        Place narrow = parity_placed(26, ids[5], 9000, 12400, first);
+        narrow.matrix = linear(0.6, 0, 0, 1.2 - 0.05 * f, 9000, 12400);
+        m.place(narrow);
         m.show_frame();
     }
     m.end();

@@ -562,6 +562,8 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     DrawCommand draw;
     draw.kind = DrawKind::Shape;
     Record record = standard_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz);
+    // Column 2's third entry carries the shape's miter limit to the stroke shader.
+    if (m->miter_limit > 0) record.f[10] = m->miter_limit;
     set_color_transform(record, transform.color_transform);
     draw.mesh = m;
     draw.low_quality = setup_.quality == StageQuality::Low;

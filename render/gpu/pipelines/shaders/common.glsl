@@ -8,7 +8,7 @@ layout(set = 0, binding = 0) uniform Globals {
 } globals;
 
 struct Transforms {
-    mat4 world_matrix;  // column 2: (thin-line rule, frame origin x, 1, frame origin y)
+    mat4 world_matrix;  // column 2: (thin-line rule, frame origin x, miter limit or 1, frame origin y)
     vec4 mult_color;
     vec4 add_color;
 };

@@ -28,6 +28,7 @@ float stroke_snapped(float c, float k, float rule) {
 vec2 stroke_place(mat4 world, vec2 at, vec2 normal, float code) {
     float a = world[0].x, b = world[0].y, c = world[1].x, d = world[1].y;
     float lines = world[2].x;
+    float miter_limit = world[2].z;
 
     float flags = floor(code / 524288.0);
     float rest = code - flags * 524288.0;
@@ -43,7 +44,12 @@ vec2 stroke_place(mat4 world, vec2 at, vec2 normal, float code) {
     flags -= square ? 4.0 : 0.0;
     bool cap = flags >= 2.0;
     flags -= cap ? 2.0 : 0.0;
-    bool round_ = flags >= 1.0;
+    bool marked_round = flags >= 1.0;
+    // A miter's corner vertex: a cap mark on a long direction (caps' own are unit or square ones).
+    float L = length(normal);
+    bool miter_corner = cap && !square && L > 1.01;
+    bool round_ = marked_round && !miter_corner;
+    cap = cap && !miter_corner;
     bool snap_on = lines >= 4.0;
     float rule = snap_on ? lines - 4.0 : lines;
     bool is_medium = rule == 1.0, is_high = rule == 2.0, is_low = rule == 3.0;
@@ -81,19 +87,37 @@ vec2 stroke_place(mat4 world, vec2 at, vec2 normal, float code) {
 
     float half_width = drawn * 0.5;
     float side = a * d - b * c >= 0.0 ? 1.0 : -1.0;
-    float L = length(normal);
     vec2 unit = normal / max(L, 1e-30);
     float cos_t = min(1.0 / max(L, 1e-30), 1.0);
     float sin_t = sqrt(max(1.0 - cos_t * cos_t, 0.0));
     vec2 along = vec2(-unit.y, unit.x) * sin_t;
     vec2 n1 = stroke_screen_normal(a, b, c, d, side, unit * cos_t + along);
     vec2 n2 = stroke_screen_normal(a, b, c, d, side, unit * cos_t - along);
+    // A square cap ends square to its stroke on screen, as the CPU's does: under a skew or an
+    // uneven scale the image of the cap's end edge leans, so its normal is the side's turned.
+    vec2 cap_side = cap ? n1 : n2;
+    vec2 cap_end = cap ? n2 : n1;
+    vec2 square_end = vec2(-cap_side.y, cap_side.x);
+    square_end = dot(square_end, cap_end) < 0.0 ? -square_end : square_end;
+    n1 = (square && !cap) ? square_end : n1;
+    n2 = (square && cap) ? square_end : n2;
     float S = length(n1 + n2);
     bool spread = S > 1e-4;
     vec2 direction = spread ? (n1 + n2) / S : stroke_screen_normal(a, b, c, d, side, unit);
     vec2 corner = direction * min(2.0 / max(S, 1e-30), spread ? STROKE_STRETCH_LIMIT * L : L);
     bool joined = L > 1.0;
     float minor = minor_rule ? (joined ? (minor_of(n1) + minor_of(n2)) * 0.5 : minor_of(n1)) : 1.0;
+    // Where it is drawn the miter is whole within the limit, else cut square to its bisector the
+    // limit's half widths out, as the CPU stroker cuts it: this vertex then ends its edge's side.
+    float screen_cos = 0.5 * S;
+    float screen_sin = sqrt(max(1.0 - screen_cos * screen_cos, 0.0));
+    bool whole_miter = screen_cos * miter_limit >= 1.0 && S > 1e-6;
+    vec2 along_edge = marked_round ? n1 : n2;
+    vec2 other_edge = marked_round ? n2 : n1;
+    vec2 edge_dir = vec2(-along_edge.y, along_edge.x);
+    edge_dir = dot(edge_dir, other_edge) < 0.0 ? -edge_dir : edge_dir;
+    float cut = screen_sin > 1e-6 ? (miter_limit - screen_cos) / screen_sin : 0.0;
+    corner = (miter_corner && !whole_miter) ? along_edge + edge_dir * cut : corner;
     vec2 offset = (half_width * minor) * (joined ? corner : n1 * L);
     vec2 side_normal = cap ? n2 : n1;
     float side_minor = minor_rule ? minor_of(side_normal) : 1.0;
