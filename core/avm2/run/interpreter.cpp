@@ -103,9 +103,11 @@ public:
             next_chunk();
         return top_++;
     }
-    // Gives back the last record.
+    // Gives back the last record. An empty chunk means the record sits in
+    // the one before: chunks are separate blocks in no order, so comparing
+    // the record's address with this chunk's says nothing.
     [[gnu::always_inline]] void pop(InlineCall* r) noexcept {
-        if (r < begin_) [[unlikely]]
+        if (top_ == begin_) [[unlikely]]
             previous_chunk();
         top_ = r;
     }

@@ -10,7 +10,10 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "harness.hpp"
 
@@ -29,6 +32,28 @@ TEST(Limits, UnboundedRecursionIsCaughtAsStackOverflow) {
         ASSERT_EQ(out.lines.size(), 2u);
         EXPECT_EQ(out.lines[0], "caught 1023 Error #1023: Stack overflow occurred. deep yes");
         EXPECT_EQ(out.lines[1], "after");
+    }
+}
+
+// Two machines on one thread, one after the other, as a player made after
+// another one has gone: each catches an unbounded recursion and then makes
+// calls that come back through the records of several chunks. The thread is
+// new, so the chunks are only these runs'.
+TEST(Limits, DeepCallsRunTheSameInASecondMachineAfterAStackOverflow) {
+    const avm2_run::Movie deep = avm2_run::read_movie(movie("DeepCalls"));
+    ASSERT_FALSE(deep.abc.empty());
+    std::vector<avm2_run::Outcome> outs;
+    std::thread([&] {
+        for (int machine = 0; machine < 2; ++machine) outs.push_back(avm2_run::run_movie(deep));
+    }).join();
+    ASSERT_EQ(outs.size(), 2u);
+    for (const avm2_run::Outcome& out : outs) {
+        EXPECT_EQ(out.uncaught, "");
+        ASSERT_EQ(out.lines.size(), 6u);
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_EQ(out.lines[2 * round], "caught 1023 deep yes");
+            EXPECT_EQ(out.lines[2 * round + 1], fmt::format("sum 180300 45150 count {}", (round + 1) * 10));
+        }
     }
 }
 
