@@ -24,56 +24,89 @@ PropertyRows collect_property_rows(pennon_gc::Mutation& mc, a2::VTable vtable) {
         if (!utf8.is_borrowed()) text = out.converted_names.emplace_back(std::move(utf8).into_string());
         for (const auto& [ns, property] : bucket) out.rows.push_back({text, ns, property});
     }
-    sort_property_rows(out.rows);
+    out.prefixes.reserve(out.rows.size());
+    for (const auto& row : out.rows) out.prefixes.push_back(property_name_prefix(row.name));
     return out;
 }
 
-namespace {
-
-// The name's first eight bytes as a big-endian number, short names padded
-// with zeros: ordering by it orders by those bytes.
-std::uint64_t name_prefix(std::string_view name) {
+std::uint64_t property_name_prefix(std::string_view name) {
     std::uint64_t p = 0;
     for (std::size_t i = 0; i < 8; ++i) p = (p << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
     return p;
 }
 
-struct PrefixKey {
-    std::uint64_t prefix;
-    std::uint32_t index;
-};
+namespace {
 
-// Sorted by the numbers (prefix, first place), which is several times
-// quicker than comparing names and moving rows; runs of equal prefixes
-// then by all their bytes, keeping their first order. Gives the order.
-std::vector<PrefixKey> sorted_keys(const std::vector<PropertyRow>& rows) {
-    std::vector<PrefixKey> keys(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) keys[i] = {name_prefix(rows[i].name), static_cast<std::uint32_t>(i)};
-    std::sort(keys.begin(), keys.end(), [](const PrefixKey& a, const PrefixKey& b) {
-        return a.prefix < b.prefix || (a.prefix == b.prefix && a.index < b.index);
-    });
-    for (auto run = keys.begin(); run != keys.end();) {
-        auto end = run + 1;
-        while (end != keys.end() && end->prefix == run->prefix) ++end;
-        if (end - run > 1)
-            std::stable_sort(run, end,
-                             [&](const auto& a, const auto& b) { return rows[a.index].name < rows[b.index].name; });
-        run = end;
+using Key = PropertyOrder::Key;
+
+// Keys equal in their prefix by all their bytes, keeping their order: by
+// insertion while the run is short (no buffer), else by stable_sort.
+void sort_run(const std::vector<PropertyRow>& rows, Key* first, Key* last) {
+    const auto less = [&](const Key& a, const Key& b) { return rows[a.index].name < rows[b.index].name; };
+    if (last - first > 32) {
+        std::stable_sort(first, last, less);
+        return;
     }
-    return keys;
+    for (Key* i = first + 1; i < last; ++i) {
+        const Key k = *i;
+        Key* j = i;
+        for (; j > first && less(k, *(j - 1)); --j) *j = *(j - 1);
+        *j = k;
+    }
 }
 
 }  // namespace
 
-void sort_property_rows(std::vector<PropertyRow>& rows) {
-    std::vector<PropertyRow> sorted;
-    sorted.reserve(rows.size());
-    for (const auto& k : sorted_keys(rows)) sorted.push_back(rows[k.index]);
-    rows = std::move(sorted);
+// A radix sort of the prefixes, lowest byte first: each pass is stable, so
+// equal prefixes keep the table's order, and a byte that every name shares
+// costs no pass. Runs of equal prefixes then by their whole names.
+const std::vector<std::uint32_t>& sort_property_order(const PropertyRows& rows, PropertyOrder& buffers) {
+    const std::size_t n = rows.rows.size();
+    auto& keys = buffers.keys;
+    auto& spare = buffers.spare;
+    keys.resize(n);
+    spare.resize(n);
+    std::uint32_t counts[8][256] = {};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t p = rows.prefixes[i];
+        keys[i] = {p, static_cast<std::uint32_t>(i)};
+        for (int b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xff];
+    }
+    for (int b = 0; b < 8; ++b) {
+        const auto& count = counts[b];
+        if (n == 0 || count[(keys[0].prefix >> (8 * b)) & 0xff] == n) continue;
+        std::uint32_t starts[256];
+        std::uint32_t at = 0;
+        for (int d = 0; d < 256; ++d) {
+            starts[d] = at;
+            at += count[d];
+        }
+        for (const Key& k : keys) spare[starts[(k.prefix >> (8 * b)) & 0xff]++] = k;
+        keys.swap(spare);
+    }
+    for (std::size_t run = 0; run < n;) {
+        std::size_t end = run + 1;
+        while (end < n && keys[end].prefix == keys[run].prefix) ++end;
+        if (end - run > 1) sort_run(rows.rows, keys.data() + run, keys.data() + end);
+        run = end;
+    }
+    buffers.order.resize(n);
+    for (std::size_t i = 0; i < n; ++i) buffers.order[i] = keys[i].index;
+    return buffers.order;
 }
 
-const PropertyRows& property_rows_of(pennon_core::UpdateContext& ctx,
-                                     std::shared_ptr<pennon_core::Avm2PropertyRowsCache>& cache, a2::VTable vtable) {
+void sort_property_rows(std::vector<PropertyRow>& rows) {
+    PropertyRows table;
+    table.rows = rows;
+    for (const auto& row : rows) table.prefixes.push_back(property_name_prefix(row.name));
+    PropertyOrder buffers;
+    const auto& order = sort_property_order(table, buffers);
+    for (std::size_t i = 0; i < order.size(); ++i) rows[i] = table.rows[order[i]];
+}
+
+pennon_core::Avm2PropertyRowsCache& property_rows_of(pennon_core::UpdateContext& ctx,
+                                                     std::shared_ptr<pennon_core::Avm2PropertyRowsCache>& cache,
+                                                     a2::VTable vtable) {
     const a2::Shape shape = vtable->shape;
     if (!cache || cache->shape.identity() != shape.get()) {
         auto fresh = std::make_shared<pennon_core::Avm2PropertyRowsCache>();
@@ -81,7 +114,7 @@ const PropertyRows& property_rows_of(pennon_core::UpdateContext& ctx,
         fresh->rows = collect_property_rows(ctx.mc, vtable);
         cache = std::move(fresh);
     }
-    return cache->rows;
+    return *cache;
 }
 
 std::string property_needle(std::string_view search) {
