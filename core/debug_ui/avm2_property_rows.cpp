@@ -59,29 +59,48 @@ void sort_run(const std::vector<PropertyRow>& rows, Key* first, Key* last) {
 
 // A radix sort of the prefixes, lowest byte first: each pass is stable, so
 // equal prefixes keep the table's order, and a byte that every name shares
-// costs no pass. Runs of equal prefixes then by their whole names.
+// costs no pass. Each pass deals four stretches of the keys at once, each
+// with its own places, since one stretch alone waits on the place it has
+// just counted up (names share few bytes at each position). Runs of equal
+// prefixes then by their whole names.
 const std::vector<std::uint32_t>& sort_property_order(const PropertyRows& rows, PropertyOrder& buffers) {
     const std::size_t n = rows.rows.size();
     auto& keys = buffers.keys;
     auto& spare = buffers.spare;
     keys.resize(n);
     spare.resize(n);
-    std::uint32_t counts[8][256] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint64_t p = rows.prefixes[i];
-        keys[i] = {p, static_cast<std::uint32_t>(i)};
-        for (int b = 0; b < 8; ++b) ++counts[b][(p >> (8 * b)) & 0xff];
-    }
-    for (int b = 0; b < 8; ++b) {
-        const auto& count = counts[b];
-        if (n == 0 || count[(keys[0].prefix >> (8 * b)) & 0xff] == n) continue;
-        std::uint32_t starts[256];
+    for (std::size_t i = 0; i < n; ++i) keys[i] = {rows.prefixes[i], static_cast<std::uint32_t>(i)};
+    constexpr std::size_t ways = 4;
+    std::size_t begin[ways + 1];
+    for (std::size_t w = 0; w <= ways; ++w) begin[w] = w * n / ways;
+    const std::size_t shortest = begin[1] - begin[0];
+    for (int b = 0; b < 8 && n > 1; ++b) {
+        const int shift = 8 * b;
+        std::uint32_t places[ways][256] = {};
+        for (std::size_t i = 0; i < shortest; ++i)
+            for (std::size_t w = 0; w < ways; ++w) ++places[w][(keys[begin[w] + i].prefix >> shift) & 0xff];
+        for (std::size_t w = 0; w < ways; ++w)
+            for (std::size_t i = begin[w] + shortest; i < begin[w + 1]; ++i)
+                ++places[w][(keys[i].prefix >> shift) & 0xff];
+        const unsigned first = (keys[0].prefix >> shift) & 0xff;
+        std::size_t shared = 0;
+        for (std::size_t w = 0; w < ways; ++w) shared += places[w][first];
+        if (shared == n) continue;
         std::uint32_t at = 0;
-        for (int d = 0; d < 256; ++d) {
-            starts[d] = at;
-            at += count[d];
-        }
-        for (const Key& k : keys) spare[starts[(k.prefix >> (8 * b)) & 0xff]++] = k;
+        for (int d = 0; d < 256; ++d)
+            for (std::size_t w = 0; w < ways; ++w) {
+                const std::uint32_t count = places[w][d];
+                places[w][d] = at;
+                at += count;
+            }
+        const auto deal = [&](std::size_t w, std::size_t i) {
+            const Key& k = keys[i];
+            spare[places[w][(k.prefix >> shift) & 0xff]++] = k;
+        };
+        for (std::size_t i = 0; i < shortest; ++i)
+            for (std::size_t w = 0; w < ways; ++w) deal(w, begin[w] + i);
+        for (std::size_t w = 0; w < ways; ++w)
+            for (std::size_t i = begin[w] + shortest; i < begin[w + 1]; ++i) deal(w, i);
         keys.swap(spare);
     }
     for (std::size_t run = 0; run < n;) {

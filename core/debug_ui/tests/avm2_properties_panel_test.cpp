@@ -45,7 +45,7 @@ std::vector<PropertyRow> sorted_rows(const PropertyRows& table) {
 TEST(Avm2PropertyOrder, MatchesAStableSortByName) {
     std::mt19937 random(120);
     const std::string pieces[] = {"a", "b", "prefix__", std::string("\0", 1), "\xC3\xA9", "\xFF", "z", ""};
-    for (const std::size_t count : {0u, 1u, 2u, 40u, 3000u}) {
+    for (const std::size_t count : {0u, 1u, 2u, 41u, 3001u}) {
         std::deque<std::string> names;
         PropertyRows table;
         for (std::size_t i = 0; i < count; ++i) {
