@@ -55,26 +55,19 @@ void sort_run(const std::vector<PropertyRow>& rows, Key* first, Key* last) {
     }
 }
 
-}  // namespace
-
-// A radix sort of the prefixes, lowest byte first: each pass is stable, so
-// equal prefixes keep the table's order, and a byte that every name shares
-// costs no pass. Each pass deals four stretches of the keys at once, each
-// with its own places, since one stretch alone waits on the place it has
-// just counted up (names share few bytes at each position). Runs of equal
-// prefixes then by their whole names.
-const std::vector<std::uint32_t>& sort_property_order(const PropertyRows& rows, PropertyOrder& buffers) {
-    const std::size_t n = rows.rows.size();
-    auto& keys = buffers.keys;
-    auto& spare = buffers.spare;
-    keys.resize(n);
-    spare.resize(n);
-    for (std::size_t i = 0; i < n; ++i) keys[i] = {rows.prefixes[i], static_cast<std::uint32_t>(i)};
+// Stable radix passes over the prefix's bytes [from, to) (0 the lowest),
+// lowest first, of the n keys at `keys`, `spare` as many beside; a byte
+// that every key shares costs no pass. Each pass deals four stretches of
+// the keys at once, each with its own places, since one stretch alone
+// waits on the place it has just counted up (names share few bytes at
+// each position). The keys end at `keys`.
+void radix_passes(Key* keys, Key* spare, std::size_t n, int from, int to) {
     constexpr std::size_t ways = 4;
     std::size_t begin[ways + 1];
     for (std::size_t w = 0; w <= ways; ++w) begin[w] = w * n / ways;
     const std::size_t shortest = begin[1] - begin[0];
-    for (int b = 0; b < 8 && n > 1; ++b) {
+    Key* const given = keys;
+    for (int b = from; b < to && n > 1; ++b) {
         const int shift = 8 * b;
         std::uint32_t places[ways][256] = {};
         for (std::size_t i = 0; i < shortest; ++i)
@@ -101,7 +94,39 @@ const std::vector<std::uint32_t>& sort_property_order(const PropertyRows& rows, 
             for (std::size_t w = 0; w < ways; ++w) deal(w, begin[w] + i);
         for (std::size_t w = 0; w < ways; ++w)
             for (std::size_t i = begin[w] + shortest; i < begin[w + 1]; ++i) deal(w, i);
-        keys.swap(spare);
+        std::swap(keys, spare);
+    }
+    if (keys != given) std::copy(keys, keys + n, given);
+}
+
+}  // namespace
+
+// By the prefixes' upper four bytes first; runs equal in those then by the
+// lower four (by insertion while short, as names mostly differ early), and
+// runs of equal prefixes by their whole names. Every step is stable, so
+// equal names keep the table's order.
+const std::vector<std::uint32_t>& sort_property_order(const PropertyRows& rows, PropertyOrder& buffers) {
+    const std::size_t n = rows.rows.size();
+    auto& keys = buffers.keys;
+    auto& spare = buffers.spare;
+    keys.resize(n);
+    spare.resize(n);
+    for (std::size_t i = 0; i < n; ++i) keys[i] = {rows.prefixes[i], static_cast<std::uint32_t>(i)};
+    radix_passes(keys.data(), spare.data(), n, 4, 8);
+    for (std::size_t run = 0; run < n;) {
+        std::size_t end = run + 1;
+        while (end < n && keys[end].prefix >> 32 == keys[run].prefix >> 32) ++end;
+        if (end - run > 16) {
+            radix_passes(keys.data() + run, spare.data() + run, end - run, 0, 4);
+        } else {
+            for (std::size_t i = run + 1; i < end; ++i) {
+                const Key k = keys[i];
+                std::size_t j = i;
+                for (; j > run && k.prefix < keys[j - 1].prefix; --j) keys[j] = keys[j - 1];
+                keys[j] = k;
+            }
+        }
+        run = end;
     }
     for (std::size_t run = 0; run < n;) {
         std::size_t end = run + 1;
