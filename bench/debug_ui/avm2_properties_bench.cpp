@@ -1,8 +1,8 @@
 // One GUI frame (NewFrame to Render: build and tessellation, no GPU) of
 // the AVM2 object window on its Properties panel, over an object whose
 // class declares 3,000 traits (1,000 int slots, 1,000 string slots, 1,000
-// getters), with the panel's sort and filters (public names, empty
-// search); against a bare Dear ImGui program drawing a table of the same
+// getters), with the panel's sort (every frame) and filters (public
+// names, empty search); against a bare Dear ImGui program drawing a table of the same
 // 3,000 rows, sorted beforehand, from rows of its own, in turns in one run.
 // Prints the medians and their ratio.
 // Usage: avm2_properties_bench [FRAMES]
@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
         const auto key = pm->cx().strings.intern_wstr(pennon_wstr::WString::from_utf8("traits")).as_string();
         object = a2::get_own_dynamic_property(*holder_object, key)->as_object();
         name = pennon_debug_ui::avm2_window_name(ctx.mc, object);
-        for (const auto& row : pennon_debug_ui::collect_property_rows(ctx.mc, object.ptr->vtable).rows) {
+        const auto table = pennon_debug_ui::collect_property_rows(ctx.mc, object.ptr->vtable);
+        pennon_debug_ui::PropertyOrder order;
+        for (const auto at : pennon_debug_ui::sort_property_order(table, order)) {
+            const auto& row = table.rows[at];
             if (!pennon_debug_ui::property_row_listed(row, false, "")) continue;
             ++traits;
             BareRow b{std::string(row.name), {}, false, row.property.kind == a2::Property::Kind::Virtual};
@@ -128,18 +131,25 @@ int main(int argc, char** argv) {
         ImGui::Render();
     };
     const auto timed = debug_bench::time_side_by_side(frames, debug_frame, bare_frame);
-    // What the panel does once per traits table and then keeps: the rows
-    // collected, converted and sorted.
-    std::vector<double> rows_only;
+    // What the panel does once per traits table and then keeps (the rows
+    // collected and their names converted), and what it does every frame
+    // (the sort).
+    std::vector<double> rows_only, sort_only;
     player.mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
+        pennon_debug_ui::PropertyOrder order;
         for (int i = 0; i < frames; ++i) {
-            const auto t0 = Clock::now();
+            auto t0 = Clock::now();
             const auto rows = pennon_debug_ui::collect_property_rows(ctx.mc, object.ptr->vtable);
             rows_only.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            t0 = Clock::now();
+            pennon_debug_ui::sort_property_order(rows, order);
+            sort_only.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
         }
     });
     const double a = timed.ours_us, b = timed.theirs_us;
-    std::printf("rows collected and sorted (once per traits table): %.1f us median\n", debug_bench::median(rows_only));
+    std::printf("rows collected and converted (once per traits table): %.1f us median\n",
+                debug_bench::median(rows_only));
+    std::printf("rows sorted (every frame): %.1f us median\n", debug_bench::median(sort_only));
     std::printf("listed traits: %zu\n", traits);
     std::printf("properties panel frame: %.1f us median (%zu vertices)\n", a, timed.ours_vertices);
     std::printf("bare Dear ImGui table frame: %.1f us median (%zu vertices)\n", b, timed.theirs_vertices);

@@ -13,8 +13,9 @@
 
 namespace pennon_core {
 
-// The Properties panel's rows of the object's class, sorted; defined with
-// the panel (core/debug_ui/avm2_property_rows.hpp).
+// The Properties panel's rows of the object's class, names converted, and
+// the buffers of their sort; defined with the panel
+// (core/debug_ui/avm2_property_rows.hpp).
 struct Avm2PropertyRowsCache;
 
 class Avm2ObjectWindow {
@@ -37,8 +38,8 @@ public:
     std::unordered_map<GetterKey, std::optional<ValueResultWidget>, GetterKeyHash> getter_values;
     bool show_private_items = false;
     bool call_getters = false;
-    // Kept while the class's table of traits is the same one: the sort is
-    // a function of that table, which is built once and never changes.
+    // Kept while the class's table of traits is the same one, which is
+    // built once and never changes; the rows are sorted anew each frame.
     std::shared_ptr<Avm2PropertyRowsCache> property_rows;
 };
 

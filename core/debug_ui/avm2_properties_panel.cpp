@@ -4,6 +4,8 @@
 // asked (once per "Call Getter" click, or every frame with "Call Getters").
 #include <imgui.h>
 
+#include <cstdint>
+
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/debug/avm2_value_widget.hpp"
@@ -48,7 +50,9 @@ void show_properties_filter_row(pennon_core::Avm2ObjectWindow& window) {
 void show_avm2_properties(pennon_core::Avm2ObjectWindow& window, Avm2DebugActivation& activation, a2::Object object,
                           Avm2Messages& messages) {
     auto& ctx = activation.context();
-    const auto& collected = property_rows_of(ctx, window.property_rows, object.ptr->vtable);
+    auto& cached = property_rows_of(ctx, window.property_rows, object.ptr->vtable);
+    const auto& rows = cached.rows.rows;
+    const auto& order = sort_property_order(cached.rows, cached.order);
     show_properties_filter_row(window);
     const std::string needle = property_needle(window.search);
     const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_Resizable | ImGuiTableFlags_ScrollY;
@@ -64,7 +68,8 @@ void show_avm2_properties(pennon_core::Avm2ObjectWindow& window, Avm2DebugActiva
     }
     using K = a2::Property::Kind;
     int index = 0;
-    for (const PropertyRow& row : collected.rows) {
+    for (const std::uint32_t at : order) {
+        const PropertyRow& row = rows[at];
         if (!property_row_listed(row, window.show_private_items, needle)) continue;
         ImGui::PushID(index++);
         ImGui::TableNextRow(ImGuiTableRowFlags_None, 18.0f);

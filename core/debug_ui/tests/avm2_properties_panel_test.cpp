@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "avm2_fixture.hpp"
 #include "core/debug_ui/avm2_object_window.hpp"
@@ -25,6 +29,44 @@ std::vector<std::string> listed_names(const std::vector<PropertyRow>& rows, bool
     for (const auto& row : rows)
         if (property_row_listed(row, show_private, needle)) out.emplace_back(row.name);
     return out;
+}
+
+// The table's rows in the order the panel draws them; they view `table`.
+std::vector<PropertyRow> sorted_rows(const PropertyRows& table) {
+    PropertyOrder buffers;
+    std::vector<PropertyRow> out;
+    for (const auto i : sort_property_order(table, buffers)) out.push_back(table.rows[i]);
+    return out;
+}
+
+// Names that share long prefixes, hold NULs and bytes above 0x7F, with runs
+// of equal prefixes both short and long, against a stable sort by whole
+// names; twice through the same buffers, as frame after frame.
+TEST(Avm2PropertyOrder, MatchesAStableSortByName) {
+    std::mt19937 random(120);
+    const std::string pieces[] = {"a", "b", "prefix__", std::string("\0", 1), "\xC3\xA9", "\xFF", "z", ""};
+    for (const std::size_t count : {0u, 1u, 2u, 41u, 3001u}) {
+        std::deque<std::string> names;
+        PropertyRows table;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string name;
+            const int parts = static_cast<int>(random() % 6);
+            for (int p = 0; p < parts; ++p) name += pieces[random() % std::size(pieces)];
+            table.rows.push_back({names.emplace_back(std::move(name)), a2::Namespace::any(),
+                                  a2::Property::slot(static_cast<std::uint32_t>(i))});
+            table.prefixes.push_back(property_name_prefix(table.rows.back().name));
+        }
+        auto expected = table.rows;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& a, const auto& b) { return a.name < b.name; });
+        PropertyOrder buffers;
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto& order = sort_property_order(table, buffers);
+            ASSERT_EQ(order.size(), count);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(table.rows[order[i]].property.id, expected[i].property.id) << count << " at " << i;
+        }
+    }
 }
 
 TEST_F(Avm2Properties, FiltersAndSortAsATable) {
@@ -84,7 +126,8 @@ TEST_F(Avm2Properties, FiltersAndSortAsATable) {
 
 TEST_F(Avm2Properties, AClassListsItsSlotsAndReadableAccessors) {
     with_ctx([&](UpdateContext& ctx) {
-        const auto rows = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable).rows;
+        const auto table = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable);
+        const auto rows = sorted_rows(table);
         const std::vector<std::string> names = {"Count", "account",     "both",  "broken", "child", "count",
                                                 "deep",  "getterCalls", "label", "plain",  "ratio"};
         EXPECT_EQ(listed_names(rows, false, ""), names);
@@ -92,9 +135,8 @@ TEST_F(Avm2Properties, AClassListsItsSlotsAndReadableAccessors) {
         with_private.push_back("spaced");
         EXPECT_EQ(listed_names(rows, true, ""), with_private);
         // Object declares only methods.
-        EXPECT_TRUE(
-            listed_names(collect_property_rows(ctx.mc, movie_object(ctx, "dynamicObject").ptr->vtable).rows, true, "")
-                .empty());
+        const auto object_table = collect_property_rows(ctx.mc, movie_object(ctx, "dynamicObject").ptr->vtable);
+        EXPECT_TRUE(listed_names(sorted_rows(object_table), true, "").empty());
     });
 }
 
@@ -117,9 +159,9 @@ protected:
         int index = -1;
         with_ctx([&](UpdateContext& ctx) {
             const auto& w = state_of(handle);
-            const auto rows = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable);
+            const auto table = collect_property_rows(ctx.mc, movie_object(ctx, "counted").ptr->vtable);
             int i = 0;
-            for (const auto& row : rows.rows) {
+            for (const auto& row : sorted_rows(table)) {
                 if (!property_row_listed(row, w.show_private_items, property_needle(w.search))) continue;
                 if (row.name == name) index = i;
                 ++i;
