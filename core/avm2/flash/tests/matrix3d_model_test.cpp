@@ -1,8 +1,11 @@
 // Matrix3D's arithmetic and natives against the single-precision model in
 // node (tests/geom/matrix3d_model.js): 10,000 random pairs straight through
-// the arithmetic, and the Geom3D haxe program's pairs through the natives.
+// the arithmetic, and the Geom3D haxe program's pairs through the natives;
+// interpolate, interpolateTo and pointAt of the Geom3DInterp program against
+// their double-precision working in Python (tests/geom/matrix3d_interp.py).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +26,9 @@ std::filesystem::path matrix3d_sources() {
 }
 
 const std::string kModel = (matrix3d_sources() / "core/avm2/flash/tests/geom/matrix3d_model.js").string();
+const std::string kInterp = (matrix3d_sources() / "core/avm2/flash/tests/geom/matrix3d_interp.py").string();
 
-std::vector<std::string> node_lines(int count, int seed) {
-    const std::string cmd = "node '" + kModel + "' " + std::to_string(count) + " " + std::to_string(seed);
+std::vector<std::string> command_lines(const std::string& cmd) {
     std::vector<std::string> out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -36,6 +39,10 @@ std::vector<std::string> node_lines(int count, int seed) {
     std::istringstream in(all);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
+}
+
+std::vector<std::string> node_lines(int count, int seed) {
+    return command_lines("node '" + kModel + "' " + std::to_string(count) + " " + std::to_string(seed));
 }
 
 // The words of a line: index, name, then numbers (or "false").
@@ -133,6 +140,35 @@ TEST(Matrix3DModel, ScriptPairsThroughTheNatives) {
         if (!t.empty() && std::isdigit(static_cast<unsigned char>(t[0]))) pairs.push_back(t);
     const auto model = node_lines(200, 777);
     expect_same_lines(pairs, model);
+}
+
+// Identity, translations, quarter turns about each axis, a turn across the
+// half turn, scaled and turned pairs at 0, 0.25, 0.5 and 1; pointAt of axis
+// and diagonal targets, with the default and with given at and up axes. The
+// script works in single precision from stored elements, Python in double.
+TEST(Matrix3DModel, InterpolateAndPointAtAgainstPython) {
+    auto run = flash_test::run_harness(flash_test::program("Geom3DInterp"), 2);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::vector<std::string> ours;
+    for (const auto& t : run.traces)
+        if (!t.empty()) ours.push_back(t);
+    const auto model = command_lines("python3 '" + kInterp + "'");
+    ASSERT_EQ(ours.size(), model.size()) << run.errors;
+    ASSERT_EQ(model.back(), "done") << "python did not run the cases";
+    int reported = 0;
+    for (std::size_t i = 0; i < ours.size() && reported < 10; ++i) {
+        const auto a = words(ours[i]), b = words(model[i]);
+        bool same =
+            a.size() == b.size() && (a.size() == 1 || (a.size() == 19 && a[0] == b[0] && a[1] == b[1] && a[2] == b[2]));
+        for (std::size_t k = 3; same && k < a.size(); ++k) {
+            const double x = std::strtod(a[k].c_str(), nullptr), y = std::strtod(b[k].c_str(), nullptr);
+            same = std::fabs(x - y) <= 2e-5 * std::max(1.0, std::fabs(y));
+        }
+        if (!same) {
+            ADD_FAILURE() << "ours:   " << ours[i] << "\npython: " << model[i];
+            ++reported;
+        }
+    }
 }
 
 }  // namespace

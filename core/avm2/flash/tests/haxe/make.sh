@@ -45,6 +45,7 @@ haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-head
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main ErrorEvents -swf "$out/ErrorEvents.swf"
 # Matrix3D members came with Flash Player 11.
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom3D -swf "$out/Geom3D.swf"
+haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom3DInterp -swf "$out/Geom3DInterp.swf"
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2D -swf "$out/Geom2D.swf"
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main Geom2DMatrix -swf "$out/Geom2DMatrix.swf"
 haxe -cp "$here" -swf-version 11 -D dontWaitStage -D no-swf-compress -main PublicTypes -swf "$out/PublicTypes.swf"
