@@ -165,11 +165,11 @@ TEST_F(Stage3DContext, ClearDrawAndPresent) {
             EXPECT_EQ(pixels[y * SIDE + x], (x < SIDE / 2 ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255}))
                 << x << "," << y;
 
-    // A clear with no draw before the present is dropped: the other buffer
-    // was never drawn and stays transparent.
+    // A clear with no draw before the present is carried out alone: the
+    // other buffer, never drawn, shows it.
     run(c3d::Clear{0, 0, 1, 1, 1, 0, 1});
     cx_->present();
-    for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, (Pixel{0, 0, 0, 0}));
+    for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
