@@ -49,8 +49,11 @@ public:
     virtual bool is_lost() const = 0;
     // The picture completed by the last present.
     virtual BitmapHandle bitmap_handle() const = 0;
-    // The back buffer, none before it is configured.
-    virtual std::optional<BitmapHandle> back_buffer_handle() const = 0;
+    // The back buffer with every operation sent so far carried out in it
+    // (a clear no draw followed included), none before it is configured.
+    virtual std::optional<BitmapHandle> back_buffer_handle() = 0;
+    // The back buffer's width and height in pixels, none before it is configured.
+    virtual std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const = 0;
     // The back buffer was cleared since the last present.
     virtual bool buffers_cleared() const = 0;
     // A picture is there to show.

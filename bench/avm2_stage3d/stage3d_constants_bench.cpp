@@ -27,7 +27,8 @@ public:
     pr::Stage3DProfile profile() const override { return pr::Stage3DProfile::Baseline; }
     bool is_lost() const override { return false; }
     pr::BitmapHandle bitmap_handle() const override { return nullptr; }
-    std::optional<pr::BitmapHandle> back_buffer_handle() const override { return std::nullopt; }
+    std::optional<pr::BitmapHandle> back_buffer_handle() override { return std::nullopt; }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const override { return std::nullopt; }
     bool buffers_cleared() const override { return false; }
     bool should_render() const override { return false; }
     pr::IndexBuffer3D create_index_buffer(std::uint32_t, std::uint32_t) override { return std::make_shared<Kept>(); }

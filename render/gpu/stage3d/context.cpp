@@ -110,8 +110,9 @@ GpuContext3D::GpuContext3D(std::shared_ptr<pennon_render_gpu::Descriptors> descr
     fragment_uniforms_ = device.create_buffer({"Fragment shader uniforms", 448, usage, false});
 }
 
-std::optional<pennon_render::BitmapHandle> GpuContext3D::back_buffer_handle() const {
+std::optional<pennon_render::BitmapHandle> GpuContext3D::back_buffer_handle() {
     if (!back_size_) return std::nullopt;
+    flush_clear();
     return back_bitmap_;
 }
 
@@ -192,6 +193,7 @@ void GpuContext3D::set_render_to_texture(const c3d::SetRenderToTexture& c) {
         return refuse(Refusal::SlotNumber, "a render target face past the texture's layers");
     if (!(desc.usage & wgpu::TextureRenderAttachment))
         return refuse(Refusal::UnsupportedState, "a compressed texture as a render target");
+    flush_clear();
     // Fitted as the back buffer's count is: a count the device lacks never reaches it.
     const auto& adapter = descriptors_->adapter;
     const std::uint32_t samples =
@@ -457,6 +459,7 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
             } else if constexpr (std::is_same_v<C, c3d::SetRenderToTexture>) {
                 set_render_to_texture(c);
             } else if constexpr (std::is_same_v<C, c3d::SetRenderToBackBuffer>) {
+                flush_clear();
                 set_render_to_back_buffer();
             } else if constexpr (std::is_same_v<C, c3d::UploadToIndexBuffer>) {
                 upload_index(c);
@@ -531,6 +534,8 @@ void GpuContext3D::process_command(const pennon_render::Context3DCommand& comman
 
 void GpuContext3D::present() {
     descriptors_->sync_submits();
+    // A frame of clears alone shows its clear colour.
+    flush_clear();
     dirty_ = true;
     std::swap(back_, front_);
     std::swap(back_bitmap_, front_bitmap_);
@@ -790,8 +795,15 @@ void GpuContext3D::draw(const c3d::DrawTriangles& c) {
     submit_draw(index->buffer, distinct_buffers, distinct, std::uint32_t(count), c.first_index);
 }
 
-void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
-                               std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index) {
+void GpuContext3D::flush_clear() {
+    if (!pending_clear_ || !current_.colour) return;
+    prepare_attachments();
+    wgpu::CommandEncoder encoder = descriptors_->device.create_command_encoder("Context3D clear");
+    encoder.begin_render_pass(pass_).end();
+    descriptors_->queue.submit({encoder.finish()});
+}
+
+void GpuContext3D::prepare_attachments() {
     if (pass_.color_attachments.size() != 1) pass_.color_attachments.resize(1);
     wgpu::ColorAttachment& colour = pass_.color_attachments[0];
     colour.view = current_.colour;
@@ -823,6 +835,12 @@ void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const
         }
         pending_clear_.reset();
     }
+}
+
+void GpuContext3D::submit_draw(const wgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
+                               std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index) {
+    prepare_attachments();
+    auto& depth = pass_.depth_stencil;
     wgpu::OnePassDraw one;
     one.pass = &pass_;
     one.pipeline = kept_pipeline_;

@@ -56,8 +56,8 @@ public:
     bool is_lost() const override { return descriptors_->lost->load(); }
     // The picture completed before the last present.
     pennon_render::BitmapHandle bitmap_handle() const override { return front_bitmap_; }
-    std::optional<pennon_render::BitmapHandle> back_buffer_handle() const override;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const { return back_size_; }
+    std::optional<pennon_render::BitmapHandle> back_buffer_handle() override;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const override { return back_size_; }
     bool buffers_cleared() const override { return buffers_cleared_; }
     bool should_render() const override { return current_.colour != nullptr; }
     std::uint32_t back_buffer_sample_count() const { return back_samples_; }
@@ -133,6 +133,12 @@ private:
     void copy_bitmap(const pennon_render::c3d::CopyBitmapToTexture& c);
     void set_constants(const pennon_render::c3d::SetProgramConstantsFromVector& c);
     void draw(const pennon_render::c3d::DrawTriangles& c);
+    // The current target's attachments in pass_, loading what they hold or
+    // clearing as the pending clear asks (which is then used up).
+    void prepare_attachments();
+    // A pending clear carried out alone, where something reads or leaves the
+    // target before a draw would have carried it out.
+    void flush_clear();
     // The draw's pass with the kept pipeline and bind group, and the constants changed before it.
     void submit_draw(const pennon_webgpu::Buffer& index, const std::array<const VertexBufferWrapper*, 8>& buffers,
                      std::size_t buffer_count, std::uint32_t count, std::uint32_t first_index);

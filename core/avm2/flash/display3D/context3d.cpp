@@ -334,18 +334,20 @@ Result<Value> c3d_draw_to_bitmap_data(Context& cx, Value self, Args args) {
     if (!dest) return Value::undefined();
     struct BackState {
         std::optional<pr::BitmapHandle> back;
+        std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
         bool cleared = false;
     };
     S3D_TRY(state, with_backend(cx, *c, [](pr::Context3D& b) {
-                return BackState{b.back_buffer_handle(), b.buffers_cleared()};
+                return BackState{b.back_buffer_handle(), b.back_buffer_size(), b.buffers_cleared()};
             }));
-    if (!state->back) return Value::undefined();
+    if (!state->back || !state->size) return Value::undefined();
     if (!state->cleared) return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 3692, {}));
     auto& renderer = update_context(cx).renderer;
     pr::CommandList commands;
     const std::uint32_t w = (*dest)->width(), h = (*dest)->height();
+    // The back buffer at its own size: past it the destination keeps its pixels.
     commands.render_bitmap(*state->back, pr::Transform{}, false, pr::PixelSnapping::Never,
-                           pr::PixelRegion::for_whole_size(w, h));
+                           pr::PixelRegion::for_whole_size(state->size->first, state->size->second));
     const pr::BitmapHandle target = (*dest)->bitmap_handle(renderer);
     if (!target) return avm2::fail(avm2::Error::host("Context3D.drawToBitmapData destination has no GPU texture"));
     (*dest)->cancel_gpu_sync();

@@ -41,9 +41,13 @@ public:
     pr::Stage3DProfile profile() const override { return profile_; }
     bool is_lost() const override { return *lost_; }
     pr::BitmapHandle bitmap_handle() const override { return nullptr; }
-    std::optional<pr::BitmapHandle> back_buffer_handle() const override {
+    std::optional<pr::BitmapHandle> back_buffer_handle() override {
         if (!configured_) return std::nullopt;
         return pr::BitmapHandle(std::make_shared<pr::NullBitmapHandle>());
+    }
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> back_buffer_size() const override {
+        if (!configured_) return std::nullopt;
+        return size_;
     }
     bool buffers_cleared() const override { return cleared_; }
     bool should_render() const override { return false; }
@@ -128,6 +132,7 @@ private:
     std::shared_ptr<bool> lost_;
     std::set<const void*> mine_;
     bool configured_ = false, cleared_ = false;
+    std::pair<std::uint32_t, std::uint32_t> size_{0, 0};
 };
 
 inline std::string hex_bytes(const std::vector<std::uint8_t>& b) {
@@ -158,6 +163,7 @@ inline void RecordingContext3D::process_command(const pr::Context3DCommand& comm
                      num(op.depth) + " " + std::to_string(op.stencil) + " " + std::to_string(op.mask));
             } else if constexpr (std::is_same_v<T, c::ConfigureBackBuffer>) {
                 configured_ = true;
+                size_ = {op.width, op.height};
                 line("ConfigureBackBuffer " + std::to_string(op.width) + "x" + std::to_string(op.height) + " aa " +
                      std::to_string(op.anti_alias) + " depth " + std::to_string(op.depth_and_stencil));
             } else if constexpr (std::is_same_v<T, c::SetRenderToTexture>) {

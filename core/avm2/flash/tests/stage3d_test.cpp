@@ -372,8 +372,8 @@ TEST(FlashStage3D, ScenesOnTheGpuMatchCairoAndImageMagick) {
 
 // Inputs past what the GPU holds, from a movie: a texture larger than the
 // device's is a catchable #3691, programs naming varyings past the file are
-// not drawn and the movie goes on, and constants indexed by a float4
-// attribute are read (the green of vc[2 + 1]).
+// not drawn (the cleared blue stays) and the movie goes on, and constants
+// indexed by a float4 attribute are read (the green of vc[2 + 1]).
 TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
     testlib::TempFolder dir("stage3d-limits");
     const auto traces = dir.path / "traces";
@@ -389,11 +389,57 @@ TEST(FlashStage3D, InputsPastTheGpuAreRefusedAndTheMovieGoesOn) {
     ASSERT_EQ(status, 0) << log;
     EXPECT_EQ(testlib::read_file(traces),
               "texture 3691 Error #3691: Resource limit for this resource type exceeded.\n"
-              "v94 to v0: FF808080\nv40 to v0: FF808080\nv0 to v1024: FF808080\n"
+              "v94 to v0: FF0000FF\nv40 to v0: FF0000FF\nv0 to v1024: FF0000FF\n"
               "vc[va2.x+1]: FF00FF00\ndone\n")
         << log;
     EXPECT_EQ(log.find("Validation Error"), std::string::npos) << log;
     EXPECT_NE(log.find("a program that does not translate"), std::string::npos) << log;
+}
+
+// drawToBitmapData copies the back buffer as every operation so far left it:
+// a clear no draw followed, a second clear, a draw, at its own size into
+// destinations of other sizes (past it the destination keeps its pixels),
+// and half-alpha clears read through getPixel32 (the back buffer counts as
+// premultiplied); the same on the GPU and through the hybrid renderer drawing
+// on its GPU side. Without a GPU side there is no context.
+TEST(FlashStage3D, CopiesOfTheBackBufferHoldItsClearsAndDraws) {
+    const std::string copies =
+        "clear only: FF0000FF FF0000FF FF0000FF FF0000FF FF0000FF\n"
+        "copied twice: FF0000FF FF0000FF FF0000FF FF0000FF FF0000FF\n"
+        "copies equal: true\n"
+        "cleared again: FF00FF00 FF00FF00 FF00FF00 FF00FF00 FF00FF00\n"
+        "clear and draw: FF00FF00 FF00FF00 FF00FF00 FF00FF00 FFFF0000\n"
+        "smaller: FF00FF00 FF00FF00\n"
+        "larger: FF00FF00 FF00FF00 FFFF0000 40302010 40302010 40302010\n"
+        "after present: 3692\n"
+        "draw after present: FFFFFF00 FFFFFF00 FFFFFF00 FFFFFF00 FFFF0000\n"
+        "half alpha red: 80FF0000\n"
+        "half alpha dim: 80FF007F\n"
+        "done\n";
+    const struct {
+        const char* renderer;
+        const char* environment;
+        std::string trace;
+    } cases[] = {
+        {"gpu", "", copies},
+        {"hybrid --gpu-as-integrated", "PENNON_ROUTE=gpu", copies},
+        // Frames kept on the CPU make no context.
+        {"hybrid --gpu-as-integrated", "PENNON_ROUTE=cpu", "error Error #3702: Context3D not available.\n"},
+        {"cpu", "", "error Error #3702: Context3D not available.\n"},
+    };
+    for (const auto& c : cases) {
+        testlib::TempFolder dir("stage3d-copies");
+        const auto traces = dir.path / "traces";
+        const std::string cmd = std::string(c.environment) + " " + HARNESS_EXE + " '" +
+                                flash_test::program("Stage3DCopies") + "' 2 '" + dir.path.string() +
+                                "' '--trace=" + traces.string() + "' --renderer " + c.renderer + " >'" +
+                                (dir.path / "log").string() + "' 2>&1";
+        const int status = std::system(cmd.c_str());
+        const std::string log = testlib::read_file(dir.path / "log");
+        if (log.find("no GPU device") != std::string::npos) GTEST_SKIP() << "no Vulkan device";
+        ASSERT_EQ(status, 0) << c.renderer << "\n" << log;
+        EXPECT_EQ(testlib::read_file(traces), c.trace) << c.renderer << "\n" << log;
+    }
 }
 
 }  // namespace

@@ -165,11 +165,11 @@ TEST_F(Stage3DContext, ClearDrawAndPresent) {
             EXPECT_EQ(pixels[y * SIDE + x], (x < SIDE / 2 ? Pixel{0, 255, 0, 255} : Pixel{255, 0, 0, 255}))
                 << x << "," << y;
 
-    // A clear with no draw before the present is dropped: the other buffer
-    // was never drawn and stays transparent.
+    // A clear with no draw before the present is carried out alone: the
+    // other buffer, never drawn, shows it.
     run(c3d::Clear{0, 0, 1, 1, 1, 0, 1});
     cx_->present();
-    for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, (Pixel{0, 0, 0, 0}));
+    for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 
@@ -512,6 +512,30 @@ TEST_F(Stage3DContext, RenderToTextureThenSampleIt) {
         EXPECT_NEAR(p[2], 153, 1);
         EXPECT_EQ(p[3], 255);
     }
+    EXPECT_EQ(d_->instance.validation_messages(), 0u);
+}
+
+// A clear belongs to the target it was made on, and the back buffer handed
+// out for a copy holds its clear though no draw followed it.
+TEST_F(Stage3DContext, ClearsStayWithTheirTargetAndReachACopy) {
+    run(c3d::ConfigureBackBuffer{SIDE, SIDE, 0, false});
+    auto vb = quad();
+    auto ib = quad_indices();
+    auto target = cx_->create_texture(SIDE, SIDE, pennon_render::Context3DTextureFormat::Bgra, 0);
+    ASSERT_TRUE(target.has_value());
+    run(c3d::Clear{1, 0, 0, 1, 1, 0, 1});
+    run(c3d::SetRenderToTexture{*target, false, 0, 0});
+    run(c3d::Clear{0, 1, 0, 1, 1, 0, 1});
+    run(c3d::SetShaders{constant_colour()});
+    colour_constant(0, 0, 1, 1);
+    run(c3d::DrawTriangles{ib, 0, 2});
+    run(c3d::SetRenderToBackBuffer{});
+    cx_->present();
+    for (const Pixel& p : read(cx_->bitmap_handle())) ASSERT_EQ(p, (Pixel{255, 0, 0, 255}));
+    run(c3d::Clear{0, 0, 1, 1, 1, 0, 1});
+    const auto back = cx_->back_buffer_handle();
+    ASSERT_TRUE(back.has_value());
+    for (const Pixel& p : read(*back)) ASSERT_EQ(p, (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(d_->instance.validation_messages(), 0u);
 }
 

@@ -19,7 +19,8 @@ std::expected<void, pennon_render::Error> HybridRenderBackend::take_from_gpu(
         std::move(sync), [&](std::span<const std::uint8_t> rows, std::uint32_t stride) {
             const std::size_t row = std::size_t{w} * 4;
             const std::size_t step = std::max<std::size_t>(stride, 1);
-            for (std::size_t at = 0; at < rows.size(); at += step) {
+            // The rows may lie in a larger pooled buffer than this bitmap needs.
+            for (std::size_t at = 0; at < rows.size() && bytes.size() < want; at += step) {
                 const std::size_t n = std::min({row, step, rows.size() - at});
                 bytes.insert(bytes.end(), rows.begin() + at, rows.begin() + at + n);
             }

@@ -41,6 +41,7 @@ haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main Tou
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -main Stage3DCalls -swf "$out/Stage3DCalls.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DScenes -swf "$out/Stage3DScenes.swf"
 haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DLimits -swf "$out/Stage3DLimits.swf"
+haxe -cp "$here" -swf-version 11.6 -D dontWaitStage -D no-swf-compress -swf-header 128:64:30:FFFFFF -main Stage3DCopies -swf "$out/Stage3DCopies.swf"
 # ErrorEvent.errorID came with Flash Player 10.1.
 haxe -cp "$here" -swf-version 10.1 -D dontWaitStage -D no-swf-compress -main ErrorEvents -swf "$out/ErrorEvents.swf"
 # Matrix3D members came with Flash Player 11.
