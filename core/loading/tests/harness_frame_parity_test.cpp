@@ -532,8 +532,8 @@ Bytes radials_movie() {
 }
 
 // Strokes in one shape whose miter limits differ (1.5, 4, 10, then 4 again, a fill between two of
-// them), sharp zigzags whose corners a squeeze and a skew make sharper or blunter than they are made,
-// over three frames.
+// them), sharp zigzags whose corners a squeeze, a stretch and a skew make blunter or sharper than
+// they are made, over three frames.
 Bytes miter_limits_movie() {
     swfbuild::MovieBuilder m(10);
     m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
@@ -558,8 +558,11 @@ Bytes miter_limits_movie() {
         const bool first = f == 0;
         Place plain = parity_placed(1, 1, 600, 600, first);
         plain.matrix = linear(1.0, 0, 0, 1.0 - 0.1 * f, 600, 600);
-        Place squeezed = parity_placed(2, 1, 600, 4000, first);
-        squeezed.matrix = linear(0.9, 0, 0.05 * f, 0.6, 600, 4000);
+        Place squeezed = parity_placed(2, 1, 600, 3800, first);
+        squeezed.matrix = linear(1.1, 0, 0.05 * f, 0.35, 600, 3800);
+        Place stretched = parity_placed(4, 1, 7200, 3300, first);
+        stretched.matrix = linear(0.4, 0, 0, 1.3 - 0.1 * f, 7200, 3300);
+        m.place(stretched);
         Place skewed = parity_placed(3, 1, 1800, 5600, first);
         skewed.matrix = linear(0.9, 0.2, -0.5 + 0.1 * f, 0.7, 1800, 5600);
         m.place(plain).place(squeezed).place(skewed);
