@@ -498,8 +498,8 @@ Bytes radials_movie() {
         double focal;  // 0: plain radial
         std::uint8_t spread, interpolation;
     };
-    const Kind kinds[] = {{0, 0, 0},    {0, 1, 0}, {0, 2, 0},   {0.75, 0, 0}, {-0.9, 1, 0},
-                          {0.95, 2, 0}, {0, 0, 1}, {0.5, 1, 1}, {0, 2, 1}};
+    const Kind kinds[] = {{0, 0, 0}, {0, 1, 0},   {0, 2, 0}, {0.75, 0, 0}, {-0.9, 1, 0}, {0.95, 2, 0},
+                          {0, 0, 1}, {0.5, 1, 1}, {0, 2, 1}, {1.0, 2, 0},  {-1.0, 0, 1}};
     std::uint16_t id = 1;
     for (const Kind& k : kinds) {
         Matrix g = half;
@@ -510,6 +510,10 @@ Bytes radials_movie() {
         parity_rect(m, id++, f, W, H);
     }
     parity_rect(m, 20, Fill::solid({30, 40, 120, 255}), 11000, 1400);
+    // Two of them in a clip drawn translucent as a whole.
+    swfbuild::TagStream group;
+    group.place(parity_placed(1, 2, 0, 0, true)).place(parity_placed(2, 5, 1200, 600, true)).show_frame().end();
+    m.define_sprite(30, group);
     const std::array<std::pair<std::array<std::int16_t, 4>, std::array<std::int16_t, 4>>, 3> transforms = {{
         {{256, 256, 256, 160}, {0, 0, 0, 0}},
         {{256, 256, 256, 256}, {0, 0, 0, -40}},
@@ -518,13 +522,16 @@ Bytes radials_movie() {
     for (int f = 0; f < 3; ++f) {
         const bool first = f == 0;
         m.place(parity_placed(1, 20, 0, 2400 + f * 300, first));
-        for (std::uint16_t i = 0; i < 9; ++i) {
+        for (std::uint16_t i = 0; i < 11; ++i) {
             Place p = parity_placed(static_cast<std::uint16_t>(i + 2), static_cast<std::uint16_t>(i + 1),
                                     300 + (i % 4) * 2650, 200 + (i / 4) * 2000, first);
             const auto& [mul, add] = transforms[static_cast<std::size_t>((f + i) % 3)];
             p.cxform = cxform(mul, add);
             m.place(p);
         }
+        Place group_at = parity_placed(20, 30, 5600 + f * 200, 4300, first);
+        group_at.cxform = cxform({256, 256, 256, 150}, {0, 0, 0, 0});
+        m.place(group_at);
         m.show_frame();
     }
     m.end();
