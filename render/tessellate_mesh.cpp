@@ -111,9 +111,10 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
                     if (factor >= 1.0f) {
                         o.line_join = LineJoin::Miter;
                         o.miter_limit = factor;
-                        // The shader knows one limit per shape: the first miter's.
-                        if (shape.miter_limit == 0) shape.miter_limit = factor;
-                        o.miters_on_screen = shape.miter_limit == factor;
+                        // A stroke whose limit differs from the one before starts a run drawn under its own.
+                        if (shape.miter_limits.empty() || shape.miter_limits.back() != factor)
+                            shape.miter_limits.push_back(factor);
+                        o.miters_on_screen = true;
                     } else {
                         o.line_join = LineJoin::Bevel;
                     }
@@ -134,6 +135,7 @@ PreparedShape PreparedShape::new_(std::vector<DistilledPath> paths, const Bitmap
             o.share_margin = 4;
             p.stroke_key = stroke_code(style, 0);
         }
+        p.miter_run = shape.miter_limits.empty() ? 0 : static_cast<std::uint32_t>(shape.miter_limits.size() - 1);
         p.commands = std::move(path.commands);
         shape.paths.push_back(std::move(p));
     }
@@ -160,6 +162,7 @@ void ShapeTessellator::flush_draw(const DrawType& draw_type, float half_width) {
         d.half_width = half_width;
         d.mask_index_count = mask_index_count_.value_or(static_cast<std::uint32_t>(indices_.size()));
         d.stroke_ranges.assign(stroke_ranges_.begin(), stroke_ranges_.end());
+        d.miter_run = miter_run_;
         draws_.push_back(std::move(d));
     }
     vertices_.clear();
@@ -271,11 +274,16 @@ Mesh ShapeTessellator::tessellate(const PreparedShape& shape) {
     mask_index_count_.reset();
     first_stroke_vertex_.reset();
     last_was_stroke_ = false;
+    miter_run_ = 0;
     reach_ = StrokeReach{};
 
     for (const PreparedPath& path : shape.paths) {
-        if (path.own_draw || (!path.is_stroke && last_was_stroke_)) flush_draw(DrawType{}, 0.0f);
-        else if (path.is_stroke && !mask_index_count_) mask_index_count_ = static_cast<std::uint32_t>(indices_.size());
+        // A new run of miter limits starts a draw: the draws of each run go under their own limit.
+        const bool new_run = path.miter_run != miter_run_;
+        if (path.own_draw || (!path.is_stroke && last_was_stroke_) || new_run) flush_draw(DrawType{}, 0.0f);
+        miter_run_ = path.miter_run;
+        if (!path.own_draw && path.is_stroke && !mask_index_count_)
+            mask_index_count_ = static_cast<std::uint32_t>(indices_.size());
         last_was_stroke_ = path.is_stroke;
         pennon_path_to_tess_path(path.commands, path.is_stroke ? path.is_closed : true, path_);
 

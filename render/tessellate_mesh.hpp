@@ -66,6 +66,8 @@ struct PreparedPath {
     std::uint8_t start_cap = 0;  // SWF codes: 0 round, 1 none, 2 square
     std::uint8_t end_cap = 0;
     bool own_draw = false;  // gradients and bitmaps
+    // Which of the shape's miter limits its draw is made under (see PreparedShape::miter_limits).
+    std::uint32_t miter_run = 0;
 };
 
 struct BitmapSize {
@@ -77,7 +79,9 @@ using BitmapSizeLookup = std::function<std::optional<BitmapSize>(std::uint16_t i
 struct PreparedShape {
     std::vector<PreparedPath> paths;
     std::vector<Gradient> gradients;  // in order of first use
-    float miter_limit = 0;            // of the miters cut where they are drawn; 0 when none
+    // The limits of the miters cut where they are drawn, one per run of paths that change it (in
+    // order; empty when there are none): each run is drawn under its own limit.
+    std::vector<float> miter_limits;
 
     // `scale`: output pixels per shape pixel the mesh is made for.
     static PreparedShape new_(std::vector<DistilledPath> paths, const BitmapSizeLookup& bitmap_size, float scale);
@@ -105,6 +109,7 @@ struct Draw {
     // Each stroke's indices, first and past the last: a stroke is one coverage,
     // drawn once where its triangles overlap.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges;
+    std::uint32_t miter_run = 0;  // the run of miter limits its paths belong to
 };
 
 struct Mesh {
@@ -135,6 +140,7 @@ private:
     std::optional<std::uint32_t> mask_index_count_;
     std::optional<std::size_t> first_stroke_vertex_;
     bool last_was_stroke_ = false;
+    std::uint32_t miter_run_ = 0;
     std::vector<std::uint8_t> point_flags_;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> merged_;
     StrokeReach reach_;

@@ -70,7 +70,7 @@ ShapeHandle GpuRenderBackend<T>::register_shape_internal(const DistilledShape& s
     auto m = std::make_shared<mesh::Mesh>();
     m->bounds = shape.shape_bounds;
     m->single_fill = single_fill;
-    m->miter_limit = prepared.miter_limit;
+    m->miter_limits = prepared.miter_limits;
     m->missing_bitmaps = missing;
     m->lost = descriptors_->lost;
     for (const auto& [id, handle] : used) m->bitmaps.push_back(handle);

@@ -418,6 +418,7 @@ std::optional<mesh::Buffers> upload_mesh(
         draw.stroke = p.stroke;
         draw.stroke_ranges = p.source->stroke_ranges;
         draw.opaque_strokes = p.opaque_strokes;
+        draw.miter_run = p.source->miter_run;
         if (const auto* gi = std::get_if<std::uint32_t>(&p.type)) {
             if (!out.uniforms) pennon::panic("Gradient draws have uniforms");
             auto& group = gradient_groups[*gi];

@@ -45,6 +45,7 @@ struct Draw {
     // (then drawing a pixel twice where a stroke overlaps itself changes nothing).
     std::vector<std::pair<std::uint32_t, std::uint32_t>> stroke_ranges;
     bool opaque_strokes = true;
+    std::uint32_t miter_run = 0;  // which of the mesh's miter limits it is drawn under
 };
 
 // Ramps of a mesh's gradients under colour transforms that clamp a stop, made on first
@@ -76,7 +77,8 @@ public:
     swf::Rectangle<swf::Twips> bounds;
     std::optional<pennon_render::tessellate::StrokeReach> stroke_reach;
     bool single_fill = false;
-    float miter_limit = 0;  // where the shader cuts the miters it places; 0 when there are none
+    // Where the shader cuts the miters it places, one limit per run of draws; empty when there are none.
+    std::vector<float> miter_limits;
     std::optional<Buffers> buffers;
     std::optional<swf::Rectangle<swf::Twips>> vertex_bounds;
     bool missing_bitmaps = false;

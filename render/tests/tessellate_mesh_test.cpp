@@ -330,6 +330,38 @@ TEST(ShapeMesh, StrokeKeysCarryVertexFlags) {
     }
 }
 
+// Strokes whose miter limits differ are drawn under their own limits: each change of limit starts a
+// run and a draw, a fill or round-joined stroke goes with the run before it, and every miter of every
+// run gets its two corner vertices.
+TEST(ShapeMesh, EachMiterLimitIsARunOfDraws) {
+    Shape s;
+    const double limits[] = {1.5, 4, 4, 10, 4};
+    for (int k = 0; k < 5; ++k) {
+        s.stroke(line_style(40, sw::LineStyleFlag::MITER), rect(k * 500, 0, 400, 400), true);
+        s.lines.back().miter_limit = swf::Fixed8::from_bits(static_cast<std::int16_t>(limits[k] * 256));
+        if (k == 1) s.fill(solid(4), rect(0, 600, 400, 400));
+        if (k == 3) s.stroke(line_style(40), line(0, 900, 400, 900));
+    }
+    PreparedShape p = s.prepare();
+    EXPECT_EQ(p.miter_limits, (std::vector<float>{1.5f, 4.0f, 10.0f, 4.0f}));
+    std::vector<std::uint32_t> runs;
+    for (const auto& path : p.paths) runs.push_back(path.miter_run);
+    EXPECT_EQ(runs, (std::vector<std::uint32_t>{0, 1, 1, 1, 2, 2, 3}));
+    Mesh m = ShapeTessellator().tessellate(p);
+    std::vector<std::uint32_t> draw_runs;
+    int corners = 0;
+    for (const Draw& d : m.draws) {
+        draw_runs.push_back(d.miter_run);
+        for (const auto& sd : d.stroke_data) {
+            const double n = std::hypot(from_half_flushed(sd.direction_x), from_half_flushed(sd.direction_y));
+            corners += (flags_of(sd) & STROKE_CAP) != 0 && n > 1.01;
+        }
+    }
+    // Run 1 holds a stroke, then (a fill after a stroke starting a draw) the fill and the next stroke.
+    EXPECT_EQ(draw_runs, (std::vector<std::uint32_t>{0, 1, 1, 2, 3}));
+    EXPECT_EQ(corners, 5 * 4 * 2);
+}
+
 TEST(ShapeMesh, StrokeReachOfAStroke) {
     // One 2-pixel stroke scaled both ways, directions of length 1.
     Shape s;

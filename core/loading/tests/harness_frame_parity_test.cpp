@@ -483,6 +483,102 @@ Bytes nine_slice_movie() {
     return m.build();
 }
 
+// Translucent radial and focal gradients in each spread mode (pad, reflect, repeat), in sRGB and in
+// linear RGB, one turned, over a solid band and under colour transforms that lower and shift alpha,
+// over three frames.
+Bytes radials_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    const std::int32_t W = 2400, H = 1800;
+    // The gradient's square over the box's middle half, so that the spread shows around it.
+    const Matrix half = Matrix::scale(W / 65536.0, H / 65536.0, W / 2, H / 2);
+    const std::vector<GradientStop> stops = {
+        {0, {255, 60, 0, 220}}, {128, {0, 120, 255, 90}}, {255, {20, 200, 40, 30}}};
+    struct Kind {
+        double focal;  // 0: plain radial
+        std::uint8_t spread, interpolation;
+    };
+    const Kind kinds[] = {{0, 0, 0}, {0, 1, 0},   {0, 2, 0}, {0.75, 0, 0}, {-0.9, 1, 0}, {0.95, 2, 0},
+                          {0, 0, 1}, {0.5, 1, 1}, {0, 2, 1}, {1.0, 2, 0},  {-1.0, 0, 1}};
+    std::uint16_t id = 1;
+    for (const Kind& k : kinds) {
+        Matrix g = half;
+        if (id == 9) g = turned(0.6, W / 65536.0, W / 2, H / 2);
+        Fill f = k.focal != 0 ? Fill::focal_gradient(stops, k.focal, g) : Fill::radial(stops, g);
+        f.spread = k.spread;
+        f.interpolation = k.interpolation;
+        parity_rect(m, id++, f, W, H);
+    }
+    parity_rect(m, 20, Fill::solid({30, 40, 120, 255}), 11000, 1400);
+    // Two of them in a clip drawn translucent as a whole.
+    swfbuild::TagStream group;
+    group.place(parity_placed(1, 2, 0, 0, true)).place(parity_placed(2, 5, 1200, 600, true)).show_frame().end();
+    m.define_sprite(30, group);
+    const std::array<std::pair<std::array<std::int16_t, 4>, std::array<std::int16_t, 4>>, 3> transforms = {{
+        {{256, 256, 256, 160}, {0, 0, 0, 0}},
+        {{256, 256, 256, 256}, {0, 0, 0, -40}},
+        {{220, 256, 300, 200}, {10, -20, 0, 20}},
+    }};
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        m.place(parity_placed(1, 20, 0, 2400 + f * 300, first));
+        for (std::uint16_t i = 0; i < 11; ++i) {
+            Place p = parity_placed(static_cast<std::uint16_t>(i + 2), static_cast<std::uint16_t>(i + 1),
+                                    300 + (i % 4) * 2650, 200 + (i / 4) * 2000, first);
+            const auto& [mul, add] = transforms[static_cast<std::size_t>((f + i) % 3)];
+            p.cxform = cxform(mul, add);
+            m.place(p);
+        }
+        Place group_at = parity_placed(20, 30, 5600 + f * 200, 4300, first);
+        group_at.cxform = cxform({256, 256, 256, 150}, {0, 0, 0, 0});
+        m.place(group_at);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
+// Strokes in one shape whose miter limits differ (1.5, 4, 10, then 4 again, a fill between two of
+// them), sharp zigzags whose corners a squeeze, a stretch and a skew make blunter or sharper than
+// they are made, over three frames.
+Bytes miter_limits_movie() {
+    swfbuild::MovieBuilder m(10);
+    m.stage(550, 400).frame_rate(10).background({255, 255, 255, 255});
+    swfbuild::ShapeBuilder s(4, 1);
+    s.bounds({-1000, 9000, -1000, 3000});
+    const std::uint16_t miter = 2 << 4;
+    const double limits[] = {1.5, 4.0, 10.0, 4.0};
+    const swfbuild::Rgba colours[] = {{200, 40, 40, 255}, {40, 140, 60, 255}, {40, 60, 200, 255}, {160, 60, 160, 200}};
+    for (int k = 0; k < 4; ++k) {
+        const auto l = s.line({static_cast<std::uint16_t>(160 + 40 * k), colours[k], miter, limits[k]});
+        if (k == 2) {
+            const auto f = s.fill(Fill::solid({250, 200, 60, 255}));
+            s.move_to(6200, 0).fill1(f).line_style(0).line_to(1200, 0).line_to(-600, 1400).line_to(-600, -1400);
+            s.fill1(0);
+        }
+        // Corners from blunt to sharp: some within every limit, some past the smaller ones.
+        s.move_to(k * 2200, 2400).line_style(l).line_to(400, -2000).line_to(300, 2000).line_to(500, -1400);
+        s.line_to(700, 1200).line_to(100, -2200);
+    }
+    m.define_shape(s);
+    for (int f = 0; f < 3; ++f) {
+        const bool first = f == 0;
+        Place plain = parity_placed(1, 1, 600, 600, first);
+        plain.matrix = linear(1.0, 0, 0, 1.0 - 0.1 * f, 600, 600);
+        Place squeezed = parity_placed(2, 1, 600, 3800, first);
+        squeezed.matrix = linear(1.1, 0, 0.05 * f, 0.35, 600, 3800);
+        Place stretched = parity_placed(4, 1, 7200, 3300, first);
+        stretched.matrix = linear(0.4, 0, 0, 1.3 - 0.1 * f, 7200, 3300);
+        m.place(stretched);
+        Place skewed = parity_placed(3, 1, 1800, 5600, first);
+        skewed.matrix = linear(0.9, 0.2, -0.5 + 0.1 * f, 0.7, 1800, 5600);
+        m.place(plain).place(squeezed).place(skewed);
+        m.show_frame();
+    }
+    m.end();
+    return m.build();
+}
+
 struct FrameVerdict {
     double mean = 0;            // mean difference per channel over the frame
     double worst_block = 0;     // the largest 16 x 16 block mean
@@ -540,8 +636,10 @@ struct MovieCase {
 };
 
 const MovieCase kMovies[] = {
-    {"gradients", gradients_movie, 4}, {"strokes", strokes_movie, 3}, {"masks", masks_movie, 4},
-    {"blends", blends_movie, 3},       {"filters", filters_movie, 3}, {"large_gradients", large_gradients_movie, 2},
+    {"gradients", gradients_movie, 4}, {"strokes", strokes_movie, 3},
+    {"masks", masks_movie, 4},         {"blends", blends_movie, 3},
+    {"filters", filters_movie, 3},     {"large_gradients", large_gradients_movie, 2},
+    {"radials", radials_movie, 3},     {"miter_limits", miter_limits_movie, 3},
     {"frame_scene", nullptr, 4},
 };
 

@@ -562,8 +562,8 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
     DrawCommand draw;
     draw.kind = DrawKind::Shape;
     Record record = standard_record(t.a, t.b, t.c, t.d, t.tx.value, t.ty.value, transform.tz);
-    // Column 2's third entry carries the shape's miter limit to the stroke shader.
-    if (m->miter_limit > 0) record.f[10] = m->miter_limit;
+    // Column 2's third entry carries the miter limit to the stroke shader.
+    if (!m->miter_limits.empty()) record.f[10] = m->miter_limits.front();
     set_color_transform(record, transform.color_transform);
     draw.mesh = m;
     draw.low_quality = setup_.quality == StageQuality::Low;
@@ -612,7 +612,18 @@ void GpuCommandHandler::render_shape(pennon_render::ShapeHandle shape, const pen
         }
     }
     draw.shape = std::move(shape);
-    add_to_current(std::move(draw), record, bounds);
+    if (m->miter_limits.size() <= 1) {
+        add_to_current(std::move(draw), record, bounds);
+        return;
+    }
+    // Under several limits each run of the mesh's draws is a command of its own, in order.
+    for (std::uint32_t run = 0; run < m->miter_limits.size(); ++run) {
+        DrawCommand part = draw;
+        part.miter_run = run;
+        Record own = record;
+        own.f[10] = m->miter_limits[run];
+        add_to_current(std::move(part), own, bounds);
+    }
 }
 
 void GpuCommandHandler::push_colored(DrawKind kind, swf::Color color, const pennon_render::Matrix& m,

@@ -67,6 +67,8 @@ struct DrawCommand {
     pennon_render::BitmapHandle bitmap;  // kept alive until drawn
     pennon_render::ShapeHandle shape;
     const mesh::Mesh* mesh = nullptr;
+    // Shapes under more than one miter limit: the run of the mesh's draws this command draws.
+    std::optional<std::uint32_t> miter_run;
     // Layer draws: the layer; alpha masks: the maskee, then the mask. They go back to the pool once drawn.
     pennon_webgpu::Texture texture, second;
     pennon_webgpu::BindGroup binds;

@@ -777,6 +777,7 @@ void SurfaceBatch::draw_run(std::vector<Chunk*>& run, CommandTarget& target, std
                 if (!mesh_buffers || mesh_buffers->draws.empty()) break;
                 const Buffer& geometry = mesh_buffers->geometry->buffer;
                 for (const mesh::Draw& draw : mesh_buffers->draws) {
+                    if (c.miter_run && draw.miter_run != *c.miter_run) continue;
                     const bool masking =
                         mask_state == MaskState::DrawMaskStencil || mask_state == MaskState::ClearMaskStencil;
                     const std::uint32_t count = with_stencil && masking ? draw.num_mask_indices : draw.num_indices;
