@@ -15,13 +15,13 @@ def fail(message, log=None):
     sys.exit(1)
 
 
-def until(check, what, seconds=90):
+def until(check, what, seconds=90, every=0.05):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         got = check()
         if got:
             return got
-        time.sleep(0.05)
+        time.sleep(every)
     fail(f"gave up waiting for {what}")
 
 

@@ -15,6 +15,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from window_test_support import fail, read_words, until, windows_named, xdotool  # noqa: E402
+
 PENNON, MOVIE = sys.argv[1], sys.argv[2]
 ROUNDS = int(sys.argv[3]) if len(sys.argv) > 3 else 20
 WORK = tempfile.mkdtemp(prefix="picker-sigterm-")
@@ -23,31 +26,10 @@ PICKER = "Open a single file"
 BAND = 24  # the menu bar's height, in pixels at scale 1
 
 
-def fail(message, log=None):
-    if log:
-        with open(log, encoding="utf-8", errors="replace") as f:
-            sys.stdout.write(f.read()[-20000:])
-    print(message)
-    sys.exit(1)
-
-
-def until(check, what, seconds=90):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        got = check()
-        if got:
-            return got
-        time.sleep(0.02)
-    fail(f"gave up waiting for {what}")
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout
-
-
-def windows_named(name):
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], capture_output=True,
-                          text=True).stdout.split()
+def soon(check, what):
+    """Polls often: some moments to stop the player at last only a few
+    frames."""
+    return until(check, what, every=0.02)
 
 
 def active_window():
@@ -90,15 +72,7 @@ class Player:
         big = os.path.join(self.home, "big.png")
         subprocess.run(["convert", shot, "-colorspace", "Gray", "-threshold", "55%", "-negate", "-resize", "300%",
                         big], check=True)
-        tsv = subprocess.run(["tesseract", big, "-", "-l", "eng", "--psm", "11", "tsv"], capture_output=True,
-                             text=True, env=dict(os.environ, OMP_THREAD_LIMIT="1")).stdout
-        out = []
-        for row in tsv.splitlines()[1:]:
-            cells = row.split("\t")
-            if len(cells) == 12 and cells[11].strip():
-                x, y, cw, ch = (int(v) / 3 for v in cells[6:10])
-                out.append({"text": cells[11].strip(), "x": int(left + x + cw / 2), "y": int(top + y + ch / 2)})
-        return out
+        return [dict(w, x=int(w["x"]), y=int(w["y"])) for w in read_words(big, "eng", 11, 3, left, top)]
 
     def find(self, text, area):
         return until(lambda: next((w for w in self.words(area) if w["text"].startswith(text)), None),
@@ -123,7 +97,7 @@ def find_spots():
     p.find("Exit", area)
     item = p.find("File", area)
     p.click(item["x"], item["y"])
-    until(lambda: windows_named(PICKER), f"the \"{PICKER}\" window")
+    soon(lambda: windows_named(PICKER), f"the \"{PICKER}\" window")
     stop(p, "found the menu")
     return (name["x"], name["y"]), (item["x"], item["y"])
 
@@ -138,7 +112,7 @@ def stop(p, moment):
     if status != 0:
         fail(f"the player ended with {status} on SIGTERM ({moment})", p.log)
     # The picker goes with its process.
-    until(lambda: not windows_named(PICKER), f"the \"{PICKER}\" window to go")
+    soon(lambda: not windows_named(PICKER), f"the \"{PICKER}\" window to go")
     shutil.rmtree(p.home, ignore_errors=True)
 
 
@@ -175,14 +149,14 @@ def once_shown(spots):
 def once_focused(spots):
     p = Player()
     picker = opened(p, spots)
-    until(lambda: active_window() == picker, "the picker to have the focus")
+    soon(lambda: active_window() == picker, "the picker to have the focus")
     stop(p, "the picker focused")
 
 
 def while_closing(spots):
     p = Player()
     picker = opened(p, spots)
-    until(lambda: active_window() == picker, "the picker to have the focus")
+    soon(lambda: active_window() == picker, "the picker to have the focus")
     xdotool("key", "--window", picker, "Escape")
     stop(p, "the picker closing")
 
