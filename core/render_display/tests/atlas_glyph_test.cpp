@@ -22,6 +22,7 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/render_display/render_text.hpp"
 #include "core/render_display/tests/command_listing.hpp"
+#include "core/render_display/tests/root_movie.hpp"
 #include "core/text/edit_text.hpp"
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/timeline/library_access.hpp"
@@ -381,19 +382,7 @@ struct StagePlayer {
         builder.with_ui(std::make_unique<SystemFontsUi>());
         shared = builder.build();
         player = shared->player.get();
-        player->set_display_list(pennon_display::make_display_list_service());
-        player->set_stage_renderer(rd::make_stage_renderer());
-        auto data = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///t.swf", std::nullopt);
-        run([&](pennon_core::UpdateContext& ctx) {
-            pennon_display::create_stage(ctx);
-            auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-            ctx.root.root_movie = movie;
-            ctx.root.stage_settings.movie_width = 200;
-            ctx.root.stage_settings.movie_height = 200;
-            root = pennon_timeline::make_root_clip(ctx, movie);
-        });
-        player->set_viewport_dimensions({200, 200, 1.0});
-        player->run_frame();
+        root = render_display_test::start_root_movie(*player, mb, "file:///t.swf");
     }
     template <class F>
     void run(F&& fn) {

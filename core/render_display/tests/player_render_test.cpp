@@ -12,6 +12,7 @@
 #include "core/player/player_render.hpp"
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "core/render_display/tests/root_movie.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/library_access.hpp"
 #include "platform/clock.hpp"
@@ -75,21 +76,7 @@ struct StagePlayer {
         builder.with_renderer(std::move(renderer));
         shared = builder.build();
         player = shared->player.get();
-        player->set_display_list(pennon_display::make_display_list_service());
-        player->set_stage_renderer(rd::make_stage_renderer());
-        auto data = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///r.swf", std::nullopt);
-        run([&](UpdateContext& ctx) {
-            pennon_display::create_stage(ctx);
-            auto movie = pennon_display::SwfMovie::make(ctx.mc, std::move(*data));
-            ctx.root.root_movie = movie;
-            // The root movie's size, as its installation sets it.
-            ctx.root.stage_settings.movie_width = 200;
-            ctx.root.stage_settings.movie_height = 200;
-            root = pennon_timeline::make_root_clip(ctx, movie);
-        });
-        // As a host does; a 0×0 view would cull the whole stage.
-        player->set_viewport_dimensions({200, 200, 1.0});
-        player->run_frame();
+        root = render_display_test::start_root_movie(*player, mb, "file:///r.swf");
     }
     template <class F>
     void run(F&& fn) {
