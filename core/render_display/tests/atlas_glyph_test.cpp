@@ -382,7 +382,7 @@ struct StagePlayer {
         builder.with_ui(std::make_unique<SystemFontsUi>());
         shared = builder.build();
         player = shared->player.get();
-        root = render_display_test::start_root_movie(*player, mb, "file:///t.swf");
+        root = root_movie_support::start_root_movie(*player, mb, "file:///t.swf");
     }
     template <class F>
     void run(F&& fn) {

@@ -76,7 +76,7 @@ struct StagePlayer {
         builder.with_renderer(std::move(renderer));
         shared = builder.build();
         player = shared->player.get();
-        root = render_display_test::start_root_movie(*player, mb, "file:///r.swf");
+        root = root_movie_support::start_root_movie(*player, mb, "file:///r.swf");
     }
     template <class F>
     void run(F&& fn) {

@@ -136,7 +136,7 @@ struct StagePlayer {
         builder.with_renderer(std::make_unique<UpkeepRenderer>());
         shared = builder.build();
         player = shared->player.get();
-        root = render_display_test::start_root_movie(*player, mb, "file:///u.swf");
+        root = root_movie_support::start_root_movie(*player, mb, "file:///u.swf");
     }
     template <class F>
     void run(F&& fn) {

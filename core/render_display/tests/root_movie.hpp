@@ -11,7 +11,7 @@
 #include "core/timeline/library_access.hpp"
 #include "swfbuild/swf_builder.hpp"
 
-namespace render_display_test {
+namespace root_movie_support {
 
 inline pennon_display::DisplayObject start_root_movie(pennon_core::Player& player, const swfbuild::MovieBuilder& mb,
                                                       const std::string& url) {
@@ -34,4 +34,4 @@ inline pennon_display::DisplayObject start_root_movie(pennon_core::Player& playe
     return *root;
 }
 
-}  // namespace render_display_test
+}  // namespace root_movie_support
