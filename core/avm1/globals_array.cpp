@@ -1,7 +1,7 @@
 // Array: the builder, the function and constructor, and the prototype
 // methods. Loops over a script-given length count their steps on the script
-// clock and grow their buffers only with what they read, so a length of two
-// billion ends with the timeout instead of a huge allocation.
+// clock; an operation asks the memory admission for its whole result before
+// it reads, so a length of two billion is refused at once.
 #include "core/avm1/globals_array.hpp"
 
 #include <charconv>
@@ -123,6 +123,20 @@ bool is_array(Object o) { return o.ptr()->native.kind == NativeObject::Kind::Arr
 
 int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
+// A result of `count` elements: the list of their values and the array
+// entries that hold them, asked for whole before any is read.
+Result<void> admit_elements(int64_t count) {
+    if (count <= 0) return {};
+    // Both counts stay below 2^33 and the sizes small: no overflow.
+    const uint64_t bytes = static_cast<uint64_t>(count) * (sizeof(Value) + sizeof(Property));
+    if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
+    return {};
+}
+
+// Elements an operation that writes every index below `len` adds to the
+// entries this object already holds (its holes become elements).
+int64_t missing_elements(Object o, int64_t len) { return len - int64_t{o.ptr()->properties.len()}; }
+
 }  // namespace
 
 Result<Value> array(Activation& activation, Object, std::span<const Value> args) {
@@ -168,6 +182,7 @@ Result<Value> pop(Activation& activation, Object this_obj, std::span<const Value
 Result<Value> shift(Activation& activation, Object this_obj, std::span<const Value>) {
     AVM1_LET(len, this_obj.length(activation));
     if (len == 0) return Value();
+    AVM1_CHECK(admit_elements(missing_elements(this_obj, int64_t{len} - 1)));
     AVM1_LET(moved, this_obj.move_array_elements(activation, true, {}));
     if (moved) return *moved;
     const Value first = this_obj.get_element(activation, 0);
@@ -185,6 +200,7 @@ Result<Value> unshift(Activation& activation, Object this_obj, std::span<const V
     AVM1_LET(len, this_obj.length(activation));
     const int64_t n = static_cast<int64_t>(args.size());
     if (n == 0 && is_array(this_obj)) return Value::number(len);
+    AVM1_CHECK(admit_elements(missing_elements(this_obj, int64_t{len} + n)));
     AVM1_LET(moved, this_obj.move_array_elements(activation, false, args));
     if (moved) return Value::number(static_cast<double>(int64_t{len} + n));
     for (int64_t e = int64_t{len} - 1; e >= 0; --e) {
@@ -211,6 +227,7 @@ Result<Value> slice(Activation& activation, Object this_obj, std::span<const Val
         AVM1_LET(end_raw, args[1].coerce_to_i32(activation));
         end = clamp_index(end_raw, len);
     }
+    AVM1_CHECK(admit_elements(int64_t{end} - start));
     std::vector<Value> values;
     for (int32_t i = start; i < end; ++i) {
         AVM1_CHECK(tick(activation));
@@ -262,6 +279,15 @@ Result<Value> join(Activation& activation, Object this_obj, std::span<const Valu
         }
         return Value::string(AvmString::make(activation.gc(), std::move(out)));
     }
+    // The separators alone are known before any element is read.
+    const uint64_t separators = uint64_t{separator.len()} * static_cast<uint64_t>(len - 1);
+    if (separators > pennon_wstr::WStr::MAX_LEN) {
+        PENNON_WARN("pennon_core::avm1::globals::array", "Array.join: the text would be too long");
+        return Value::string(activation.common().empty());
+    }
+    const uint64_t separator_bytes = separators * (separator.as_wstr().is_wide() ? 2 : 1);
+    if (separator_bytes >= kAdmitStorageFrom && !admit_script_storage(separator_bytes))
+        return std::unexpected(Error::out_of_memory());
     uint64_t admitted = 0;
     for (int32_t i = 0; i < len; ++i) {
         AVM1_CHECK(tick(activation));
@@ -297,6 +323,7 @@ Result<Value> to_string(Activation& activation, Object this_obj, std::span<const
 
 Result<Value> reverse(Activation& activation, Object this_obj, std::span<const Value>) {
     AVM1_LET(len, this_obj.length(activation));
+    AVM1_CHECK(admit_elements(missing_elements(this_obj, len)));
     for (int32_t i = 0; i < len / 2; ++i) {
         AVM1_CHECK(tick(activation));
         const int32_t j = len - 1 - i;
@@ -319,6 +346,7 @@ Result<Value> concat(Activation& activation, Object this_obj, std::span<const Va
             if (kind == NativeObject::Kind::Array || (is_this && kind == NativeObject::Kind::None)) {
                 auto len = o.length(activation);
                 if (!len) return std::unexpected(len.error());
+                if (auto r = admit_elements(int64_t(values.size()) + *len); !r) return r;
                 for (int32_t i = 0; i < *len; ++i) {
                     if (auto r = tick(activation); !r) return r;
                     if (!admit_growth(values)) return std::unexpected(Error::out_of_memory());
@@ -350,6 +378,11 @@ Result<Value> splice(Activation& activation, Object this_obj, std::span<const Va
         delete_count = std::min(len - start, dc);
         if (delete_count < 0) return Value();
     }
+    // The removed elements, and the holes that moving the tail would fill.
+    const int64_t items_count = args.size() > 2 ? static_cast<int64_t>(args.size() - 2) : 0;
+    AVM1_CHECK(
+        admit_elements(int64_t{delete_count} +
+                       std::max<int64_t>(0, missing_elements(this_obj, int64_t{len} + items_count - delete_count))));
     std::vector<Value> removed;
     for (int32_t i = start; i < start + delete_count; ++i) {
         AVM1_CHECK(tick(activation));

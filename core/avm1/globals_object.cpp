@@ -214,7 +214,10 @@ Result<Value> apply(Activation& activation, Object this_obj, std::span<const Val
     if (args.size() > 1 && args[1].is_object()) {
         const Object source = args[1].get_object();
         AVM1_LET(len, source.length(activation));
-        // The list grows with what is read, on the script clock.
+        // The whole list is asked for first; it grows with what is read, on
+        // the script clock.
+        const uint64_t bytes = len > 0 ? static_cast<uint64_t>(len) * sizeof(Value) : 0;
+        if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
         for (int32_t i = 0; i < len; ++i) {
             if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
             AVM1_LET(v, source.get_opt(activation.context().index_name(i), activation, false));

@@ -161,6 +161,12 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
             buf.emplace_back(static_cast<uint32_t>(i), (*values)[i]);
         }
     } else {
+        // The whole list, and the elements writing it back makes of the
+        // holes, asked for before any is read.
+        const uint64_t held = this_obj.ptr()->properties.len();
+        const uint64_t count = len > 0 ? static_cast<uint64_t>(len) : 0;
+        const uint64_t bytes = count * sizeof(Entry) + (count > held ? count - held : 0) * sizeof(Property);
+        if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
         for (int32_t i = 0; i < len; ++i) {
             AVM1_TRY_VOID(a.context().count_steps(1));
             if (!admit_growth(buf)) return std::unexpected(Error::out_of_memory());

@@ -9,6 +9,7 @@
 #include "core/avm1/globals/elements.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/object_data.hpp"
+#include "core/avm1/property_map.hpp"
 #include "fixture.hpp"
 #include "platform/clock.hpp"
 
@@ -281,7 +282,7 @@ TEST(ArrayClass, Methods) {
     });
 }
 
-TEST(ArrayClass, HugeScriptLengthsEndOnTheScriptClock) {
+TEST(ArrayClass, HugeScriptLengthsEndTheScript) {
     pennon_platform::ManualClock clock;
     with_env([&](Env& env) {
         install_array(env);
@@ -302,7 +303,10 @@ TEST(ArrayClass, HugeScriptLengthsEndOnTheScriptClock) {
             const bool unshift = f == arr::unshift;
             auto r = f(a, big, unshift ? std::span<const Value>(args + 2, 1) : std::span<const Value>(args, 2));
             ASSERT_FALSE(r) << name;
-            EXPECT_TRUE(r.error().is(Error::Kind::ExecutionTimeout)) << name;
+            // The admission refuses the whole result at once where the
+            // machine's ceiling is below it, else the script clock ends it.
+            EXPECT_TRUE(r.error().is(Error::Kind::OutOfMemory) || r.error().is(Error::Kind::ExecutionTimeout)) << name;
+            script_storage_refused = false;
         }
     });
 }

@@ -9,6 +9,7 @@
 #include "core/avm1/globals_asnative.hpp"
 #include "core/avm1/globals_global.hpp"
 #include "core/avm1/globals_object.hpp"
+#include "core/avm1/property_map.hpp"
 #include "fixture.hpp"
 #include "platform/clock.hpp"
 
@@ -286,14 +287,16 @@ TEST(FunctionNatives, CallAndApply) {
         EXPECT_TRUE(ap2->get_object().has_element(a, 1));
         const Value seven[] = {Value::null(), Value::number(7)};
         EXPECT_EQ(*g::function::apply(a, f, seven)->get_object().length(a), 0);
-        // A script-given length of two billion ends on the script clock.
+        // A script-given length of two billion is refused by the admission
+        // or ends on the script clock.
         like.define_value(env.mc, env.str("length"), Value::number(2e9), 0);
         env.context.script_clock = pennon_platform::now;
         env.context.run_start = pennon_platform::now();
         clock.advance(std::chrono::seconds(16));
         auto huge = g::function::apply(a, f, like_args);
         ASSERT_FALSE(huge);
-        EXPECT_TRUE(huge.error().is(Error::Kind::ExecutionTimeout));
+        EXPECT_TRUE(huge.error().is(Error::Kind::OutOfMemory) || huge.error().is(Error::Kind::ExecutionTimeout));
+        script_storage_refused = false;
         (void)args;
     });
 }

@@ -262,11 +262,12 @@ TEST(Avm1Stubs, EachGivesItsValueAndLogsOnce) {
     EXPECT_EQ(run("trace(typeof new PrintJob().start);", six, {}, 6).joined(), "undefined\n");
 }
 
-TEST(Avm1Sort, AHugeLengthEndsWithTheTimeLimit) {
+// Refused by the admission where the machine's ceiling is below the list
+// (the movie goes on), else ended by the time limit (the scripts halt).
+TEST(Avm1Sort, AHugeLengthEndsTheScript) {
     const auto r = avm1_machine_test::run_program(
         avm1_twin::compile("var a = []; a.length = 2000000000; a.sort(); trace('after');"), 8,
         [](Avm1&, Context& ctx) { ctx.max_execution_duration = std::chrono::milliseconds(0); });
-    EXPECT_TRUE(r.halted);
     EXPECT_EQ(r.joined(), "");
 }
 
