@@ -61,9 +61,13 @@ mkdir -p "$scratch/compiler"
 cp -r "$jars"/. "$scratch/compiler/"
 echo '<royale-config></royale-config>' >"$scratch/empty-config.xml"
 
+# The compiler reads a copy of the sources under their classes' names.
+tree="$scratch/src"
+sh "$here/source_tree.sh" "$tree"
+
 # Every source file is linked exactly once.
-mapfile -t order < <(grep -v '^\s*#' "$src/link-order.txt" | awk 'NF {print $1}')
-mapfile -t files < <(cd "$src" && find . -name '*.as' | sed 's|^\./||; s|\.as$||; s|/|.|g' | sort)
+mapfile -t order < <(grep -v '^\s*#' "$tree/link-order.txt" | awk 'NF {print $1}')
+mapfile -t files < <(cd "$tree" && find . -name '*.as' | sed 's|^\./||; s|\.as$||; s|/|.|g' | sort)
 if [[ "$(printf '%s\n' "${order[@]}" | sort)" != "$(printf '%s\n' "${files[@]}")" ]]; then
     echo "as3lib: link-order.txt and the .as files differ:" >&2
     diff <(printf '%s\n' "${order[@]}" | sort) <(printf '%s\n' "${files[@]}") >&2 || true
@@ -76,10 +80,10 @@ compile() {  # compile OUTPUT_DIR
     (cd "$scratch" && "$java" -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar \
         -load-config="$scratch/empty-config.xml" \
         -compiler.compress=false \
-        -compiler.source-path="$src" \
+        -compiler.source-path="$tree" \
         -includes "${order[@]}" \
         -output "$dir/as3lib.swf" \
-        "$src/Object.as" >"$dir/compile.log" 2>&1) || { cat "$dir/compile.log" >&2; exit 1; }
+        "$tree/Object.as" >"$dir/compile.log" 2>&1) || { cat "$dir/compile.log" >&2; exit 1; }
     python3 "$here/gen_tables.py" "$dir/as3lib.swf" "$dir"
 }
 

@@ -15,9 +15,10 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/compiler"
 cp -r "$jars"/. "$scratch/compiler/"
 echo '<royale-config></royale-config>' >"$scratch/empty-config.xml"
+sh "$repo/as3lib/tools/source_tree.sh" "$scratch/as3lib"
 cd "$scratch"
 java -Duser.language=en -Duser.country=US -jar compiler/compc.jar -load-config="$scratch/empty-config.xml" \
-    -compiler.source-path="$repo/as3lib" -include-sources="$repo/as3lib" -output="$scratch/as3lib.swc" \
+    -compiler.source-path="$scratch/as3lib" -include-sources="$scratch/as3lib" -output="$scratch/as3lib.swc" \
     >"$scratch/compc.log" 2>&1 || { cat "$scratch/compc.log" >&2; exit 1; }
 for movie in NetStreamOverride UrlStreamRead EventsAndDevices FullScreenChange MorphShapeObjects PublicTypes; do
     java -Duser.language=en -Duser.country=US -jar compiler/mxmlc.jar -load-config="$scratch/empty-config.xml" \
