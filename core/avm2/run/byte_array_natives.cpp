@@ -68,8 +68,7 @@ Value utf_body_value(Context& cx, std::span<const uint8_t> b) {
     if (!o) return Value::undefined(); \
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
 
-#define CHECKED(expr) \
-    if (auto r_ = (expr); !r_) return fail(std::move(r_.error()));
+#define CHECKED(expr) PENNON_TRY_VOID((expr));
 
 Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
     STORAGE
@@ -203,7 +202,7 @@ Result<Value> write_fixed(Context& cx, Value self, std::span<const Value> args) 
         else if constexpr (F == Fixed::I16) r = st->write_fixed(static_cast<uint16_t>(u));
         else r = st->write_fixed(u);
     }
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::undefined();
 }
 
@@ -306,7 +305,7 @@ Result<Value> read_bytes(Context& cx, Value self, std::span<const Value> args) {
     dst->set_position(offset);
     auto r = dst->write_bytes(*b);
     dst->set_position(std::min<uint64_t>(keep, dst->length()));
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::undefined();
 }
 
@@ -348,7 +347,7 @@ Result<Value> compression(Context& cx, Value self, std::span<const Value> args) 
         CHECKED(st->compress(*a))
     } else {
         auto decoded = st->decompress(*a);
-        if (!decoded) return fail(std::move(decoded.error()));
+        PENNON_TRY_VOID(decoded);
         charge_growth(cx, *decoded);
     }
     return Value::undefined();

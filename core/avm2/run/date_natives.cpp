@@ -50,7 +50,7 @@ void two_digit_year(std::optional<double>& year) {
 
 Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     std::vector<Value> given;
     if (!args.empty() && args[0].is_object() && args[0].as_object().kind == ObjectKind::ArrayObject) {
         const auto storage = array_data(args[0].as_object()).array.borrow();
@@ -68,7 +68,7 @@ Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
             return Value::undefined();
         }
         auto t = number_of(cx, given[0]);
-        if (!t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(t);
         date_set(cx.mc(), *o, date_time_from_time_value(*t));
         return Value::undefined();
     }
@@ -78,7 +78,7 @@ Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
                                        &adj.minute, &adj.second, &adj.millisecond};
     for (size_t i = 0; i < given.size(); ++i) {
         auto n = number_of(cx, given[i]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         *parts[i] = *n;
     }
     two_digit_year(adj.year);
@@ -91,7 +91,7 @@ Result<Value> date_utc_native(Context& cx, Value, std::span<const Value> args) {
     double c[7] = {std::nan(""), std::nan(""), 1, 0, 0, 0, 0};
     for (size_t i = 0; i < args.size() && i < 7; ++i) {
         auto n = number_of(cx, args[i]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         c[i] = *n;
     }
     return Value::number(date_utc(c[0], c[1], c[2], c[3], c[4], c[5], c[6]));
@@ -99,7 +99,7 @@ Result<Value> date_utc_native(Context& cx, Value, std::span<const Value> args) {
 
 Result<Value> date_parse_native(Context& cx, Value, std::span<const Value> args) {
     auto s = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::number(parse_date_text(s->as_wstr(), local_zone(cx)).value_or(std::nan("")));
 }
 
@@ -110,7 +110,7 @@ enum class Field : uint8_t { Year, Month, Day, Weekday, Hour, Minute, Second, Mi
 template <Field F, bool Utc>
 Result<Value> date_get(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto& dt = date_data(*o).date_time;
     if (!dt) return Value::number(std::nan(""));
     const DateParts p = break_down(*dt, Utc ? 0 : zone_offset_at(local_zone(cx), *dt));
@@ -130,13 +130,13 @@ Result<Value> date_get(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> date_get_time(Context&, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     return time_or_nan(date_data(*o).date_time);
 }
 
 Result<Value> date_timezone_offset(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto& dt = date_data(*o).date_time;
     if (!dt) return Value::number(std::nan(""));
     return Value::number(-static_cast<double>(zone_offset_at(local_zone(cx), *dt)) / 60.0);
@@ -146,11 +146,11 @@ Result<Value> date_timezone_offset(Context& cx, Value self, std::span<const Valu
 
 Result<Value> date_set_time(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     double t = std::nan("");
     if (!args.empty()) {
         auto n = number_of(cx, args[0]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         t = *n;
     }
     const auto dt = date_time_from_time_value(t);
@@ -163,7 +163,7 @@ Result<Value> date_set_time(Context& cx, Value self, std::span<const Value> args
 template <int First, int Count, bool Utc>
 Result<Value> date_setter(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     DateAdjustment adj;
     if (!Utc) adj.zone = local_zone(cx);
     if (First == 0 && !date_data(*o).date_time) date_set(cx.mc(), *o, year_zero(adj.zone));
@@ -171,7 +171,7 @@ Result<Value> date_setter(Context& cx, Value self, std::span<const Value> args) 
                                        &adj.minute, &adj.second, &adj.millisecond};
     for (size_t i = 0; i < args.size() && i < static_cast<size_t>(Count); ++i) {
         auto n = number_of(cx, args[i]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         *parts[First + i] = *n;
     }
     const auto& current = date_data(*o).date_time;
@@ -254,7 +254,7 @@ enum class Form : uint8_t { Full, DateOnly, TimeOnly, Locale, LocaleTime, Utc };
 template <Form F>
 Result<Value> date_text(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto& dt = date_data(*o).date_time;
     Text t;
     if (!dt) {

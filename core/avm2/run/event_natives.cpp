@@ -35,7 +35,7 @@ Result<Value> add_event_listener(Context& cx, Value self, std::span<const Value>
     const ParametersExt p(args);
     const AvmString type = p.get_string(cx, 0);
     auto listener = p.get_function(1, "listener");
-    if (!listener) return fail(std::move(listener.error()));
+    PENNON_TRY_VOID(listener);
     list_of(cx, self.as_object())
         .add_event_listener(cx.mc(), type, *listener, p.get_bool(2), p.get_i32(3), p.get_bool(4));
     // Also when the listener was there already.
@@ -48,14 +48,14 @@ Result<Value> remove_event_listener(Context& cx, Value self, std::span<const Val
     const ParametersExt p(args);
     const AvmString type = p.get_string(cx, 0);
     auto listener = p.get_function(1, "listener");
-    if (!listener) return fail(std::move(listener.error()));
+    PENNON_TRY_VOID(listener);
     list_of(cx, self.as_object()).remove_event_listener(cx.mc(), type, *listener, p.get_bool(2));
     return Value::undefined();
 }
 
 Result<Value> dispatch_event_function(Context& cx, Value self, std::span<const Value> args) {
     auto e = ParametersExt(args).get_object(0, "event");
-    if (!e) return fail(std::move(e.error()));
+    PENNON_TRY_VOID(e);
     if (e->kind != ObjectKind::EventObject) pennon::panic("dispatchEventFunction was given no event object");
     if (!self.is_object()) return Value::boolean(false);
     dispatch_event(machine(cx), self.as_object(), *e, false);

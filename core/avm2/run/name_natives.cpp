@@ -43,7 +43,7 @@ Result<Object> namespace_of_one(Avm2& m, Value x) {
         return namespace_object_from_ns_and_prefix(cx, d.ns, d.prefix);
     }
     auto uri = text_of(m, x);
-    if (!uri) return fail(std::move(uri.error()));
+    PENNON_TRY_VOID(uri);
     std::optional<AvmString> prefix;
     if (uri->len() == 0) prefix = empty(m);
     return namespace_object_from_ns_and_prefix(cx, package_ns(m, *uri), prefix);
@@ -56,12 +56,12 @@ Result<Object> namespace_of_two(Avm2& m, Value p, Value u) {
         if (!n.ns.is_multiple() && !n.ns.at(0).is_any()) uri = n.ns.at(0).uri().as_string();
     } else {
         auto s = text_of(m, u);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         uri = *s;
     }
     const Namespace ns = package_ns(m, uri);
     auto ps = text_of(m, p);
-    if (!ps) return fail(std::move(ps.error()));
+    PENNON_TRY_VOID(ps);
     std::optional<AvmString> prefix;
     if (p.is_nullish()) {
         if (uri.len() == 0) return fail(illegal_prefix(*ps));
@@ -87,7 +87,7 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
         else if (!q.ns.at(0).is_any()) ns = package_ns(m, q.ns.at(0).uri().as_string(), ApiVersion::AllVersions);
     } else {
         auto s = text_of(m, n);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         ns = package_ns(m, *s);
     }
     AvmString name = empty(m);
@@ -96,7 +96,7 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
         name = q.name ? q.name.as_string() : AvmString::new_ascii_static(m.cx.mc(), "*");
     } else if (!local.is_undefined()) {
         auto s = text_of(m, local);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         name = *s;
     }
     return qname_object_from_name(m.cx, Multiname::plain(ns, m.cx.strings.intern(name)));
@@ -104,12 +104,12 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
 
 Result<Value> namespace_ctor(Context& cx, Value, std::span<const Value> args) {
     auto o = construct_namespace(*cx.machine, args);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     return Value::object(*o);
 }
 Result<Value> qname_ctor(Context& cx, Value, std::span<const Value> args) {
     auto o = construct_qname(*cx.machine, args);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     return Value::object(*o);
 }
 Result<Value> qname_call(Context& cx, Value cls, std::span<const Value> args) {
@@ -175,7 +175,7 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
     AvmString local = empty(m);
     if (args.size() == 1 && !args[0].is_undefined()) {
         auto s = text_of(m, args[0]);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         local = *s;
     }
     if (to_text(local) == u"*") return qname_object_from_name(m.cx, Multiname{});
@@ -185,7 +185,7 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
 Result<e4x::Namespace> namespace_arg(Avm2& m, Value v) {
     const Value one[] = {v};
     auto o = construct_namespace(m, one);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const NamespaceObjectData& d = namespace_data(*o);
     e4x::Namespace out;
     if (!d.ns.is_any()) out.uri = to_text(d.ns.uri().as_string());

@@ -64,7 +64,7 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
     }
     // Other values become text, markup included.
     auto t = to_string_full(m, v);
-    if (!t) return fail(std::move(t.error()));
+    PENNON_TRY_VOID(t);
     return e4x::InsertValue{xml_state(m).nodes.text(to_text(*t))};
 }
 
@@ -73,7 +73,7 @@ Result<Value> insert_child(Avm2& m, Object self, Value v, bool at_end) {
     auto escaped = maybe_escape_child(m, v);
     if (!escaped) return escaped;
     auto c = insertable(m, *escaped);
-    if (!c) return fail(std::move(c.error()));
+    PENNON_TRY_VOID(c);
     if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, *c))
         return fail(e4x_error(*f));
     return Value::object(self);
@@ -88,7 +88,7 @@ Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
 
 Result<Value> attribute(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     n->flags.bits |= MultinameFlags::ATTRIBUTE;
     return xml_get_property(m, self, *n);
 }
@@ -97,7 +97,7 @@ Result<Value> attributes(Avm2& m, Object self, std::span<const Value>) {
 }
 Result<Value> child(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     if (const auto i = n->is_attribute() ? std::nullopt : xml_index_name(*n)) {
         auto all = xml_get_property(m, self, any_of(false));
         if (!all) return all;
@@ -120,17 +120,17 @@ Result<Value> child_index(Avm2&, Object self, std::span<const Value>) {
 }
 Result<Value> copy(Avm2& m, Object self, std::span<const Value>) {
     auto c = xml_from_value(m, Value::object(self), true);
-    if (!c) return fail(std::move(c.error()));
+    PENNON_TRY_VOID(c);
     return Value::object(*c);
 }
 Result<Value> descendants(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return xml_descendants(m, self, *n);
 }
 Result<Value> elements(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     const e4x::Name name = e4x_name(*n);
     std::vector<Node*> found;
     Node* node = xml_node(self);
@@ -223,14 +223,14 @@ Result<Value> list_parent(Context& cx, Value self, std::span<const Value>) {
     return Value::object(new_xml(machine(cx), p));
 }
 Result<Value> set_children(Avm2& m, Object self, std::span<const Value> args) {
-    if (auto r = xml_set_property(m, self, any_of(false), arg(args, 0)); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(xml_set_property(m, self, any_of(false), arg(args, 0)));
     return Value::object(self);
 }
 
 Result<Value> to_xml_string(Context& cx, Value self, std::span<const Value>) {
     if (!is_xml_or_list(self)) return fail(not_xml());
     auto s = xml_to_xml_string(machine(cx), self.as_object());
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::string(*s);
 }
 Result<Value> to_string(Context& cx, Value self, std::span<const Value>) {
@@ -243,7 +243,7 @@ Result<Value> list_copy(Context& cx, Value self, std::span<const Value>) {
     Avm2& m = machine(cx);
     return over_items(m, self.as_object(), [&](Object x) -> Result<Value> {
         auto c = xml_from_value(m, Value::object(x), true);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         return Value::object(*c);
     });
 }
@@ -263,7 +263,7 @@ Result<Value> get_indent(Context& cx, Value, std::span<const Value>) {
 }
 Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
     auto n = to_number_full(machine(cx), arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     xml_state(machine(cx)).pretty_indent = f64_to_i32(*n);
     return Value::undefined();
 }
@@ -272,22 +272,22 @@ Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
 // an XML value.
 Result<Value> xml_call(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_from_value(machine(cx), arg(args, 0), args.size() != 1);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 Result<Value> xml_construct(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_from_value(machine(cx), arg(args, 0), true);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 Result<Value> xml_list_call(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_list_from_value(machine(cx), arg(args, 0), args.size() != 1);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 Result<Value> xml_list_construct(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_list_from_value(machine(cx), arg(args, 0), true);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 
