@@ -39,7 +39,7 @@ Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>)
     const bool available = cx.debugger_player || (cx.player_version > 17 && running_swf_version(cx) > 17);
     if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
     auto text = to_string_full(machine(cx), self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     WString out = WString::from_wstr(text->as_wstr());
     const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
     out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
@@ -62,7 +62,7 @@ Result<Value> init_custom_prototype(Context& cx, Value self, std::span<const Val
         pennon::panic("initCustomPrototype called on something other than Error");
     const auto error = ClassObject::from_ptr(static_cast<const ClassObjectData*>(self.as_object().ptr.get()));
     auto proto = error_allocator(cx, error);
-    if (!proto) return fail(std::move(proto.error()));
+    PENNON_TRY_VOID(proto);
     proto->ptr.write(cx.mc()).proto = cx.object_class_object->prototype;
     error.write(cx.mc()).prototype = *proto;
     set_prototype_constructor(cx, *proto, as_object(error));

@@ -386,7 +386,7 @@ Result<Value> revive(Avm2& m, Value holder, AvmString key, Value reviver, const 
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
                 auto s = to_string_full(m, name);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 keys.push_back(*s);
             }
         }
@@ -395,9 +395,7 @@ Result<Value> revive(Avm2& m, Value holder, AvmString key, Value reviver, const 
             if (!r) return r;
             if (r->is_undefined()) {
                 (void)delete_property(cx.mc(), o, public_name(cx, k));
-            } else if (auto w = set_property_value(m, *value, public_name(cx, k), *r); !w) {
-                return fail(std::move(w.error()));
-            }
+            } else PENNON_TRY_VOID(set_property_value(m, *value, public_name(cx, k), *r));
         }
     }
     const Value args[] = {Value::string(key), *value};

@@ -232,12 +232,12 @@ private:
                     v = *e;
                 } else {
                     auto got = get_property_value(m_, Value::object(o), public_name(cx_, key()));
-                    if (!got) return fail(std::move(got.error()));
+                    PENNON_TRY_VOID(got);
                     v = *got;
                 }
             }
             auto p = prepare(key, v);
-            if (!p) return fail(std::move(p.error()));
+            PENNON_TRY_VOID(p);
             if (i > 0)
                 if (auto r = unit(','); !r) return r;
             if (auto r = new_line(depth); !r) return r;
@@ -268,7 +268,7 @@ private:
         const Value self = Value::object(o);
         const auto one = [&](AvmString name, Value v) -> Result<void> {
             auto p = prepare(name, v);
-            if (!p) return fail(std::move(p.error()));
+            PENNON_TRY_VOID(p);
             return member(first, depth, name, *p);
         };
         if (replacer_.is_object() && replacer_.as_object().kind == ObjectKind::ArrayObject) {
@@ -282,9 +282,9 @@ private:
                 if (auto r = m_.time_check(); !r) return r;
                 const AvmString idx = AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i)));
                 auto e = get_property_value(m_, replacer_, public_name(cx_, idx));
-                if (!e) return fail(std::move(e.error()));
+                PENNON_TRY_VOID(e);
                 auto s = to_string_full(m_, *e);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 if (seen.insert(*s).second) names.push_back(*s);
             }
             for (const AvmString& name : names) {
@@ -308,7 +308,7 @@ private:
                 for (const PublicProperty& p : props)
                     if (p.prop.kind == Property::Kind::Virtual && p.prop.get) {
                         auto v = call_method_disp(m_, self, *p.prop.get, {});
-                        if (!v) return fail(std::move(v.error()));
+                        PENNON_TRY_VOID(v);
                         collected.emplace_back(p.name, *v);
                     }
             }
@@ -334,9 +334,9 @@ private:
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
                 auto s = to_string_full(m_, name);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 auto v = get_enumerant_value(cx_, o, i);
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 if (auto r = one(*s, *v); !r) return r;
             }
         }
@@ -375,7 +375,7 @@ Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
     auto root = w.prepare(empty, value);
     if (!root) return root;
     if (is_function(*root)) return Value::null();
-    if (auto r = w.value(*root); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(w.value(*root));
     return Value::string(AvmString::make(cx.mc(), std::move(w.out)));
 }
 

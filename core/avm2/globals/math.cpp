@@ -68,7 +68,7 @@ Result<Value> extreme(Context& cx, Value, std::span<const Value> args) {
             d = args[i].numeric();
         } else {
             auto n = to_number_full(*cx.machine, args[i]);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             d = *n;
         }
         if (std::isnan(d)) return Value::number(d);

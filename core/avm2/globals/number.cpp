@@ -89,7 +89,7 @@ Result<int32_t> int_arg(Context& cx, std::span<const Value> args, size_t i) {
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
     auto d = to_number_full(*cx.machine, v);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     return f64_to_i32(*d);
 }
 
@@ -98,11 +98,11 @@ Error range_1002() { return Error::make(ErrorClass::RangeError, 1002, {}); }
 template <ConvertMode Mode>
 Result<Value> convert_native(Context& cx, Value self, std::span<const Value> args) {
     auto n = receiver_number(self, "Number.prototype.toString");
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     if (Mode == ConvertMode::Precision && (args.empty() || args[0].is_nullish()))
         return Value::string(number_to_string(*n, cx.strings));
     auto p = int_arg(cx, args, 0);
-    if (!p) return fail(std::move(p.error()));
+    PENNON_TRY_VOID(p);
     auto text = convert_number(*n, *p, Mode, cx.swf_version);
     if (!text) return fail(range_1002());
     return Value::string(ascii(cx, *text));
@@ -110,9 +110,9 @@ Result<Value> convert_native(Context& cx, Value self, std::span<const Value> arg
 
 Result<Value> to_string_native(Context& cx, Value self, std::span<const Value> args) {
     auto n = receiver_number(self, "Number.prototype.toString");
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     auto radix = args.empty() ? Result<int32_t>(10) : int_arg(cx, args, 0);
-    if (!radix) return fail(std::move(radix.error()));
+    PENNON_TRY_VOID(radix);
     if (std::isnan(*n) || std::isinf(*n)) return Value::string(number_to_string(*n, cx.strings));
     if (*radix < 2 || *radix > 36) {
         const std::string r = std::to_string(*radix);
@@ -125,7 +125,7 @@ Result<Value> to_string_native(Context& cx, Value self, std::span<const Value> a
 Result<Value> value_of_native(Context&, Value self, std::span<const Value>) {
     if (self.is_numeric()) return self;
     auto n = receiver_number(self, "Number.prototype.valueOf");
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return Value::number(*n);
 }
 

@@ -34,7 +34,7 @@ Result<Value> is_prototype_of(Context& cx, Value self, std::span<const Value> ar
 
 Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> args) {
     auto name = to_string_full(machine(cx), arg(args, 0));
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     const Multiname n = public_name(cx, *name);
     if (self.is_object()) {
         const Object o = self.as_object();
@@ -42,7 +42,7 @@ Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> a
             return Value::boolean(xml_has_property(machine(cx), o, n));
         if (o.kind == ObjectKind::ProxyObject) {
             auto r = proxy_has_own_property(machine(cx), o, *name);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             return Value::boolean(*r);
         }
         return Value::boolean(avm2::has_own_property(o, n));
@@ -56,7 +56,7 @@ Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> a
 Result<Value> property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
     if (!self.is_object()) return Value::boolean(false);
     auto name = to_string_full(machine(cx), arg(args, 0));
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     return Value::boolean(avm2::property_is_enumerable(self.as_object(), *name));
 }
 
@@ -65,7 +65,7 @@ Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Val
     const Value self = arg(all, 0);
     const std::span<const Value> args = all.empty() ? all : all.subspan(1);
     auto name = to_string_full(machine(cx), arg(args, 0));
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     if (!self.is_object()) {
         const Class cls = self.kind() == Value::Kind::Bool ? cx.class_defs.boolean
                           : self.is_string()               ? cx.class_defs.string

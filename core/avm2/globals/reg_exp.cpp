@@ -32,13 +32,13 @@ Result<Value> init(Context& cx, Value self, std::span<const Value> args) {
     AvmString source = cx.strings.common().empty();
     if (!pattern.is_undefined()) {
         auto s = to_string_full(machine(cx), pattern);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         source = *s;
     }
     uint8_t bits = 0;
     if (!flags.is_undefined()) {
         auto s = to_string_full(machine(cx), flags);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         bits = RegExpFlags::from_text(s->as_wstr());
     }
     re = reg_exp_of(cx, self);

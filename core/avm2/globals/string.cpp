@@ -66,7 +66,7 @@ Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
             u = coerce_to_u32(v, conv);
         } else {
             auto d = to_number_full(*cx.machine, v);
-            if (!d) return fail(std::move(d.error()));
+            PENNON_TRY_VOID(d);
             u = f64_to_u32(*d);
         }
         if (args.size() == 1) only = static_cast<uint16_t>(u);
@@ -98,11 +98,11 @@ Result<Value> char_code_at(Context&, Value self, std::span<const Value> args) {
 
 Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     AvmString out = *text;
     for (const Value& v : args) {
         auto t = to_string_full(*cx.machine, v);
-        if (!t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(t);
         auto joined = AvmString::concat_checked(cx.mc(), out, *t);
         if (!joined) return fail(Error::make(ErrorClass::Error, 1000, {}));
         out = *joined;
@@ -112,7 +112,7 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const auto needle = string_at(cx, args, 0);
     if (!needle) return Value::integer(-1);
     const WStr s = text->as_wstr();
@@ -123,7 +123,7 @@ Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> last_index_of(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const auto needle_s = string_at(cx, args, 0);
     if (!needle_s) return Value::integer(-1);
     const WStr s = text->as_wstr(), needle = needle_s->as_wstr();
@@ -149,11 +149,11 @@ Result<Value> last_index_of(Context& cx, Value self, std::span<const Value> args
 
 Result<Value> locale_compare(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const Value other = args.empty() ? Value::undefined() : args[0];
     if (cx.swf_version <= 10 && other.is_nullish()) return Value::integer(text->is_empty() ? 1 : 0);
     auto o = to_string_full(*cx.machine, other);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const WStr a = text->as_wstr(), b = o->as_wstr();
     const uint32_t n = std::min(a.len(), b.len());
     for (uint32_t i = 0; i < n; ++i)
@@ -163,7 +163,7 @@ Result<Value> locale_compare(Context& cx, Value self, std::span<const Value> arg
 
 Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const uint32_t len = text->len();
     const uint32_t a = relative_index(number_at(args, 0, 0), len),
                    b = relative_index(number_at(args, 1, 2147483647.0), len);
@@ -173,7 +173,7 @@ Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> substr(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const uint32_t len = text->len();
     const uint32_t a = relative_index(number_at(args, 0, 0), len);
     double n = number_at(args, 1, 2147483647.0);
@@ -196,7 +196,7 @@ Result<Value> substr(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> substring(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const uint32_t len = text->len();
     const uint32_t a = clamped_index(number_at(args, 0, 0), len),
                    b = clamped_index(number_at(args, 1, 2147483647.0), len);
@@ -207,7 +207,7 @@ Result<Value> substring(Context& cx, Value self, std::span<const Value> args) {
 template <bool Upper>
 Result<Value> to_case(Context& cx, Value self, std::span<const Value>) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     return Value::string(map_case(
         cx.mc(), *text, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
 }

@@ -37,7 +37,7 @@ Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
     WString line;
     for (size_t i = 0; i < args.size(); ++i) {
         auto s = to_string_full(m, args[i]);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         if (uint64_t{line.len()} + s->len() + 1 > WStr::MAX_LEN) return fail(out_of_memory());
         if (i) line.push(' ');
         line.push_str(s->as_wstr());
@@ -74,7 +74,7 @@ Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
 Result<Value> is_xml_name(Context& cx, Value, std::span<const Value> args) {
     if (args.empty() || args[0].is_nullish()) return Value::boolean(false);
     auto s = to_string_full(machine(cx), args[0]);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::boolean(e4x::is_xml_name(to_text(*s)));
 }
 
