@@ -30,7 +30,7 @@ Result<Value> generate_random_bytes(Context& cx, Value, Args args) {
     auto made = construct_system(cx, avm2::SystemClass::flash_utils_ByteArray, {});
     if (!made) return made;
     auto storage = avm2::byte_array_data_mut(cx.mc(), made->as_object()).storage.borrow_mut();
-    if (auto r = storage->set_length(n); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(storage->set_length(n));
     storage->set_position(std::min<uint64_t>(storage->position(), n));
     if (!fill_from_entropy(storage->bytes_mut().first(n)))
         return avm2::fail(avm2::Error::host("generateRandomBytes: the system's random source failed"));

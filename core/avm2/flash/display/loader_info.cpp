@@ -167,7 +167,7 @@ Result<Value> get_parameters(Context& cx, Value self, Args) {
         const auto key = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(name));
         auto r = avm2::set_property_value(*cx.machine, *made, avm2::Multiname::plain(ns, key),
                                           string_value(cx, std::string_view(value)));
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return made;
 }
@@ -200,7 +200,7 @@ Result<Value> get_bytes(Context& cx, Value self, Args) {
     const avm2::Object o = made->as_object();
     auto storage = avm2::byte_array_data_mut(cx.mc(), o).storage.borrow_mut();
     storage->clear();
-    if (auto w = storage->write_bytes(out); !w) return avm2::fail(std::move(w.error()));
+    PENNON_TRY_VOID(storage->write_bytes(out));
     storage->set_position(0);
     storage->set_endian(avm2::Endian::Big);
     return made;
@@ -256,11 +256,11 @@ avm2::Result<avm2::Object> loader_info_not_yet_loaded(avm2::Context& cx, pennon_
                                                       bool root_movie) {
     avm2::Avm2& m = *cx.machine;
     auto cls = avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo"));
-    if (!cls) return std::unexpected(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto shared = construct_system(cx, avm2::SystemClass::flash_events_EventDispatcher, {});
-    if (!shared) return std::unexpected(std::move(shared.error()));
+    PENNON_TRY_VOID(shared);
     auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
-    if (!uncaught) return std::unexpected(std::move(uncaught.error()));
+    PENNON_TRY_VOID(uncaught);
     const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), movie, *uncaught, *shared);
     auto& w = data.write(cx.mc());
     w.loader = loader;

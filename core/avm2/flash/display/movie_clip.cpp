@@ -113,7 +113,7 @@ Result<api::FrameArgument> frame_argument(Context& cx, Value v) {
     if (v.kind() == Value::Kind::Integer) return api::FrameArgument::of_int(v.as_integer());
     if (v.kind() == Value::Kind::Number) return api::FrameArgument::of_number(v.as_number());
     auto s = avm2::to_string_full(*cx.machine, v);
-    if (!s) return avm2::fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return api::FrameArgument::of_text(wstring(*s));
 }
 
@@ -123,7 +123,7 @@ Result<Value> go(Context& cx, Value self, Args args) {
     if (!c) return Value::undefined();
     ParametersExt p(args);
     auto frame = frame_argument(cx, p.get_value(0));
-    if (!frame) return avm2::fail(std::move(frame.error()));
+    PENNON_TRY_VOID(frame);
     auto scene_name = p.try_get_string(1);
     std::optional<pennon_wstr::WString> scene;
     if (scene_name) scene = wstring(*scene_name);

@@ -32,11 +32,11 @@ constexpr std::uint32_t kParameterIndex = 0, kParameterType = 1, kParameterValue
 
 Result<Object> new_builtin(Context& cx, std::uint32_t class_index) {
     auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    if (!class_object) return avm2::fail(std::move(class_object.error()));
+    PENNON_TRY_VOID(class_object);
     auto made = avm2::construct_class(*cx.machine, *class_object, {});
-    if (!made) return avm2::fail(std::move(made.error()));
+    PENNON_TRY_VOID(made);
     return made->as_object();
 }
 
@@ -62,7 +62,7 @@ Result<void> publish(Context& cx, Object self, const pb::PixelBenderShader& shad
         if (const auto* t = std::get_if<pb::TextureParam>(&param)) {
             name = t->name;
             auto input = new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderInput);
-            if (!input) return avm2::fail(std::move(input.error()));
+            PENNON_TRY_VOID(input);
             made = *input;
             if (auto r = avm2::set_slot(cx, made, kInputChannels, Value::integer(t->channels)); !r) return r;
             if (auto r = avm2::set_slot(cx, made, kInputIndex, Value::integer(inputs++)); !r) return r;
@@ -71,7 +71,7 @@ Result<void> publish(Context& cx, Object self, const pb::PixelBenderShader& shad
             if (n.name == "_OutCoord" || n.qualifier == pb::PixelBenderParamQualifier::Output) continue;
             name = n.name;
             auto parameter = new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderParameter);
-            if (!parameter) return avm2::fail(std::move(parameter.error()));
+            PENNON_TRY_VOID(parameter);
             made = *parameter;
             if (auto r = avm2::set_slot(cx, made, kParameterIndex, Value::integer(values++)); !r) return r;
             const Value type = string_value(cx, std::string_view(pb::type_text(n.param_type)));
@@ -110,7 +110,7 @@ Result<Value> set_byte_code(Context& cx, Value self, Args args) {
             return avm2::fail(avm2::Error::make(avm2::ErrorClass::EOFError, 2030, {}));
         return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2004, {}));
     }
-    if (auto published = publish(cx, target, *shader); !published) return avm2::fail(std::move(published.error()));
+    PENNON_TRY_VOID(publish(cx, target, *shader));
     auto compiled = update_context(cx).renderer.compile_pixelbender_shader(*shader);
     pb::PixelBenderShaderHandle handle;
     if (compiled) {

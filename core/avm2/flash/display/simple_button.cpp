@@ -40,7 +40,7 @@ avm2::Result<avm2::Object> simple_button_allocator(Context& cx, avm2::ClassObjec
     auto& ctx = pm.update_context();
     auto simple =
         avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_SimpleButton);
-    if (!simple) return avm2::fail(std::move(simple.error()));
+    PENNON_TRY_VOID(simple);
     for (avm2::Class c = cls->i_class; c; c = c->super_class) {
         if (c == *simple) break;
         pennon_library::Library library(ctx);

@@ -112,7 +112,7 @@ Result<Value> get_sound_transform(Context& cx, Value self, Args) {
     for (std::size_t i = 0; i < 5; ++i) {
         auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kSoundFields[i]),
                                           Value::number(values[i] / 100.0));
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return made;
 }
@@ -121,13 +121,13 @@ Result<Value> set_sound_transform(Context& cx, Value self, Args args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
     auto object = ParametersExt(args).get_object(0, "soundTransform");
-    if (!object) return avm2::fail(std::move(object.error()));
+    PENNON_TRY_VOID(object);
     std::int32_t values[5];
     for (std::size_t i = 0; i < 5; ++i) {
         auto v = avm2::get_property_value(*cx.machine, Value::object(*object), dotted_name(cx, kSoundFields[i]));
         if (!v) return v;
         auto n = avm2::to_number_full(*cx.machine, *v);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         values[i] = api::sound_percent(*n);
     }
     // Reading the values may have run script: look the object up again.

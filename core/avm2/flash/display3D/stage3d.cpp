@@ -90,10 +90,10 @@ Result<Value> s3d_request(Context& cx, Value self, Args args) {
 
 Result<Value> stage_get_stage3ds(Context& cx, Value, Args) {
     auto stage3d = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Stage3D);
-    if (!stage3d) return avm2::fail(std::move(stage3d.error()));
+    PENNON_TRY_VOID(stage3d);
     auto cls = avm2::vector_application(*cx.machine,
                                         avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *stage3d);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage;
     storage.value_type = *stage3d;
     if (auto record = pennon_display::stage_record(update_context(cx)))

@@ -46,7 +46,7 @@ Result<Value> stage_coordinate(Context& cx, Value self, Args) {
     if (!self.is_object()) return Value::undefined();
     const avm2::Object e = self.as_object();
     auto local = local_position(cx, e);
-    if (!local) return avm2::fail(std::move(local.error()));
+    PENNON_TRY_VOID(local);
     const auto p = api::stage_coordinates(local->x, local->y, target_matrix(e));
     return Value::number(X ? p.x : p.y);
 }

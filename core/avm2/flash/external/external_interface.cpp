@@ -48,7 +48,7 @@ Result<Value> call(Context& cx, Value, Args args) {
     std::vector<pennon_core::external::Value> values;
     for (std::size_t i = 1; i < args.size(); ++i) {
         auto v = pennon_core::external::from_avm2(*cx.machine, args[i]);
-        if (!v) return avm2::fail(std::move(v.error()));
+        PENNON_TRY_VOID(v);
         values.push_back(std::move(*v));
     }
     const auto answer = provider->call_method(update_context(cx), name, values);

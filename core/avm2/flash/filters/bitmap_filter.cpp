@@ -73,7 +73,7 @@ Result<Value> set_filters(Context& cx, Value self, Args args) {
                     avm2::Error::make(avm2::ErrorClass::ArgumentError, 2005,
                                       {pennon_wstr::WStr::from_latin1("0"), pennon_wstr::WStr::from_latin1("Filter")}));
             auto f = FilterAvm2Ext::from_avm2_object(cx, e->as_object());
-            if (!f) return avm2::fail(std::move(f.error()));
+            PENNON_TRY_VOID(f);
             list.push_back(std::move(*f));
         }
     }

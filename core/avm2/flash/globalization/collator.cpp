@@ -40,9 +40,9 @@ Result<Value> ctor(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_constructor(kCollator, "platform-dependent behavior"));
     const ParametersExt p(args);
     auto locale = p.get_non_null_string(0, "requestedLocaleIDName");
-    if (!locale) return avm2::fail(std::move(locale.error()));
+    PENNON_TRY_VOID(locale);
     auto mode = p.get_non_null_string(1, "initialMode");
-    if (!mode) return avm2::fail(std::move(mode.error()));
+    PENNON_TRY_VOID(mode);
     const std::string m = utf8(*mode);
     if (m != "sorting" && m != "matching")
         return avm2::fail(
@@ -57,7 +57,7 @@ Result<Value> available_locales(Context& cx, Value, Args) {
     stub_method(cx, "getAvailableLocaleIDNames");
     const auto vector = cx.system_classes.get(avm2::SystemClass::Vector);
     auto cls = avm2::vector_application(*cx.machine, vector, cx.class_defs.string);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage{{string_value(cx, "en-US")}, cx.class_defs.string, false};
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
@@ -92,21 +92,21 @@ Result<int> compared(Context& cx, Value self, Args args, std::string_view member
     stub_method(cx, member, kLocaleRules);
     const ParametersExt p(args);
     auto a = p.get_non_null_string(0, "string1");
-    if (!a) return avm2::fail(std::move(a.error()));
+    PENNON_TRY_VOID(a);
     auto b = p.get_non_null_string(1, "string2");
-    if (!b) return avm2::fail(std::move(b.error()));
+    PENNON_TRY_VOID(b);
     return avm2::globals::collator::collate((read(self).options & 1) != 0, a->as_wstr(), b->as_wstr());
 }
 
 Result<Value> compare(Context& cx, Value self, Args args) {
     auto r = compared(cx, self, args, "compare");
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::integer(*r);
 }
 
 Result<Value> equals(Context& cx, Value self, Args args) {
     auto r = compared(cx, self, args, "equals");
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::boolean(*r == 0);
 }
 

@@ -129,7 +129,7 @@ Result<Value> sound_play(Context& cx, Value self, Args args) {
     play.loops = static_cast<std::uint16_t>(loops >= 2 ? static_cast<std::uint32_t>(loops) : 1u);
     if (const auto transform = p.try_get_object(2)) {
         auto percents = percents_of_transform(cx, *transform);
-        if (!percents) return avm2::fail(std::move(percents.error()));
+        PENNON_TRY_VOID(percents);
         play.transform = *percents;
     }
     auto channel = construct_system(cx, avm2::SystemClass::flash_media_SoundChannel, {});
@@ -167,8 +167,7 @@ Result<Value> sound_extract(Context& cx, Value, Args args) {
     const double end = static_cast<double>(storage->position()) + n;
     if (end > 4294967295.0) return avm2::fail(avm2::Error::make(avm2::ErrorClass::RangeError, 2006, {}));
     const std::uint64_t start = storage->position(), stop = static_cast<std::uint64_t>(end);
-    if (stop > storage->length())
-        if (auto grown = storage->set_length(stop); !grown) return avm2::fail(std::move(grown.error()));
+    if (stop > storage->length()) PENNON_TRY_VOID(storage->set_length(stop));
     const auto bytes = storage->bytes_mut();
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(stop),
               std::uint8_t{0});
@@ -193,7 +192,7 @@ Result<Value> sound_load(Context& cx, Value self, Args args) {
     auto url_value = avm2::get_property_value(*cx.machine, Value::object(*stream), dotted_name(cx, "url"));
     if (!url_value) return url_value;
     auto url = url_request_text(cx, *url_value);
-    if (!url) return avm2::fail(std::move(url.error()));
+    PENNON_TRY_VOID(url);
     if (p.try_get_object(1)) sound_stub_method(cx, "load", "with context");
     pennon_core::UpdateContext& ctx = update_context(cx);
     // The loader roots the Sound until its answer comes.
@@ -209,7 +208,7 @@ Result<Value> sound_load_compressed(Context& cx, Value self, Args args) {
     if (sound_payload(sound).state == State::Loaded) return Value::undefined();
     const ParametersExt p(args);
     auto bytes = p.get_object(0, "bytes");
-    if (!bytes) return avm2::fail(std::move(bytes.error()));
+    PENNON_TRY_VOID(bytes);
     if (bytes->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const std::uint32_t count = p.get_u32(1);
     std::vector<std::uint8_t> data;

@@ -58,11 +58,11 @@ Result<Value> channel_get_transform(Context& cx, Value self, Args) {
 
 Result<Value> channel_set_transform(Context& cx, Value self, Args args) {
     auto transform = ParametersExt(args).get_object(0, "soundChannel");
-    if (!transform) return avm2::fail(std::move(transform.error()));
+    PENNON_TRY_VOID(transform);
     if (!is_sound_channel(self)) return Value::undefined();
     const avm2::Object channel = self.as_object();
     auto percents = percents_of_transform(cx, *transform);
-    if (!percents) return avm2::fail(std::move(percents.error()));
+    PENNON_TRY_VOID(percents);
     auto& p = channel_payload_mut(cx, channel);
     if (!p.bound) {
         p.pending_transform = *percents;

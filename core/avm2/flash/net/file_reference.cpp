@@ -44,7 +44,7 @@ avm2::Error bad_filters() { return avm2::Error::make(avm2::ErrorClass::ArgumentE
 // A public property's value when it is a non-empty String.
 Result<std::optional<std::string>> filter_text(Context& cx, avm2::Object filter, std::string_view name) {
     auto v = avm2::get_property_value(*cx.machine, Value::object(filter), dotted_name(cx, name));
-    if (!v) return avm2::fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     if (!v->is_string() || v->as_string().len() == 0) return std::optional<std::string>{};
     return std::optional<std::string>{utf8(v->as_string())};
 }
@@ -67,12 +67,12 @@ Result<std::vector<pennon_core::FileFilter>> read_filters(Context& cx, const Par
             return avm2::fail(bad_filters());
         const avm2::Object f = element->as_object();
         auto description = filter_text(cx, f, "description");
-        if (!description) return avm2::fail(std::move(description.error()));
+        PENNON_TRY_VOID(description);
         auto extension = filter_text(cx, f, "extension");
-        if (!extension) return avm2::fail(std::move(extension.error()));
+        PENNON_TRY_VOID(extension);
         if (!*description || !*extension) return avm2::fail(bad_filters());
         auto mac = filter_text(cx, f, "macType");
-        if (!mac) return avm2::fail(std::move(mac.error()));
+        PENNON_TRY_VOID(mac);
         filters.push_back(pennon_core::FileFilter{std::move(**description), std::move(**extension), std::move(*mac)});
     }
     return filters;
@@ -81,7 +81,7 @@ Result<std::vector<pennon_core::FileFilter>> read_filters(Context& cx, const Par
 Result<Value> fr_browse(Context& cx, Value self, Args args) {
     if (!is_file_reference(self)) return Value::undefined();
     auto filters = read_filters(cx, ParametersExt(args));
-    if (!filters) return avm2::fail(std::move(filters.error()));
+    PENNON_TRY_VOID(filters);
     pennon_core::UpdateContext& ctx = update_context(cx);
     auto dialog = ctx.ui.display_file_open_dialog(std::move(*filters));
     if (!dialog) return Value::boolean(false);
@@ -95,7 +95,7 @@ Result<Value> fr_save_internal(Context& cx, Value self, Args args) {
     if (!is_file_reference(self)) return Value::undefined();
     const ParametersExt p(args);
     auto data = p.get_object(0, "data");
-    if (!data) return avm2::fail(std::move(data.error()));
+    PENNON_TRY_VOID(data);
     if (data->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const std::string name = utf8(p.get_string(cx, 1));
     std::vector<std::uint8_t> bytes;

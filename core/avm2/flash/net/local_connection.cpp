@@ -40,7 +40,7 @@ Result<Value> lc_connect(Context& cx, Value self, Args args) {
     if (!is_local_connection(self)) return Value::undefined();
     const ParametersExt p(args);
     auto name = p.get_non_null_string(0, "connectionName");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     if (name->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
     if (auto refused = networking_refused(cx, "LocalConnection.connect")) return avm2::fail(std::move(*refused));
     const std::string text = utf8(*name);
@@ -71,9 +71,9 @@ Result<Value> lc_send(Context& cx, Value self, Args args) {
     if (auto refused = networking_refused(cx, "LocalConnection.send")) return avm2::fail(std::move(*refused));
     const ParametersExt p(args);
     auto connection = p.get_non_null_string(0, "connectionName");
-    if (!connection) return avm2::fail(std::move(connection.error()));
+    PENNON_TRY_VOID(connection);
     auto method = p.get_non_null_string(1, "methodName");
-    if (!method) return avm2::fail(std::move(method.error()));
+    PENNON_TRY_VOID(method);
     if (connection->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
     if (method->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "methodName"));
     const std::string method_text = utf8(*method);
@@ -81,7 +81,7 @@ Result<Value> lc_send(Context& cx, Value self, Args args) {
         if (method_text == reserved) return avm2::fail(invalid_parameter());
     const std::span<const Value> rest = args.size() > 2 ? args.subspan(2) : std::span<const Value>{};
     auto encoded = amf0_arguments(cx, rest, false, "LocalConnection.send");
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     update_context(cx).root.local_connections.send(lc_domain(cx), lc_kind(cx, self), utf8(*connection), method_text,
                                                    std::move(*encoded));
     return Value::undefined();

@@ -69,7 +69,7 @@ Result<Value> nc_add_header(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const Value param = p.get_value(2);
     auto encoded = amf0_arguments(cx, {&param, 1}, true, "NetConnection.addHeader");
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     const auto key = nc_key(self);
     if (!key) return Value::undefined();
     update_context(cx).root.net_connections.set_header(
@@ -85,7 +85,7 @@ Result<Value> nc_call(Context& cx, Value self, Args args) {
     if (auto r = p.try_get_object(1); r && r->kind == avm2::ObjectKind::ResponderObject) responder = r->ptr.erase();
     const std::span<const Value> rest = args.size() > 2 ? args.subspan(2) : std::span<const Value>{};
     auto encoded = amf0_arguments(cx, rest, true, "NetConnection.call");
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     const auto key = nc_key(self);
     if (!key) return avm2::fail(not_connected());
     auto body = lso_codec::make(lso_codec::val::StrictArray{lso_codec::ObjectId::INVALID, std::move(*encoded)});

@@ -48,7 +48,7 @@ Result<Value> ns_play(Context& cx, Value self, Args args) {
     std::optional<std::string> name;
     if (!args.empty() && !args[0].is_null() && !args[0].is_undefined()) {
         auto s = avm2::to_string_full(*cx.machine, args[0]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         name = utf8(*s);
     }
     pennon_streams::play(update_context(cx), *stream,

@@ -60,12 +60,12 @@ avm2::Result<SocketKey> sock_connected_key(Context& cx, Value self) {
 // The receive buffer of a connected socket (the entry holds it).
 avm2::Result<SocketReadBuffer*> sock_receive_buffer(Context& cx, Value self) {
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     return sock_table(cx).read_buffer(*key);
 }
 avm2::Result<std::vector<std::uint8_t>*> sock_send_buffer(Context& cx, Value self) {
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     return sock_table(cx).write_buffer(*key);
 }
 
@@ -124,7 +124,7 @@ Result<Value> sock_connect(Context& cx, Value self, Args args) {
 Result<Value> sock_close(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     sock_table(cx).close(*key);
     return Value::undefined();
 }
@@ -132,7 +132,7 @@ Result<Value> sock_close(Context& cx, Value self, Args) {
 Result<Value> sock_flush(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     sock_table(cx).flush(*key);
     return Value::undefined();
 }
@@ -289,7 +289,7 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
     dst->set_position(offset);
     auto r = dst->write_bytes(rb.bytes().first(count));
     dst->set_position(std::min<std::uint64_t>(keep, dst->length()));
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     rb.drop(count);
     return Value::undefined();
 }
@@ -300,13 +300,13 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
 Result<Value> sock_read_object(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     const auto view = sock_table(cx).read_buffer(*key)->bytes();
     const std::vector<std::uint8_t> input(view.begin(), view.end());
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto r = avm2::amf_read_value(*cx.machine, input, encoding, "Socket.readObject");
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     if (SocketReadBuffer* now = sock_table(cx).read_buffer(*key)) now->drop(r->taken);
     return r->value;
 }
@@ -383,12 +383,12 @@ Result<Value> sock_write_bytes(Context& cx, Value self, Args args) {
 Result<Value> sock_write_object(Context& cx, Value self, Args args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto bytes =
         avm2::amf_write_value_bytes(*cx.machine, ParametersExt(args).get_value(0), encoding, "Socket.writeObject");
-    if (!bytes) return avm2::fail(std::move(bytes.error()));
+    PENNON_TRY_VOID(bytes);
     if (std::vector<std::uint8_t>* sb = sock_table(cx).write_buffer(*key))
         sb->insert(sb->end(), bytes->begin(), bytes->end());
     return Value::undefined();

@@ -15,7 +15,7 @@ namespace {
 Result<Value> url_loader_load(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto request = p.get_object(0, "request");
-    if (!request) return avm2::fail(std::move(request.error()));
+    PENNON_TRY_VOID(request);
     auto& ctx = update_context(cx);
     if (ctx.settings.networking_access == 2) {
         const std::string caller = ctx.root.root_movie.gc() ? ctx.root.root_movie->url : std::string();
@@ -25,7 +25,7 @@ Result<Value> url_loader_load(Context& cx, Value self, Args args) {
              pennon_wstr::WStr::from_latin1("none")}));
     }
     auto converted = request_from_url_request(cx, *request);
-    if (!converted) return avm2::fail(std::move(converted.error()));
+    PENNON_TRY_VOID(converted);
     if (!self.is_object()) return Value::undefined();
     // The load keeps the loader alive until its answer comes.
     ctx.navigator.spawn_future(

@@ -69,7 +69,7 @@ Result<Value> log_warn(Context& cx, Value, Args args) {
     std::string text;
     for (std::size_t i = 0; i < args.size(); ++i) {
         auto s = avm2::to_string_full(*cx.machine, args[i]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         if (i) text += ' ';
         text += utf8(*s);
     }

@@ -152,7 +152,7 @@ Result<Value> gc(Context& cx, Value, Args) {
 
 Result<Value> set_clipboard(Context& cx, Value, Args args) {
     auto text = ParametersExt(args).get_non_null_string(0, "text");
-    if (!text) return avm2::fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     update_context(cx).ui.set_clipboard_content(utf8(*text));
     return Value::undefined();
 }
@@ -172,9 +172,9 @@ Result<Value> exit(Context& cx, Value, Args) {
 // constructor run.
 Result<Value> make_bare(Context& cx, std::uint32_t class_index, avm2::ObjectKind kind) {
     auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto co = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    if (!co) return avm2::fail(std::move(co.error()));
+    PENNON_TRY_VOID(co);
     const auto o =
         pennon_gc::Gc<avm2::PayloadObjectData<avm2::NoRefs>>::make(cx.mc(), avm2::base_parts(*co), avm2::NoRefs{});
     return Value::object(avm2::Object{kind, o});
@@ -196,7 +196,7 @@ Result<Value> worker_instance(Context& cx, Value, Args) {
 Result<Value> message_channel(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.system.Worker", "createMessageChannel", std::nullopt));
-    if (auto r = ParametersExt(args).get_object(0, "receiver"); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(ParametersExt(args).get_object(0, "receiver"));
     return make_bare(cx, avm2::builtin::class_index::flash_system_MessageChannel,
                      avm2::ObjectKind::MessageChannelObject);
 }

@@ -66,10 +66,10 @@ Value element_text(Context& cx, avm2::Object element) {
 Result<Value> new_element_vector(Context& cx, std::span<const avm2::Object> items) {
     auto element =
         avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_text_engine_ContentElement);
-    if (!element) return avm2::fail(std::move(element.error()));
+    PENNON_TRY_VOID(element);
     auto cls = avm2::vector_application(*cx.machine,
                                         avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *element);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage;
     storage.value_type = *element;
     for (const auto& o : items) storage.storage.push_back(Value::object(o));

@@ -125,7 +125,7 @@ Result<Value> copy_vector(Context& cx, avm2::Object v) {
     avm2::VectorStorage storage = *avm2::vector_data(v).vector.borrow();
     auto cls = avm2::vector_application(
         *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, storage.value_type);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
 

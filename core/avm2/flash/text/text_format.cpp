@@ -85,7 +85,7 @@ Result<Value> tf_set_number(Context& cx, Value self, Args args) {
     std::optional<double> v;
     if (!tf_arg_null(args)) {
         auto n = avm2::to_number_full(*cx.machine, args[0]);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         v = Whole ? tf_whole_number(*n) : *n;
     }
     tf_write(cx, *o).*Field = v;
@@ -122,7 +122,7 @@ Result<Value> tf_set_string(Context& cx, Value self, Args args) {
     std::optional<SharedStr> v;
     if (!tf_arg_null(args)) {
         auto s = avm2::to_string_full(*cx.machine, args[0]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         pennon_wstr::WStr w = s->as_wstr();
         if (Cut && w.len() > 64) w = w.slice(0, 64);
         v = SharedStr(w);
@@ -153,7 +153,7 @@ Result<Value> tf_set_align(Context& cx, Value self, Args args) {
     std::optional<TextAlign> v;
     if (!tf_arg_null(args)) {
         auto s = avm2::to_string_full(*cx.machine, args[0]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         auto i = tf_name_index(s->as_wstr(), kTfAlignNames);
         if (!i) return avm2::fail(text_value_error("align"));
         v = static_cast<TextAlign>(*i);
@@ -173,7 +173,7 @@ Result<Value> tf_set_display(Context& cx, Value self, Args args) {
     if (!o) return Value::undefined();
     if (tf_arg_null(args)) return avm2::fail(text_null_error("display"));
     auto s = avm2::to_string_full(*cx.machine, args[0]);
-    if (!s) return avm2::fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     std::optional<TextDisplay> v;
     if (auto i = tf_name_index(s->as_wstr(), kTfDisplayNames)) v = static_cast<TextDisplay>(*i);
     tf_write(cx, *o).display = v;
@@ -199,7 +199,7 @@ Result<Value> tf_set_color(Context& cx, Value self, Args args) {
             bits = static_cast<std::uint32_t>(args[0].as_integer());
         } else {
             auto n = avm2::to_number_full(*cx.machine, args[0]);
-            if (!n) return avm2::fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             bits = avm2::f64_to_u32(*n);
         }
         v = swf::Color{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
@@ -228,7 +228,7 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
         auto length_value = avm2::get_property_value(*cx.machine, array_value, dotted_name(cx, "length"));
         if (!length_value) return length_value;
         auto length = avm2::to_number_full(*cx.machine, *length_value);
-        if (!length) return avm2::fail(std::move(length.error()));
+        PENNON_TRY_VOID(length);
         const auto n = static_cast<std::uint32_t>(avm2::f64_to_u32(*length));
         std::vector<double> stops;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -239,7 +239,7 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
                 d = element->numeric();
             } else if (element && !element->is_undefined()) {
                 auto num = avm2::to_number_full(*cx.machine, *element);
-                if (!num) return avm2::fail(std::move(num.error()));
+                PENNON_TRY_VOID(num);
                 d = *num;
             }
             stops.push_back(tf_whole_number(d));

@@ -64,7 +64,7 @@ Result<Value> get_cursor(Context& cx, Value, Args) {
 
 Result<Value> set_cursor(Context& cx, Value, Args args) {
     auto name = ParametersExt(args).get_non_null_string(0, "cursor");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     const std::string text = utf8(*name);
     PlayerMachine& pm = player_machine(cx);
     if (text == "auto") {
@@ -94,7 +94,7 @@ Result<Value> register_cursor(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.ui.Mouse", "registerCursor", std::nullopt));
     auto name = ParametersExt(args).get_non_null_string(0, "name");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     player_machine(cx).registered_cursor_names.insert(utf8(*name));
     return Value::undefined();
 }
@@ -103,7 +103,7 @@ Result<Value> unregister_cursor(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.ui.Mouse", "unregisterCursor", std::nullopt));
     auto name = ParametersExt(args).get_non_null_string(0, "name");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     PlayerMachine& pm = player_machine(cx);
     const std::string text = utf8(*name);
     pm.registered_cursor_names.erase(text);

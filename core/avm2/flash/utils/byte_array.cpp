@@ -38,7 +38,7 @@ avm2::Result<avm2::Object> byte_array_symbol_allocator(Context& cx, avm2::ClassO
     const std::span<const std::uint8_t> bytes = (*binary)->data.data();
     avm2::ByteArrayStorage storage(cx.default_object_encoding == 0 ? avm2::ObjectEncoding::Amf0
                                                                    : avm2::ObjectEncoding::Amf3);
-    if (auto r = storage.write_bytes(bytes); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(storage.write_bytes(bytes));
     storage.set_position(0);
     // The collector hears of the copy: a sixty-fourth of it, as of movie data.
     cx.mc().core().add_artificial_debt(static_cast<double>(bytes.size()) / 64.0);
