@@ -162,7 +162,7 @@ Result<Value> as_set_native_method(Activation& activation, Object, std::span<con
         target.add_property(activation.gc(), key, *getter, setter, bits);
         return {};
     });
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return Value();
 }
 
@@ -202,7 +202,7 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
         obj.set_attributes(activation.gc(), piece, set_bits, clear_bits);
         return {};
     });
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return Value();
 }
 

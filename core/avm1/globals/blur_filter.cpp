@@ -22,17 +22,17 @@ Result<void> blur_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index,
     auto& mc = a.gc();
     switch (index) {
         case 2: {
-            auto x = AVM1_TRY(fv::blur(a, v));
+            auto x = PENNON_TRY(fv::blur(a, v));
             record.write(mc).blur_x = x;
             break;
         }
         case 4: {
-            auto x = AVM1_TRY(fv::blur(a, v));
+            auto x = PENNON_TRY(fv::blur(a, v));
             record.write(mc).blur_y = x;
             break;
         }
         case 6: {
-            auto x = AVM1_TRY(fv::quality(a, v));
+            auto x = PENNON_TRY(fv::quality(a, v));
             record.write(mc).quality = x;
             break;
         }

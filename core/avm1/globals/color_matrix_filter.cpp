@@ -28,9 +28,9 @@ Result<void> color_matrix_set(Activation& a, pennon_gc::Gc<Data> record, uint16_
     if (v.is_object()) {
         const Object o = v.get_object();
         for (int32_t i = 0; i < 20; ++i) {
-            auto len = AVM1_TRY(o.length(a));
+            auto len = PENNON_TRY(o.length(a));
             if (i >= len) continue;
-            auto x = AVM1_TRY(o.get_element(a, i).coerce_to_f64(a));
+            auto x = PENNON_TRY(o.get_element(a, i).coerce_to_f64(a));
             m[static_cast<size_t>(i)] = static_cast<float>(x);
         }
     }

@@ -42,8 +42,8 @@ void grow_matrix(Data& d) {
 // them; no further element is read), then filled element by element: an
 // exception leaves the rest at 0.
 Result<void> set_matrix(Activation& a, pennon_gc::Gc<Data> record, Value v) {
-    auto o = AVM1_TRY(v.coerce_to_object_or_bare(a));
-    auto len = AVM1_TRY(o.length(a));
+    auto o = PENNON_TRY(v.coerce_to_object_or_bare(a));
+    auto len = PENNON_TRY(o.length(a));
     const int32_t n = std::clamp<int32_t>(len, 0, Data::kMaxMatrix);
     record.write(a.gc()).matrix.assign(static_cast<size_t>(n), 0.0f);
     Result<void> outcome;
@@ -69,7 +69,7 @@ Result<void> convolution_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t
     switch (index) {
         case 2:
         case 4: {
-            auto x = AVM1_TRY(v.coerce_to_i32(a));
+            auto x = PENNON_TRY(v.coerce_to_i32(a));
             Data& d = record.write(mc);
             (index == 2 ? d.matrix_x : d.matrix_y) = static_cast<uint8_t>(std::clamp<int32_t>(x, 0, 15));
             grow_matrix(d);
@@ -77,12 +77,12 @@ Result<void> convolution_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t
         }
         case 6: return set_matrix(a, record, v);
         case 8: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
+            auto x = PENNON_TRY(v.coerce_to_f64(a));
             record.write(mc).divisor = static_cast<float>(x);
             break;
         }
         case 10: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
+            auto x = PENNON_TRY(v.coerce_to_f64(a));
             record.write(mc).bias = static_cast<float>(x);
             break;
         }
@@ -90,12 +90,12 @@ Result<void> convolution_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t
         case 14: record.write(mc).clamp = v.as_bool(a.swf_version()); break;
         case 16: {
             swf::Color c = record->color;
-            AVM1_TRY_VOID(fv::color(a, v, c));
+            PENNON_TRY_VOID(fv::color(a, v, c));
             record.write(mc).color = c;
             break;
         }
         case 18: {
-            auto x = AVM1_TRY(fv::alpha(a, v));
+            auto x = PENNON_TRY(fv::alpha(a, v));
             record.write(mc).color.a = x;
             break;
         }
@@ -109,7 +109,7 @@ Result<void> convolution_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t
 Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> args) {
     auto record = a.gc().alloc<Data>();
     for (size_t i = 0; i < args.size() && i < 9; ++i) {
-        AVM1_TRY_VOID(convolution_set(a, record, static_cast<uint16_t>(2 * (i + 1)), args[i]));
+        PENNON_TRY_VOID(convolution_set(a, record, static_cast<uint16_t>(2 * (i + 1)), args[i]));
         if (i == 7) record.write(a.gc()).color.a = 255;
     }
     if (!args.empty() && args.size() <= 3) {

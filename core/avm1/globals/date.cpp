@@ -239,7 +239,7 @@ Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args
     size_t count = 0;
     for (; count < args.size() && count < 7; ++count) {
         if (args[count].is_undefined()) break;
-        n[count] = AVM1_TRY(args[count].coerce_to_f64(a));
+        n[count] = PENNON_TRY(args[count].coerce_to_f64(a));
     }
     auto field = [&](size_t i, double fallback) { return i < count ? n[i] : fallback; };
     if (index == 256) {

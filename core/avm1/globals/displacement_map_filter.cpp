@@ -25,7 +25,7 @@ Result<Value> new_point(Activation& a, int32_t x, int32_t y) {
         at = v->get_object();
     }
     const Value args[] = {Value::number(x), Value::number(y)};
-    auto made = AVM1_TRY(at.construct(a, args));
+    auto made = PENNON_TRY(at.construct(a, args));
     return made;
 }
 
@@ -67,8 +67,8 @@ Result<void> set_point(Activation& a, pennon_gc::Gc<Data> record, Value v) {
         auto x = o.get_local_stored(pennon_wstr::WStr::from_latin1("x"), a);
         auto y = o.get_local_stored(pennon_wstr::WStr::from_latin1("y"), a);
         if (x && y) {
-            auto fx = AVM1_TRY(x->coerce_to_f64(a));
-            auto fy = AVM1_TRY(y->coerce_to_f64(a));
+            auto fx = PENNON_TRY(x->coerce_to_f64(a));
+            auto fy = PENNON_TRY(y->coerce_to_f64(a));
             px = point_coordinate(fx);
             py = point_coordinate(fy);
         }
@@ -80,7 +80,7 @@ Result<void> set_point(Activation& a, pennon_gc::Gc<Data> record, Value v) {
 }
 
 Result<float> scale(Activation& a, Value v) {
-    auto x = AVM1_TRY(v.coerce_to_f64(a));
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
     return static_cast<float>(std::fmin(std::fmax(x, -65535.0), 65535.0));
 }
 
@@ -94,18 +94,18 @@ Result<void> displacement_map_set(Activation& a, pennon_gc::Gc<Data> record, uin
         case 4: return set_point(a, record, v);
         case 6:
         case 8: {
-            auto x = AVM1_TRY(v.coerce_to_u32(a));
+            auto x = PENNON_TRY(v.coerce_to_u32(a));
             (index == 6 ? record.write(mc).component_x : record.write(mc).component_y) = static_cast<int32_t>(x);
             break;
         }
         case 10:
         case 12: {
-            auto x = AVM1_TRY(scale(a, v));
+            auto x = PENNON_TRY(scale(a, v));
             (index == 10 ? record.write(mc).scale_x : record.write(mc).scale_y) = x;
             break;
         }
         case 14: {
-            auto s = AVM1_TRY(v.coerce_to_string(a));
+            auto s = PENNON_TRY(v.coerce_to_string(a));
             pennon_wstr::WStr w(s);
             Mode m = Mode::Wrap;
             if (w == pennon_wstr::WStr::from_latin1("clamp")) m = Mode::Clamp;
@@ -116,12 +116,12 @@ Result<void> displacement_map_set(Activation& a, pennon_gc::Gc<Data> record, uin
         }
         case 16: {
             swf::Color c = record->color;
-            AVM1_TRY_VOID(fv::color(a, v, c));
+            PENNON_TRY_VOID(fv::color(a, v, c));
             record.write(mc).color = c;
             break;
         }
         case 18: {
-            auto x = AVM1_TRY(fv::alpha(a, v));
+            auto x = PENNON_TRY(fv::alpha(a, v));
             record.write(mc).color.a = x;
             break;
         }

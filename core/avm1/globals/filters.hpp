@@ -130,7 +130,7 @@ Result<Value> access_filter(Activation& a, Object this_obj, std::span<const Valu
     if (index & 1) return get(a, **record, index);
     if (args.empty()) return Value();
     auto r = set(a, *record, index, args[0]);
-    if (!r) return std::unexpected(std::move(r).error());
+    PENNON_TRY_VOID(r);
     return Value();
 }
 
@@ -142,7 +142,7 @@ Result<Value> construct_filter(Activation& a, Object this_obj, std::span<const V
     auto record = a.gc().template alloc<T>();
     for (size_t i = 0; i < args.size() && i < setters.size(); ++i) {
         auto r = set(a, record, setters[i], args[i]);
-        if (!r) return std::unexpected(std::move(r).error());
+        PENNON_TRY_VOID(r);
     }
     this_obj.set_native(a.gc(), NativeObject::with_handle(kind, record.erase()));
     return Value::object(this_obj);

@@ -28,34 +28,34 @@ Result<void> glow_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index,
     switch (index) {
         case 2: {
             swf::Color c = record->color;
-            AVM1_TRY_VOID(fv::color(a, v, c));
+            PENNON_TRY_VOID(fv::color(a, v, c));
             record.write(mc).color = c;
             break;
         }
         case 4: {
-            auto x = AVM1_TRY(fv::alpha(a, v));
+            auto x = PENNON_TRY(fv::alpha(a, v));
             record.write(mc).color.a = x;
             break;
         }
         case 6: {
-            auto x = AVM1_TRY(fv::quality(a, v));
+            auto x = PENNON_TRY(fv::quality(a, v));
             record.write(mc).quality = x;
             break;
         }
         case 8: record.write(mc).inner = v.as_bool(a.swf_version()); break;
         case 10: record.write(mc).knockout = v.as_bool(a.swf_version()); break;
         case 12: {
-            auto x = AVM1_TRY(fv::blur(a, v));
+            auto x = PENNON_TRY(fv::blur(a, v));
             record.write(mc).blur_x = x;
             break;
         }
         case 14: {
-            auto x = AVM1_TRY(fv::blur(a, v));
+            auto x = PENNON_TRY(fv::blur(a, v));
             record.write(mc).blur_y = x;
             break;
         }
         case 16: {
-            auto x = AVM1_TRY(fv::strength(a, v));
+            auto x = PENNON_TRY(fv::strength(a, v));
             record.write(mc).strength = x;
             break;
         }

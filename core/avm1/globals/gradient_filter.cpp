@@ -47,12 +47,12 @@ Value gradient_get(Activation& a, const Data& d, uint16_t index) {
 // Elements are read one by one (each may run script); the record is
 // changed after each read, as the entries are.
 Result<void> set_colors(Activation& a, pennon_gc::Gc<Data> record, Value v) {
-    auto o = AVM1_TRY(v.coerce_to_object_or_bare(a));
-    auto len = AVM1_TRY(o.length(a));
+    auto o = PENNON_TRY(v.coerce_to_object_or_bare(a));
+    auto len = PENNON_TRY(o.length(a));
     const auto n = static_cast<uint8_t>(std::clamp<int32_t>(len, 0, Data::kMaxEntries));
     record.write(a.gc()).count = n;
     for (uint8_t i = 0; i < n; ++i) {
-        auto rgb = AVM1_TRY(o.get_element(a, i).coerce_to_u32(a));
+        auto rgb = PENNON_TRY(o.get_element(a, i).coerce_to_u32(a));
         swf::Color& c = record.write(a.gc()).entries[i].color;
         c.r = static_cast<uint8_t>(rgb >> 16);
         c.g = static_cast<uint8_t>(rgb >> 8);
@@ -64,12 +64,12 @@ Result<void> set_colors(Activation& a, pennon_gc::Gc<Data> record, Value v) {
 Result<void> set_alphas(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     if (!v.is_object()) return {};
     const Object o = v.get_object();
-    auto len = AVM1_TRY(o.length(a));
+    auto len = PENNON_TRY(o.length(a));
     const int32_t m = std::max(len, 0);
     for (uint8_t i = 0; i < record->count; ++i) {
         uint8_t alpha = 255;
         if (i < m) {
-            auto x = AVM1_TRY(o.get_element(a, i).coerce_to_f64(a));
+            auto x = PENNON_TRY(o.get_element(a, i).coerce_to_f64(a));
             if (std::isfinite(x)) alpha = static_cast<uint8_t>(std::clamp(x * 255.0 + 0.5, 0.0, 255.0));
         }
         record.write(a.gc()).entries[i].color.a = alpha;
@@ -80,11 +80,11 @@ Result<void> set_alphas(Activation& a, pennon_gc::Gc<Data> record, Value v) {
 Result<void> set_ratios(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     if (!v.is_object()) return {};
     const Object o = v.get_object();
-    auto len = AVM1_TRY(o.length(a));
+    auto len = PENNON_TRY(o.length(a));
     const int32_t m = std::max(len, 0);
     record.write(a.gc()).count = static_cast<uint8_t>(std::min<int32_t>(record->count, m));
     for (uint8_t i = 0; i < record->count; ++i) {
-        auto r = AVM1_TRY(o.get_element(a, i).coerce_to_i32(a));
+        auto r = PENNON_TRY(o.get_element(a, i).coerce_to_i32(a));
         record.write(a.gc()).entries[i].ratio = static_cast<uint8_t>(std::clamp<int32_t>(r, 0, 255));
     }
     return {};
@@ -94,12 +94,12 @@ Result<void> gradient_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t in
     auto& mc = a.gc();
     switch (index) {
         case 2: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
+            auto x = PENNON_TRY(v.coerce_to_f64(a));
             record.write(mc).distance = x;
             break;
         }
         case 4: {
-            auto x = AVM1_TRY(fv::angle(a, v));
+            auto x = PENNON_TRY(fv::angle(a, v));
             record.write(mc).angle = x;
             break;
         }
@@ -107,28 +107,28 @@ Result<void> gradient_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t in
         case 8: return set_alphas(a, record, v);
         case 10: return set_ratios(a, record, v);
         case 12: {
-            auto x = AVM1_TRY(fv::gradient_blur(a, v));
+            auto x = PENNON_TRY(fv::gradient_blur(a, v));
             record.write(mc).blur_x = x;
             break;
         }
         case 14: {
-            auto x = AVM1_TRY(fv::gradient_blur(a, v));
+            auto x = PENNON_TRY(fv::gradient_blur(a, v));
             record.write(mc).blur_y = x;
             break;
         }
         case 16: {
-            auto x = AVM1_TRY(fv::quality(a, v));
+            auto x = PENNON_TRY(fv::quality(a, v));
             record.write(mc).quality = x;
             break;
         }
         case 18: {
-            auto x = AVM1_TRY(fv::strength(a, v));
+            auto x = PENNON_TRY(fv::strength(a, v));
             record.write(mc).strength = x;
             break;
         }
         case 20: record.write(mc).knockout = v.as_bool(a.swf_version()); break;
         case 22: {
-            auto x = AVM1_TRY(fv::type(a, v));
+            auto x = PENNON_TRY(fv::type(a, v));
             record.write(mc).type = x;
             break;
         }

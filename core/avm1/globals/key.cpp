@@ -21,7 +21,7 @@ Result<Value> key_method(Activation& a, Object, std::span<const Value> args, uin
         case 1: return Value::number(ctx ? ctx->input.last_key() : 0);  // getCode
         case 2:
         case 3: {  // isDown, isToggled
-            const uint32_t code = AVM1_TRY(arg(args, 0).coerce_to_u32(a));
+            const uint32_t code = PENNON_TRY(arg(args, 0).coerce_to_u32(a));
             if (!ctx) return Value::boolean(false);
             return Value::boolean(index == 2 ? ctx->input.is_key_down(code) : ctx->input.is_key_toggled(code));
         }

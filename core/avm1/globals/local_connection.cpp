@@ -59,7 +59,7 @@ Result<Value> lc_method(Activation& a, Object this_obj, std::span<const Value> a
                 if (method == reserved) return Value::boolean(false);
             std::vector<lso_codec::Shared> values;
             for (size_t i = 2; i < args.size(); ++i) {
-                auto v = AVM1_TRY(amf::serialize_with_context(a, args[i], amf::Purpose::LocalConnection));
+                auto v = PENNON_TRY(amf::serialize_with_context(a, args[i], amf::Purpose::LocalConnection));
                 if (!v) return Value::boolean(false);
                 values.push_back(std::move(*v));
             }

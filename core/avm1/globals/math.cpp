@@ -11,8 +11,8 @@
 namespace pennon_core::avm1::globals::math {
 
 Result<Value> method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
-    const double x = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
-    const double y = AVM1_TRY(arg(args, 1).coerce_to_f64(a));
+    const double x = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
+    const double y = PENNON_TRY(arg(args, 1).coerce_to_f64(a));
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (index == 11) {

@@ -51,7 +51,7 @@ Result<Value> nc_method(Activation& a, Object this_obj, std::span<const Value> a
     switch (index) {
         case kConnect: {
             if (given(args, 0) && !args[0].is_null()) {
-                const AvmString command = AVM1_TRY(args[0].coerce_to_string(a));
+                const AvmString command = PENNON_TRY(args[0].coerce_to_string(a));
                 const std::string url = text_utf8(command.as_wstr());
                 if (!ctx) return Value();
                 if (!nc_remoting_prefix(url)) {
@@ -81,10 +81,10 @@ Result<Value> nc_method(Activation& a, Object this_obj, std::span<const Value> a
             return Value();
         }
         case kCall: {
-            const AvmString command = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString command = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             std::vector<lso_codec::Shared> values;
             for (size_t i = 2; i < args.size(); ++i) {
-                auto v = AVM1_TRY(amf::serialize_with_context(a, args[i], amf::Purpose::NetConnection));
+                auto v = PENNON_TRY(amf::serialize_with_context(a, args[i], amf::Purpose::NetConnection));
                 if (!v) return Value();
                 values.push_back(std::move(*v));
             }
@@ -95,15 +95,15 @@ Result<Value> nc_method(Activation& a, Object this_obj, std::span<const Value> a
                     entry->send(text_utf8(command.as_wstr()), std::nullopt, std::move(body));
                 return Value();
             }
-            const Object responder = AVM1_TRY(args[1].coerce_to_object_or_bare(a));
+            const Object responder = PENNON_TRY(args[1].coerce_to_object_or_bare(a));
             pennon_core::NetConnections::send_avm1(*ctx, *key, text_utf8(command.as_wstr()), std::move(body),
                                                    responder.ptr().erase());
             return Value();
         }
         case kAddHeader: {
-            const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             const bool must = arg(args, 1).as_bool(a.swf_version());
-            auto v = AVM1_TRY(amf::serialize_with_context(a, arg(args, 2), amf::Purpose::NetConnection));
+            auto v = PENNON_TRY(amf::serialize_with_context(a, arg(args, 2), amf::Purpose::NetConnection));
             if (!v || !key || !ctx) return Value();
             ctx->root.net_connections.set_header(
                 *key, lso_codec::packet::PacketHeader{lso_codec::SharedStr(text_utf8(name.as_wstr())), must, *v});

@@ -65,7 +65,7 @@ Result<Value> selection_method(Activation& a, Object, std::span<const Value> arg
                 tracker.set_internal(*ctx, std::nullopt, true);
                 return Value::boolean(true);
             }
-            const auto target = AVM1_TRY(resolve_display_target(a, args[0]));
+            const auto target = PENNON_TRY(resolve_display_target(a, args[0]));
             if (!target) return Value::boolean(false);
             const auto io = pennon_display::InteractiveObject::from(*target);
             if (!io || (target->kind() == pennon_display::Kind::MovieClip && !pennon_display::is_focusable(*ctx, *io)))
@@ -79,8 +79,8 @@ Result<Value> selection_method(Activation& a, Object, std::span<const Value> arg
             if (args.empty()) return Value();
             auto* field = text_field(focus);
             if (!field) return Value();
-            const int32_t begin = std::max(AVM1_TRY(args[0].coerce_to_i32(a)), 0);
-            const int32_t end = args.size() > 1 ? std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0) : INT32_MAX;
+            const int32_t begin = std::max(PENNON_TRY(args[0].coerce_to_i32(a)), 0);
+            const int32_t end = args.size() > 1 ? std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0) : INT32_MAX;
             select(*focus, *field, static_cast<std::size_t>(begin), static_cast<std::size_t>(end));
             return Value();
         }

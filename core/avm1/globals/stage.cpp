@@ -33,7 +33,7 @@ Result<Value> stage_method(Activation& a, Object, std::span<const Value> args, u
             return Value::string(AvmString::new_utf8(mc, letters));
         }
         case 1: {
-            const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             pennon_display::set_stage_align(*ctx, pennon_display::stage_align_from_script(text));
             return Value();
         }
@@ -42,7 +42,7 @@ Result<Value> stage_method(Activation& a, Object, std::span<const Value> args, u
             return Value::string(AvmString::new_ascii_static(mc, names[static_cast<int>(settings.scale_mode)]));
         }
         case 3: {
-            const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             StageScaleMode mode = StageScaleMode::ShowAll;
             if (same_text(text, "exactFit")) mode = StageScaleMode::ExactFit;
             else if (same_text(text, "noBorder")) mode = StageScaleMode::NoBorder;
@@ -64,7 +64,7 @@ Result<Value> stage_method(Activation& a, Object, std::span<const Value> args, u
         case 8:
             return Value::string(AvmString::new_ascii_static(mc, settings.is_fullscreen() ? "fullScreen" : "normal"));
         case 9: {
-            const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             bool on;
             if (same_text(text, "fullScreen")) on = true;
             else if (same_text(text, "normal")) on = false;

@@ -49,10 +49,10 @@ Result<Value> color_transform_value(Activation& a, const swf::ColorTransform& ct
 
 Result<Value> set_matrix(Activation& a, const DisplayObject& o, std::span<const Value> args) {
     if (args.size() != 1) return Value();
-    const Object m = AVM1_TRY(args[0].coerce_to_object_or_bare(a));
+    const Object m = PENNON_TRY(args[0].coerce_to_object_or_bare(a));
     for (const char* n : {"a", "b", "c", "d", "tx", "ty"})
         if (!m.has_own_property(a, pennon_wstr::WStr::from_latin1(n))) return Value();
-    const pennon_render::Matrix matrix = AVM1_TRY(object_to_matrix(m, a));
+    const pennon_render::Matrix matrix = PENNON_TRY(object_to_matrix(m, a));
     pennon_display::set_matrix(o, matrix);
     o.base_mut().flags |= pennon_display::flag::TRANSFORMED_BY_SCRIPT;
     if (auto p = o.base().parent) pennon_display::invalidate_cached_bitmap(*p);

@@ -80,7 +80,7 @@ Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> a
         // A document that does not parse still reaches onXML, with its status.
         if (!a.avm1) return Value();
         const Value cls =
-            AVM1_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
+            PENNON_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
         std::optional<Value> doc;
         if (cls.is_object() && cls.get_object().is_function()) {
             auto made = cls.get_object().construct(a, args);
@@ -91,8 +91,8 @@ Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> a
             PENNON_WARN(kXmlSocketTarget, "default XMLSocket.onData() received invalid XML; message ignored");
             return Value();
         }
-        AVM1_TRY(this_obj.call_method(AvmString::new_ascii_static(mc, "onXML"), std::span<const Value>(&*doc, 1), a,
-                                      CallReason::Special));
+        PENNON_TRY(this_obj.call_method(AvmString::new_ascii_static(mc, "onXML"), std::span<const Value>(&*doc, 1), a,
+                                        CallReason::Special));
         return Value();
     }
     const auto payload = xs_payload(this_obj);
@@ -101,7 +101,7 @@ Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> a
     switch (index) {
         case kTimeoutGet: return Value::number((*payload)->timeout_ms);
         case kTimeoutSet: {
-            const double n = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
+            const double n = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
             payload->write(mc).timeout_ms = xs_u32(n);
             return Value();
         }
@@ -111,8 +111,8 @@ Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> a
         }
         case kConnect: {
             Value host = given(args, 0) && !args[0].is_null() ? args[0] : xs_default_host(a);
-            const AvmString host_s = AVM1_TRY(host.coerce_to_string(a));
-            const double port_n = AVM1_TRY(arg(args, 1).coerce_to_f64(a));
+            const AvmString host_s = PENNON_TRY(host.coerce_to_string(a));
+            const double port_n = PENNON_TRY(arg(args, 1).coerce_to_f64(a));
             std::string host_text = text_utf8(host_s.as_wstr());
             if (const size_t nul = host_text.find('\0'); nul != std::string::npos) host_text.resize(nul);
             if (!ctx) return Value::boolean(true);
@@ -124,7 +124,7 @@ Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> a
         }
         case kSend: {
             if (!(*payload)->key) return Value();
-            const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             if (ctx) ctx->root.sockets.send_xml(*(*payload)->key, text_utf8(text.as_wstr()));
             return Value();
         }
