@@ -336,7 +336,7 @@ Result<Value> tf_get_prop(Activation& a, Field f, uint16_t p) {
 void tf_password_ime_update(Field& f, bool was) {
     EditTextData& d = *f.data;
     if (d.has_flag(F::PASSWORD) == was || !d.ime_cursor_area) return;
-    if (auto tell = pennon_display::interactive_handlers().edit_text_focus_gained) tell(*f.ctx, f.object);
+    if (auto* text = pennon_display::display_kinds(*f.ctx).edit_text.get()) text->focus_gained(*f.ctx, f.object);
 }
 
 Result<void> tf_set_variable(Activation& a, Field& f, Value v) {
