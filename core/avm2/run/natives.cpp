@@ -9,6 +9,7 @@
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/globals/array.hpp"
@@ -103,13 +104,17 @@ Result<Value> string_length(Context&, Value self, std::span<const Value>) {
 Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { return Value::undefined(); }
 
 constexpr HostMethod kNativesHosts[] = {
-    {"flash.display::Sprite/private::constructChildren", &construct_no_children},
     {"String/get length", &string_length},
+};
+
+// What the player binds, for a machine without one.
+constexpr HostMethod kStandIns[] = {
+    {"flash.display::Sprite/private::constructChildren", &construct_no_children},
 };
 
 }  // namespace
 
-const NativeTables& run_native_tables() {
+const NativeTables& machine_native_tables() {
     static const NativeTables tables = [] {
         std::vector<HostClass> classes(builtin_host_classes().begin(), builtin_host_classes().end());
         classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
@@ -165,6 +170,15 @@ const NativeTables& run_native_tables() {
         hosts.insert(hosts.end(), utils_host_methods().begin(), utils_host_methods().end());
         hosts.insert(hosts.end(), proxy_host_methods().begin(), proxy_host_methods().end());
         return make_native_tables(hosts, classes, builtin_fast_call_names());
+    }();
+    return tables;
+}
+
+const NativeTables& run_native_tables() {
+    static const NativeTables tables = [] {
+        NativeTables t = machine_native_tables();
+        for (const HostMethod& h : kStandIns) t.methods[*builtin::native_method_index(h.name)].host = h.host;
+        return t;
     }();
     return tables;
 }

@@ -5,6 +5,10 @@
 
 namespace pennon_core::avm2 {
 
+// The machine's own natives, what the player binds its natives beside.
+const NativeTables& machine_native_tables();
+// Those with stand-ins for the player's natives a machine without a player
+// reaches (a Sprite's timeline children).
 const NativeTables& run_native_tables();
 // Object's instance initialiser, bound natively (the library's body has a
 // super call that Object, without a superclass, cannot make).
