@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/native_guard.hpp"
 #include "core/avm2/native_tables.hpp"
@@ -400,44 +401,50 @@ Result<Value> array_map(Context& cx, Value self, std::span<const Value> args) {
 }
 Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) { return join(cx, self, args); }
 
-namespace {
-
-// Bound under the public name and the AS3 one.
-constexpr NamedNative kMethods[] = {
-    {"concat", &guarded<&concat>},    {"every", &array_every},         {"filter", &guarded<&array_filter>},
-    {"forEach", &array_for_each},     {"indexOf", &index_of<false>},   {"join", &guarded<&join>},
-    {"lastIndexOf", &index_of<true>}, {"map", &guarded<&array_map>},   {"pop", &guarded<&pop>},
-    {"push", &guarded<&push>},        {"reverse", &guarded<&reverse>}, {"shift", &guarded<&shift>},
-    {"slice", &guarded<&slice>},      {"some", &array_some},           {"sort", &array_sort},
-    {"sortOn", &array_sort_on},       {"splice", &guarded<&splice>},   {"unshift", &guarded<&unshift>},
-};
-
-// Only in the AS3 namespace.
-constexpr NamedNative kAs3Only[] = {
-    {"insertAt", &guarded<&insert_at>},
-    {"removeAt", &guarded<&remove_at>},
-};
-
-}  // namespace
-
-std::span<const HostMethod> array_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        const auto add = [&](std::string name, NativeMethod host) {
-            out.push_back({lasting_host_name(std::move(name)), host});
-        };
-        for (const NamedNative& f : kMethods) {
-            add(std::string("Array/") + f.name, f.host);
-            add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
-        }
-        for (const NamedNative& f : kAs3Only)
-            add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
-        add("Array/get length", &get_length);
-        add("Array/set length", &guarded<&set_length>);
-        add("Array/toString", &guarded<&join>);
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Array::concat = &guarded<&pennon_core::avm2::globals::concat>;
+const NativeMethod Array::AS3_concat = &guarded<&pennon_core::avm2::globals::concat>;
+const NativeMethod Array::every = &array_every;
+const NativeMethod Array::AS3_every = &array_every;
+const NativeMethod Array::filter = &guarded<&array_filter>;
+const NativeMethod Array::AS3_filter = &guarded<&array_filter>;
+const NativeMethod Array::forEach = &array_for_each;
+const NativeMethod Array::AS3_forEach = &array_for_each;
+const NativeMethod Array::indexOf = &index_of<false>;
+const NativeMethod Array::AS3_indexOf = &index_of<false>;
+const NativeMethod Array::join = &guarded<&pennon_core::avm2::globals::join>;
+const NativeMethod Array::AS3_join = &guarded<&pennon_core::avm2::globals::join>;
+const NativeMethod Array::lastIndexOf = &index_of<true>;
+const NativeMethod Array::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod Array::map = &guarded<&array_map>;
+const NativeMethod Array::AS3_map = &guarded<&array_map>;
+const NativeMethod Array::pop = &guarded<&pennon_core::avm2::globals::pop>;
+const NativeMethod Array::AS3_pop = &guarded<&pennon_core::avm2::globals::pop>;
+const NativeMethod Array::push = &guarded<&pennon_core::avm2::globals::push>;
+const NativeMethod Array::AS3_push = &guarded<&pennon_core::avm2::globals::push>;
+const NativeMethod Array::reverse = &guarded<&pennon_core::avm2::globals::reverse>;
+const NativeMethod Array::AS3_reverse = &guarded<&pennon_core::avm2::globals::reverse>;
+const NativeMethod Array::shift = &guarded<&pennon_core::avm2::globals::shift>;
+const NativeMethod Array::AS3_shift = &guarded<&pennon_core::avm2::globals::shift>;
+const NativeMethod Array::slice = &guarded<&pennon_core::avm2::globals::slice>;
+const NativeMethod Array::AS3_slice = &guarded<&pennon_core::avm2::globals::slice>;
+const NativeMethod Array::some = &array_some;
+const NativeMethod Array::AS3_some = &array_some;
+const NativeMethod Array::sort = &array_sort;
+const NativeMethod Array::AS3_sort = &array_sort;
+const NativeMethod Array::sortOn = &array_sort_on;
+const NativeMethod Array::AS3_sortOn = &array_sort_on;
+const NativeMethod Array::splice = &guarded<&pennon_core::avm2::globals::splice>;
+const NativeMethod Array::AS3_splice = &guarded<&pennon_core::avm2::globals::splice>;
+const NativeMethod Array::unshift = &guarded<&pennon_core::avm2::globals::unshift>;
+const NativeMethod Array::AS3_unshift = &guarded<&pennon_core::avm2::globals::unshift>;
+const NativeMethod Array::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod Array::AS3_removeAt = &guarded<&remove_at>;
+const NativeMethod Array::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod Array::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod Array::toString = &guarded<&pennon_core::avm2::globals::join>;
+}  // namespace pennon_core::avm2::natives

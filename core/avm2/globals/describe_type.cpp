@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -322,13 +323,11 @@ Result<Value> describe_type_json(Context& cx, Value, std::span<const Value> args
     const ParametersExt p(args);
     return describe(cx, p.get_value(0), p.get_u32(1));
 }
-
-constexpr HostMethod kDescribeHosts[] = {
-    {"avmplus::describeTypeJSON", &describe_type_json},
-};
-
 }  // namespace
-
-std::span<const HostMethod> describe_type_host_methods() { return kDescribeHosts; }
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod avmplus_describeTypeJSON::call = &describe_type_json;
+}  // namespace pennon_core::avm2::natives

@@ -4,6 +4,7 @@
 
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/call_stack.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
@@ -68,16 +69,15 @@ Result<Value> init_custom_prototype(Context& cx, Value self, std::span<const Val
     set_prototype_constructor(cx, *proto, as_object(error));
     return Value::undefined();
 }
-
-constexpr HostMethod kErrorHosts[] = {
-    {"Error$/private::initCustomPrototype", &init_custom_prototype},
-    {"Error/getStackTrace", &error_stack_trace},
-    {"Error$/getErrorMessage", &error_message_text},
-};
-
 }  // namespace
-
-std::span<const HostMethod> error_host_methods() { return kErrorHosts; }
 NativeCallHandler error_call_handler() noexcept { return &error_call; }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Error::initCustomPrototype = &init_custom_prototype;
+const NativeMethod Error::getStackTrace = &error_stack_trace;
+const NativeMethod Error::getErrorMessage = &error_message_text;
+}  // namespace pennon_core::avm2::natives

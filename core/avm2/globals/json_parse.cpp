@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/json_log.hpp"
@@ -436,3 +437,9 @@ std::variant<Value, json::Failure> json_parse_text(Context& cx, AvmString text) 
 }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod JSON::parseCore = &parse_core;
+}  // namespace pennon_core::avm2::natives

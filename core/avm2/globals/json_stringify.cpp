@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/dynamic_key.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
@@ -382,13 +383,10 @@ Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
 }  // namespace
 
 NativeMethod json_stringify() noexcept { return &stringify; }
-
-std::span<const HostMethod> json_host_methods() {
-    static const HostMethod hosts[] = {
-        {"JSON$/private::parseCore", json_parse_core()},
-        {"JSON$/stringify", json_stringify()},
-    };
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod JSON::stringify = &pennon_core::avm2::globals::stringify;
+}  // namespace pennon_core::avm2::natives

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/number_digits.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -178,23 +179,27 @@ std::string radix_text(double n, uint32_t radix) {
     std::reverse(out.begin(), out.end());
     return out;
 }
-
-std::span<const HostMethod> number_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        const std::pair<const char*, NativeMethod> methods[] = {
-            {"toString", &to_string_native},
-            {"toLocaleString", &to_string_native},
-            {"valueOf", &value_of_native},
-            {"toExponential", &convert_native<ConvertMode::Exponential>},
-            {"toFixed", &convert_native<ConvertMode::Fixed>},
-            {"toPrecision", &convert_native<ConvertMode::Precision>},
-        };
-        std::vector<HostMethod> out;
-        for (const char* cls : {"Number/", "int/", "uint/"})
-            for (const auto& [name, host] : methods) out.push_back({lasting_host_name(std::string(cls) + name), host});
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Number::toString = &to_string_native;
+const NativeMethod Number::toLocaleString = &to_string_native;
+const NativeMethod Number::valueOf = &value_of_native;
+const NativeMethod Number::toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod Number::toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod Number::toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod int_::toString = &to_string_native;
+const NativeMethod int_::toLocaleString = &to_string_native;
+const NativeMethod int_::valueOf = &value_of_native;
+const NativeMethod int_::toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod int_::toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod int_::toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod uint_::toString = &to_string_native;
+const NativeMethod uint_::toLocaleString = &to_string_native;
+const NativeMethod uint_::valueOf = &value_of_native;
+const NativeMethod uint_::toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod uint_::toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod uint_::toPrecision = &convert_native<ConvertMode::Precision>;
+}  // namespace pennon_core::avm2::natives

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -81,15 +82,6 @@ Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Val
 }
 
 Result<Value> to_string(Context& cx, Value, std::span<const Value> args) { return object_text(cx, arg(args, 0)); }
-
-constexpr HostMethod kObjectHosts[] = {
-    {"Object$/private::_setPropertyIsEnumerable", &set_property_is_enumerable},
-    {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property},
-    {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable},
-    {"Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf", &is_prototype_of},
-    {"Object$/private::_toString", &to_string},
-};
-
 }  // namespace
 
 Value object_text(Context& cx, Value v) {
@@ -113,7 +105,14 @@ Value object_text(Context& cx, Value v) {
     out.push(']');
     return Value::string(AvmString::make(cx.mc(), std::move(out)));
 }
-
-std::span<const HostMethod> object_host_methods() { return kObjectHosts; }
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Object::_setPropertyIsEnumerable = &set_property_is_enumerable;
+const NativeMethod Object::AS3_hasOwnProperty = &has_own_property;
+const NativeMethod Object::AS3_propertyIsEnumerable = &property_is_enumerable;
+const NativeMethod Object::AS3_isPrototypeOf = &is_prototype_of;
+const NativeMethod Object::_toString = &to_string;
+}  // namespace pennon_core::avm2::natives

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/string_case.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -212,40 +213,7 @@ Result<Value> to_case(Context& cx, Value self, std::span<const Value>) {
         cx.mc(), *text, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
 }
 
-struct Named {
-    const char* name;
-    NativeMethod host;
-};
-
-constexpr Named kMethods[] = {
-    {"charAt", &char_at},
-    {"charCodeAt", &char_code_at},
-    {"concat", &concat},
-    {"indexOf", &index_of},
-    {"lastIndexOf", &last_index_of},
-    {"localeCompare", &locale_compare},
-    {"slice", &slice},
-    {"substr", &substr},
-    {"substring", &substring},
-    {"toLowerCase", &to_case<false>},
-    {"toUpperCase", &to_case<true>},
-    {"toLocaleLowerCase", &to_case<false>},
-    {"toLocaleUpperCase", &to_case<true>},
-};
-
 }  // namespace
-
-std::span<const HostMethod> string_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        for (const char* prefix : {"String/", "String/http://adobe.com/AS3/2006/builtin::"})
-            for (const Named& m : kMethods) out.push_back({lasting_host_name(std::string(prefix) + m.name), m.host});
-        out.push_back({"String$/fromCharCode", &from_char_code});
-        return out;
-    }();
-    return hosts;
-}
-
 std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
     if (needle.len() > hay.len()) return std::nullopt;
     for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
@@ -257,3 +225,35 @@ std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
 }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod String::charAt = &char_at;
+const NativeMethod String::AS3_charAt = &char_at;
+const NativeMethod String::charCodeAt = &char_code_at;
+const NativeMethod String::AS3_charCodeAt = &char_code_at;
+const NativeMethod String::concat = &pennon_core::avm2::globals::concat;
+const NativeMethod String::AS3_concat = &pennon_core::avm2::globals::concat;
+const NativeMethod String::indexOf = &index_of;
+const NativeMethod String::AS3_indexOf = &index_of;
+const NativeMethod String::lastIndexOf = &last_index_of;
+const NativeMethod String::AS3_lastIndexOf = &last_index_of;
+const NativeMethod String::localeCompare = &locale_compare;
+const NativeMethod String::AS3_localeCompare = &locale_compare;
+const NativeMethod String::slice = &pennon_core::avm2::globals::slice;
+const NativeMethod String::AS3_slice = &pennon_core::avm2::globals::slice;
+const NativeMethod String::substr = &pennon_core::avm2::globals::substr;
+const NativeMethod String::AS3_substr = &pennon_core::avm2::globals::substr;
+const NativeMethod String::substring = &pennon_core::avm2::globals::substring;
+const NativeMethod String::AS3_substring = &pennon_core::avm2::globals::substring;
+const NativeMethod String::toLowerCase = &to_case<false>;
+const NativeMethod String::AS3_toLowerCase = &to_case<false>;
+const NativeMethod String::toUpperCase = &to_case<true>;
+const NativeMethod String::AS3_toUpperCase = &to_case<true>;
+const NativeMethod String::toLocaleLowerCase = &to_case<false>;
+const NativeMethod String::AS3_toLocaleLowerCase = &to_case<false>;
+const NativeMethod String::toLocaleUpperCase = &to_case<true>;
+const NativeMethod String::AS3_toLocaleUpperCase = &to_case<true>;
+const NativeMethod String::fromCharCode = &from_char_code;
+}  // namespace pennon_core::avm2::natives

@@ -1,12 +1,12 @@
 // String's pattern methods: match, replace, search and split, with a RegExp
 // or a plain string. Positions are UTF-16 units; pieces share the text's
 // buffer. Global loops count towards the script time limit.
-#include "core/avm2/globals/string_pattern.hpp"
 
 #include <string>
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_registry.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
@@ -349,27 +349,18 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
     return Value::object(new_array(m, std::move(parts)));
 }
 
-constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
-
-struct Named {
-    std::string_view name;
-    NativeMethod host;
-};
-
-constexpr Named kMethods[] = {{"match", &match}, {"replace", &replace}, {"search", &search}, {"split", &split}};
-
 }  // namespace
-
-std::span<const HostMethod> string_pattern_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        for (const Named& n : kMethods) {
-            out.push_back({lasting_host_name("String/" + std::string(n.name)), n.host});
-            out.push_back({lasting_host_name("String/" + std::string(kAs3) + std::string(n.name)), n.host});
-        }
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod String::match = &pennon_core::avm2::globals::match;
+const NativeMethod String::AS3_match = &pennon_core::avm2::globals::match;
+const NativeMethod String::replace = &pennon_core::avm2::globals::replace;
+const NativeMethod String::AS3_replace = &pennon_core::avm2::globals::replace;
+const NativeMethod String::search = &pennon_core::avm2::globals::search;
+const NativeMethod String::AS3_search = &pennon_core::avm2::globals::search;
+const NativeMethod String::split = &pennon_core::avm2::globals::split;
+const NativeMethod String::AS3_split = &pennon_core::avm2::globals::split;
+}  // namespace pennon_core::avm2::natives

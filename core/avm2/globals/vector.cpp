@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/native_guard.hpp"
@@ -456,54 +457,113 @@ Result<Value> call_handler(Context& cx, Value self, std::span<const Value> args)
     return made;
 }
 
-constexpr NamedNative kAs3Methods[] = {
-    {"push", &guarded<&push>},
-    {"pop", &take<false>},
-    {"shift", &take<true>},
-    {"unshift", &guarded<&unshift>},
-    {"insertAt", &guarded<&insert_at>},
-    {"removeAt", &remove_at},
-    {"indexOf", &index_of<false>},
-    {"lastIndexOf", &index_of<true>},
-    {"join", &guarded<&join>},
-    {"toString", &guarded<&to_string>},
-    {"concat", &guarded<&concat>},
-    {"reverse", &reverse},
-    {"slice", &guarded<&slice>},
-    {"splice", &guarded<&splice>},
-    {"sort", &guarded<&vector_sort>},
-    {"every", &array_every},
-    {"forEach", &array_for_each},
-    {"filter", &guarded<&filter_or_map<false>>},
-    {"map", &guarded<&filter_or_map<true>>},
-};
-
-constexpr const char* kClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vector$uint", "__AS3__.vec::Vector$double",
-                                    "__AS3__.vec::Vector$object"};
-
 }  // namespace
-
-std::span<const HostMethod> vector_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        const auto add = [&](std::string name, NativeMethod host) {
-            out.push_back({lasting_host_name(std::move(name)), host});
-        };
-        for (const char* c : kClasses) {
-            const std::string cls(c);
-            for (const NamedNative& f : kAs3Methods) add(cls + "/http://adobe.com/AS3/2006/builtin::" + f.name, f.host);
-            add(cls + "/private::_some", &array_some);
-            add(cls + "/private::init", &guarded<&init>);
-            add(cls + "/get length", &get_length);
-            add(cls + "/set length", &guarded<&set_length>);
-            add(cls + "/get fixed", &get_fixed);
-            add(cls + "/set fixed", &set_fixed);
-        }
-        return out;
-    }();
-    return hosts;
-}
 
 NativeCallHandler vector_call_handler() noexcept { return &guarded<&call_handler>; }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod AS3_vec_Vector_int::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_int::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_int::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_int::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_int::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_int::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_int::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_int::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_int::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_int::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_int::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_int::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_int::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_int::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_int::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_int::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_int::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_int::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_int::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_int::_some = &array_some;
+const NativeMethod AS3_vec_Vector_int::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_int::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_int::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_int::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_int::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeMethod AS3_vec_Vector_uint::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_uint::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_uint::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_uint::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_uint::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_uint::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_uint::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_uint::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_uint::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_uint::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_uint::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_uint::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_uint::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_uint::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_uint::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_uint::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_uint::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_uint::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_uint::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_uint::_some = &array_some;
+const NativeMethod AS3_vec_Vector_uint::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_uint::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_uint::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_uint::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_uint::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeMethod AS3_vec_Vector_double::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_double::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_double::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_double::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_double::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_double::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_double::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_double::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_double::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_double::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_double::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_double::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_double::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_double::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_double::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_double::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_double::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_double::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_double::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_double::_some = &array_some;
+const NativeMethod AS3_vec_Vector_double::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_double::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_double::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_double::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_double::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeMethod AS3_vec_Vector_object::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_object::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_object::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_object::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_object::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_object::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_object::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_object::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_object::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_object::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_object::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_object::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_object::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_object::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_object::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_object::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_object::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_object::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_object::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_object::_some = &array_some;
+const NativeMethod AS3_vec_Vector_object::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_object::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_object::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_object::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_object::set_fixed = &pennon_core::avm2::globals::set_fixed;
+}  // namespace pennon_core::avm2::natives

@@ -1,5 +1,6 @@
-#include "core/avm2/run/byte_array_object_natives.hpp"
-
+// Host functions of flash.utils.ByteArray that move script values (readObject,
+// writeObject) and the compare-and-swap members.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -97,18 +98,15 @@ Result<Value> swap_length(Context& cx, Value self, std::span<const Value> args) 
 }
 
 #define BA "flash.utils::ByteArray/"
-
-constexpr HostMethod kByteArrayObjectHosts[] = {
-    {BA "readObject", &read_object},
-    {BA "writeObject", &write_object},
-    {BA "atomicCompareAndSwapIntAt", &swap_int_at},
-    {BA "atomicCompareAndSwapLength", &swap_length},
-};
-
 #undef BA
 
 }  // namespace
-
-std::span<const HostMethod> byte_array_object_host_methods() noexcept { return kByteArrayObjectHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_utils_ByteArray::readObject = &read_object;
+const NativeMethod flash_utils_ByteArray::writeObject = &write_object;
+const NativeMethod flash_utils_ByteArray::atomicCompareAndSwapIntAt = &swap_int_at;
+const NativeMethod flash_utils_ByteArray::atomicCompareAndSwapLength = &swap_length;
+}  // namespace pennon_core::avm2::natives

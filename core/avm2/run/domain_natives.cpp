@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/native_args.hpp"
@@ -204,22 +205,19 @@ Result<Value> qualified_definition_names(Context& cx, Value self, std::span<cons
 }
 
 #define AD "flash.system::ApplicationDomain"
-
-constexpr HostMethod kDomainHosts[] = {
-    {AD "/private::init", &init},
-    {AD "$/private::current", &current_domain},
-    {AD "/private::parent", &parent_domain},
-    {AD "/private::memory", &get_domain_memory},
-    {AD "/set domainMemory", &set_domain_memory},
-    {AD "/getDefinition", &get_definition},
-    {AD "/hasDefinition", &has_definition},
-    {AD "/private::definitionNames", &qualified_definition_names},
-};
-
 #undef AD
 
 }  // namespace
-
-std::span<const HostMethod> domain_host_methods() noexcept { return kDomainHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_system_ApplicationDomain::init = &pennon_core::avm2::init;
+const NativeMethod flash_system_ApplicationDomain::current = &current_domain;
+const NativeMethod flash_system_ApplicationDomain::parent = &parent_domain;
+const NativeMethod flash_system_ApplicationDomain::memory = &get_domain_memory;
+const NativeMethod flash_system_ApplicationDomain::set_domainMemory = &set_domain_memory;
+const NativeMethod flash_system_ApplicationDomain::getDefinition = &get_definition;
+const NativeMethod flash_system_ApplicationDomain::hasDefinition = &has_definition;
+const NativeMethod flash_system_ApplicationDomain::definitionNames = &qualified_definition_names;
+}  // namespace pennon_core::avm2::natives

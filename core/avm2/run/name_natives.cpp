@@ -1,5 +1,6 @@
 #include "core/avm2/run/name_natives.hpp"
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/namespace_object.hpp"
@@ -148,13 +149,6 @@ Result<Value> qn_to_string(Context& cx, Value self, std::span<const Value>) {
     return Value::string(qname_data(self.as_object()).name.as_uri(cx.mc()));
 }
 Result<Value> qn_value_of(Context&, Value self, std::span<const Value>) { return self; }
-
-const HostMethod kNameHosts[] = {
-    {"Namespace/get prefix", &ns_prefix}, {"Namespace/get uri", &ns_uri},          {"Namespace/toString", &ns_uri},
-    {"Namespace/valueOf", &ns_uri},       {"QName/get localName", &qn_local_name}, {"QName/get uri", &qn_uri},
-    {"QName/toString", &qn_to_string},    {"QName/valueOf", &qn_value_of},
-};
-
 const HostClass kClasses[] = {
     {builtin::class_index::Namespace, {nullptr, &namespace_ctor, &namespace_ctor}},
     {builtin::class_index::QName, {nullptr, &qname_call, &qname_ctor}},
@@ -203,8 +197,18 @@ Object namespace_object_of(Avm2& m, const e4x::Namespace& ns) {
     }
     return namespace_object_from_ns_and_prefix(m.cx, package_ns(m, uri), prefix);
 }
-
-std::span<const HostMethod> name_host_methods() { return kNameHosts; }
 std::span<const HostClass> name_host_classes() { return kClasses; }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod Namespace::get_prefix = &ns_prefix;
+const NativeMethod Namespace::get_uri = &ns_uri;
+const NativeMethod Namespace::toString = &ns_uri;
+const NativeMethod Namespace::valueOf = &ns_uri;
+const NativeMethod QName::get_localName = &qn_local_name;
+const NativeMethod QName::get_uri = &qn_uri;
+const NativeMethod QName::toString = &qn_to_string;
+const NativeMethod QName::valueOf = &qn_value_of;
+}  // namespace pennon_core::avm2::natives

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/e4x/compare.hpp"
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/qname_object.hpp"
@@ -454,48 +455,6 @@ constexpr char kSetName[] = "setName";
 constexpr char kSetNamespace[] = "setNamespace";
 
 #define AS3 "http://adobe.com/AS3/2006/builtin::"
-
-const HostMethod kXmlMoreHosts[] = {
-    {"XML/" AS3 "addNamespace", &on_xml<&add_namespace>},
-    {"XML/" AS3 "comments", &on_xml<&comments>},
-    {"XML/" AS3 "contains", &on_xml<&contains>},
-    {"XML/" AS3 "inScopeNamespaces", &on_xml<&in_scope_namespaces>},
-    {"XML/" AS3 "insertChildAfter", &on_xml<&insert_child_after>},
-    {"XML/" AS3 "insertChildBefore", &on_xml<&insert_child_before>},
-    {"XML/" AS3 "name", &on_xml<&name>},
-    {"XML/" AS3 "namespace_internal_impl", &on_xml<&namespace_impl>},
-    {"XML/" AS3 "namespaceDeclarations", &on_xml<&namespace_declarations>},
-    {"XML/" AS3 "normalize", &on_xml<&normalize>},
-    {"XML/" AS3 "processingInstructions", &on_xml<&processing_instructions>},
-    {"XML/" AS3 "removeNamespace", &on_xml<&remove_namespace>},
-    {"XML/" AS3 "replace", &on_xml<&replace>},
-    {"XML/" AS3 "setLocalName", &on_xml<&set_local_name>},
-    {"XML/" AS3 "setName", &on_xml<&set_name>},
-    {"XML/" AS3 "setNamespace", &on_xml<&set_namespace>},
-    {"XMLList/" AS3 "comments", &list_children_of_kind<Kind::Comment>},
-    {"XMLList/" AS3 "processingInstructions", &list_children_of_kind<Kind::ProcessingInstruction>},
-    {"XMLList/" AS3 "contains", &list_contains},
-    {"XMLList/" AS3 "normalize", &list_normalize},
-    {"XMLList/" AS3 "addNamespace", &forward<kAddNamespace>},
-    {"XMLList/" AS3 "appendChild", &forward<kAppendChild>},
-    {"XMLList/" AS3 "childIndex", &forward<kChildIndex>},
-    {"XMLList/" AS3 "inScopeNamespaces", &forward<kInScopeNamespaces>},
-    {"XMLList/" AS3 "insertChildAfter", &forward<kInsertChildAfter>},
-    {"XMLList/" AS3 "insertChildBefore", &forward<kInsertChildBefore>},
-    {"XMLList/" AS3 "localName", &forward<kLocalName>},
-    {"XMLList/" AS3 "name", &forward<kName>},
-    {"XMLList/" AS3 "namespace_internal_impl", &forward<kNamespace>},
-    {"XMLList/" AS3 "namespaceDeclarations", &forward<kNamespaceDeclarations>},
-    {"XMLList/" AS3 "nodeKind", &forward<kNodeKind>},
-    {"XMLList/" AS3 "prependChild", &forward<kPrependChild>},
-    {"XMLList/" AS3 "removeNamespace", &forward<kRemoveNamespace>},
-    {"XMLList/" AS3 "replace", &forward<kReplace>},
-    {"XMLList/" AS3 "setChildren", &forward<kSetChildren>},
-    {"XMLList/" AS3 "setLocalName", &forward<kSetLocalName>},
-    {"XMLList/" AS3 "setName", &forward<kSetName>},
-    {"XMLList/" AS3 "setNamespace", &forward<kSetNamespace>},
-};
-
 #undef AS3
 
 }  // namespace
@@ -514,7 +473,46 @@ Result<Value> maybe_escape_child(Avm2& m, Value v) {
     PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
-
-std::span<const HostMethod> xml_more_host_methods() { return kXmlMoreHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod XML::AS3_addNamespace = &on_xml<&add_namespace>;
+const NativeMethod XML::AS3_comments = &on_xml<&comments>;
+const NativeMethod XML::AS3_contains = &on_xml<&contains>;
+const NativeMethod XML::AS3_inScopeNamespaces = &on_xml<&in_scope_namespaces>;
+const NativeMethod XML::AS3_insertChildAfter = &on_xml<&insert_child_after>;
+const NativeMethod XML::AS3_insertChildBefore = &on_xml<&insert_child_before>;
+const NativeMethod XML::AS3_name = &on_xml<&name>;
+const NativeMethod XML::AS3_namespace_internal_impl = &on_xml<&namespace_impl>;
+const NativeMethod XML::AS3_namespaceDeclarations = &on_xml<&namespace_declarations>;
+const NativeMethod XML::AS3_normalize = &on_xml<&normalize>;
+const NativeMethod XML::AS3_processingInstructions = &on_xml<&processing_instructions>;
+const NativeMethod XML::AS3_removeNamespace = &on_xml<&remove_namespace>;
+const NativeMethod XML::AS3_replace = &on_xml<&replace>;
+const NativeMethod XML::AS3_setLocalName = &on_xml<&set_local_name>;
+const NativeMethod XML::AS3_setName = &on_xml<&set_name>;
+const NativeMethod XML::AS3_setNamespace = &on_xml<&set_namespace>;
+const NativeMethod XMLList::AS3_comments = &list_children_of_kind<Kind::Comment>;
+const NativeMethod XMLList::AS3_processingInstructions = &list_children_of_kind<Kind::ProcessingInstruction>;
+const NativeMethod XMLList::AS3_contains = &list_contains;
+const NativeMethod XMLList::AS3_normalize = &list_normalize;
+const NativeMethod XMLList::AS3_addNamespace = &forward<kAddNamespace>;
+const NativeMethod XMLList::AS3_appendChild = &forward<kAppendChild>;
+const NativeMethod XMLList::AS3_childIndex = &forward<kChildIndex>;
+const NativeMethod XMLList::AS3_inScopeNamespaces = &forward<kInScopeNamespaces>;
+const NativeMethod XMLList::AS3_insertChildAfter = &forward<kInsertChildAfter>;
+const NativeMethod XMLList::AS3_insertChildBefore = &forward<kInsertChildBefore>;
+const NativeMethod XMLList::AS3_localName = &forward<kLocalName>;
+const NativeMethod XMLList::AS3_name = &forward<kName>;
+const NativeMethod XMLList::AS3_namespace_internal_impl = &forward<kNamespace>;
+const NativeMethod XMLList::AS3_namespaceDeclarations = &forward<kNamespaceDeclarations>;
+const NativeMethod XMLList::AS3_nodeKind = &forward<kNodeKind>;
+const NativeMethod XMLList::AS3_prependChild = &forward<kPrependChild>;
+const NativeMethod XMLList::AS3_removeNamespace = &forward<kRemoveNamespace>;
+const NativeMethod XMLList::AS3_replace = &forward<kReplace>;
+const NativeMethod XMLList::AS3_setChildren = &forward<kSetChildren>;
+const NativeMethod XMLList::AS3_setLocalName = &forward<kSetLocalName>;
+const NativeMethod XMLList::AS3_setName = &forward<kSetName>;
+const NativeMethod XMLList::AS3_setNamespace = &forward<kSetNamespace>;
+}  // namespace pennon_core::avm2::natives

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -39,8 +38,10 @@ Result<Value> generate_random_bytes(Context& cx, Value, Args args) {
 
 }  // namespace
 
-void register_generate_random_bytes(NativeBinder& b) {
-    b.method("flash.crypto::generateRandomBytes", &generate_random_bytes);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_crypto_generateRandomBytes::call = &generate_random_bytes;
+}  // namespace pennon_core::avm2::natives

@@ -2,14 +2,14 @@
 // bitmap its class is bound to), the BitmapData it shows, its pixel snapping
 // and smoothing. The BitmapData object shown is kept in the class's
 // `_bitmapData` variable: the pixel store itself knows no script object.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/interactive_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/display/bitmap_object.hpp"
@@ -184,15 +184,21 @@ Result<Value> set_smoothing(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_Bitmap, &bitmap_allocator)
-        .method("flash.display::Bitmap/private::init", &bitmap_init)
-        .method("flash.display::Bitmap/get bitmapData", &get_bitmap_data)
-        .method("flash.display::Bitmap/set bitmapData", &set_bitmap_data)
-        .method("flash.display::Bitmap/get pixelSnapping", &get_pixel_snapping)
-        .method("flash.display::Bitmap/set pixelSnapping", &set_pixel_snapping)
-        .method("flash.display::Bitmap/get smoothing", &get_smoothing)
-        .method("flash.display::Bitmap/set smoothing", &set_smoothing);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kBitmapClasses[1] = {
+    {avm2::builtin::class_index::flash_display_Bitmap, {&bitmap_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Bitmap::init = &bitmap_init;
+const NativeMethod flash_display_Bitmap::get_bitmapData = &get_bitmap_data;
+const NativeMethod flash_display_Bitmap::set_bitmapData = &set_bitmap_data;
+const NativeMethod flash_display_Bitmap::get_pixelSnapping = &get_pixel_snapping;
+const NativeMethod flash_display_Bitmap::set_pixelSnapping = &set_pixel_snapping;
+const NativeMethod flash_display_Bitmap::get_smoothing = &pennon_avm2_flash::get_smoothing;
+const NativeMethod flash_display_Bitmap::set_smoothing = &pennon_avm2_flash::set_smoothing;
+}  // namespace pennon_core::avm2::natives

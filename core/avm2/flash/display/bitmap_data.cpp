@@ -8,14 +8,14 @@
 #include <limits>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -434,29 +434,32 @@ Result<Value> bd_clone(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_bitmap_data(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_BitmapData, &bitmap_data_allocator)
-        .method("flash.display::BitmapData/private::init", &bd_init)
-        .method("flash.display::BitmapData/get width", &bd_get_width)
-        .method("flash.display::BitmapData/get height", &bd_get_height)
-        .method("flash.display::BitmapData/get transparent", &bd_get_transparent)
-        .method("flash.display::BitmapData/get rect", &bd_get_rect)
-        .method("flash.display::BitmapData/getPixel", &bd_get_pixel)
-        .method("flash.display::BitmapData/getPixel32", &bd_get_pixel32)
-        .method("flash.display::BitmapData/setPixel", &bd_set_pixel)
-        .method("flash.display::BitmapData/setPixel32", &bd_set_pixel32)
-        .method("flash.display::BitmapData/getPixels", &bd_get_pixels)
-        .method("flash.display::BitmapData/copyPixelsToByteArray", &bd_copy_pixels_to_byte_array)
-        .method("flash.display::BitmapData/setPixels", &bd_set_pixels)
-        .method("flash.display::BitmapData/private::readVector", &bd_get_vector)
-        .method("flash.display::BitmapData/setVector", &bd_set_vector)
-        .method("flash.display::BitmapData/lock", &bd_nothing)
-        .method("flash.display::BitmapData/unlock", &bd_nothing)
-        .method("flash.display::BitmapData/dispose", &bd_dispose)
-        .method("flash.display::BitmapData/clone", &bd_clone);
-    register_bitmap_data_draw(b);
-    register_bitmap_data_fills(b);
-    register_bitmap_data_encode(b);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kBitmapDataClasses[1] = {
+    {avm2::builtin::class_index::flash_display_BitmapData, {&bitmap_data_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::init = &bd_init;
+const NativeMethod flash_display_BitmapData::get_width = &bd_get_width;
+const NativeMethod flash_display_BitmapData::get_height = &bd_get_height;
+const NativeMethod flash_display_BitmapData::get_transparent = &bd_get_transparent;
+const NativeMethod flash_display_BitmapData::get_rect = &bd_get_rect;
+const NativeMethod flash_display_BitmapData::getPixel = &bd_get_pixel;
+const NativeMethod flash_display_BitmapData::getPixel32 = &bd_get_pixel32;
+const NativeMethod flash_display_BitmapData::setPixel = &bd_set_pixel;
+const NativeMethod flash_display_BitmapData::setPixel32 = &bd_set_pixel32;
+const NativeMethod flash_display_BitmapData::getPixels = &bd_get_pixels;
+const NativeMethod flash_display_BitmapData::copyPixelsToByteArray = &bd_copy_pixels_to_byte_array;
+const NativeMethod flash_display_BitmapData::setPixels = &bd_set_pixels;
+const NativeMethod flash_display_BitmapData::readVector = &bd_get_vector;
+const NativeMethod flash_display_BitmapData::setVector = &bd_set_vector;
+const NativeMethod flash_display_BitmapData::lock = &bd_nothing;
+const NativeMethod flash_display_BitmapData::unlock = &bd_nothing;
+const NativeMethod flash_display_BitmapData::dispose = &bd_dispose;
+const NativeMethod flash_display_BitmapData::clone = &bd_clone;
+}  // namespace pennon_core::avm2::natives

@@ -7,13 +7,13 @@
 
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
@@ -413,17 +413,19 @@ Result<Value> bdd_compare(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_data_draw(NativeBinder& b) {
-    b.method("flash.display::BitmapData/draw", &bdd_draw)
-        .method("flash.display::BitmapData/drawWithQuality", &bdd_draw_with_quality)
-        .method("flash.display::BitmapData/applyFilter", &bdd_apply_filter)
-        .method("flash.display::BitmapData/copyPixels", &bdd_copy_pixels)
-        .method("flash.display::BitmapData/copyChannel", &bdd_copy_channel)
-        .method("flash.display::BitmapData/merge", &bdd_merge)
-        .method("flash.display::BitmapData/paletteMap", &bdd_palette_map)
-        .method("flash.display::BitmapData/threshold", &bdd_threshold)
-        .method("flash.display::BitmapData/pixelDissolve", &bdd_pixel_dissolve)
-        .method("flash.display::BitmapData/compare", &bdd_compare);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::draw = &bdd_draw;
+const NativeMethod flash_display_BitmapData::drawWithQuality = &bdd_draw_with_quality;
+const NativeMethod flash_display_BitmapData::applyFilter = &bdd_apply_filter;
+const NativeMethod flash_display_BitmapData::copyPixels = &bdd_copy_pixels;
+const NativeMethod flash_display_BitmapData::copyChannel = &bdd_copy_channel;
+const NativeMethod flash_display_BitmapData::merge = &bdd_merge;
+const NativeMethod flash_display_BitmapData::paletteMap = &bdd_palette_map;
+const NativeMethod flash_display_BitmapData::threshold = &bdd_threshold;
+const NativeMethod flash_display_BitmapData::pixelDissolve = &bdd_pixel_dissolve;
+const NativeMethod flash_display_BitmapData::compare = &bdd_compare;
+}  // namespace pennon_core::avm2::natives

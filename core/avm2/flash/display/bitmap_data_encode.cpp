@@ -3,11 +3,11 @@
 // are taken, so a refused encode is Error #3699, never an abort.
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/bitmap/encode.hpp"
@@ -176,6 +176,10 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_data_encode(NativeBinder& b) { b.method("flash.display::BitmapData/encode", &bde_encode); }
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::encode = &bde_encode;
+}  // namespace pennon_core::avm2::natives

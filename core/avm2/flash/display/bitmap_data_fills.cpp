@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/bitmap/analysis_ops.hpp"
@@ -223,15 +223,17 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_data_fills(NativeBinder& b) {
-    b.method("flash.display::BitmapData/fillRect", &bdf_fill_rect)
-        .method("flash.display::BitmapData/floodFill", &bdf_flood_fill)
-        .method("flash.display::BitmapData/colorTransform", &bdf_color_transform)
-        .method("flash.display::BitmapData/scroll", &bdf_scroll)
-        .method("flash.display::BitmapData/noise", &bdf_noise)
-        .method("flash.display::BitmapData/perlinNoise", &bdf_perlin_noise)
-        .method("flash.display::BitmapData/getColorBoundsRect", &bdf_get_color_bounds_rect)
-        .method("flash.display::BitmapData/hitTest", &bdf_hit_test);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::fillRect = &bdf_fill_rect;
+const NativeMethod flash_display_BitmapData::floodFill = &bdf_flood_fill;
+const NativeMethod flash_display_BitmapData::colorTransform = &bdf_color_transform;
+const NativeMethod flash_display_BitmapData::scroll = &bdf_scroll;
+const NativeMethod flash_display_BitmapData::noise = &bdf_noise;
+const NativeMethod flash_display_BitmapData::perlinNoise = &bdf_perlin_noise;
+const NativeMethod flash_display_BitmapData::getColorBoundsRect = &bdf_get_color_bounds_rect;
+const NativeMethod flash_display_BitmapData::hitTest = &bdf_hit_test;
+}  // namespace pennon_core::avm2::natives

@@ -9,14 +9,13 @@
 #include <span>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/graphics_paths.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/graphics_values.hpp"
 #include "core/avm2/flash/display_link.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -281,27 +280,31 @@ Result<Object> new_graphics_object(Context& cx, const DisplayObject& owner) {
     return Object{avm2::ObjectKind::StageObject, data};
 }
 
-void register_graphics(NativeBinder& b) {
-    b.method("flash.display::Graphics/beginFill", &begin_fill)
-        .method("flash.display::Graphics/beginGradientFill", &begin_gradient_fill)
-        .method("flash.display::Graphics/beginBitmapFill", &begin_bitmap_fill)
-        .method("flash.display::Graphics/endFill", &end_fill)
-        .method("flash.display::Graphics/lineStyle", &line_style)
-        .method("flash.display::Graphics/lineGradientStyle", &line_gradient_style)
-        .method("flash.display::Graphics/lineBitmapStyle", &line_bitmap_style)
-        .method("flash.display::Graphics/moveTo", &path_member<&move_to_args>)
-        .method("flash.display::Graphics/lineTo", &path_member<&line_to_args>)
-        .method("flash.display::Graphics/curveTo", &path_member<&curve_to_args>)
-        .method("flash.display::Graphics/cubicCurveTo", &path_member<&cubic_curve_to_args>)
-        .method("flash.display::Graphics/drawRect", &path_member<&draw_rect_args>)
-        .method("flash.display::Graphics/drawRoundRect", &path_member<&draw_round_rect_args>)
-        .method("flash.display::Graphics/drawRoundRectComplex", &path_member<&draw_round_rect_complex_args>)
-        .method("flash.display::Graphics/drawCircle", &path_member<&draw_circle_args>)
-        .method("flash.display::Graphics/drawEllipse", &path_member<&draw_ellipse_args>)
-        .method("flash.display::Graphics/clear", &clear)
-        .method("flash.display::Graphics/copyFrom", &copy_from)
-        .method("flash.display::Shape/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Shape>)
-        .method("flash.display::Sprite/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Sprite>);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Graphics::beginFill = &begin_fill;
+const NativeMethod flash_display_Graphics::beginGradientFill = &begin_gradient_fill;
+const NativeMethod flash_display_Graphics::beginBitmapFill = &begin_bitmap_fill;
+const NativeMethod flash_display_Graphics::endFill = &end_fill;
+const NativeMethod flash_display_Graphics::lineStyle = &line_style;
+const NativeMethod flash_display_Graphics::lineGradientStyle = &line_gradient_style;
+const NativeMethod flash_display_Graphics::lineBitmapStyle = &line_bitmap_style;
+const NativeMethod flash_display_Graphics::moveTo = &path_member<&move_to_args>;
+const NativeMethod flash_display_Graphics::lineTo = &path_member<&line_to_args>;
+const NativeMethod flash_display_Graphics::curveTo = &path_member<&curve_to_args>;
+const NativeMethod flash_display_Graphics::cubicCurveTo = &path_member<&cubic_curve_to_args>;
+const NativeMethod flash_display_Graphics::drawRect = &path_member<&draw_rect_args>;
+const NativeMethod flash_display_Graphics::drawRoundRect = &path_member<&draw_round_rect_args>;
+const NativeMethod flash_display_Graphics::drawRoundRectComplex = &path_member<&draw_round_rect_complex_args>;
+const NativeMethod flash_display_Graphics::drawCircle = &path_member<&draw_circle_args>;
+const NativeMethod flash_display_Graphics::drawEllipse = &path_member<&draw_ellipse_args>;
+const NativeMethod flash_display_Graphics::clear = &pennon_avm2_flash::clear;
+const NativeMethod flash_display_Graphics::copyFrom = &copy_from;
+const NativeMethod flash_display_Shape::get_graphics =
+    &pennon_avm2_flash::get_graphics<avm2::builtin::class_index::flash_display_Shape>;
+const NativeMethod flash_display_Sprite::get_graphics =
+    &pennon_avm2_flash::get_graphics<avm2::builtin::class_index::flash_display_Sprite>;
+}  // namespace pennon_core::avm2::natives

@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/graphics_commands.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/graphics_values.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/translation_unit.hpp"
@@ -408,11 +407,13 @@ Result<Value> read_graphics_data(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_graphics_data(NativeBinder& b) {
-    b.method("flash.display::Graphics/drawPath", &draw_path)
-        .method("flash.display::Graphics/drawTriangles", &draw_triangles)
-        .method("flash.display::Graphics/drawGraphicsData", &draw_graphics_data)
-        .method("flash.display::Graphics/private::graphicsData", &read_graphics_data);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Graphics::drawPath = &draw_path;
+const NativeMethod flash_display_Graphics::drawTriangles = &draw_triangles;
+const NativeMethod flash_display_Graphics::drawGraphicsData = &draw_graphics_data;
+const NativeMethod flash_display_Graphics::graphicsData = &read_graphics_data;
+}  // namespace pennon_core::avm2::natives

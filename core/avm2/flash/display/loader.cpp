@@ -2,17 +2,17 @@
 // URLRequest or a ByteArray through the load manager, unload and close.
 #include <fmt/format.h>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/domain_natives.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
@@ -164,13 +164,19 @@ std::optional<avm2::Object> loader_info_of_loader_display(avm2::Context& cx, con
     return o ? content_loader_info(cx, Value::object(*o)) : std::nullopt;
 }
 
-void register_loader(NativeBinder& b) {
-    b.method("flash.display::Loader/load", &load)
-        .method("flash.display::Loader/loadBytes", &load_bytes)
-        .method("flash.display::Loader/unload", &unload)
-        .method("flash.display::Loader/unloadAndStop", &unload_and_stop)
-        .method("flash.display::Loader/close", &close)
-        .allocator(avm2::builtin::class_index::flash_display_Loader, &loader_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kLoaderClasses[1] = {
+    {avm2::builtin::class_index::flash_display_Loader, {&loader_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Loader::load = &pennon_avm2_flash::load;
+const NativeMethod flash_display_Loader::loadBytes = &load_bytes;
+const NativeMethod flash_display_Loader::unload = &pennon_avm2_flash::unload;
+const NativeMethod flash_display_Loader::unloadAndStop = &unload_and_stop;
+const NativeMethod flash_display_Loader::close = &pennon_avm2_flash::close;
+}  // namespace pennon_core::avm2::natives

@@ -1,16 +1,16 @@
 // ShaderData's _setByteCode: the kernel parsed, its metadata, parameters and
 // inputs published on the object, and the renderer asked to compile it.
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/pixel_bender_values.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -127,9 +127,15 @@ Result<Value> set_byte_code(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_shader_data(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_ShaderData, &avm2::shader_data_allocator)
-        .method("flash.display::ShaderData/private::_setByteCode", &set_byte_code);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kShaderDataClasses[1] = {
+    {avm2::builtin::class_index::flash_display_ShaderData, {&avm2::shader_data_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_ShaderData::_setByteCode = &set_byte_code;
+}  // namespace pennon_core::avm2::natives

@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/shader_args.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -95,6 +94,10 @@ Result<Value> shader_job_start(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_shader_job(NativeBinder& b) { b.method("flash.display::ShaderJob/start", &shader_job_start); }
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_ShaderJob::start = &shader_job_start;
+}  // namespace pennon_core::avm2::natives

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/player/update_context.hpp"
 
@@ -397,34 +397,37 @@ Result<Value> c3d_get_profile(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_context3d_resources(NativeBinder& b);
-
-void register_context3d(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display3D_Context3D, &avm2::abstract_class_allocator)
-        .method("flash.display3D::Context3D/clear", &c3d_clear)
-        .method("flash.display3D::Context3D/configureBackBuffer", &c3d_configure_back_buffer)
-        .method("flash.display3D::Context3D/setVertexBufferAt", &c3d_set_vertex_buffer_at)
-        .method("flash.display3D::Context3D/setProgram", &c3d_set_program)
-        .method("flash.display3D::Context3D/drawTriangles", &c3d_draw_triangles)
-        .method("flash.display3D::Context3D/present", &c3d_present)
-        .method("flash.display3D::Context3D/setCulling", &c3d_set_culling)
-        .method("flash.display3D::Context3D/setProgramConstantsFromMatrix", &c3d_constants_from_matrix)
-        .method("flash.display3D::Context3D/setProgramConstantsFromVector", &c3d_constants_from_vector)
-        .method("flash.display3D::Context3D/setProgramConstantsFromByteArray", &c3d_constants_from_byte_array)
-        .method("flash.display3D::Context3D/setColorMask", &c3d_set_color_mask)
-        .method("flash.display3D::Context3D/setDepthTest", &c3d_set_depth_test)
-        .method("flash.display3D::Context3D/setScissorRectangle", &c3d_set_scissor_rectangle)
-        .method("flash.display3D::Context3D/setRenderToBackBuffer", &c3d_set_render_to_back_buffer)
-        .method("flash.display3D::Context3D/setRenderToTexture", &c3d_set_render_to_texture)
-        .method("flash.display3D::Context3D/setBlendFactors", &c3d_set_blend_factors)
-        .method("flash.display3D::Context3D/setTextureAt", &c3d_set_texture_at)
-        .method("flash.display3D::Context3D/setSamplerStateAt", &c3d_set_sampler_state_at)
-        .method("flash.display3D::Context3D/setStencilActions", &c3d_set_stencil_actions)
-        .method("flash.display3D::Context3D/setStencilReferenceValue", &c3d_set_stencil_reference_value)
-        .method("flash.display3D::Context3D/drawToBitmapData", &c3d_draw_to_bitmap_data)
-        .method("flash.display3D::Context3D/dispose", &c3d_dispose)
-        .method("flash.display3D::Context3D/get profile", &c3d_get_profile);
-    register_context3d_resources(b);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kContext3dClasses[1] = {
+    {avm2::builtin::class_index::flash_display3D_Context3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_Context3D::clear = &c3d_clear;
+const NativeMethod flash_display3D_Context3D::configureBackBuffer = &c3d_configure_back_buffer;
+const NativeMethod flash_display3D_Context3D::setVertexBufferAt = &c3d_set_vertex_buffer_at;
+const NativeMethod flash_display3D_Context3D::setProgram = &c3d_set_program;
+const NativeMethod flash_display3D_Context3D::drawTriangles = &c3d_draw_triangles;
+const NativeMethod flash_display3D_Context3D::present = &c3d_present;
+const NativeMethod flash_display3D_Context3D::setCulling = &c3d_set_culling;
+const NativeMethod flash_display3D_Context3D::setProgramConstantsFromMatrix = &c3d_constants_from_matrix;
+const NativeMethod flash_display3D_Context3D::setProgramConstantsFromVector = &c3d_constants_from_vector;
+const NativeMethod flash_display3D_Context3D::setProgramConstantsFromByteArray = &c3d_constants_from_byte_array;
+const NativeMethod flash_display3D_Context3D::setColorMask = &c3d_set_color_mask;
+const NativeMethod flash_display3D_Context3D::setDepthTest = &c3d_set_depth_test;
+const NativeMethod flash_display3D_Context3D::setScissorRectangle = &c3d_set_scissor_rectangle;
+const NativeMethod flash_display3D_Context3D::setRenderToBackBuffer = &c3d_set_render_to_back_buffer;
+const NativeMethod flash_display3D_Context3D::setRenderToTexture = &c3d_set_render_to_texture;
+const NativeMethod flash_display3D_Context3D::setBlendFactors = &c3d_set_blend_factors;
+const NativeMethod flash_display3D_Context3D::setTextureAt = &c3d_set_texture_at;
+const NativeMethod flash_display3D_Context3D::setSamplerStateAt = &c3d_set_sampler_state_at;
+const NativeMethod flash_display3D_Context3D::setStencilActions = &c3d_set_stencil_actions;
+const NativeMethod flash_display3D_Context3D::setStencilReferenceValue = &c3d_set_stencil_reference_value;
+const NativeMethod flash_display3D_Context3D::drawToBitmapData = &c3d_draw_to_bitmap_data;
+const NativeMethod flash_display3D_Context3D::dispose = &c3d_dispose;
+const NativeMethod flash_display3D_Context3D::get_profile = &c3d_get_profile;
+}  // namespace pennon_core::avm2::natives

@@ -1,9 +1,9 @@
 // Context3D's resource makers: index and vertex buffers, programs and the
 // three texture kinds, each wrapped in its AS3 object.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 
 namespace pennon_avm2_flash {
@@ -115,13 +115,15 @@ Result<Value> c3d_create_rectangle_texture(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_context3d_resources(NativeBinder& b) {
-    b.method("flash.display3D::Context3D/createIndexBuffer", &c3d_create_index_buffer)
-        .method("flash.display3D::Context3D/createVertexBuffer", &c3d_create_vertex_buffer)
-        .method("flash.display3D::Context3D/createProgram", &c3d_create_program)
-        .method("flash.display3D::Context3D/createTexture", &c3d_create_texture)
-        .method("flash.display3D::Context3D/createCubeTexture", &c3d_create_cube_texture)
-        .method("flash.display3D::Context3D/createRectangleTexture", &c3d_create_rectangle_texture);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_Context3D::createIndexBuffer = &c3d_create_index_buffer;
+const NativeMethod flash_display3D_Context3D::createVertexBuffer = &c3d_create_vertex_buffer;
+const NativeMethod flash_display3D_Context3D::createProgram = &c3d_create_program;
+const NativeMethod flash_display3D_Context3D::createTexture = &c3d_create_texture;
+const NativeMethod flash_display3D_Context3D::createCubeTexture = &c3d_create_cube_texture;
+const NativeMethod flash_display3D_Context3D::createRectangleTexture = &c3d_create_rectangle_texture;
+}  // namespace pennon_core::avm2::natives

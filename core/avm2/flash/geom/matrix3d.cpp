@@ -2,11 +2,11 @@
 // payload; the arithmetic is matrix3d_math.
 #include "core/avm2/flash/geom/matrix3d_objects.hpp"
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -311,39 +311,43 @@ Result<Value> m3_clone(Context& cx, Value self, Args) { return new_matrix3d(cx, 
 
 }  // namespace
 
-void register_matrix3d(NativeBinder& b) {
-    constexpr const char* C = "flash.geom::Matrix3D/";
-    auto name = [&](const char* m) { return std::string(C) + m; };
-    b.allocator(avm2::builtin::class_index::flash_geom_Matrix3D, &avm2::matrix_3d_allocator)
-        .method(name("private::rawDataVector"), &get_raw_data)
-        .method(name("private::decomposeVector"), &m3_decompose)
-        .method(name("set rawData"), &set_raw_data)
-        .method(name("get position"), &get_position)
-        .method(name("set position"), &set_position)
-        .method(name("get determinant"), &get_determinant)
-        .method(name("identity"), &m3_identity)
-        .method(name("transpose"), &m3_transpose)
-        .method(name("invert"), &m3_invert)
-        .method(name("append"), &m3_combine<true>)
-        .method(name("appendTranslation"), &append_translation)
-        .method(name("appendScale"), &m3_scale<true>)
-        .method(name("appendRotation"), &append_rotation)
-        .method(name("prepend"), &m3_combine<false>)
-        .method(name("prependTranslation"), &prepend_translation)
-        .method(name("prependScale"), &m3_scale<false>)
-        .method(name("deltaTransformVector"), &m3_transform_vector<false>)
-        .method(name("transformVector"), &m3_transform_vector<true>)
-        .method(name("transformVectors"), &m3_transform_vectors)
-        .method(name("recompose"), &m3_recompose)
-        .method(name("copyRowFrom"), &m3_copy_line<false, true>)
-        .method(name("copyRowTo"), &m3_copy_line<false, false>)
-        .method(name("copyColumnFrom"), &m3_copy_line<true, true>)
-        .method(name("copyColumnTo"), &m3_copy_line<true, false>)
-        .method(name("copyRawDataFrom"), &copy_raw_data_from)
-        .method(name("copyRawDataTo"), &copy_raw_data_to)
-        .method(name("copyFrom"), &m3_copy<true>)
-        .method(name("copyToMatrix3D"), &m3_copy<false>)
-        .method(name("clone"), &m3_clone);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kMatrix3dClasses[1] = {
+    {avm2::builtin::class_index::flash_geom_Matrix3D, {&avm2::matrix_3d_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_geom_Matrix3D::rawDataVector = &get_raw_data;
+const NativeMethod flash_geom_Matrix3D::decomposeVector = &m3_decompose;
+const NativeMethod flash_geom_Matrix3D::set_rawData = &set_raw_data;
+const NativeMethod flash_geom_Matrix3D::get_position = &pennon_avm2_flash::get_position;
+const NativeMethod flash_geom_Matrix3D::set_position = &pennon_avm2_flash::set_position;
+const NativeMethod flash_geom_Matrix3D::get_determinant = &pennon_avm2_flash::get_determinant;
+const NativeMethod flash_geom_Matrix3D::identity = &m3_identity;
+const NativeMethod flash_geom_Matrix3D::transpose = &m3_transpose;
+const NativeMethod flash_geom_Matrix3D::invert = &m3_invert;
+const NativeMethod flash_geom_Matrix3D::append = &m3_combine<true>;
+const NativeMethod flash_geom_Matrix3D::appendTranslation = &append_translation;
+const NativeMethod flash_geom_Matrix3D::appendScale = &m3_scale<true>;
+const NativeMethod flash_geom_Matrix3D::appendRotation = &append_rotation;
+const NativeMethod flash_geom_Matrix3D::prepend = &m3_combine<false>;
+const NativeMethod flash_geom_Matrix3D::prependTranslation = &prepend_translation;
+const NativeMethod flash_geom_Matrix3D::prependScale = &m3_scale<false>;
+const NativeMethod flash_geom_Matrix3D::deltaTransformVector = &m3_transform_vector<false>;
+const NativeMethod flash_geom_Matrix3D::transformVector = &m3_transform_vector<true>;
+const NativeMethod flash_geom_Matrix3D::transformVectors = &m3_transform_vectors;
+const NativeMethod flash_geom_Matrix3D::recompose = &m3_recompose;
+const NativeMethod flash_geom_Matrix3D::copyRowFrom = &m3_copy_line<false, true>;
+const NativeMethod flash_geom_Matrix3D::copyRowTo = &m3_copy_line<false, false>;
+const NativeMethod flash_geom_Matrix3D::copyColumnFrom = &m3_copy_line<true, true>;
+const NativeMethod flash_geom_Matrix3D::copyColumnTo = &m3_copy_line<true, false>;
+const NativeMethod flash_geom_Matrix3D::copyRawDataFrom = &copy_raw_data_from;
+const NativeMethod flash_geom_Matrix3D::copyRawDataTo = &copy_raw_data_to;
+const NativeMethod flash_geom_Matrix3D::copyFrom = &m3_copy<true>;
+const NativeMethod flash_geom_Matrix3D::copyToMatrix3D = &m3_copy<false>;
+const NativeMethod flash_geom_Matrix3D::clone = &m3_clone;
+}  // namespace pennon_core::avm2::natives

@@ -6,12 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/geom/matrix3d_objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
@@ -398,27 +397,29 @@ Result<Value> set_transform(Context&, Value self, Args args) {
 
 }  // namespace
 
-void register_transform(NativeBinder& b) {
-    b.method("flash.geom::Transform/get colorTransform", &get_color_transform)
-        .method("flash.geom::Transform/set colorTransform", &set_color_transform)
-        .method("flash.geom::Transform/get matrix", &get_matrix)
-        .method("flash.geom::Transform/set matrix", &set_matrix)
-        .method("flash.geom::Transform/get concatenatedMatrix", &get_concatenated_matrix)
-        .method("flash.geom::Transform/get pixelBounds", &get_pixel_bounds)
-        .method("flash.geom::Transform/get matrix3D", &get_matrix3d)
-        .method("flash.geom::Transform/set matrix3D", &set_matrix3d)
-        .method("flash.geom::Transform/get perspectiveProjection", &get_perspective_projection)
-        .method("flash.geom::Transform/set perspectiveProjection", &set_perspective_projection)
-        .method("flash.geom::Transform/getRelativeMatrix3D", &get_relative_matrix3d)
-        .method("flash.geom::PerspectiveProjection/get fieldOfView", &get_field_of_view)
-        .method("flash.geom::PerspectiveProjection/set fieldOfView", &set_field_of_view)
-        .method("flash.geom::PerspectiveProjection/get focalLength", &get_focal_length)
-        .method("flash.geom::PerspectiveProjection/set focalLength", &set_focal_length)
-        .method("flash.geom::PerspectiveProjection/get projectionCenter", &get_projection_center)
-        .method("flash.geom::PerspectiveProjection/set projectionCenter", &set_projection_center)
-        .method("flash.geom::PerspectiveProjection/toMatrix3D", &to_matrix3d)
-        .method("flash.display::DisplayObject/get transform", &get_transform)
-        .method("flash.display::DisplayObject/set transform", &set_transform);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_DisplayObject::get_transform = &pennon_avm2_flash::get_transform;
+const NativeMethod flash_display_DisplayObject::set_transform = &pennon_avm2_flash::set_transform;
+const NativeMethod flash_geom_PerspectiveProjection::get_fieldOfView = &get_field_of_view;
+const NativeMethod flash_geom_PerspectiveProjection::set_fieldOfView = &set_field_of_view;
+const NativeMethod flash_geom_PerspectiveProjection::get_focalLength = &get_focal_length;
+const NativeMethod flash_geom_PerspectiveProjection::set_focalLength = &set_focal_length;
+const NativeMethod flash_geom_PerspectiveProjection::get_projectionCenter = &get_projection_center;
+const NativeMethod flash_geom_PerspectiveProjection::set_projectionCenter = &set_projection_center;
+const NativeMethod flash_geom_PerspectiveProjection::toMatrix3D = &to_matrix3d;
+const NativeMethod flash_geom_Transform::get_colorTransform = &get_color_transform;
+const NativeMethod flash_geom_Transform::set_colorTransform = &set_color_transform;
+const NativeMethod flash_geom_Transform::get_matrix = &pennon_avm2_flash::get_matrix;
+const NativeMethod flash_geom_Transform::set_matrix = &pennon_avm2_flash::set_matrix;
+const NativeMethod flash_geom_Transform::get_concatenatedMatrix = &get_concatenated_matrix;
+const NativeMethod flash_geom_Transform::get_pixelBounds = &get_pixel_bounds;
+const NativeMethod flash_geom_Transform::get_matrix3D = &get_matrix3d;
+const NativeMethod flash_geom_Transform::set_matrix3D = &set_matrix3d;
+const NativeMethod flash_geom_Transform::get_perspectiveProjection = &get_perspective_projection;
+const NativeMethod flash_geom_Transform::set_perspectiveProjection = &set_perspective_projection;
+const NativeMethod flash_geom_Transform::getRelativeMatrix3D = &get_relative_matrix3d;
+}  // namespace pennon_core::avm2::natives

@@ -1,12 +1,12 @@
 // flash.globalization.Collator: the options kept on the object; only
 // ignoreCase changes a comparison.
 #include "core/avm2/globals/collator.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -112,29 +112,33 @@ Result<Value> equals(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_collator(NativeBinder& b) {
-#define COLLATOR "flash.globalization::Collator"
-    b.method(COLLATOR "/private::ctor", &ctor)
-        .method(COLLATOR "$/private::localeNames", &available_locales)
-        .method(COLLATOR "/get actualLocaleIDName", &actual_locale)
-        .method(COLLATOR "/get requestedLocaleIDName", &requested_locale)
-        .method(COLLATOR "/get lastOperationStatus", &last_status)
-        .method(COLLATOR "/get ignoreCase", &get_option<0>)
-        .method(COLLATOR "/set ignoreCase", &set_option<0>)
-        .method(COLLATOR "/get ignoreCharacterWidth", &get_option<1>)
-        .method(COLLATOR "/set ignoreCharacterWidth", &set_option<1>)
-        .method(COLLATOR "/get ignoreDiacritics", &get_option<2>)
-        .method(COLLATOR "/set ignoreDiacritics", &set_option<2>)
-        .method(COLLATOR "/get ignoreKanaType", &get_option<3>)
-        .method(COLLATOR "/set ignoreKanaType", &set_option<3>)
-        .method(COLLATOR "/get ignoreSymbols", &get_option<4>)
-        .method(COLLATOR "/set ignoreSymbols", &set_option<4>)
-        .method(COLLATOR "/get numericComparison", &get_option<5>)
-        .method(COLLATOR "/set numericComparison", &set_option<5>)
-        .method(COLLATOR "/compare", &compare)
-        .method(COLLATOR "/equals", &equals)
-        .allocator(avm2::builtin::class_index::flash_globalization_Collator, &avm2::collator_allocator);
-#undef COLLATOR
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kCollatorClasses[1] = {
+    {avm2::builtin::class_index::flash_globalization_Collator, {&avm2::collator_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_globalization_Collator::ctor = &pennon_avm2_flash::ctor;
+const NativeMethod flash_globalization_Collator::localeNames = &available_locales;
+const NativeMethod flash_globalization_Collator::get_actualLocaleIDName = &actual_locale;
+const NativeMethod flash_globalization_Collator::get_requestedLocaleIDName = &requested_locale;
+const NativeMethod flash_globalization_Collator::get_lastOperationStatus = &last_status;
+const NativeMethod flash_globalization_Collator::get_ignoreCase = &get_option<0>;
+const NativeMethod flash_globalization_Collator::set_ignoreCase = &set_option<0>;
+const NativeMethod flash_globalization_Collator::get_ignoreCharacterWidth = &get_option<1>;
+const NativeMethod flash_globalization_Collator::set_ignoreCharacterWidth = &set_option<1>;
+const NativeMethod flash_globalization_Collator::get_ignoreDiacritics = &get_option<2>;
+const NativeMethod flash_globalization_Collator::set_ignoreDiacritics = &set_option<2>;
+const NativeMethod flash_globalization_Collator::get_ignoreKanaType = &get_option<3>;
+const NativeMethod flash_globalization_Collator::set_ignoreKanaType = &set_option<3>;
+const NativeMethod flash_globalization_Collator::get_ignoreSymbols = &get_option<4>;
+const NativeMethod flash_globalization_Collator::set_ignoreSymbols = &set_option<4>;
+const NativeMethod flash_globalization_Collator::get_numericComparison = &get_option<5>;
+const NativeMethod flash_globalization_Collator::set_numericComparison = &set_option<5>;
+const NativeMethod flash_globalization_Collator::compare = &pennon_avm2_flash::compare;
+const NativeMethod flash_globalization_Collator::equals = &pennon_avm2_flash::equals;
+}  // namespace pennon_core::avm2::natives

@@ -8,17 +8,17 @@
 
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/system_classes.hpp"
@@ -281,22 +281,28 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_sound_id3(
     return {};
 }
 
-void register_sound(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_media_Sound, &avm2::sound_allocator)
-        .method("flash.media::Sound/private::init", &sound_init)
-        .method("flash.media::Sound/get bytesLoaded", &sound_bytes_loaded)
-        .method("flash.media::Sound/get bytesTotal", &sound_bytes_total)
-        .method("flash.media::Sound/get isBuffering", &sound_is_buffering)
-        .method("flash.media::Sound/get isURLInaccessible", &sound_is_url_inaccessible)
-        .method("flash.media::Sound/get url", &sound_url)
-        .method("flash.media::Sound/get length", &sound_length)
-        .method("flash.media::Sound/get id3", &sound_id3)
-        .method("flash.media::Sound/play", &sound_play)
-        .method("flash.media::Sound/extract", &sound_extract)
-        .method("flash.media::Sound/close", &sound_close)
-        .method("flash.media::Sound/load", &sound_load)
-        .method("flash.media::Sound/loadCompressedDataFromByteArray", &sound_load_compressed)
-        .method("flash.media::Sound/loadPCMFromByteArray", &sound_load_pcm);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSoundClasses[1] = {
+    {avm2::builtin::class_index::flash_media_Sound, {&avm2::sound_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_media_Sound::init = &sound_init;
+const NativeMethod flash_media_Sound::get_bytesLoaded = &sound_bytes_loaded;
+const NativeMethod flash_media_Sound::get_bytesTotal = &sound_bytes_total;
+const NativeMethod flash_media_Sound::get_isBuffering = &sound_is_buffering;
+const NativeMethod flash_media_Sound::get_isURLInaccessible = &sound_is_url_inaccessible;
+const NativeMethod flash_media_Sound::get_url = &sound_url;
+const NativeMethod flash_media_Sound::get_length = &sound_length;
+const NativeMethod flash_media_Sound::get_id3 = &sound_id3;
+const NativeMethod flash_media_Sound::play = &sound_play;
+const NativeMethod flash_media_Sound::extract = &sound_extract;
+const NativeMethod flash_media_Sound::close = &sound_close;
+const NativeMethod flash_media_Sound::load = &sound_load;
+const NativeMethod flash_media_Sound::loadCompressedDataFromByteArray = &sound_load_compressed;
+const NativeMethod flash_media_Sound::loadPCMFromByteArray = &sound_load_pcm;
+}  // namespace pennon_core::avm2::natives

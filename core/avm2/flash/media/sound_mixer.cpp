@@ -1,12 +1,11 @@
 // flash.media.SoundMixer: the player's global sound transform, its buffer
 // time, stopping every sound, and the spectrum of the mixer's recent output.
 #include "core/audio/backend.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/media/frequency_bands.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/services/audio_manager.hpp"
@@ -68,14 +67,16 @@ Result<Value> mixer_compute_spectrum(Context& cx, Value, Args args) {
 
 }  // namespace
 
-void register_sound_mixer(NativeBinder& b) {
-    b.method("flash.media::SoundMixer$/get soundTransform", &mixer_get_transform)
-        .method("flash.media::SoundMixer$/set soundTransform", &mixer_set_transform)
-        .method("flash.media::SoundMixer$/get bufferTime", &mixer_get_buffer_time)
-        .method("flash.media::SoundMixer$/set bufferTime", &mixer_set_buffer_time)
-        .method("flash.media::SoundMixer$/stopAll", &mixer_stop_all)
-        .method("flash.media::SoundMixer$/areSoundsInaccessible", &mixer_sounds_inaccessible)
-        .method("flash.media::SoundMixer$/computeSpectrum", &mixer_compute_spectrum);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_media_SoundMixer::get_soundTransform = &mixer_get_transform;
+const NativeMethod flash_media_SoundMixer::set_soundTransform = &mixer_set_transform;
+const NativeMethod flash_media_SoundMixer::get_bufferTime = &mixer_get_buffer_time;
+const NativeMethod flash_media_SoundMixer::set_bufferTime = &mixer_set_buffer_time;
+const NativeMethod flash_media_SoundMixer::stopAll = &mixer_stop_all;
+const NativeMethod flash_media_SoundMixer::areSoundsInaccessible = &mixer_sounds_inaccessible;
+const NativeMethod flash_media_SoundMixer::computeSpectrum = &mixer_compute_spectrum;
+}  // namespace pennon_core::avm2::natives

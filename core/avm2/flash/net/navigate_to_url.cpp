@@ -2,12 +2,11 @@
 // navigator, which opens it outside the player) and sendToURL (a stub).
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/player/player_settings.hpp"
@@ -91,8 +90,11 @@ Result<Value> send_to_url(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_navigate_to_url(NativeBinder& b) {
-    b.method("flash.net::navigateToURL", &navigate_to_url).method("flash.net::sendToURL", &send_to_url);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_navigateToURL::call = &navigate_to_url;
+const NativeMethod flash_net_sendToURL::call = &send_to_url;
+}  // namespace pennon_core::avm2::natives

@@ -5,16 +5,16 @@
 
 #include "base/log.hpp"
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
@@ -209,19 +209,10 @@ Result<Value> so_set_encoding(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_shared_object(NativeBinder& b) {
-#define SHARED_OBJECT "flash.net::SharedObject"
-    b.method(SHARED_OBJECT "$/getLocal", &so_get_local)
-        .method(SHARED_OBJECT "/get data", &so_get_data)
-        .method(SHARED_OBJECT "/get size", &so_size)
-        .method(SHARED_OBJECT "/flush", &so_flush)
-        .method(SHARED_OBJECT "/clear", &so_clear)
-        .method(SHARED_OBJECT "/close", &so_close)
-        .method(SHARED_OBJECT "/get objectEncoding", &so_get_encoding)
-        .method(SHARED_OBJECT "/set objectEncoding", &so_set_encoding)
-        .allocator(avm2::builtin::class_index::flash_net_SharedObject, &shared_object_allocator);
-#undef SHARED_OBJECT
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSharedObjectClasses[1] = {
+    {avm2::builtin::class_index::flash_net_SharedObject, {&shared_object_allocator, nullptr, nullptr}},
+};
 
 void PlayerAvm2Side::flush_shared_objects(pennon_core::UpdateContext& ctx) {
     if (!machine_) return;
@@ -237,3 +228,16 @@ void PlayerAvm2Side::flush_shared_objects(pennon_core::UpdateContext& ctx) {
 }
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_SharedObject::getLocal = &so_get_local;
+const NativeMethod flash_net_SharedObject::get_data = &so_get_data;
+const NativeMethod flash_net_SharedObject::get_size = &so_size;
+const NativeMethod flash_net_SharedObject::flush = &so_flush;
+const NativeMethod flash_net_SharedObject::clear = &so_clear;
+const NativeMethod flash_net_SharedObject::close = &so_close;
+const NativeMethod flash_net_SharedObject::get_objectEncoding = &so_get_encoding;
+const NativeMethod flash_net_SharedObject::set_objectEncoding = &so_set_encoding;
+}  // namespace pennon_core::avm2::natives

@@ -5,15 +5,15 @@
 #include <bit>
 #include <cstring>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/net/socket_reads.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/text_encoding.hpp"
@@ -400,47 +400,51 @@ Result<Value> sock_write_object(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_socket(NativeBinder& b) {
-#define SOCKET "flash.net::Socket/"
-    b.method(SOCKET "connect", &sock_connect)
-        .method(SOCKET "close", &sock_close)
-        .method(SOCKET "flush", &sock_flush)
-        .method(SOCKET "get connected", &sock_get_connected)
-        .method(SOCKET "get bytesAvailable", &sock_bytes_available)
-        .method(SOCKET "get timeout", &sock_get_timeout)
-        .method(SOCKET "set timeout", &sock_set_timeout)
-        .method(SOCKET "get endian", &sock_get_endian)
-        .method(SOCKET "set endian", &sock_set_endian)
-        .method(SOCKET "get objectEncoding", &sock_get_encoding)
-        .method(SOCKET "set objectEncoding", &sock_set_encoding)
-        .method(SOCKET "readBoolean", &sock_read_fixed<SockFixed::Bool>)
-        .method(SOCKET "readByte", &sock_read_fixed<SockFixed::I8>)
-        .method(SOCKET "readUnsignedByte", &sock_read_fixed<SockFixed::U8>)
-        .method(SOCKET "readShort", &sock_read_fixed<SockFixed::I16>)
-        .method(SOCKET "readUnsignedShort", &sock_read_fixed<SockFixed::U16>)
-        .method(SOCKET "readInt", &sock_read_fixed<SockFixed::I32>)
-        .method(SOCKET "readUnsignedInt", &sock_read_fixed<SockFixed::U32>)
-        .method(SOCKET "readFloat", &sock_read_fixed<SockFixed::F32>)
-        .method(SOCKET "readDouble", &sock_read_fixed<SockFixed::F64>)
-        .method(SOCKET "readUTF", &sock_read_utf)
-        .method(SOCKET "readUTFBytes", &sock_read_utf_bytes)
-        .method(SOCKET "readMultiByte", &sock_read_multi_byte)
-        .method(SOCKET "readBytes", &sock_read_bytes)
-        .method(SOCKET "readObject", &sock_read_object)
-        .method(SOCKET "writeBoolean", &sock_write_fixed<SockFixed::Bool>)
-        .method(SOCKET "writeByte", &sock_write_fixed<SockFixed::I8>)
-        .method(SOCKET "writeShort", &sock_write_fixed<SockFixed::I16>)
-        .method(SOCKET "writeInt", &sock_write_fixed<SockFixed::I32>)
-        .method(SOCKET "writeUnsignedInt", &sock_write_fixed<SockFixed::U32>)
-        .method(SOCKET "writeFloat", &sock_write_fixed<SockFixed::F32>)
-        .method(SOCKET "writeDouble", &sock_write_fixed<SockFixed::F64>)
-        .method(SOCKET "writeUTF", &sock_write_utf)
-        .method(SOCKET "writeUTFBytes", &sock_write_utf_bytes)
-        .method(SOCKET "writeMultiByte", &sock_write_multi_byte)
-        .method(SOCKET "writeBytes", &sock_write_bytes)
-        .method(SOCKET "writeObject", &sock_write_object)
-        .allocator(avm2::builtin::class_index::flash_net_Socket, &avm2::socket_allocator);
-#undef SOCKET
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSocketClasses[1] = {
+    {avm2::builtin::class_index::flash_net_Socket, {&avm2::socket_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_Socket::connect = &sock_connect;
+const NativeMethod flash_net_Socket::close = &sock_close;
+const NativeMethod flash_net_Socket::flush = &sock_flush;
+const NativeMethod flash_net_Socket::get_connected = &sock_get_connected;
+const NativeMethod flash_net_Socket::get_bytesAvailable = &sock_bytes_available;
+const NativeMethod flash_net_Socket::get_timeout = &sock_get_timeout;
+const NativeMethod flash_net_Socket::set_timeout = &sock_set_timeout;
+const NativeMethod flash_net_Socket::get_endian = &sock_get_endian;
+const NativeMethod flash_net_Socket::set_endian = &sock_set_endian;
+const NativeMethod flash_net_Socket::get_objectEncoding = &sock_get_encoding;
+const NativeMethod flash_net_Socket::set_objectEncoding = &sock_set_encoding;
+const NativeMethod flash_net_Socket::readBoolean = &sock_read_fixed<SockFixed::Bool>;
+const NativeMethod flash_net_Socket::readByte = &sock_read_fixed<SockFixed::I8>;
+const NativeMethod flash_net_Socket::readUnsignedByte = &sock_read_fixed<SockFixed::U8>;
+const NativeMethod flash_net_Socket::readShort = &sock_read_fixed<SockFixed::I16>;
+const NativeMethod flash_net_Socket::readUnsignedShort = &sock_read_fixed<SockFixed::U16>;
+const NativeMethod flash_net_Socket::readInt = &sock_read_fixed<SockFixed::I32>;
+const NativeMethod flash_net_Socket::readUnsignedInt = &sock_read_fixed<SockFixed::U32>;
+const NativeMethod flash_net_Socket::readFloat = &sock_read_fixed<SockFixed::F32>;
+const NativeMethod flash_net_Socket::readDouble = &sock_read_fixed<SockFixed::F64>;
+const NativeMethod flash_net_Socket::readUTF = &sock_read_utf;
+const NativeMethod flash_net_Socket::readUTFBytes = &sock_read_utf_bytes;
+const NativeMethod flash_net_Socket::readMultiByte = &sock_read_multi_byte;
+const NativeMethod flash_net_Socket::readBytes = &sock_read_bytes;
+const NativeMethod flash_net_Socket::readObject = &sock_read_object;
+const NativeMethod flash_net_Socket::writeBoolean = &sock_write_fixed<SockFixed::Bool>;
+const NativeMethod flash_net_Socket::writeByte = &sock_write_fixed<SockFixed::I8>;
+const NativeMethod flash_net_Socket::writeShort = &sock_write_fixed<SockFixed::I16>;
+const NativeMethod flash_net_Socket::writeInt = &sock_write_fixed<SockFixed::I32>;
+const NativeMethod flash_net_Socket::writeUnsignedInt = &sock_write_fixed<SockFixed::U32>;
+const NativeMethod flash_net_Socket::writeFloat = &sock_write_fixed<SockFixed::F32>;
+const NativeMethod flash_net_Socket::writeDouble = &sock_write_fixed<SockFixed::F64>;
+const NativeMethod flash_net_Socket::writeUTF = &sock_write_utf;
+const NativeMethod flash_net_Socket::writeUTFBytes = &sock_write_utf_bytes;
+const NativeMethod flash_net_Socket::writeMultiByte = &sock_write_multi_byte;
+const NativeMethod flash_net_Socket::writeBytes = &sock_write_bytes;
+const NativeMethod flash_net_Socket::writeObject = &sock_write_object;
+}  // namespace pennon_core::avm2::natives
