@@ -6,6 +6,7 @@
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals_array.hpp"
@@ -71,8 +72,11 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
 }
 
 std::optional<Object> make_native(Activation& activation, int32_t class_number, uint16_t index) {
-    const TableNativeFunction f = dispatcher(class_number);
-    if (!f) return std::nullopt;
+    std::optional<FunctionData> data;
+    if (const ClassBinding* b = binding_of_native_class(class_number))
+        data = FunctionData::of_native(native_at(*b, index));
+    else if (const TableNativeFunction f = dispatcher(class_number)) data = FunctionData::of_table(f, index);
+    if (!data) return std::nullopt;
     std::optional<Value> fn_proto;
     if (auto global = activation.host().global_object(activation.swf_version())) {
         const auto& c = activation.common();
@@ -81,7 +85,7 @@ std::optional<Object> make_native(Activation& activation, int32_t class_number, 
         if (function && function->is_object())
             fn_proto = function->get_object().get_data(c.str_prototype, activation.swf_version());
     }
-    return FunctionObject::build(activation.gc(), FunctionData::of_table(f, index), fn_proto, std::nullopt);
+    return FunctionObject::build(activation.gc(), *data, fn_proto, std::nullopt);
 }
 
 Result<Value> asnative(Activation& activation, Object, std::span<const Value> args) {

@@ -2,6 +2,8 @@
 // on the class objects GlobalEnv::create made.
 #include "core/avm1/globals/classes.hpp"
 
+#include "base/log.hpp"
+#include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/external_interface.hpp"
@@ -35,9 +37,61 @@ Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<
     return stubs::stage_capture_method(a, this_obj, args, 100);
 }
 
+// The start-up check of the class tables: a fault is a programming error,
+// logged once per process.
+bool tables_sound() {
+    const auto faults = binding_faults(class_bindings());
+    for (const std::string& f : faults) PENNON_ERROR("pennon_core::avm1::globals", "class table: {}", f);
+    return faults.empty();
+}
+
+Object holder_of(const ClassTables& t, const ClassBinding& b) {
+    const std::string name(b.name);
+    switch (b.statics_on) {
+        case Holder::Class: return t.cls(name.c_str());
+        case Holder::Singleton: return t.singleton(name.c_str());
+        case Holder::Global: return t.global;
+    }
+    return t.global;
+}
+
+void put_members(const ClassTables& t, Object target, std::span<const Member> members) {
+    auto& mc = t.mc;
+    const Value fn_proto = Value::object(t.function_proto);
+    auto function = [&](NativeFunction f) {
+        return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
+    };
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        const AvmString name = AvmString::new_ascii_static(mc, m.name);
+        switch (m.kind) {
+            case MemberKind::Method:
+                target.define_value(mc, name, Value::object(function(m.native)), m.attributes);
+                break;
+            case MemberKind::Constant: target.define_value(mc, name, Value::number(m.constant), m.attributes); break;
+            case MemberKind::Getter: {
+                std::optional<Object> set;
+                if (i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter)
+                    set = function(members[i + 1].native);
+                target.add_property(mc, name, function(m.native), set, m.attributes);
+                break;
+            }
+            case MemberKind::Setter:
+            case MemberKind::Native: break;
+        }
+    }
+}
+
 }  // namespace
 
+void install(const ClassTables& t, const ClassBinding& b) {
+    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.name).c_str()), b.prototype);
+    if (!b.statics.empty()) put_members(t, holder_of(t, b), b.statics);
+}
+
 FunctionData class_body(std::string_view n) {
+    for (const ClassBinding* b : class_bindings())
+        if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
     if (auto f = filters::class_body(n)) return *f;
     if (auto f = geometry::class_body(n)) return *f;
     if (auto f = bitmap_data::class_body(n)) return *f;
@@ -172,7 +226,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     geometry::fill(t);
     bitmap_data::fill(t);
     stage::fill(t);
-    key::fill(t);
     mouse::fill(t);
     selection::fill(t);
     system::fill(t);
@@ -194,6 +247,9 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     text_field::fill(t);
     style_sheet::fill(t);
     text_snapshot::fill(t);
+    static const bool sound = tables_sound();
+    (void)sound;
+    for (const ClassBinding* b : class_bindings()) install(t, *b);
     return string_methods;
 }
 

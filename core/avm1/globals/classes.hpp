@@ -97,6 +97,10 @@ struct ClassTables {
     std::function<Object(const char*)> singleton;
 };
 
+struct ClassBinding;
+// Puts a class table's members on the objects of the environment.
+void install(const ClassTables& tables, const ClassBinding& binding);
+
 // Fills the classes of this folder; gives the native String methods.
 std::vector<Object> fill_classes(const ClassTables& tables);
 

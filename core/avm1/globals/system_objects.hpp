@@ -19,9 +19,6 @@ inline UpdateContext* update_context_of(Activation& a) {
 namespace stage {
 void fill(const ClassTables& tables);
 }
-namespace key {
-void fill(const ClassTables& tables);
-}
 namespace mouse {
 void fill(const ClassTables& tables);
 }

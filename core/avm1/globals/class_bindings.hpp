@@ -1,0 +1,11 @@
+#pragma once
+// The binding table of each class bound by one (defined in the class's file).
+#include "core/avm1/globals/binding.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace key {
+extern const ClassBinding binding;
+}
+
+}  // namespace pennon_core::avm1::globals
