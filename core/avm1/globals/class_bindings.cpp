@@ -5,7 +5,10 @@ namespace pennon_core::avm1::globals {
 
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
+        &stage::binding,
         &key::binding,
+        &mouse::binding,
+        &selection::binding,
     };
     return kAll;
 }

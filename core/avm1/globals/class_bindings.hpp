@@ -4,7 +4,16 @@
 
 namespace pennon_core::avm1::globals {
 
+namespace stage {
+extern const ClassBinding binding;
+}
 namespace key {
+extern const ClassBinding binding;
+}
+namespace mouse {
+extern const ClassBinding binding;
+}
+namespace selection {
 extern const ClassBinding binding;
 }
 

@@ -225,9 +225,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     geometry::fill(t);
     bitmap_data::fill(t);
-    stage::fill(t);
-    mouse::fill(t);
-    selection::fill(t);
     system::fill(t);
     stubs::fill(t);
     movie_clip::fill(t);
