@@ -62,11 +62,6 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
         case 1109: return convolution_filter::method;
         case 1110: return color_matrix_filter::method;
         case 1111: return displacement_map_filter::method;
-        case 1999: return stubs::accessibility_method;
-        case 2102: return stubs::camera_method;
-        case 2700: return stubs::stage_capture_method;
-        case 2800: return stubs::action_generator_method;
-        case 2900: return stubs::configuration_method;
         default: return nullptr;
     }
 }

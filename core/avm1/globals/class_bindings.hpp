@@ -16,5 +16,9 @@ extern const ClassBinding binding;
 namespace selection {
 extern const ClassBinding binding;
 }
+namespace stubs {
+extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
+    asset_cache, remote_lso_usage;
+}
 
 }  // namespace pennon_core::avm1::globals

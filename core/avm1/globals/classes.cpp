@@ -33,10 +33,6 @@ Result<Value> date_construct(Activation& a, Object this_obj, std::span<const Val
     return date::method(a, this_obj, args, 256);
 }
 
-Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<const Value> args) {
-    return stubs::stage_capture_method(a, this_obj, args, 100);
-}
-
 // The start-up check of the class tables: a fault is a programming error,
 // logged once per process.
 bool tables_sound() {
@@ -115,7 +111,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "TextFormat") return text_format::class_body();
     if (n == "StyleSheet") return style_sheet::class_body();
     if (n == "TextSnapshot") return text_snapshot::class_body();
-    if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
 
@@ -226,7 +221,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     geometry::fill(t);
     bitmap_data::fill(t);
     system::fill(t);
-    stubs::fill(t);
     movie_clip::fill(t);
     xml::fill(t);
     load_vars::fill(t);

@@ -58,26 +58,12 @@ AVM1_NATIVE(set_interval);
 AVM1_NATIVE(set_timeout);
 AVM1_NATIVE(clear_interval);
 
-namespace stubs {
-// The stub dispatchers of classes 1999 (Accessibility), 2102 (Camera), 2700
-// (StageCapture), 2800 (ActionGenerator) and 2900 (Configuration).
-AVM1_TABLE(accessibility_method);
-AVM1_TABLE(camera_method);
-AVM1_TABLE(stage_capture_method);
-AVM1_TABLE(action_generator_method);
-AVM1_TABLE(configuration_method);
-}  // namespace stubs
-
 struct ClassTables;
 
 namespace system {
 AVM1_NATIVE(product_constructor);
 void fill(const ClassTables& tables);
 }  // namespace system
-
-namespace stubs {
-void fill(const ClassTables& tables);
-}  // namespace stubs
 
 #undef AVM1_NATIVE
 #undef AVM1_TABLE
