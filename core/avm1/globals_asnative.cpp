@@ -52,7 +52,6 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
         case 100: return globals::method;
         case 101: return object::method;
         case 103: return date::method;
-        case 200: return math::method;
         case 252: return array::method;
         case 1101: return drop_shadow_filter::method;
         case 1102: return blur_filter::method;

@@ -4,6 +4,9 @@
 
 namespace pennon_core::avm1::globals {
 
+namespace math {
+extern const ClassBinding binding;
+}
 namespace stage {
 extern const ClassBinding binding;
 }

@@ -148,17 +148,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
         {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()}};
     for (const auto& [n, v] : number_constants) t.cls("Number").define_value(mc, name(n), Value::number(v), kConstant);
 
-    // Math.
-    const Object math = t.singleton("Math");
-    const std::pair<const char*, double> math_constants[] = {
-        {"SQRT2", 1.4142135623730951}, {"SQRT1_2", 0.7071067811865476}, {"PI", 3.141592653589793},
-        {"LOG2E", 1.4426950408889634}, {"LOG10E", 0.4342944819032518},  {"LN2", 0.6931471805599453},
-        {"LN10", 2.302585092994046},   {"E", 2.718281828459045}};
-    for (const auto& [n, v] : math_constants) math.define_value(mc, name(n), Value::number(v), kConstant);
-    const char* math_functions[] = {"abs",  "min",   "max",    "sin",   "cos",  "atan2", "tan",  "exp",  "log",
-                                    "sqrt", "round", "random", "floor", "ceil", "atan",  "asin", "acos", "pow"};
-    for (uint16_t i = 0; i < 18; ++i) math.define_value(mc, name(math_functions[i]), table(math::method, i), kConstant);
-
     // Date.
     const Object date_proto = t.proto("Date");
     const std::pair<const char*, uint16_t> date_members[] = {{"getFullYear", 0},

@@ -35,11 +35,6 @@ AVM1_NATIVE(to_string_method);
 std::string to_string(double n, int radix);
 }  // namespace number
 
-namespace math {
-// ASnative(200, n).
-AVM1_TABLE(method);
-}  // namespace math
-
 namespace date {
 AVM1_NATIVE(function);
 AVM1_NATIVE(constructor);
