@@ -8,7 +8,6 @@
 #include "core/avm1/error.hpp"
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
-#include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/globals_global.hpp"
 #include "core/avm1/globals_object.hpp"
@@ -53,14 +52,6 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
         case 101: return object::method;
         case 103: return date::method;
         case 252: return array::method;
-        case 1101: return drop_shadow_filter::method;
-        case 1102: return blur_filter::method;
-        case 1103: return glow_filter::method;
-        case 1107: return bevel_filter::method;
-        case 1108: return gradient_filter::method;
-        case 1109: return convolution_filter::method;
-        case 1110: return color_matrix_filter::method;
-        case 1111: return displacement_map_filter::method;
         default: return nullptr;
     }
 }

@@ -19,6 +19,33 @@ extern const ClassBinding binding;
 namespace selection {
 extern const ClassBinding binding;
 }
+namespace bitmap_filter {
+extern const ClassBinding binding;
+}
+namespace drop_shadow_filter {
+extern const ClassBinding binding;
+}
+namespace blur_filter {
+extern const ClassBinding binding;
+}
+namespace glow_filter {
+extern const ClassBinding binding;
+}
+namespace bevel_filter {
+extern const ClassBinding binding;
+}
+namespace gradient_filter {
+extern const ClassBinding glow, bevel;
+}
+namespace convolution_filter {
+extern const ClassBinding binding;
+}
+namespace color_matrix_filter {
+extern const ClassBinding binding;
+}
+namespace displacement_map_filter {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

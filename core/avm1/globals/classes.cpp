@@ -88,7 +88,6 @@ void install(const ClassTables& t, const ClassBinding& b) {
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
         if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
-    if (auto f = filters::class_body(n)) return *f;
     if (auto f = geometry::class_body(n)) return *f;
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
@@ -198,7 +197,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
     t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
 
-    filters::fill(t);
     // MovieClip: the drawing methods and the filters property.
     const Object clip_proto = t.proto("MovieClip");
     movie_clip_drawing::install(mc, clip_proto, fn_proto);
