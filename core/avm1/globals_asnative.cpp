@@ -50,7 +50,6 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
         case 4: return as_set_native_method;
         case 100: return globals::method;
         case 101: return object::method;
-        case 103: return date::method;
         case 252: return array::method;
         default: return nullptr;
     }

@@ -6,6 +6,7 @@ namespace pennon_core::avm1::globals {
 std::span<const ClassBinding* const> class_bindings() {
     static constexpr const ClassBinding* kAll[] = {
         &math::binding,
+        &date::binding,
         &drop_shadow_filter::binding,
         &blur_filter::binding,
         &glow_filter::binding,

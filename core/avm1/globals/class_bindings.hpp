@@ -4,6 +4,9 @@
 
 namespace pennon_core::avm1::globals {
 
+namespace date {
+extern const ClassBinding binding;
+}
 namespace math {
 extern const ClassBinding binding;
 }

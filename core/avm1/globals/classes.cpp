@@ -29,10 +29,6 @@ namespace {
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
 constexpr uint16_t kConstant = kHidden | attr::READ_ONLY;
 
-Result<Value> date_construct(Activation& a, Object this_obj, std::span<const Value> args) {
-    return date::method(a, this_obj, args, 256);
-}
-
 // The start-up check of the class tables: a fault is a programming error,
 // logged once per process.
 bool tables_sound() {
@@ -93,7 +89,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "Date") return FunctionData::of_native(date::function, date_construct);
     if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
     if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
     if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
@@ -146,49 +141,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
         {"NEGATIVE_INFINITY", -std::numeric_limits<double>::infinity()},
         {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()}};
     for (const auto& [n, v] : number_constants) t.cls("Number").define_value(mc, name(n), Value::number(v), kConstant);
-
-    // Date.
-    const Object date_proto = t.proto("Date");
-    const std::pair<const char*, uint16_t> date_members[] = {{"getFullYear", 0},
-                                                             {"getYear", 1},
-                                                             {"getMonth", 2},
-                                                             {"getDate", 3},
-                                                             {"getDay", 4},
-                                                             {"getHours", 5},
-                                                             {"getMinutes", 6},
-                                                             {"getSeconds", 7},
-                                                             {"getMilliseconds", 8},
-                                                             {"setFullYear", 9},
-                                                             {"setMonth", 10},
-                                                             {"setDate", 11},
-                                                             {"setHours", 12},
-                                                             {"setMinutes", 13},
-                                                             {"setSeconds", 14},
-                                                             {"setMilliseconds", 15},
-                                                             {"getTime", 16},
-                                                             {"valueOf", 16},
-                                                             {"setTime", 17},
-                                                             {"getTimezoneOffset", 18},
-                                                             {"toString", 19},
-                                                             {"setYear", 20},
-                                                             {"getUTCFullYear", 128},
-                                                             {"getUTCYear", 129},
-                                                             {"getUTCMonth", 130},
-                                                             {"getUTCDate", 131},
-                                                             {"getUTCDay", 132},
-                                                             {"getUTCHours", 133},
-                                                             {"getUTCMinutes", 134},
-                                                             {"getUTCSeconds", 135},
-                                                             {"getUTCMilliseconds", 136},
-                                                             {"setUTCFullYear", 137},
-                                                             {"setUTCMonth", 138},
-                                                             {"setUTCDate", 139},
-                                                             {"setUTCHours", 140},
-                                                             {"setUTCMinutes", 141},
-                                                             {"setUTCSeconds", 142},
-                                                             {"setUTCMilliseconds", 143}};
-    for (const auto& [n, i] : date_members) date_proto.define_value(mc, name(n), table(date::method, i), kHidden);
-    t.cls("Date").define_value(mc, name("UTC"), table(date::method, 257), kConstant);
 
     // The timer functions.
     t.global.define_value(mc, name("setInterval"), native(set_interval), attr::DONT_ENUM);

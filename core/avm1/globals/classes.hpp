@@ -35,13 +35,6 @@ AVM1_NATIVE(to_string_method);
 std::string to_string(double n, int radix);
 }  // namespace number
 
-namespace date {
-AVM1_NATIVE(function);
-AVM1_NATIVE(constructor);
-// ASnative(103, n).
-AVM1_TABLE(method);
-}  // namespace date
-
 namespace array {
 // Array.prototype.sort and sortOn.
 AVM1_NATIVE(sort);
