@@ -21,6 +21,8 @@ std::span<const ClassBinding* const> class_bindings() {
         &key::binding,
         &mouse::binding,
         &selection::binding,
+        &xml_socket::binding,
+        &net_connection::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

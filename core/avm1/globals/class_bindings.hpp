@@ -49,6 +49,12 @@ extern const ClassBinding binding;
 namespace displacement_map_filter {
 extern const ClassBinding binding;
 }
+namespace xml_socket {
+extern const ClassBinding binding;
+}
+namespace net_connection {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

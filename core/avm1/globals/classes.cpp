@@ -95,8 +95,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "SharedObject") return shared_object::class_body();
     if (n == "FileReference") return file_reference::class_body(false);
     if (n == "FileReferenceList") return file_reference::class_body(true);
-    if (n == "XMLSocket") return xml_socket::class_body();
-    if (n == "NetConnection") return net_connection::class_body();
     if (n == "NetStream") return net_stream::class_body();
     if (n == "LocalConnection") return local_connection::class_body();
     if (n == "Sound") return sound::class_body();
@@ -164,8 +162,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     xml::fill(t);
     load_vars::fill(t);
     shared_object::fill(t);
-    xml_socket::fill(t);
-    net_connection::fill(t);
     net_stream::fill(t);
     local_connection::fill(t);
     external_interface::fill(t);
