@@ -65,8 +65,8 @@ struct ClassBinding {
     // environment's default body.
     NativeFunction call = nullptr;
     NativeFunction construct = nullptr;
-    std::span<const Member> prototype;
-    std::span<const Member> statics;
+    std::span<const Member> prototype{};
+    std::span<const Member> statics{};
     Holder statics_on = Holder::Class;
 };
 

@@ -23,6 +23,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &selection::binding,
         &xml_socket::binding,
         &net_connection::binding,
+        &local_connection::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

@@ -96,7 +96,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "FileReference") return file_reference::class_body(false);
     if (n == "FileReferenceList") return file_reference::class_body(true);
     if (n == "NetStream") return net_stream::class_body();
-    if (n == "LocalConnection") return local_connection::class_body();
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
     if (n == "TextField") return text_field::class_body();
@@ -112,9 +111,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
     auto native = [&](NativeFunction f) {
         return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt));
-    };
-    auto table = [&](TableNativeFunction f, uint16_t i) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt));
     };
 
     // String.
@@ -163,7 +159,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     load_vars::fill(t);
     shared_object::fill(t);
     net_stream::fill(t);
-    local_connection::fill(t);
     external_interface::fill(t);
     file_reference::fill(t);
     sound::fill(t);

@@ -11,9 +11,4 @@ FunctionData class_body();
 void fill(const ClassTables& tables);
 }  // namespace net_stream
 
-namespace local_connection {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace local_connection
-
 }  // namespace pennon_core::avm1::globals
