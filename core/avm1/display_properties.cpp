@@ -65,16 +65,15 @@ Result<std::optional<double>> numeric(Activation& a, Value v) {
     return std::optional<double>(n);
 }
 
+// The player's pixels-to-twips rule, except that an infinite position of
+// either sign lands on the lowest coordinate.
 int32_t saturating_twips(double px) {
     if (std::isinf(px)) return std::numeric_limits<int32_t>::min();
-    const double t = px * 20.0;
-    if (t >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (t <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(t);
+    return swf::Twips::from_pixels(px).get();
 }
 
-Value get_x(Activation&, const DisplayObject& d) { return pos_num(dops::x(d).get() / 20.0); }
-Value get_y(Activation&, const DisplayObject& d) { return pos_num(dops::y(d).get() / 20.0); }
+Value get_x(Activation&, const DisplayObject& d) { return pos_num(dops::x(d).to_pixels()); }
+Value get_y(Activation&, const DisplayObject& d) { return pos_num(dops::y(d).to_pixels()); }
 Result<void> set_x(Activation& a, const DisplayObject& d, Value v) {
     if (auto n = PENNON_TRY(numeric(a, v))) dops::set_x(d, swf::Twips{saturating_twips(*n)});
     return {};
@@ -290,7 +289,7 @@ Value mouse_axis(Activation& a, const DisplayObject& d, bool want_x) {
     if (handle && handle->player) m = handle->player->input_intake().mouse_position;
     const auto local =
         dops::local_mouse_position(d, pennon_render::Matrix::identity(), {swf::Twips{m.x}, swf::Twips{m.y}});
-    return pos_num((want_x ? local.x.get() : local.y.get()) / 20.0);
+    return pos_num((want_x ? local.x : local.y).to_pixels());
 }
 Value get_xmouse(Activation& a, const DisplayObject& d) { return mouse_axis(a, d, true); }
 Value get_ymouse(Activation& a, const DisplayObject& d) { return mouse_axis(a, d, false); }

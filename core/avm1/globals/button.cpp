@@ -103,7 +103,7 @@ Result<Value> btn_set_blend_mode(Activation&, Object self, std::span<const Value
 }
 
 double btn_pixels(int32_t twips) {
-    const double px = twips / 20.0;
+    const double px = swf::Twips{twips}.to_pixels();
     return px == 0 ? 0.0 : px;
 }
 

@@ -30,13 +30,7 @@ Result<std::optional<pennon_display::DisplayObject>> resolve_display_target(Acti
     return display_object_of(*found);
 }
 
-int32_t pixels_to_twips(double pixels) {
-    if (std::isnan(pixels)) return 0;
-    const double t = std::trunc(pixels * 20.0);
-    if (t >= 2147483647.0) return INT32_MAX;
-    if (t <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(t);
-}
+int32_t pixels_to_twips(double pixels) { return swf::Twips::from_pixels(pixels).get(); }
 
 Result<pennon_render::Matrix> object_to_matrix(Object object, Activation& a) {
     double v[6];

@@ -95,7 +95,7 @@ void post_instantiate(UpdateContext& ctx, const DisplayObject& d, bool run_frame
     else dops::post_instantiation(ctx, d, dops::Instantiator::Avm1);
 }
 
-Value pixels(int32_t twips) { return num(twips / 20.0); }
+Value pixels(int32_t twips) { return num(swf::Twips{twips}.to_pixels()); }
 
 pennon_core::TwipsPoint mouse_now(UpdateContext& ctx) {
     const auto handle = ctx.player_handle();

@@ -16,7 +16,7 @@ namespace dops = pennon_display;
 using pennon_display::Rect;
 
 double view_pixels(int32_t twips) {
-    const double px = twips / 20.0;
+    const double px = swf::Twips{twips}.to_pixels();
     return px == 0 ? 0.0 : px;
 }
 

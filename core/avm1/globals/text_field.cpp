@@ -315,7 +315,7 @@ Result<Value> tf_get_prop(Activation& a, Field f, uint16_t p) {
         case TextHeight: {
             TextFieldFonts fonts(*f.ctx, f.object);
             const auto [w, h] = d.measure_text(fonts.get());
-            return num(std::trunc((p == TextWidth ? w : h) / 20.0));
+            return num(std::trunc(swf::Twips{p == TextWidth ? w : h}.to_pixels()));
         }
         case Restrict: {
             const auto r = d.restrict();

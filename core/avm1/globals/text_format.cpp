@@ -342,14 +342,8 @@ Result<Value> fmt_constructor(Activation& a, Object this_obj, std::span<const Va
     return Value::object(this_obj);
 }
 
-int32_t fmt_twips_i32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
-Value fmt_pixels(double twips) { return num(twips / 20.0); }
+// Twips as doubles: sums of coordinates may pass the 32-bit range.
+Value fmt_pixels(double twips) { return num(twips / swf::Twips::kTwipsPerPixel); }
 
 Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto cell = fmt_cell_of(this_obj);
@@ -361,7 +355,7 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     int32_t w = 0;
     bool wrap = false;
     if (args.size() > 1 && !args[1].is_undefined()) {
-        w = fmt_twips_i32(PENNON_TRY(args[1].coerce_to_f64(a)) * 20.0);
+        w = swf::Twips::from_pixels(PENNON_TRY(args[1].coerce_to_f64(a))).get();
         wrap = true;
     }
     if (!ctx || !base) return Value();
@@ -372,7 +366,8 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     pennon_text::EditTextMovie m;
     m.swf_version = movie.gc() ? movie->version() : a.swf_version();
     m.is_avm2 = false;
-    auto field = pennon_text::EditTextData::from_swf_tag(fonts, pennon_text::EditTextData::script_tag(w / 20.0, 0), m);
+    auto field = pennon_text::EditTextData::from_swf_tag(
+        fonts, pennon_text::EditTextData::script_tag(swf::Twips{w}.to_pixels(), 0), m);
     field.set_autosize(pennon_text::AutoSizeMode::Left);
     field.relayout_from(fonts, std::nullopt);
     const uint16_t flags = field.flags();
@@ -398,8 +393,8 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     if (box) {
         const TextFormat& bf = box->text() ? *box->text()->format : *box->bullet()->format;
         const pennon_text::FontSet& set = box->text() ? *box->text()->font_set : *box->bullet()->font_set;
-        const int32_t s = fmt_twips_i32(bf.size.value_or(0) * 20.0);
-        leading = fmt_twips_i32(bf.leading.value_or(0) * 20.0);
+        const int32_t s = swf::Twips::from_pixels(bf.size.value_or(0)).get();
+        leading = swf::Twips::from_pixels(bf.leading.value_or(0)).get();
         if (set.main()) std::tie(ascent, descent) = set.ascent_descent(s);
     }
     const auto& lb = field.layout().bounds;

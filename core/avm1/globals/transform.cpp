@@ -35,7 +35,7 @@ int16_t saturating_i16(double v) {
 
 Result<Value> matrix_value(Activation& a, const pennon_render::Matrix& m) {
     const Value args[] = {
-        num(m.a), num(m.b), num(m.c), num(m.d), Value::number(m.tx.get() / 20.0), Value::number(m.ty.get() / 20.0)};
+        num(m.a), num(m.b), num(m.c), num(m.d), Value::number(m.tx.to_pixels()), Value::number(m.ty.to_pixels())};
     return new_geom_object(a, "Matrix", args);
 }
 
@@ -109,8 +109,9 @@ Result<Value> pixel_bounds(Activation& a, const DisplayObject& o) {
     if (pennon_display::is_valid(r)) {
         x0 = r.x_min.get(), y0 = r.y_min.get(), x1 = r.x_max.get(), y1 = r.y_max.get();
     }
-    const Value args[] = {Value::number(x0 / 20), Value::number(y0 / 20), Value::number((x1 - x0) / 20),
-                          Value::number((y1 - y0) / 20)};
+    const Value args[] = {
+        Value::number(x0 / swf::Twips::kTwipsPerPixel), Value::number(y0 / swf::Twips::kTwipsPerPixel),
+        Value::number((x1 - x0) / swf::Twips::kTwipsPerPixel), Value::number((y1 - y0) / swf::Twips::kTwipsPerPixel)};
     return new_geom_object(a, "Rectangle", args);
 }
 
