@@ -1,5 +1,4 @@
 #include "lso/amf3/write.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +182,15 @@ struct AMF3Encoder::Writer {
     Buffer& buf;
     const Value& value;
 
+    // The reference to an equal value written before, or else what `body` writes.
+    template <class Body>
+    Written or_reference(std::uint8_t marker, ObjectId id, Body body) {
+        auto reused = e.reuse_equal(buf, marker, value, id);
+        if (!reused) return std::unexpected(std::move(reused.error()));
+        if (*reused) return {};
+        return body();
+    }
+
     Written operator()(const val::Number& v) {
         buf.push_back(0x05);
         putf64(buf, v.value);
@@ -230,16 +238,11 @@ struct AMF3Encoder::Writer {
         return {};
     }
     Written operator()(const val::Date& v) {
-        auto& e_ = e;
-        auto& buf_ = buf;
-        {
-            auto reused = e_.reuse_equal(buf_, 0x08, value, ObjectId::INVALID);
-            PENNON_TRY_VOID(reused);
-            if (*reused) return {};
-        }
-        buf.push_back(0x01);
-        putf64(buf, v.time);
-        return {};
+        return or_reference(0x08, ObjectId::INVALID, [&]() -> Written {
+            buf.push_back(0x01);
+            putf64(buf, v.time);
+            return {};
+        });
     }
     Written operator()(const val::Unsupported&) {
         buf.push_back(0x00);
@@ -264,26 +267,20 @@ struct AMF3Encoder::Writer {
         return write_int(buf, v.value);
     }
     Written operator()(const val::ByteArray& v) {
-        {
-            auto reused = e.reuse_equal(buf, 0x0C, value, ObjectId::INVALID);
-            PENNON_TRY_VOID(reused);
-            if (*reused) return {};
-        }
-        PENNON_TRY_VOID(e.write_header(buf, v.bytes.size()));
-        buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
-        return {};
+        return or_reference(0x0C, ObjectId::INVALID, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.bytes.size()));
+            buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
+            return {};
+        });
     }
     template <class Vec, class Put>
     Written numeric(std::uint8_t marker, const Vec& v, Put put) {
-        {
-            auto reused = e.reuse_equal(buf, marker, value, ObjectId::INVALID);
-            PENNON_TRY_VOID(reused);
-            if (*reused) return {};
-        }
-        PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
-        buf.push_back(v.fixed_length ? 1 : 0);
-        for (auto x : v.values) put(x);
-        return {};
+        return or_reference(marker, ObjectId::INVALID, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
+            buf.push_back(v.fixed_length ? 1 : 0);
+            for (auto x : v.values) put(x);
+            return {};
+        });
     }
     Written operator()(const val::VectorInt& v) {
         return numeric(0x0D, v, [&](std::int32_t x) { put32(buf, static_cast<std::uint32_t>(x)); });
@@ -295,30 +292,24 @@ struct AMF3Encoder::Writer {
         return numeric(0x0F, v, [&](double x) { putf64(buf, x); });
     }
     Written operator()(const val::VectorObject& v) {
-        {
-            auto reused = e.reuse_equal(buf, 0x10, value, v.id);
-            PENNON_TRY_VOID(reused);
-            if (*reused) return {};
-        }
-        PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
-        buf.push_back(v.fixed_length ? 1 : 0);
-        PENNON_TRY_VOID(e.write_byte_string(buf, v.type_name));
-        for (const Shared& x : v.values) PENNON_TRY_VOID(e.write_value(buf, *x));
-        return {};
+        return or_reference(0x10, v.id, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
+            buf.push_back(v.fixed_length ? 1 : 0);
+            PENNON_TRY_VOID(e.write_byte_string(buf, v.type_name));
+            for (const Shared& x : v.values) PENNON_TRY_VOID(e.write_value(buf, *x));
+            return {};
+        });
     }
     Written operator()(const val::Dictionary& v) {
-        {
-            auto reused = e.reuse_equal(buf, 0x11, value, v.id);
-            PENNON_TRY_VOID(reused);
-            if (*reused) return {};
-        }
-        PENNON_TRY_VOID(e.write_header(buf, v.entries.size()));
-        buf.push_back(v.weak_keys ? 1 : 0);
-        for (const auto& [k, x] : v.entries) {
-            PENNON_TRY_VOID(e.write_value(buf, *k));
-            PENNON_TRY_VOID(e.write_value(buf, *x));
-        }
-        return {};
+        return or_reference(0x11, v.id, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.entries.size()));
+            buf.push_back(v.weak_keys ? 1 : 0);
+            for (const auto& [k, x] : v.entries) {
+                PENNON_TRY_VOID(e.write_value(buf, *k));
+                PENNON_TRY_VOID(e.write_value(buf, *x));
+            }
+            return {};
+        });
     }
     Written operator()(const val::Custom& v) {
         return e.write_object_element(buf, value, std::nullopt, v.standard_elements, &v.custom_elements, v.class_def);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "base/switches.hpp"
 #include "core/avm1/library_movie.hpp"
 #include "core/avm1/tests/machine.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -18,7 +19,7 @@ namespace {
 using namespace avm1_machine_test;
 
 std::filesystem::path source_dir() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return std::filesystem::path(root ? root : ".") / "core/avm1/library";
 }
 

@@ -14,6 +14,7 @@
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "wstr/utf8.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_core::avm2::globals {
 
@@ -165,22 +166,11 @@ Result<Value> encode(Context& cx, std::span<const Value> args, std::string_view 
             cp = 0x10000 + ((c - 0xD800u) << 10) + (s.at(i + 1) - 0xDC00u);
             ++i;
         }
-        uint8_t bytes[4];
-        int n;
-        if (cp < 0x80) {
-            bytes[0] = static_cast<uint8_t>(cp), n = 1;
-        } else if (cp < 0x800) {
-            bytes[0] = static_cast<uint8_t>(0xC0 | cp >> 6), bytes[1] = static_cast<uint8_t>(0x80 | (cp & 63)), n = 2;
-        } else if (cp < 0x10000) {
-            bytes[0] = static_cast<uint8_t>(0xE0 | cp >> 12), bytes[1] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 63));
-            bytes[2] = static_cast<uint8_t>(0x80 | (cp & 63)), n = 3;
-        } else {
-            bytes[0] = static_cast<uint8_t>(0xF0 | cp >> 18), bytes[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 63));
-            bytes[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 63)), bytes[3] = static_cast<uint8_t>(0x80 | (cp & 63));
-            n = 4;
-        }
-        for (int k = 0; k < n; ++k) {
-            const char e[] = {'%', kHex[bytes[k] >> 4], kHex[bytes[k] & 15]};
+        char utf8[4];
+        const std::size_t n = pennon_wstr::encode_utf8(cp, utf8);
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto byte = static_cast<unsigned char>(utf8[k]);
+            const char e[] = {'%', kHex[byte >> 4], kHex[byte & 15]};
             if (!push_checked(out, {e, 3})) return fail(out_of_memory());
         }
     }
