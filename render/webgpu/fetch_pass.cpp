@@ -53,25 +53,18 @@ std::uint32_t FetchPassKey::packed() const {
     return k;
 }
 
-VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
-    std::lock_guard guard(d.render_pass_lock);
-    if (auto found = d.render_passes.find(key.packed()); found != d.render_passes.end()) return found->second;
-    const VkSampleCountFlagBits samples = key.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
-    std::vector<VkAttachmentDescription> attachments;
-    VkAttachmentDescription color{};
-    color.format = vk_format(key.format);
-    color.samples = samples;
-    color.loadOp = fetch_load_op(key.color_load);
-    color.storeOp = fetch_store_op(key.color_store);
-    color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-    color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-    color.initialLayout = color.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachments.push_back(color);
-    VkAttachmentReference color_ref{0, VK_IMAGE_LAYOUT_GENERAL};
+VkSampleCountFlagBits fetch_samples(const FetchPassKey& key) {
+    return key.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
+}
+
+VkRenderPass make_fetch_render_pass(DeviceImpl& d, const FetchPassKey& key,
+                                    std::vector<VkAttachmentDescription> attachments, std::uint32_t drawn) {
+    const VkAttachmentReference input_ref{0, VK_IMAGE_LAYOUT_GENERAL};
+    const VkAttachmentReference color_ref{drawn, VK_IMAGE_LAYOUT_GENERAL};
     VkAttachmentReference resolve_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
     VkAttachmentReference stencil_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
     if (key.resolve) {
-        VkAttachmentDescription resolve = color;
+        VkAttachmentDescription resolve = attachments.front();
         resolve.samples = VK_SAMPLE_COUNT_1_BIT;
         resolve.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         resolve.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
@@ -82,7 +75,7 @@ VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     if (key.stencil) {
         VkAttachmentDescription stencil{};
         stencil.format = vk_format(TextureFormat::Depth24PlusStencil8);
-        stencil.samples = samples;
+        stencil.samples = fetch_samples(key);
         stencil.loadOp = key.depth_load ? fetch_load_op(*key.depth_load) : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         stencil.storeOp = key.depth_load ? fetch_store_op(key.stencil_store) : VK_ATTACHMENT_STORE_OP_DONT_CARE;
         stencil.stencilLoadOp = fetch_load_op(key.stencil_load);
@@ -96,7 +89,7 @@ VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     subpass.flags = VK_SUBPASS_DESCRIPTION_RASTERIZATION_ORDER_ATTACHMENT_COLOR_ACCESS_BIT_EXT;
     subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
     subpass.inputAttachmentCount = 1;
-    subpass.pInputAttachments = &color_ref;
+    subpass.pInputAttachments = &input_ref;
     subpass.colorAttachmentCount = 1;
     subpass.pColorAttachments = &color_ref;
     if (key.resolve) subpass.pResolveAttachments = &resolve_ref;
@@ -110,6 +103,20 @@ VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     if (vkCreateRenderPass(d.device, &info, nullptr, &pass) != VK_SUCCESS) return VK_NULL_HANDLE;
     d.render_passes.emplace(key.packed(), pass);
     return pass;
+}
+
+VkRenderPass fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
+    std::lock_guard guard(d.render_pass_lock);
+    if (auto found = d.render_passes.find(key.packed()); found != d.render_passes.end()) return found->second;
+    VkAttachmentDescription color{};
+    color.format = vk_format(key.format);
+    color.samples = fetch_samples(key);
+    color.loadOp = fetch_load_op(key.color_load);
+    color.storeOp = fetch_store_op(key.color_store);
+    color.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
+    color.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+    color.initialLayout = color.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
+    return make_fetch_render_pass(d, key, {color}, 0);
 }
 
 VkPipeline make_fetch_pipeline(DeviceImpl& d, const RenderPipelineDescriptor& desc) {

@@ -9,74 +9,23 @@ namespace pennon_webgpu {
 
 namespace {
 
-VkAttachmentLoadOp stale_load_op(LoadOp op) {
-    return op == LoadOp::Clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
-}
-
 // Attachment 0 the target (read only), 1 the twin drawn into, then the resolve
-// target and the stencil; the references keep the formats and sample counts of
-// the ordinary fetch pass, so its pipelines draw here too.
+// target and the stencil as the ordinary fetch pass has them, so its pipelines
+// draw here too.
 VkRenderPass stale_fetch_render_pass(DeviceImpl& d, const FetchPassKey& key) {
     std::lock_guard guard(d.render_pass_lock);
     if (auto found = d.render_passes.find(key.packed()); found != d.render_passes.end()) return found->second;
-    const VkSampleCountFlagBits samples = key.sample_count == 4 ? VK_SAMPLE_COUNT_4_BIT : VK_SAMPLE_COUNT_1_BIT;
-    std::vector<VkAttachmentDescription> attachments;
     VkAttachmentDescription target{};
     target.format = vk_format(key.format);
-    target.samples = samples;
+    target.samples = fetch_samples(key);
     target.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;  // cleared ahead of the pass when it clears
     target.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
     target.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
     target.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
     target.initialLayout = target.finalLayout = VK_IMAGE_LAYOUT_GENERAL;
-    attachments.push_back(target);
     VkAttachmentDescription twin_attachment = target;
     twin_attachment.loadOp = VK_ATTACHMENT_LOAD_OP_LOAD;  // filled ahead of the pass
-    attachments.push_back(twin_attachment);
-    const VkAttachmentReference input_ref{0, VK_IMAGE_LAYOUT_GENERAL};
-    const VkAttachmentReference color_ref{1, VK_IMAGE_LAYOUT_GENERAL};
-    VkAttachmentReference resolve_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
-    VkAttachmentReference stencil_ref{VK_ATTACHMENT_UNUSED, VK_IMAGE_LAYOUT_UNDEFINED};
-    if (key.resolve) {
-        VkAttachmentDescription resolve = target;
-        resolve.samples = VK_SAMPLE_COUNT_1_BIT;
-        resolve.loadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        resolve.initialLayout = resolve.finalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
-        resolve_ref = {static_cast<std::uint32_t>(attachments.size()), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL};
-        attachments.push_back(resolve);
-    }
-    if (key.stencil) {
-        VkAttachmentDescription stencil{};
-        stencil.format = vk_format(TextureFormat::Depth24PlusStencil8);
-        stencil.samples = samples;
-        stencil.loadOp = key.depth_load ? stale_load_op(*key.depth_load) : VK_ATTACHMENT_LOAD_OP_DONT_CARE;
-        stencil.storeOp =
-            key.depth_load && key.stencil_store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil.stencilLoadOp = stale_load_op(key.stencil_load);
-        stencil.stencilStoreOp = key.stencil_store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        stencil.initialLayout = stencil.finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
-        stencil_ref = {static_cast<std::uint32_t>(attachments.size()),
-                       VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
-        attachments.push_back(stencil);
-    }
-    VkSubpassDescription subpass{};
-    subpass.flags = VK_SUBPASS_DESCRIPTION_RASTERIZATION_ORDER_ATTACHMENT_COLOR_ACCESS_BIT_EXT;
-    subpass.pipelineBindPoint = VK_PIPELINE_BIND_POINT_GRAPHICS;
-    subpass.inputAttachmentCount = 1;
-    subpass.pInputAttachments = &input_ref;
-    subpass.colorAttachmentCount = 1;
-    subpass.pColorAttachments = &color_ref;
-    if (key.resolve) subpass.pResolveAttachments = &resolve_ref;
-    if (key.stencil) subpass.pDepthStencilAttachment = &stencil_ref;
-    VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
-    info.attachmentCount = static_cast<std::uint32_t>(attachments.size());
-    info.pAttachments = attachments.data();
-    info.subpassCount = 1;
-    info.pSubpasses = &subpass;
-    VkRenderPass pass = VK_NULL_HANDLE;
-    if (vkCreateRenderPass(d.device, &info, nullptr, &pass) != VK_SUCCESS) return VK_NULL_HANDLE;
-    d.render_passes.emplace(key.packed(), pass);
-    return pass;
+    return make_fetch_render_pass(d, key, {target, twin_attachment}, 1);
 }
 
 // A twin of the target's size, format and samples, in the general layout for its whole life.

@@ -438,6 +438,13 @@ struct FetchPassKey {
 };
 // The device's render pass of this key, made on first use; none when the driver refuses.
 VkRenderPass fetch_render_pass(DeviceImpl& device, const FetchPassKey& key);
+// The sample count of a fetch pass's attachments.
+VkSampleCountFlagBits fetch_samples(const FetchPassKey& key);
+// A fetch pass's render pass over its colour attachments: input attachment 0,
+// `drawn` the one drawn into, then the key's resolve target and stencil. Kept in
+// the device's cache; the caller holds render_pass_lock and found none of the key.
+VkRenderPass make_fetch_render_pass(DeviceImpl& device, const FetchPassKey& key,
+                                    std::vector<VkAttachmentDescription> attachments, std::uint32_t drawn);
 // A pipeline of this descriptor made for the fetch passes of its format, sample
 // count and stencil; none when the driver refuses.
 VkPipeline make_fetch_pipeline(DeviceImpl& device, const RenderPipelineDescriptor& descriptor);
