@@ -84,6 +84,12 @@ struct VTableData {
     const BoundMethod& method(uint32_t disp) const noexcept {
         return disp < base_len ? (*shared)[disp] : own[disp - base_len];
     }
+    // The method of a disp id, or null past the table.
+    const BoundMethod* find_method(uint32_t disp) const noexcept {
+        if (disp < base_len) return shared->data() + disp;
+        const size_t i = disp - base_len;
+        return i < own.size() ? own.data() + i : nullptr;
+    }
     uint32_t slot_count() const noexcept { return shape->slots ? static_cast<uint32_t>(shape->slots->size()) : 0; }
 
     void trace(pennon_gc::Tracer& t) const {

@@ -79,7 +79,7 @@ Written AMF3Encoder::write_byte_string(Buffer& buf, std::string_view bytes) {
         put_u29(buf, static_cast<std::uint32_t>(found->second << 1));
         return {};
     }
-    LSO_CHECK(write_header(buf, bytes.size()));
+    PENNON_TRY_VOID(write_header(buf, bytes.size()));
     string_reference_table.emplace_back(bytes);
     string_index_.emplace(string_reference_table.back().view(), string_reference_table.size() - 1);
     put_bytes(buf, bytes);
@@ -166,7 +166,7 @@ std::expected<bool, Error> AMF3Encoder::reuse_equal(Buffer& buf, std::uint8_t ma
             if (equal_for_reference(object_reference_table[it->second], value)) found = it->second;
         if (found) {
             if (id != ObjectId::INVALID) record(id, marker, *found);
-            LSO_CHECK(write_index(buf, marker, *found));
+            PENNON_TRY_VOID(write_index(buf, marker, *found));
             return true;
         }
     }
@@ -218,23 +218,23 @@ struct AMF3Encoder::Writer {
     Written operator()(const val::ECMAArray& v) {
         e.record(v.id, 0x09, e.enter(value));
         buf.push_back(0x09);
-        LSO_CHECK(e.write_header(buf, v.dense.size()));
+        PENNON_TRY_VOID(e.write_header(buf, v.dense.size()));
         for (const Element& el : v.associative) {
             // An empty key would read back as the end of the named part.
             if (el.name.empty()) return std::unexpected(refused("an empty array key has no AMF3 form"));
-            LSO_CHECK(e.write_byte_string(buf, el.name));
-            LSO_CHECK(e.write_value(buf, *el.value));
+            PENNON_TRY_VOID(e.write_byte_string(buf, el.name));
+            PENNON_TRY_VOID(e.write_value(buf, *el.value));
         }
         buf.push_back(0x01);
-        for (const Shared& d : v.dense) LSO_CHECK(e.write_value(buf, *d));
+        for (const Shared& d : v.dense) PENNON_TRY_VOID(e.write_value(buf, *d));
         return {};
     }
     Written operator()(const val::StrictArray& v) {
         e.record(v.id, 0x09, e.enter(value));
         buf.push_back(0x09);
-        LSO_CHECK(e.write_header(buf, v.values.size()));
+        PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
         buf.push_back(0x01);
-        for (const Shared& d : v.values) LSO_CHECK(e.write_value(buf, *d));
+        for (const Shared& d : v.values) PENNON_TRY_VOID(e.write_value(buf, *d));
         return {};
     }
     Written operator()(const val::Date& v) {
@@ -251,7 +251,7 @@ struct AMF3Encoder::Writer {
     Written operator()(const val::XML& v) {
         e.enter(value);
         buf.push_back(v.is_e4x ? 0x0B : 0x07);
-        LSO_CHECK(e.write_header(buf, v.content.size()));
+        PENNON_TRY_VOID(e.write_header(buf, v.content.size()));
         put_bytes(buf, v.content);
         return {};
     }
@@ -268,7 +268,7 @@ struct AMF3Encoder::Writer {
     }
     Written operator()(const val::ByteArray& v) {
         return or_reference(0x0C, ObjectId::INVALID, [&]() -> Written {
-            LSO_CHECK(e.write_header(buf, v.bytes.size()));
+            PENNON_TRY_VOID(e.write_header(buf, v.bytes.size()));
             buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
             return {};
         });
@@ -276,7 +276,7 @@ struct AMF3Encoder::Writer {
     template <class Vec, class Put>
     Written numeric(std::uint8_t marker, const Vec& v, Put put) {
         return or_reference(marker, ObjectId::INVALID, [&]() -> Written {
-            LSO_CHECK(e.write_header(buf, v.values.size()));
+            PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
             buf.push_back(v.fixed_length ? 1 : 0);
             for (auto x : v.values) put(x);
             return {};
@@ -293,20 +293,20 @@ struct AMF3Encoder::Writer {
     }
     Written operator()(const val::VectorObject& v) {
         return or_reference(0x10, v.id, [&]() -> Written {
-            LSO_CHECK(e.write_header(buf, v.values.size()));
+            PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
             buf.push_back(v.fixed_length ? 1 : 0);
-            LSO_CHECK(e.write_byte_string(buf, v.type_name));
-            for (const Shared& x : v.values) LSO_CHECK(e.write_value(buf, *x));
+            PENNON_TRY_VOID(e.write_byte_string(buf, v.type_name));
+            for (const Shared& x : v.values) PENNON_TRY_VOID(e.write_value(buf, *x));
             return {};
         });
     }
     Written operator()(const val::Dictionary& v) {
         return or_reference(0x11, v.id, [&]() -> Written {
-            LSO_CHECK(e.write_header(buf, v.entries.size()));
+            PENNON_TRY_VOID(e.write_header(buf, v.entries.size()));
             buf.push_back(v.weak_keys ? 1 : 0);
             for (const auto& [k, x] : v.entries) {
-                LSO_CHECK(e.write_value(buf, *k));
-                LSO_CHECK(e.write_value(buf, *x));
+                PENNON_TRY_VOID(e.write_value(buf, *k));
+                PENNON_TRY_VOID(e.write_value(buf, *x));
             }
             return {};
         });
@@ -349,8 +349,8 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
         if (def.attributes.has(Attribute::External)) header |= 0b100;
         trait_reference_table.push_back(def);
         put_u29(buf, header);
-        LSO_CHECK(write_byte_string(buf, def.name));
-        for (const SharedStr& name : def.static_properties) LSO_CHECK(write_byte_string(buf, name));
+        PENNON_TRY_VOID(write_byte_string(buf, def.name));
+        for (const SharedStr& name : def.static_properties) PENNON_TRY_VOID(write_byte_string(buf, name));
     }
     if (def.attributes.has(Attribute::External)) {
         auto found = external_encoders.find(def.name.view());
@@ -364,7 +364,7 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
     std::size_t sealed_written = 0;
     for (const Element& el : elements) {
         if (!sealed_names.contains(el.name.view())) continue;
-        LSO_CHECK(write_value(buf, *el.value));
+        PENNON_TRY_VOID(write_value(buf, *el.value));
         ++sealed_written;
     }
     // The reader takes exactly one value per sealed name; anything else would shift every later value.
@@ -375,8 +375,8 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
         for (const Element& el : elements) {
             if (sealed_names.contains(el.name.view())) continue;
             if (el.name.empty()) return std::unexpected(refused("an empty member name has no AMF3 form"));
-            LSO_CHECK(write_byte_string(buf, el.name));
-            LSO_CHECK(write_value(buf, *el.value));
+            PENNON_TRY_VOID(write_byte_string(buf, el.name));
+            PENNON_TRY_VOID(write_value(buf, *el.value));
         }
         buf.push_back(0x01);
     }

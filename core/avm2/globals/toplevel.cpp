@@ -1,9 +1,10 @@
-#include "core/avm2/globals/toplevel.hpp"
-
+// The package-level functions: trace, parseInt, parseFloat, isNaN, isFinite,
+// isXMLName, escape, unescape and the four URI coders.
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/number_parse.hpp"
@@ -38,7 +39,7 @@ Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
     WString line;
     for (size_t i = 0; i < args.size(); ++i) {
         auto s = to_string_full(m, args[i]);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         if (uint64_t{line.len()} + s->len() + 1 > WStr::MAX_LEN) return fail(out_of_memory());
         if (i) line.push(' ');
         line.push_str(s->as_wstr());
@@ -75,7 +76,7 @@ Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
 Result<Value> is_xml_name(Context& cx, Value, std::span<const Value> args) {
     if (args.empty() || args[0].is_nullish()) return Value::boolean(false);
     auto s = to_string_full(machine(cx), args[0]);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::boolean(e4x::is_xml_name(to_text(*s)));
 }
 
@@ -243,24 +244,22 @@ Result<Value> decode_uri(Context& cx, Value, std::span<const Value> args) {
 Result<Value> decode_uri_component(Context& cx, Value, std::span<const Value> args) {
     return decode(cx, args, "", "decodeURIComponent");
 }
-
-constexpr HostMethod kToplevelHosts[] = {
-    {"trace", &trace},
-    {"parseInt", &parse_int},
-    {"parseFloat", &parse_float},
-    {"isNaN", &is_nan},
-    {"isFinite", &is_finite},
-    {"isXMLName", &is_xml_name},
-    {"escape", &escape},
-    {"unescape", &unescape},
-    {"encodeURI", &encode_uri},
-    {"encodeURIComponent", &encode_uri_component},
-    {"decodeURI", &decode_uri},
-    {"decodeURIComponent", &decode_uri_component},
-};
-
 }  // namespace
-
-std::span<const HostMethod> toplevel_host_methods() { return kToplevelHosts; }
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod trace::call = &globals::trace;
+const NativeMethod parseInt::call = &parse_int;
+const NativeMethod parseFloat::call = &parse_float;
+const NativeMethod isNaN::call = &is_nan;
+const NativeMethod isFinite::call = &is_finite;
+const NativeMethod isXMLName::call = &is_xml_name;
+const NativeMethod escape::call = &globals::escape;
+const NativeMethod unescape::call = &globals::unescape;
+const NativeMethod encodeURI::call = &encode_uri;
+const NativeMethod encodeURIComponent::call = &encode_uri_component;
+const NativeMethod decodeURI::call = &decode_uri;
+const NativeMethod decodeURIComponent::call = &decode_uri_component;
+}  // namespace pennon_core::avm2::natives

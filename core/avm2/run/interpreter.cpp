@@ -58,6 +58,17 @@ Value normalised(double d) noexcept {
     return Value::number(d);
 }
 
+// A comparison of two ints without a branch on its kind: bit 0, 1 or 2 of
+// the kind's nibble says whether it holds when l is less, equal or greater
+// (the equalities, and any other code, hold when equal).
+[[gnu::always_inline]] inline bool int_compare_holds(CompareKind kind, int32_t l, int32_t k) noexcept {
+    static_assert(static_cast<int>(CompareKind::LessThan) == 0 && static_cast<int>(CompareKind::LessEquals) == 1 &&
+                  static_cast<int>(CompareKind::GreaterThan) == 2 && static_cast<int>(CompareKind::GreaterEquals) == 3);
+    constexpr uint64_t kHolds = 0x2222'2222'2222'6431ull;
+    const unsigned order = static_cast<unsigned>((l > k) - (l < k) + 1);
+    return (kHolds >> ((static_cast<unsigned>(kind) & 15u) * 4 + order)) & 1u;
+}
+
 // A bit op or shift of two ints: ints, but an unsigned shift's result
 // from 2^31 up is a Number.
 [[gnu::always_inline]] inline Value int_bit_op(OpCode code, int32_t x, uint32_t y) noexcept {
@@ -144,10 +155,42 @@ InlineCalls& inline_calls() {
 }
 
 // What the end of a call undoes: its scopes, its frame and its call stack entry.
-[[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const Activation& a) {
+[[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const InlineCall& c) {
     m.calls.pop();
-    if (m.scopes.size() > a.scope_depth) m.scopes.resize(a.scope_depth);
-    m.stack.release(a.frame);
+    if (m.scopes.size() > c.scope_depth) m.scopes.resize(c.scope_depth);
+    m.stack.release_at(c.regs, c.info->frame_slots);
+}
+
+// A call of the verified bytecode method `b` (receiver and arguments from
+// `args - 1`) made to run in the caller's loop: its record pushed, its
+// frame written and its entry counted. Null when the full call must run it:
+// arguments to convert, a frame past the fast placement, or an entry at
+// which the time limit reads the clock.
+[[gnu::always_inline]] inline InlineCall* enter_inline_call(Avm2& m, InlineCalls& frames, const BoundMethod& b,
+                                                            const verify::VerifiedInfo* info, Activation* caller,
+                                                            const Op* code, const Op* ip, Value* args) {
+    const uint32_t argc = ip->a;
+    FrameWindow frame;
+    Value* const regs = m.stack.place_frame_unwritten(info->frame_slots, frame);
+    if (!regs) [[unlikely]]
+        return nullptr;
+    if (!copy_exact_arguments(*info, FunctionArgs(args, argc), regs + 1) || !m.count_check_fast()) [[unlikely]] {
+        m.stack.release(frame);
+        return nullptr;
+    }
+    // The receiver, the arguments, then the other locals undefined.
+    regs[0] = args[-1];
+    for (uint32_t i = argc + 1; i < info->local_count; ++i) regs[i] = Value::undefined();
+    InlineCall* const c = frames.push();
+    new (c) InlineCall{Activation{m, *b.scope, b.method, regs, b.super_object, info->local_count,
+                                  static_cast<uint32_t>(m.scopes.size()), info->initializer},
+                       info,
+                       caller,
+                       code,
+                       ip,
+                       args - 1};
+    m.calls.push(b.method);
+    return c;
 }
 
 }  // namespace
@@ -161,10 +204,12 @@ InlineCalls& inline_calls() {
 #endif
 
 Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_info) {
-    if (auto r = entry.m.time_check(); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(entry.m.time_check());
     // The running activation: the entry's, or that of a call the loop made
     // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;
+    // Every activation the loop runs is of this machine.
+    Avm2& mach = entry.m;
     const Op* code = entry_info.code.data();
     PENNON_HOT(Value * regs, "r14") = entry.regs;
     PENNON_HOT(Value * sp, "r12") = regs + entry.register_count;
@@ -211,7 +256,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 #define PENNON_BRANCH(target)                                \
     do {                                                     \
         const Op* t_ = code + static_cast<uint32_t>(target); \
-        if (t_ <= ip) PENNON_CHECK(cur->m.time_check());     \
+        if (t_ <= ip) PENNON_CHECK(mach.time_check());       \
         ip = t_;                                             \
         goto* kHandlers[size_t(ip->code)];                   \
     } while (0)
@@ -220,7 +265,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
 // op, with the caller's operand stack as the call left it in `record_sp`.
 #define PENNON_BACK_TO_CALLER()                 \
     InlineCall& record_ = record_of(cur);       \
-    leave_inline_call(cur->m, record_);         \
+    leave_inline_call(mach, record_);           \
     cur = record_.caller;                       \
     code = record_.caller_code;                 \
     ip = record_.caller_ip;                     \
@@ -263,7 +308,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 if (v.kind() == Value::Kind::Integer) {
                     i = v.as_integer();
                 } else {
-                    auto n = to_number_full(cur->m, v);
+                    auto n = to_number_full(mach, v);
                     PENNON_CHECK(n);
                     i = f64_to_i32(*n);
                 }
@@ -273,7 +318,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             }
             PENNON_CASE(IncLocal):
             PENNON_CASE(DecLocal): {
-                auto n = to_number_full(cur->m, regs[ip->a]);
+                auto n = to_number_full(mach, regs[ip->a]);
                 PENNON_CHECK(n);
                 regs[ip->a] = Value::number(*n + (ip->code == OpCode::IncLocal ? 1.0 : -1.0));
                 PENNON_NEXT;
@@ -597,15 +642,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(IfCompareLocalInt): {
                 if (const Value& v = regs[ip->a]; v.kind() == Value::Kind::Integer) {
                     const int32_t l = v.as_integer(), k = static_cast<int32_t>(ip->b_lo());
-                    bool t;
-                    switch (static_cast<CompareKind>(ip->f0)) {
-                        case CompareKind::LessThan: t = l < k; break;
-                        case CompareKind::LessEquals: t = l <= k; break;
-                        case CompareKind::GreaterThan: t = l > k; break;
-                        case CompareKind::GreaterEquals: t = l >= k; break;
-                        default: t = l == k; break;
-                    }
-                    if (t == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
+                    if (int_compare_holds(static_cast<CompareKind>(ip->f0), l, k) == (ip->f2 != 0))
+                        PENNON_BRANCH(ip->b_hi());
                     PENNON_NEXT;
                 }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), true, regs[ip->a],
@@ -634,7 +672,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(ReturnValue): {
                 const Value& v = sp[-1];
                 if (const ClassData* c = ip->ref<ClassData>(); c && !already_of_type(v, c)) {
-                    auto r = coerce_value_to_type(cur->m, v, Class::from_ptr(c));
+                    auto r = coerce_value_to_type(mach, v, Class::from_ptr(c));
                     PENNON_CHECK(r);
                     result = *r;
                     goto on_return;
@@ -656,7 +694,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     err.emplace(Error::from_error_object(v));
                 } else {
                     // Other values keep the innermost 64 calls for their trace.
-                    const auto calls = cur->m.calls.methods();
+                    const auto calls = mach.calls.methods();
                     err.emplace(Error::from_thrown_value(v, calls.subspan(calls.size() > 64 ? calls.size() - 64 : 0)));
                 }
                 goto on_error;
@@ -665,7 +703,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(GetSlot): {
                 const Value r = sp[-1];
                 if (!r.is_object()) [[unlikely]] {
-                    err.emplace(null_receiver_error(cur->m, r, nullptr));
+                    err.emplace(null_receiver_error(mach, r, nullptr));
                     goto on_error;
                 }
                 sp[-1] = r.as_object().ptr->slots[ip->b];
@@ -674,7 +712,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(GetLocalSlot): {
                 const Value r = regs[ip->a];
                 if (!r.is_object()) [[unlikely]] {
-                    err.emplace(null_receiver_error(cur->m, r, nullptr));
+                    err.emplace(null_receiver_error(mach, r, nullptr));
                     goto on_error;
                 }
                 *sp++ = r.as_object().ptr->slots[ip->b];
@@ -685,12 +723,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(SetSlotNoCoerce):
             PENNON_CASE(SetGlobalSlot): PENNON_OUT(ops::slot_op(*cur, tsp, *ip)); PENNON_NEXT;
 
-            PENNON_CASE(GetScopeObject): *sp++ = Value::object(cur->m.scopes[cur->scope_depth + ip->b].object); PENNON_NEXT;
+            PENNON_CASE(GetScopeObject): *sp++ = Value::object(mach.scopes[cur->scope_depth + ip->b].object); PENNON_NEXT;
             PENNON_CASE(GetOuterScope): *sp++ = Value::object((*cur->outer.scopes)[ip->b].object); PENNON_NEXT;
             PENNON_CASE(PushScope): PENNON_OUT(ops::push_scope(*cur, tsp, false)); PENNON_NEXT;
             PENNON_CASE(PushWith): PENNON_OUT(ops::push_scope(*cur, tsp, true)); PENNON_NEXT;
             PENNON_CASE(PopScope):
-                if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.pop_back();
+                if (mach.scopes.size() > cur->scope_depth) mach.scopes.pop_back();
                 PENNON_NEXT;
 
             PENNON_CASE(GetProperty):
@@ -742,46 +780,36 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 // its narrower store, which stalls.
                 const Value& recv = args[-1];
                 if (recv.is_object()) {
-                    const VTable vt = recv.as_object().ptr->vtable;
-                    if (vt && static_cast<uint32_t>(ip->b) < vt->method_count()) {
-                        const BoundMethod& b = vt->method(static_cast<uint32_t>(ip->b));
+                    const VTableData* const vt = recv.as_object().ptr->vtable.get();
+                    // The method this op called last on this vtable: found
+                    // without the lookup's chain of loads.
+                    CallSites::Entry& site = mach.call_sites.at(ip);
+                    if (site.op == ip && site.vtable == vt && site.run == mach.call_sites.run) [[likely]] {
+                        if (InlineCall* const c = enter_inline_call(mach, frames, *site.bound, site.info, cur, code, ip, args)) {
+                            cur = c;
+                            code = site.info->code.data();
+                            regs = c->regs;
+                            sp = regs + site.info->local_count;
+                            ip = code;
+                            goto* kHandlers[size_t(ip->code)];
+                        }
+                    }
+                    if (const BoundMethod* const bm = vt ? vt->find_method(static_cast<uint32_t>(ip->b)) : nullptr) {
+                        const BoundMethod& b = *bm;
                         if (!b.method->is_native && b.scope) {
                             if (b.method->verified) [[likely]] {
-                                // Run in this loop when the frame fits and the
-                                // arguments pass unchanged; else the full call.
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                FrameWindow frame;
-                                if (Value* const callee_regs =
-                                        cur->m.stack.place_frame_unwritten(info->frame_slots, frame)) {
-                                    if (copy_exact_arguments(*info, FunctionArgs(args, ip->a), callee_regs + 1)) {
-                                        // The receiver, the arguments, then the other locals undefined.
-                                        callee_regs[0] = recv;
-                                        for (uint32_t i = ip->a + 1; i < info->local_count; ++i)
-                                            callee_regs[i] = Value::undefined();
-                                        // Every method entry counts; an overrun is the call's error.
-                                        if (auto t = cur->m.time_check(); !t) [[unlikely]] {
-                                            cur->m.stack.release(frame);
-                                            err.emplace(std::move(t.error()));
-                                            goto on_error;
-                                        }
-                                        InlineCall* const c = frames.push();
-                                        new (c) InlineCall{
-                                            Activation{cur->m, *b.scope, b.method, frame, callee_regs,
-                                                       info->local_count, b.super_object,
-                                                       static_cast<uint32_t>(cur->m.scopes.size()), info->initializer},
-                                            info, cur, code, ip, args - 1};
-                                        cur->m.calls.push(b.method);
-                                        cur = c;
-                                        code = info->code.data();
-                                        regs = callee_regs;
-                                        sp = callee_regs + info->local_count;
-                                        ip = code;
-                                        goto* kHandlers[size_t(ip->code)];
-                                    }
-                                    cur->m.stack.release(frame);
+                                if (InlineCall* const c = enter_inline_call(mach, frames, b, info, cur, code, ip, args)) {
+                                    site = CallSites::Entry{ip, vt, bm, info, mach.call_sites.run};
+                                    cur = c;
+                                    code = info->code.data();
+                                    regs = c->regs;
+                                    sp = regs + info->local_count;
+                                    ip = code;
+                                    goto* kHandlers[size_t(ip->code)];
                                 }
                             }
-                            auto r = exec_bytecode(cur->m, b.method, *b.scope, recv, b.super_object,
+                            auto r = exec_bytecode(mach, b.method, *b.scope, recv, b.super_object,
                                                    FunctionArgs(args, ip->a), FunctionObject());
                             sp = args - 1;
                             PENNON_CHECK(r);
@@ -790,7 +818,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                         }
                         if (b.method->is_native && b.method->native) {
                             // Natives ignore the scope chain.
-                            auto r = exec_native(cur->m, b.method, b.method->native, cur->outer, recv, b.super_object,
+                            auto r = exec_native(mach, b.method, b.method->native, cur->outer, recv, b.super_object,
                                                  FunctionArgs(args, ip->a));
                             sp = args - 1;
                             PENNON_CHECK(r);
@@ -853,7 +881,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         if (!err->is_script()) {
             while (cur != &entry) {
                 InlineCall& c = record_of(cur);
-                leave_inline_call(cur->m, c);
+                leave_inline_call(mach, c);
                 cur = c.caller;
                 frames.pop(&c);
             }
@@ -861,7 +889,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
         }
         // The handlers of the running method, then of each caller outward.
         for (;;) {
-            const Value thrown = error_to_value(cur->m, *err);
+            const Value thrown = error_to_value(mach, *err);
             const auto pc = static_cast<uint32_t>(ip - code);
             const verify::Exception* found = nullptr;
             const verify::VerifiedInfo& info = cur == &entry ? entry_info : *record_of(cur).info;
@@ -874,7 +902,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             if (found) {
                 sp = regs + cur->register_count;
                 *sp++ = thrown;
-                if (cur->m.scopes.size() > cur->scope_depth) cur->m.scopes.resize(cur->scope_depth);
+                if (mach.scopes.size() > cur->scope_depth) mach.scopes.resize(cur->scope_depth);
                 ip = code + found->target;
                 break;
             }

@@ -81,6 +81,7 @@ std::size_t arena_bytes(const pennon_gc::Mutation& mc) noexcept {
 }  // namespace
 
 void Avm2::begin_run() noexcept {
+    ++call_sites.run;
     run_start = now();
     overrun = false;
     check_count = 0;

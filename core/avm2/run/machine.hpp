@@ -4,7 +4,9 @@
 // native stack guard and where `trace` writes. Set-up loads the builtin
 // library, binds the natives this library provides and makes the library's
 // scripts known to the builtin domain; scripts initialise on first use.
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -48,6 +50,27 @@ public:
 };
 
 class DateZoneRules;
+struct BoundMethod;
+struct VTableData;
+
+// The last bytecode method each call site of the interpreter loop ran in
+// that loop, by the site's op and the receiver's vtable, so that a call
+// repeated on the same vtable skips the chain of loads to its method. An
+// entry holds only for the run that wrote it: nothing is collected during a
+// run, so nothing it points to moves or goes until the run ends.
+struct CallSites {
+    struct Entry {
+        const void* op = nullptr;
+        const VTableData* vtable = nullptr;
+        const BoundMethod* bound = nullptr;
+        const verify::VerifiedInfo* info = nullptr;
+        uint64_t run = 0;
+    };
+    static constexpr std::size_t kEntries = 256;  // a power of two
+    Entry& at(const void* op) noexcept { return entries[(reinterpret_cast<std::uintptr_t>(op) >> 4) & (kEntries - 1)]; }
+    std::array<Entry, kEntries> entries{};
+    uint64_t run = 1;  // the run that entries must name to hold
+};
 
 // The clock of the time limit; tests replace it.
 using MonotonicNow = std::chrono::nanoseconds (*)();
@@ -84,6 +107,7 @@ struct Avm2 {
     // registerClassAlias: alias names and their classes in registration
     // order; the latest entry of an alias, or of a class, is the one in force.
     std::vector<std::pair<AvmString, ClassObject>> class_aliases;
+    CallSites call_sites;
 
     // The time limit: checks are counted and the clock read every 10,000.
     MonotonicNow now;
@@ -109,6 +133,14 @@ struct Avm2 {
         return time_check_slow();
     }
     Result<void> time_check_slow();
+    // Counts a check that does not read the clock; false, counting nothing,
+    // when this one would: time_check must take it.
+    bool count_check_fast() noexcept {
+        if (check_count + 1 >= 10'000) [[unlikely]]
+            return false;
+        ++check_count;
+        return true;
+    }
     Result<void> memory_check();
 };
 
