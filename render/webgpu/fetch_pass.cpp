@@ -141,37 +141,25 @@ VkPipeline pipeline_for_fetch_pass(const RenderPipelineImpl& p) {
     return p.fetch_twin;
 }
 
-bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
+bool begin_fetch_render_pass(EncoderImpl& e, VkCommandBuffer cb, VkRenderPass pass, std::vector<VkImageView> views) {
     const ColorAttachment& a = e.pass.color_attachments[0];
-    FetchPassKey key;
-    key.format = a.view->desc.format;
-    key.sample_count = a.view->desc.sample_count;
-    key.resolve = a.resolve_target != nullptr;
-    key.color_load = a.load;
-    key.color_store = a.store;
-    std::vector<VkImageView> views{a.view->view};
-    std::vector<VkClearValue> clears(1);
-    clears[0].color.float32[0] = static_cast<float>(a.clear.r);
-    clears[0].color.float32[1] = static_cast<float>(a.clear.g);
-    clears[0].color.float32[2] = static_cast<float>(a.clear.b);
-    clears[0].color.float32[3] = static_cast<float>(a.clear.a);
+    std::vector<VkClearValue> clears(views.size());
+    for (auto& clear : clears) {
+        clear.color.float32[0] = static_cast<float>(a.clear.r);
+        clear.color.float32[1] = static_cast<float>(a.clear.g);
+        clear.color.float32[2] = static_cast<float>(a.clear.b);
+        clear.color.float32[3] = static_cast<float>(a.clear.a);
+    }
     if (a.resolve_target) {
         views.push_back(a.resolve_target->view);
         clears.emplace_back();
     }
     if (const auto& ds = e.pass.depth_stencil) {
-        key.stencil = true;
-        key.stencil_load = ds->stencil_load;
-        key.stencil_store = ds->store;
-        key.depth_load = ds->depth_load;
         views.push_back(ds->view->view);
         VkClearValue clear{};
         clear.depthStencil = {ds->depth_clear, ds->stencil_clear};
         clears.push_back(clear);
     }
-    if (e.device->stale_fetch.load()) return begin_stale_fetch_pass(e, cb, key);
-    VkRenderPass pass = fetch_render_pass(*e.device, key);
-    if (!pass) return false;
     VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
     info.renderPass = pass;
     info.attachmentCount = static_cast<std::uint32_t>(views.size());
@@ -194,6 +182,26 @@ bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
     begin.pClearValues = clears.data();
     vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
     return true;
+}
+
+bool begin_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {
+    const ColorAttachment& a = e.pass.color_attachments[0];
+    FetchPassKey key;
+    key.format = a.view->desc.format;
+    key.sample_count = a.view->desc.sample_count;
+    key.resolve = a.resolve_target != nullptr;
+    key.color_load = a.load;
+    key.color_store = a.store;
+    if (const auto& ds = e.pass.depth_stencil) {
+        key.stencil = true;
+        key.stencil_load = ds->stencil_load;
+        key.stencil_store = ds->store;
+        key.depth_load = ds->depth_load;
+    }
+    if (e.device->stale_fetch.load()) return begin_stale_fetch_pass(e, cb, key);
+    VkRenderPass pass = fetch_render_pass(*e.device, key);
+    if (!pass) return false;
+    return begin_fetch_render_pass(e, cb, pass, {a.view->view});
 }
 
 }  // namespace pennon_webgpu

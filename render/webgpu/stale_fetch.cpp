@@ -113,15 +113,6 @@ void stale_copy(VkCommandBuffer cb, VkImage from, VkImage to, Extent3d size) {
     vkCmdCopyImage(cb, from, kStaleSource, to, kStaleDestination, 1, &region);
 }
 
-// Keeps a pass's framebuffer until the work recorded with it is done.
-struct StaleFramebuffer {
-    std::shared_ptr<DeviceImpl> device;
-    VkFramebuffer framebuffer = VK_NULL_HANDLE;
-    ~StaleFramebuffer() {
-        if (framebuffer) vkDestroyFramebuffer(device->device, framebuffer, nullptr);
-    }
-};
-
 }  // namespace
 
 void Device::stale_fetch_for_test(bool on) const { impl_->stale_fetch.store(on); }
@@ -159,46 +150,7 @@ bool begin_stale_fetch_pass(EncoderImpl& e, VkCommandBuffer cb, FetchPassKey key
                                       kStaleAttachmentAccess, kStaleGeneral),
                         stale_barrier(twin->image, copy, VK_ACCESS_2_TRANSFER_WRITE_BIT, kStaleDestination,
                                       kStaleAttachmentStages, kStaleAttachmentAccess, kStaleGeneral)});
-    std::vector<VkImageView> views{a.view->view, twin->view};
-    std::vector<VkClearValue> clears(2);
-    for (auto& clear : clears) {
-        clear.color.float32[0] = static_cast<float>(a.clear.r);
-        clear.color.float32[1] = static_cast<float>(a.clear.g);
-        clear.color.float32[2] = static_cast<float>(a.clear.b);
-        clear.color.float32[3] = static_cast<float>(a.clear.a);
-    }
-    if (a.resolve_target) {
-        views.push_back(a.resolve_target->view);
-        clears.emplace_back();
-    }
-    if (const auto& ds = e.pass.depth_stencil) {
-        views.push_back(ds->view->view);
-        VkClearValue clear{};
-        clear.depthStencil = {ds->depth_clear, ds->stencil_clear};
-        clears.push_back(clear);
-    }
-    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = pass;
-    info.attachmentCount = static_cast<std::uint32_t>(views.size());
-    info.pAttachments = views.data();
-    info.width = e.pass_size.width;
-    info.height = e.pass_size.height;
-    info.layers = 1;
-    auto framebuffer = std::make_shared<StaleFramebuffer>();
-    framebuffer->device = e.device;
-    if (vkCreateFramebuffer(e.device->device, &info, nullptr, &framebuffer->framebuffer) != VK_SUCCESS) {
-        framebuffer->framebuffer = VK_NULL_HANDLE;
-        return false;
-    }
-    e.keep.push_back(framebuffer);
-    VkRenderPassBeginInfo begin{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    begin.renderPass = pass;
-    begin.framebuffer = framebuffer->framebuffer;
-    begin.renderArea = {{0, 0}, {e.pass_size.width, e.pass_size.height}};
-    begin.clearValueCount = static_cast<std::uint32_t>(clears.size());
-    begin.pClearValues = clears.data();
-    vkCmdBeginRenderPass(cb, &begin, VK_SUBPASS_CONTENTS_INLINE);
-    return true;
+    return begin_fetch_render_pass(e, cb, pass, {a.view->view, twin->view});
 }
 
 void end_stale_fetch_pass(EncoderImpl& e, VkCommandBuffer cb) {

@@ -450,6 +450,11 @@ VkRenderPass make_fetch_render_pass(DeviceImpl& device, const FetchPassKey& key,
 VkPipeline make_fetch_pipeline(DeviceImpl& device, const RenderPipelineDescriptor& descriptor);
 // The pipeline to bind in a fetch pass: a fetch pipeline itself, another's twin made on first use.
 VkPipeline pipeline_for_fetch_pass(const RenderPipelineImpl& pipeline);
+// Begins `pass` over the colour views (each cleared to the pass's clear colour),
+// then the pass's resolve target and depth-stencil; the framebuffer is kept with
+// the encoder's resources. False when the driver refused it.
+bool begin_fetch_render_pass(EncoderImpl& encoder, VkCommandBuffer cb, VkRenderPass pass,
+                             std::vector<VkImageView> views);
 // Begins the render pass of an encoder's open fetch pass (the framebuffer kept
 // alive with the encoder's resources); false when the driver refused it.
 bool begin_fetch_pass(EncoderImpl& encoder, VkCommandBuffer cb);
