@@ -93,6 +93,7 @@ struct InlineCall : Activation {
     const Op* caller_code;
     const Op* caller_ip;  // the call op
     Value* caller_sp;     // the operand stack without the call's receiver and arguments
+    const void* resume;   // the handler of the op after the call
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
@@ -168,7 +169,8 @@ InlineCalls& inline_calls() {
 // which the time limit reads the clock.
 [[gnu::always_inline]] inline InlineCall* enter_inline_call(Avm2& m, InlineCalls& frames, const BoundMethod& b,
                                                             const verify::VerifiedInfo* info, Activation* caller,
-                                                            const Op* code, const Op* ip, Value* args) {
+                                                            const Op* code, const Op* ip, Value* args,
+                                                            const void* resume) {
     const uint32_t argc = ip->a;
     FrameWindow frame;
     Value* const regs = m.stack.place_frame_unwritten(info->frame_slots, frame);
@@ -188,7 +190,8 @@ InlineCalls& inline_calls() {
                        caller,
                        code,
                        ip,
-                       args - 1};
+                       args - 1,
+                       resume};
     m.calls.push(b.method);
     return c;
 }
@@ -678,12 +681,15 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     goto on_return;
                 }
                 if (cur == &entry) return word_copy(v);
-                // Straight onto the caller's operand stack.
+                // Straight onto the caller's operand stack, and on at the
+                // handler the call kept: no chain of loads to find it.
                 const Value out = word_copy(v);
+                const void* const resume = record_of(cur).resume;
                 PENNON_BACK_TO_CALLER();
                 sp = record_sp;
                 if (ip->f0) *sp++ = out;
-                PENNON_NEXT;
+                ++ip;
+                goto* resume;
             }
             PENNON_CASE(ReturnVoid):
                 result = ops::return_void_value(ip->ref<ClassData>());
@@ -785,7 +791,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     // without the lookup's chain of loads.
                     CallSites::Entry& site = mach.call_sites.at(ip);
                     if (site.op == ip && site.vtable == vt && site.run == mach.call_sites.run) [[likely]] {
-                        if (InlineCall* const c = enter_inline_call(mach, frames, *site.bound, site.info, cur, code, ip, args)) {
+                        if (InlineCall* const c = enter_inline_call(mach, frames, *site.bound, site.info, cur, code, ip, args,
+                                                                               kHandlers[size_t(ip[1].code)])) {
                             cur = c;
                             code = site.info->code.data();
                             regs = c->regs;
@@ -799,7 +806,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                         if (!b.method->is_native && b.scope) {
                             if (b.method->verified) [[likely]] {
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (InlineCall* const c = enter_inline_call(mach, frames, b, info, cur, code, ip, args)) {
+                                if (InlineCall* const c = enter_inline_call(mach, frames, b, info, cur, code, ip, args,
+                                                                                   kHandlers[size_t(ip[1].code)])) {
                                     site = CallSites::Entry{ip, vt, bm, info, mach.call_sites.run};
                                     cur = c;
                                     code = info->code.data();
@@ -838,12 +846,14 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             }
             PENNON_CASE(GetScriptGlobalSlot): {
-                const Script s = Script::from_ptr(ip->ref<ScriptData>());
-                if (!s->initialized) [[unlikely]] {
-                    PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
-                    --sp;
+                // The script read again after the slow path: kept across
+                // that call, it would be spilled on the fast one.
+                if (const ScriptData* const s = ip->ref<ScriptData>(); s->initialized) [[likely]] {
+                    *sp++ = s->global.ptr->slots[ip->a];
+                    PENNON_NEXT;
                 }
-                *sp++ = s->global.ptr->slots[ip->a];
+                PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
+                sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
                 PENNON_NEXT;
             }
             PENNON_CASE(Call):
