@@ -3,6 +3,7 @@
 #include "base/log_filter.hpp"
 #include "base/log_redact.hpp"
 #include "base/log_spdlog.hpp"
+#include "base/switches.hpp"
 #include "platform/thread.hpp"
 
 #include <spdlog/details/log_msg.h>
@@ -63,7 +64,7 @@ void install(FilterState& s, Filter filter) {
 }
 
 std::vector<std::string> install_from_environment(FilterState& s) {
-    const char* value = std::getenv(filter_variable);
+    const char* value = read_switch(filter_variable);
     if (value == nullptr) {
         install(s, Filter::default_filter());
         return {};

@@ -1,5 +1,7 @@
 #include "base/log_filter.hpp"
 
+#include "base/text.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -8,23 +10,6 @@
 namespace pennon::log {
 
 namespace {
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
 
 // Whether `prefix` covers `target`: equal, or followed by "::" in it.
 bool covers(std::string_view prefix, std::string_view target) {
@@ -62,7 +47,7 @@ std::optional<Level> parse_level(std::string_view name) {
                                                  {"error", Level::Error},
                                                  {"off", Level::Off}}};
     for (const auto& n : names)
-        if (equals_ignoring_case(name, n.name)) return n.level;
+        if (equals_ignoring_ascii_case(name, n.name)) return n.level;
     return std::nullopt;
 }
 
@@ -127,7 +112,7 @@ ParsedFilter parse_filter(std::string_view text) {
     while (pos <= text.size()) {
         std::size_t end = text.find(',', pos);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view piece = trim(text.substr(pos, end - pos));
+        std::string_view piece = trim_ascii_space(text.substr(pos, end - pos));
         pos = end + 1;
         if (piece.empty()) continue;
         std::size_t eq = piece.find('=');
@@ -143,8 +128,8 @@ ParsedFilter parse_filter(std::string_view text) {
             }
             continue;
         }
-        std::string_view target = trim(piece.substr(0, eq));
-        std::string_view level_text = trim(piece.substr(eq + 1));
+        std::string_view target = trim_ascii_space(piece.substr(0, eq));
+        std::string_view level_text = trim_ascii_space(piece.substr(eq + 1));
         if (!is_valid_target(target)) {
             out.problems.push_back(fmt::format(
                 "The log directive \"{}\" names no valid target (a module path such as pennon_core::player), so "

@@ -1,6 +1,7 @@
 #include "base/switches.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 
 #include <cstdlib>
 #include <mutex>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace pennon {
+
+const char* read_switch(const char* name) { return std::getenv(name); }
 
 namespace {
 
@@ -25,57 +28,22 @@ Memo& memo() {
 }
 
 std::optional<std::string_view> read_env(std::string_view name) {
-    const char* value = std::getenv(std::string(name).c_str());
+    const char* value = read_switch(std::string(name).c_str());
     if (value == nullptr) return std::nullopt;
     return std::string_view(value);
-}
-
-// Decodes one UTF-8 character at s[i]; returns its length, 0 when malformed.
-std::size_t utf8_char(std::string_view s, std::size_t i, char32_t& out) {
-    auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = b(i);
-    std::size_t len;
-    char32_t cp;
-    if (c < 0x80) return out = c, 1;
-    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
-    else return 0;
-    if (i + len > s.size()) return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    out = cp;
-    return len;
-}
-
-// Unicode White_Space.
-bool is_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 }  // namespace
 
 std::optional<bool> parse_flag(std::optional<std::string_view> value) {
     if (!value) return std::nullopt;
-    std::string_view s = *value;
-    // Decode once: reject text that isn't UTF-8 and find the trimmed span.
-    std::size_t first = s.size(), last = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp;
-        std::size_t len = utf8_char(s, i, cp);
-        if (len == 0) return std::nullopt;
-        if (!is_space(cp)) {
-            if (first == s.size()) first = i;
-            last = i + len;
-        }
-        i += len;
+    // Text that isn't UTF-8 reads as none, whatever it holds.
+    for (std::size_t i = 0; i < value->size();) {
+        const std::size_t width = utf8_width(*value, i);
+        if (width == 0) return std::nullopt;
+        i += width;
     }
-    std::string_view t = first == s.size() ? std::string_view() : s.substr(first, last - first);
+    const std::string_view t = trim_white_space(*value);
     if (t == "1" || t == "on" || t == "true") return true;
     if (t == "0" || t == "off" || t == "false") return false;
     return std::nullopt;

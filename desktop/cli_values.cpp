@@ -1,5 +1,6 @@
 #include "desktop/cli_values.hpp"
 
+#include "base/text.hpp"
 #include "frontend-utils/option_words.hpp"
 
 #include <fmt/format.h>
@@ -46,15 +47,6 @@ std::vector<NamedKey> make_keys() {
     run(186, {"semicolon", "equals", "comma", "minus", "period", "slash", "grave"});
     run(219, {"l-bracket", "backslash", "r-bracket", "apostrophe"});
     return k;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 // "file://" and the path's segments, percent-encoded as the URL parser does.
@@ -116,7 +108,7 @@ std::expected<double, std::string> parse_number(std::string_view text) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    auto word = [&](std::string_view w) { return equals_ignoring_ascii_case(body, w); };
+    auto word = [&](std::string_view w) { return pennon::equals_ignoring_ascii_case(body, w); };
     if (word("inf") || word("infinity")) return negative ? -INFINITY : INFINITY;
     if (word("nan")) return std::nan("");
     // from_chars takes neither a sign nor the words handled above.
@@ -161,7 +153,7 @@ std::expected<std::pair<GamepadButton, KeyCode>, std::string> parse_gamepad_butt
 
     std::optional<GamepadButton> found_button;
     for (std::size_t i = 0; i < button_names.size(); ++i)
-        if (equals_ignoring_ascii_case(button, button_names[i])) {
+        if (pennon::equals_ignoring_ascii_case(button, button_names[i])) {
             found_button = static_cast<GamepadButton>(i);
             break;
         }
@@ -170,7 +162,7 @@ std::expected<std::pair<GamepadButton, KeyCode>, std::string> parse_gamepad_butt
             fmt::format("Could not parse <gamepad button>: invalid variant: {}\n  The possible values are: {}", button,
                         fmt::join(button_names, ", ")));
     for (const auto& k : named_key_codes())
-        if (equals_ignoring_ascii_case(key, k.name)) return std::pair{*found_button, KeyCode{k.code}};
+        if (pennon::equals_ignoring_ascii_case(key, k.name)) return std::pair{*found_button, KeyCode{k.code}};
     std::vector<std::string_view> names;
     for (const auto& k : named_key_codes()) names.push_back(k.name);
     return std::unexpected(fmt::format("Could not parse <key name>: invalid variant: {}\n  The possible values are: {}",

@@ -3,6 +3,7 @@
 #include "base/backtrace.hpp"
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "desktop/build_info.hpp"
 #include "desktop/display_probe.hpp"
 #include "desktop/exit_status.hpp"
@@ -41,7 +42,7 @@ CrashState& state() {
 }
 
 bool dialog_allowed() {
-    const char* off = std::getenv("PENNON_CRASH_DIALOG");
+    const char* off = pennon::read_switch("PENNON_CRASH_DIALOG");
     if (off != nullptr && std::string_view(off) == "0") return false;
     {
         std::lock_guard lock(state().mutex);

@@ -7,17 +7,11 @@
 
 #include <cerrno>
 
+#include "base/text.hpp"
+
 namespace pennon_desktop {
 
 namespace {
-
-std::string trimmed(std::string s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.back())) s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && space(s[i])) ++i;
-    return s.substr(i);
-}
 
 std::optional<std::string> read_mark(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -54,7 +48,7 @@ std::string Wiped::line() const {
 std::optional<Wiped> check_engine_cache(const std::filesystem::path& cache_folder, const std::string& version) {
     auto mark = cache_folder / "engine-version";
     std::optional<std::string> previous = read_mark(mark);
-    if (previous) previous = trimmed(*previous);
+    if (previous) previous = std::string(pennon::trim_ascii_space(*previous));
     if (previous == version) return std::nullopt;
     Wiped w{previous, version, {}, {}};
     std::error_code ec;

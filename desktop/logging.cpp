@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/log_filter.hpp"
+#include "base/switches.hpp"
 #include "desktop/crash.hpp"
 #include "desktop/reports/session.hpp"
 
@@ -192,7 +193,7 @@ std::expected<LogGuard, std::error_code> install_logging(const std::filesystem::
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
     // Without directives of the user's, focus tracking stays at warnings.
-    if (std::getenv("PENNON_LOG") == nullptr) {
+    if (pennon::read_switch("PENNON_LOG") == nullptr) {
         auto filter = pennon::log::Filter::default_filter();
         filter.directives.push_back({"pennon_core::focus_tracker", pennon::log::Level::Warn});
         pennon::log::set_filter(std::move(filter));

@@ -1,6 +1,7 @@
 #include "desktop/report_hooks.hpp"
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "desktop/reports/facts.hpp"
 #include "desktop/reports/scrub.hpp"
 #include "desktop/reports/session.hpp"
@@ -237,7 +238,7 @@ void socket_minute(std::optional<std::string> text) {
 void report_problem() {
     auto folder = pennon_reports::folder();
     if (!folder) return;
-    const char* value = std::getenv("PENNON_LAUNCHER_GAME");
+    const char* value = pennon::read_switch("PENNON_LAUNCHER_GAME");
     if (value == nullptr) return;
     detached("report problem", [folder = *folder, g = std::string(value)] {
         auto fail = [](std::string_view why) {
@@ -271,7 +272,7 @@ std::string game_name(std::string_view text) {
 }
 
 std::string game_id(const std::optional<pennon_url::Url>& url) {
-    if (const char* v = std::getenv("PENNON_LAUNCHER_GAME")) {
+    if (const char* v = pennon::read_switch("PENNON_LAUNCHER_GAME")) {
         std::string g = game_name(v);
         if (!g.empty()) return g;
     }

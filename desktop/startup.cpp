@@ -1,6 +1,7 @@
 #include "desktop/startup.hpp"
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "url/url.hpp"
 
 #include <spawn.h>
@@ -48,7 +49,7 @@ void note_process_start() {
     Start& s = start();
     std::call_once(s.once, [&] {
         s.at = pennon_platform::now();
-        if (const char* v = std::getenv("PENNON_LAUNCHER_PLAY_TIME"))
+        if (const char* v = pennon::read_switch("PENNON_LAUNCHER_PLAY_TIME"))
             s.play_before = play_pressed_before(v, std::chrono::system_clock::now());
     });
 }
@@ -107,7 +108,7 @@ void open_url(std::string_view url) {
 }
 
 std::optional<std::string> take_launcher_cookie() {
-    const char* value = std::getenv("PENNON_LAUNCHER_COOKIE");
+    const char* value = pennon::read_switch("PENNON_LAUNCHER_COOKIE");
     if (value == nullptr) return std::nullopt;
     std::string cookie = value;
     ::unsetenv("PENNON_LAUNCHER_COOKIE");
@@ -118,7 +119,7 @@ std::optional<std::string> take_launcher_cookie() {
 void tell_launcher_shown() {
     static std::once_flag told;
     std::call_once(told, [] {
-        const char* file = std::getenv("PENNON_LAUNCHER_STARTING");
+        const char* file = pennon::read_switch("PENNON_LAUNCHER_STARTING");
         if (file == nullptr) return;
         std::error_code ec;
         for (int attempt = 1; attempt <= 4; ++attempt) {

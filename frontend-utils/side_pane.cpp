@@ -2,30 +2,21 @@
 
 #include <optional>
 
+#include "base/text.hpp"
+
 namespace pennon_frontend {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim_end(std::string_view s) {
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    return trim_end(s);
-}
-
 // The name of a call without arguments, or none.
 std::optional<std::string_view> call_name(std::string_view script) {
-    std::string_view s = trim(script);
+    std::string_view s = pennon::trim_ascii_space(script);
     while (!s.empty() && s.back() == ';') s.remove_suffix(1);
-    s = trim_end(s);
+    s = pennon::trim_ascii_space_end(s);
     if (s.empty() || s.back() != ')') return std::nullopt;
-    s = trim_end(s.substr(0, s.size() - 1));
+    s = pennon::trim_ascii_space_end(s.substr(0, s.size() - 1));
     if (s.empty() || s.back() != '(') return std::nullopt;
-    s = trim(s.substr(0, s.size() - 1));
+    s = pennon::trim_ascii_space(s.substr(0, s.size() - 1));
     if (s.empty()) return std::nullopt;
     for (char c : s) {
         bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

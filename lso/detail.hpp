@@ -3,25 +3,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <expected>
+#include <utility>
 #include <vector>
 
+#include "base/try.hpp"
 #include "lso/stack.hpp"
 #include "lso/value.hpp"
-
-#define LSO_CAT2(a, b) a##b
-#define LSO_CAT(a, b) LSO_CAT2(a, b)
-// Unwraps a Parsed<T>: advances `in` and binds the result, or returns the error.
-#define LSO_TRY(decl, in, expr)                                                                           \
-    auto LSO_CAT(lso_r_, __LINE__) = (expr);                                                              \
-    if (!LSO_CAT(lso_r_, __LINE__)) return std::unexpected(std::move(LSO_CAT(lso_r_, __LINE__).error())); \
-    in = LSO_CAT(lso_r_, __LINE__)->first;                                                                \
-    decl = std::move(LSO_CAT(lso_r_, __LINE__)->second)
-// Unwraps an expected<void, Error>.
-#define LSO_CHECK(expr)                                                 \
-    do {                                                                \
-        auto lso_c_ = (expr);                                           \
-        if (!lso_c_) return std::unexpected(std::move(lso_c_.error())); \
-    } while (0)
 
 namespace lso_codec::detail {
 
@@ -49,6 +37,15 @@ inline void put64(Buf& b, std::uint64_t v) {
 }
 inline void putf64(Buf& b, double v) { put64(b, std::bit_cast<std::uint64_t>(v)); }
 inline void put_bytes(Buf& b, std::string_view s) { b.insert(b.end(), s.begin(), s.end()); }
+
+// The value a parse step read, moving `in` past it:
+//   SharedStr name = PENNON_TRY(advance(in, parse_text(in)));
+template <class T>
+std::expected<T, Error> advance(Bytes& in, Parsed<T> step) {
+    PENNON_TRY_VOID(step);
+    in = step->first;
+    return std::move(step->second);
+}
 
 inline std::string_view chars(Bytes b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 

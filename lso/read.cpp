@@ -1,4 +1,5 @@
 #include "lso/read.hpp"
+#include "base/try.hpp"
 
 #include "lso/detail.hpp"
 
@@ -25,7 +26,7 @@ std::expected<Lso, Error> Reader::parse(Bytes in) {
         return std::unexpected(garbled(in, ParseErrorKind::Tag));
     in = in.subspan(10);
     auto name = amf0::parse_string(in);
-    if (!name) return std::unexpected(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     in = name->first;
     lso.header.name = std::move(name->second);
     for (int i = 0; i < 3; ++i) {

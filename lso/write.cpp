@@ -18,8 +18,8 @@ std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(Lso& lso) {
     if (lso.header.format_version == AmfVersion::AMF3) {
         amf3::AMF3Encoder encoder;
         for (const Element& el : lso.body) {
-            LSO_CHECK(encoder.write_byte_string(body, el.name));
-            LSO_CHECK(encoder.write_value(body, *el.value));
+            PENNON_TRY_VOID(encoder.write_byte_string(body, el.name));
+            PENNON_TRY_VOID(encoder.write_value(body, *el.value));
             put8(body, 0x00);
         }
         // The reader needs one final 0x00 after the members, also when there are none.
@@ -32,7 +32,7 @@ std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(Lso& lso) {
                     refused(fmt::format("a member name of {} bytes does not fit its 16-bit length", el.name.size())));
             put16(body, static_cast<std::uint16_t>(el.name.size()));
             put_bytes(body, el.name);
-            LSO_CHECK(amf0::write_value(body, *el.value, amf3));
+            PENNON_TRY_VOID(amf0::write_value(body, *el.value, amf3));
             put8(body, 0x00);
         }
     }

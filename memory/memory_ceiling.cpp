@@ -1,4 +1,5 @@
 #include "memory/memory_ceiling.hpp"
+#include "base/switches.hpp"
 #include "memory/state_internal.hpp"
 
 #include "memory/fixed_ceiling.hpp"
@@ -87,7 +88,7 @@ std::uint64_t default_limit() {
     if (v != 0) return v;
     // The test figure read here without the one-time line, which belongs to
     // the host's sizing.
-    const char* test = std::getenv("PENNON_TEST_RAM_MB");
+    const char* test = pennon::read_switch("PENNON_TEST_RAM_MB");
     const auto figure = device_ram::ram_figure(pennon_platform::physical_memory(),
                                                test ? device_ram::parse_test_ram_mb(test) : std::nullopt);
     v = device_ram::fixed_ceiling(figure.r).bytes;
@@ -171,7 +172,7 @@ std::optional<std::uint64_t> parse_test_ram_mb(std::string_view value) {
 
 std::optional<std::uint64_t> test_override() {
     static const std::optional<std::uint64_t> TEST = [] {
-        const char* raw = std::getenv("PENNON_TEST_RAM_MB");
+        const char* raw = pennon::read_switch("PENNON_TEST_RAM_MB");
         if (raw == nullptr) return std::optional<std::uint64_t>{};
         auto mb = parse_mb(raw);
         if (!mb) return std::optional<std::uint64_t>{};

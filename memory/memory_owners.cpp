@@ -1,4 +1,5 @@
 #include "memory/memory_owners.hpp"
+#include "base/switches.hpp"
 #include "memory/state_internal.hpp"
 
 #include "memory/host_hooks.hpp"
@@ -107,7 +108,7 @@ namespace pennon_memory::bitmap_stats {
 bool parse(const char* value) noexcept { return value != nullptr && std::strcmp(value, "0") != 0; }
 
 bool on() {
-    static const bool ON = parse(std::getenv("PENNON_BITMAP_STATS"));
+    static const bool ON = parse(pennon::read_switch("PENNON_BITMAP_STATS"));
     return ON;
 }
 

@@ -1,6 +1,6 @@
 // Bitmap, video and binary data definition tags.
+#include "base/try.hpp"
 #include "swf/read.hpp"
-#include "swf/try.hpp"
 #include "swf/types/bitmap.hpp"
 
 namespace swf::read {
@@ -21,7 +21,7 @@ std::vector<std::uint8_t> jpeg_with_tables(std::optional<types::ByteView> tables
 
 Result<types::DefineBits> Reader::read_define_bits() {
     types::DefineBits b;
-    b.id = SWF_TRY(read_u16());
+    b.id = PENNON_TRY(read_u16());
     b.jpeg_data = read_to_end();
     return b;
 }
@@ -31,10 +31,10 @@ Result<types::DefineBits> Reader::read_define_bits_jpeg_2() { return read_define
 Result<types::DefineBitsJpeg3> Reader::read_define_bits_jpeg_3(std::uint8_t version) {
     types::DefineBitsJpeg3 b;
     b.version = version;
-    b.id = SWF_TRY(read_u16());
-    auto alpha_offset = SWF_TRY(read_u32());
-    if (version >= 4) b.deblocking = SWF_TRY(read_u16());
-    b.data = SWF_TRY(read_slice(alpha_offset));
+    b.id = PENNON_TRY(read_u16());
+    auto alpha_offset = PENNON_TRY(read_u32());
+    if (version >= 4) b.deblocking = PENNON_TRY(read_u16());
+    b.data = PENNON_TRY(read_slice(alpha_offset));
     b.alpha_data = read_to_end();
     return b;
 }
@@ -42,12 +42,12 @@ Result<types::DefineBitsJpeg3> Reader::read_define_bits_jpeg_3(std::uint8_t vers
 Result<types::DefineBitsLossless> Reader::read_define_bits_lossless(std::uint8_t version) {
     types::DefineBitsLossless b;
     b.version = version;
-    b.id = SWF_TRY(read_u16());
-    auto format = SWF_TRY(read_u8());
-    b.width = SWF_TRY(read_u16());
-    b.height = SWF_TRY(read_u16());
+    b.id = PENNON_TRY(read_u16());
+    auto format = PENNON_TRY(read_u8());
+    b.width = PENNON_TRY(read_u16());
+    b.height = PENNON_TRY(read_u16());
     switch (format) {
-        case 3: b.format = {types::BitmapFormat::Kind::ColorMap8, SWF_TRY(read_u8())}; break;
+        case 3: b.format = {types::BitmapFormat::Kind::ColorMap8, PENNON_TRY(read_u8())}; break;
         case 4: b.format = {types::BitmapFormat::Kind::Rgb15, 0}; break;
         case 5: b.format = {types::BitmapFormat::Kind::Rgb32, 0}; break;
         default: return std::unexpected(Error::invalid_data("Invalid bitmap format."));
@@ -58,12 +58,12 @@ Result<types::DefineBitsLossless> Reader::read_define_bits_lossless(std::uint8_t
 
 Result<types::DefineVideoStream> Reader::read_define_video_stream() {
     types::DefineVideoStream v;
-    v.id = SWF_TRY(read_u16());
-    v.num_frames = SWF_TRY(read_u16());
-    v.width = SWF_TRY(read_u16());
-    v.height = SWF_TRY(read_u16());
-    auto flags = SWF_TRY(read_u8());
-    auto codec = SWF_TRY(read_u8());
+    v.id = PENNON_TRY(read_u16());
+    v.num_frames = PENNON_TRY(read_u16());
+    v.width = PENNON_TRY(read_u16());
+    v.height = PENNON_TRY(read_u16());
+    auto flags = PENNON_TRY(read_u8());
+    auto codec = PENNON_TRY(read_u8());
     if (codec == 1 || codec > 7) return std::unexpected(Error::invalid_data("Invalid video codec."));
     std::uint8_t deblocking = (flags >> 1) & 0x07;
     if (deblocking > 5) return std::unexpected(Error::invalid_data("Invalid video deblocking value."));
@@ -75,16 +75,16 @@ Result<types::DefineVideoStream> Reader::read_define_video_stream() {
 
 Result<types::VideoFrame> Reader::read_video_frame() {
     types::VideoFrame f;
-    f.stream_id = SWF_TRY(read_u16());
-    f.frame_num = SWF_TRY(read_u16());
+    f.stream_id = PENNON_TRY(read_u16());
+    f.frame_num = PENNON_TRY(read_u16());
     f.data = read_to_end();
     return f;
 }
 
 Result<types::DefineBinaryData> Reader::read_define_binary_data() {
     types::DefineBinaryData d;
-    d.id = SWF_TRY(read_u16());
-    SWF_TRY(read_u32());  // reserved
+    d.id = PENNON_TRY(read_u16());
+    PENNON_TRY(read_u32());  // reserved
     d.data = read_to_end();
     return d;
 }

@@ -1,6 +1,6 @@
 // Button records and tags, sound formats, SOUNDINFO and sound tags.
+#include "base/try.hpp"
 #include "swf/read.hpp"
-#include "swf/try.hpp"
 #include "swf/types/button_sound.hpp"
 
 namespace swf::read {
@@ -24,25 +24,25 @@ Result<types::SoundFormat> decode_format(std::uint8_t byte) {
 
 }  // namespace
 
-Result<types::SoundFormat> Reader::read_sound_format() { return decode_format(SWF_TRY(read_u8())); }
+Result<types::SoundFormat> Reader::read_sound_format() { return decode_format(PENNON_TRY(read_u8())); }
 
 Result<std::optional<types::ButtonRecord>> Reader::read_button_record(std::uint8_t version) {
     using Opt = std::optional<types::ButtonRecord>;
-    auto flags = SWF_TRY(read_u8());
+    auto flags = PENNON_TRY(read_u8());
     if (flags == 0) return Opt();
     types::ButtonRecord rec;
     rec.states = flags & 0x0F;
-    rec.id = SWF_TRY(read_u16());
-    rec.depth = SWF_TRY(read_u16());
-    rec.matrix = SWF_TRY(read_matrix());
-    if (version >= 2) rec.color_transform = SWF_TRY(read_color_transform(true));
+    rec.id = PENNON_TRY(read_u16());
+    rec.depth = PENNON_TRY(read_u16());
+    rec.matrix = PENNON_TRY(read_matrix());
+    if (version >= 2) rec.color_transform = PENNON_TRY(read_color_transform(true));
     if (flags & 0x10) {
-        auto count = SWF_TRY(read_u8());
+        auto count = PENNON_TRY(read_u8());
         rec.filters.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i) rec.filters.push_back(SWF_TRY(read_filter()));
+        for (std::uint32_t i = 0; i < count; ++i) rec.filters.push_back(PENNON_TRY(read_filter()));
     }
     if (flags & 0x20) {
-        auto mode = types::blend_mode_from_u8(SWF_TRY(read_u8()));
+        auto mode = types::blend_mode_from_u8(PENNON_TRY(read_u8()));
         if (!mode) return std::unexpected(Error::invalid_data("Invalid blend mode"));
         rec.blend_mode = *mode;
     }
@@ -51,9 +51,9 @@ Result<std::optional<types::ButtonRecord>> Reader::read_button_record(std::uint8
 
 Result<types::Button> Reader::read_define_button_1() {
     types::Button b;
-    b.id = SWF_TRY(read_u16());
+    b.id = PENNON_TRY(read_u16());
     for (;;) {
-        auto rec = SWF_TRY(read_button_record(1));
+        auto rec = PENNON_TRY(read_button_record(1));
         if (!rec) break;
         b.records.push_back(std::move(*rec));
     }
@@ -63,24 +63,24 @@ Result<types::Button> Reader::read_define_button_1() {
 
 Result<types::Button> Reader::read_define_button_2() {
     types::Button b;
-    b.id = SWF_TRY(read_u16());
-    b.is_track_as_menu = (SWF_TRY(read_u8()) & 0x01) != 0;
-    auto action_offset = SWF_TRY(read_u16());
+    b.id = PENNON_TRY(read_u16());
+    b.is_track_as_menu = (PENNON_TRY(read_u8()) & 0x01) != 0;
+    auto action_offset = PENNON_TRY(read_u16());
     for (;;) {
-        auto rec = SWF_TRY(read_button_record(2));
+        auto rec = PENNON_TRY(read_button_record(2));
         if (!rec) break;
         b.records.push_back(std::move(*rec));
     }
     if (action_offset != 0) {
         for (;;) {
-            auto size = SWF_TRY(read_u16());
-            auto conditions = SWF_TRY(read_u16());
+            auto size = PENNON_TRY(read_u16());
+            auto conditions = PENNON_TRY(read_u16());
             if (size == 0) {
                 b.actions.push_back(types::ButtonAction{conditions, read_to_end()});
                 break;
             }
             if (size < 4) return std::unexpected(Error::invalid_data("Button action length is too short"));
-            b.actions.push_back(types::ButtonAction{conditions, SWF_TRY(read_slice(size - 4u))});
+            b.actions.push_back(types::ButtonAction{conditions, PENNON_TRY(read_slice(size - 4u))});
         }
     }
     return b;
@@ -88,7 +88,7 @@ Result<types::Button> Reader::read_define_button_2() {
 
 Result<types::ButtonColorTransform> Reader::read_define_button_cxform() {
     types::ButtonColorTransform out;
-    out.id = SWF_TRY(read_u16());
+    out.id = PENNON_TRY(read_u16());
     // Transforms until one fails to read; the failure only ends the list.
     for (;;) {
         auto ct = read_color_transform(false);
@@ -100,12 +100,12 @@ Result<types::ButtonColorTransform> Reader::read_define_button_cxform() {
 
 Result<types::ButtonSounds> Reader::read_define_button_sound() {
     types::ButtonSounds out;
-    out.id = SWF_TRY(read_u16());
+    out.id = PENNON_TRY(read_u16());
     for (auto& entry : out.sounds) {
         if (input_.size() < 2) break;
         types::ButtonSound sound;
-        sound.id = SWF_TRY(read_u16());
-        if (sound.id != 0) sound.sound_info = SWF_TRY(read_sound_info());
+        sound.id = PENNON_TRY(read_u16());
+        if (sound.id != 0) sound.sound_info = PENNON_TRY(read_sound_info());
         entry = std::move(sound);
     }
     return out;
@@ -113,20 +113,20 @@ Result<types::ButtonSounds> Reader::read_define_button_sound() {
 
 Result<types::SoundInfo> Reader::read_sound_info() {
     types::SoundInfo info;
-    auto flags = SWF_TRY(read_u8());
+    auto flags = PENNON_TRY(read_u8());
     if (flags & 0x20) info.event = types::SoundEvent::Stop;
     else if (flags & 0x10) info.event = types::SoundEvent::Start;
-    if (flags & 0x01) info.in_sample = SWF_TRY(read_u32());
-    if (flags & 0x02) info.out_sample = SWF_TRY(read_u32());
-    if (flags & 0x04) info.num_loops = SWF_TRY(read_u16());
+    if (flags & 0x01) info.in_sample = PENNON_TRY(read_u32());
+    if (flags & 0x02) info.out_sample = PENNON_TRY(read_u32());
+    if (flags & 0x04) info.num_loops = PENNON_TRY(read_u16());
     if (flags & 0x08) {
-        auto count = SWF_TRY(read_u8());
+        auto count = PENNON_TRY(read_u8());
         std::vector<types::SoundEnvelopePoint> envelope;
         for (std::uint32_t i = 0; i < count; ++i) {
             types::SoundEnvelopePoint point;
-            point.sample = SWF_TRY(read_u32());
-            point.left_volume = static_cast<float>(SWF_TRY(read_u16())) / 32768.0f;
-            point.right_volume = static_cast<float>(SWF_TRY(read_u16())) / 32768.0f;
+            point.sample = PENNON_TRY(read_u32());
+            point.left_volume = static_cast<float>(PENNON_TRY(read_u16())) / 32768.0f;
+            point.right_volume = static_cast<float>(PENNON_TRY(read_u16())) / 32768.0f;
             envelope.push_back(point);
         }
         info.envelope = std::move(envelope);
@@ -136,27 +136,27 @@ Result<types::SoundInfo> Reader::read_sound_info() {
 
 Result<types::SoundStreamHead> Reader::read_sound_stream_head() {
     types::SoundStreamHead head;
-    head.playback_format = SWF_TRY(read_sound_format());
-    head.stream_format = SWF_TRY(read_sound_format());
-    head.num_samples_per_block = SWF_TRY(read_u16());
+    head.playback_format = PENNON_TRY(read_sound_format());
+    head.stream_format = PENNON_TRY(read_sound_format());
+    head.num_samples_per_block = PENNON_TRY(read_u16());
     if (head.stream_format.compression == types::AudioCompression::Mp3 && input_.size() >= 2)
-        head.latency_seek = SWF_TRY(read_i16());
+        head.latency_seek = PENNON_TRY(read_i16());
     return head;
 }
 
 Result<types::Sound> Reader::read_define_sound() {
     types::Sound s;
-    s.id = SWF_TRY(read_u16());
-    s.format = SWF_TRY(read_sound_format());
-    s.num_samples = SWF_TRY(read_u32());
+    s.id = PENNON_TRY(read_u16());
+    s.format = PENNON_TRY(read_sound_format());
+    s.num_samples = PENNON_TRY(read_u32());
     s.data = read_to_end();
     return s;
 }
 
 Result<types::StartSound> Reader::read_start_sound() {
     types::StartSound s;
-    s.id = SWF_TRY(read_u16());
-    s.sound_info = SWF_TRY(read_sound_info());
+    s.id = PENNON_TRY(read_u16());
+    s.sound_info = PENNON_TRY(read_sound_info());
     return s;
 }
 

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "swf/read.hpp"
-#include "swf/try.hpp"
 
 namespace swf {
 
@@ -143,7 +143,7 @@ Result<std::size_t> SliceSource::read(std::span<std::uint8_t> out) {
 
 Result<std::span<const std::uint8_t>> ByteSource::read_view(std::span<std::uint8_t> scratch) {
     auto n = read(scratch);
-    if (!n) return std::unexpected(std::move(n).error());
+    PENNON_TRY_VOID(n);
     return std::span<const std::uint8_t>(scratch.first(*n));
 }
 
@@ -183,11 +183,11 @@ Result<std::vector<std::uint8_t>> read_body(ByteSource& source, std::uint32_t bo
 
 Result<std::vector<std::uint8_t>> lzma_body(ByteSource& source, std::uint32_t body_len, const AdmitFn& admit) {
     std::uint8_t len_field[4];
-    auto got = SWF_TRY(read_full(source, len_field));
+    auto got = PENNON_TRY(read_full(source, len_field));
     if (got < 4) return std::unexpected(Error::eof_fill());
 
     std::uint8_t props[5];
-    got = SWF_TRY(read_full(source, props));
+    got = PENNON_TRY(read_full(source, props));
     if (got < 5) return std::unexpected(lzma_error("compressed data ended too early"));
     if (props[0] >= 225) return std::unexpected(lzma_error("invalid LZMA properties byte"));
     std::uint32_t dict;
@@ -296,7 +296,7 @@ Result<SwfBuf> finish_swf_buf(std::span<const std::uint8_t> head, std::vector<st
         PENNON_WARN(kContainerTarget, "SWF length doesn't match header, may be corrupt");
 
     Reader reader(head, version);
-    auto stage_size = SWF_TRY(reader.read_rectangle());
+    auto stage_size = PENNON_TRY(reader.read_rectangle());
     if (reader.remaining() < 4) return std::unexpected(Error::eof());
     auto frame_rate = *reader.read_fixed8();
     auto num_frames = *reader.read_u16();
@@ -383,17 +383,17 @@ Result<SwfBuf> read_swf_rest(ByteSource& source, const SwfPrefix& prefix, const 
             SplitBody body;
             body.head_len = read_head(source, body_len, body.head);
             if (body.head_len > 0 && body.head_len == std::min<std::size_t>(movie_header_len(body.head[0]), body_len))
-                body.tags = SWF_TRY(read_body(source, static_cast<std::uint32_t>(body_len - body.head_len), admit));
+                body.tags = PENNON_TRY(read_body(source, static_cast<std::uint32_t>(body_len - body.head_len), admit));
             return finish_swf_buf(body.head_bytes(), std::move(body.tags), prefix.compression, prefix.version,
                                   prefix.uncompressed_len);
         }
         case Compression::Zlib: {
-            auto body = SWF_TRY(zlib_body(source, body_len, admit));
+            auto body = PENNON_TRY(zlib_body(source, body_len, admit));
             return finish_swf_buf(body.head_bytes(), std::move(body.tags), prefix.compression, prefix.version,
                                   prefix.uncompressed_len);
         }
         case Compression::Lzma: {
-            auto body = SWF_TRY(lzma_body(source, body_len, admit));
+            auto body = PENNON_TRY(lzma_body(source, body_len, admit));
             return finish_swf_buf(std::move(body), prefix.compression, prefix.version, prefix.uncompressed_len);
         }
     }
@@ -401,7 +401,7 @@ Result<SwfBuf> read_swf_rest(ByteSource& source, const SwfPrefix& prefix, const 
 }
 
 Result<SwfBuf> decompress_swf_admitted(std::span<const std::uint8_t> data, const AdmitFn& admit) {
-    auto prefix = SWF_TRY(read_swf_prefix(data));
+    auto prefix = PENNON_TRY(read_swf_prefix(data));
     SliceSource rest(data.subspan(8));
     return read_swf_rest(rest, prefix, admit);
 }

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "swf/try.hpp"
+#include "base/try.hpp"
 
 static_assert(std::endian::native == std::endian::little, "SWF reads assume a little-endian host");
 
@@ -35,29 +35,29 @@ bool BitReader::refill(std::uint32_t need) {
 }
 
 Result<float> Reader::read_f32() {
-    auto raw = SWF_TRY(read_u32());
+    auto raw = PENNON_TRY(read_u32());
     return std::bit_cast<float>(raw);
 }
 
 Result<double> Reader::read_f64() {
-    auto raw = SWF_TRY(read_u64());
+    auto raw = PENNON_TRY(read_u64());
     return std::bit_cast<double>(raw);
 }
 
 Result<types::Fixed8> Reader::read_fixed8() {
-    auto raw = SWF_TRY(read_i16());
+    auto raw = PENNON_TRY(read_i16());
     return types::Fixed8{raw};
 }
 
 Result<types::Fixed16> Reader::read_fixed16() {
-    auto raw = SWF_TRY(read_i32());
+    auto raw = PENNON_TRY(read_i32());
     return types::Fixed16{raw};
 }
 
 Result<std::uint32_t> Reader::read_encoded_u32() {
     std::uint32_t value = 0;
     for (int i = 0; i < 5; ++i) {
-        auto byte = SWF_TRY(read_u8());
+        auto byte = PENNON_TRY(read_u8());
         if (i < 4) {
             value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
             if ((byte & 0x80) == 0) break;
@@ -70,12 +70,12 @@ Result<std::uint32_t> Reader::read_encoded_u32() {
 }
 
 Result<types::Color> Reader::read_rgb() {
-    auto b = SWF_TRY(read_slice(3));
+    auto b = PENNON_TRY(read_slice(3));
     return types::Color{b[0], b[1], b[2], 255};
 }
 
 Result<types::Color> Reader::read_rgba() {
-    auto b = SWF_TRY(read_slice(4));
+    auto b = PENNON_TRY(read_slice(4));
     return types::Color{b[0], b[1], b[2], b[3]};
 }
 
@@ -90,12 +90,12 @@ std::expected<SwfStr, error::UnexpectedEof> Reader::read_str() {
 
 Result<types::Rectangle<types::Twips>> Reader::read_rectangle() {
     BitReader bits(input_);
-    auto nbits = SWF_TRY(bits.read_ubits(5));
+    auto nbits = PENNON_TRY(bits.read_ubits(5));
     types::Rectangle<types::Twips> r;
-    r.x_min = SWF_TRY(bits.read_sbits_twips(nbits));
-    r.x_max = SWF_TRY(bits.read_sbits_twips(nbits));
-    r.y_min = SWF_TRY(bits.read_sbits_twips(nbits));
-    r.y_max = SWF_TRY(bits.read_sbits_twips(nbits));
+    r.x_min = PENNON_TRY(bits.read_sbits_twips(nbits));
+    r.x_max = PENNON_TRY(bits.read_sbits_twips(nbits));
+    r.y_min = PENNON_TRY(bits.read_sbits_twips(nbits));
+    r.y_max = PENNON_TRY(bits.read_sbits_twips(nbits));
     finish_bits(bits);
     return r;
 }
@@ -103,41 +103,41 @@ Result<types::Rectangle<types::Twips>> Reader::read_rectangle() {
 Result<types::Matrix> Reader::read_matrix() {
     BitReader bits(input_);
     types::Matrix m;
-    if (SWF_TRY(bits.read_bit())) {
-        auto nbits = SWF_TRY(bits.read_ubits(5));
-        m.a = types::Fixed16{SWF_TRY(bits.read_sbits(nbits))};
-        m.d = types::Fixed16{SWF_TRY(bits.read_sbits(nbits))};
+    if (PENNON_TRY(bits.read_bit())) {
+        auto nbits = PENNON_TRY(bits.read_ubits(5));
+        m.a = types::Fixed16{PENNON_TRY(bits.read_sbits(nbits))};
+        m.d = types::Fixed16{PENNON_TRY(bits.read_sbits(nbits))};
     }
-    if (SWF_TRY(bits.read_bit())) {
-        auto nbits = SWF_TRY(bits.read_ubits(5));
-        m.b = types::Fixed16{SWF_TRY(bits.read_sbits(nbits))};
-        m.c = types::Fixed16{SWF_TRY(bits.read_sbits(nbits))};
+    if (PENNON_TRY(bits.read_bit())) {
+        auto nbits = PENNON_TRY(bits.read_ubits(5));
+        m.b = types::Fixed16{PENNON_TRY(bits.read_sbits(nbits))};
+        m.c = types::Fixed16{PENNON_TRY(bits.read_sbits(nbits))};
     }
-    auto nbits = SWF_TRY(bits.read_ubits(5));
-    m.tx = SWF_TRY(bits.read_sbits_twips(nbits));
-    m.ty = SWF_TRY(bits.read_sbits_twips(nbits));
+    auto nbits = PENNON_TRY(bits.read_ubits(5));
+    m.tx = PENNON_TRY(bits.read_sbits_twips(nbits));
+    m.ty = PENNON_TRY(bits.read_sbits_twips(nbits));
     finish_bits(bits);
     return m;
 }
 
 Result<types::ColorTransform> Reader::read_color_transform(bool with_alpha) {
     BitReader bits(input_);
-    bool has_add = SWF_TRY(bits.read_bit());
-    bool has_mult = SWF_TRY(bits.read_bit());
-    auto nbits = SWF_TRY(bits.read_ubits_ct<4>());
+    bool has_add = PENNON_TRY(bits.read_bit());
+    bool has_mult = PENNON_TRY(bits.read_bit());
+    auto nbits = PENNON_TRY(bits.read_ubits_ct<4>());
     types::ColorTransform ct;
     auto fixed8 = [&](std::int32_t v) { return types::Fixed8{static_cast<std::int16_t>(v)}; };
     if (has_mult) {
-        ct.r_multiply = fixed8(SWF_TRY(bits.read_sbits(nbits)));
-        ct.g_multiply = fixed8(SWF_TRY(bits.read_sbits(nbits)));
-        ct.b_multiply = fixed8(SWF_TRY(bits.read_sbits(nbits)));
-        if (with_alpha) ct.a_multiply = fixed8(SWF_TRY(bits.read_sbits(nbits)));
+        ct.r_multiply = fixed8(PENNON_TRY(bits.read_sbits(nbits)));
+        ct.g_multiply = fixed8(PENNON_TRY(bits.read_sbits(nbits)));
+        ct.b_multiply = fixed8(PENNON_TRY(bits.read_sbits(nbits)));
+        if (with_alpha) ct.a_multiply = fixed8(PENNON_TRY(bits.read_sbits(nbits)));
     }
     if (has_add) {
-        ct.r_add = static_cast<std::int16_t>(SWF_TRY(bits.read_sbits(nbits)));
-        ct.g_add = static_cast<std::int16_t>(SWF_TRY(bits.read_sbits(nbits)));
-        ct.b_add = static_cast<std::int16_t>(SWF_TRY(bits.read_sbits(nbits)));
-        if (with_alpha) ct.a_add = static_cast<std::int16_t>(SWF_TRY(bits.read_sbits(nbits)));
+        ct.r_add = static_cast<std::int16_t>(PENNON_TRY(bits.read_sbits(nbits)));
+        ct.g_add = static_cast<std::int16_t>(PENNON_TRY(bits.read_sbits(nbits)));
+        ct.b_add = static_cast<std::int16_t>(PENNON_TRY(bits.read_sbits(nbits)));
+        if (with_alpha) ct.a_add = static_cast<std::int16_t>(PENNON_TRY(bits.read_sbits(nbits)));
     }
     finish_bits(bits);
     return ct;

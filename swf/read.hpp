@@ -11,6 +11,7 @@
 #include <span>
 #include <vector>
 
+#include "base/try.hpp"
 #include "swf/error.hpp"
 #include "swf/swf_str.hpp"
 #include "swf/types_fwd.hpp"
@@ -48,8 +49,7 @@ public:
     // The next n bits as a two's complement number of n bits.
     Result<std::int32_t> read_sbits(std::uint32_t n) {
         auto raw = read_ubits(n);
-        if (!raw) [[unlikely]]
-            return std::unexpected(std::move(raw).error());
+        PENNON_TRY_VOID(raw);
         if (n == 0) return 0;
         std::uint32_t m = 1u << (n - 1);
         return static_cast<std::int32_t>((*raw ^ m) - m);
@@ -57,8 +57,7 @@ public:
 
     Result<types::Twips> read_sbits_twips(std::uint32_t n) {
         auto v = read_sbits(n);
-        if (!v) [[unlikely]]
-            return std::unexpected(std::move(v).error());
+        PENNON_TRY_VOID(v);
         return types::Twips{*v};
     }
 

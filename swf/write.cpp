@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "swf/try.hpp"
+#include "base/try.hpp"
 
 namespace swf::write {
 
@@ -79,7 +79,7 @@ Result<void> write_swf(const Header& header, Sink& sink) {
                                                                 : "FWS";
     std::uint8_t head[4] = {static_cast<std::uint8_t>(sig[0]), static_cast<std::uint8_t>(sig[1]),
                             static_cast<std::uint8_t>(sig[2]), header.version};
-    SWF_TRY_VOID(write_all(sink, head));
+    PENNON_TRY_VOID(write_all(sink, head));
 
     std::vector<std::uint8_t> data;
     Writer w(data);
@@ -90,7 +90,7 @@ Result<void> write_swf(const Header& header, Sink& sink) {
 
     std::vector<std::uint8_t> len;
     Writer(len).write_u32(static_cast<std::uint32_t>(data.size() + 8));
-    SWF_TRY_VOID(write_all(sink, len));
+    PENNON_TRY_VOID(write_all(sink, len));
     switch (header.compression) {
         case Compression::None: return write_all(sink, data);
         case Compression::Zlib: return write_zlib_swf(sink, data);
@@ -122,7 +122,7 @@ Result<void> write_zlib_swf(Sink& sink, std::span<const std::uint8_t> data) {
             if (rc == Z_STREAM_ERROR)
                 return std::unexpected(Error::io(error::IoErrorKind::Other, "zlib compression failed"));
             std::size_t have = out.size() - z.avail_out;
-            if (have > 0) SWF_TRY_VOID(write_all(sink, std::span(out.data(), have)));
+            if (have > 0) PENNON_TRY_VOID(write_all(sink, std::span(out.data(), have)));
         } while (z.avail_out == 0);
         left -= chunk - z.avail_in;
         if (flush == Z_FINISH && rc == Z_STREAM_END) break;
@@ -162,8 +162,8 @@ Result<void> write_lzma_swf(Sink& sink, std::span<const std::uint8_t> data) {
     if (total < 13) return std::unexpected(Error::io(error::IoErrorKind::Other, "LZMA compression failed"));
     std::vector<std::uint8_t> len;
     Writer(len).write_u32(static_cast<std::uint32_t>(total - 13));
-    SWF_TRY_VOID(write_all(sink, len));
-    SWF_TRY_VOID(write_all(sink, std::span(encoded.data(), 5)));
+    PENNON_TRY_VOID(write_all(sink, len));
+    PENNON_TRY_VOID(write_all(sink, std::span(encoded.data(), 5)));
     return write_all(sink, std::span(encoded.data() + 13, total - 13));
 }
 

@@ -1,4 +1,5 @@
 #include "video/backend.hpp"
+#include "base/try.hpp"
 
 namespace pennon_video {
 
@@ -54,13 +55,13 @@ private:
 Result<pennon_render::BitmapInfo> decode_frame(VideoDecoder& decoder, const EncodedFrame& frame,
                                                PictureConversion& conversion) {
     FirstPictureSink sink(conversion);
-    if (auto r = decoder.decode_frame_dyn(frame, sink); !r) return std::unexpected(std::move(r.error()));
+    PENNON_TRY_VOID(decoder.decode_frame_dyn(frame, sink));
     return std::move(sink).result();
 }
 
 Result<pennon_render::BitmapInfo> flush_frame(VideoDecoder& decoder, PictureConversion& conversion) {
     FirstPictureSink sink(conversion);
-    if (auto r = decoder.flush_frame_dyn(sink); !r) return std::unexpected(std::move(r.error()));
+    PENNON_TRY_VOID(decoder.flush_frame_dyn(sink));
     return std::move(sink).result();
 }
 

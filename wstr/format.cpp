@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "wstr/utf8.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_wstr {
 
@@ -45,27 +46,7 @@ void put(fmt::appender& out, std::string_view s) { out = std::copy(s.begin(), s.
 
 void put_char(fmt::appender& out, char32_t c) {
     char buf[4];
-    size_t n;
-    if (c < 0x80) {
-        buf[0] = static_cast<char>(c);
-        n = 1;
-    } else if (c < 0x800) {
-        buf[0] = static_cast<char>(0xC0 | (c >> 6));
-        buf[1] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 2;
-    } else if (c < 0x10000) {
-        buf[0] = static_cast<char>(0xE0 | (c >> 12));
-        buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 3;
-    } else {
-        buf[0] = static_cast<char>(0xF0 | (c >> 18));
-        buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        buf[3] = static_cast<char>(0x80 | (c & 0x3F));
-        n = 4;
-    }
-    put(out, std::string_view(buf, n));
+    put(out, std::string_view(buf, encode_utf8(c, buf)));
 }
 
 // Calls f(code point, is_unpaired_surrogate) for each character of s.

@@ -7,6 +7,7 @@
 
 #include "wstr/common.hpp"
 #include "wstr/utf8_check.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_wstr {
 
@@ -60,9 +61,6 @@ private:
 // Number of leading ASCII bytes of a view (always 0 for a wide view).
 size_t ascii_prefix_len(WStr s) noexcept;
 size_t ascii_prefix_len(std::string_view bytes) noexcept;
-
-// Appends the UTF-8 form of a scalar value.
-void push_utf8_char(std::string& out, char32_t c);
 
 namespace utils {
 

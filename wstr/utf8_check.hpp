@@ -24,7 +24,4 @@ bool is_valid_utf8(std::string_view bytes) noexcept;
 // The length of the longest well-formed prefix: bytes.size() when it all is.
 std::size_t utf8_valid_up_to(std::string_view bytes) noexcept;
 
-// Appends one code point (up to U+10FFFF; the caller checks) in UTF-8.
-void append_utf8(std::string& out, std::uint32_t code_point);
-
 }  // namespace pennon_wstr

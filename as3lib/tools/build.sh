@@ -20,7 +20,7 @@ src="$repo/as3lib"
 out_dir="$repo/core/avm2"
 mode="${1:-write}"
 
-generated=(builtin.abc builtin_natives.cpp builtin_layout.hpp)
+generated=(builtin.abc builtin_natives.cpp builtin_bindings.hpp builtin_layout.hpp)
 
 # Both runs byte-identical and equal to the checked-in files.
 compare() {  # compare DIR
@@ -104,4 +104,4 @@ compile "$scratch/a"
 for f in "${generated[@]}"; do
     cp "$scratch/a/$f" "$out_dir/$f"
 done
-echo "as3lib: wrote core/avm2/builtin.abc, builtin_natives.cpp, builtin_layout.hpp"
+echo "as3lib: wrote core/avm2/builtin.abc, builtin_natives.cpp, builtin_bindings.hpp, builtin_layout.hpp"

@@ -5,7 +5,9 @@
 
 OUTPUT_DIR receives builtin.abc (the library's one ABC block),
 builtin_natives.cpp (every native method by method index with its qualified
-name) and builtin_layout.hpp (class and script indices by qualified name).
+name), builtin_bindings.hpp (one declaration per class of its natives' host
+functions) and builtin_layout.hpp (class and script indices by qualified
+name).
 The C++ is laid out by clang-format with the repository's rules.
 """
 import os
@@ -28,31 +30,47 @@ def trait_name(abc, trait):
     return name
 
 
-def native_names(abc):
-    """method index -> qualified name, for every method with the NATIVE flag."""
-    names = {}
+class Native:
+    """A native method: its qualified name and what declares it."""
 
-    def visit(owner, traits):
+    def __init__(self, name, owner, trait):
+        self.name = name    # "Math$/abs", "Array/get length", "isNaN"
+        self.owner = owner  # the class's qualified name, or the function's
+        self.trait = trait  # None for a script function
+
+
+def natives_of(abc):
+    """method index -> Native, for every method with the NATIVE flag."""
+    found = {}
+
+    def visit(owner, prefix, traits, is_function):
         for t in traits:
             if t.kind in ("Method", "Getter", "Setter"):
-                names.setdefault(t.method, owner + trait_name(abc, t))
+                name = prefix + trait_name(abc, t)
+                found.setdefault(t.method, Native(name, abc.qualified(t.name) if is_function else owner,
+                                                  None if is_function else t))
 
     for inst, cls in zip(abc.instances, abc.classes):
         qn = abc.qualified(inst["name"])
-        visit(qn + "/", inst["traits"])
-        visit(qn + "$/", cls["traits"])
+        visit(qn, qn + "/", inst["traits"], False)
+        visit(qn, qn + "$/", cls["traits"], False)
     for script in abc.scripts:
-        visit("", script["traits"])
+        visit("", "", script["traits"], True)
     out = {}
     for index, method in enumerate(abc.methods):
         if method["flags"] & abcfile.NATIVE:
-            if index not in names:
+            if index not in found:
                 raise SystemExit("native method %d has no trait" % index)
-            out[index] = names[index]
+            out[index] = found[index]
     return out
 
 
-CPP_KEYWORDS = {"int", "uint", "char", "double", "float", "long", "short", "void", "class", "namespace", "default"}
+CPP_KEYWORDS = {"int", "uint", "char", "double", "float", "long", "short", "void", "class", "namespace", "default",
+                "delete", "new", "this", "true", "false", "union", "struct", "enum", "return", "switch", "case",
+                "break", "continue", "do", "for", "while", "if", "else", "try", "catch", "throw", "operator",
+                "public", "private", "protected", "static", "const", "virtual", "typename", "template", "using",
+                "export", "import", "module", "register", "auto", "bool", "signed", "unsigned", "goto", "friend",
+                "inline", "extern", "volatile", "mutable", "explicit", "typeof", "and", "or", "not", "xor"}
 
 
 def identifier(qualified):
@@ -87,6 +105,66 @@ def natives_cpp(abc, natives):
               "std::span<const NativeMethod> native_methods() noexcept { return kNatives; }\n\n",
               "}  // namespace pennon_core::avm2::builtin\n"]
     return clang_format("".join(lines), "builtin_natives.cpp")
+
+
+def member_name(abc, native):
+    """The C++ name of a native in its class's declaration: the local name,
+    after get_/set_ for an accessor and AS3_ or flash_proxy_ for a name in
+    those namespaces ("Array/AS3::indexOf" beside "Array/indexOf")."""
+    if native.trait is None:
+        return "call"
+    ns, local = abc.qname(native.trait.name)
+    uri = abc.ns_uri(ns)
+    prefix = {"Getter": "get_", "Setter": "set_"}.get(native.trait.kind, "")
+    if uri == AS3_URI:
+        prefix += "AS3_"
+    elif uri == FLASH_PROXY_URI:
+        prefix += "flash_proxy_"
+    name = re.sub(r"_+", "_", re.sub(r"[^A-Za-z0-9_]", "_", prefix + local))
+    return name + "_" if name in CPP_KEYWORDS else name
+
+
+def bindings_hpp(abc, natives):
+    """One declaration per class (and per script function) with natives: a
+    host function constant per native, and the table binding them by method
+    index."""
+    groups = {}
+    for index in sorted(natives):
+        groups.setdefault(natives[index].owner, []).append(index)
+    lines = [HEADER, "#pragma once\n",
+             "// Every native method of the builtin library, in one declaration per class\n",
+             "// (and per script function). The file that implements a native defines its\n",
+             "// member, outside any namespace of its own:\n",
+             "//   const NativeMethod natives::Math::abs = &globals::math_abs;\n",
+             "// kBindings maps the library's method indices to the members: a native\n",
+             "// whose member is not defined is a link error of the library that binds its\n",
+             "// class, a member the library does not declare a compile error.\n",
+             '#include "core/avm2/native_binding.hpp"\n\n', "namespace pennon_core::avm2::natives {\n\n"]
+    structs = set()
+    for owner, indices in groups.items():
+        struct = identifier(owner) if owner else "toplevel"
+        if struct in structs:
+            raise SystemExit("two declarations named %s" % struct)
+        structs.add(struct)
+        members = {}
+        lines.append("// %s\n" % owner)
+        lines.append("struct %s {\n" % struct)
+        for index in indices:
+            member = member_name(abc, natives[index])
+            if member == struct:
+                member += "_"
+            if member in members or member == "kBindings":
+                raise SystemExit("%s and %s share the name %s::%s" %
+                                 (natives[members.get(member, index)].name, natives[index].name, struct, member))
+            members[member] = index
+            shown = natives[index].name.replace(AS3_URI + "::", "AS3::")
+            lines.append("    static const NativeMethod %s;  // %s\n" % (member, shown))
+        lines.append("    static constexpr NativeBinding kBindings[] = {\n")
+        for member, index in members.items():
+            lines.append("        {%d, &%s},\n" % (index, member))
+        lines.append("    };\n};\n\n")
+    lines.append("}  // namespace pennon_core::avm2::natives\n")
+    return clang_format("".join(lines), "builtin_bindings.hpp")
 
 
 def layout_hpp(abc):
@@ -132,8 +210,11 @@ def main():
     abc = abcfile.Abc(data)
     with open(os.path.join(out, "builtin.abc"), "wb") as f:
         f.write(data)
+    natives = natives_of(abc)
     with open(os.path.join(out, "builtin_natives.cpp"), "wb") as f:
-        f.write(natives_cpp(abc, native_names(abc)))
+        f.write(natives_cpp(abc, {index: n.name for index, n in natives.items()}))
+    with open(os.path.join(out, "builtin_bindings.hpp"), "wb") as f:
+        f.write(bindings_hpp(abc, natives))
     with open(os.path.join(out, "builtin_layout.hpp"), "wb") as f:
         f.write(layout_hpp(abc))
 

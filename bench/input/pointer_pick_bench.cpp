@@ -30,6 +30,7 @@
 #include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/pointer.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
@@ -152,13 +153,13 @@ int main() {
     auto timed = std::make_unique<TimedRenderer>(std::move(soft));
     TimedRenderer& renderer = *timed;
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(timed));
     auto shared = builder.build();
     pennon_core::Player& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
     player.set_stage_renderer(pennon_render_display::make_stage_renderer());
     player.set_input_service(pennon_timeline::make_display_input_service());
-    pennon_timeline::register_clip_picking();
 
     swfbuild::MovieBuilder mb(10);
     mb.file_attributes(0x08);  // ActionScript 3

@@ -20,6 +20,7 @@
 #include "core/render_display/library_caches.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -40,6 +41,7 @@ inline std::shared_ptr<pennon_core::SharedPlayer> player_with_movie(
     const std::function<void(pennon_core::Player&)>& before = {},
     const std::function<void(pennon_core::UpdateContext&)>& stage = {}) {
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(renderer));
     auto shared = builder.build();
     pennon_core::Player& player = *shared->player;

@@ -16,6 +16,7 @@
 
 #include "core/common/preparse.hpp"
 #include "core/timeline/tests/streamed_exact.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
 #include "swf/tests/support/parse_all.hpp"
@@ -84,7 +85,7 @@ void BM_Preload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto root = pennon_timeline::make_shared_for_movie(m);
-        auto player = pennon_core::PlayerBuilder().build();
+        auto player = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
         pennon_common::tag_utils::SwfMovie handle;
         player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
             ctx.root.root_movie = handle = pennon_common::tag_utils::SwfMovie::make(ctx.mc, m);

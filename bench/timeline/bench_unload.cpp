@@ -14,6 +14,7 @@
 #include "core/player/update_context.hpp"
 #include "core/timeline/clip_unload.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/timeline_seams.hpp"
 
 namespace {
 
@@ -81,7 +82,7 @@ BENCHMARK(BM_RemoveChildTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    auto shared = pennon_core::PlayerBuilder().build();
+    auto shared = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     g_player = shared->player.get();
     g_player->set_display_list(make_display_list_service());
     g_player->mutate_with_update_context([&](UpdateContext& ctx) {

@@ -1,5 +1,7 @@
 #include "core/audio/id3.hpp"
 
+#include "wstr/utf8_encode.hpp"
+
 #include <algorithm>
 
 namespace pennon_core::backend::audio {
@@ -29,24 +31,6 @@ std::vector<std::uint8_t> resync(Bytes b) {
     return out;
 }
 
-void put_utf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3f));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
-
 // One string of the given encoding from the front of `b`, up to its
 // terminator (or the end); `b` moves past the terminator.
 std::string take_string(Bytes& b, std::uint8_t encoding) {
@@ -55,7 +39,7 @@ std::string take_string(Bytes& b, std::uint8_t encoding) {
     if (!wide) {
         std::size_t end = std::find(b.begin(), b.end(), 0) - b.begin();
         if (encoding == 0) {
-            for (std::size_t i = 0; i < end; ++i) put_utf8(out, b[i]);
+            for (std::size_t i = 0; i < end; ++i) pennon_wstr::push_utf8_char(out, b[i]);
         } else {
             // UTF-8; bad sequences are the reader's to mend.
             out.assign(reinterpret_cast<const char*>(b.data()), end);
@@ -87,7 +71,7 @@ std::string take_string(Bytes& b, std::uint8_t encoding) {
         } else if (c >= 0xd800 && c < 0xe000) {
             c = 0xfffd;
         }
-        put_utf8(out, c);
+        pennon_wstr::push_utf8_char(out, c);
     }
     b = b.subspan(std::min(i, b.size()));
     return out;

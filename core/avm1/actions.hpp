@@ -15,19 +15,6 @@
 #include "core/avm1/scope.hpp"
 #include "swf/avm1/types.hpp"
 
-// The value of a Result, or return its error.
-#define AVM1_TRY(...)                                                             \
-    ({                                                                            \
-        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
-        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
-        std::move(*avm1_try_r_);                                                  \
-    })
-#define AVM1_TRY_VOID(...)                                                        \
-    do {                                                                          \
-        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
-        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
-    } while (0)
-
 namespace pennon_core::avm1::detail {
 
 inline constexpr std::string_view kActivationTarget = "pennon_core::avm1::activation";

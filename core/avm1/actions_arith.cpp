@@ -52,75 +52,75 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
     switch (kind) {
         case K::Add: {
             const Value r = pop(a), l = pop(a);
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
             stack_push(a, number(ln + rn));
             break;
         }
         case K::Subtract: {
             const Value r = pop(a), l = pop(a);
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
             stack_push(a, number(ln - rn));
             break;
         }
         case K::Multiply: {
             const Value r = pop(a), l = pop(a);
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
             stack_push(a, number(ln * rn));
             break;
         }
         case K::Divide: {
             const Value r = pop(a), l = pop(a);
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
             if (rn == 0 && v < 5) stack_push(a, str(ascii(a, "#ERROR#")));
             else stack_push(a, number(ln / rn));
             break;
         }
         case K::Modulo: {
             const Value r = pop(a), l = pop(a);
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
             stack_push(a, number(std::fmod(ln, rn)));
             break;
         }
         case K::Add2: {
-            const Value r = AVM1_TRY(pop(a).to_primitive(a));
-            const Value l = AVM1_TRY(pop(a).to_primitive(a));
+            const Value r = PENNON_TRY(pop(a).to_primitive(a));
+            const Value l = PENNON_TRY(pop(a).to_primitive(a));
             if (r.is_string()) {
-                const AvmString ls = l.is_string() ? l.get_string() : AVM1_TRY(l.coerce_to_string(a));
+                const AvmString ls = l.is_string() ? l.get_string() : PENNON_TRY(l.coerce_to_string(a));
                 stack_push(a, str(concat(a, ls, r.get_string())));
             } else if (l.is_string()) {
-                const AvmString rs = AVM1_TRY(r.coerce_to_string(a));
+                const AvmString rs = PENNON_TRY(r.coerce_to_string(a));
                 stack_push(a, str(concat(a, l.get_string(), rs)));
             } else {
-                const double ln = AVM1_TRY(l.coerce_to_f64(a));
-                const double rn = AVM1_TRY(r.coerce_to_f64(a));
+                const double ln = PENNON_TRY(l.coerce_to_f64(a));
+                const double rn = PENNON_TRY(r.coerce_to_f64(a));
                 stack_push(a, number(ln + rn));
             }
             break;
         }
         case K::Increment:
         case K::Decrement: {
-            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const double n = PENNON_TRY(pop(a).coerce_to_f64(a));
             stack_push(a, number(kind == K::Increment ? n + 1 : n - 1));
             break;
         }
         case K::ToInteger: {
-            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const double n = PENNON_TRY(pop(a).coerce_to_f64(a));
             stack_push(a, Value::number(f64_to_i32(n)));
             break;
         }
-        case K::ToNumber: stack_push(a, number(AVM1_TRY(pop(a).coerce_to_f64(a)))); break;
-        case K::ToString: stack_push(a, str(AVM1_TRY(pop(a).coerce_to_string(a)))); break;
+        case K::ToNumber: stack_push(a, number(PENNON_TRY(pop(a).coerce_to_f64(a)))); break;
+        case K::ToString: stack_push(a, str(PENNON_TRY(pop(a).coerce_to_string(a)))); break;
         case K::BitAnd:
         case K::BitOr:
         case K::BitXor: {
             const Value r = pop(a), l = pop(a);
-            const int32_t rn = f64_to_i32(AVM1_TRY(r.coerce_to_f64(a)));
-            const int32_t ln = AVM1_TRY(l.coerce_to_i32(a));
+            const int32_t rn = f64_to_i32(PENNON_TRY(r.coerce_to_f64(a)));
+            const int32_t ln = PENNON_TRY(l.coerce_to_i32(a));
             const int32_t out = kind == K::BitAnd ? (ln & rn) : kind == K::BitOr ? (ln | rn) : (ln ^ rn);
             stack_push(a, Value::number(out));
             break;
@@ -129,8 +129,8 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
         case K::BitRShift:
         case K::BitURShift: {
             const Value nv = pop(a), vv = pop(a);
-            const uint32_t n = static_cast<uint32_t>(f64_to_i32(AVM1_TRY(nv.coerce_to_f64(a)))) & 31;
-            const int32_t x = AVM1_TRY(vv.coerce_to_i32(a));
+            const uint32_t n = static_cast<uint32_t>(f64_to_i32(PENNON_TRY(nv.coerce_to_f64(a)))) & 31;
+            const int32_t x = PENNON_TRY(vv.coerce_to_i32(a));
             double out;
             if (kind == K::BitLShift) {
                 out = static_cast<int32_t>(static_cast<uint32_t>(x) << n);
@@ -145,31 +145,31 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
         }
         case K::Equals: {
             const Value r = pop(a), l = pop(a);
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
             stack_push(a, Value::boolean(ln == rn));
             break;
         }
         case K::Less: {
             const Value r = pop(a), l = pop(a);
-            const double ln = AVM1_TRY(l.coerce_to_f64(a));
-            const double rn = AVM1_TRY(r.coerce_to_f64(a));
+            const double ln = PENNON_TRY(l.coerce_to_f64(a));
+            const double rn = PENNON_TRY(r.coerce_to_f64(a));
             stack_push(a, Value::boolean(ln < rn));
             break;
         }
         case K::Equals2: {
             const Value r = pop(a), l = pop(a);
-            stack_push(a, Value::boolean(AVM1_TRY(l.abstract_eq(r, a))));
+            stack_push(a, Value::boolean(PENNON_TRY(l.abstract_eq(r, a))));
             break;
         }
         case K::Less2: {
             const Value r = pop(a), l = pop(a);
-            stack_push(a, AVM1_TRY(l.abstract_lt(r, a)));
+            stack_push(a, PENNON_TRY(l.abstract_lt(r, a)));
             break;
         }
         case K::Greater: {
             const Value r = pop(a), l = pop(a);
-            stack_push(a, AVM1_TRY(r.abstract_lt(l, a)));
+            stack_push(a, PENNON_TRY(r.abstract_lt(l, a)));
             break;
         }
         case K::StrictEquals: {
@@ -188,35 +188,35 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
         case K::Not: stack_push(a, Value::boolean(!pop(a).as_bool(v))); break;
         case K::StringAdd: {
             const Value r = pop(a), l = pop(a);
-            const AvmString rs = AVM1_TRY(r.coerce_to_string(a));
-            const AvmString ls = AVM1_TRY(l.coerce_to_string(a));
+            const AvmString rs = PENNON_TRY(r.coerce_to_string(a));
+            const AvmString ls = PENNON_TRY(l.coerce_to_string(a));
             stack_push(a, str(concat(a, ls, rs)));
             break;
         }
         case K::StringEquals:
         case K::StringLess: {
             const Value r = pop(a), l = pop(a);
-            const AvmString rs = AVM1_TRY(r.coerce_to_string(a));
-            const AvmString ls = AVM1_TRY(l.coerce_to_string(a));
+            const AvmString rs = PENNON_TRY(r.coerce_to_string(a));
+            const AvmString ls = PENNON_TRY(l.coerce_to_string(a));
             const auto order = pennon_wstr::ops::str_cmp(ls, rs);
             stack_push(a, Value::boolean(kind == K::StringEquals ? order == 0 : order < 0));
             break;
         }
         case K::StringGreater: {
             const Value r = pop(a), l = pop(a);
-            const AvmString ls = AVM1_TRY(l.coerce_to_string(a));
-            const AvmString rs = AVM1_TRY(r.coerce_to_string(a));
+            const AvmString ls = PENNON_TRY(l.coerce_to_string(a));
+            const AvmString rs = PENNON_TRY(r.coerce_to_string(a));
             stack_push(a, Value::boolean(pennon_wstr::ops::str_cmp(ls, rs) > 0));
             break;
         }
         case K::StringLength:
-        case K::MBStringLength: stack_push(a, Value::number(AVM1_TRY(pop(a).coerce_to_string(a)).len())); break;
+        case K::MBStringLength: stack_push(a, Value::number(PENNON_TRY(pop(a).coerce_to_string(a)).len())); break;
         case K::StringExtract:
         case K::MBStringExtract: {
             const Value cv = pop(a), iv = pop(a), sv = pop(a);
-            const int32_t count = f64_to_i32(AVM1_TRY(cv.coerce_to_f64(a)));
-            const int32_t index = AVM1_TRY(iv.coerce_to_i32(a));
-            const AvmString s = AVM1_TRY(sv.coerce_to_string(a));
+            const int32_t count = f64_to_i32(PENNON_TRY(cv.coerce_to_f64(a)));
+            const int32_t index = PENNON_TRY(iv.coerce_to_i32(a));
+            const AvmString s = PENNON_TRY(sv.coerce_to_string(a));
             const int64_t length = s.len();
             const int64_t start = index < 1 ? 0 : int64_t{index} - 1;
             int64_t end = start + count;
@@ -226,18 +226,18 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
             break;
         }
         case K::CharToAscii: {
-            const uint16_t u = first_unit(AVM1_TRY(pop(a).coerce_to_string(a)));
+            const uint16_t u = first_unit(PENNON_TRY(pop(a).coerce_to_string(a)));
             stack_push(a, Value::number(is_surrogate(u) ? 65533 : u));
             break;
         }
         case K::MBCharToAscii: {
-            const uint16_t u = first_unit(AVM1_TRY(pop(a).coerce_to_string(a)));
+            const uint16_t u = first_unit(PENNON_TRY(pop(a).coerce_to_string(a)));
             stack_push(a, Value::number(v < 6 ? (u & 0xFF) : is_surrogate(u) ? 65533 : u));
             break;
         }
         case K::AsciiToChar:
         case K::MBAsciiToChar: {
-            const auto code = char_code(AVM1_TRY(pop(a).coerce_to_f64(a)));
+            const auto code = char_code(PENNON_TRY(pop(a).coerce_to_f64(a)));
             if (!code || *code == 0) {
                 stack_push(a, str(a.common().empty()));
                 break;
@@ -261,7 +261,7 @@ Result<ActionOutcome> arith_action(Activation& a, K kind) {
             break;
         }
         case K::RandomNumber: {
-            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const double n = PENNON_TRY(pop(a).coerce_to_f64(a));
             const int32_t max = std::isnan(n)        ? 0
                                 : n >= 2147483647.0  ? INT32_MAX
                                 : n <= -2147483648.0 ? INT32_MIN

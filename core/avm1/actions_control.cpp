@@ -56,11 +56,11 @@ Result<ActionOutcome> action_with(Activation& a, const types::With& with, Frame&
     const auto [start, end] = body_range(f, with.actions);
     const Value v = pop(a);
     if (v.is_nullish()) return ActionOutcome::cont();
-    const Object o = AVM1_TRY(v.coerce_to_object_or_bare(a));
+    const Object o = PENNON_TRY(v.coerce_to_object_or_bare(a));
     const auto scope = Scope::make(a.gc(), a.scope, ScopeKind::With, o);
     {
         Activation child = a.with_new_scope("[With]", scope);
-        const ActionOutcome r = AVM1_TRY(run_block(child, f.data, start, end));
+        const ActionOutcome r = PENNON_TRY(run_block(child, f.data, start, end));
         if (r.kind == ActionOutcome::Kind::Returned) return r;
     }
     // The with scope carries over to one naming action right behind the body.
@@ -80,7 +80,7 @@ Result<ActionOutcome> action_with(Activation& a, const types::With& with, Frame&
         a.scope = chosen;
         auto r = run_code(a, f.data, f.next_pos, after, nullptr);
         a.scope = saved;
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
         f.next_pos = after;
     }
     return ActionOutcome::cont();
@@ -99,17 +99,17 @@ Result<ActionOutcome> action_try(Activation& a, const types::Try& t, Frame& f) {
         if (var.kind == types::CatchVar::Kind::Register) {
             store_register(child, var.register_, thrown);
         } else {
-            AVM1_TRY_VOID(set_variable(child, payload_text(a, var.name), thrown));
+            PENNON_TRY_VOID(set_variable(child, payload_text(a, var.name), thrown));
         }
         const auto [catch_start, catch_end] = body_range(f, t.catch_->second);
         result = run_actions(child, f.data, catch_start, catch_end);
     }
     if (t.finally_actions) {
         const auto [fin_start, fin_end] = body_range(f, *t.finally_actions);
-        const ActionOutcome fin = AVM1_TRY(run_actions(a, f.data, fin_start, fin_end));
+        const ActionOutcome fin = PENNON_TRY(run_actions(a, f.data, fin_start, fin_end));
         if (fin.kind == ActionOutcome::Kind::Returned) return fin;
     }
-    if (!result) return std::unexpected(result.error());
+    PENNON_TRY_VOID(result);
     if (result->kind == ActionOutcome::Kind::Finished) return ActionOutcome::cont();
     return *result;
 }

@@ -125,8 +125,8 @@ std::optional<int32_t> level_of_target(Activation& a, WStr t) {
 
 Result<ActionOutcome> action_get_url2(Activation& a, const types::GetUrl2& g) {
     const Value target_value = pop(a);
-    const AvmString target = AVM1_TRY(target_value.coerce_to_string(a));
-    const AvmString url = AVM1_TRY(pop(a).coerce_to_string(a));
+    const AvmString target = PENNON_TRY(target_value.coerce_to_string(a));
+    const AvmString url = PENNON_TRY(pop(a).coerce_to_string(a));
     auto* ctx = update_of(a);
     if (!ctx) return ActionOutcome::cont();
     const WStr t = target;
@@ -156,7 +156,7 @@ Result<ActionOutcome> action_get_url2(Activation& a, const types::GetUrl2& g) {
     } else if (target_value.is_object()) {
         dest = display_of(target_value.get_object());
     } else if (const auto start = target_or_root(a)) {
-        dest = AVM1_TRY(resolve_target_display_object(a, *start, target_value, false));
+        dest = PENNON_TRY(resolve_target_display_object(a, *start, target_value, false));
     }
     if (load_vars) {
         if (!level && !into_clip) {
@@ -224,7 +224,7 @@ Result<ActionOutcome> action_wait_for_frame2(Activation& a, const types::WaitFor
     } else if (v.is_number() && !std::isfinite(v.get_number())) {
         n = 0;
     } else {
-        const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+        const AvmString s = PENNON_TRY(v.coerce_to_string(a));
         const double d = string_to_f64(s, a.swf_version());
         n = std::isfinite(d) && std::trunc(d) == d ? f64_to_i32(d) : 0;
     }
@@ -276,7 +276,7 @@ Result<ActionOutcome> action_call(Activation& a) {
             clip = target;
         }
     } else if (target) {
-        const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+        const AvmString s = PENNON_TRY(v.coerce_to_string(a));
         const WStr text = s;
         std::optional<uint32_t> colon;
         for (uint32_t i = text.len(); i-- > 0;)
@@ -287,7 +287,7 @@ Result<ActionOutcome> action_call(Activation& a) {
         std::optional<DisplayObject> named = target;
         WStr frame_text = text;
         if (colon) {
-            named = AVM1_TRY(resolve_target_display_object(
+            named = PENNON_TRY(resolve_target_display_object(
                 a, *target, Value::string(AvmString::make(a.gc(), text.slice(0, *colon))), true));
             frame_text = text.slice_from(*colon + 1);
         }
@@ -309,7 +309,7 @@ Result<ActionOutcome> action_call(Activation& a) {
     }
     for (const auto& body : pennon_timeline::actions_on_frame(*clip, *frame)) {
         const auto r = run_frame_call(a, *clip, body);
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
     }
     return continue_if_base_exists(a);
 }

@@ -60,8 +60,8 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
     Avm1& rt = *a.avm1;
     switch (action.kind) {
         case K::GetVariable: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
-            const CallableValue found = AVM1_TRY(get_variable(a, name));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
+            const CallableValue found = PENNON_TRY(get_variable(a, name));
             if (found.value.is_string()) note_bound_text_read(a, found.bound, name, found.value);
             stack_push(a, a.swf_version() < 5 ? found.value.as_swf4_variable() : found.value);
             break;
@@ -69,19 +69,19 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         case K::SetVariable: {
             a.bound_text_reads.clear();
             const Value value = pop(a);
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
-            AVM1_TRY_VOID(set_variable(a, name, value));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
+            PENNON_TRY_VOID(set_variable(a, name, value));
             break;
         }
         case K::DefineLocal: {
             a.bound_text_reads.clear();
             const Value value = pop(a);
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
-            AVM1_TRY_VOID(define_local(a, name, value));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
+            PENNON_TRY_VOID(define_local(a, name, value));
             break;
         }
         case K::DefineLocal2: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
             bool local = false;
             for (auto s = a.scope; s; s = s->parent) {
                 if (s->kind == ScopeKind::Local) {
@@ -91,10 +91,10 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                 if (s->kind == ScopeKind::Target) break;
             }
             if (!local && has_separator(name, true)) {
-                const CallableValue found = AVM1_TRY(get_variable(a, name));
-                if (found.value.is_undefined() && !found.bound) AVM1_TRY_VOID(set_variable(a, name, Value()));
+                const CallableValue found = PENNON_TRY(get_variable(a, name));
+                if (found.value.is_undefined() && !found.bound) PENNON_TRY_VOID(set_variable(a, name, Value()));
             } else if (!a.scope->values.has_property(a, name)) {
-                AVM1_TRY_VOID(scope_define_local(a.scope, name, Value(), a));
+                PENNON_TRY_VOID(scope_define_local(a.scope, name, Value(), a));
             }
             break;
         }
@@ -117,7 +117,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         }
         case K::GetMember: {
             const Value name_value = pop(a);
-            const AvmString name = AVM1_TRY(member_name(a, name_value));
+            const AvmString name = PENNON_TRY(member_name(a, name_value));
             const Value object = pop(a);
             if (object.is_string()) {
                 if (auto length = string_length(a, object.get_string(), name)) {
@@ -126,20 +126,20 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                 }
             }
             const auto field = bound_text_field_object(a, object, name);
-            const Object o = field ? *field : AVM1_TRY(object.coerce_to_object_or_bare(a));
-            const Value v = AVM1_TRY(o.get(name, a));
+            const Object o = field ? *field : PENNON_TRY(object.coerce_to_object_or_bare(a));
+            const Value v = PENNON_TRY(o.get(name, a));
             if (v.is_string()) note_bound_text_read(a, o, name, v);
             stack_push(a, v);
             break;
         }
         case K::SetMember: {
             const Value value = pop(a);
-            const AvmString name = AVM1_TRY(member_name(a, pop(a)));
+            const AvmString name = PENNON_TRY(member_name(a, pop(a)));
             const Value receiver = pop(a);
             const auto field = bound_text_field_object(a, receiver, name);
             a.bound_text_reads.clear();
-            const Object o = field ? *field : AVM1_TRY(receiver.coerce_to_object_or_bare(a));
-            AVM1_TRY_VOID(o.set_internal(name, value, a));
+            const Object o = field ? *field : PENNON_TRY(receiver.coerce_to_object_or_bare(a));
+            PENNON_TRY_VOID(o.set_internal(name, value, a));
             break;
         }
         case K::GetProperty: {
@@ -157,7 +157,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::Delete: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
             const Value object = pop(a);
             if (auto o = object.as_object(a)) {
                 stack_push(a, Value::boolean(o->delete_property(a, name)));
@@ -168,7 +168,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::Delete2: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
             const WStr text = name;
             std::optional<uint32_t> at;
             for (uint32_t i = text.len(); i-- > 0;)
@@ -180,7 +180,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
                 stack_push(a, Value::boolean(scope_delete(a.scope, name, a)));
                 break;
             }
-            const CallableValue holder = AVM1_TRY(get_variable(a, AvmString::make(a.gc(), text.slice(0, *at))));
+            const CallableValue holder = PENNON_TRY(get_variable(a, AvmString::make(a.gc(), text.slice(0, *at))));
             if (auto o = holder.value.as_object(a)) {
                 stack_push(a, Value::boolean(o->delete_property(a, text.slice_from(*at + 1))));
             } else {
@@ -192,7 +192,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::InitArray: {
-            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const double n = PENNON_TRY(pop(a).coerce_to_f64(a));
             if (n < 0 || n > 2147483647.0) {
                 stack_push(a, Value());
                 break;
@@ -211,7 +211,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::InitObject: {
-            const double n = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const double n = PENNON_TRY(pop(a).coerce_to_f64(a));
             if (n < 0 || n > 2147483647.0) {
                 stack_push(a, Value());
                 break;
@@ -224,28 +224,28 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             const Object o = Object::new_plain(a.gc(), Value::object(env.object_proto));
             for (size_t i = 0; i < available; ++i) {
                 const Value value = pop(a);
-                const AvmString name = AVM1_TRY(name_of(a, pop(a)));
-                AVM1_TRY_VOID(o.set_internal(name, value, a));
+                const AvmString name = PENNON_TRY(name_of(a, pop(a)));
+                PENNON_TRY_VOID(o.set_internal(name, value, a));
             }
             stack_push(a, Value::object(o));
             break;
         }
         case K::NewObject: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
             Error error = Error::execution_timeout();
             const uint32_t count = count_of(a, pop(a), &error);
             if (error.kind() != Error::Kind::ExecutionTimeout) return std::unexpected(error);
             const auto args = pop_call_args(a, count);
-            const CallableValue ctor = AVM1_TRY(resolve(a, name));
-            const Object c = AVM1_TRY(ctor.value.coerce_to_object_or_bare(a));
-            stack_push(a, AVM1_TRY(c.construct(a, args)));
+            const CallableValue ctor = PENNON_TRY(resolve(a, name));
+            const Object c = PENNON_TRY(ctor.value.coerce_to_object_or_bare(a));
+            stack_push(a, PENNON_TRY(c.construct(a, args)));
             break;
         }
         case K::NewMethod:
         case K::CallMethod: {
             const Value name_value = pop(a);
             const Value object = pop(a);
-            const double count_f = AVM1_TRY(pop(a).coerce_to_f64(a));
+            const double count_f = PENNON_TRY(pop(a).coerce_to_f64(a));
             const auto args = pop_call_args(a, static_cast<uint32_t>(f64_to_i32(count_f)));
             if (object.is_nullish()) {
                 stack_push(a, Value());
@@ -253,42 +253,42 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             }
             if (action.kind == K::CallMethod && object.is_string() && name_value.is_string()) {
                 if (auto r = call_string_method(a, object.get_string(), name_value.get_string(), args)) {
-                    stack_push(a, AVM1_TRY(std::move(*r)));
+                    stack_push(a, PENNON_TRY(std::move(*r)));
                     break;
                 }
             }
-            const Object o = AVM1_TRY(object.coerce_to_object_or_bare(a));
+            const Object o = PENNON_TRY(object.coerce_to_object_or_bare(a));
             const AvmString name =
-                name_value.is_undefined() ? a.common().empty().as_string() : AVM1_TRY(name_value.coerce_to_string(a));
+                name_value.is_undefined() ? a.common().empty().as_string() : PENNON_TRY(name_value.coerce_to_string(a));
             if (action.kind == K::CallMethod) {
-                if (name.len() == 0) stack_push(a, AVM1_TRY(o.call(a, Value(), args)));
-                else stack_push(a, AVM1_TRY(o.call_method(name, args, a, CallReason::Call)));
+                if (name.len() == 0) stack_push(a, PENNON_TRY(o.call(a, Value(), args)));
+                else stack_push(a, PENNON_TRY(o.call_method(name, args, a, CallReason::Call)));
             } else if (name.len() == 0) {
-                stack_push(a, AVM1_TRY(o.construct(a, args)));
+                stack_push(a, PENNON_TRY(o.construct(a, args)));
             } else {
-                const Value ctor = AVM1_TRY(o.get(name, a));
+                const Value ctor = PENNON_TRY(o.get(name, a));
                 if (!ctor.is_object()) {
                     PENNON_WARN(kActivationTarget, "Tried to construct with non-object constructor {}", ctor.debug());
                     stack_push(a, Value());
                 } else {
-                    stack_push(a, AVM1_TRY(ctor.get_object().construct(a, args)));
+                    stack_push(a, PENNON_TRY(ctor.get_object().construct(a, args)));
                 }
             }
             break;
         }
         case K::CallFunction: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
             Error error = Error::execution_timeout();
             const uint32_t count = count_of(a, pop(a), &error);
             if (error.kind() != Error::Kind::ExecutionTimeout) return std::unexpected(error);
             const auto args = pop_call_args(a, count);
-            const CallableValue f = AVM1_TRY(get_variable(a, name));
-            stack_push(a, AVM1_TRY(f.call_with_default_this(default_this(a), a, args)));
+            const CallableValue f = PENNON_TRY(get_variable(a, name));
+            stack_push(a, PENNON_TRY(f.call_with_default_this(default_this(a), a, args)));
             break;
         }
         case K::Enumerate: {
-            const AvmString name = AVM1_TRY(name_of(a, pop(a)));
-            const CallableValue found = AVM1_TRY(get_variable(a, name));
+            const AvmString name = PENNON_TRY(name_of(a, pop(a)));
+            const CallableValue found = PENNON_TRY(get_variable(a, name));
             stack_push(a, Value());
             if (auto o = found.value.as_object(a)) push_keys(a, *o);
             else PENNON_ERROR(kActivationTarget, "Cannot enumerate {}", name);
@@ -304,27 +304,27 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
         case K::TypeOf: stack_push(a, Value::string(pop(a).type_name(a))); break;
         case K::InstanceOf: {
             const Value ctor = pop(a), obj = pop(a);
-            stack_push(a, Value::boolean(AVM1_TRY(obj.instance_of(ctor, a))));
+            stack_push(a, Value::boolean(PENNON_TRY(obj.instance_of(ctor, a))));
             break;
         }
         case K::CastOp: {
             const Value obj = pop(a), ctor = pop(a);
             if (obj.is_object() || obj.is_movie_clip()) {
-                stack_push(a, AVM1_TRY(obj.instance_of(ctor, a)) ? obj : Value::null());
+                stack_push(a, PENNON_TRY(obj.instance_of(ctor, a)) ? obj : Value::null());
             } else {
-                AVM1_TRY(obj.coerce_to_object(a));
+                PENNON_TRY(obj.coerce_to_object(a));
                 stack_push(a, Value::null());
             }
             break;
         }
         case K::Extends: {
-            const Object super_class = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
-            const Object sub_class = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
-            const Value super_proto = AVM1_TRY(super_class.get(ascii(a, "prototype"), a));
+            const Object super_class = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
+            const Object sub_class = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
+            const Value super_proto = PENNON_TRY(super_class.get(ascii(a, "prototype"), a));
             const Object proto = Object::new_plain(a.gc(), super_proto);
             proto.define_value(a.gc(), ascii(a, "constructor"), Value::object(super_class), attr::DONT_ENUM);
             proto.define_value(a.gc(), ascii(a, "__constructor__"), Value::object(super_class), attr::DONT_ENUM);
-            AVM1_TRY_VOID(sub_class.set_internal(ascii(a, "prototype"), Value::object(proto), a));
+            PENNON_TRY_VOID(sub_class.set_internal(ascii(a, "prototype"), Value::object(proto), a));
             break;
         }
         case K::ImplementsOp: {
@@ -335,7 +335,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             uint32_t count = 0;
             if (count_value.is_object() || count_value.is_movie_clip())
                 PENNON_WARN(kActivationTarget, "ImplementsOp: Object not coerced into number");
-            else count = static_cast<uint32_t>(AVM1_TRY(count_value.coerce_to_i32(a)));
+            else count = static_cast<uint32_t>(PENNON_TRY(count_value.coerce_to_i32(a)));
             count = static_cast<uint32_t>(std::min<size_t>(count, rt.stack_len()));
             std::vector<Object> interfaces;
             const WStr prototype = WStr::from_latin1("prototype");
@@ -356,7 +356,7 @@ Result<ActionOutcome> object_action(Activation& a, const types::Action& action) 
             break;
         }
         case K::TargetPath: {
-            const Object o = AVM1_TRY(pop(a).coerce_to_object_or_bare(a));
+            const Object o = PENNON_TRY(pop(a).coerce_to_object_or_bare(a));
             const auto path = a.host().display_path(a, o);
             stack_push(a, path ? Value::string(*path) : Value());
             break;

@@ -67,7 +67,7 @@ Result<ActionOutcome> action_trace(Activation& a) {
         }
     }
     if (a.avm1) a.avm1->emit_trace(text);
-    if (!failure) return std::unexpected(failure.error());
+    PENNON_TRY_VOID(failure);
     return ActionOutcome::cont();
 }
 
@@ -87,11 +87,11 @@ Result<ActionOutcome> action_get_time(Activation& a) {
 Result<ActionOutcome> action_get_property(Activation& a) {
     const Value index_value = pop(a);
     const Value target = pop(a);
-    const double index = AVM1_TRY(index_value.coerce_to_f64(a));
+    const double index = PENNON_TRY(index_value.coerce_to_f64(a));
     std::optional<DisplayObject> d;
     if (const auto start = target_or_root(a)) {
         if (target.is_string() && WStr(target.get_string()).len() == 0) d = target_clip(a);
-        else d = AVM1_TRY(resolve_target_display_object(a, *start, target, true));
+        else d = PENNON_TRY(resolve_target_display_object(a, *start, target, true));
     }
     const DisplayProperty* p =
         std::isnan(index) || index < 0 ? nullptr : a.avm1->display_properties.by_index(static_cast<size_t>(index));
@@ -108,18 +108,18 @@ Result<ActionOutcome> action_set_property(Activation& a) {
     Value value = pop(a);
     const Value index_value = pop(a);
     const Value target = pop(a);
-    const double index_f = AVM1_TRY(index_value.coerce_to_f64(a));
+    const double index_f = PENNON_TRY(index_value.coerce_to_f64(a));
     const size_t index = std::isnan(index_f) || index_f < 0 ? 999 : static_cast<size_t>(index_f);
     std::optional<DisplayObject> d;
     if (const auto start = target_or_root(a)) {
         if (target.is_string() && WStr(target.get_string()).len() == 0) d = target_clip(a);
-        else d = AVM1_TRY(resolve_target_display_object(a, *start, target, true));
+        else d = PENNON_TRY(resolve_target_display_object(a, *start, target, true));
     }
     const DisplayProperty* p = a.avm1->display_properties.by_index(index);
     if (d && p && p->set) {
-        AVM1_TRY_VOID(p->set(a, *d, value));
+        PENNON_TRY_VOID(p->set(a, *d, value));
     } else {
-        AVM1_TRY(action_property_coerce(a, index, value));
+        PENNON_TRY(action_property_coerce(a, index, value));
         if (!d) PENNON_WARN(kActivationTarget, "SetProperty: Invalid target {}", target.debug());
     }
     return ActionOutcome::cont();
@@ -137,12 +137,12 @@ Result<ActionOutcome> action_set_target2(Activation& a) {
             // An object names its own clip.
             std::optional<Object> o;
             if (auto start = target_or_root(a)) {
-                if (auto d = AVM1_TRY(resolve_target_display_object(a, *start, v, false))) o = script_object_of(*d);
+                if (auto d = PENNON_TRY(resolve_target_display_object(a, *start, v, false))) o = script_object_of(*d);
             }
             set_target_object(a, o);
             return ActionOutcome::cont();
         }
-        set_target_path(a, AVM1_TRY(v.coerce_to_string(a)));
+        set_target_path(a, PENNON_TRY(v.coerce_to_string(a)));
         return ActionOutcome::cont();
     }
     if (a.swf_version() < 7) set_target_object(a, a.base_object ? std::optional<Object>(a.base_object) : std::nullopt);
@@ -153,15 +153,15 @@ Result<ActionOutcome> action_set_target2(Activation& a) {
 Result<ActionOutcome> action_start_drag(Activation& a) {
     const Value target = pop(a);
     std::optional<DisplayObject> d;
-    if (const auto start = target_or_root(a)) d = AVM1_TRY(resolve_target_display_object(a, *start, target, false));
-    const int32_t lock = AVM1_TRY(pop(a).coerce_to_i32(a));
-    const int32_t constrain = AVM1_TRY(pop(a).coerce_to_i32(a));
+    if (const auto start = target_or_root(a)) d = PENNON_TRY(resolve_target_display_object(a, *start, target, false));
+    const int32_t lock = PENNON_TRY(pop(a).coerce_to_i32(a));
+    const int32_t constrain = PENNON_TRY(pop(a).coerce_to_i32(a));
     std::optional<std::array<double, 4>> bounds;
     if (constrain == 1) {
-        const double bottom = AVM1_TRY(pop(a).coerce_to_f64(a));
-        const double right = AVM1_TRY(pop(a).coerce_to_f64(a));
-        const double top = AVM1_TRY(pop(a).coerce_to_f64(a));
-        const double left = AVM1_TRY(pop(a).coerce_to_f64(a));
+        const double bottom = PENNON_TRY(pop(a).coerce_to_f64(a));
+        const double right = PENNON_TRY(pop(a).coerce_to_f64(a));
+        const double top = PENNON_TRY(pop(a).coerce_to_f64(a));
+        const double left = PENNON_TRY(pop(a).coerce_to_f64(a));
         bounds = std::array<double, 4>{left, top, right, bottom};
     }
     if (d) mc_globals::start_drag_impl(a, *d, lock == 1, bounds);
@@ -172,7 +172,7 @@ Result<ActionOutcome> action_start_drag(Activation& a) {
 Result<ActionOutcome> action_remove_sprite(Activation& a) {
     const Value target = pop(a);
     std::optional<DisplayObject> d;
-    if (const auto start = target_or_root(a)) d = AVM1_TRY(resolve_target_display_object(a, *start, target, false));
+    if (const auto start = target_or_root(a)) d = PENNON_TRY(resolve_target_display_object(a, *start, target, false));
     if (!d) {
         PENNON_WARN(kActivationTarget, "RemoveSprite: Source is not a display object");
         return ActionOutcome::cont();
@@ -190,10 +190,10 @@ Result<ActionOutcome> action_clone_sprite(Activation& a) {
     const Value depth_value = pop(a);
     const Value name_value = pop(a);
     const Value source = pop(a);
-    const int32_t depth = f64_to_i32(AVM1_TRY(depth_value.coerce_to_f64(a)));
-    const AvmString name = AVM1_TRY(name_value.coerce_to_string(a));
+    const int32_t depth = f64_to_i32(PENNON_TRY(depth_value.coerce_to_f64(a)));
+    const AvmString name = PENNON_TRY(name_value.coerce_to_string(a));
     std::optional<DisplayObject> d;
-    if (const auto start = target_or_root(a)) d = AVM1_TRY(resolve_target_display_object(a, *start, source, false));
+    if (const auto start = target_or_root(a)) d = PENNON_TRY(resolve_target_display_object(a, *start, source, false));
     if (d) mc_globals::clone_sprite(a, *d, name, depth, std::nullopt);
     else PENNON_WARN(kActivationTarget, "CloneSprite: Source is not a movie clip");
     return ActionOutcome::cont();

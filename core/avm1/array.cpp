@@ -86,7 +86,7 @@ Result<int32_t> Object::length(Activation& activation) const {
     auto v = get_data(activation.common().str_length, activation.swf_version()).value_or(Value());
     if (v.is_number()) return pennon_core::ecma_conversions::f64_to_wrapping_i32(v.get_number());
     auto n = v.coerce_to_f64(activation);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     return pennon_core::ecma_conversions::f64_to_wrapping_i32(*n);
 }
 
@@ -136,7 +136,7 @@ Result<void> Object::set_element(Activation& activation, int32_t index, Value va
     if (is_super(*this)) return {};
     if (ptr_->native.kind == NativeObject::Kind::Array) {
         auto len = length(activation);
-        if (!len) return std::unexpected(len.error());
+        PENNON_TRY_VOID(len);
         if (index >= *len) set_length(activation.gc(), activation.swf_version(), index + 1);
     }
     set_data(activation.context().index_name(index), value, activation.gc(), activation.swf_version());
@@ -191,7 +191,7 @@ Result<std::optional<Value>> Object::move_array_elements(Activation& activation,
     const bool cs = activation.is_case_sensitive();
     std::vector<Value> old;
     for (int64_t i = 0; i < h; ++i) {
-        if (auto r = ctx.count_steps(1); !r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(ctx.count_steps(1));
         const auto& props = ptr_->properties;
         const uint32_t pos = props.find(IndexText(i).view(), cs);
         if (pos != PropertyMap<Property>::NONE) {

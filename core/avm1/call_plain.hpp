@@ -89,8 +89,7 @@ namespace pennon_core::avm1::detail {
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
     auto ran = run_code(act, f.data, f.start, f.end, f.block.get());
     rt.carry.scope = nullptr;
-    if (!ran) [[unlikely]]
-        return std::unexpected(std::move(ran).error());
+    PENNON_TRY_VOID(ran);
     return ran->kind == ActionOutcome::Kind::Returned ? ran->value : Value();
 }
 

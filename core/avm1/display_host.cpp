@@ -139,7 +139,7 @@ Result<std::optional<DisplayObject>> resolve_target_display_object(Activation& a
         return std::optional<DisplayObject>();
     }
     if (target.is_nullish()) return std::optional<DisplayObject>();
-    const AvmString text = AVM1_TRY(target.coerce_to_string(a));
+    const AvmString text = PENNON_TRY(target.coerce_to_string(a));
     WStr path = text;
     if (path.len() == 0 && !allow_empty) return std::optional<DisplayObject>();
     DisplayObject from = start;
@@ -148,7 +148,7 @@ Result<std::optional<DisplayObject>> resolve_target_display_object(Activation& a
         path = path.slice_from(1);
     }
     const Object start_obj = object_or_bare(a, from);
-    const auto found = AVM1_TRY(detail::resolve_target_path(a, start_obj, path, true));
+    const auto found = PENNON_TRY(detail::resolve_target_path(a, start_obj, path, true));
     if (!found) return std::optional<DisplayObject>();
     return display_of(*found);
 }

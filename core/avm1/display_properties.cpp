@@ -60,37 +60,36 @@ Value pos_num(double n) { return Value::number(n == 0 ? 0.0 : n); }
 // The numeric rule: undefined, null and NaN change nothing.
 Result<std::optional<double>> numeric(Activation& a, Value v) {
     if (v.is_nullish()) return std::optional<double>();
-    const double n = AVM1_TRY(v.coerce_to_f64(a));
+    const double n = PENNON_TRY(v.coerce_to_f64(a));
     if (std::isnan(n)) return std::optional<double>();
     return std::optional<double>(n);
 }
 
+// The player's pixels-to-twips rule, except that an infinite position of
+// either sign lands on the lowest coordinate.
 int32_t saturating_twips(double px) {
     if (std::isinf(px)) return std::numeric_limits<int32_t>::min();
-    const double t = px * 20.0;
-    if (t >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (t <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(t);
+    return swf::Twips::from_pixels(px).get();
 }
 
-Value get_x(Activation&, const DisplayObject& d) { return pos_num(dops::x(d).get() / 20.0); }
-Value get_y(Activation&, const DisplayObject& d) { return pos_num(dops::y(d).get() / 20.0); }
+Value get_x(Activation&, const DisplayObject& d) { return pos_num(dops::x(d).to_pixels()); }
+Value get_y(Activation&, const DisplayObject& d) { return pos_num(dops::y(d).to_pixels()); }
 Result<void> set_x(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = AVM1_TRY(numeric(a, v))) dops::set_x(d, swf::Twips{saturating_twips(*n)});
+    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_x(d, swf::Twips{saturating_twips(*n)});
     return {};
 }
 Result<void> set_y(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = AVM1_TRY(numeric(a, v))) dops::set_y(d, swf::Twips{saturating_twips(*n)});
+    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_y(d, swf::Twips{saturating_twips(*n)});
     return {};
 }
 Value get_xscale(Activation&, const DisplayObject& d) { return pos_num(dops::scale_x(d)); }
 Value get_yscale(Activation&, const DisplayObject& d) { return pos_num(dops::scale_y(d)); }
 Result<void> set_xscale(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = AVM1_TRY(numeric(a, v))) dops::set_scale_x(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_scale_x(d, *n);
     return {};
 }
 Result<void> set_yscale(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = AVM1_TRY(numeric(a, v))) dops::set_scale_y(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v))) dops::set_scale_y(d, *n);
     return {};
 }
 Value get_currentframe(Activation&, const DisplayObject& d) {
@@ -105,7 +104,7 @@ Value get_alpha(Activation&, const DisplayObject& d) {
     return pos_num(d.base().color_transform.a_multiply.get() / 256.0 * 100.0);
 }
 Result<void> set_alpha(Activation& a, const DisplayObject& d, Value v) {
-    auto n = AVM1_TRY(numeric(a, v));
+    auto n = PENNON_TRY(numeric(a, v));
     if (!n) return {};
     double m = std::isinf(*n) ? 0.0 : std::clamp(*n / 100.0 * 256.0, -32768.0, 32767.0);
     const auto stored = static_cast<int16_t>(m);
@@ -119,7 +118,7 @@ Result<void> set_alpha(Activation& a, const DisplayObject& d, Value v) {
 }
 Value get_visible(Activation&, const DisplayObject& d) { return Value::boolean(d.base().has(dops::flag::VISIBLE)); }
 Result<void> set_visible(Activation& a, const DisplayObject& d, Value v) {
-    auto n = AVM1_TRY(numeric(a, v));
+    auto n = PENNON_TRY(numeric(a, v));
     if (!n) return {};
     if (auto* ctx = update_of(a)) dops::set_visible_by_script(*ctx, d, *n != 0);
     else d.base_mut().set(dops::flag::VISIBLE, *n != 0);
@@ -128,16 +127,16 @@ Result<void> set_visible(Activation& a, const DisplayObject& d, Value v) {
 Value get_width(Activation&, const DisplayObject& d) { return pos_num(dops::width(d)); }
 Value get_height(Activation&, const DisplayObject& d) { return pos_num(dops::height(d)); }
 Result<void> set_width(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = AVM1_TRY(numeric(a, v)); n && *n >= 0) dops::set_width(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && *n >= 0) dops::set_width(d, *n);
     return {};
 }
 Result<void> set_height(Activation& a, const DisplayObject& d, Value v) {
-    if (auto n = AVM1_TRY(numeric(a, v)); n && *n >= 0) dops::set_height(d, *n);
+    if (auto n = PENNON_TRY(numeric(a, v)); n && *n >= 0) dops::set_height(d, *n);
     return {};
 }
 Value get_rotation(Activation&, const DisplayObject& d) { return pos_num(dops::rotation(d)); }
 Result<void> set_rotation(Activation& a, const DisplayObject& d, Value v) {
-    auto n = AVM1_TRY(numeric(a, v));
+    auto n = PENNON_TRY(numeric(a, v));
     if (!n) return {};
     double r = std::fmod(*n, 360.0);
     if (r < -180.0) r += 360.0;
@@ -164,7 +163,7 @@ Value get_name(Activation& a, const DisplayObject& d) {
 }
 Result<void> set_name(Activation& a, const DisplayObject& d, Value v) {
     if (v.is_number() && std::isnan(v.get_number()) && a.swf_version() >= 7) v = Value::number(0);
-    const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+    const AvmString s = PENNON_TRY(v.coerce_to_string(a));
     d.base_write(a.gc()).name = s;
     dops::note_child_renamed();
     return {};
@@ -189,7 +188,7 @@ Value get_highquality(Activation& a, const DisplayObject&) {
     return Value::number(q == StageQuality::High ? 1 : q == StageQuality::Best ? 2 : 0);
 }
 Result<void> set_highquality(Activation& a, const DisplayObject&, Value v) {
-    auto n = AVM1_TRY(numeric(a, v));
+    auto n = PENNON_TRY(numeric(a, v));
     if (!n) return {};
     const StageQuality q = *n > 1.5 ? StageQuality::Best : *n == 0 ? StageQuality::Low : StageQuality::High;
     apply_stage_quality(a, static_cast<uint8_t>(q));
@@ -211,7 +210,7 @@ Result<void> set_focusrect(Activation& a, const DisplayObject& d, Value v) {
         if (v.is_nullish()) return {};
         bool flag = false;
         if (!v.is_object()) {
-            const double n = AVM1_TRY(v.coerce_to_f64(a));
+            const double n = PENNON_TRY(v.coerce_to_f64(a));
             if (std::isnan(n)) return {};
             flag = n != 0;
         }
@@ -244,7 +243,7 @@ Value get_soundbuftime(Activation& a, const DisplayObject&) {
 Result<void> set_soundbuftime(Activation& a, const DisplayObject&, Value v) {
     if (v.is_nullish()) return {};
     PENNON_WARN(kStageObjectTarget, "_soundbuftime is currently ignored by Pennon");
-    const double n = AVM1_TRY(v.coerce_to_f64(a));
+    const double n = PENNON_TRY(v.coerce_to_f64(a));
     if (std::isnan(n)) return {};
     const int32_t stored =
         n >= 2147483648.0 || n < -2147483648.0 || std::isinf(n) ? INT32_MIN : static_cast<int32_t>(n);
@@ -265,7 +264,7 @@ Value get_quality(Activation& a, const DisplayObject&) {
     return Value::string(AvmString::new_ascii_static(a.gc(), name));
 }
 Result<void> set_quality(Activation& a, const DisplayObject&, Value v) {
-    const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+    const AvmString s = PENNON_TRY(v.coerce_to_string(a));
     struct Named {
         const char* name;
         StageQuality q;
@@ -290,7 +289,7 @@ Value mouse_axis(Activation& a, const DisplayObject& d, bool want_x) {
     if (handle && handle->player) m = handle->player->input_intake().mouse_position;
     const auto local =
         dops::local_mouse_position(d, pennon_render::Matrix::identity(), {swf::Twips{m.x}, swf::Twips{m.y}});
-    return pos_num((want_x ? local.x.get() : local.y.get()) / 20.0);
+    return pos_num((want_x ? local.x : local.y).to_pixels());
 }
 Value get_xmouse(Activation& a, const DisplayObject& d) { return mouse_axis(a, d, true); }
 Value get_ymouse(Activation& a, const DisplayObject& d) { return mouse_axis(a, d, false); }
@@ -356,13 +355,13 @@ std::optional<Value> display_get_property(Activation& a, const DisplayObject& d,
 Result<Value> action_property_coerce(Activation& a, size_t index, Value v) {
     if (index <= 10 || index == 12) {
         if (v.is_nullish()) return v;
-        const double n = AVM1_TRY(v.coerce_to_f64(a));
+        const double n = PENNON_TRY(v.coerce_to_f64(a));
         if (std::isnan(n)) return v;
         return pos_num(n);
     }
-    if (index == 13 || index == 19) return Value::string(AVM1_TRY(v.coerce_to_string(a)));
+    if (index == 13 || index == 19) return Value::string(PENNON_TRY(v.coerce_to_string(a)));
     if (index == 16 || index == 18 || index == 20 || index == 21) {
-        const double n = AVM1_TRY(v.coerce_to_f64(a));
+        const double n = PENNON_TRY(v.coerce_to_f64(a));
         return Value::number(n == 0 ? 0.0 : n);
     }
     return v;

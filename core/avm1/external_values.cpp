@@ -48,10 +48,10 @@ public:
 private:
     avm1::Result<Value> list(avm1::Object o) {
         auto length = o.length(a_);
-        if (!length) return std::unexpected(length.error());
+        PENNON_TRY_VOID(length);
         List items;
         for (std::int32_t i = 0; i < *length; ++i) {
-            if (auto r = a_.context().count_steps(1); !r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(a_.context().count_steps(1));
             if (!reserve_next(items)) return Value{Null{}};
             auto item = convert(o.get_element(a_, i));
             if (!item) return item;
@@ -63,9 +63,9 @@ private:
     avm1::Result<Value> object(avm1::Object o) {
         Object entries;
         for (const AvmString& key : o.get_keys(a_, false)) {
-            if (auto r = a_.context().count_steps(1); !r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(a_.context().count_steps(1));
             auto read = o.get(key, a_);
-            if (!read) return std::unexpected(read.error());
+            PENNON_TRY_VOID(read);
             auto item = convert(*read);
             if (!item) return item;
             entries.insert_or_assign(utf8(key), std::move(*item));

@@ -98,7 +98,7 @@ Result<Value> FunctionObject::exec(Object callee, Activation& activation, Value 
     // without a bytecode call in between: they meet the stack guard here.
     if (native_stack_low()) return std::unexpected(Error::native_stack_low());
     auto this_obj = this_value.coerce_to_object_or_bare(activation);
-    if (!this_obj) return std::unexpected(this_obj.error());
+    PENNON_TRY_VOID(this_obj);
     if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
     return d.native(activation, *this_obj, args);
 }
@@ -108,7 +108,7 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
     const FunctionData& d = data_of(callee);
     if (d.constructor) {
         auto o = this_value.coerce_to_object(activation);
-        if (!o) return std::unexpected(o.error());
+        PENNON_TRY_VOID(o);
         const Object this_obj = *o ? **o : Object::new_without_proto(activation.gc());
         return d.constructor(activation, this_obj, args);
     }
@@ -117,7 +117,7 @@ Result<Value> FunctionObject::exec_constructor(Object callee, Activation& activa
                                                0);
     if (native_stack_low()) return std::unexpected(Error::native_stack_low());
     auto this_obj = this_value.coerce_to_object_or_bare(activation);
-    if (!this_obj) return std::unexpected(this_obj.error());
+    PENNON_TRY_VOID(this_obj);
     if (d.body_kind == FunctionData::BodyKind::TableNative) return d.table_native(activation, *this_obj, args, d.index);
     return d.native(activation, *this_obj, args);
 }
@@ -141,7 +141,7 @@ Result<void> FunctionObject::construct_on_existing(Object callee, Activation& ac
     if (activation.swf_version() <= 6)
         this_obj.define_value(activation.gc(), c.str_constructor, Value::object(callee), attr::DONT_ENUM);
     auto r = exec_constructor(callee, activation, Value::object(this_obj), 1, {});
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return {};
 }
 
@@ -156,7 +156,7 @@ Result<Value> SuperObjectOps::call(const SuperObject& s, Activation& activation,
     if (!reached) return reached;
     if (!reached->is_object()) return Value();
     auto ctor = reached->get_object().get_opt(activation.common().str___constructor__, activation, false);
-    if (!ctor) return std::unexpected(ctor.error());
+    PENNON_TRY_VOID(ctor);
     if (!*ctor || !(*ctor)->is_object() || !(*ctor)->get_object().is_function()) return Value();
     return FunctionObject::exec_constructor((*ctor)->get_object(), activation, Value::object(s.this_obj),
                                             static_cast<uint8_t>(std::min<uint32_t>(s.depth + 1u, 255u)), args);

@@ -109,7 +109,7 @@ void preload_registers(Activation& act, pennon_gc::Gc<Scope> local, Object calle
     if (!f.block) f.block = rt.cache.get(f.data, f.start, f.end, false);
     auto ran = detail::run_code(act, f.data, f.start, f.end, f.block.get());
     rt.carry.scope = nullptr;
-    const ActionOutcome r = AVM1_TRY(std::move(ran));
+    const ActionOutcome r = PENNON_TRY(std::move(ran));
     return r.kind == ActionOutcome::Kind::Returned ? r.value : Value();
 }
 
@@ -126,11 +126,11 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
     Object callee;
     if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
         const size_t n = std::min<size_t>(count, st.size());
-        stack_push(a, AVM1_TRY(call_plain_inline(a, callee, *fn, Value::object(cache.holder), n)));
+        stack_push(a, PENNON_TRY(call_plain_inline(a, callee, *fn, Value::object(cache.holder), n)));
         return {};
     }
     const auto args = pop_call_args(a, count);
-    const CallableValue f = AVM1_TRY(get_variable_cached(a, name, cache));
+    const CallableValue f = PENNON_TRY(get_variable_cached(a, name, cache));
     const Value this_value = f.bound ? Value::object(*f.bound) : a.base_object ? Value::object(a.base_object) : Value();
     // A bytecode function straight to the run-time (what FunctionObject::exec
     // would reach through the host).
@@ -140,12 +140,12 @@ Result<void> call_function(Activation& a, ScopeLookupCache& cache, AvmString nam
             const FunctionData& fd = *callee.ptr()->native.function();
             if (fd.body_kind == FunctionData::BodyKind::Bytecode) {
                 stack_push(
-                    a, AVM1_TRY(a.avm1->host.exec_bytecode(a, callee, fd, this_value, 0, args, CallReason::Call, 0)));
+                    a, PENNON_TRY(a.avm1->host.exec_bytecode(a, callee, fd, this_value, 0, args, CallReason::Call, 0)));
                 return {};
             }
         }
     }
-    stack_push(a, AVM1_TRY(f.call_with_default_this(this_value, a, args)));
+    stack_push(a, PENNON_TRY(f.call_with_default_this(this_value, a, args)));
     return {};
 }
 
@@ -177,7 +177,7 @@ Result<Value> RuntimeHost::exec_bytecode(Activation& caller, Object callee, cons
 
     if (detail::stack_low()) return std::unexpected(Error::native_stack_low());
     Activation act(caller.context(), version);
-    AVM1_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
+    PENNON_TRY_VOID(call_frame_id(caller, reason, property_id, rt.max_recursion_depth, act.id));
 
     // Registers only when the function has some.
     LocalRegisters local_registers(f.register_count);
@@ -263,7 +263,7 @@ Result<ActionOutcome> define_function(Activation& a, const types::Action& action
     const AvmString fn_name = f.name;
     const auto record = pennon_gc::Gc<Avm1Function>::make(mc, std::move(f));
     const Object fobj = FunctionObject::build(mc, FunctionData::of_bytecode(record.erase()), fn_proto, prototype);
-    if (fn_name) AVM1_TRY_VOID(define_local(a, fn_name, Value::object(fobj)));
+    if (fn_name) PENNON_TRY_VOID(define_local(a, fn_name, Value::object(fobj)));
     else stack_push(a, Value::object(fobj));
     return ActionOutcome::cont();
 }

@@ -99,10 +99,10 @@ namespace {
     if (!var##_result) return std::unexpected(var##_result.error()); \
     auto var = *var##_result
 
-#define AVM1_CHECK(expr)                                                   \
-    do {                                                                   \
-        auto check_result_ = (expr);                                       \
-        if (!check_result_) return std::unexpected(check_result_.error()); \
+#define AVM1_CHECK(expr)                \
+    do {                                \
+        auto check_result_ = (expr);    \
+        PENNON_TRY_VOID(check_result_); \
     } while (0)
 
 int32_t length_arg(double n) {
@@ -345,7 +345,7 @@ Result<Value> concat(Activation& activation, Object this_obj, std::span<const Va
             const auto kind = o.ptr()->native.kind;
             if (kind == NativeObject::Kind::Array || (is_this && kind == NativeObject::Kind::None)) {
                 auto len = o.length(activation);
-                if (!len) return std::unexpected(len.error());
+                PENNON_TRY_VOID(len);
                 if (auto r = admit_elements(int64_t(values.size()) + *len); !r) return r;
                 for (int32_t i = 0; i < *len; ++i) {
                     if (auto r = tick(activation); !r) return r;

@@ -6,8 +6,8 @@
 #include "base/log.hpp"
 #include "core/avm1/activation.hpp"
 #include "core/avm1/error.hpp"
+#include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/classes.hpp"
-#include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals_array.hpp"
 #include "core/avm1/globals_global.hpp"
 #include "core/avm1/globals_object.hpp"
@@ -50,29 +50,17 @@ TableNativeFunction dispatcher(int32_t class_number) noexcept {
         case 4: return as_set_native_method;
         case 100: return globals::method;
         case 101: return object::method;
-        case 103: return date::method;
-        case 200: return math::method;
         case 252: return array::method;
-        case 1101: return drop_shadow_filter::method;
-        case 1102: return blur_filter::method;
-        case 1103: return glow_filter::method;
-        case 1107: return bevel_filter::method;
-        case 1108: return gradient_filter::method;
-        case 1109: return convolution_filter::method;
-        case 1110: return color_matrix_filter::method;
-        case 1111: return displacement_map_filter::method;
-        case 1999: return stubs::accessibility_method;
-        case 2102: return stubs::camera_method;
-        case 2700: return stubs::stage_capture_method;
-        case 2800: return stubs::action_generator_method;
-        case 2900: return stubs::configuration_method;
         default: return nullptr;
     }
 }
 
 std::optional<Object> make_native(Activation& activation, int32_t class_number, uint16_t index) {
-    const TableNativeFunction f = dispatcher(class_number);
-    if (!f) return std::nullopt;
+    std::optional<FunctionData> data;
+    if (const ClassBinding* b = binding_of_native_class(class_number))
+        data = FunctionData::of_native(native_at(*b, index));
+    else if (const TableNativeFunction f = dispatcher(class_number)) data = FunctionData::of_table(f, index);
+    if (!data) return std::nullopt;
     std::optional<Value> fn_proto;
     if (auto global = activation.host().global_object(activation.swf_version())) {
         const auto& c = activation.common();
@@ -81,7 +69,7 @@ std::optional<Object> make_native(Activation& activation, int32_t class_number, 
         if (function && function->is_object())
             fn_proto = function->get_object().get_data(c.str_prototype, activation.swf_version());
     }
-    return FunctionObject::build(activation.gc(), FunctionData::of_table(f, index), fn_proto, std::nullopt);
+    return FunctionObject::build(activation.gc(), *data, fn_proto, std::nullopt);
 }
 
 Result<Value> asnative(Activation& activation, Object, std::span<const Value> args) {
@@ -162,7 +150,7 @@ Result<Value> as_set_native_method(Activation& activation, Object, std::span<con
         target.add_property(activation.gc(), key, *getter, setter, bits);
         return {};
     });
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return Value();
 }
 
@@ -202,7 +190,7 @@ Result<Value> as_set_prop_flags(Activation& activation, Object, std::span<const 
         obj.set_attributes(activation.gc(), piece, set_bits, clear_bits);
         return {};
     });
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return Value();
 }
 

@@ -138,7 +138,7 @@ Result<bool> broadcast_internal(Activation& activation, Object broadcaster, std:
     const int32_t count = pennon_core::ecma_conversions::f64_to_wrapping_i32(count_f);
     std::vector<Value> copy;
     for (int32_t i = 0; i < count; ++i) {
-        if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(activation.context().count_steps(1));
         copy.push_back(listeners.get_element(activation, i));
     }
     bool called = false;
@@ -219,7 +219,7 @@ Result<Value> apply(Activation& activation, Object this_obj, std::span<const Val
         const uint64_t bytes = len > 0 ? static_cast<uint64_t>(len) * sizeof(Value) : 0;
         if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
         for (int32_t i = 0; i < len; ++i) {
-            if (auto r = activation.context().count_steps(1); !r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(activation.context().count_steps(1));
             AVM1_LET(v, source.get_opt(activation.context().index_name(i), activation, false));
             if (!admit_growth(list)) return std::unexpected(Error::out_of_memory());
             list.push_back(v.value_or(Value()));

@@ -160,7 +160,7 @@ Result<void> set_variable_cached(Activation& a, AvmString name, Value value, Sco
         cached_store(a, cache, value);
         return {};
     }
-    AVM1_TRY_VOID(set_variable(a, name, value));
+    PENNON_TRY_VOID(set_variable(a, name, value));
     fill_store(a, name, cache);
     return {};
 }

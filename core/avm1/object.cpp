@@ -77,7 +77,7 @@ Result<std::optional<Value>> lookup_for_get(Object level, Object this_obj, WStr 
             const uint32_t id = p->id;
             auto r = FunctionObject::exec(getter, activation, Value::object(this_obj), 1, {}, CallReason::Accessor, id);
             auto v = getter_outcome(std::move(r), stored);
-            if (!v) return std::unexpected(v.error());
+            PENNON_TRY_VOID(v);
             return std::optional<Value>(*v);
         }
         return std::optional<Value>(p->value);
@@ -105,7 +105,7 @@ Result<Start> start_of(Object o, Activation& activation) {
     if (o.ptr()->native.kind == NativeObject::Kind::Super) {
         const SuperObject s = o.ptr()->native.super_data();
         auto p = SuperObjectOps::proto(s, activation);
-        if (!p) return std::unexpected(p.error());
+        PENNON_TRY_VOID(p);
         return Start{*p, s.this_obj};
     }
     return Start{Value::object(o), o};
@@ -128,11 +128,11 @@ Result<std::optional<Value>> resolve_from(Value start, Object this_obj, AvmStrin
             else if (f.is_function())
                 out = FunctionObject::exec(f, activation, Value::object(this_obj), 0, std::span<const Value>(&arg, 1),
                                            CallReason::Call);
-            if (!out) return std::unexpected(out.error());
+            PENNON_TRY_VOID(out);
             return std::optional<Value>(*out);
         }
         auto next = step(o, activation);
-        if (!next) return std::unexpected(next.error());
+        PENNON_TRY_VOID(next);
         cur = *next;
     }
     return std::optional<Value>();
@@ -147,15 +147,15 @@ Result<std::optional<Found>> search(Value start, Object this_obj, AvmString name
         if (depth >= kMaxProtoDepth) return std::unexpected(Error::prototype_recursion_limit());
         const Object o = cur.get_object();
         auto r = lookup_for_get(o, this_obj, name, hash, activation);
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
         if (*r) return std::optional<Found>(Found{**r, depth});
         auto next = step(o, activation);
-        if (!next) return std::unexpected(next.error());
+        PENNON_TRY_VOID(next);
         cur = *next;
     }
     if (resolve) {
         auto r = resolve_from(start, this_obj, name, activation);
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
         if (*r) return std::optional<Found>(Found{**r, 0});
     }
     return std::optional<Found>();
@@ -207,16 +207,16 @@ std::string Object::debug() const { return fmt::format("Object {{ ptr: {} }}", s
 
 Result<std::optional<Value>> Object::get_opt(AvmString name, Activation& activation, bool resolve) const {
     auto s = start_of(*this, activation);
-    if (!s) return std::unexpected(s.error());
+    PENNON_TRY_VOID(s);
     auto r = search(s->start, s->this_obj, name, activation, resolve);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     if (!*r) return std::optional<Value>();
     return std::optional<Value>((*r)->value);
 }
 
 Result<Value> Object::get(AvmString name, Activation& activation) const {
     auto r = get_opt(name, activation, true);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return r->value_or(Value());
 }
 
@@ -264,7 +264,7 @@ Result<Value> Object::get_stored(WStr name, Activation& activation) const {
         const Object o = cur.get_object();
         if (auto v = o.get_local_stored(name, activation)) return *v;
         auto next = step(o, activation);
-        if (!next) return std::unexpected(next.error());
+        PENNON_TRY_VOID(next);
         cur = *next;
     }
     return Value();
@@ -350,7 +350,7 @@ bool Object::is_property_enumerable(uint8_t swf_version, WStr name) const {
 
 Result<std::optional<Value>> Object::resolve_missing(AvmString name, Activation& activation) const {
     auto s = start_of(*this, activation);
-    if (!s) return std::unexpected(s.error());
+    PENNON_TRY_VOID(s);
     return resolve_from(s->start, s->this_obj, name, activation);
 }
 
@@ -489,9 +489,9 @@ Result<Value> Object::call_method(AvmString name, std::span<const Value> args, A
                                   CallReason reason) const {
     if (is_display_object() && activation.host().display_removed(storage())) return Value();
     auto s = start_of(*this, activation);
-    if (!s) return std::unexpected(s.error());
+    PENNON_TRY_VOID(s);
     auto r = search(s->start, s->this_obj, name, activation, reason != CallReason::Special);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     if (!*r || !(*r)->value.is_object()) return Value();
     const Object method = (*r)->value.get_object();
     uint32_t depth;

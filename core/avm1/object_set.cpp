@@ -44,7 +44,7 @@ Result<void> Object::set_internal(AvmString name, Value value, Activation& activ
         const SuperObject s = ptr_->native.super_data();
         this_obj = s.this_obj;
         auto p = SuperObjectOps::proto(s, activation);
-        if (!p) return std::unexpected(p.error());
+        PENNON_TRY_VOID(p);
         search_start = *p;
     }
     const Object store = storage();

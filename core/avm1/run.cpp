@@ -473,7 +473,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
 
     for (;;) {
         AVM1_SYNC_STEPS();
-        AVM1_TRY_VOID(context.count_steps(1));
+        PENNON_TRY_VOID(context.count_steps(1));
         AVM1_LOAD_STEPS();
     counted:
         if (k != kNoOp) {
@@ -490,13 +490,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
         size_t next = pos;
         AVM1_SYNC_STEPS();
         if (pos < len && d[pos] == 0x96) {
-            AVM1_TRY_VOID(stream_push(a, d, pos, next));
+            PENNON_TRY_VOID(stream_push(a, d, pos, next));
         } else {
             swf::avm1::read::Reader reader(d.subspan(std::min(pos, len)), a.swf_version());
             auto action = reader.read_action();
             if (!action) return std::unexpected(Error::invalid_bytecode(action.error()));
             frame.next_pos = len - reader.remaining();
-            const ActionOutcome r = AVM1_TRY(dispatch(a, *action, frame));
+            const ActionOutcome r = PENNON_TRY(dispatch(a, *action, frame));
             if (r.kind != ActionOutcome::Kind::Continue) return r;
             next = frame.next_pos;
         }
@@ -697,13 +697,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
                 AVM1_SYNC_STEPS();
-                const Value ret = AVM1_TRY(
+                const Value ret = PENNON_TRY(
                     call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
                 AVM1_LOAD_STEPS();
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                AVM1_TRY_VOID(call_function(a, cache, name, count));
+                PENNON_TRY_VOID(call_function(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 reload_pool();
             }
@@ -726,7 +726,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             }
             st.pop_back();
             AVM1_SYNC_STEPS();
-            const CallableValue found = AVM1_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
+            const CallableValue found = PENNON_TRY(get_variable_cached(a, name, block->lookup_cache(*op)));
             if (found.value.is_string()) [[unlikely]]
                 note_bound_text_read(a, found.bound, name, found.value);
             reload_pool();
@@ -892,7 +892,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
                 AVM1_NEXT_OP();
             }
             AVM1_SYNC_STEPS();
-            AVM1_TRY_VOID(set_variable_cached(a, name, value, cache));
+            PENNON_TRY_VOID(set_variable_cached(a, name, value, cache));
             AVM1_LOAD_STEPS();
             reload_pool();
             AVM1_NEXT_OP();
@@ -934,13 +934,13 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
             Object callee;
             if (const Avm1Function* fn = cached_plain_callee(a, name, cache, callee)) {
                 AVM1_SYNC_STEPS();
-                const Value ret = AVM1_TRY(
+                const Value ret = PENNON_TRY(
                     call_plain_inline(a, callee, *fn, Value::object(cache.holder), std::min<size_t>(count, st.size())));
                 AVM1_LOAD_STEPS();
                 AVM1_PUSH(ret);
             } else {
                 AVM1_SYNC_STEPS();
-                AVM1_TRY_VOID(call_function(a, cache, name, count));
+                PENNON_TRY_VOID(call_function(a, cache, name, count));
                 AVM1_LOAD_STEPS();
                 reload_pool();
             }
@@ -1032,7 +1032,7 @@ Result<ActionOutcome> run_code(Activation& a, const SharedBytes& data, size_t st
     simple : {
         frame.next_pos = op->end;
         AVM1_SYNC_STEPS();
-        const ActionOutcome r = AVM1_TRY(dispatch(a, *simple_actions()[op->byte], frame));
+        const ActionOutcome r = PENNON_TRY(dispatch(a, *simple_actions()[op->byte], frame));
         AVM1_LOAD_STEPS();
         if (r.kind != ActionOutcome::Kind::Continue) return r;
         reload_pool();

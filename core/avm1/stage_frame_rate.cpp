@@ -46,7 +46,7 @@ std::optional<Result<void>> set_stage_frame_rate(Activation& a, Object obj, WStr
     auto* ctx = update_of(a);
     if (!ctx || !offers_frame_rate(a, obj, name)) return std::nullopt;
     const auto n = value.coerce_to_f64(a);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     if (!std::isfinite(*n) || ctx->forced_frame_rate) return Result<void>{};
     const double old = ctx->frame_rate;
     ctx->frame_rate = *n > 1000.0 ? 1000.0 : *n <= 0.0 ? 0.01 : *n;

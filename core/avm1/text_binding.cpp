@@ -68,7 +68,7 @@ Result<std::optional<std::pair<Object, AvmString>>> resolve_variable_path(Activa
         }
     }
     if (!at) return Found(std::pair{start, AvmString::make(a.gc(), path)});
-    const auto target = AVM1_TRY(detail::resolve_target_path(a, start, path.slice(0, *at), true));
+    const auto target = PENNON_TRY(detail::resolve_target_path(a, start, path.slice(0, *at), true));
     if (!target) return Found();
     return Found(std::pair{*target, AvmString::make(a.gc(), path.slice_from(*at + 1))});
 }
@@ -198,7 +198,7 @@ Result<void> update_bound_text_fields(Activation& a, const DisplayObject& holder
     for (const auto& b : copy) {
         const WStr v = b.variable_name.as_wstr();
         if (!(exact ? pennon_wstr::ops::str_eq(v, name) : pennon_wstr::ops::str_eq_ignore_case(v, name))) continue;
-        const AvmString text = AVM1_TRY(value.coerce_to_string(a));
+        const AvmString text = PENNON_TRY(value.coerce_to_string(a));
         auto* data = globals::text_field_data(b.text_field);
         if (!data) continue;
         globals::TextFieldFonts fonts(*ctx, b.text_field);

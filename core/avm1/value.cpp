@@ -49,7 +49,7 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
     Object obj;
     if (kind() == Kind::MovieClip) {
         auto o = coerce_to_object_or_bare(activation);
-        if (!o) return std::unexpected(o.error());
+        PENNON_TRY_VOID(o);
         obj = *o;
     } else if (kind() == Kind::Object) {
         obj = get_object();
@@ -58,7 +58,7 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
     }
     if (obj.is_display_object()) return version < 5 ? 0.0 : std::nan("");
     auto r = obj.call_method(activation.common().str_valueOf, {}, activation, CallReason::Special);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     if (r->is_object()) return version < 5 ? 0.0 : std::nan("");
     if (r->is_movie_clip()) return std::nan("");
     return primitive_to_f64(*r, version);
@@ -67,13 +67,13 @@ Result<double> Value::coerce_to_f64(Activation& activation) const {
 Result<int32_t> Value::coerce_to_i32(Activation& activation) const {
     if (kind() == Kind::Number) return f64_to_i32(p_.n);
     auto n = coerce_to_f64(activation);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     return f64_to_i32(*n);
 }
 
 Result<uint32_t> Value::coerce_to_u32(Activation& activation) const {
     auto n = coerce_to_f64(activation);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     return f64_to_u32(*n);
 }
 
@@ -97,7 +97,7 @@ Result<AvmString> Value::coerce_to_string(Activation& activation) const {
                 return path ? *path : AvmString(common.empty());
             }
             auto r = obj.call_method(common.str_toString, {}, activation, CallReason::Special);
-            if (!r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(r);
             if (r->is_string()) return r->get_string();
             return obj.is_function() ? AvmString(common.str_type_function) : AvmString(common.str_type_object);
         }
@@ -139,12 +139,12 @@ Result<Value> Value::to_primitive(Activation& activation) const {
         return *this;
     }
     auto obj = coerce_to_object_or_bare(activation);
-    if (!obj) return std::unexpected(obj.error());
+    PENNON_TRY_VOID(obj);
     auto r = obj->call_method(common.str_valueOf, {}, activation, CallReason::Special);
     if (!r) return r;
     if (!r->is_undefined()) return *this;
     auto s = coerce_to_string(activation);
-    if (!s) return std::unexpected(s.error());
+    PENNON_TRY_VOID(s);
     return Value::string(*s);
 }
 
@@ -163,18 +163,18 @@ Result<std::optional<Object>> Value::coerce_to_object(Activation& activation) co
                      : kind() == Kind::Number ? AvmString(common.str_Number)
                                               : AvmString(common.str_String);
     auto ctor = global->get_opt(name, activation, false);
-    if (!ctor) return std::unexpected(ctor.error());
+    PENNON_TRY_VOID(ctor);
     if (!*ctor || !(*ctor)->is_object() || !(*ctor)->get_object().is_function()) return std::optional<Object>();
     const Value arg = *this;
     auto made = FunctionObject::construct((*ctor)->get_object(), activation, std::span<const Value>(&arg, 1));
-    if (!made) return std::unexpected(made.error());
+    PENNON_TRY_VOID(made);
     if (made->is_object()) return std::optional<Object>(made->get_object());
     return std::optional<Object>();
 }
 
 Result<Object> Value::coerce_to_object_or_bare(Activation& activation) const {
     auto o = coerce_to_object(activation);
-    if (!o) return std::unexpected(o.error());
+    PENNON_TRY_VOID(o);
     if (*o) return **o;
     return Object::new_without_proto(activation.gc());
 }
@@ -215,12 +215,12 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
         if (version <= 5) {
             if (other.is_object() && !other.get_object().is_display_object()) {
                 auto r = other.get_object().call_method(common.str_valueOf, {}, activation, CallReason::Special);
-                if (!r) return std::unexpected(r.error());
+                PENNON_TRY_VOID(r);
                 other = *r;
             }
             if (self.is_object() && !self.get_object().is_display_object()) {
                 auto r = self.get_object().call_method(common.str_valueOf, {}, activation, CallReason::Special);
-                if (!r) return std::unexpected(r.error());
+                PENNON_TRY_VOID(r);
                 self = *r;
             }
         }
@@ -248,16 +248,16 @@ Result<bool> Value::abstract_eq(const Value& other_in, Activation& activation) c
             const Object obj = self_is_obj ? self.get_object() : other.get_object();
             if (obj.is_display_object()) return false;
             auto r = obj.call_method(common.str_valueOf, {}, activation, CallReason::Special);
-            if (!r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(r);
             if (r->is_object() || r->is_movie_clip()) return false;
             (self_is_obj ? self : other) = *r;
             continue;
         }
         if (a == Kind::MovieClip && b == Kind::MovieClip) {
             auto x = self.coerce_to_string(activation);
-            if (!x) return std::unexpected(x.error());
+            PENNON_TRY_VOID(x);
             auto y = other.coerce_to_string(activation);
-            if (!y) return std::unexpected(y.error());
+            PENNON_TRY_VOID(y);
             return pennon_wstr::ops::str_eq(*x, *y);
         }
         return false;
@@ -295,12 +295,12 @@ Result<Value> Value::abstract_lt(const Value& other_in, Activation& activation) 
 Result<bool> Value::instance_of(const Value& constructor, Activation& activation) const {
     if (is_primitive()) return false;
     auto ctor = constructor.coerce_to_object(activation);
-    if (!ctor) return std::unexpected(ctor.error());
+    PENNON_TRY_VOID(ctor);
     if (!*ctor) return false;
     auto proto_value = (*ctor)->get_data(activation.common().str_prototype, activation.swf_version());
     if (!proto_value) return false;
     auto proto = proto_value->coerce_to_object(activation);
-    if (!proto) return std::unexpected(proto.error());
+    PENNON_TRY_VOID(proto);
     if (!*proto) return false;
     auto self = as_object(activation);
     if (!self) return false;
@@ -386,21 +386,21 @@ Result<uint32_t> ParametersExt::get_u32(Activation& activation, size_t i) const 
 Result<std::optional<int32_t>> ParametersExt::try_get_i32(Activation& activation, size_t i) const {
     if (i >= args_.size()) return std::optional<int32_t>();
     auto r = args_[i].coerce_to_i32(activation);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return std::optional<int32_t>(*r);
 }
 
 Result<std::optional<uint32_t>> ParametersExt::try_get_u32(Activation& activation, size_t i) const {
     if (i >= args_.size()) return std::optional<uint32_t>();
     auto r = args_[i].coerce_to_u32(activation);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return std::optional<uint32_t>(*r);
 }
 
 Result<std::optional<uint8_t>> ParametersExt::try_get_u8(Activation& activation, size_t i) const {
     if (i >= args_.size()) return std::optional<uint8_t>();
     auto r = arg_at(args_, i).coerce_to_f64(activation);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     const double n = *r;
     if (!std::isfinite(n)) return std::optional<uint8_t>(0);
     double m = std::fmod(std::trunc(n), 256.0);

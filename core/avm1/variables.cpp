@@ -67,10 +67,10 @@ Result<CallableValue> scope_resolve(pennon_gc::Gc<Scope> scope, AvmString name, 
         if (obj.native().is_display_object() && !obj.has_own_property(a, name))
             if (auto v = a.host().display_property(a, obj, name)) return CallableValue{*v, obj};
         if (obj.has_property(a, name)) {
-            const Value v = AVM1_TRY(obj.get(name, a));
+            const Value v = PENNON_TRY(obj.get(name, a));
             return CallableValue{v, obj};
         }
-        auto resolved = AVM1_TRY(obj.resolve_missing(name, a));
+        auto resolved = PENNON_TRY(obj.resolve_missing(name, a));
         if (resolved) return CallableValue{*resolved, obj};
     }
     if (auto g = global_path(a, name)) return CallableValue{Value::object(*g), std::nullopt};
@@ -109,7 +109,7 @@ Result<CallableValue> resolve_this(Activation& a) {
     const AvmString this_name = ascii(a, "this");
     for (auto s = a.scope; s && s->kind == ScopeKind::With; s = s->parent) {
         if (s->values.has_property(a, this_name))
-            return CallableValue{AVM1_TRY(s->values.get(this_name, a)), s->values};
+            return CallableValue{PENNON_TRY(s->values.get(this_name, a)), s->values};
     }
     return CallableValue{a.this_value, std::nullopt};
 }
@@ -145,7 +145,7 @@ Result<std::optional<Object>> resolve_target_path(Activation& a, Object start, W
         } else if (auto g = global_path(a, element); g && first_element) {
             current = *g;
         } else {
-            auto value = AVM1_TRY(current.get_opt(AvmString::make(a.gc(), element), a, true));
+            auto value = PENNON_TRY(current.get_opt(AvmString::make(a.gc(), element), a, true));
             if (value && value->is_movie_clip())
                 value = a.host().resolve_clip(a, value->get_movie_clip()).transform([](Object o) {
                     return Value::object(o);
@@ -169,15 +169,15 @@ Result<CallableValue> get_variable(Activation& a, AvmString name) {
         const WStr path = text.slice(0, *at);
         const AvmString var = AvmString::make(a.gc(), text.slice_from(*at + 1));
         for (auto s = a.scope; s; s = s->parent) {
-            auto target = AVM1_TRY(resolve_target_path(a, s->values, path, true));
-            if (target && target->has_property(a, var)) return CallableValue{AVM1_TRY(target->get(var, a)), *target};
+            auto target = PENNON_TRY(resolve_target_path(a, s->values, path, true));
+            if (target && target->has_property(a, var)) return CallableValue{PENNON_TRY(target->get(var, a)), *target};
         }
         return CallableValue{};
     }
     if (at) return CallableValue{};
     if (a.swf_version() >= 5 && contains_any(text, u"/")) {
         for (auto s = a.scope; s; s = s->parent) {
-            auto target = AVM1_TRY(resolve_target_path(a, s->values, text, false));
+            auto target = PENNON_TRY(resolve_target_path(a, s->values, text, false));
             if (target) return CallableValue{Value::object(*target), std::nullopt};
         }
     }
@@ -196,7 +196,7 @@ Result<void> set_variable(Activation& a, AvmString name, Value value) {
             const WStr path = text.slice(0, *at);
             const AvmString var = AvmString::make(a.gc(), text.slice_from(*at + 1));
             for (auto s = a.scope; s; s = s->parent) {
-                auto target = AVM1_TRY(resolve_target_path(a, s->values, path, true));
+                auto target = PENNON_TRY(resolve_target_path(a, s->values, path, true));
                 if (target) return target->set_internal(var, value, a);
             }
             return {};

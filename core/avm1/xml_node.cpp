@@ -182,7 +182,7 @@ Result<std::optional<AvmString>> lookup_prefix(Activation& activation, XmlNode n
     for (XmlNode n = node; n; n = n->parent) {
         for (const auto& [name, value] : n->attributes.own_properties()) {
             auto text = value.coerce_to_string(activation);
-            if (!text) return std::unexpected(text.error());
+            PENNON_TRY_VOID(text);
             if (!(text->as_wstr() == uri)) continue;
             const WStr k = name.as_wstr();
             if (!xml_node_starts_with(k, "xmlns")) continue;
@@ -260,7 +260,7 @@ Result<void> write_node_to_string(Activation& activation, XmlNode node, WString&
             out.push_str(n->value.as_wstr());
             for (const auto& [name, value] : n->attributes.own_properties()) {
                 auto text = value.coerce_to_string(activation);
-                if (!text) return std::unexpected(text.error());
+                PENNON_TRY_VOID(text);
                 if (!name_fits(name.as_wstr())) return {};
                 out.push(u' ');
                 out.push_str(name.as_wstr());

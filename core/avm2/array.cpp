@@ -238,7 +238,7 @@ Result<ArrayStorage> ArrayStorage::splice(uint64_t start, uint64_t count, std::s
         map_ = std::move(kept);
         length_ = length + items.size() - taken;
     });
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return out;
 }
 

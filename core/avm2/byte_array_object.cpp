@@ -26,7 +26,7 @@ Result<uint8_t> byte_of_value(Context& cx, Value v) {
 
 Result<void> byte_array_set_element(Context& cx, Object o, uint32_t index, Value v) {
     Result<uint8_t> b = byte_of_value(cx, v);
-    if (!b) return fail(std::move(b.error()));
+    PENNON_TRY_VOID(b);
     return byte_array_data_mut(cx.mc(), o).storage.borrow_mut()->set(index, *b);
 }
 

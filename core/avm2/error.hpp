@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/try.hpp"  // how a Result's failure is passed up
 #include "core/avm2/value.hpp"
 #include "wstr/common.hpp"
 

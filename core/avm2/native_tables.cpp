@@ -2,10 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <deque>
-#include <mutex>
-#include <string>
-
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
@@ -19,10 +15,6 @@
 namespace pennon_core::avm2 {
 
 namespace {
-
-// Host functions join these lists as the library's classes are written;
-// until a native method has one, its entry is declared without a host.
-constexpr std::span<const HostMethod> kHostMethods{};
 
 const HostClass kHostClasses[] = {
     {builtin::class_index::Array, {&array_allocator, nullptr, nullptr}},
@@ -125,27 +117,16 @@ uint32_t native_index(std::string_view name) {
 
 }  // namespace
 
-std::string_view lasting_host_name(std::string name) {
-    // A deque never moves its elements: short names live inside their
-    // string, and a vector's growth would move them from under the views.
-    static std::mutex mutex;
-    static std::deque<std::string> names;
-    std::lock_guard lock(mutex);
-    return names.emplace_back(std::move(name));
-}
-
 const NativeMethodEntry& NativeTables::method(uint32_t index) const {
     if (index >= methods.size() || !methods[index].declared)
         pennon::panic(fmt::format("no native entry for builtin method {}", index));
     return methods[index];
 }
 
-NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<const HostClass> classes,
-                                std::span<const std::string_view> fast_calls) {
+NativeTables make_native_tables(std::span<const HostClass> classes, std::span<const std::string_view> fast_calls) {
     NativeTables t;
     t.methods.resize(builtin::method_count());
     for (const builtin::NativeMethod& n : builtin::native_methods()) t.methods.at(n.method_index).declared = true;
-    for (const HostMethod& h : hosts) t.methods[native_index(h.name)].host = h.host;
     for (std::string_view name : fast_calls) {
         const uint32_t i = native_index(name);
         t.methods[i].fast_call = true;
@@ -166,7 +147,7 @@ NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<con
 }
 
 const NativeTables& builtin_native_tables() {
-    static const NativeTables tables = make_native_tables(kHostMethods, kHostClasses, kFastCalls);
+    static const NativeTables tables = make_native_tables(kHostClasses, kFastCalls);
     return tables;
 }
 

@@ -39,26 +39,17 @@ struct NativeTables {
     }
 };
 
-// A host function bound to the native method of that qualified name
-// ("Math$/abs", "Array/get length", "isNaN").
-struct HostMethod {
-    std::string_view name;  // a literal, or a name kept by lasting_host_name
-    NativeMethod host;
-};
 struct HostClass {
     uint32_t class_index;  // from builtin_layout.hpp
     NativeClassEntry entry;
 };
 
-// Builds the tables from the generated list of natives. A host name or a
-// fast-call name that is not a native method of the library, or a class index
-// past the library's classes, is a fault of the build and stops the program.
-// A host name made at run time ("Number/" + "toFixed"), kept for the
-// program's life at an address that never moves: the tables hold views of it.
-std::string_view lasting_host_name(std::string name);
-
-NativeTables make_native_tables(std::span<const HostMethod> hosts, std::span<const HostClass> classes,
-                                std::span<const std::string_view> fast_calls);
+// The tables of the generated list of natives, without host functions (a
+// library binds its own, native_binding.hpp), with these class entries. A
+// fast-call name that is not a native method of the library, or a class
+// index past the library's classes, is a fault of the build and stops the
+// program.
+NativeTables make_native_tables(std::span<const HostClass> classes, std::span<const std::string_view> fast_calls);
 
 // The program's own tables, built once.
 const NativeTables& builtin_native_tables();

@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_core::avm2 {
 
@@ -16,24 +17,6 @@ namespace {
 // hostile patterns is exponential and no script check runs inside it.
 constexpr uint32_t kMatchLimit = 5'000'000;
 constexpr uint32_t kHeapLimitKiB = 64 * 1024;
-
-void push_code_point(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
 
 size_t utf8_width(unsigned char lead) noexcept {
     if (lead < 0x80) return 1;
@@ -100,7 +83,7 @@ std::string to_utf8_lossy(pennon_wstr::WStr s) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = 0xFFFD;
         }
-        push_code_point(out, c);
+        pennon_wstr::push_utf8_char(out, c);
     }
     return out;
 }

@@ -132,7 +132,7 @@ Result<Value> script_get_property_local(Context& cx, Object o, const Multiname& 
         const auto values = d.values.borrow();
         return get_dynamic_property(cx, name, &*values, d.proto, d.instance_class);
     }();
-    if (!found) return fail(std::move(found.error()));
+    PENNON_TRY_VOID(found);
     if (*found) return **found;
     if (d.instance_class->is_sealed()) return fail(make_reference_error(cx, 1069, name, d.instance_class));
     return Value::undefined();
@@ -349,7 +349,7 @@ Result<Value> coerce_trait_value(Context& cx, VTable vt, uint32_t slot, Value v)
 
 Result<void> set_slot(Context& cx, Object o, uint32_t slot, Value v) {
     auto coerced = coerce_trait_value(cx, o.ptr->vtable, slot, v);
-    if (!coerced) return fail(std::move(coerced.error()));
+    PENNON_TRY_VOID(coerced);
     o.ptr.write(cx.mc()).slots[slot] = *coerced;
     return {};
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "wstr/utf8.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_core::avm2::text_encoding {
 
@@ -123,21 +124,9 @@ void push_reference(std::vector<uint8_t>& out, char32_t c) {
 }
 
 void push_utf8(std::vector<uint8_t>& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<uint8_t>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<uint8_t>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<uint8_t>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<uint8_t>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<uint8_t>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<uint8_t>(0x80 | (c & 0x3F)));
-    }
+    char bytes[4];
+    const std::size_t n = pennon_wstr::encode_utf8(c, bytes);
+    out.insert(out.end(), bytes, bytes + n);
 }
 
 std::u16string decode_utf16(std::span<const uint8_t> b, bool big) {

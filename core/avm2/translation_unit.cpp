@@ -129,7 +129,7 @@ Result<Namespace> pool_namespace(Context& cx, TranslationUnit u, uint32_t index)
     if (index - 1 >= pool.size()) return fail(out_of_range(index, pool.size()));
     const abc::Namespace& n = pool[index - 1];
     auto uri_r = pool_string(cx, u, n.name.value);
-    if (!uri_r) return fail(std::move(uri_r.error()));
+    PENNON_TRY_VOID(uri_r);
     AvmAtom uri = *uri_r;
 
     using K = abc::Namespace::Kind;
@@ -179,14 +179,14 @@ Result<NamespaceSet> abc_namespace_set(Context& cx, TranslationUnit u, uint32_t 
     const auto illegal = [] { return fail(make_error_no_args(1080, ErrorClass::TypeError)); };
     if (entries.size() == 1) {
         auto ns = pool_namespace(cx, u, entries[0].value);
-        if (!ns) return fail(std::move(ns.error()));
+        PENNON_TRY_VOID(ns);
         if (ns->is_any()) return illegal();
         return NamespaceSet::single(*ns);
     }
     std::vector<Namespace> list;
     for (const auto& e : entries) {
         auto ns = pool_namespace(cx, u, e.value);
-        if (!ns) return fail(std::move(ns.error()));
+        PENNON_TRY_VOID(ns);
         if (ns->is_any()) return illegal();
         list.push_back(*ns);
     }
@@ -208,9 +208,9 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
         case K::QName:
         case K::QNameA: {
             auto ns = pool_namespace(cx, u, a.namespace_.value);
-            if (!ns) return fail(std::move(ns.error()));
+            PENNON_TRY_VOID(ns);
             auto name = local(a.name.value);
-            if (!name) return fail(std::move(name.error()));
+            PENNON_TRY_VOID(name);
             m.ns = NamespaceSet::single(*ns);
             m.name = *name;
             m.flags.bits = MultinameFlags::IS_QNAME;
@@ -219,7 +219,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
         case K::RTQName:
         case K::RTQNameA: {
             auto name = local(a.name.value);
-            if (!name) return fail(std::move(name.error()));
+            PENNON_TRY_VOID(name);
             m.ns = empty_list();
             m.name = *name;
             m.flags.bits = MultinameFlags::HAS_LAZY_NS | MultinameFlags::IS_QNAME;
@@ -233,9 +233,9 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
         case K::Multiname:
         case K::MultinameA: {
             auto set = abc_namespace_set(cx, u, a.namespace_set.value);
-            if (!set) return fail(std::move(set.error()));
+            PENNON_TRY_VOID(set);
             auto name = local(a.name.value);
-            if (!name) return fail(std::move(name.error()));
+            PENNON_TRY_VOID(name);
             m.ns = *set;
             m.name = *name;
             m.flags.bits = MultinameFlags::HAS_MULTIPLE_NS;
@@ -244,7 +244,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
         case K::MultinameL:
         case K::MultinameLA: {
             auto set = abc_namespace_set(cx, u, a.namespace_set.value);
-            if (!set) return fail(std::move(set.error()));
+            PENNON_TRY_VOID(set);
             m.ns = *set;
             m.flags.bits = MultinameFlags::HAS_MULTIPLE_NS | MultinameFlags::HAS_LAZY_NAME;
             break;
@@ -263,7 +263,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
                 }
             } release{*u, index};
             auto base = pool_maybe_uninitialized_multiname(cx, u, a.base_type.value);
-            if (!base) return fail(std::move(base.error()));
+            PENNON_TRY_VOID(base);
             if (is_lazy(**base)) return fail(not_static(a.base_type.value));
             if (a.parameters.size() != 1) return fail(corrupt());
             m.ns = (*base)->ns;
@@ -272,7 +272,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
             m.has_param = true;
             if (a.parameters[0].value != 0) {
                 auto p = pool_multiname_static(cx, u, a.parameters[0].value);
-                if (!p) return fail(std::move(p.error()));
+                PENNON_TRY_VOID(p);
                 m.param = *p;
             }
             return m;
@@ -292,7 +292,7 @@ Result<Multiname> multiname_from_abc_index(Context& cx, TranslationUnit u, uint3
 Result<Gc<Multiname>> pool_maybe_uninitialized_multiname(Context& cx, TranslationUnit u, uint32_t index) {
     if (index < u->multinames.size() && u->multinames[index]) return u->multinames[index];
     auto m = multiname_from_abc_index(cx, u, index);
-    if (!m) return fail(std::move(m.error()));
+    PENNON_TRY_VOID(m);
     const auto shared = Gc<Multiname>::make(cx.mc(), std::move(*m));
     u.write(cx.mc()).multinames[index] = shared;
     return shared;
@@ -307,7 +307,7 @@ Result<Gc<Multiname>> pool_multiname_static(Context& cx, TranslationUnit u, uint
 
 Result<QName> qname_from_abc_multiname(Context& cx, TranslationUnit u, uint32_t index) {
     auto m = multiname_from_abc_index(cx, u, index);
-    if (!m) return fail(std::move(m.error()));
+    PENNON_TRY_VOID(m);
     const uint8_t bad = MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME | MultinameFlags::ATTRIBUTE;
     const bool ok = m->name && !(m->flags.bits & bad) && ((m->flags.bits & MultinameFlags::IS_QNAME) || u->builtin) &&
                     !(!m->ns.is_multiple() && m->ns.at(0).is_any());
@@ -325,13 +325,13 @@ Result<MetadataList> metadata_from_abc(Context& cx, TranslationUnit u,
         const abc::Metadata& md = all[i.value];
         if (md.name.value == 0) return fail(out_of_range(0, u->abc->constant_pool.strings.size()));
         auto name = pool_string(cx, u, md.name.value);
-        if (!name) return fail(std::move(name.error()));
+        PENNON_TRY_VOID(name);
         Metadata m{*name, {}};
         for (const auto& item : md.items) {
             auto k = pool_string(cx, u, item.key.value);
-            if (!k) return fail(std::move(k.error()));
+            PENNON_TRY_VOID(k);
             auto v = pool_string(cx, u, item.value.value);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             m.items.emplace_back(*k, *v);
         }
         out.push_back(std::move(m));
@@ -359,7 +359,7 @@ Result<Value> abc_default_value(Context& cx, TranslationUnit u, const abc::Defau
             return Value::number(pool.doubles[v.index - 1]);
         case K::String: {
             auto s = pool_string(cx, u, v.index);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             return Value::string(*s);
         }
         case K::True: return Value::boolean(true);
@@ -368,7 +368,7 @@ Result<Value> abc_default_value(Context& cx, TranslationUnit u, const abc::Defau
         case K::Undefined: return Value::undefined();
         default: {
             auto ns = pool_namespace(cx, u, v.index);
-            if (!ns) return fail(std::move(ns.error()));
+            PENNON_TRY_VOID(ns);
             return Value::object(namespace_object_from_namespace(cx, *ns));
         }
     }
@@ -391,14 +391,14 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
         ParamConfig pc;
         if (p.type_name.value != 0) {
             auto t = pool_maybe_uninitialized_multiname(cx, u, p.type_name.value);
-            if (!t) return fail(std::move(t.error()));
+            PENNON_TRY_VOID(t);
             if (is_lazy(**t)) return fail(not_static(p.type_name.value));
             pc.type = *t;
             typed_or_default = true;
         }
         if (p.default_value) {
             auto d = abc_default_value(cx, u, *p.default_value);
-            if (!d) return fail(std::move(d.error()));
+            PENNON_TRY_VOID(d);
             pc.default_value = *d;
             typed_or_default = true;
         }
@@ -406,7 +406,7 @@ Result<Method> load_method(Context& cx, TranslationUnit u, uint32_t index, bool 
     }
     if (am.return_type.value != 0) {
         auto r = pool_multiname_static(cx, u, am.return_type.value);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         m.return_type = *r;
     }
     if (am.body) m.body = am.body->value;
@@ -433,7 +433,7 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     const abc::Instance& ai = instances[index];
     ClassData c;
     auto name = qname_from_abc_multiname(cx, u, ai.name.value);
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     c.name = *name;
     const auto missing = [&](const Multiname& m) {
         const WString n = WString::from_wstr(m.to_qualified_name(cx.mc()).as_wstr());
@@ -441,25 +441,25 @@ Result<Class> instance_from_abc_index(Context& cx, TranslationUnit u, uint32_t i
     };
     if (ai.super_name.value != 0) {
         auto sm = pool_maybe_uninitialized_multiname(cx, u, ai.super_name.value);
-        if (!sm) return fail(std::move(sm.error()));
+        PENNON_TRY_VOID(sm);
         if (is_lazy(**sm)) return fail(not_static(ai.super_name.value));
         c.super_class = domain_get_class(cx, u->domain, **sm);
         if (!c.super_class) return missing(**sm);
     }
     if (ai.protected_namespace) {
         auto ns = pool_namespace(cx, u, ai.protected_namespace->value);
-        if (!ns) return fail(std::move(ns.error()));
+        PENNON_TRY_VOID(ns);
         c.protected_namespace = *ns;
     }
     for (const auto& i : ai.interfaces) {
         auto im = pool_multiname_static(cx, u, i.value);
-        if (!im) return fail(std::move(im.error()));
+        PENNON_TRY_VOID(im);
         const Class ic = domain_get_class(cx, u->domain, **im);
         if (!ic) return missing(**im);
         c.direct_interfaces.push_back(ic);
     }
     auto init = load_method(cx, u, ai.init_method.value, false);
-    if (!init) return fail(std::move(init.error()));
+    PENNON_TRY_VOID(init);
     c.instance_init = *init;
     c.file_bytes = u->least_bytes;
     if (ai.is_sealed) c.attributes |= ClassAttributes::SEALED;
@@ -484,19 +484,19 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
         return fail(make_error_1060(index, count));
     }
     auto name = qname_from_abc_multiname(cx, u, abc_file.instances[index].name.value);
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     ClassData c;
     WString local = WString::from_wstr(name->name.as_wstr());
     local.push('$');
     c.name = QName{name->ns, cx.strings.intern_wstr(std::move(local))};
     if (abc_file.instances[index].protected_namespace) {
         auto ns = pool_namespace(cx, u, abc_file.instances[index].protected_namespace->value);
-        if (!ns) return fail(std::move(ns.error()));
+        PENNON_TRY_VOID(ns);
         c.protected_namespace = *ns;
     }
     c.super_class = cx.class_class;
     auto init = load_method(cx, u, abc_file.classes[index].init_method.value, false);
-    if (!init) return fail(std::move(init.error()));
+    PENNON_TRY_VOID(init);
     c.instance_init = *init;
     c.file_bytes = u->least_bytes;
     c.attributes = ClassAttributes::FINAL;
@@ -506,10 +506,10 @@ Result<Class> class_from_abc_index(Context& cx, TranslationUnit u, uint32_t inde
 Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& at) {
     Trait t;
     auto name = qname_from_abc_multiname(cx, u, at.name.value);
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     t.name = *name;
     auto md = metadata_from_abc(cx, u, at.metadata);
-    if (!md) return fail(std::move(md.error()));
+    PENNON_TRY_VOID(md);
     t.metadata = *md;
     t.attributes = static_cast<uint8_t>((at.is_final ? Trait::FINAL : 0) | (at.is_override ? Trait::OVERRIDE : 0));
     using K = abc::TraitKind::Kind;
@@ -522,13 +522,13 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
             const Multiname* type = nullptr;
             if (k.type_name.value != 0) {
                 auto tm = pool_multiname_static(cx, u, k.type_name.value);
-                if (!tm) return fail(std::move(tm.error()));
+                PENNON_TRY_VOID(tm);
                 t.type = PropertyClass::of_name(*tm, u->domain);
                 type = tm->get();
             }
             if (k.value) {
                 auto v = abc_default_value(cx, u, *k.value);
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 t.default_value = *v;
             } else {
                 t.default_value = default_value_for_type(type);
@@ -543,7 +543,7 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
                                            : Trait::Kind::Setter;
             t.id = k.disp_id;
             auto m = load_method(cx, u, k.method.value, false);
-            if (!m) return fail(std::move(m.error()));
+            PENNON_TRY_VOID(m);
             t.method = *m;
             return t;
         }
@@ -551,7 +551,7 @@ Result<Trait> trait_from_abc(Context& cx, TranslationUnit u, const abc::Trait& a
             t.kind = Trait::Kind::Class;
             t.id = k.slot_id;
             auto c = load_class(cx, u, k.class_.value);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             t.cls = *c;
             return t;
         }
@@ -567,7 +567,7 @@ Result<void> load_abc_traits(Context& cx, TranslationUnit u, Class cls, const st
     out.reserve(traits.size());
     for (const abc::Trait& at : traits) {
         auto t = trait_from_abc(cx, u, at);
-        if (!t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(t);
         out.push_back(std::move(*t));
     }
     set_traits(cx.mc(), cls, std::move(out));
@@ -617,11 +617,11 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     Mutation& mc = cx.mc();
     const abc::Script& as = u->abc->scripts[index];
     auto init = load_method(cx, u, as.init_method.value, false);
-    if (!init) return fail(std::move(init.error()));
+    PENNON_TRY_VOID(init);
     std::vector<Trait> traits;
     for (const abc::Trait& at : as.traits) {
         auto t = trait_from_abc(cx, u, at);
-        if (!t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(t);
         traits.push_back(std::move(*t));
     }
     ClassData g;
@@ -632,8 +632,8 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
     g.traits = std::move(traits);
     g.file_bytes = u->least_bytes;
     const Class global_class = Class::make(mc, std::move(g));
-    if (auto r = validate_class(cx, global_class, true); !r) return fail(std::move(r.error()));
-    if (auto r = validate_signatures(cx, global_class); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(validate_class(cx, global_class, true));
+    PENNON_TRY_VOID(validate_signatures(cx, global_class));
     if (!init_vtable_with_interfaces(cx, global_class, {})) return fail(corrupt());
     global_class.write(mc).builtin_type = BuiltinType::ScriptGlobal;
 
@@ -649,7 +649,7 @@ Result<Script> load_script(Context& cx, TranslationUnit u, uint32_t index) {
         w.bound_class = global_class;
         w.bound_super = object;
     }
-    if (auto r = bind_methods(cx, global_class, object); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(bind_methods(cx, global_class, object));
 
     // Global objects inherit what the Object class object inherits.
     const Object global = custom_object(mc, global_class, object ? object->proto : std::nullopt, vt);

@@ -1,6 +1,7 @@
 #include "core/common/xml_unescape.hpp"
 
 #include "wstr/utf8_check.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_common::xml {
 
@@ -43,7 +44,7 @@ Decode decode_standard(std::string_view m, std::string& out) {
     }
     if (value == 0) return Decode::Zero;
     if (value >= 0xD800 && value <= 0xDFFF) return Decode::Invalid;
-    pennon_wstr::append_utf8(out, value);
+    pennon_wstr::push_utf8_char(out, value);
     return Decode::Ok;
 }
 
@@ -129,7 +130,7 @@ std::optional<std::string> avm1_entity(std::string_view e) {
     if (value == 0) return std::string();
     if (value >= 0xD800 && value <= 0xDFFF) return std::nullopt;
     std::string out;
-    pennon_wstr::append_utf8(out, value);
+    pennon_wstr::push_utf8_char(out, value);
     return out;
 }
 

@@ -5,19 +5,11 @@
 #include <limits>
 #include <system_error>
 
+#include "base/text.hpp"
+
 namespace pennon_debug_ui {
 
 namespace {
-
-bool equals_ignoring_ascii_case(std::string_view text, std::string_view lower) {
-    if (text.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
 
 bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
 
@@ -76,9 +68,9 @@ std::expected<double, std::string> parse_float_literal(std::string_view text) {
         negative = body.front() == '-';
         body.remove_prefix(1);
     }
-    if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity"))
+    if (pennon::equals_ignoring_ascii_case(body, "inf") || pennon::equals_ignoring_ascii_case(body, "infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-    if (equals_ignoring_ascii_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (pennon::equals_ignoring_ascii_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
     // digits [. digits] [e [sign] digits], with at least one digit before the exponent.
     std::size_t i = 0, mantissa_digits = 0;
     while (i < body.size() && is_digit_char(body[i])) ++i, ++mantissa_digits;

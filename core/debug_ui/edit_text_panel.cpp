@@ -75,7 +75,7 @@ bool flag_row(EditTextData& field, const char* id, std::uint16_t bit, bool inver
 void announce_input_method_again(pennon_core::UpdateContext& ctx, const pennon_display::DisplayObject& object,
                                  const EditTextData& field) {
     if (!field.ime_cursor_area) return;
-    if (auto announce = pennon_display::interactive_handlers().edit_text_focus_gained) announce(ctx, object);
+    if (auto* text = pennon_display::display_kinds(ctx).edit_text.get()) text->focus_gained(ctx, object);
 }
 
 void restrict_row(EditTextData& field) {

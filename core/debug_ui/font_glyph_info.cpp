@@ -9,6 +9,7 @@
 #include "core/debug_ui/font_window_parts.hpp"
 #include "core/debug_ui/gui_text.hpp"
 #include "wstr/utf8_check.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_debug_ui {
 
@@ -53,7 +54,7 @@ void show_glyph_info(pennon_core::FontWindow& window, const pennon_font::Font& f
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         std::string shown;
-        pennon_wstr::append_utf8(shown, chars[i]);
+        pennon_wstr::push_utf8_char(shown, chars[i]);
         label(shown);
         const auto glyph = font.get_glyph_for_char(chars[i]);
         ImGui::TableNextColumn();

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/try.hpp"
 #include "core/debug_ui/safe_file_name.hpp"
-#include "swf/try.hpp"
 #include "swf/write.hpp"
 #include "url/url.hpp"
 
@@ -28,8 +28,8 @@ swf::Result<std::vector<std::uint8_t>> rebuild_swf(const pennon_common::tag_util
     swf::write::Writer(out.data).write_u32(static_cast<std::uint32_t>(body.size() + 8));
     switch (header.compression) {
         case swf::Compression::None: out.data.insert(out.data.end(), body.begin(), body.end()); break;
-        case swf::Compression::Zlib: SWF_TRY_VOID(swf::write::write_zlib_swf(out, body)); break;
-        case swf::Compression::Lzma: SWF_TRY_VOID(swf::write::write_lzma_swf(out, body)); break;
+        case swf::Compression::Zlib: PENNON_TRY_VOID(swf::write::write_zlib_swf(out, body)); break;
+        case swf::Compression::Lzma: PENNON_TRY_VOID(swf::write::write_lzma_swf(out, body)); break;
     }
     return std::move(out.data);
 }

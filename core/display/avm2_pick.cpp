@@ -5,32 +5,25 @@
 
 namespace pennon_display {
 
-Avm2PickHandlers& avm2_pick_handlers() {
-    static Avm2PickHandlers handlers;
-    return handlers;
-}
-
 namespace {
 
 Avm2MousePick pick(UpdateContext& ctx, const InteractiveObject& o, Point point, bool require,
                    const pennon_render::Matrix* ancestor) {
-    const auto& h = avm2_pick_handlers();
+    auto& k = display_kinds(ctx);
     const auto& d = o.display();
     switch (o.kind()) {
         case InteractiveKind::MovieClip: {
-            if (!d.base().is_action_script_3() || !d.base().has(flag::VISIBLE) || !h.movie_clip) break;
+            if (!d.base().is_action_script_3() || !d.base().has(flag::VISIBLE) || !k.movie_clip) break;
             auto m = ancestor ? local_to_global_matrix_under(d, *ancestor) : local_to_global_matrix(d);
-            return h.movie_clip(ctx, d, point, require, m);
+            return k.movie_clip->mouse_pick_avm2(ctx, d, point, require, m);
         }
         case InteractiveKind::Avm2Button:
-            if (h.avm2_button) return h.avm2_button(ctx, d, point, require);
+            if (k.avm2_button) return k.avm2_button->mouse_pick_avm2(ctx, d, point, require);
             break;
         case InteractiveKind::EditText:
-            if (h.edit_text) return h.edit_text(ctx, d, point, require);
+            if (k.edit_text) return k.edit_text->mouse_pick_avm2(ctx, d, point, require);
             break;
-        case InteractiveKind::LoaderDisplay:
-            if (h.loader_display) return h.loader_display(ctx, d, point, require);
-            break;
+        // No kind picks for a loader display yet: a miss.
         default: break;
     }
     return Avm2MousePick::miss();
@@ -61,9 +54,9 @@ Avm2MousePick combine_child_pick(const Avm2MousePick& child, const InteractiveOb
     const auto* c = container_of(container.display());
     if (c && !c->mouse_children) return taken_by(container);
     const auto& hit = child.target->display();
-    auto loader_info = avm2_pick_handlers().has_own_loader_info;
-    bool movie_root = hit.kind() == Kind::Stage || (hit.kind() == Kind::MovieClip && loader_info && loader_info(hit));
-    return movie_root ? taken_by(container) : child;
+    // A loaded movie's root with loader information of its own would count
+    // too; nothing tells that yet, so only the stage does.
+    return hit.kind() == Kind::Stage ? taken_by(container) : child;
 }
 
 }  // namespace pennon_display

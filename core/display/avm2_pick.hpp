@@ -1,7 +1,7 @@
 #pragma once
 // The AS3 mouse pick of interactive objects and how a container takes a
 // child's result. The kinds that pick for themselves (clips, AS3 buttons,
-// text fields, loader displays) answer through `avm2_pick_handlers()`.
+// text fields) answer through the player's `DisplayKinds`.
 #include <optional>
 
 #include "core/display/interactive.hpp"
@@ -18,18 +18,6 @@ struct Avm2MousePick {
     static Avm2MousePick propagate() { return {Kind::PropagateToParent, std::nullopt}; }
     static Avm2MousePick miss() { return {}; }
 };
-
-struct Avm2PickHandlers {
-    // A clip's own pick with the matrix to use for it.
-    Avm2MousePick (*movie_clip)(UpdateContext&, const DisplayObject&, Point, bool require_button_mode,
-                                const pennon_render::Matrix&) = nullptr;
-    Avm2MousePick (*avm2_button)(UpdateContext&, const DisplayObject&, Point, bool require_button_mode) = nullptr;
-    Avm2MousePick (*edit_text)(UpdateContext&, const DisplayObject&, Point, bool require_button_mode) = nullptr;
-    Avm2MousePick (*loader_display)(UpdateContext&, const DisplayObject&, Point, bool require_button_mode) = nullptr;
-    // The object is the root of a loaded movie with loader information of its own.
-    bool (*has_own_loader_info)(const DisplayObject&) = nullptr;
-};
-Avm2PickHandlers& avm2_pick_handlers();
 
 Avm2MousePick mouse_pick_avm2(UpdateContext& ctx, const InteractiveObject& o, Point point, bool require_button_mode);
 // The same while a clip picks among its own children: a clip's matrix is

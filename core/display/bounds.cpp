@@ -327,14 +327,14 @@ Start start_entry(UpdateContext& ctx, const SubtreeWalk::Entry& e, Point p, std:
         }
         case Kind::MorphShape: {
             if (skip_invisible && !visible(d)) return Start::Miss;
-            auto local_hit = interactive_handlers().morph_shape_local_hit;
-            if (!local_hit || !rect_contains(e.bounds, p)) return Start::Miss;
+            auto* morph = display_kinds(ctx).morph_shape.get();
+            if (!morph || !rect_contains(e.bounds, p)) return Start::Miss;
             Matrix m = e.m;
             const auto& b = d.base();
             if (has_scroll(b))
                 m = m * translation(-b.rare->scroll_rect->x_min.get(), -b.rare->scroll_rect->y_min.get());
             auto inv = invert(m);
-            return inv && local_hit(d, *inv * p, *inv) ? Start::Hit : Start::Miss;
+            return inv && morph->local_hit(d, *inv * p, *inv) ? Start::Hit : Start::Miss;
         }
         case Kind::Text: {
             if (skip_invisible && !visible(d)) return Start::Miss;

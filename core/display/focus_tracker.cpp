@@ -7,6 +7,7 @@
 #include "core/backend/ui.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
 
@@ -18,10 +19,16 @@ constexpr const char* kFocusTrackerTarget = "pennon_core::focus_tracker";
 
 bool as3(const DisplayObject& o) { return o.base().is_action_script_3(); }
 
-void set_has_focus(const InteractiveObject& o, bool on) {
+pennon_core::EditTextRules* text_rules(UpdateContext& ctx) { return display_kinds(ctx).edit_text.get(); }
+
+void set_has_focus(UpdateContext& ctx, const InteractiveObject& o, bool on) {
     o.base_mut().set_interactive(interactive_flag::HAS_FOCUS, on);
     if (o.kind() == InteractiveKind::EditText)
-        if (auto text_focus = interactive_handlers().edit_text_set_text_focus) text_focus(o.display(), on);
+        if (auto* text = text_rules(ctx)) text->set_text_focus(o.display(), on);
+}
+
+void field_lost_focus(UpdateContext& ctx, const DisplayObject& field) {
+    if (auto* text = text_rules(ctx)) text->focus_lost(ctx, field);
 }
 
 std::optional<DisplayObject> display_of(const std::optional<InteractiveObject>& o) {
@@ -38,15 +45,11 @@ bool stage_focus_rect(UpdateContext& ctx) {
     return stage ? stage->as<StageRecord>()->stage_focus_rect : true;
 }
 
-void run_queued_actions(UpdateContext& ctx) {
-    if (auto f = interactive_handlers().run_queued_actions) f(ctx);
-}
-
 bool tab_children(UpdateContext& ctx, const DisplayObject& container) {
     const auto* c = container_of(container);
     if (c->is_action_script_3) return c->tab_children;
-    if (container.kind() != Kind::MovieClip) return true;
-    if (auto f = interactive_handlers().movie_clip_is_tab_children_avm1) return f(ctx, container);
+    // No kind reads an AVM1 clip's `tabChildren` yet.
+    (void)ctx;
     return true;
 }
 
@@ -71,7 +74,7 @@ namespace {
 
 // ImeReady with the caret area, or ImeNotReady for a read-only field.
 void field_gained_focus(UpdateContext& ctx, const DisplayObject& field) {
-    if (auto gained = interactive_handlers().edit_text_focus_gained) gained(ctx, field);
+    if (auto* text = text_rules(ctx)) text->focus_gained(ctx, field);
     else ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
 }
 
@@ -81,8 +84,8 @@ void FocusTracker::clear_text_focus(UpdateContext& ctx, std::optional<Interactiv
     auto old = data_.write(ctx.mc).text_focus;
     data_.write(ctx.mc).text_focus.reset();
     if (!old || old == display_of(new_focus)) return;
-    if (auto io = InteractiveObject::from(*old)) set_has_focus(*io, false);
-    if (auto lost = interactive_handlers().edit_text_focus_lost) lost(ctx, *old);
+    if (auto io = InteractiveObject::from(*old)) set_has_focus(ctx, *io, false);
+    field_lost_focus(ctx, *old);
     ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
 }
 
@@ -122,7 +125,7 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
                 handle_clip_event(ctx, *io, ClipEvent::roll_out(display_of(focus)));
         if (focus) handle_clip_event(ctx, *focus, ClipEvent::roll_over(old_hovered));
     }
-    if (run_actions) run_queued_actions(ctx);
+    if (run_actions) pennon_core::run_queued_actions(ctx);
 
     auto old = get();
     if (old == focus) {
@@ -139,15 +142,15 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
         return k == InteractiveKind::Avm1Button || k == InteractiveKind::MovieClip || k == InteractiveKind::EditText;
     };
     if (avm1_side(old)) {
-        set_has_focus(*old, false);
+        set_has_focus(ctx, *old, false);
         call_focus_handler(ctx, *old, false, focus);
         if (old->kind() == InteractiveKind::EditText) {
-            if (auto lost = interactive_handlers().edit_text_focus_lost) lost(ctx, old->display());
+            field_lost_focus(ctx, old->display());
             ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
         }
     }
     if (avm1_side(focus)) {
-        set_has_focus(*focus, true);
+        set_has_focus(ctx, *focus, true);
         call_focus_handler(ctx, *focus, true, old);
         if (focus->kind() == InteractiveKind::EditText) field_gained_focus(ctx, focus->display());
     }
@@ -159,9 +162,9 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
     }
 
     if (old && avm2_object(old->display())) {
-        set_has_focus(*old, false);
+        set_has_focus(ctx, *old, false);
         if (old->kind() == InteractiveKind::EditText) {
-            if (auto lost = interactive_handlers().edit_text_focus_lost) lost(ctx, old->display());
+            field_lost_focus(ctx, old->display());
             ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
         }
         call_focus_handler(ctx, *old, false, focus);
@@ -169,11 +172,11 @@ void FocusTracker::set_internal(UpdateContext& ctx, std::optional<InteractiveObj
     auto current = get();
     if (current == old && focus && focus->kind() == InteractiveKind::EditText && as3(focus->display())) {
         data_.write(ctx.mc).text_focus = focus->display();
-        set_has_focus(*focus, true);
+        set_has_focus(ctx, *focus, true);
         field_gained_focus(ctx, focus->display());
     }
     if (current && avm2_object(current->display())) {
-        set_has_focus(*current, true);
+        set_has_focus(ctx, *current, true);
         if (current->kind() == InteractiveKind::EditText) field_gained_focus(ctx, current->display());
         call_focus_handler(ctx, *current, true, old);
     }
@@ -193,8 +196,8 @@ void FocusTracker::update_virtual_keyboard(UpdateContext& ctx) {
     DisplayObject at = *field;
     while (at.base().parent && is_container_kind(at.base().parent->kind())) at = *at.base().parent;
     d.keyboard = at.kind() == Kind::Stage;
-    auto editable = interactive_handlers().edit_text_is_editable;
-    if (d.keyboard && editable && editable(*field)) ctx.ui.open_virtual_keyboard();
+    auto* text = text_rules(ctx);
+    if (d.keyboard && text && text->is_editable(*field)) ctx.ui.open_virtual_keyboard();
     else ctx.ui.close_virtual_keyboard();
 }
 
@@ -226,7 +229,7 @@ void FocusTracker::set_by_key(UpdateContext& ctx, std::optional<InteractiveObjec
     set_internal(ctx, target, true);
     // A field of an older movie tabbed into shows all its text selected.
     if (auto focus = get(); focus && focus->kind() == InteractiveKind::EditText && !as3(focus->display()))
-        if (auto select_all = interactive_handlers().edit_text_select_all) select_all(focus->display());
+        if (auto* text = text_rules(ctx)) text->select_all(focus->display());
 }
 
 void fill_tab_order(UpdateContext& ctx, const DisplayObject& container, TabOrder& order) {
@@ -381,7 +384,7 @@ void FocusTracker::after_input(UpdateContext& ctx, const pennon_core::InputEvent
             if (old_movie) hide_highlight();
         }
     }
-    run_queued_actions(ctx);
+    pennon_core::run_queued_actions(ctx);
     update_virtual_keyboard(ctx);
 }
 

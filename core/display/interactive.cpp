@@ -11,6 +11,7 @@
 #include "core/display/focus_tracker.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/seams/script_seams.hpp"
 
 namespace pennon_display {
@@ -43,10 +44,7 @@ std::optional<InteractiveObject> InteractiveObject::from(const DisplayObject& o)
     return InteractiveObject(o);
 }
 
-InteractiveHandlers& interactive_handlers() {
-    static InteractiveHandlers handlers;
-    return handlers;
-}
+pennon_core::DisplayKinds& display_kinds(UpdateContext& ctx) { return ctx.seams->kinds; }
 
 bool operator==(const ClipEvent& a, const ClipEvent& b) noexcept {
     if (a.kind != b.kind) return false;
@@ -100,23 +98,23 @@ bool is_key_event(ClipEventKind k) {
 }
 
 bool button_mode(UpdateContext& ctx, const DisplayObject& clip) {
-    auto f = interactive_handlers().movie_clip_is_button_mode;
-    return f && f(ctx, clip);
+    auto* rules = display_kinds(ctx).movie_clip.get();
+    return rules && rules->is_button_mode(ctx, clip);
 }
 
-bool avm2_button_enabled(const DisplayObject& o) {
-    auto f = interactive_handlers().avm2_button_enabled;
-    return f ? f(o) : true;
+bool avm2_button_enabled(UpdateContext& ctx, const DisplayObject& o) {
+    auto* rules = display_kinds(ctx).avm2_button.get();
+    return rules ? rules->enabled(o) : true;
 }
 
-bool edit_text_editable(const DisplayObject& o) {
-    auto f = interactive_handlers().edit_text_is_editable;
-    return f && f(o);
+bool edit_text_editable(UpdateContext& ctx, const DisplayObject& o) {
+    auto* rules = display_kinds(ctx).edit_text.get();
+    return rules && rules->is_editable(o);
 }
 
-bool edit_text_selectable(const DisplayObject& o) {
-    auto f = interactive_handlers().edit_text_is_selectable;
-    return f && f(o);
+bool edit_text_selectable(UpdateContext& ctx, const DisplayObject& o) {
+    auto* rules = display_kinds(ctx).edit_text.get();
+    return rules && rules->is_selectable(o);
 }
 
 // The AVM1 "useHandCursor"/"tabEnabled" reading: nothing when the property is
@@ -132,10 +130,8 @@ std::optional<bool> avm1_flag(UpdateContext& ctx, const DisplayObject& o, std::s
 }  // namespace
 
 bool movie_clip_enabled(UpdateContext& ctx, const DisplayObject& clip) {
-    if (as3(clip)) {
-        auto f = interactive_handlers().movie_clip_as3_enabled;
-        return f ? f(clip) : true;
-    }
+    // No kind reads an AS3 clip's `enabled` yet.
+    if (as3(clip)) return true;
     return get_avm1_boolean_property(ctx, clip, "enabled");
 }
 
@@ -162,7 +158,7 @@ bool filter_clip_event(UpdateContext& ctx, const InteractiveObject& o, const Cli
         }
         case InteractiveKind::Avm2Button:
             if (!visible(d)) return false;
-            return event.kind == ClipEventKind::KeyPress || avm2_button_enabled(d);
+            return event.kind == ClipEventKind::KeyPress || avm2_button_enabled(ctx, d);
         case InteractiveKind::MovieClip:
             if (!is_button_event(event.kind)) return true;
             if (!visible(d) && event.kind != ClipEventKind::ReleaseOutside) return false;
@@ -207,16 +203,15 @@ bool propagate_to_children(UpdateContext& ctx, const InteractiveObject& o, const
 }
 
 bool event_dispatch(UpdateContext& ctx, const InteractiveObject& o, const ClipEvent& event) {
-    const auto& h = interactive_handlers();
-    decltype(h.avm1_button_dispatch) f = nullptr;
+    auto& k = display_kinds(ctx);
+    const auto& d = o.display();
     switch (o.kind()) {
-        case InteractiveKind::Avm1Button: f = h.avm1_button_dispatch; break;
-        case InteractiveKind::Avm2Button: f = h.avm2_button_dispatch; break;
-        case InteractiveKind::MovieClip: f = h.movie_clip_dispatch; break;
-        case InteractiveKind::EditText: f = h.edit_text_dispatch; break;
+        case InteractiveKind::Avm1Button: return k.avm1_button && k.avm1_button->dispatch(ctx, d, event);
+        case InteractiveKind::Avm2Button: return k.avm2_button && k.avm2_button->dispatch(ctx, d, event);
+        case InteractiveKind::MovieClip: return k.movie_clip && k.movie_clip->dispatch(ctx, d, event);
+        case InteractiveKind::EditText: return k.edit_text && k.edit_text->dispatch(ctx, d, event);
         default: return false;
     }
-    return f && f(ctx, o.display(), event);
 }
 
 std::int32_t wheel_lines(const pennon_core::MouseWheelDelta& d) {
@@ -352,7 +347,6 @@ void call_focus_handler(UpdateContext& ctx, const InteractiveObject& o, bool foc
 bool is_focusable(UpdateContext& ctx, const InteractiveObject& o) {
     if (o.kind() != InteractiveKind::MovieClip) return true;
     if (o.display().base().has(flag::IS_ROOT)) return false;
-    if (auto f = interactive_handlers().movie_clip_is_focusable) return f(ctx, o.display());
     return button_mode(ctx, o.display());
 }
 
@@ -360,7 +354,7 @@ bool is_focusable_by_mouse(UpdateContext& ctx, const InteractiveObject& o) {
     const auto& d = o.display();
     if (o.kind() == InteractiveKind::EditText) {
         if (as3(d)) return true;
-        return edit_text_editable(d) || edit_text_selectable(d);
+        return edit_text_editable(ctx, d) || edit_text_selectable(ctx, d);
     }
     if (!as3(d)) return false;
     const auto& field = o.base().tab_enabled;
@@ -381,7 +375,7 @@ bool tab_enabled(UpdateContext& ctx, const InteractiveObject& o) {
             case InteractiveKind::Avm1Button:
             case InteractiveKind::Avm2Button: return true;
             case InteractiveKind::MovieClip: return button_mode(ctx, d);
-            case InteractiveKind::EditText: return edit_text_editable(d);
+            case InteractiveKind::EditText: return edit_text_editable(ctx, d);
             default: return false;
         }
     }
@@ -396,7 +390,7 @@ bool tab_enabled(UpdateContext& ctx, const InteractiveObject& o) {
     switch (o.kind()) {
         case InteractiveKind::Avm1Button: return true;
         case InteractiveKind::MovieClip: return button_mode(ctx, d) || o.base().tab_index.has_value();
-        default: return edit_text_editable(d);
+        default: return edit_text_editable(ctx, d);
     }
 }
 
@@ -409,7 +403,7 @@ bool is_tabbable(UpdateContext& ctx, const InteractiveObject& o) {
         case InteractiveKind::Avm1Button: return tab_enabled(ctx, o);
         case InteractiveKind::Avm2Button: return as3(d) && o.base().tab_enabled.value_or(true);
         case InteractiveKind::MovieClip: return !d.base().has(flag::IS_ROOT) && tab_enabled(ctx, o);
-        case InteractiveKind::EditText: return edit_text_editable(d) && tab_enabled(ctx, o);
+        case InteractiveKind::EditText: return edit_text_editable(ctx, d) && tab_enabled(ctx, o);
     }
     return false;
 }
@@ -439,30 +433,27 @@ Rect highlight_bounds(const InteractiveObject& o) {
 
 MouseCursor mouse_cursor(UpdateContext& ctx, const InteractiveObject& o) {
     const auto& d = o.display();
-    const auto& h = interactive_handlers();
+    auto& k = display_kinds(ctx);
     switch (o.kind()) {
         case InteractiveKind::Avm1Button:
             return get_avm1_boolean_property(ctx, d, "useHandCursor") && get_avm1_boolean_property(ctx, d, "enabled")
                        ? MouseCursor::Hand
                        : MouseCursor::Arrow;
         case InteractiveKind::Avm2Button:
-            return h.avm2_button_use_hand_cursor && h.avm2_button_use_hand_cursor(d) ? MouseCursor::Hand
-                                                                                     : MouseCursor::Arrow;
+            return k.avm2_button && k.avm2_button->use_hand_cursor(d) ? MouseCursor::Hand : MouseCursor::Arrow;
         case InteractiveKind::MovieClip: {
             std::optional<DisplayObject> c = d;
             while (c && !(c->kind() == Kind::MovieClip && button_mode(ctx, *c))) c = c->base().parent;
             if (!c) return MouseCursor::Arrow;
-            if (as3(*c)) {
-                bool hand = h.movie_clip_use_hand_cursor ? h.movie_clip_use_hand_cursor(*c) : true;
-                return hand && movie_clip_enabled(ctx, *c) ? MouseCursor::Hand : MouseCursor::Arrow;
-            }
+            // No kind reads an AS3 clip's `useHandCursor` yet: the hand.
+            if (as3(*c)) return movie_clip_enabled(ctx, *c) ? MouseCursor::Hand : MouseCursor::Arrow;
             if (!avm1_object(*c)) return MouseCursor::Arrow;
             if (!get_avm1_boolean_property(ctx, *c, "useHandCursor")) return MouseCursor::Arrow;
             return get_avm1_boolean_property(ctx, *c, "enabled") ? MouseCursor::Hand : MouseCursor::Arrow;
         }
         case InteractiveKind::EditText:
-            if (h.edit_text_link_under_pointer && h.edit_text_link_under_pointer(ctx, d)) return MouseCursor::Hand;
-            return edit_text_selectable(d) ? MouseCursor::IBeam : MouseCursor::Arrow;
+            if (k.edit_text && k.edit_text->link_under_pointer(ctx, d)) return MouseCursor::Hand;
+            return edit_text_selectable(ctx, d) ? MouseCursor::IBeam : MouseCursor::Arrow;
         default: return MouseCursor::Arrow;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "core/display/clip_event.hpp"
 #include "core/display/kinds.hpp"
+#include "core/seams/display_kinds.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -51,54 +52,9 @@ private:
     DisplayObject obj_;
 };
 
-// What other subsystems answer for their kinds (timelines: buttons and clips;
-// text: fields). Unset entries answer as a kind without that handler.
-struct InteractiveHandlers {
-    bool (*avm1_button_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
-    void (*avm1_button_post_instantiation)(UpdateContext&, const DisplayObject&) = nullptr;
-    bool (*avm2_button_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
-    bool (*avm2_button_enabled)(const DisplayObject&) = nullptr;
-    bool (*avm2_button_use_hand_cursor)(const DisplayObject&) = nullptr;
-    // The frame-construction phase of an ActionScript 3 button (its states, its object).
-    void (*avm2_button_construct_frame)(UpdateContext&, const DisplayObject&) = nullptr;
-    bool (*movie_clip_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
-    bool (*movie_clip_is_button_mode)(UpdateContext&, const DisplayObject&) = nullptr;
-    bool (*movie_clip_is_focusable)(UpdateContext&, const DisplayObject&) = nullptr;
-    // The AS3 `enabled` and `useHandCursor` of a clip.
-    bool (*movie_clip_as3_enabled)(const DisplayObject&) = nullptr;
-    bool (*movie_clip_use_hand_cursor)(const DisplayObject&) = nullptr;
-    bool (*edit_text_dispatch)(UpdateContext&, const DisplayObject&, const ClipEvent&) = nullptr;
-    bool (*edit_text_is_editable)(const DisplayObject&) = nullptr;
-    bool (*edit_text_is_selectable)(const DisplayObject&) = nullptr;
-    // Link text under the pointer the pointer state last saw.
-    bool (*edit_text_link_under_pointer)(UpdateContext&, const DisplayObject&) = nullptr;
-    // A field losing the focus commits its composition, forgets the caret area
-    // it told the host and, outside ActionScript 3, its selection.
-    void (*edit_text_focus_lost)(UpdateContext&, const DisplayObject&) = nullptr;
-    // A field gaining the focus tells the host whether its input method may be
-    // used, with the caret area, and keeps the area it sent.
-    void (*edit_text_focus_gained)(UpdateContext&, const DisplayObject&) = nullptr;
-    void (*edit_text_select_all)(const DisplayObject&) = nullptr;
-    // The field's own text-focus state, which draws its caret and selection;
-    // it follows the has-focus flag.
-    void (*edit_text_set_text_focus)(const DisplayObject&, bool) = nullptr;
-    // The AVM1 picks of clips and fields (point in stage twips, button mode).
-    std::optional<DisplayObject> (*movie_clip_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
-                                                               bool) = nullptr;
-    std::optional<DisplayObject> (*edit_text_mouse_pick_avm1)(UpdateContext&, const DisplayObject&, Point,
-                                                              bool) = nullptr;
-    bool (*movie_clip_is_tab_children_avm1)(UpdateContext&, const DisplayObject&) = nullptr;
-    // A clip's own steps of an AVM1 unload, after its children's.
-    void (*movie_clip_avm1_unload)(UpdateContext&, const DisplayObject&) = nullptr;
-    // Runs the queued actions inside an update (the player's runner).
-    void (*run_queued_actions)(UpdateContext&) = nullptr;
-    // A morph's shape at its ratio, at a point of its own space (`local` maps
-    // stage space into it).
-    bool (*morph_shape_local_hit)(const DisplayObject&, Point, const pennon_render::Matrix&) = nullptr;
-    // A morph shows a new ratio (PlaceObject's, on placement and move).
-    void (*morph_shape_set_ratio)(const DisplayObject&, std::uint16_t) = nullptr;
-};
-InteractiveHandlers& interactive_handlers();
+// The player's rules of the kinds that live above the display list (clips,
+// buttons, text fields, morph shapes); a kind left out has none of its own.
+pennon_core::DisplayKinds& display_kinds(UpdateContext& ctx);
 
 // --- delivery ---
 

@@ -94,7 +94,7 @@ void post_instantiation(UpdateContext& ctx, const DisplayObject& o, Instantiator
         case Kind::Avm1Button:
             automatic_name(ctx, o);
             construct_avm1(ctx, o);
-            if (auto f = interactive_handlers().avm1_button_post_instantiation) f(ctx, o);
+            if (auto* rules = display_kinds(ctx).avm1_button.get()) rules->post_instantiation(ctx, o);
             break;
         case Kind::Avm2Button:
         case Kind::TextLine:
@@ -192,7 +192,7 @@ void construct_frame(UpdateContext& ctx, const DisplayObject& o) {
             }
             break;
         case Kind::Avm2Button:
-            if (auto f = interactive_handlers().avm2_button_construct_frame) f(ctx, o);
+            if (auto* rules = display_kinds(ctx).avm2_button.get()) rules->construct_frame(ctx, o);
             break;
         case Kind::MorphShape:
         case Kind::Text:
@@ -310,8 +310,8 @@ void apply_place_object(UpdateContext& ctx, const DisplayObject& o, const swf::t
     }
     if (place.ratio) {
         o.base_mut().ratio = *place.ratio;
-        if (auto set = interactive_handlers().morph_shape_set_ratio; set && o.kind() == Kind::MorphShape)
-            set(o, *place.ratio);
+        if (auto* morph = display_kinds(ctx).morph_shape.get(); morph && o.kind() == Kind::MorphShape)
+            morph->set_ratio(o, *place.ratio);
         invalidate_cached_bitmap(o);
         if (o.kind() == Kind::Video) seek_video(ctx, o, *place.ratio);
     }
@@ -375,7 +375,7 @@ void avm1_unload(UpdateContext& ctx, const DisplayObject& o) {
         if (d.kind() == Kind::Avm1Button || d.kind() == Kind::EditText) drop_focus(ctx, d);
         unlink_masks(ctx, d);
         if (d.kind() == Kind::MovieClip)
-            if (auto clip = interactive_handlers().movie_clip_avm1_unload) clip(ctx, d);
+            if (auto* clip = display_kinds(ctx).movie_clip.get()) clip->avm1_unload(ctx, d);
         ctx.avm1.text_binding_unloaded(ctx, d.erase());
         d.base_mut().flags |= flag::AVM1_REMOVED;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/switches.hpp"
 #include "core/font/glyph.hpp"
 #include "render/bitmap.hpp"
 #include "swf/types/shape.hpp"
@@ -29,7 +30,7 @@ bool switch_on(const char* value) { return !(value && std::strcmp(value, "0") ==
 }  // namespace fitted_testing
 
 bool fitted_text_enabled() {
-    static const bool from_env = fitted_testing::switch_on(std::getenv("PENNON_FITTED_TEXT"));
+    static const bool from_env = fitted_testing::switch_on(pennon::read_switch("PENNON_FITTED_TEXT"));
     const int o = g_override.load(std::memory_order_relaxed);
     return o < 0 ? from_env : o == 1;
 }

@@ -1,6 +1,7 @@
 #include "core/net/net_connections.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "core/net/remoting.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -57,17 +58,6 @@ bool ascii_starts_with_ci(std::string_view s, std::string_view prefix) {
         char c = s[i];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-bool ascii_equal_ci(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
     }
     return true;
 }
@@ -183,7 +173,8 @@ void NetConnections::set_header(ConnectionKey key, lso_codec::packet::PacketHead
     auto* c = table_.get(key);
     if (!c || !c->remoting) return;
     auto& headers = c->remoting->headers;
-    std::erase_if(headers, [&](const auto& h) { return ascii_equal_ci(h.name.view(), header.name.view()); });
+    std::erase_if(headers,
+                  [&](const auto& h) { return pennon::equals_ignoring_ascii_case(h.name.view(), header.name.view()); });
     headers.push_back(std::move(header));
 }
 

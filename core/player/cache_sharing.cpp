@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "base/switches.hpp"
 #include "core/player/player_settings.hpp"
 #include "wstr/utf8_check.hpp"
 
@@ -7,7 +8,7 @@ namespace pennon_core {
 namespace {
 
 std::optional<std::string_view> utf8_env(const char* name) {
-    const char* value = std::getenv(name);
+    const char* value = pennon::read_switch(name);
     if (!value) return std::nullopt;
     return std::string_view(value);
 }

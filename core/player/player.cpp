@@ -14,6 +14,7 @@
 #include "core/player/player_render.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/null_script_seams.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "memory/player_registry.hpp"
 #include "render/backend.hpp"
@@ -23,6 +24,7 @@ namespace pennon_core {
 
 Player::Player()
     : frame_(std::make_unique<PlayerFrame>()),
+      seams_(std::make_unique<PlayerSeams>()),
       render_(std::make_unique<PlayerRenderState>()),
       debug_ui_(std::make_unique<DebugUi>()) {}
 Player::~Player() {
@@ -65,7 +67,8 @@ void Player::mutate_with_update_context(FnRef<void(UpdateContext&)> fn) {
                           notifications_.get(),
                           display_.get(),
                           loads_.get(),
-                          &frame_->qe};
+                          &frame_->qe,
+                          seams_.get()};
         fn(ctx);
     });
     // A NaN rate never equals itself, so it always counts as changed.

@@ -53,6 +53,7 @@ struct FrameRunState;
 struct ExecutionLimit;
 struct SmoothMotion;
 struct PlayerFrame;
+struct PlayerSeams;
 struct PlayerRenderState;
 class StageRenderer;
 struct InputIntake;
@@ -260,6 +261,7 @@ private:
     std::unique_ptr<DisplayListService> display_;
     std::unique_ptr<LoadService> loads_;
     std::unique_ptr<PlayerFrame> frame_;
+    std::unique_ptr<PlayerSeams> seams_;
     std::unique_ptr<StageRenderer> stage_renderer_;
     std::unique_ptr<PlayerRenderState> render_;
     std::unique_ptr<DebugUi> debug_ui_;

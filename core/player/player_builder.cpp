@@ -87,6 +87,8 @@ std::shared_ptr<SharedPlayer> PlayerBuilder::build() {
     p.avm1_ = avm1_ ? std::move(avm1_) : std::make_unique<NullAvm1Side>();
     p.avm2_ = avm2_ ? std::move(avm2_) : std::make_unique<NullAvm2Side>();
     p.notifications_ = std::move(notifications_);
+    *p.seams_ = std::move(seams_);
+    if (!p.seams_->timeline_as3) p.seams_->timeline_as3 = p.avm2_->make_timeline_as3();
 
     p.player_version_ = player_version_.value_or(32);
     p.forced_frame_rate_ = frame_rate_.has_value();

@@ -7,6 +7,7 @@
 #include "core/common/swf_movie.hpp"
 #include "core/player/player.hpp"
 #include "core/scripting/external_interface.hpp"
+#include "core/seams/player_seams.hpp"
 
 namespace pennon_core {
 
@@ -67,6 +68,21 @@ public:
         avm2_ = std::move(v);
         return *this;
     }
+    // The rules of the display list's kinds above it (the timelines',
+    // `pennon_timeline::install_timelines`); a kind left out has none.
+    PlayerBuilder& with_display_kinds(DisplayKinds v) {
+        seams_.kinds = std::move(v);
+        return *this;
+    }
+    // What the timelines ask of the AS3 machine, in place of the AVM2 side's.
+    PlayerBuilder& with_timeline_as3(std::unique_ptr<TimelineAs3> v) {
+        seams_.timeline_as3 = std::move(v);
+        return *this;
+    }
+    PlayerBuilder& with_sticky_panel_game(std::unique_ptr<StickyPanelGame> v) {
+        seams_.sticky_panel = std::move(v);
+        return *this;
+    }
     // A rate that is NaN or negative counts as 0.
     PlayerBuilder& with_frame_rate(double fps) {
         frame_rate_ = fps > 0 ? fps : 0.0;
@@ -125,6 +141,7 @@ private:
     std::unique_ptr<NavigatorBackend> navigator_;
     std::unique_ptr<Avm1Side> avm1_;
     std::unique_ptr<Avm2Side> avm2_;
+    PlayerSeams seams_;
     std::optional<pennon_common::tag_utils::SwfMovieData> movie_;
     std::optional<double> frame_rate_;
     std::optional<std::uint8_t> player_version_;

@@ -18,6 +18,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/seams/display_list_service.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/seams/script_seams.hpp"
 #include "memory/memory_owners.hpp"
 #include "render/backend.hpp"
@@ -43,7 +44,7 @@ public:
     void follow_movie() override {
         p_.mutate_with_update_context([&](UpdateContext& ctx) {
             qe_.follow_movie(&*ctx.root.root_movie, ctx.root.root_movie->url);
-            if (auto resolve = qe_stick::game_hooks().resolve_active_clip; resolve && qe_.armed()) resolve(ctx);
+            if (auto* game = ctx.seams->sticky_panel.get(); game && qe_.armed()) game->resolve_active_clip(ctx);
         });
     }
     void update_sockets() override {
@@ -194,7 +195,7 @@ public:
     void run_stack_frame(pennon_gc::GcErased clip, std::string_view name, const ActionCode& code,
                          bool mark_activation) override {
         if (ctx_.qe && ctx_.qe->armed())
-            if (auto note = qe_stick::game_hooks().action_block) note(ctx_, clip);
+            if (auto* game = ctx_.seams->sticky_panel.get()) game->action_block(ctx_, clip);
         if (!ctx_.avm1.run_stack_frame(ctx_, clip, name, code, mark_activation)) no_bytecode();
     }
     void run_method(pennon_gc::GcErased, pennon_gc::GcErased object, std::string_view name,
@@ -310,8 +311,8 @@ void run_queued_actions(UpdateContext& ctx) {
 
 void Player::note_problem_report() {
     if (!frame_->qe.armed()) return;
-    if (auto report = qe_stick::game_hooks().report_sent)
-        mutate_with_update_context([&](UpdateContext& ctx) { report(ctx); });
+    if (auto* game = seams_->sticky_panel.get())
+        mutate_with_update_context([&](UpdateContext& ctx) { game->report_sent(ctx); });
 }
 
 void Player::collect_garbage() {

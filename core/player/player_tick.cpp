@@ -5,6 +5,7 @@
 #include "core/player/player.hpp"
 #include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
+#include "core/seams/player_seams.hpp"
 #include "core/seams/script_seams.hpp"
 #include "core/services/qe_stick.hpp"
 
@@ -20,7 +21,7 @@ public:
         const bool done = run_one(callback, id);
         // The sticky-panel diagnostic follows the game's active clip after every callback.
         if (ctx_.qe && ctx_.qe->armed())
-            if (auto resolve = qe_stick::game_hooks().resolve_active_clip) resolve(ctx_);
+            if (auto* game = ctx_.seams->sticky_panel.get()) game->resolve_active_clip(ctx_);
         return done;
     }
 

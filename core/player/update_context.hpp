@@ -55,6 +55,7 @@ class LoadService;
 class SoundOwners;
 class StubCollection;
 class QeStick;
+struct PlayerSeams;
 class InputManager;
 struct PlayerSettings;
 struct SystemInfo;
@@ -92,6 +93,9 @@ struct UpdateContext {
     LoadService* loads = nullptr;
     // The sticky-panel diagnostic's record.
     QeStick* qe = nullptr;
+    // What the parts above the core answer one another through: the display
+    // list's kinds, the timelines' ActionScript 3 machine, the sticky-panel game.
+    PlayerSeams* seams = nullptr;
     // The update's start on the system's monotonic clock (never a test clock),
     // which the script time limit measures from.
     pennon_platform::Instant script_start = pennon_platform::system_now();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 
 namespace pennon_render_display {
 
@@ -224,7 +225,7 @@ double parse_cache_slack(const char* value) { return parse_clamped(value, 0.25, 
 
 double cache_clip() {
     static const double value = [] {
-        const double v = parse_cache_clip(std::getenv("PENNON_CACHE_CLIP"));
+        const double v = parse_cache_clip(pennon::read_switch("PENNON_CACHE_CLIP"));
         if (v > 0)
             PENNON_INFO(kCacheMathTarget,
                         "Caches of objects reaching well past the screen cover what's on it and {}% around, inside a "
@@ -242,7 +243,7 @@ double cache_clip() {
 
 double cache_slack() {
     static const double value = [] {
-        const double v = parse_cache_slack(std::getenv("PENNON_CACHE_SLACK"));
+        const double v = parse_cache_slack(pennon::read_switch("PENNON_CACHE_SLACK"));
         if (v > 0)
             PENNON_INFO(kCacheMathTarget,
                         "Caches are kept through turn and scale changes that move their contents by less than {} px "

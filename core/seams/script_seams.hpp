@@ -15,6 +15,7 @@
 
 #include "core/backend/body.hpp"
 #include "core/seams/script_value.hpp"
+#include "core/seams/timeline_as3.hpp"
 #include "render/bitmap_handle.hpp"
 
 namespace pennon_common::tag_utils {
@@ -306,6 +307,9 @@ class Avm2Side {
 public:
     virtual ~Avm2Side() = default;
     virtual bool is_set_up() const = 0;
+    // The machine's answers to the timelines, installed by the builder with
+    // the side; none: the timelines' defaults.
+    virtual std::unique_ptr<TimelineAs3> make_timeline_as3() { return nullptr; }
     // As Avm1Side::from_amf.
     virtual std::optional<ScriptValue> from_amf(UpdateContext& ctx, const lso_codec::Value& value);
     // Sets the machine's globals up when they are not yet; false when this

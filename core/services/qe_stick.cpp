@@ -19,11 +19,6 @@ void Event::put(std::string_view s) noexcept {
     for (char c : s) text[length++] = static_cast<unsigned char>(c) > 127 ? '?' : c;
 }
 
-GameHooks& game_hooks() {
-    static GameHooks hooks;
-    return hooks;
-}
-
 std::string cut(std::string_view s) {
     // Characters, not bytes: a UTF-8 lead byte starts one.
     std::size_t chars = 0;

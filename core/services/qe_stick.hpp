@@ -89,17 +89,6 @@ std::string event_text(const Event& e);
 
 inline constexpr std::size_t kMaxWrites = 16;
 
-// What the display list does for the diagnostic: each tick while armed it
-// resolves the active clip; a problem report during a battle script writes
-// the state line. Installed by the timelines; none until then.
-struct GameHooks {
-    void (*resolve_active_clip)(UpdateContext&) = nullptr;
-    void (*report_sent)(UpdateContext&) = nullptr;
-    // Before an AVM1 action block runs for the clip.
-    void (*action_block)(UpdateContext&, pennon_gc::GcErased clip) = nullptr;
-};
-GameHooks& game_hooks();
-
 }  // namespace qe_stick
 
 class QeStick {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "core/font/windows_metrics.hpp"
 #include "core/text/text_format.hpp"
 #include "core/text/twips_math.hpp"
@@ -16,14 +17,6 @@ constexpr const char* kFontSetLog = "text";
 
 std::string utf8_of(WStr s) { return pennon_wstr::WStrToUtf8(s).to_utf8_lossy().into_string(); }
 
-std::string trim(std::string s) {
-    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    std::size_t b = 0, e = s.size();
-    while (b < e && ws(s[b])) ++b;
-    while (e > b && ws(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 std::vector<std::string> split_names(const std::string& name) {
     std::vector<std::string> parts;
     std::size_t at = 0;
@@ -34,7 +27,7 @@ std::vector<std::string> split_names(const std::string& name) {
         at = comma + 1;
     }
     if (parts.size() > 1)
-        for (auto& p : parts) p = trim(std::move(p));
+        for (auto& p : parts) p = std::string(pennon::trim_ascii_space(p));
     return parts;
 }
 
@@ -207,7 +200,7 @@ FontSet resolve_font(LayoutContext& ctx, const TextSpan& span, FontType type, fl
         flags.uses_device_font = true;
     } else {
         flags.uses_device_font = true;
-        std::string first = trim(name.substr(0, name.find(',')));
+        std::string first(pennon::trim_ascii_space(std::string_view(name).substr(0, name.find(','))));
         const pennon_font::WindowsFace* face = nullptr;
         const std::size_t style = (bold ? 1 : 0) + (italic ? 2 : 0);
         if (auto family = pennon_font::windows_family_of(first)) {

@@ -8,7 +8,7 @@
 #include "core/library/library.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/swf_str_decode.hpp"
-#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/avm2_button.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"
@@ -34,14 +34,14 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
     auto node = shared->abc_by_frame.extract(frame_index);
     if (!node) return {};
     EagerTags tags = std::move(node.mapped());
-    auto& hooks = as3_hooks();
+    auto& as3 = as3_of(ctx);
     std::vector<std::uint32_t> eager;
     for (const auto& [code, slice] : tags.abc) {
         auto body = slice.data();
         std::expected<std::optional<std::uint32_t>, std::string> loaded;
         if (code == 72) {
             if (body.empty()) continue;
-            loaded = hooks.do_abc(ctx, clip, body, std::nullopt, 0);
+            loaded = as3.do_abc(ctx, clip, body, std::nullopt, 0);
         } else if (code == 82) {
             if (body.size() < 5) return std::unexpected(TagError::invalid_swf(swf::Error::eof()));
             std::uint32_t flags = static_cast<std::uint32_t>(body[0]) | (static_cast<std::uint32_t>(body[1]) << 8) |
@@ -53,13 +53,13 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
             auto name_len = static_cast<std::size_t>(nul - rest.begin());
             auto abc = rest.subspan(name_len + 1);
             if (abc.empty()) continue;
-            loaded = hooks.do_abc(ctx, clip, abc, decode_name(clip, rest.first(name_len)), flags & 1);
+            loaded = as3.do_abc(ctx, clip, abc, decode_name(clip, rest.first(name_len)), flags & 1);
         } else {
             PENNON_ERROR(kAbcSymbolsTarget, "Unexpected tag code {} among a frame's ABC records", code);
             std::abort();
         }
         if (!loaded) {
-            hooks.uncaught_error(ctx, clip, "Error loading AVM2 ABC", loaded.error());
+            as3.uncaught_error(ctx, clip, "Error loading AVM2 ABC", loaded.error());
             continue;
         }
         if (*loaded) eager.push_back(**loaded);
@@ -68,7 +68,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
     for (const auto& [name, id] : tags.symbols) {
         const auto* character = library->character_by_id(id);
         if (character && std::holds_alternative<pennon_display::character::Font>(*character)) {
-            hooks.bind_font_class(ctx, clip, name, id);
+            as3.bind_font_class(ctx, clip, name, id);
             continue;
         }
         // Sounds, binary data and bitmaps are made by their classes'
@@ -76,7 +76,7 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         if (character && (std::holds_alternative<pennon_display::character::Sound>(*character) ||
                           std::holds_alternative<pennon_gc::Gc<pennon_display::BinaryData>>(*character) ||
                           std::holds_alternative<pennon_gc::Gc<pennon_display::BitmapCharacter>>(*character))) {
-            hooks.bind_library_class(ctx, clip, name, id);
+            as3.bind_library_class(ctx, clip, name, id);
             continue;
         }
         if (character && (std::holds_alternative<pennon_display::character::Avm1Button>(*character) ||
@@ -94,8 +94,8 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         ClassRequirement need = ClassRequirement::None;
         if (display_kind) need = ClassRequirement::DisplayObject;
         else if (!character && !shared->symbol_class) need = ClassRequirement::Sprite;
-        if (auto ok = hooks.check_class(ctx, clip, name, need); !ok) {
-            hooks.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error());
+        if (auto ok = as3.check_class(ctx, clip, name, need); !ok) {
+            as3.uncaught_error(ctx, clip, "Error attempting to lookup AVM2 symbol class", ok.error());
             continue;
         }
         if (!character) {
@@ -110,15 +110,15 @@ TagResult run_abc_and_symbol_tags(UpdateContext& ctx, const DisplayObject& clip,
         } else if (const auto* button = std::get_if<pennon_display::character::Avm2Button>(character)) {
             if (const auto& shared = button->object.as<pennon_display::Avm2ButtonRecord>()->shared)
                 shared->symbol_class = name;
-            hooks.bind_button_class(ctx, clip, name, id);
+            as3.bind_button_class(ctx, clip, name, id);
         } else if (std::holds_alternative<pennon_display::character::Video>(*character)) {
-            hooks.bind_library_class(ctx, clip, name, id);
+            as3.bind_library_class(ctx, clip, name, id);
         }
         // Shapes keep their class with their AS3 objects.
     }
     for (auto script : eager)
-        if (auto ran = hooks.run_eager_script(ctx, clip, script); !ran)
-            hooks.uncaught_error(ctx, clip, "Error running AVM2 eager script", ran.error());
+        if (auto ran = as3.run_eager_script(ctx, clip, script); !ran)
+            as3.uncaught_error(ctx, clip, "Error running AVM2 eager script", ran.error());
     return {};
 }
 

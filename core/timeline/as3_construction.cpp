@@ -6,7 +6,7 @@
 #include "core/display/frame_phases.hpp"
 #include "core/frame/frame_run.hpp"
 #include "core/player/update_context.hpp"
-#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/goto.hpp"
 #include "gc/arena.hpp"
@@ -65,7 +65,7 @@ void ClipData::run_queued_frame_script(UpdateContext& ctx, const DisplayObject& 
 bool has_frame_script(const DisplayObject& clip, std::uint16_t frame) { return has_script_at(*clip_data(clip), frame); }
 
 void allocate_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
-    auto obj = as3_hooks().allocate(ctx, clip, clip_data(clip)->shared->symbol_class);
+    auto obj = as3_of(ctx).allocate(ctx, clip, clip_data(clip)->shared->symbol_class);
     if (obj) pennon_display::set_avm2_object(ctx, clip, *obj);
     // A parentless clip still needs its frames run.
     if (!clip.base().parent) pennon_display::add_orphan(ctx, clip);
@@ -73,9 +73,9 @@ void allocate_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
 
 void construct_as_avm2_object(UpdateContext& ctx, const DisplayObject& clip) {
     if (!pennon_display::avm2_object(clip)) return;
-    if (auto r = as3_hooks().construct(ctx, clip); !r) {
+    if (auto r = as3_of(ctx).construct(ctx, clip); !r) {
         clip_data_mut(clip).set(clip_flag::CONSTRUCTOR_FAILED, true);
-        as3_hooks().uncaught_error(ctx, clip, "Error running AVM2 construction for movie clip", r.error());
+        as3_of(ctx).uncaught_error(ctx, clip, "Error running AVM2 construction for movie clip", r.error());
     }
 }
 
@@ -138,10 +138,10 @@ void run_local_frame_scripts(UpdateContext& ctx, const DisplayObject& clip) {
         m.last_script_frame = frame;
         m.owes_frame_script = false;
         m.set(clip_flag::IN_FRAME_SCRIPT, true);
-        auto r = as3_hooks().call_frame_script(ctx, clip, script);
+        auto r = as3_of(ctx).call_frame_script(ctx, clip, script);
         if (!r) {
             stop(ctx, clip);
-            as3_hooks().uncaught_error(ctx, clip, "Error running AVM2 frame script", r.error());
+            as3_of(ctx).uncaught_error(ctx, clip, "Error running AVM2 frame script", r.error());
         }
         clip_data_mut(clip).set(clip_flag::IN_FRAME_SCRIPT, false);
     }

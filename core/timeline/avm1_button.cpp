@@ -138,18 +138,24 @@ const char* button_state_name(ButtonState s) noexcept {
     return "Up";
 }
 
-void register_avm1_button_handlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& h = interactive_handlers();
-        h.avm1_button_dispatch = &dispatch;
-        h.avm1_button_post_instantiation = &post_instantiation;
-    });
-}
+namespace {
+
+class Avm1ButtonRules final : public pennon_core::Avm1ButtonRules {
+public:
+    bool dispatch(UpdateContext& ctx, const DisplayObject& b, const ClipEvent& e) override {
+        return pennon_timeline::dispatch(ctx, b, e);
+    }
+    void post_instantiation(UpdateContext& ctx, const DisplayObject& b) override {
+        pennon_timeline::post_instantiation(ctx, b);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<pennon_core::Avm1ButtonRules> make_avm1_button_rules() { return std::make_unique<Avm1ButtonRules>(); }
 
 DisplayObject make_avm1_button(UpdateContext& ctx, pennon_common::tag_utils::SwfMovie movie,
                                std::shared_ptr<ButtonShared> shared) {
-    register_avm1_button_handlers();
     auto b = make_object(ctx.mc, Kind::Avm1Button, movie);
     b.base_mut().character_id = shared ? shared->id : 0;
     record_mut(b).shared = std::move(shared);
@@ -317,17 +323,16 @@ std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayOb
         if (!rect_contains(area, *local)) return std::nullopt;
     }
     auto list = container_of(button)->render_list();
-    const auto& h = interactive_handlers();
+    auto& k = display_kinds(ctx);
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
         std::optional<DisplayObject> hit;
         switch (it->kind()) {
             case Kind::Avm1Button: hit = mouse_pick_avm1(ctx, *it, point, require_button_mode); break;
             case Kind::MovieClip:
-                if (h.movie_clip_mouse_pick_avm1)
-                    hit = h.movie_clip_mouse_pick_avm1(ctx, *it, point, require_button_mode);
+                if (k.movie_clip) hit = k.movie_clip->mouse_pick_avm1(ctx, *it, point, require_button_mode);
                 break;
             case Kind::EditText:
-                if (h.edit_text_mouse_pick_avm1) hit = h.edit_text_mouse_pick_avm1(ctx, *it, point, false);
+                if (k.edit_text) hit = k.edit_text->mouse_pick_avm1(ctx, *it, point, false);
                 break;
             default: break;
         }

@@ -14,6 +14,7 @@
 #include "core/common/swf_movie.hpp"
 #include "core/display/clip_event.hpp"
 #include "core/display/kinds.hpp"
+#include "core/seams/display_kinds.hpp"
 #include "swf/types/button_sound.hpp"
 
 namespace pennon_core {
@@ -77,11 +78,11 @@ struct ButtonShared {
 
 namespace pennon_timeline {
 
-// A new, unplaced button of a movie; the first call installs the buttons'
-// handlers in the display list.
+// A new, unplaced button of a movie.
 DisplayObject make_avm1_button(UpdateContext& ctx, pennon_common::tag_utils::SwfMovie movie,
                                std::shared_ptr<pennon_display::ButtonShared> shared);
-void register_avm1_button_handlers();
+// The display list's rules of AVM1 buttons, for a player's kinds.
+std::unique_ptr<pennon_core::Avm1ButtonRules> make_avm1_button_rules();
 
 ButtonState button_state(const DisplayObject& button);
 void set_state(UpdateContext& ctx, const DisplayObject& button, ButtonState state);

@@ -13,7 +13,7 @@
 #include "core/scripting/stack_guard.hpp"
 #include "core/seams/load_service.hpp"
 #include "core/seams/script_seams.hpp"
-#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/library_access.hpp"
 #include "core/timeline/movie_clip.hpp"
 #include "render/matrix.hpp"
@@ -134,17 +134,6 @@ void removed(UpdateContext& ctx, const DisplayObject& o) {
         pennon_display::dispatch_display_event(ctx, o, pennon_display::DisplayEvent::Removed);
 }
 
-bool dispatch_handler(UpdateContext& ctx, const DisplayObject& b, const pennon_display::ClipEvent& e) {
-    return avm2_button_event_dispatch(ctx, b, e);
-}
-bool enabled_handler(const DisplayObject& b) { return record(b)->enabled; }
-
-pennon_display::Avm2MousePick pick_handler(UpdateContext& ctx, const DisplayObject& b, pennon_display::Point p,
-                                           bool require) {
-    return avm2_button_mouse_pick(ctx, b, p, require);
-}
-bool hand_cursor_handler(const DisplayObject& b) { return record(b)->use_hand_cursor; }
-
 }  // namespace
 
 std::uint32_t avm2_button_state_nesting() noexcept { return nesting; }
@@ -161,7 +150,6 @@ DisplayObject avm2_button_from_swf_tag(pennon_gc::Mutation& mc, pennon_display::
     }
     r.shared = std::move(shared);
     r.needs_construction = needs_construction;
-    install_avm2_buttons();
     return o;
 }
 
@@ -224,7 +212,7 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
     if (!existed) {
         const auto shared = record(button)->shared;
         const std::string cls = shared && shared->symbol_class ? *shared->symbol_class : "flash.display.SimpleButton";
-        if (auto obj = as3_hooks().allocate(ctx, button, cls)) pennon_display::set_avm2_object(ctx, button, *obj);
+        if (auto obj = as3_of(ctx).allocate(ctx, button, cls)) pennon_display::set_avm2_object(ctx, button, *obj);
         if (!button.base().has(flag::PLACED_BY_SCRIPT)) pennon_display::set_on_parent_field(ctx, button);
     }
     record(button).write(ctx.mc).needs_construction = false;
@@ -253,8 +241,8 @@ void avm2_button_construct_frame(UpdateContext& ctx, const DisplayObject& button
     avm2_button_set_state(ctx, button, kUp);
     if (up_needs_inner_frame(button, made[0])) run_inner_up_frame(ctx, button);
     if (!ctx.avm2.is_set_up()) ctx.avm2.set_up_globals(ctx);
-    if (auto r = as3_hooks().construct(ctx, button); !r)
-        as3_hooks().uncaught_error(ctx, button, "Error running AVM2 construction for button", r.error());
+    if (auto r = as3_of(ctx).construct(ctx, button); !r)
+        as3_of(ctx).uncaught_error(ctx, button, "Error running AVM2 construction for button", r.error());
     const auto parent = button.base().parent;
     if (!button.base().has(flag::PLACED_BY_SCRIPT) && !(parent && parent->kind() == Kind::Avm2Button)) {
         added(ctx, button);
@@ -382,16 +370,24 @@ pennon_display::Avm2MousePick avm2_button_mouse_pick(UpdateContext& ctx, const D
                                                                                           : Avm2MousePick::miss();
 }
 
-void install_avm2_buttons() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& h = pennon_display::interactive_handlers();
-        h.avm2_button_dispatch = &dispatch_handler;
-        h.avm2_button_enabled = &enabled_handler;
-        h.avm2_button_use_hand_cursor = &hand_cursor_handler;
-        h.avm2_button_construct_frame = &avm2_button_construct_frame;
-        pennon_display::avm2_pick_handlers().avm2_button = &pick_handler;
-    });
-}
+namespace {
+
+class Avm2ButtonRules final : public pennon_core::Avm2ButtonRules {
+public:
+    bool dispatch(UpdateContext& ctx, const DisplayObject& b, const pennon_display::ClipEvent& e) override {
+        return avm2_button_event_dispatch(ctx, b, e);
+    }
+    bool enabled(const DisplayObject& b) override { return record(b)->enabled; }
+    bool use_hand_cursor(const DisplayObject& b) override { return record(b)->use_hand_cursor; }
+    void construct_frame(UpdateContext& ctx, const DisplayObject& b) override { avm2_button_construct_frame(ctx, b); }
+    pennon_display::Avm2MousePick mouse_pick_avm2(UpdateContext& ctx, const DisplayObject& b, pennon_display::Point p,
+                                                  bool require) override {
+        return avm2_button_mouse_pick(ctx, b, p, require);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<pennon_core::Avm2ButtonRules> make_avm2_button_rules() { return std::make_unique<Avm2ButtonRules>(); }
 
 }  // namespace pennon_timeline

@@ -5,6 +5,7 @@
 // other a sprite holding them; the state setters of SimpleButton; mouse
 // events that change the shown state and play the transition sounds.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "core/display/avm2_pick.hpp"
 #include "core/display/clip_event.hpp"
 #include "core/display/kinds.hpp"
+#include "core/seams/display_kinds.hpp"
 #include "swf/types/button_sound.hpp"
 
 namespace pennon_core {
@@ -66,7 +68,7 @@ pennon_display::Avm2MousePick avm2_button_mouse_pick(UpdateContext& ctx, const D
 std::uint32_t avm2_button_state_nesting() noexcept;
 inline constexpr std::uint32_t kMaxButtonStateNesting = 256;
 
-// Installs the buttons' handlers in the display list; once per process.
-void install_avm2_buttons();
+// The display list's rules of ActionScript 3 buttons, for a player's kinds.
+std::unique_ptr<pennon_core::Avm2ButtonRules> make_avm2_button_rules();
 
 }  // namespace pennon_timeline

@@ -39,7 +39,6 @@ pennon_display::DisplayObject instantiate_avm2_button(pennon_gc::Mutation& mc,
     to.shared = from.shared;
     to.track_as_menu = from.track_as_menu;
     to.needs_construction = from.needs_construction;
-    install_avm2_buttons();
     return made;
 }
 

@@ -65,12 +65,6 @@ const char* button_label(K k) {
     }
 }
 
-bool dispatch_handler(UpdateContext& ctx, const DisplayObject& clip, const pennon_display::ClipEvent& e) {
-    return clip_event_dispatch(ctx, clip, e);
-}
-
-bool button_mode_handler(UpdateContext& ctx, const DisplayObject& clip) { return is_button_mode(ctx, clip); }
-
 }  // namespace
 
 bool clip_event_dispatch(UpdateContext& ctx, const DisplayObject& clip, const pennon_display::ClipEvent& event) {
@@ -112,19 +106,6 @@ bool clip_event_dispatch(UpdateContext& ctx, const DisplayObject& clip, const pe
 void send_clip_event(UpdateContext& ctx, const DisplayObject& clip, pennon_display::ClipEventKind kind) {
     if (auto io = pennon_display::InteractiveObject::from(clip))
         pennon_display::event_dispatch(ctx, *io, pennon_display::ClipEvent::of(kind));
-}
-
-void register_movie_clip_handlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& h = pennon_display::interactive_handlers();
-        h.movie_clip_dispatch = &dispatch_handler;
-        h.movie_clip_is_button_mode = &button_mode_handler;
-        h.movie_clip_avm1_unload = &avm1_unload_clip;
-        // Focus changes and input run the actions they queued at once.
-        h.run_queued_actions = &pennon_core::run_queued_actions;
-        qe::install_game_hooks();
-    });
 }
 
 }  // namespace pennon_timeline

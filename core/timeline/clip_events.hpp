@@ -12,7 +12,4 @@ bool clip_event_dispatch(UpdateContext& ctx, const DisplayObject& clip, const pe
 // Sends a timeline event to the clip alone (no propagation) through the
 // display list's per-kind delivery.
 void send_clip_event(UpdateContext& ctx, const DisplayObject& clip, pennon_display::ClipEventKind kind);
-// Makes the display list's clip delivery reach the clips (once).
-void register_movie_clip_handlers();
-
 }  // namespace pennon_timeline

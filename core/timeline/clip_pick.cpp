@@ -80,8 +80,8 @@ std::optional<DisplayObject> avm1_child_pick(pennon_core::UpdateContext& ctx, co
         case Kind::Avm1Button: return mouse_pick_avm1(ctx, child, point, require);
         case Kind::MovieClip: return movie_clip_pick_avm1(ctx, child, point, require);
         case Kind::EditText:
-            if (auto f = pennon_display::interactive_handlers().edit_text_mouse_pick_avm1)
-                return f(ctx, child, point, false);
+            if (auto* text = pennon_display::display_kinds(ctx).edit_text.get())
+                return text->mouse_pick_avm1(ctx, child, point, false);
             return std::nullopt;
         default: return std::nullopt;
     }
@@ -90,11 +90,6 @@ std::optional<DisplayObject> avm1_child_pick(pennon_core::UpdateContext& ctx, co
 Avm2MousePick taken_by(const DisplayObject& clip) {
     if (mouse_enabled(clip)) return Avm2MousePick::hit(*InteractiveObject::from(clip));
     return Avm2MousePick::propagate();
-}
-
-std::optional<DisplayObject> avm1_handler(pennon_core::UpdateContext& ctx, const DisplayObject& clip, Point p,
-                                          bool require) {
-    return movie_clip_pick_avm1(ctx, clip, p, require);
 }
 
 }  // namespace
@@ -254,14 +249,6 @@ Rect world_bounds(const DisplayObject& clip) {
 bool hit_test_bounds(const DisplayObject& clip, swf::Twips x, swf::Twips y) {
     Rect r = world_bounds(clip);
     return pennon_display::is_valid(r) && pennon_display::rect_contains(r, Point{x, y});
-}
-
-void register_clip_picking() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        pennon_display::interactive_handlers().movie_clip_mouse_pick_avm1 = &avm1_handler;
-        pennon_display::avm2_pick_handlers().movie_clip = &movie_clip_pick_avm2;
-    });
 }
 
 }  // namespace pennon_timeline

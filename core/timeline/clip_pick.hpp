@@ -83,7 +83,4 @@ Rect world_bounds(const DisplayObject& clip);
 // The AVM1 hitTest of a point without the shape flag: edges count as inside.
 bool hit_test_bounds(const DisplayObject& clip, swf::Twips x, swf::Twips y);
 
-// Makes the display list's AVM1 and AS3 picks reach clips (once).
-void register_clip_picking();
-
 }  // namespace pennon_timeline

@@ -11,6 +11,7 @@
 #include "core/display/ops.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
 #include "core/timeline/edit_text_menu.hpp"
@@ -96,10 +97,6 @@ bool avm1_clip_on_stage(const DisplayObject& stage) {
     for (const auto& child : *list)
         if (!child.base().is_action_script_3() && !child.base().has(pennon_display::flag::AVM1_REMOVED)) return true;
     return false;
-}
-
-void run_queued_actions(UpdateContext& ctx) {
-    if (auto run = pennon_display::interactive_handlers().run_queued_actions) run(ctx);
 }
 
 // The AS3 keyboard event to the focus, or the stage.
@@ -268,7 +265,7 @@ public:
         const ClipEvent e = finger_clip_event(event);
         pennon_display::handle_clip_event(ctx, *io, e);
         pennon_display::event_dispatch_to_avm2(ctx, *io, e);
-        run_queued_actions(ctx);
+        pennon_core::run_queued_actions(ctx);
     }
 
     bool dispatch_input(UpdateContext& ctx, const InputEvent& event) override {
@@ -305,7 +302,7 @@ public:
             return true;
         }
         if (pennon_timeline::edit_text_input(ctx, event)) handled = true;
-        run_queued_actions(ctx);
+        pennon_core::run_queued_actions(ctx);
         return handled;
     }
 
@@ -323,11 +320,11 @@ public:
     void root_prev_frame(UpdateContext& ctx) override { pennon_timeline::menu_root_step(ctx, -1); }
     void run_custom_item(UpdateContext& ctx, const pennon_core::ContextMenuCallback& item) override {
         pennon_timeline::run_movie_menu_item(ctx, item);
-        run_queued_actions(ctx);
+        pennon_core::run_queued_actions(ctx);
     }
     void text_control(UpdateContext& ctx, pennon_core::TextMenuCommand command) override {
         pennon_timeline::edit_text_menu_command(ctx, command);
-        run_queued_actions(ctx);
+        pennon_core::run_queued_actions(ctx);
     }
 
     void drop_keyboard_focus(UpdateContext& ctx) override {
@@ -367,7 +364,7 @@ public:
         auto tracker = pennon_display::FocusTracker::of(ctx);
         if (keyboard_taken_) {
             keyboard_taken_ = false;
-            run_queued_actions(ctx);
+            pennon_core::run_queued_actions(ctx);
             tracker.update_virtual_keyboard(ctx);
             return;
         }

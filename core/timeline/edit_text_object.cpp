@@ -315,6 +315,30 @@ std::optional<DisplayObject> focused_field(UpdateContext& ctx) {
     return focus->display();
 }
 
+class EditTextRules final : public pennon_core::EditTextRules {
+public:
+    bool dispatch(UpdateContext& ctx, const DisplayObject& o, const ClipEvent& e) override {
+        return pennon_timeline::dispatch(ctx, o, e);
+    }
+    bool is_editable(const DisplayObject& o) override { return editable(o); }
+    bool is_selectable(const DisplayObject& o) override { return selectable(o); }
+    bool link_under_pointer(UpdateContext& ctx, const DisplayObject& o) override {
+        return pennon_timeline::link_under_pointer(ctx, o);
+    }
+    void focus_lost(UpdateContext& ctx, const DisplayObject& o) override { pennon_timeline::focus_lost(ctx, o); }
+    void focus_gained(UpdateContext& ctx, const DisplayObject& o) override { pennon_timeline::focus_gained(ctx, o); }
+    void select_all(const DisplayObject& o) override { pennon_timeline::select_all(o); }
+    void set_text_focus(const DisplayObject& o, bool on) override { field_text_focus(o, on); }
+    std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayObject& o, Point p,
+                                                 bool require) override {
+        return pick_avm1(ctx, o, p, require);
+    }
+    pennon_display::Avm2MousePick mouse_pick_avm2(UpdateContext& ctx, const DisplayObject& o, Point p,
+                                                  bool require) override {
+        return pick_avm2(ctx, o, p, require);
+    }
+};
+
 }  // namespace
 
 EditTextData* edit_text_of(const DisplayObject& o) {
@@ -322,22 +346,7 @@ EditTextData* edit_text_of(const DisplayObject& o) {
     return const_cast<pennon_display::LeafRecord&>(*o.as<pennon_display::LeafRecord>()).edit_text.get();
 }
 
-void register_edit_text_handlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& h = pennon_display::interactive_handlers();
-        h.edit_text_dispatch = &dispatch;
-        h.edit_text_is_editable = &editable;
-        h.edit_text_is_selectable = &selectable;
-        h.edit_text_link_under_pointer = &link_under_pointer;
-        h.edit_text_mouse_pick_avm1 = &pick_avm1;
-        h.edit_text_focus_lost = &focus_lost;
-        h.edit_text_focus_gained = &focus_gained;
-        h.edit_text_select_all = &select_all;
-        h.edit_text_set_text_focus = &field_text_focus;
-        pennon_display::avm2_pick_handlers().edit_text = &pick_avm2;
-    });
-}
+std::unique_ptr<pennon_core::EditTextRules> make_edit_text_rules() { return std::make_unique<EditTextRules>(); }
 
 bool edit_text_input(UpdateContext& ctx, const pennon_core::InputEvent& event) {
     const auto o = focused_field(ctx);

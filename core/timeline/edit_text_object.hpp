@@ -2,11 +2,13 @@
 // Text fields on the display list: the player's input reaching the focused
 // field, the mouse on fields (presses, drags, the wheel, links, picks), and
 // what editing tells the scripts. The editing itself is core/text's.
+#include <memory>
 #include <optional>
 
 #include "core/display/display_object.hpp"
 #include "core/input/input_manager.hpp"
 #include "core/input/input_service.hpp"
+#include "core/seams/display_kinds.hpp"
 
 namespace pennon_text {
 class EditTextData;
@@ -20,8 +22,8 @@ using pennon_display::DisplayObject;
 // The field of an EditText object; null for any other object.
 pennon_text::EditTextData* edit_text_of(const DisplayObject& o);
 
-// Fills the display list's handler slots of text fields (once a process).
-void register_edit_text_handlers();
+// The display list's rules of text fields, for a player's kinds.
+std::unique_ptr<pennon_core::EditTextRules> make_edit_text_rules();
 
 // Typed text, editing commands and input-method events to the focused field;
 // true when a field took the event.

@@ -12,7 +12,7 @@
 #include "core/display/static_text.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
-#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/character_swap.hpp"
 #include "core/timeline/frame_execution.hpp"
 #include "core/timeline/library_access.hpp"

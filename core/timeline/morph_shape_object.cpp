@@ -24,7 +24,7 @@ void refresh_bounds(const DisplayObject& o) {
     r.bounds = r.shared->get_frame(o.base().ratio)->shape.shape_bounds;
 }
 
-bool local_hit(const DisplayObject& o, pennon_display::Point local, const pennon_render::Matrix& inv) {
+bool morph_hit(const DisplayObject& o, pennon_display::Point local, const pennon_render::Matrix& inv) {
     const auto& r = *o.as<MorphShapeRecord>();
     return morph_local_hit(*r.shared, o.base().ratio, {local.x.get(), local.y.get()}, inv);
 }
@@ -107,10 +107,18 @@ pennon_display::MeshDraw morph_draw_handle(const DisplayObject& morph, pennon_re
     return out;
 }
 
-void install_morph_shapes() {
-    auto& h = pennon_display::interactive_handlers();
-    h.morph_shape_local_hit = &local_hit;
-    h.morph_shape_set_ratio = &set_morph_ratio;
-}
+namespace {
+
+class MorphShapeRules final : public pennon_core::MorphShapeRules {
+public:
+    bool local_hit(const DisplayObject& o, pennon_display::Point p, const pennon_render::Matrix& inv) override {
+        return morph_hit(o, p, inv);
+    }
+    void set_ratio(const DisplayObject& o, std::uint16_t ratio) override { set_morph_ratio(o, ratio); }
+};
+
+}  // namespace
+
+std::unique_ptr<pennon_core::MorphShapeRules> make_morph_shape_rules() { return std::make_unique<MorphShapeRules>(); }
 
 }  // namespace pennon_timeline

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/display/kinds.hpp"
+#include "core/seams/display_kinds.hpp"
 #include "core/timeline/morph_shape.hpp"
 
 namespace pennon_core {
@@ -43,7 +44,8 @@ void replace_morph_with(pennon_core::UpdateContext& ctx, const pennon_display::D
 pennon_display::MeshDraw morph_draw_handle(const pennon_display::DisplayObject& morph,
                                            pennon_render::RenderBackend& backend, pennon_render::BitmapSource& bitmaps,
                                            const pennon_display::MeshRequest& request);
-// Answers the display list's morph hit tests.
-void install_morph_shapes();
+// The display list's rules of morph shapes (hit tests, ratio changes), for a
+// player's kinds.
+std::unique_ptr<pennon_core::MorphShapeRules> make_morph_shape_rules();
 
 }  // namespace pennon_timeline

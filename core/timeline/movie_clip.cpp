@@ -64,9 +64,6 @@ std::shared_ptr<MovieClipShared> make_shared_for_movie(const pennon_common::tag_
 
 DisplayObject movie_clip_with_shared(pennon_gc::Mutation& mc, pennon_display::SwfMovie movie,
                                      std::shared_ptr<MovieClipShared> shared, bool playing) {
-    register_movie_clip_handlers();
-    register_clip_picking();
-    register_edit_text_handlers();
     auto o = pennon_display::make_object(mc, Kind::MovieClip, movie);
     auto data = std::make_unique<ClipData>(std::move(shared));
     if (playing) data->flags |= clip_flag::PLAYING;

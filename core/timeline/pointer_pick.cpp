@@ -51,10 +51,9 @@ bool taken_from_as3(UpdateContext& ctx, const InteractiveObject& hit) {
         case InteractiveKind::TextLine:
         case InteractiveKind::LoaderDisplay: return true;
         case InteractiveKind::Stage: return false;
-        case InteractiveKind::MovieClip: {
-            auto own_info = pennon_display::avm2_pick_handlers().has_own_loader_info;
-            return !(own_info && own_info(hit.display()));
-        }
+        // A loaded movie's root with loader information of its own would go
+        // to the stage; nothing tells that yet.
+        case InteractiveKind::MovieClip: return true;
     }
     (void)ctx;
     return false;
@@ -69,7 +68,7 @@ std::optional<InteractiveObject> run_mouse_pick_at(UpdateContext& ctx, std::int3
     const pennon_display::Point point{swf::Twips{x}, swf::Twips{y}};
     const auto* stage_children = pennon_display::container_of(*stage);
     auto list = stage_children->render_list();
-    const auto& h = pennon_display::interactive_handlers();
+    auto& k = pennon_display::display_kinds(ctx);
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
         auto io = InteractiveObject::from(*it);
         if (!io) continue;
@@ -84,13 +83,11 @@ std::optional<InteractiveObject> run_mouse_pick_at(UpdateContext& ctx, std::int3
         std::optional<DisplayObject> hit;
         switch (it->kind()) {
             case Kind::MovieClip:
-                if (h.movie_clip_mouse_pick_avm1)
-                    hit = h.movie_clip_mouse_pick_avm1(ctx, *it, point, require_button_mode);
+                if (k.movie_clip) hit = k.movie_clip->mouse_pick_avm1(ctx, *it, point, require_button_mode);
                 break;
             case Kind::Avm1Button: hit = mouse_pick_avm1(ctx, *it, point, require_button_mode); break;
             case Kind::EditText:
-                if (h.edit_text_mouse_pick_avm1)
-                    hit = h.edit_text_mouse_pick_avm1(ctx, *it, point, require_button_mode);
+                if (k.edit_text) hit = k.edit_text->mouse_pick_avm1(ctx, *it, point, require_button_mode);
                 break;
             default: break;
         }

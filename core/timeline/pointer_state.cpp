@@ -7,6 +7,7 @@
 
 #include "base/log.hpp"
 #include "core/display/ops.hpp"
+#include "core/player/player_frame.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/button_mode.hpp"
 #include "core/timeline/pointer.hpp"
@@ -286,7 +287,7 @@ bool update_mouse_state(UpdateContext& ctx, const pennon_core::PointerFacts& poi
 
     auto& after = pennon_display::mouse_state(ctx);
     if (after.cursor_choice) cursor = *after.cursor_choice;
-    if (auto run = pennon_display::interactive_handlers().run_queued_actions) run(ctx);
+    pennon_core::run_queued_actions(ctx);
     auto& last = pennon_display::mouse_state(ctx);
     if (cursor != last.shown_cursor) {
         last.shown_cursor = cursor;

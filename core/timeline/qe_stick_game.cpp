@@ -1,7 +1,7 @@
 #include "core/timeline/qe_stick_game.hpp"
 
 #include <cmath>
-#include <mutex>
+#include <memory>
 #include <vector>
 
 #include <fmt/core.h>
@@ -261,14 +261,17 @@ void on_button_press(UpdateContext& ctx, const DisplayObject& button) {
     if (inside) ctx.qe->write(state(ctx, *f, "Un-Stick pressed", ctx.frame_rate));
 }
 
-void install_game_hooks() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& h = qs::game_hooks();
-        h.resolve_active_clip = &resolve_active_clip;
-        h.report_sent = &report_sent;
-        h.action_block = &action_block;
-    });
-}
+namespace {
+
+class Game final : public pennon_core::StickyPanelGame {
+public:
+    void resolve_active_clip(UpdateContext& ctx) override { qe::resolve_active_clip(ctx); }
+    void report_sent(UpdateContext& ctx) override { qe::report_sent(ctx); }
+    void action_block(UpdateContext& ctx, pennon_gc::GcErased clip) override { qe::action_block(ctx, clip); }
+};
+
+}  // namespace
+
+std::unique_ptr<pennon_core::StickyPanelGame> make_sticky_panel_game() { return std::make_unique<Game>(); }
 
 }  // namespace pennon_timeline::qe

@@ -3,12 +3,14 @@
 // (read without running script), the text of their values, clip paths and
 // the state line written at the game's Un-Stick button or a report sent
 // during a battle script.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/display/display_object.hpp"
 #include "core/seams/script_value.hpp"
+#include "core/seams/sticky_panel_game.hpp"
 
 namespace pennon_core {
 struct UpdateContext;
@@ -52,9 +54,10 @@ std::string state(UpdateContext& ctx, const Found& found, std::string_view label
 
 // A mouse press or release of the left button: the pressed object's path, or "stage".
 void note_pointer(UpdateContext& ctx, const std::optional<DisplayObject>& target, bool down);
-// The hooks: the Un-Stick button's press, a report sent, the active clip.
+// The Un-Stick button's press.
 void on_button_press(UpdateContext& ctx, const DisplayObject& button);
-void install_game_hooks();
+// The player's seam: a report sent, the active clip, an action block.
+std::unique_ptr<pennon_core::StickyPanelGame> make_sticky_panel_game();
 // A goto of a clip while an AVM1 timer's callback runs.
 void note_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame, bool play);
 

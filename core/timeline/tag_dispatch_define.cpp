@@ -383,7 +383,6 @@ void install_timeline_instantiators() {
         pennon_library::set_instantiator(index_of<ch::Avm1Button>(), &instantiate_avm1_button);
         pennon_library::set_instantiator(index_of<ch::Avm2Button>(), &instantiate_avm2);
         pennon_library::set_instantiator(index_of<ch::Video>(), &instantiate_video);
-        install_morph_shapes();
         pennon_library::install_static_text_fonts();
     });
 }

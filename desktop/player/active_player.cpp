@@ -16,6 +16,7 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/scripting/external_interface.hpp"
 #include "core/timeline/display_input.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "desktop/crash.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/host/navigator_interface.hpp"
@@ -170,6 +171,8 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     }
 
     pennon_core::PlayerBuilder builder;
+
+    pennon_timeline::install_timelines(builder);
     if (args.prefs) add_device_audio(builder, *args.prefs);
     PlayingContent content = detect_content(std::move(args.movie));
     if (main && args.prefs) remember_recent(*args.prefs, content);

@@ -101,7 +101,7 @@ LaunchOptions LaunchOptions::from(const pennon_desktop::GlobalPreferences& prefs
     o.auto_scale = prefs.auto_scale();
     o.softer_edges = prefs.softer_edges();
     o.debugger = cli.debugger || prefs.debugger();
-    const char* env = std::getenv("PENNON_PARTIAL_REDRAW");
+    const char* env = pennon::read_switch("PENNON_PARTIAL_REDRAW");
     o.partial_redraw =
         env ? partial_redraw_from(std::string_view(env), prefs.partial_redraw()) : prefs.partial_redraw();
     return o;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "frontend-utils/navigator/session/recorder.hpp"
 #include "frontend-utils/navigator/session/recording_navigator.hpp"
 #include "frontend-utils/navigator/session/replay_navigator.hpp"
@@ -16,7 +17,7 @@ constexpr const char* session_choice_target = "pennon_desktop::player";
 
 // Unset and empty alike are off.
 const char* session_switch(const char* name) {
-    const char* v = std::getenv(name);
+    const char* v = pennon::read_switch(name);
     return v != nullptr && *v != '\0' ? v : nullptr;
 }
 

@@ -15,9 +15,6 @@ std::size_t count(std::string_view s);
 std::string_view first(std::string_view s, std::size_t n);
 // The last `n` characters.
 std::string_view last(std::string_view s, std::size_t n);
-bool is_white(char32_t c);
-std::string_view trim(std::string_view s);
-std::string_view trim_end(std::string_view s);
 // Each invalid UTF-8 sequence replaced by U+FFFD.
 std::string lossy(std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "desktop/reports/crash_desc.hpp"
 
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/scrub.hpp"
 #include "desktop/reports/send.hpp"
@@ -36,7 +37,7 @@ std::string crash_part(const Report& r, const std::optional<std::string>& crash_
         if (r.crash->module) add_line(x, fmt::format("Module: {}", cut_paths(*r.crash->module)));
         if (r.crash->message) add_line(x, fmt::format("Reason: {}", cut_paths(*r.crash->message)));
     }
-    if (crash_text && !chars::trim(*crash_text).empty())
+    if (crash_text && !pennon::trim_white_space(*crash_text).empty())
         add_line(x, cap(cut_paths(*crash_text), diag::has_why(*crash_text) ? 1700 : 900));
     return x;
 }
@@ -166,7 +167,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 // Appends the state lines and the notes that fit; returns by how many
 // characters the state lines passed 1100 before their cut.
 std::size_t add_state(std::string& o, std::string_view block, bool why) {
-    std::string_view b = chars::trim_end(block);
+    std::string_view b = pennon::trim_white_space_end(block);
     if (b.empty()) return 0;
     std::string state;
     std::vector<std::string_view> notes;
@@ -274,7 +275,7 @@ std::string crash_description(const Report& r, const std::optional<std::string>&
     std::string x = crash_part(r, crash_text);
     StateBlock b = state_block(r, d);
     std::string o;
-    std::string t(chars::trim_end(x));
+    std::string t(pennon::trim_white_space_end(x));
     bool why = diag::has_why(t);
     if (!t.empty()) {
         o = cap(t, why ? 1700 : 1000);
@@ -284,7 +285,7 @@ std::string crash_description(const Report& r, const std::optional<std::string>&
     add_startup(o, d, why, excess);
     if (t.empty()) add_qe_stick(o, d);
     detail::add_log(o, d);
-    return cap(chars::trim_end(o), DESC_CHARS);
+    return cap(pennon::trim_white_space_end(o), DESC_CHARS);
 }
 
 }  // namespace pennon_reports::reportnow

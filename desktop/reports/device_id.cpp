@@ -1,6 +1,7 @@
 #include "desktop/reports/device_id.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/session.hpp"
 
@@ -85,7 +86,8 @@ std::string hex(std::span<const std::uint8_t, 16> bytes) {
 
 std::string kept_random_id(const std::optional<std::filesystem::path>& folder) {
     if (folder) {
-        if (auto text = read_text(*folder / "device-id"); text && !chars::trim(*text).empty()) return *text;
+        if (auto text = read_text(*folder / "device-id"); text && !pennon::trim_white_space(*text).empty())
+            return *text;
     }
     std::string id = hex(random_bytes());
     if (folder) {
@@ -97,13 +99,13 @@ std::string kept_random_id(const std::optional<std::filesystem::path>& folder) {
 }
 
 std::string seed(const std::filesystem::path& machine_id_file, const std::optional<std::filesystem::path>& folder) {
-    if (auto text = read_text(machine_id_file); text && !chars::trim(*text).empty()) return *text;
+    if (auto text = read_text(machine_id_file); text && !pennon::trim_white_space(*text).empty()) return *text;
     return kept_random_id(folder);
 }
 
 std::string of_seed(std::string_view seed) {
     std::string data = id_prefix();
-    data += chars::trim(seed);
+    data += pennon::trim_white_space(seed);
     std::array<std::uint8_t, SHA256_DIGEST_LENGTH> digest{};
     SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data());
     return hex(std::span<const std::uint8_t, 16>(digest.data(), 16));

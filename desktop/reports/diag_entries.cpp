@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/diag.hpp"
 
@@ -17,12 +18,6 @@ bool continuation_byte(std::string_view s, std::size_t i) {
 struct Stamped {
     std::string_view time, level, message, target;
 };
-
-std::string_view trim_start_white(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size() && chars::is_white(chars::code_at(s, i))) i += chars::width_at(s, i);
-    return s.substr(i);
-}
 
 // Takes "target: " off a message whose target holds no space.
 void take_target(Stamped& st) {
@@ -47,13 +42,14 @@ std::optional<Stamped> shape_calendar_t(std::string_view line) {
     Stamped st;
     st.time = clock_of(line);
     std::size_t sp = line.find(' ');
-    std::string_view rest = sp == std::string_view::npos ? std::string_view{} : trim_start_white(line.substr(sp + 1));
+    std::string_view rest =
+        sp == std::string_view::npos ? std::string_view{} : pennon::trim_white_space_start(line.substr(sp + 1));
     std::size_t sp2 = rest.find(' ');
     if (sp2 == std::string_view::npos) {
         st.level = rest;
     } else {
         st.level = rest.substr(0, sp2);
-        st.message = trim_start_white(rest.substr(sp2 + 1));
+        st.message = pennon::trim_white_space_start(rest.substr(sp2 + 1));
     }
     take_target(st);
     return st;
@@ -87,7 +83,7 @@ std::optional<Stamped> shape_calendar_space(std::string_view line) {
     st.time = clock_of(line);
     std::string_view rest = continuation_byte(line, 19) ? std::string_view{} : line.substr(19);
     while (rest.starts_with('Z')) rest.remove_prefix(1);
-    rest = trim_start_white(rest);
+    rest = pennon::trim_white_space_start(rest);
     st.message = rest;
     if (rest.starts_with('[')) {
         std::size_t close = rest.find("] ", 1);

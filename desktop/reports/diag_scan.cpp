@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/diag.hpp"
 #include "desktop/reports/scrub.hpp"
@@ -99,7 +100,7 @@ struct SwfLoad {
 };
 
 SwfLoad swf_load(std::string_view after) {
-    std::string_view t = chars::trim(after);
+    std::string_view t = pennon::trim_white_space(after);
     std::size_t open = t.rfind(" (");
     if (open == std::string_view::npos) return {clean_url(t), 0};
     std::string_view rest = t.substr(open + 2);

@@ -1,5 +1,6 @@
 #include "desktop/reports/payload.hpp"
 
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/crash_desc.hpp"
 #include "desktop/reports/settings.hpp"
@@ -155,8 +156,8 @@ Payload payload(const Report& r, const ManualParts& parts, std::string_view devi
     p.engine_type = engine_type(r, parts.alt_engine_numbers);
     p.category_id = settings::CATEGORY;
     p.engine_version = cap(fmt::format("{} - Pennon - {} {}", r.app.version, r.os.name, r.os.arch), 50);
-    p.gamechar = cap(chars::trim(parts.character), 100);
-    p.problem_desc = cap(chars::trim(parts.description), 1000);
+    p.gamechar = cap(pennon::trim_white_space(parts.character), 100);
+    p.problem_desc = cap(pennon::trim_white_space(parts.description), 1000);
     p.device_id = std::string(device_id);
     if (r.display) {
         auto [w, h] = r.display->window.value_or(std::pair{r.display->width, r.display->height});

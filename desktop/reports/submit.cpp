@@ -1,6 +1,8 @@
 #include "desktop/reports/submit.hpp"
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/report.hpp"
 #include "desktop/reports/session.hpp"
@@ -82,7 +84,7 @@ std::string report_address() {
     std::lock_guard lock(test_endpoint_mutex);
     std::string base = test_endpoint ? *test_endpoint : std::string(settings::ENDPOINT);
     if (!test_endpoint) {
-        if (const char* chosen = std::getenv(REPORT_SERVER_VARIABLE); chosen && *chosen) {
+        if (const char* chosen = pennon::read_switch(REPORT_SERVER_VARIABLE); chosen && *chosen) {
             if (auto origin = service_origin(chosen, false)) {
                 base = *origin;
             } else {
@@ -104,7 +106,7 @@ std::optional<std::uint64_t> read_last_send(const std::filesystem::path& reports
     std::ostringstream ss;
     ss << in.rdbuf();
     std::string text = ss.str();
-    std::string_view t = chars::trim(text);
+    std::string_view t = pennon::trim_white_space(text);
     if (t.starts_with('+')) t.remove_prefix(1);
     if (t.empty()) return std::nullopt;
     std::uint64_t v = 0;
@@ -132,7 +134,7 @@ std::string rejection_message(std::string_view body) {
         if (it != v.end() && it->is_string() && !it->get<std::string>().empty())
             return cap(it->get<std::string>(), 300);
     }
-    return cap(chars::trim(body), 300);
+    return cap(pennon::trim_white_space(body), 300);
 }
 
 Outcome submit(const std::filesystem::path& reports, const Report& report, const ManualParts& parts,

@@ -1,5 +1,6 @@
 #include "desktop/reports/text_ops.hpp"
 
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/scrub.hpp"
 #include "platform/folders.hpp"
@@ -60,7 +61,7 @@ std::size_t home_part_end(std::string_view s, std::size_t q, bool white_ends, in
             continue;
         }
         if (ends_home_part(c)) break;
-        if (white_ends && chars::is_white(chars::code_at(s, i))) break;
+        if (white_ends && pennon::is_white_space(chars::code_at(s, i))) break;
         i += chars::width_at(s, i);
     }
     return i;
@@ -94,7 +95,7 @@ std::string replace_pattern(std::string_view s, const HomePattern& p) {
 bool ends_url(std::string_view s, std::size_t i) {
     char c = s[i];
     if (std::string_view("\"')<>]").find(c) != std::string_view::npos) return true;
-    return chars::is_white(chars::code_at(s, i));
+    return pennon::is_white_space(chars::code_at(s, i));
 }
 
 // Web addresses, and file addresses too: a game's log names its local files
@@ -135,7 +136,7 @@ std::string one_line(std::string_view text, std::size_t n) {
         if (c == '\n') joined += " / ";
         else joined += c;
     }
-    return std::string(chars::first(chars::trim_end(joined), n));
+    return std::string(chars::first(pennon::trim_white_space_end(joined), n));
 }
 
 bool has_why(std::string_view text) {

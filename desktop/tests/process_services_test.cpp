@@ -1,3 +1,4 @@
+#include "base/switches.hpp"
 #include "desktop/crash.hpp"
 #include "desktop/engine_cache.hpp"
 #include "desktop/openh264.hpp"
@@ -65,7 +66,7 @@ TEST(Startup, LauncherPlayTime) {
 TEST(Startup, LauncherCookieFromTheEnvironment) {
     ::setenv("PENNON_LAUNCHER_COOKIE", "CF_Authorization=a=b; Path=/", 1);
     EXPECT_EQ(startup::take_launcher_cookie(), "CF_Authorization=a=b; Path=/");
-    EXPECT_EQ(std::getenv("PENNON_LAUNCHER_COOKIE"), nullptr);
+    EXPECT_EQ(pennon::read_switch("PENNON_LAUNCHER_COOKIE"), nullptr);
     EXPECT_EQ(startup::take_launcher_cookie(), std::nullopt);
     ::setenv("PENNON_LAUNCHER_COOKIE", "", 1);
     EXPECT_EQ(startup::take_launcher_cookie(), std::nullopt);

@@ -5,6 +5,7 @@
 //   PENNON_TEST_MODE=burst  raises SIGTERM 100,000 times itself first
 //   PENNON_TEST_MODE=panic  panics on the main thread once ready
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "desktop/cli.hpp"
 #include "desktop/crash.hpp"
 #include "desktop/run.hpp"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         std::fputs(exit->text.c_str(), stderr);
         return exit->status;
     }
-    const char* mode_env = std::getenv("PENNON_TEST_MODE");
+    const char* mode_env = pennon::read_switch("PENNON_TEST_MODE");
     std::string_view mode = mode_env ? mode_env : "wait";
     auto app = [mode](const GlobalPreferences&, EventQueue& loop) -> std::expected<int, pennon::Error> {
         (void)!::write(3, "ready\n", 6);

@@ -14,6 +14,7 @@
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "desktop/player/active_player.hpp"
 #include "desktop/player/renderer.hpp"
 #include "render/gpu/device/descriptors.hpp"
@@ -55,6 +56,7 @@ std::expected<std::unique_ptr<CorePlayer>, pennon::Error> CorePlayer::from_bytes
     pennon_player::tell_machine_memory();
     out->renderer_ = soft.get();
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(soft));
     builder.with_avm2(pennon_avm2_flash::make_avm2_side());
     out->shared_ = builder.build();

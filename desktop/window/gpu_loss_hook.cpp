@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "desktop/gui/controller/gui_controller.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
@@ -21,7 +22,7 @@ extern "C" void on_gpu_loss_signal(int) { gpu_losses_asked.fetch_add(1, std::mem
 
 void install_gpu_loss_hook() {
     static const bool installed = [] {
-        const char* asked = std::getenv("PENNON_TEST_GPU_LOSS");
+        const char* asked = pennon::read_switch("PENNON_TEST_GPU_LOSS");
         if (asked == nullptr || std::string_view(asked) != "SIGUSR1") return false;
         struct sigaction action {};
         action.sa_handler = on_gpu_loss_signal;

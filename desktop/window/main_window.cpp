@@ -10,6 +10,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "core/player/player.hpp"
 #include "desktop/event_loop.hpp"
 #include "desktop/global_preferences.hpp"
@@ -671,7 +672,7 @@ void MainWindow::user_event(const pennon_desktop::UserEvent& e) {
         // Under the launcher its own form takes the report.
         case PennonEvent::ReportProblem:
             pennon_desktop::reports::window_size_now(inner_size());
-            if (std::getenv("PENNON_LAUNCHER_GAME") != nullptr) pennon_desktop::reports::report_problem();
+            if (pennon::read_switch("PENNON_LAUNCHER_GAME") != nullptr) pennon_desktop::reports::report_problem();
             else if (gui_) gui_->gui().dialogs().open_dialog(host::ReportProblem{});
             break;
         // The open dialog's location and player options, when its path is a valid one.

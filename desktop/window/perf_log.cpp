@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "wstr/utf8_check.hpp"
 
 namespace pennon_window {
@@ -48,7 +49,7 @@ PerfLog::PerfLog(std::optional<pennon_platform::Duration> period) {
 }
 
 PerfLog PerfLog::from_env() {
-    const char* v = std::getenv("PENNON_PERF_LOG");
+    const char* v = pennon::read_switch("PENNON_PERF_LOG");
     return PerfLog(report_period(v ? std::optional<std::string_view>(v) : std::nullopt));
 }
 

@@ -24,6 +24,7 @@
 #include <unordered_map>
 
 #include "base/panic.hpp"
+#include "base/text.hpp"
 #include "frontend-utils/curl/curl_library.hpp"
 #include "frontend-utils/navigator/maker.hpp"
 #include "frontend-utils/navigator/runtime.hpp"
@@ -109,27 +110,9 @@ struct TransferState {
 
 namespace {
 
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::optional<std::string> find_header(const HeaderList& headers, std::string_view name) {
     for (const auto& [n, v] : headers)
-        if (iequals(n, name)) return v;
+        if (pennon::equals_ignoring_ascii_case(n, name)) return v;
     return std::nullopt;
 }
 
@@ -164,7 +147,7 @@ std::pair<std::uint16_t, std::string> parse_status_line(std::string_view line) {
     else if (version == "HTTP/3") version = "HTTP/3.0";
     std::uint16_t status = 0;
     if (v.size() < line.size()) {
-        std::string_view rest = trim(line.substr(v.size()));
+        std::string_view rest = pennon::trim_ascii_space(line.substr(v.size()));
         std::from_chars(rest.data(), rest.data() + std::min<std::size_t>(rest.size(), 3), status);
     }
     return {status, version};
@@ -174,7 +157,7 @@ std::optional<std::uint64_t> exact_length(const HeaderList& headers) {
     if (auto te = find_header(headers, "Transfer-Encoding"); te && !te->empty()) return std::nullopt;
     auto cl = find_header(headers, "Content-Length");
     if (!cl) return std::nullopt;
-    std::string_view s = trim(*cl);
+    std::string_view s = pennon::trim_ascii_space(*cl);
     std::uint64_t n = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
     if (ec != std::errc() || p != s.data() + s.size() || s.empty()) return std::nullopt;
@@ -315,8 +298,10 @@ private:
         };
         if (s.settings.referer) add("Referer", *s.settings.referer);
         for (const auto& [name, value] : s.request.headers) {
-            if (s.drop_device_id && iequals(name, "X-Device-ID")) continue;
-            if (s.drop_credentials && (iequals(name, "Cookie") || iequals(name, "Authorization"))) continue;
+            if (s.drop_device_id && pennon::equals_ignoring_ascii_case(name, "X-Device-ID")) continue;
+            if (s.drop_credentials && (pennon::equals_ignoring_ascii_case(name, "Cookie") ||
+                                       pennon::equals_ignoring_ascii_case(name, "Authorization")))
+                continue;
             add(name, value);
         }
         s.list = navigator_curl().curl_slist_append(s.list, "Expect:");
@@ -520,9 +505,10 @@ private:
             s.block.clear();
         } else if ((line.front() == ' ' || line.front() == '\t') && !s.block.empty()) {
             s.block.back().second += " ";
-            s.block.back().second += trim(line);
+            s.block.back().second += pennon::trim_ascii_space(line);
         } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-            s.block.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+            s.block.emplace_back(std::string(pennon::trim_ascii_space(line.substr(0, colon))),
+                                 std::string(pennon::trim_ascii_space(line.substr(colon + 1))));
         }
         return len;
     }
@@ -922,8 +908,8 @@ bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& fr
     rest = pair.size() < rest.size() ? rest.substr(pair.size() + 1) : std::string_view();
     const auto eq = pair.find('=');
     if (eq == std::string_view::npos) return false;
-    const std::string name(trim(pair.substr(0, eq)));
-    const std::string val(trim(pair.substr(eq + 1)));
+    const std::string name(pennon::trim_ascii_space(pair.substr(0, eq)));
+    const std::string val(pennon::trim_ascii_space(pair.substr(eq + 1)));
     if (name.empty() || name.find_first_of("\t\n\r ") != std::string::npos) return false;
     std::string domain = host;
     bool tail = false, secure = false, http_only = false;
@@ -932,10 +918,11 @@ bool CookieJar::add_set_cookie(std::string_view value, const pennon_url::Url& fr
     while (!rest.empty()) {
         std::string_view attr = rest.substr(0, rest.find(';'));
         rest = attr.size() < rest.size() ? rest.substr(attr.size() + 1) : std::string_view();
-        attr = trim(attr);
+        attr = pennon::trim_ascii_space(attr);
         const auto e2 = attr.find('=');
-        const std::string key = lower_ascii(trim(attr.substr(0, e2)));
-        const std::string_view v = e2 == std::string_view::npos ? std::string_view() : trim(attr.substr(e2 + 1));
+        const std::string key = lower_ascii(pennon::trim_ascii_space(attr.substr(0, e2)));
+        const std::string_view v =
+            e2 == std::string_view::npos ? std::string_view() : pennon::trim_ascii_space(attr.substr(e2 + 1));
         if (key == "domain" && !v.empty()) {
             std::string d = lower_ascii(v.front() == '.' ? v.substr(1) : v);
             if (host != d && !(host.size() > d.size() && host.ends_with(d) && host[host.size() - d.size() - 1] == '.'))

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "desktop/host/navigator_interface.hpp"
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/navigator/fetch/error_message.hpp"
@@ -30,14 +31,6 @@ std::string form_encode(std::string_view s) {
     return out;
 }
 
-bool iequals_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -45,7 +38,7 @@ std::string lower(std::string s) {
 
 bool restarts(const pennon_url::Url& base, const std::string& target, const pennon_url::Url& link) {
     if (!base.host() || !base.host()->starts_with("swordtide")) return false;
-    if (!iequals_ascii(target, "_self")) return false;
+    if (!pennon::equals_ignoring_ascii_case(target, "_self")) return false;
     if (link.scheme() != "http" && link.scheme() != "https") return false;
     if (link.query() || link.fragment()) return false;
     if (!link.host()) return false;
@@ -55,7 +48,7 @@ bool restarts(const pennon_url::Url& base, const std::string& target, const penn
     if (!host.starts_with("swordtide") || !host.ends_with(fmt::format(".{}", maker_main_domain))) return false;
     std::string path = link.path();
     while (!path.empty() && path.back() == '/') path.pop_back();
-    return iequals_ascii(path, "/play-now");
+    return pennon::equals_ignoring_ascii_case(path, "/play-now");
 }
 
 }  // namespace

@@ -76,6 +76,15 @@ Task<std::expected<void, std::string>> ws_handshake(Socket& ws, const pennon_url
     co_return std::unexpected(fmt::format("the WebSocket handshake failed: {}", ec.message()));
 }
 
+// OpenSSL frees its state at exit unless told otherwise on its first use, and
+// a game socket's thread (never joined) may use it or end meanwhile: a thread
+// ending after that finds its own state's keys gone and leaves it behind. The
+// state is left to the process's end instead.
+void keep_tls_state_until_exit() {
+    static const bool kept = OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    (void)kept;
+}
+
 std::string tls_error_text() {
     const unsigned long e = ERR_get_error();
     char text[256];
@@ -126,6 +135,7 @@ Task<std::expected<Opened, std::string>> open(pennon_url::Url address, std::shar
         co_return Opened{std::move(ws), probe};
     }
 
+    keep_tls_state_until_exit();
     asio::ssl::context tls(asio::ssl::context::tls_client);
     boost::system::error_code ec;
     tls.set_default_verify_paths(ec);

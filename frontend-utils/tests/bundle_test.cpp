@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/switches.hpp"
+
 namespace bundle_test {
 
 using namespace pennon_frontend;
@@ -42,7 +44,7 @@ protected:
     }
 
     static std::string source_dir() {
-        const char* d = std::getenv("PENNON_SOURCE_DIR");
+        const char* d = pennon::read_switch("PENNON_SOURCE_DIR");
         return d ? d : ".";
     }
 

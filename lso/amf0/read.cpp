@@ -1,4 +1,5 @@
 #include "lso/amf0/read.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 
@@ -37,7 +38,7 @@ Parsed<Shared> AMF0Decoder::parse_single_element(Bytes in) {
     std::size_t slot = cache.size();
     cache.push_back(placeholder_);
     std::uint8_t marker = in[0];
-    LSO_TRY(Shared value, in, parse_value(marker, in.subspan(1)));
+    Shared value = PENNON_TRY(advance(in, parse_value(marker, in.subspan(1))));
     if (marker == 0x03 || marker == 0x08 || marker == 0x0A || marker == 0x10) cache[slot] = value;
     return std::pair{in, std::move(value)};
 }
@@ -51,11 +52,11 @@ Parsed<Shared> AMF0Decoder::parse_value(std::uint8_t marker, Bytes in) {
             if (in.empty()) return std::unexpected(garbled(in, ParseErrorKind::Eof));
             return std::pair{in.subspan(1), make(val::Bool{in[0] != 0})};
         case 0x02: {
-            LSO_TRY(SharedStr s, in, parse_string(in));
+            SharedStr s = PENNON_TRY(advance(in, parse_string(in)));
             return std::pair{in, make(val::String{std::move(s)})};
         }
         case 0x03: {
-            LSO_TRY(std::vector<Element> elements, in, parse_array_element(in));
+            std::vector<Element> elements = PENNON_TRY(advance(in, parse_array_element(in)));
             return std::pair{in, make(val::Object{ObjectId::INVALID, std::move(elements), nullptr})};
         }
         case 0x05: return std::pair{in, make(val::Null{})};
@@ -67,7 +68,7 @@ Parsed<Shared> AMF0Decoder::parse_value(std::uint8_t marker, Bytes in) {
             if (in.size() < 4) return std::unexpected(garbled(in, ParseErrorKind::Eof));
             std::uint32_t length = be32(in.data());
             in = in.subspan(4);
-            LSO_TRY(std::vector<Element> elements, in, parse_array_element(in));
+            std::vector<Element> elements = PENNON_TRY(advance(in, parse_array_element(in)));
             return std::pair{in, make(val::ECMAArray{ObjectId::INVALID, {}, std::move(elements), length})};
         }
         case 0x0A: return parse_element_strict_array(in);
@@ -76,17 +77,17 @@ Parsed<Shared> AMF0Decoder::parse_value(std::uint8_t marker, Bytes in) {
             return std::pair{in.subspan(10), make(val::Date{f64(in.data()), be16(in.data() + 8)})};
         }
         case 0x0C: {
-            LSO_TRY(SharedStr s, in, parse_long_string_internal(in));
+            SharedStr s = PENNON_TRY(advance(in, parse_long_string_internal(in)));
             return std::pair{in, make(val::String{std::move(s)})};
         }
         case 0x0D: return std::pair{in, make(val::Unsupported{})};
         case 0x0F: {
-            LSO_TRY(SharedStr s, in, parse_long_string_internal(in));
+            SharedStr s = PENNON_TRY(advance(in, parse_long_string_internal(in)));
             return std::pair{in, make(val::XML{std::move(s), true})};
         }
         case 0x10: {
-            LSO_TRY(SharedStr name, in, parse_string(in));
-            LSO_TRY(std::vector<Element> elements, in, parse_array_element(in));
+            SharedStr name = PENNON_TRY(advance(in, parse_string(in)));
+            std::vector<Element> elements = PENNON_TRY(advance(in, parse_array_element(in)));
             auto def = std::make_shared<const ClassDefinition>(ClassDefinition{std::move(name), {}, {}});
             return std::pair{in, make(val::Object{ObjectId::INVALID, std::move(elements), std::move(def)})};
         }
@@ -95,7 +96,7 @@ Parsed<Shared> AMF0Decoder::parse_value(std::uint8_t marker, Bytes in) {
             amf3.depth = depth_;
             auto r = amf3.parse_single_element(in);
             amf3.depth = 0;
-            if (!r) return std::unexpected(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             return std::pair{r->first, make(val::AMF3{std::move(r->second)})};
         }
         case 0x04:
@@ -113,15 +114,15 @@ Parsed<Shared> AMF0Decoder::parse_element_strict_array(Bytes in) {
     std::vector<Shared> values;
     values.reserve(std::min<std::size_t>(count, 8192));
     for (std::size_t i = 0; i < count; ++i) {
-        LSO_TRY(Shared value, in, parse_single_element(in));
+        Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
         values.push_back(std::move(value));
     }
     return std::pair{in, make(val::StrictArray{ObjectId::INVALID, std::move(values)})};
 }
 
 Parsed<Element> AMF0Decoder::parse_element(Bytes in) {
-    LSO_TRY(SharedStr name, in, parse_string(in));
-    LSO_TRY(Shared value, in, parse_single_element(in));
+    SharedStr name = PENNON_TRY(advance(in, parse_string(in)));
+    Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
     return std::pair{in, Element{std::move(name), std::move(value)}};
 }
 
@@ -129,11 +130,11 @@ Parsed<std::vector<Element>> AMF0Decoder::parse_array_element(Bytes in) {
     std::vector<Element> elements;
     for (;;) {
         Bytes at_name = in;
-        LSO_TRY(SharedStr name, in, parse_string(in));
+        SharedStr name = PENNON_TRY(advance(in, parse_string(in)));
         if (in.empty()) return std::unexpected(garbled(in, ParseErrorKind::Eof));
         if (in[0] == 0x09) return std::pair{in.subspan(1), std::move(elements)};
         in = at_name;
-        LSO_TRY(Element element, in, parse_element(in));
+        Element element = PENNON_TRY(advance(in, parse_element(in)));
         elements.push_back(std::move(element));
     }
 }

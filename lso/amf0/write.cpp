@@ -31,8 +31,8 @@ Written put_long(Buffer& buf, std::string_view text, const char* what) {
 
 Written put_members(Buffer& buf, const std::vector<Element>& elements, amf3::AMF3Encoder& amf3) {
     for (const Element& el : elements) {
-        LSO_CHECK(put_name(buf, el.name, "a member name"));
-        LSO_CHECK(write_value(buf, *el.value, amf3));
+        PENNON_TRY_VOID(put_name(buf, el.name, "a member name"));
+        PENNON_TRY_VOID(write_value(buf, *el.value, amf3));
     }
     return {};
 }
@@ -67,11 +67,11 @@ struct V {
     Written operator()(const val::Object& v) {
         if (v.class_def) {
             put8(buf, 0x10);
-            LSO_CHECK(put_name(buf, v.class_def->name, "a class name"));
+            PENNON_TRY_VOID(put_name(buf, v.class_def->name, "a class name"));
         } else {
             put8(buf, 0x03);
         }
-        LSO_CHECK(put_members(buf, v.elements, amf3));
+        PENNON_TRY_VOID(put_members(buf, v.elements, amf3));
         put_end(buf);
         return {};
     }
@@ -87,10 +87,10 @@ struct V {
         put8(buf, 0x08);
         put32(buf, v.length);
         for (std::size_t i = 0; i < v.dense.size(); ++i) {
-            LSO_CHECK(put_name(buf, fmt::format("{}", i), "an index"));
-            LSO_CHECK(write_value(buf, *v.dense[i], amf3));
+            PENNON_TRY_VOID(put_name(buf, fmt::format("{}", i), "an index"));
+            PENNON_TRY_VOID(write_value(buf, *v.dense[i], amf3));
         }
-        LSO_CHECK(put_members(buf, v.associative, amf3));
+        PENNON_TRY_VOID(put_members(buf, v.associative, amf3));
         put_end(buf);
         return {};
     }
@@ -99,7 +99,7 @@ struct V {
             return std::unexpected(refused("a strict array of more than 4294967295 values has no AMF0 form"));
         put8(buf, 0x0A);
         put32(buf, static_cast<std::uint32_t>(v.values.size()));
-        for (const Shared& x : v.values) LSO_CHECK(write_value(buf, *x, amf3));
+        for (const Shared& x : v.values) PENNON_TRY_VOID(write_value(buf, *x, amf3));
         return {};
     }
     Written operator()(const val::Date& v) {

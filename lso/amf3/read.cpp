@@ -30,7 +30,7 @@ Parsed<std::uint32_t> read_int(Bytes input) {
 }
 
 Parsed<std::pair<SharedStr, std::size_t>> AMF3Decoder::stream(Bytes in) {
-    LSO_TRY(std::uint32_t header, in, read_int(in));
+    std::uint32_t header = PENNON_TRY(advance(in, read_int(in)));
     if (header & 1) {
         std::size_t len = header >> 1;
         if (len == 0) return std::pair{in, std::pair{SharedStr(), NO_ENTRY}};
@@ -53,13 +53,13 @@ bool AMF3Decoder::entry_is_utf8(std::size_t index) {
 }
 
 Parsed<SharedStr> AMF3Decoder::parse_byte_stream(Bytes in) {
-    LSO_TRY(auto entry, in, stream(in));
+    auto entry = PENNON_TRY(advance(in, stream(in)));
     return std::pair{in, std::move(entry.first)};
 }
 
 Parsed<SharedStr> AMF3Decoder::parse_text(Bytes in) {
     Bytes start = in;
-    LSO_TRY(auto entry, in, stream(in));
+    auto entry = PENNON_TRY(advance(in, stream(in)));
     if (!entry_is_utf8(entry.second)) return std::unexpected(garbled(start, ParseErrorKind::Conversion));
     return std::pair{in, std::move(entry.first)};
 }
@@ -87,7 +87,7 @@ Parsed<Shared> AMF3Decoder::parse_value(std::uint8_t marker, Bytes in) {
         case 0x02: return std::pair{in, make(val::Bool{false})};
         case 0x03: return std::pair{in, make(val::Bool{true})};
         case 0x04: {
-            LSO_TRY(std::uint32_t v, in, read_int(in));
+            std::uint32_t v = PENNON_TRY(advance(in, read_int(in)));
             std::int32_t i =
                 (v & 0x10000000u) ? static_cast<std::int32_t>(v) - (1 << 29) : static_cast<std::int32_t>(v);
             return std::pair{in, make(val::Integer{i})};
@@ -96,7 +96,7 @@ Parsed<Shared> AMF3Decoder::parse_value(std::uint8_t marker, Bytes in) {
             if (in.size() < 8) return std::unexpected(garbled(in, ParseErrorKind::Eof));
             return std::pair{in.subspan(8), make(val::Number{f64(in.data())})};
         case 0x06: {
-            LSO_TRY(SharedStr s, in, parse_text(in));
+            SharedStr s = PENNON_TRY(advance(in, parse_text(in)));
             return std::pair{in, make(val::String{s})};
         }
         case 0x07: return parse_element_xml(in, false);
@@ -115,7 +115,7 @@ Parsed<Shared> AMF3Decoder::parse_value(std::uint8_t marker, Bytes in) {
 }
 
 #define LSO_HEADER_OR_REFERENCE(header)                                        \
-    LSO_TRY(std::uint32_t header, in, read_int(in));                           \
+    std::uint32_t header = PENNON_TRY(advance(in, read_int(in)));              \
     if (!(header & 1)) {                                                       \
         if ((header >> 1) >= object_reference_table.size())                    \
             return std::unexpected(garbled(in, ParseErrorKind::MissingEntry)); \
@@ -195,13 +195,13 @@ Parsed<ClassDefPtr> AMF3Decoder::parse_class_def(std::uint32_t h, Bytes in) {
         return std::pair{in, trait_reference_table[index]};
     }
     auto def = std::make_shared<ClassDefinition>();
-    LSO_TRY(def->name, in, parse_text(in));
+    def->name = PENNON_TRY(advance(in, parse_text(in)));
     if (h & 2) def->attributes.set(Attribute::External);
     if (h & 4) def->attributes.set(Attribute::Dynamic);
     std::size_t count = h >> 3;
     def->static_properties.reserve(cap_for(count, sizeof(SharedStr)));
     for (std::size_t i = 0; i < count; ++i) {
-        LSO_TRY(SharedStr name, in, parse_text(in));
+        SharedStr name = PENNON_TRY(advance(in, parse_text(in)));
         def->static_properties.push_back(std::move(name));
     }
     ClassDefPtr shared = std::move(def);
@@ -213,7 +213,7 @@ Parsed<std::vector<Element>> AMF3Decoder::parse_object_static(Bytes in, const Cl
     std::vector<Element> elements;
     elements.reserve(cap_for(def.static_properties.size(), sizeof(Element)));
     for (const SharedStr& name : def.static_properties) {
-        LSO_TRY(Shared value, in, parse_single_element(in));
+        Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
         elements.push_back(Element{name, std::move(value)});
     }
     return std::pair{in, std::move(elements)};
@@ -224,22 +224,22 @@ Parsed<Shared> AMF3Decoder::parse_object(Bytes in) {
     ObjectId id{++object_id};
     std::size_t index = object_reference_table.size();
     object_reference_table.push_back(make(val::Object{id, {}, nullptr}));
-    LSO_TRY(ClassDefPtr def, in, parse_class_def(header >> 1, in));
+    ClassDefPtr def = PENNON_TRY(advance(in, parse_class_def(header >> 1, in)));
     if (def->attributes.has(Attribute::External)) {
         auto found = external_decoders.find(def->name.view());
         if (found == external_decoders.end() || !found->second || !*found->second)
             return std::unexpected(garbled(in, ParseErrorKind::Tag));
         auto decoder = found->second;  // keep it alive while it runs
-        LSO_TRY(std::vector<Element> custom, in, (*decoder)(in, *this));
+        std::vector<Element> custom = PENNON_TRY(advance(in, (*decoder)(in, *this)));
         *object_reference_table[index] = Value{val::Custom{std::move(custom), {}, def}};
         return std::pair{in, object_reference_table[index]};
     }
-    LSO_TRY(std::vector<Element> elements, in, parse_object_static(in, *def));
+    std::vector<Element> elements = PENNON_TRY(advance(in, parse_object_static(in, *def)));
     if (def->attributes.has(Attribute::Dynamic)) {
         for (;;) {
-            LSO_TRY(SharedStr name, in, parse_text(in));
+            SharedStr name = PENNON_TRY(advance(in, parse_text(in)));
             if (name.empty()) break;
-            LSO_TRY(Shared value, in, parse_single_element(in));
+            Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
             elements.push_back(Element{std::move(name), std::move(value)});
         }
     }
@@ -257,16 +257,16 @@ Parsed<Shared> AMF3Decoder::parse_element_array(Bytes in) {
     std::vector<Element> associative;
     for (;;) {
         Bytes key_start = in;
-        LSO_TRY(auto key, in, stream(in));
+        auto key = PENNON_TRY(advance(in, stream(in)));
         if (key.first.empty()) break;
-        LSO_TRY(Shared value, in, parse_single_element(in));
+        Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
         if (!entry_is_utf8(key.second)) return std::unexpected(garbled(key_start, ParseErrorKind::Conversion));
         associative.push_back(Element{std::move(key.first), std::move(value)});
     }
     std::vector<Shared> dense;
     dense.reserve(cap_for(dense_count, sizeof(Shared) * 2));
     for (std::size_t i = 0; i < dense_count; ++i) {
-        LSO_TRY(Shared value, in, parse_single_element(in));
+        Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
         dense.push_back(std::move(value));
     }
     if (associative.empty()) {
@@ -287,11 +287,11 @@ Parsed<Shared> AMF3Decoder::parse_element_object_vector(Bytes in) {
     if (in.empty()) return std::unexpected(garbled(in, ParseErrorKind::Eof));
     bool fixed = in[0] == 1;
     in = in.subspan(1);
-    LSO_TRY(SharedStr type_name, in, parse_text(in));
+    SharedStr type_name = PENNON_TRY(advance(in, parse_text(in)));
     std::vector<Shared> values;
     values.reserve(cap_for(count, sizeof(Shared) * 2));
     for (std::size_t i = 0; i < count; ++i) {
-        LSO_TRY(Shared value, in, parse_single_element(in));
+        Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
         values.push_back(std::move(value));
     }
     *object_reference_table[index] = Value{val::VectorObject{id, std::move(values), std::move(type_name), fixed}};
@@ -311,8 +311,8 @@ Parsed<Shared> AMF3Decoder::parse_element_dict(Bytes in) {
     std::vector<std::pair<Shared, Shared>> entries;
     entries.reserve(cap_for(n, sizeof(Shared) * 4));
     for (std::size_t i = 0; i < n; ++i) {
-        LSO_TRY(Shared key, in, parse_single_element(in));
-        LSO_TRY(Shared value, in, parse_single_element(in));
+        Shared key = PENNON_TRY(advance(in, parse_single_element(in)));
+        Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
         entries.emplace_back(std::move(key), std::move(value));
     }
     *object_reference_table[index] = Value{val::Dictionary{id, std::move(entries), weak}};
@@ -320,8 +320,8 @@ Parsed<Shared> AMF3Decoder::parse_element_dict(Bytes in) {
 }
 
 Parsed<Element> AMF3Decoder::parse_body(Bytes in) {
-    LSO_TRY(SharedStr name, in, parse_text(in));
-    LSO_TRY(Shared value, in, parse_single_element(in));
+    SharedStr name = PENNON_TRY(advance(in, parse_text(in)));
+    Shared value = PENNON_TRY(advance(in, parse_single_element(in)));
     return std::pair{in, Element{std::move(name), std::move(value)}};
 }
 

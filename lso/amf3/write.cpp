@@ -79,7 +79,7 @@ Written AMF3Encoder::write_byte_string(Buffer& buf, std::string_view bytes) {
         put_u29(buf, static_cast<std::uint32_t>(found->second << 1));
         return {};
     }
-    LSO_CHECK(write_header(buf, bytes.size()));
+    PENNON_TRY_VOID(write_header(buf, bytes.size()));
     string_reference_table.emplace_back(bytes);
     string_index_.emplace(string_reference_table.back().view(), string_reference_table.size() - 1);
     put_bytes(buf, bytes);
@@ -166,7 +166,7 @@ std::expected<bool, Error> AMF3Encoder::reuse_equal(Buffer& buf, std::uint8_t ma
             if (equal_for_reference(object_reference_table[it->second], value)) found = it->second;
         if (found) {
             if (id != ObjectId::INVALID) record(id, marker, *found);
-            LSO_CHECK(write_index(buf, marker, *found));
+            PENNON_TRY_VOID(write_index(buf, marker, *found));
             return true;
         }
     }
@@ -181,6 +181,15 @@ struct AMF3Encoder::Writer {
     AMF3Encoder& e;
     Buffer& buf;
     const Value& value;
+
+    // The reference to an equal value written before, or else what `body` writes.
+    template <class Body>
+    Written or_reference(std::uint8_t marker, ObjectId id, Body body) {
+        auto reused = e.reuse_equal(buf, marker, value, id);
+        if (!reused) return std::unexpected(std::move(reused.error()));
+        if (*reused) return {};
+        return body();
+    }
 
     Written operator()(const val::Number& v) {
         buf.push_back(0x05);
@@ -209,36 +218,31 @@ struct AMF3Encoder::Writer {
     Written operator()(const val::ECMAArray& v) {
         e.record(v.id, 0x09, e.enter(value));
         buf.push_back(0x09);
-        LSO_CHECK(e.write_header(buf, v.dense.size()));
+        PENNON_TRY_VOID(e.write_header(buf, v.dense.size()));
         for (const Element& el : v.associative) {
             // An empty key would read back as the end of the named part.
             if (el.name.empty()) return std::unexpected(refused("an empty array key has no AMF3 form"));
-            LSO_CHECK(e.write_byte_string(buf, el.name));
-            LSO_CHECK(e.write_value(buf, *el.value));
+            PENNON_TRY_VOID(e.write_byte_string(buf, el.name));
+            PENNON_TRY_VOID(e.write_value(buf, *el.value));
         }
         buf.push_back(0x01);
-        for (const Shared& d : v.dense) LSO_CHECK(e.write_value(buf, *d));
+        for (const Shared& d : v.dense) PENNON_TRY_VOID(e.write_value(buf, *d));
         return {};
     }
     Written operator()(const val::StrictArray& v) {
         e.record(v.id, 0x09, e.enter(value));
         buf.push_back(0x09);
-        LSO_CHECK(e.write_header(buf, v.values.size()));
+        PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
         buf.push_back(0x01);
-        for (const Shared& d : v.values) LSO_CHECK(e.write_value(buf, *d));
+        for (const Shared& d : v.values) PENNON_TRY_VOID(e.write_value(buf, *d));
         return {};
     }
     Written operator()(const val::Date& v) {
-        auto& e_ = e;
-        auto& buf_ = buf;
-        {
-            auto reused = e_.reuse_equal(buf_, 0x08, value, ObjectId::INVALID);
-            if (!reused) return std::unexpected(std::move(reused.error()));
-            if (*reused) return {};
-        }
-        buf.push_back(0x01);
-        putf64(buf, v.time);
-        return {};
+        return or_reference(0x08, ObjectId::INVALID, [&]() -> Written {
+            buf.push_back(0x01);
+            putf64(buf, v.time);
+            return {};
+        });
     }
     Written operator()(const val::Unsupported&) {
         buf.push_back(0x00);
@@ -247,7 +251,7 @@ struct AMF3Encoder::Writer {
     Written operator()(const val::XML& v) {
         e.enter(value);
         buf.push_back(v.is_e4x ? 0x0B : 0x07);
-        LSO_CHECK(e.write_header(buf, v.content.size()));
+        PENNON_TRY_VOID(e.write_header(buf, v.content.size()));
         put_bytes(buf, v.content);
         return {};
     }
@@ -263,26 +267,20 @@ struct AMF3Encoder::Writer {
         return write_int(buf, v.value);
     }
     Written operator()(const val::ByteArray& v) {
-        {
-            auto reused = e.reuse_equal(buf, 0x0C, value, ObjectId::INVALID);
-            if (!reused) return std::unexpected(std::move(reused.error()));
-            if (*reused) return {};
-        }
-        LSO_CHECK(e.write_header(buf, v.bytes.size()));
-        buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
-        return {};
+        return or_reference(0x0C, ObjectId::INVALID, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.bytes.size()));
+            buf.insert(buf.end(), v.bytes.begin(), v.bytes.end());
+            return {};
+        });
     }
     template <class Vec, class Put>
     Written numeric(std::uint8_t marker, const Vec& v, Put put) {
-        {
-            auto reused = e.reuse_equal(buf, marker, value, ObjectId::INVALID);
-            if (!reused) return std::unexpected(std::move(reused.error()));
-            if (*reused) return {};
-        }
-        LSO_CHECK(e.write_header(buf, v.values.size()));
-        buf.push_back(v.fixed_length ? 1 : 0);
-        for (auto x : v.values) put(x);
-        return {};
+        return or_reference(marker, ObjectId::INVALID, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
+            buf.push_back(v.fixed_length ? 1 : 0);
+            for (auto x : v.values) put(x);
+            return {};
+        });
     }
     Written operator()(const val::VectorInt& v) {
         return numeric(0x0D, v, [&](std::int32_t x) { put32(buf, static_cast<std::uint32_t>(x)); });
@@ -294,30 +292,24 @@ struct AMF3Encoder::Writer {
         return numeric(0x0F, v, [&](double x) { putf64(buf, x); });
     }
     Written operator()(const val::VectorObject& v) {
-        {
-            auto reused = e.reuse_equal(buf, 0x10, value, v.id);
-            if (!reused) return std::unexpected(std::move(reused.error()));
-            if (*reused) return {};
-        }
-        LSO_CHECK(e.write_header(buf, v.values.size()));
-        buf.push_back(v.fixed_length ? 1 : 0);
-        LSO_CHECK(e.write_byte_string(buf, v.type_name));
-        for (const Shared& x : v.values) LSO_CHECK(e.write_value(buf, *x));
-        return {};
+        return or_reference(0x10, v.id, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.values.size()));
+            buf.push_back(v.fixed_length ? 1 : 0);
+            PENNON_TRY_VOID(e.write_byte_string(buf, v.type_name));
+            for (const Shared& x : v.values) PENNON_TRY_VOID(e.write_value(buf, *x));
+            return {};
+        });
     }
     Written operator()(const val::Dictionary& v) {
-        {
-            auto reused = e.reuse_equal(buf, 0x11, value, v.id);
-            if (!reused) return std::unexpected(std::move(reused.error()));
-            if (*reused) return {};
-        }
-        LSO_CHECK(e.write_header(buf, v.entries.size()));
-        buf.push_back(v.weak_keys ? 1 : 0);
-        for (const auto& [k, x] : v.entries) {
-            LSO_CHECK(e.write_value(buf, *k));
-            LSO_CHECK(e.write_value(buf, *x));
-        }
-        return {};
+        return or_reference(0x11, v.id, [&]() -> Written {
+            PENNON_TRY_VOID(e.write_header(buf, v.entries.size()));
+            buf.push_back(v.weak_keys ? 1 : 0);
+            for (const auto& [k, x] : v.entries) {
+                PENNON_TRY_VOID(e.write_value(buf, *k));
+                PENNON_TRY_VOID(e.write_value(buf, *x));
+            }
+            return {};
+        });
     }
     Written operator()(const val::Custom& v) {
         return e.write_object_element(buf, value, std::nullopt, v.standard_elements, &v.custom_elements, v.class_def);
@@ -357,8 +349,8 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
         if (def.attributes.has(Attribute::External)) header |= 0b100;
         trait_reference_table.push_back(def);
         put_u29(buf, header);
-        LSO_CHECK(write_byte_string(buf, def.name));
-        for (const SharedStr& name : def.static_properties) LSO_CHECK(write_byte_string(buf, name));
+        PENNON_TRY_VOID(write_byte_string(buf, def.name));
+        for (const SharedStr& name : def.static_properties) PENNON_TRY_VOID(write_byte_string(buf, name));
     }
     if (def.attributes.has(Attribute::External)) {
         auto found = external_encoders.find(def.name.view());
@@ -372,7 +364,7 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
     std::size_t sealed_written = 0;
     for (const Element& el : elements) {
         if (!sealed_names.contains(el.name.view())) continue;
-        LSO_CHECK(write_value(buf, *el.value));
+        PENNON_TRY_VOID(write_value(buf, *el.value));
         ++sealed_written;
     }
     // The reader takes exactly one value per sealed name; anything else would shift every later value.
@@ -383,8 +375,8 @@ Written AMF3Encoder::write_object_element(Buffer& buf, const Value& value, std::
         for (const Element& el : elements) {
             if (sealed_names.contains(el.name.view())) continue;
             if (el.name.empty()) return std::unexpected(refused("an empty member name has no AMF3 form"));
-            LSO_CHECK(write_byte_string(buf, el.name));
-            LSO_CHECK(write_value(buf, *el.value));
+            PENNON_TRY_VOID(write_byte_string(buf, el.name));
+            PENNON_TRY_VOID(write_value(buf, *el.value));
         }
         buf.push_back(0x01);
     }

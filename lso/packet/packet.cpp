@@ -25,8 +25,8 @@ std::expected<void, Error> put_text(Buf& out, std::string_view text) {
 
 std::expected<void, Error> put_value(Buf& out, const Shared& value) {
     Buf encoded;
-    if (value) LSO_CHECK(amf0::write_value(encoded, *value));
-    else LSO_CHECK(amf0::write_value(encoded, Value{val::Null{}}));
+    if (value) PENNON_TRY_VOID(amf0::write_value(encoded, *value));
+    else PENNON_TRY_VOID(amf0::write_value(encoded, Value{val::Null{}}));
     if (encoded.size() > 0xFFFFFFFFu) return std::unexpected(too_large());
     put32(out, static_cast<std::uint32_t>(encoded.size()));
     out.insert(out.end(), encoded.begin(), encoded.end());
@@ -49,16 +49,16 @@ std::expected<std::vector<std::uint8_t>, Error> write_to_bytes(const Packet& pac
     if (packet.headers.size() > 0xFFFF) return std::unexpected(too_large());
     put16(out, static_cast<std::uint16_t>(packet.headers.size()));
     for (const PacketHeader& h : packet.headers) {
-        LSO_CHECK(put_text(out, h.name));
+        PENNON_TRY_VOID(put_text(out, h.name));
         put8(out, h.must_understand ? 1 : 0);
-        LSO_CHECK(put_value(out, h.value));
+        PENNON_TRY_VOID(put_value(out, h.value));
     }
     if (packet.messages.size() > 0xFFFF) return std::unexpected(too_large());
     put16(out, static_cast<std::uint16_t>(packet.messages.size()));
     for (const Message& m : packet.messages) {
-        LSO_CHECK(put_text(out, m.target_uri));
-        LSO_CHECK(put_text(out, m.response_uri));
-        LSO_CHECK(put_value(out, m.contents));
+        PENNON_TRY_VOID(put_text(out, m.target_uri));
+        PENNON_TRY_VOID(put_text(out, m.response_uri));
+        PENNON_TRY_VOID(put_value(out, m.contents));
     }
     return out;
 }
@@ -79,11 +79,11 @@ std::expected<Packet, Error> read_packet(Bytes in) {
     packet.headers.reserve(std::min(header_count, RESERVE_CAP));
     for (std::size_t i = 0; i < header_count; ++i) {
         PacketHeader h;
-        LSO_TRY(h.name, in, amf0::parse_string(in));
+        h.name = PENNON_TRY(advance(in, amf0::parse_string(in)));
         if (in.size() < 5) return std::unexpected(garbled(in, ParseErrorKind::Eof));
         h.must_understand = in[0] != 0;
         in = in.subspan(5);
-        LSO_TRY(h.value, in, one_value(in));
+        h.value = PENNON_TRY(advance(in, one_value(in)));
         packet.headers.push_back(std::move(h));
     }
 
@@ -93,11 +93,11 @@ std::expected<Packet, Error> read_packet(Bytes in) {
     packet.messages.reserve(std::min(message_count, RESERVE_CAP));
     for (std::size_t i = 0; i < message_count; ++i) {
         Message m;
-        LSO_TRY(m.target_uri, in, amf0::parse_string(in));
-        LSO_TRY(m.response_uri, in, amf0::parse_string(in));
+        m.target_uri = PENNON_TRY(advance(in, amf0::parse_string(in)));
+        m.response_uri = PENNON_TRY(advance(in, amf0::parse_string(in)));
         if (in.size() < 4) return std::unexpected(garbled(in, ParseErrorKind::Eof));
         in = in.subspan(4);
-        LSO_TRY(m.contents, in, one_value(in));
+        m.contents = PENNON_TRY(advance(in, one_value(in)));
         packet.messages.push_back(std::move(m));
     }
     if (!in.empty()) return std::unexpected(garbled(in, ParseErrorKind::Eof));

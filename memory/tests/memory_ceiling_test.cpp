@@ -1,5 +1,6 @@
 #include "memory/memory_ceiling.hpp"
 
+#include "base/switches.hpp"
 #include "memory/fixed_ceiling.hpp"
 #include "memory_test_support.hpp"
 #include "platform/memory.hpp"
@@ -77,7 +78,7 @@ TEST(FixedCeiling, FromTheRam) {
 
 TEST(FixedCeiling, TheDefaultLimitIsThisMachines) {
     test::reset_memory_state();
-    const char* test = std::getenv("PENNON_TEST_RAM_MB");
+    const char* test = pennon::read_switch("PENNON_TEST_RAM_MB");
     const auto figure = device_ram::ram_figure(pennon_platform::physical_memory(),
                                                test ? device_ram::parse_test_ram_mb(test) : std::nullopt);
     EXPECT_EQ(default_limit(), device_ram::fixed_ceiling(figure.r).bytes);

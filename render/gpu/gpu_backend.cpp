@@ -1,4 +1,6 @@
 #include "render/gpu/gpu_backend.hpp"
+#include "base/switches.hpp"
+#include "base/text.hpp"
 #include "render/gpu/cache_pages.hpp"
 #include "render/gpu/partial_redraw.hpp"
 #include "render/gpu/view_target.hpp"
@@ -36,35 +38,9 @@ constexpr const char* kGpuBackendTarget = "pennon_render_gpu::backend";
 constexpr std::uint16_t kReasonSize = 0x0001;
 constexpr std::uint16_t kReasonQuality = 0x0002;
 
-std::string_view trim(std::string_view s) {
-    // White space of every kind the switches may carry, ASCII and the common Unicode spaces.
-    auto is_space = [](std::string_view t, std::size_t& n) {
-        static constexpr std::string_view kWide[] = {
-            "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
-            "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\u0085"};
-        if (!t.empty() && (t[0] == ' ' || (t[0] >= '\t' && t[0] <= '\r'))) return n = 1, true;
-        for (auto w : kWide)
-            if (t.starts_with(w)) return n = w.size(), true;
-        return false;
-    };
-    auto ends_space = [](std::string_view t, std::size_t& n) {
-        static constexpr std::string_view kWide[] = {
-            "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006", "\u2007",
-            "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000", "\u0085"};
-        if (!t.empty() && (t.back() == ' ' || (t.back() >= '\t' && t.back() <= '\r'))) return n = 1, true;
-        for (auto w : kWide)
-            if (t.ends_with(w)) return n = w.size(), true;
-        return false;
-    };
-    std::size_t n = 0;
-    while (is_space(s, n)) s.remove_prefix(n);
-    while (ends_space(s, n)) s.remove_suffix(n);
-    return s;
-}
-
 std::optional<std::uint64_t> read_unsigned(std::optional<std::string> value) {
     if (!value || !pennon_wstr::is_valid_utf8(*value)) return std::nullopt;
-    auto t = trim(*value);
+    auto t = pennon::trim_white_space(*value);
     if (t.starts_with('+')) t.remove_prefix(1);
     if (t.empty()) return std::nullopt;
     std::uint64_t out = 0;
@@ -96,14 +72,7 @@ namespace perf {
 std::atomic<std::uint64_t> UPLOADED{0};
 }
 
-std::optional<bool> env_flag(std::string_view name, const EnvLookup& env) {
-    auto value = env(name);
-    if (!value || !pennon_wstr::is_valid_utf8(*value)) return std::nullopt;
-    auto t = trim(*value);
-    if (t == "1" || t == "on" || t == "true") return true;
-    if (t == "0" || t == "off" || t == "false") return false;
-    return std::nullopt;
-}
+std::optional<bool> env_flag(std::string_view name, const EnvLookup& env) { return pennon::parse_flag(env(name)); }
 
 std::uint32_t grown_side(std::uint32_t side, std::uint32_t max_side) {
     std::uint64_t step = side < 2 ? 64 : std::max<std::uint64_t>(64, std::bit_ceil(std::uint64_t{side}) / 8);

@@ -4,19 +4,20 @@
 #include <bit>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 
 namespace swf::avm1::read {
 namespace {
 
 constexpr std::string_view kReadTarget = "swf::avm1::read";
 
-#define AVM1_TRY(...)                                       \
-    ({                                                      \
-        auto&& avm1_try_result_ = (__VA_ARGS__);            \
-        if (!avm1_try_result_) [[unlikely]]                 \
-            return std::unexpected(error::UnexpectedEof{}); \
-        std::move(*avm1_try_result_);                       \
-    })
+// A byte read past the block's end, as the payload's own error.
+template <class T>
+PayloadResult<T> payload(Result<T> read) {
+    if (!read) [[unlikely]]
+        return std::unexpected(error::UnexpectedEof{});
+    return std::move(*read);
+}
 
 types::Action simple(types::ActionKind kind) { return types::Action{kind, std::monostate{}}; }
 
@@ -27,11 +28,11 @@ types::Action with(types::ActionKind kind, T payload) {
 
 }  // namespace
 
-PayloadResult<std::uint8_t> Reader::u8() { return AVM1_TRY(in_.read_u8()); }
-PayloadResult<std::uint16_t> Reader::u16() { return AVM1_TRY(in_.read_u16()); }
-PayloadResult<std::int16_t> Reader::i16() { return AVM1_TRY(in_.read_i16()); }
+PayloadResult<std::uint8_t> Reader::u8() { return payload(in_.read_u8()); }
+PayloadResult<std::uint16_t> Reader::u16() { return payload(in_.read_u16()); }
+PayloadResult<std::int16_t> Reader::i16() { return payload(in_.read_i16()); }
 PayloadResult<SwfStr> Reader::str() { return in_.read_str(); }
-PayloadResult<Bytes> Reader::bytes(std::size_t n) { return AVM1_TRY(in_.read_slice(n)); }
+PayloadResult<Bytes> Reader::bytes(std::size_t n) { return payload(in_.read_slice(n)); }
 
 std::expected<types::Action, Avm1ParseError> Reader::read_action() {
     auto opcode_read = in_.read_u8();
@@ -69,23 +70,23 @@ std::expected<types::Action, Avm1ParseError> Reader::read_action() {
 PayloadResult<types::Action> Reader::read_payload(OpCode code, std::size_t& length) {
     using K = types::ActionKind;
     switch (code) {
-        case OpCode::GotoFrame: return with(K::GotoFrame, types::GotoFrame{AVM1_TRY(u16())});
-        case OpCode::GetUrl: return with(K::GetUrl, AVM1_TRY(read_get_url()));
-        case OpCode::StoreRegister: return with(K::StoreRegister, types::StoreRegister{AVM1_TRY(u8())});
-        case OpCode::ConstantPool: return with(K::ConstantPool, AVM1_TRY(read_constant_pool()));
-        case OpCode::WaitForFrame: return with(K::WaitForFrame, AVM1_TRY(read_wait_for_frame()));
-        case OpCode::SetTarget: return with(K::SetTarget, types::SetTarget{AVM1_TRY(read_goto_label())});
-        case OpCode::GotoLabel: return with(K::GotoLabel, types::GotoLabel{AVM1_TRY(read_goto_label())});
-        case OpCode::WaitForFrame2: return with(K::WaitForFrame2, types::WaitForFrame2{AVM1_TRY(u8())});
-        case OpCode::DefineFunction2: return with(K::DefineFunction2, AVM1_TRY(read_define_function_2(length)));
-        case OpCode::Try: return with(K::Try, AVM1_TRY(read_try(length)));
-        case OpCode::With: return with(K::With, AVM1_TRY(read_with(length)));
-        case OpCode::Push: return with(K::Push, AVM1_TRY(read_push(length)));
-        case OpCode::Jump: return with(K::Jump, types::Jump{AVM1_TRY(i16())});
-        case OpCode::GetUrl2: return with(K::GetUrl2, AVM1_TRY(read_get_url_2()));
-        case OpCode::DefineFunction: return with(K::DefineFunction, AVM1_TRY(read_define_function(length)));
-        case OpCode::If: return with(K::If, types::If{AVM1_TRY(i16())});
-        case OpCode::GotoFrame2: return with(K::GotoFrame2, AVM1_TRY(read_goto_frame_2()));
+        case OpCode::GotoFrame: return with(K::GotoFrame, types::GotoFrame{PENNON_TRY(u16())});
+        case OpCode::GetUrl: return with(K::GetUrl, PENNON_TRY(read_get_url()));
+        case OpCode::StoreRegister: return with(K::StoreRegister, types::StoreRegister{PENNON_TRY(u8())});
+        case OpCode::ConstantPool: return with(K::ConstantPool, PENNON_TRY(read_constant_pool()));
+        case OpCode::WaitForFrame: return with(K::WaitForFrame, PENNON_TRY(read_wait_for_frame()));
+        case OpCode::SetTarget: return with(K::SetTarget, types::SetTarget{PENNON_TRY(read_goto_label())});
+        case OpCode::GotoLabel: return with(K::GotoLabel, types::GotoLabel{PENNON_TRY(read_goto_label())});
+        case OpCode::WaitForFrame2: return with(K::WaitForFrame2, types::WaitForFrame2{PENNON_TRY(u8())});
+        case OpCode::DefineFunction2: return with(K::DefineFunction2, PENNON_TRY(read_define_function_2(length)));
+        case OpCode::Try: return with(K::Try, PENNON_TRY(read_try(length)));
+        case OpCode::With: return with(K::With, PENNON_TRY(read_with(length)));
+        case OpCode::Push: return with(K::Push, PENNON_TRY(read_push(length)));
+        case OpCode::Jump: return with(K::Jump, types::Jump{PENNON_TRY(i16())});
+        case OpCode::GetUrl2: return with(K::GetUrl2, PENNON_TRY(read_get_url_2()));
+        case OpCode::DefineFunction: return with(K::DefineFunction, PENNON_TRY(read_define_function(length)));
+        case OpCode::If: return with(K::If, types::If{PENNON_TRY(i16())});
+        case OpCode::GotoFrame2: return with(K::GotoFrame2, PENNON_TRY(read_goto_frame_2()));
         default:
             // Call (0x9E) has no payload; every code below 0x80 has none.
             return simple(types::action_kind(code));
@@ -94,13 +95,13 @@ PayloadResult<types::Action> Reader::read_payload(OpCode code, std::size_t& leng
 
 PayloadResult<types::GetUrl> Reader::read_get_url() {
     types::GetUrl out;
-    out.url = AVM1_TRY(str());
-    out.target = AVM1_TRY(str());
+    out.url = PENNON_TRY(str());
+    out.target = PENNON_TRY(str());
     return out;
 }
 
 PayloadResult<types::GetUrl2> Reader::read_get_url_2() {
-    std::uint8_t flags = AVM1_TRY(u8());
+    std::uint8_t flags = PENNON_TRY(u8());
     flags &= 0xC3;
     if ((flags & 3) == 3) {
         PENNON_WARN(kReadTarget, "Invalid SendVarsMethod in GetUrl2, defaulting to None");
@@ -112,15 +113,15 @@ PayloadResult<types::GetUrl2> Reader::read_get_url_2() {
 PayloadResult<SwfStr> Reader::read_goto_label() { return str(); }
 
 PayloadResult<types::GotoFrame2> Reader::read_goto_frame_2() {
-    const std::uint8_t flags = AVM1_TRY(u8());
+    const std::uint8_t flags = PENNON_TRY(u8());
     types::GotoFrame2 out;
     out.set_playing = (flags & 1) != 0;
-    if (flags & 2) out.scene_offset = AVM1_TRY(u16());
+    if (flags & 2) out.scene_offset = PENNON_TRY(u16());
     return out;
 }
 
 PayloadResult<types::ConstantPool> Reader::read_constant_pool() {
-    const std::uint16_t count = AVM1_TRY(u16());
+    const std::uint16_t count = PENNON_TRY(u16());
     types::ConstantPool out;
     // Every entry needs at least its NUL.
     out.strings.reserve(std::min<std::size_t>(count, in_.remaining()));
@@ -136,90 +137,90 @@ PayloadResult<types::ConstantPool> Reader::read_constant_pool() {
 
 PayloadResult<types::WaitForFrame> Reader::read_wait_for_frame() {
     types::WaitForFrame out;
-    out.frame = AVM1_TRY(u16());
-    out.num_actions_to_skip = AVM1_TRY(u8());
+    out.frame = PENNON_TRY(u16());
+    out.num_actions_to_skip = PENNON_TRY(u8());
     return out;
 }
 
 PayloadResult<types::DefineFunction> Reader::read_define_function(std::size_t& length) {
     types::DefineFunction out;
-    out.name = AVM1_TRY(str());
-    const std::uint16_t count = AVM1_TRY(u16());
+    out.name = PENNON_TRY(str());
+    const std::uint16_t count = PENNON_TRY(u16());
     out.params.reserve(std::min<std::size_t>(count, in_.remaining()));
-    for (std::uint32_t i = 0; i < count; ++i) out.params.push_back(AVM1_TRY(str()));
-    const std::uint16_t body_size = AVM1_TRY(u16());
+    for (std::uint32_t i = 0; i < count; ++i) out.params.push_back(PENNON_TRY(str()));
+    const std::uint16_t body_size = PENNON_TRY(u16());
     length += body_size;
-    out.actions = AVM1_TRY(bytes(body_size));
+    out.actions = PENNON_TRY(bytes(body_size));
     return out;
 }
 
 PayloadResult<types::DefineFunction2> Reader::read_define_function_2(std::size_t& length) {
     types::DefineFunction2 out;
-    out.name = AVM1_TRY(str());
-    const std::uint16_t count = AVM1_TRY(u16());
-    out.register_count = AVM1_TRY(u8());
-    out.flags.bits = AVM1_TRY(u16()) & types::FunctionFlags::ALL;
+    out.name = PENNON_TRY(str());
+    const std::uint16_t count = PENNON_TRY(u16());
+    out.register_count = PENNON_TRY(u8());
+    out.flags.bits = PENNON_TRY(u16()) & types::FunctionFlags::ALL;
     // Every parameter needs its register byte and its NUL.
     out.params.reserve(std::min<std::size_t>(count, in_.remaining() / 2));
     for (std::uint32_t i = 0; i < count; ++i) {
         types::FunctionParam param;
-        param.register_index = AVM1_TRY(u8());
-        param.name = AVM1_TRY(str());
+        param.register_index = PENNON_TRY(u8());
+        param.name = PENNON_TRY(str());
         out.params.push_back(param);
     }
-    const std::uint16_t body_size = AVM1_TRY(u16());
+    const std::uint16_t body_size = PENNON_TRY(u16());
     length += body_size;
-    out.actions = AVM1_TRY(bytes(body_size));
+    out.actions = PENNON_TRY(bytes(body_size));
     return out;
 }
 
 PayloadResult<types::Try> Reader::read_try(std::size_t& length) {
     types::Try out;
     if (length < 7) return out;
-    const std::uint8_t flags = AVM1_TRY(u8());
-    const std::uint16_t try_size = AVM1_TRY(u16());
-    const std::uint16_t catch_size = AVM1_TRY(u16());
-    const std::uint16_t finally_size = AVM1_TRY(u16());
+    const std::uint8_t flags = PENNON_TRY(u8());
+    const std::uint16_t try_size = PENNON_TRY(u16());
+    const std::uint16_t catch_size = PENNON_TRY(u16());
+    const std::uint16_t finally_size = PENNON_TRY(u16());
     length += std::size_t{try_size} + catch_size + finally_size;
     types::CatchVar var;
     if (flags & 4) {
         var.kind = types::CatchVar::Kind::Register;
-        var.register_ = AVM1_TRY(u8());
+        var.register_ = PENNON_TRY(u8());
     } else {
         var.kind = types::CatchVar::Kind::Var;
-        var.name = AVM1_TRY(str());
+        var.name = PENNON_TRY(str());
     }
-    out.try_actions = AVM1_TRY(bytes(try_size));
-    Bytes catch_body = AVM1_TRY(bytes(catch_size));
-    Bytes finally_body = AVM1_TRY(bytes(finally_size));
+    out.try_actions = PENNON_TRY(bytes(try_size));
+    Bytes catch_body = PENNON_TRY(bytes(catch_size));
+    Bytes finally_body = PENNON_TRY(bytes(finally_size));
     if (flags & 1) out.catch_.emplace(var, catch_body);
     if (flags & 2) out.finally_actions = finally_body;
     return out;
 }
 
 PayloadResult<types::With> Reader::read_with(std::size_t& length) {
-    const std::uint16_t body_size = AVM1_TRY(u16());
+    const std::uint16_t body_size = PENNON_TRY(u16());
     length += body_size;
-    return types::With{AVM1_TRY(bytes(body_size))};
+    return types::With{PENNON_TRY(bytes(body_size))};
 }
 
 PayloadResult<types::Value> Reader::read_push_value(std::uint8_t type) {
     switch (type) {
-        case 0: return types::Value(AVM1_TRY(str()));
-        case 1: return types::Value(std::bit_cast<float>(AVM1_TRY(in_.read_u32())));
+        case 0: return types::Value(PENNON_TRY(str()));
+        case 1: return types::Value(std::bit_cast<float>(PENNON_TRY(payload(in_.read_u32()))));
         case 2: return types::Value(types::value::Null{});
         case 3: return types::Value(types::value::Undefined{});
-        case 4: return types::Value(types::value::Register{AVM1_TRY(u8())});
-        case 5: return types::Value(AVM1_TRY(u8()) != 0);
+        case 4: return types::Value(types::value::Register{PENNON_TRY(u8())});
+        case 5: return types::Value(PENNON_TRY(u8()) != 0);
         case 6: {
             // Two little-endian halves, the high half first.
-            const std::uint64_t high = AVM1_TRY(in_.read_u32());
-            const std::uint64_t low = AVM1_TRY(in_.read_u32());
+            const std::uint64_t high = PENNON_TRY(payload(in_.read_u32()));
+            const std::uint64_t low = PENNON_TRY(payload(in_.read_u32()));
             return types::Value(std::bit_cast<double>((high << 32) | low));
         }
-        case 7: return types::Value(AVM1_TRY(in_.read_i32()));
-        case 8: return types::Value(types::value::ConstantPool{AVM1_TRY(u8())});
-        case 9: return types::Value(types::value::ConstantPool{AVM1_TRY(u16())});
+        case 7: return types::Value(PENNON_TRY(payload(in_.read_i32())));
+        case 8: return types::Value(types::value::ConstantPool{PENNON_TRY(u8())});
+        case 9: return types::Value(types::value::ConstantPool{PENNON_TRY(u16())});
         default: return std::unexpected(error::UnexpectedEof{});  // not reached
     }
 }
@@ -229,12 +230,12 @@ PayloadResult<types::Push> Reader::read_push(std::size_t length) {
     types::Push out;
     out.values.reserve(4);
     while (start - in_.remaining() < length) {
-        const std::uint8_t type = AVM1_TRY(u8());
+        const std::uint8_t type = PENNON_TRY(u8());
         if (type > 9) {
             PENNON_WARN(kReadTarget, "Invalid value type in ActionPush: {}", type);
             continue;
         }
-        out.values.push_back(AVM1_TRY(read_push_value(type)));
+        out.values.push_back(PENNON_TRY(read_push_value(type)));
     }
     return out;
 }

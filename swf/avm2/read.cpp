@@ -55,15 +55,15 @@ Result<double> Reader::read_d64() {
 }
 
 Result<String> Reader::read_string() {
-    const std::uint32_t len = SWF_TRY(read_u30());
+    const std::uint32_t len = PENNON_TRY(read_u30());
     auto bytes = in_.read_slice(len);
     if (!bytes) return std::unexpected(eof());
     return String(reinterpret_cast<const char*>(bytes->data()), bytes->size());
 }
 
 Result<Namespace> Reader::read_namespace() {
-    const std::uint8_t kind = SWF_TRY(read_u8());
-    const auto name = SWF_TRY(read_index<String>());
+    const std::uint8_t kind = PENNON_TRY(read_u8());
+    const auto name = PENNON_TRY(read_index<String>());
     using K = Namespace::Kind;
     K k;
     switch (kind) {
@@ -80,43 +80,43 @@ Result<Namespace> Reader::read_namespace() {
 }
 
 Result<NamespaceSet> Reader::read_namespace_set() {
-    const std::uint32_t count = SWF_TRY(read_u30());
-    return NamespaceSet{SWF_TRY(read_index_vec<Namespace>(count))};
+    const std::uint32_t count = PENNON_TRY(read_u30());
+    return NamespaceSet{PENNON_TRY(read_index_vec<Namespace>(count))};
 }
 
 Result<Multiname> Reader::read_multiname() {
-    const std::uint8_t kind = SWF_TRY(read_u8());
+    const std::uint8_t kind = PENNON_TRY(read_u8());
     using K = Multiname::Kind;
     Multiname m;
     switch (kind) {
         case 0x07:
         case 0x0D:
             m.kind = kind == 0x07 ? K::QName : K::QNameA;
-            m.namespace_ = SWF_TRY(read_index<Namespace>());
-            m.name = SWF_TRY(read_index<String>());
+            m.namespace_ = PENNON_TRY(read_index<Namespace>());
+            m.name = PENNON_TRY(read_index<String>());
             break;
         case 0x0F:
         case 0x10:
             m.kind = kind == 0x0F ? K::RTQName : K::RTQNameA;
-            m.name = SWF_TRY(read_index<String>());
+            m.name = PENNON_TRY(read_index<String>());
             break;
         case 0x11: m.kind = K::RTQNameL; break;
         case 0x12: m.kind = K::RTQNameLA; break;
         case 0x09:
         case 0x0E:
             m.kind = kind == 0x09 ? K::Multiname : K::MultinameA;
-            m.name = SWF_TRY(read_index<String>());
-            m.namespace_set = SWF_TRY(read_index<NamespaceSet>());
+            m.name = PENNON_TRY(read_index<String>());
+            m.namespace_set = PENNON_TRY(read_index<NamespaceSet>());
             break;
         case 0x1B:
         case 0x1C:
             m.kind = kind == 0x1B ? K::MultinameL : K::MultinameLA;
-            m.namespace_set = SWF_TRY(read_index<NamespaceSet>());
+            m.namespace_set = PENNON_TRY(read_index<NamespaceSet>());
             break;
         case 0x1D:
             m.kind = K::TypeName;
-            m.base_type = SWF_TRY(read_index<Multiname>());
-            m.parameters = SWF_TRY(read_vec_with_len(&Reader::read_index<Multiname>));
+            m.base_type = PENNON_TRY(read_index<Multiname>());
+            m.parameters = PENNON_TRY(read_vec_with_len(&Reader::read_index<Multiname>));
             break;
         default: return std::unexpected(AbcParseError(AbcParseError::InvalidMultiname{kind}));
     }
@@ -125,37 +125,37 @@ Result<Multiname> Reader::read_multiname() {
 
 Result<Method> Reader::read_method() {
     Method m;
-    const std::uint32_t num_params = SWF_TRY(read_u30());
-    m.return_type = SWF_TRY(read_index<Multiname>());
+    const std::uint32_t num_params = PENNON_TRY(read_u30());
+    m.return_type = PENNON_TRY(read_index<Multiname>());
     for (std::uint32_t i = 0; i < num_params; ++i) {
         MethodParam p;
-        p.type_name = SWF_TRY(read_index<Multiname>());
+        p.type_name = PENNON_TRY(read_index<Multiname>());
         m.params.push_back(p);
     }
-    m.name = SWF_TRY(read_index<String>());
-    m.flags = SWF_TRY(read_u8());
+    m.name = PENNON_TRY(read_index<String>());
+    m.flags = PENNON_TRY(read_u8());
     if (m.flags & Method::HAS_OPTIONAL) {
-        const std::uint32_t num_optional = SWF_TRY(read_u30());
+        const std::uint32_t num_optional = PENNON_TRY(read_u30());
         if (num_params < num_optional)
             return std::unexpected(AbcParseError(AbcParseError::TooManyOptionalParams{num_params, num_optional}));
         for (std::uint32_t i = num_params - num_optional; i < num_params; ++i) {
-            const std::uint32_t index = SWF_TRY(read_u30());
-            const std::uint8_t kind = SWF_TRY(read_u8());
-            m.params[i].default_value = SWF_TRY(make_default_value(index, kind));
+            const std::uint32_t index = PENNON_TRY(read_u30());
+            const std::uint8_t kind = PENNON_TRY(read_u8());
+            m.params[i].default_value = PENNON_TRY(make_default_value(index, kind));
         }
     }
     if ((m.flags & Method::HAS_PARAM_NAMES) && num_params > 0) {
-        for (auto& p : m.params) p.name = SWF_TRY(read_index<String>());
+        for (auto& p : m.params) p.name = PENNON_TRY(read_index<String>());
     }
     return m;
 }
 
 Result<Metadata> Reader::read_metadata_entry() {
     Metadata md;
-    md.name = SWF_TRY(read_index<String>());
-    const std::uint64_t n = SWF_TRY(read_u30());
+    md.name = PENNON_TRY(read_index<String>());
+    const std::uint64_t n = PENNON_TRY(read_u30());
     // Keys, then values.
-    auto indices = SWF_TRY(read_index_vec<String>(2 * n));
+    auto indices = PENNON_TRY(read_index_vec<String>(2 * n));
     md.items.reserve(n);  // the indices are already read
     for (std::uint64_t j = 0; j < n; ++j) md.items.push_back(MetadataItem{indices[j], indices[n + j]});
     return md;
@@ -163,131 +163,131 @@ Result<Metadata> Reader::read_metadata_entry() {
 
 Result<Instance> Reader::read_instance() {
     Instance inst;
-    inst.name = SWF_TRY(read_index<Multiname>());
-    inst.super_name = SWF_TRY(read_index<Multiname>());
-    const std::uint8_t flags = SWF_TRY(read_u8());
+    inst.name = PENNON_TRY(read_index<Multiname>());
+    inst.super_name = PENNON_TRY(read_index<Multiname>());
+    const std::uint8_t flags = PENNON_TRY(read_u8());
     inst.is_sealed = (flags & 0x01) != 0;
     inst.is_final = (flags & 0x02) != 0;
     inst.is_interface = (flags & 0x04) != 0;
-    if (flags & 0x08) inst.protected_namespace = SWF_TRY(read_index<Namespace>());
-    inst.interfaces = SWF_TRY(read_vec_with_len(&Reader::read_index<Multiname>));
-    inst.init_method = SWF_TRY(read_index<Method>());
-    inst.traits = SWF_TRY(read_vec_with_len(&Reader::read_trait));
+    if (flags & 0x08) inst.protected_namespace = PENNON_TRY(read_index<Namespace>());
+    inst.interfaces = PENNON_TRY(read_vec_with_len(&Reader::read_index<Multiname>));
+    inst.init_method = PENNON_TRY(read_index<Method>());
+    inst.traits = PENNON_TRY(read_vec_with_len(&Reader::read_trait));
     return inst;
 }
 
 Result<Class> Reader::read_class() {
     Class c;
-    c.init_method = SWF_TRY(read_index<Method>());
-    c.traits = SWF_TRY(read_vec_with_len(&Reader::read_trait));
+    c.init_method = PENNON_TRY(read_index<Method>());
+    c.traits = PENNON_TRY(read_vec_with_len(&Reader::read_trait));
     return c;
 }
 
 Result<Script> Reader::read_script() {
-    Class c = SWF_TRY(read_class());
+    Class c = PENNON_TRY(read_class());
     return Script{c.init_method, std::move(c.traits)};
 }
 
 Result<Exception> Reader::read_exception() {
     Exception e;
-    e.from_offset = SWF_TRY(read_u30());
-    e.to_offset = SWF_TRY(read_u30());
-    e.target_offset = SWF_TRY(read_u30());
-    e.type_name = SWF_TRY(read_index<Multiname>());
-    e.variable_name = SWF_TRY(read_index<Multiname>());
+    e.from_offset = PENNON_TRY(read_u30());
+    e.to_offset = PENNON_TRY(read_u30());
+    e.target_offset = PENNON_TRY(read_u30());
+    e.type_name = PENNON_TRY(read_index<Multiname>());
+    e.variable_name = PENNON_TRY(read_index<Multiname>());
     return e;
 }
 
 Result<MethodBody> Reader::read_method_body() {
     MethodBody body;
-    body.method = SWF_TRY(read_index<Method>());
-    body.max_stack = SWF_TRY(read_u30());
-    body.num_locals = SWF_TRY(read_u30());
-    body.init_scope_depth = SWF_TRY(read_u30());
-    body.max_scope_depth = SWF_TRY(read_u30());
-    const std::uint32_t code_len = SWF_TRY(read_u30());
+    body.method = PENNON_TRY(read_index<Method>());
+    body.max_stack = PENNON_TRY(read_u30());
+    body.num_locals = PENNON_TRY(read_u30());
+    body.init_scope_depth = PENNON_TRY(read_u30());
+    body.max_scope_depth = PENNON_TRY(read_u30());
+    const std::uint32_t code_len = PENNON_TRY(read_u30());
     auto code = in_.read_slice(code_len);
     if (!code) return std::unexpected(eof());
     body.code.assign(code->begin(), code->end());
-    const std::uint32_t num_exceptions = SWF_TRY(read_u30());
-    body.exceptions = SWF_TRY(read_vec(num_exceptions, &Reader::read_exception));
-    body.traits = SWF_TRY(read_vec_with_len(&Reader::read_trait));
+    const std::uint32_t num_exceptions = PENNON_TRY(read_u30());
+    body.exceptions = PENNON_TRY(read_vec(num_exceptions, &Reader::read_exception));
+    body.traits = PENNON_TRY(read_vec_with_len(&Reader::read_trait));
     return body;
 }
 
 Result<std::optional<DefaultValue>> Reader::read_optional_value() {
-    const std::uint32_t index = SWF_TRY(read_u30());
+    const std::uint32_t index = PENNON_TRY(read_u30());
     if (index == 0) return std::nullopt;
-    const std::uint8_t kind = SWF_TRY(read_u8());
-    return SWF_TRY(make_default_value(index, kind));
+    const std::uint8_t kind = PENNON_TRY(read_u8());
+    return PENNON_TRY(make_default_value(index, kind));
 }
 
 Result<Trait> Reader::read_trait() {
     Trait t;
-    t.name = SWF_TRY(read_index<Multiname>());
-    const std::uint8_t byte = SWF_TRY(read_u8());
+    t.name = PENNON_TRY(read_index<Multiname>());
+    const std::uint8_t byte = PENNON_TRY(read_u8());
     const std::uint8_t kind = byte & 0x0F;
     using K = TraitKind::Kind;
     switch (kind) {
         case 0:
         case 6:
             t.kind.kind = kind == 0 ? K::Slot : K::Const;
-            t.kind.slot_id = SWF_TRY(read_u30());
-            t.kind.type_name = SWF_TRY(read_index<Multiname>());
-            t.kind.value = SWF_TRY(read_optional_value());
+            t.kind.slot_id = PENNON_TRY(read_u30());
+            t.kind.type_name = PENNON_TRY(read_index<Multiname>());
+            t.kind.value = PENNON_TRY(read_optional_value());
             break;
         case 1:
         case 2:
         case 3:
             t.kind.kind = kind == 1 ? K::Method : kind == 2 ? K::Getter : K::Setter;
-            t.kind.disp_id = SWF_TRY(read_u30());
-            t.kind.method = SWF_TRY(read_index<Method>());
+            t.kind.disp_id = PENNON_TRY(read_u30());
+            t.kind.method = PENNON_TRY(read_index<Method>());
             break;
         case 4:
             t.kind.kind = K::Class;
-            t.kind.slot_id = SWF_TRY(read_u30());
-            t.kind.class_ = SWF_TRY(read_index<Class>());
+            t.kind.slot_id = PENNON_TRY(read_u30());
+            t.kind.class_ = PENNON_TRY(read_index<Class>());
             break;
         case 5:
             t.kind.kind = K::Function;
-            t.kind.slot_id = SWF_TRY(read_u30());
-            t.kind.function = SWF_TRY(read_index<Method>());
+            t.kind.slot_id = PENNON_TRY(read_u30());
+            t.kind.function = PENNON_TRY(read_index<Method>());
             break;
         default: return std::unexpected(AbcParseError(AbcParseError::InvalidTraitKind{kind}));
     }
     t.is_final = (byte & 0x10) != 0;
     t.is_override = (byte & 0x20) != 0;
-    if (byte & 0x40) t.metadata = SWF_TRY(read_vec_with_len(&Reader::read_index<Metadata>));
+    if (byte & 0x40) t.metadata = PENNON_TRY(read_vec_with_len(&Reader::read_index<Metadata>));
     return t;
 }
 
 Result<ConstantPool> Reader::read_constant_pool() {
     ConstantPool pool;
-    pool.ints = SWF_TRY(read_pool(&Reader::read_i32));
-    pool.uints = SWF_TRY(read_pool(&Reader::read_u30));
-    pool.doubles = SWF_TRY(read_pool(&Reader::read_d64));
-    pool.strings = SWF_TRY(read_pool(&Reader::read_string));
-    pool.namespaces = SWF_TRY(read_pool(&Reader::read_namespace));
-    pool.namespace_sets = SWF_TRY(read_pool(&Reader::read_namespace_set));
-    pool.multinames = SWF_TRY(read_pool(&Reader::read_multiname));
+    pool.ints = PENNON_TRY(read_pool(&Reader::read_i32));
+    pool.uints = PENNON_TRY(read_pool(&Reader::read_u30));
+    pool.doubles = PENNON_TRY(read_pool(&Reader::read_d64));
+    pool.strings = PENNON_TRY(read_pool(&Reader::read_string));
+    pool.namespaces = PENNON_TRY(read_pool(&Reader::read_namespace));
+    pool.namespace_sets = PENNON_TRY(read_pool(&Reader::read_namespace_set));
+    pool.multinames = PENNON_TRY(read_pool(&Reader::read_multiname));
     return pool;
 }
 
 Result<AbcFile> Reader::read() {
     AbcFile file;
-    file.minor_version = SWF_TRY(read_u16());
-    file.major_version = SWF_TRY(read_u16());
-    file.constant_pool = SWF_TRY(read_constant_pool());
-    const std::uint32_t num_methods = SWF_TRY(read_u30());
-    file.methods = SWF_TRY(read_vec(num_methods, &Reader::read_method));
-    const std::uint32_t num_metadata = SWF_TRY(read_u30());
-    file.metadata = SWF_TRY(read_vec(num_metadata, &Reader::read_metadata_entry));
-    const std::uint32_t num_classes = SWF_TRY(read_u30());
-    file.instances = SWF_TRY(read_vec(num_classes, &Reader::read_instance));
-    file.classes = SWF_TRY(read_vec(num_classes, &Reader::read_class));
-    const std::uint32_t num_scripts = SWF_TRY(read_u30());
-    file.scripts = SWF_TRY(read_vec(num_scripts, &Reader::read_script));
-    file.method_bodies = SWF_TRY(read_vec_with_len(&Reader::read_method_body));
+    file.minor_version = PENNON_TRY(read_u16());
+    file.major_version = PENNON_TRY(read_u16());
+    file.constant_pool = PENNON_TRY(read_constant_pool());
+    const std::uint32_t num_methods = PENNON_TRY(read_u30());
+    file.methods = PENNON_TRY(read_vec(num_methods, &Reader::read_method));
+    const std::uint32_t num_metadata = PENNON_TRY(read_u30());
+    file.metadata = PENNON_TRY(read_vec(num_metadata, &Reader::read_metadata_entry));
+    const std::uint32_t num_classes = PENNON_TRY(read_u30());
+    file.instances = PENNON_TRY(read_vec(num_classes, &Reader::read_instance));
+    file.classes = PENNON_TRY(read_vec(num_classes, &Reader::read_class));
+    const std::uint32_t num_scripts = PENNON_TRY(read_u30());
+    file.scripts = PENNON_TRY(read_vec(num_scripts, &Reader::read_script));
+    file.method_bodies = PENNON_TRY(read_vec_with_len(&Reader::read_method_body));
 
     const auto method_count = static_cast<std::uint32_t>(file.methods.size());
     for (std::size_t i = 0; i < file.method_bodies.size(); ++i) {

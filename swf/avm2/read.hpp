@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "base/try.hpp"
 #include "swf/avm2/error.hpp"
 #include "swf/avm2/op.hpp"
 #include "swf/avm2/types.hpp"
 #include "swf/read.hpp"
-#include "swf/try.hpp"
 
 namespace swf::avm2::read {
 
@@ -68,7 +68,7 @@ public:
         }
         return value;  // not reached
     }
-    Result<std::int32_t> read_i32() { return static_cast<std::int32_t>(SWF_TRY(read_u30())); }
+    Result<std::int32_t> read_i32() { return static_cast<std::int32_t>(PENNON_TRY(read_u30())); }
     // Three bytes, little-endian, sign-extended from 24 bits.
     Result<std::int32_t> read_i24() {
         const Bytes s = in_.as_slice();
@@ -82,7 +82,7 @@ public:
     }
     template <class T>
     Result<types::Index<T>> read_index() {
-        return types::Index<T>(SWF_TRY(read_u30()));
+        return types::Index<T>(PENNON_TRY(read_u30()));
     }
 
     Result<types::String> read_string();
@@ -103,13 +103,13 @@ public:
     template <class T>
     Result<std::vector<T>> read_vec(std::uint32_t count, Result<T> (Reader::*read_one)()) {
         std::vector<T> out;
-        for (std::uint32_t i = 0; i < count; ++i) out.push_back(SWF_TRY((this->*read_one)()));
+        for (std::uint32_t i = 0; i < count; ++i) out.push_back(PENNON_TRY((this->*read_one)()));
         return out;
     }
     // A u30 count, then read_vec.
     template <class T>
     Result<std::vector<T>> read_vec_with_len(Result<T> (Reader::*read_one)()) {
-        const std::uint32_t count = SWF_TRY(read_u30());
+        const std::uint32_t count = PENNON_TRY(read_u30());
         return read_vec(count, read_one);
     }
 
@@ -118,13 +118,13 @@ private:
     Result<types::ConstantPool> read_constant_pool();
     template <class T>
     Result<std::vector<T>> read_pool(Result<T> (Reader::*read_one)()) {
-        const std::uint32_t count = SWF_TRY(read_u30());
+        const std::uint32_t count = PENNON_TRY(read_u30());
         return read_vec(count == 0 ? 0 : count - 1, read_one);
     }
     template <class T>
     Result<std::vector<types::Index<T>>> read_index_vec(std::uint64_t count) {
         std::vector<types::Index<T>> out;
-        for (std::uint64_t i = 0; i < count; ++i) out.push_back(SWF_TRY(read_index<T>()));
+        for (std::uint64_t i = 0; i < count; ++i) out.push_back(PENNON_TRY(read_index<T>()));
         return out;
     }
 

@@ -1,4 +1,5 @@
 #include "video/external/backend.hpp"
+#include "base/try.hpp"
 
 #include "video/external/decoder/avcodec_h264.hpp"
 #include "video/external/decoder/h264.hpp"
@@ -18,11 +19,11 @@ Result<VideoStreamHandle> ExternalVideoBackend::register_video_stream(std::uint3
     if (codec == pennon_video::VideoCodec::H264) {
         if (!codec_) return std::unexpected(Error::text("No H.264 decoder available"));
         auto decoder = decoder::h264::H264Decoder::create(*codec_);
-        if (!decoder) return std::unexpected(decoder.error());
+        PENNON_TRY_VOID(decoder);
         entry = Owned{std::move(*decoder), {}};
     } else {
         auto inner = software_.register_video_stream(num_frames, width, height, codec, deblocking);
-        if (!inner) return std::unexpected(inner.error());
+        PENNON_TRY_VOID(inner);
         entry = *inner;
     }
     auto h = streams_.insert(std::move(entry));
@@ -40,7 +41,7 @@ Result<void> ExternalVideoBackend::configure_video_stream_decoder(VideoStreamHan
     constexpr std::uint8_t kBaseline = 66;
     if (!owned->beyond_baseline && configuration.size() > 1 && configuration[0] == 1 && configuration[1] != kBaseline) {
         auto decoder = decoder::avcodec::AvcodecH264Decoder::create();
-        if (!decoder) return std::unexpected(decoder.error());
+        PENNON_TRY_VOID(decoder);
         owned->decoder = std::move(*decoder);
         owned->beyond_baseline = true;
     }

@@ -1,4 +1,5 @@
 #include "video/h263/decoder.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 #include <array>
@@ -102,7 +103,7 @@ parser::Result<bool> end_of_picture(parser::H263Reader& r, const Error& e, std::
     }
     if (!*found) return true;
     auto group = r.with_lookahead([&](parser::H263Reader& r) -> parser::Result<std::uint32_t> {
-        if (auto s = r.skip_bits(**found + 17); !s) return std::unexpected(s.error());
+        PENNON_TRY_VOID(r.skip_bits(**found + 17));
         return r.read_bits(5);
     });
     if (!group) {
@@ -180,7 +181,7 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
     const DecodedPicture* previous = get_last_picture();
     auto fail = [](Error e) -> parser::Result<void> { return std::unexpected(e); };
     auto parsed = parser::decode_picture(reader, decoder_modes_, previous ? &previous->header : nullptr);
-    if (!parsed) return std::unexpected(parsed.error());
+    PENNON_TRY_VOID(parsed);
     if (!*parsed) return std::unexpected(Error::of(Kind::MiddleOfBitstream));
     types::Picture picture = std::move(**parsed);
     const std::uint32_t options = picture.options;
@@ -291,7 +292,7 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
         partial_blocks = 0;
         auto step = [&]() -> parser::Result<bool> {  // false: stuffing
             auto header = parser::decode_macroblock(reader, picture, options);
-            if (!header) return std::unexpected(header.error());
+            PENNON_TRY_VOID(header);
             if (header->kind == parser::MacroblockHeader::Kind::Stuffing) return false;
             if (header->kind == parser::MacroblockHeader::Kind::Uncoded) {
                 mvs.push_back(Vectors{});
@@ -321,7 +322,7 @@ parser::Result<void> H263State::decode_next_picture(parser::H263Reader& reader) 
                 } else {
                     auto kind = decode_dequantised_block(reader, decoder_modes_, picture, header->mb_type, coded, q,
                                                          mb_blocks_[b]);
-                    if (!kind) return std::unexpected(kind.error());
+                    PENNON_TRY_VOID(kind);
                     mb_kinds_[b] = *kind;
                 }
                 partial_blocks = b + 1;

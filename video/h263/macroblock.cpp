@@ -1,4 +1,5 @@
 #include "video/h263/macroblock.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 #include <array>
@@ -47,11 +48,6 @@ std::array<ShortCode, 1u << kShortBits> make_short_codes() {
 }
 const std::array<ShortCode, 1u << kShortBits> kShortCodes = make_short_codes();
 
-#define H263_TRY(var, expr)                                \
-    auto var##_r = (expr);                                 \
-    if (!var##_r) return std::unexpected(var##_r.error()); \
-    auto var = *var##_r
-
 struct EscapedCoefficient {
     std::int32_t level = 0;
     std::uint32_t run = 0;
@@ -63,19 +59,19 @@ struct EscapedCoefficient {
 Result<EscapedCoefficient> read_escaped(H263Reader& r, bool sorenson_escape) {
     EscapedCoefficient e;
     if (sorenson_escape) {
-        H263_TRY(wide, r.read_bit());
-        H263_TRY(l, r.read_bit());
-        H263_TRY(rn, r.read_bits(6));
+        auto wide = PENNON_TRY(r.read_bit());
+        auto l = PENNON_TRY(r.read_bit());
+        auto rn = PENNON_TRY(r.read_bits(6));
         unsigned width = wide ? 11 : 7;
-        H263_TRY(lv, r.read_bits(width));
+        auto lv = PENNON_TRY(r.read_bits(width));
         // Two's complement of the field's width.
         e.level = static_cast<std::int32_t>(lv << (32 - width)) >> (32 - width);
         e.last = l;
         e.run = rn;
     } else {
-        H263_TRY(l, r.read_bit());
-        H263_TRY(rn, r.read_bits(6));
-        H263_TRY(lv, r.read_bits(8));
+        auto l = PENNON_TRY(r.read_bit());
+        auto rn = PENNON_TRY(r.read_bits(6));
+        auto lv = PENNON_TRY(r.read_bits(8));
         e.level = static_cast<std::int8_t>(lv);
         e.last = l;
         e.run = rn;
@@ -86,7 +82,7 @@ Result<EscapedCoefficient> read_escaped(H263Reader& r, bool sorenson_escape) {
 
 Result<std::int16_t> decode_mvd_component(H263Reader& r, bool umv) {
     if (umv) return r.read_umv();
-    H263_TRY(code, r.read_vlc(kMvd));
+    auto code = PENNON_TRY(r.read_vlc(kMvd));
     if (code.code != vlc::Code::Valid) return std::unexpected(Error::of(Kind::InvalidMvd));
     return code.value;
 }
@@ -95,7 +91,7 @@ Result<std::int16_t> decode_mvd_component(H263Reader& r, bool umv) {
 
 Result<std::int8_t> decode_dquant(H263Reader& reader) {
     return reader.with_transaction([](H263Reader& r) -> Result<std::int8_t> {
-        H263_TRY(bits, r.read_bits(2));
+        auto bits = PENNON_TRY(r.read_bits(2));
         static constexpr std::int8_t kTable[4] = {-1, -2, 1, 2};
         return kTable[bits];
     });
@@ -104,8 +100,8 @@ Result<std::int8_t> decode_dquant(H263Reader& reader) {
 Result<MotionVector> decode_motion_vector(H263Reader& reader, std::uint32_t options, bool has_plusptype) {
     bool umv = (options & types::modes::UNRESTRICTED_MOTION_VECTORS) && has_plusptype;
     return reader.with_transaction([&](H263Reader& r) -> Result<MotionVector> {
-        H263_TRY(x, decode_mvd_component(r, umv));
-        H263_TRY(y, decode_mvd_component(r, umv));
+        auto x = PENNON_TRY(decode_mvd_component(r, umv));
+        auto y = PENNON_TRY(decode_mvd_component(r, umv));
         return MotionVector{x, y};
     });
 }
@@ -114,7 +110,7 @@ Result<MacroblockHeader> decode_macroblock(H263Reader& r, const types::Picture& 
     MacroblockHeader h;
     const bool intra_picture = picture.picture_type.is(PT::IFrame);
     if (!intra_picture) {
-        H263_TRY(cod, r.read_bit());
+        auto cod = PENNON_TRY(r.read_bit());
         if (cod) {
             h.kind = MacroblockHeader::Kind::Uncoded;
             return h;
@@ -122,7 +118,7 @@ Result<MacroblockHeader> decode_macroblock(H263Reader& r, const types::Picture& 
         if (!picture.picture_type.is(PT::PFrame) && !picture.picture_type.is(PT::DisposablePFrame))
             return std::unexpected(Error::of(Kind::UnimplementedDecoding));
     }
-    H263_TRY(mcbpc, r.read_vlc(intra_picture ? kMcbpcI : kMcbpcP));
+    auto mcbpc = PENNON_TRY(r.read_vlc(intra_picture ? kMcbpcI : kMcbpcP));
     if (mcbpc.code == vlc::Code::Stuffing) {
         h.kind = MacroblockHeader::Kind::Stuffing;
         return h;
@@ -132,20 +128,20 @@ Result<MacroblockHeader> decode_macroblock(H263Reader& r, const types::Picture& 
     h.mb_type = mcbpc.mb_type;
     h.coded_cb = mcbpc.cb;
     h.coded_cr = mcbpc.cr;
-    H263_TRY(cbpy, r.read_vlc(kCbpy));
+    auto cbpy = PENNON_TRY(r.read_vlc(kCbpy));
     if (cbpy.code != vlc::Code::Valid) return std::unexpected(Error::of(Kind::InvalidMacroblockCodedBits));
     std::uint8_t pattern = types::is_intra(h.mb_type) ? cbpy.bits : static_cast<std::uint8_t>(~cbpy.bits & 0xF);
     for (int i = 0; i < 4; ++i) h.coded_luma[i] = (pattern >> (3 - i)) & 1;
     if (options & types::modes::MODIFIED_QUANTIZATION) return std::unexpected(Error::of(Kind::UnimplementedDecoding));
     if (h.mb_type == MacroblockType::InterQ || h.mb_type == MacroblockType::IntraQ ||
         h.mb_type == MacroblockType::Inter4Vq) {
-        H263_TRY(dq, decode_dquant(r));
+        auto dq = PENNON_TRY(decode_dquant(r));
         h.d_quantizer = dq;
     }
     if (!types::is_intra(h.mb_type)) {
         h.num_mvd = types::is_inter4v(h.mb_type) ? 4 : 1;
         for (int i = 0; i < h.num_mvd; ++i) {
-            H263_TRY(mv, decode_motion_vector(r, options, picture.has_plusptype));
+            auto mv = PENNON_TRY(decode_motion_vector(r, options, picture.has_plusptype));
             h.mvd[i] = mv;
         }
     }
@@ -157,7 +153,7 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
     out.intradc.reset();
     out.coefficients.clear();
     if (types::is_intra(mb_type)) {
-        H263_TRY(dc, r.read_bits(8));
+        auto dc = PENNON_TRY(r.read_bits(8));
         if (dc == 0 || dc == 128) return std::unexpected(Error::of(Kind::InvalidIntraDc));
         out.intradc = static_cast<std::uint8_t>(dc);
     }
@@ -178,15 +174,15 @@ Result<void> decode_block(H263Reader& r, std::uint32_t decoder_modes, const type
                 continue;
             }
         }
-        H263_TRY(code, r.read_vlc(kTcoef));
+        auto code = PENNON_TRY(r.read_vlc(kTcoef));
         bool last = false;
         if (code.code == vlc::Code::Valid) {
-            H263_TRY(sign, r.read_bit());
+            auto sign = PENNON_TRY(r.read_bit());
             std::int16_t level = static_cast<std::int16_t>(sign ? -code.level : code.level);
             out.coefficients.push_back(types::TCoefficient{level, code.run, true});
             last = code.last;
         } else if (code.code == vlc::Code::Escape) {
-            H263_TRY(e, read_escaped(r, sorenson_escape));
+            auto e = PENNON_TRY(read_escaped(r, sorenson_escape));
             out.coefficients.push_back(
                 types::TCoefficient{static_cast<std::int16_t>(e.level), static_cast<std::uint8_t>(e.run), false});
             last = e.last;
@@ -255,7 +251,7 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
     bool has_dc = false;
     std::uint8_t dc_code = 0;
     if (types::is_intra(mb_type)) {
-        H263_TRY(dc, r.read_bits(8));
+        auto dc = PENNON_TRY(r.read_bits(8));
         if (dc == 0 || dc == 128) return std::unexpected(Error::of(Kind::InvalidIntraDc));
         has_dc = true;
         dc_code = static_cast<std::uint8_t>(dc);
@@ -306,14 +302,14 @@ parser::Result<DctBlock::Kind> decode_dequantised_block(parser::H263Reader& r, s
             if (left <= kShortBits) continue;
         }
         r.seek(at);
-        H263_TRY(code, r.read_vlc(kTcoef));
+        auto code = PENNON_TRY(r.read_vlc(kTcoef));
         bool last = false;
         if (code.code == parser::vlc::Code::Valid) {
-            H263_TRY(sign, r.read_bit());
+            auto sign = PENNON_TRY(r.read_bit());
             sink.put(sign ? -std::int32_t{code.level} : std::int32_t{code.level}, code.run);
             last = code.last;
         } else if (code.code == parser::vlc::Code::Escape) {
-            H263_TRY(e, parser::read_escaped(r, sorenson_escape));
+            auto e = PENNON_TRY(parser::read_escaped(r, sorenson_escape));
             sink.put(e.level, e.run);
             last = e.last;
         } else {

@@ -1,4 +1,5 @@
 #include "video/h263/picture.hpp"
+#include "base/try.hpp"
 
 namespace h263_decoder::parser {
 
@@ -12,20 +13,15 @@ using types::SourceFormat;
 namespace modes = types::modes;
 using PT = PictureTypeCode::Kind;
 
-#define H263_TRY(var, expr)                                \
-    auto var##_r = (expr);                                 \
-    if (!var##_r) return std::unexpected(var##_r.error()); \
-    auto var = *var##_r
-
 Result<void> fail(Kind k) { return std::unexpected(Error::of(k)); }
 
 Result<void> decode_pei(H263Reader& r, Picture& p) {
     return r.with_transaction([&](H263Reader& r) -> Result<void> {
         std::vector<std::uint8_t> extra;
         for (;;) {
-            H263_TRY(pei, r.read_bit());
+            auto pei = PENNON_TRY(r.read_bit());
             if (!pei) break;
-            H263_TRY(byte, r.read_bits(8));
+            auto byte = PENNON_TRY(r.read_bits(8));
             extra.push_back(static_cast<std::uint8_t>(byte));
         }
         p.extra = std::move(extra);
@@ -35,19 +31,19 @@ Result<void> decode_pei(H263Reader& r, Picture& p) {
 
 Result<void> decode_sorenson(H263Reader& r, std::uint32_t version, Picture& p) {
     p.version = static_cast<std::uint8_t>(version);
-    H263_TRY(tr, r.read_bits(8));
+    auto tr = PENNON_TRY(r.read_bits(8));
     p.temporal_reference = static_cast<std::uint16_t>(tr);
-    H263_TRY(source, r.read_bits(3));
+    auto source = PENNON_TRY(r.read_bits(3));
     switch (source) {
         case 0: {
-            H263_TRY(w, r.read_bits(8));
-            H263_TRY(h, r.read_bits(8));
+            auto w = PENNON_TRY(r.read_bits(8));
+            auto h = PENNON_TRY(r.read_bits(8));
             p.format = SourceFormat::custom_size(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
             break;
         }
         case 1: {
-            H263_TRY(w, r.read_bits(16));
-            H263_TRY(h, r.read_bits(16));
+            auto w = PENNON_TRY(r.read_bits(16));
+            auto h = PENNON_TRY(r.read_bits(16));
             p.format = SourceFormat::custom_size(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
             break;
         }
@@ -58,16 +54,16 @@ Result<void> decode_sorenson(H263Reader& r, std::uint32_t version, Picture& p) {
         case 6: p.format = SourceFormat::custom_size(160, 120); break;
         default: p.format = SourceFormat::of(SourceFormat::Kind::ReservedFormat); break;
     }
-    H263_TRY(type, r.read_bits(2));
+    auto type = PENNON_TRY(r.read_bits(2));
     switch (type) {
         case 0: p.picture_type = PictureTypeCode::of(PT::IFrame); break;
         case 1: p.picture_type = PictureTypeCode::of(PT::PFrame); break;
         case 2: p.picture_type = PictureTypeCode::of(PT::DisposablePFrame); break;
         default: p.picture_type = PictureTypeCode::reserved(3); break;
     }
-    H263_TRY(deblock, r.read_bit());
+    auto deblock = PENNON_TRY(r.read_bit());
     p.options = deblock ? modes::SORENSON_DEBLOCKING : 0;
-    H263_TRY(quant, r.read_bits(5));
+    auto quant = PENNON_TRY(r.read_bits(5));
     p.quantizer = static_cast<std::uint8_t>(quant);
     return decode_pei(r, p);
 }
@@ -86,7 +82,7 @@ SourceFormat fixed_format(std::uint32_t code) {
 // PTYPE; true when PLUSPTYPE follows.
 Result<bool> decode_ptype(H263Reader& r, Picture& p) {
     return r.with_transaction([&](H263Reader& r) -> Result<bool> {
-        H263_TRY(bits, r.read_bits(8));
+        auto bits = PENNON_TRY(r.read_bits(8));
         if (!(bits & 0x80) || (bits & 0x40)) return std::unexpected(Error::of(Kind::InvalidPType));
         std::uint32_t m = 0;
         if (bits & 0x20) m |= modes::SPLIT_SCREEN;
@@ -97,7 +93,7 @@ Result<bool> decode_ptype(H263Reader& r, Picture& p) {
         p.options = m;
         if (source == 7) return true;
         p.format = fixed_format(source);
-        H263_TRY(more, r.read_bits(5));
+        auto more = PENNON_TRY(r.read_bits(5));
         p.picture_type = PictureTypeCode::of((more & 0x10) ? PT::PFrame : PT::IFrame);
         if (more & 0x08) p.options |= modes::UNRESTRICTED_MOTION_VECTORS;
         if (more & 0x04) p.options |= modes::ARITHMETIC_CODING;
@@ -109,9 +105,9 @@ Result<bool> decode_ptype(H263Reader& r, Picture& p) {
 
 Result<void> decode_cpm_and_psbi(H263Reader& r, Picture& p) {
     return r.with_transaction([&](H263Reader& r) -> Result<void> {
-        H263_TRY(cpm, r.read_bit());
+        auto cpm = PENNON_TRY(r.read_bit());
         if (cpm) {
-            H263_TRY(psbi, r.read_bits(2));
+            auto psbi = PENNON_TRY(r.read_bits(2));
             p.picture_sub_bitstream_indicator = static_cast<std::uint8_t>(psbi);
         }
         return {};
@@ -120,7 +116,7 @@ Result<void> decode_cpm_and_psbi(H263Reader& r, Picture& p) {
 
 Result<void> decode_cpfmt(H263Reader& r, Picture& p) {
     return r.with_transaction([&](H263Reader& r) -> Result<void> {
-        H263_TRY(par, r.read_bits(4));
+        auto par = PENNON_TRY(r.read_bits(4));
         types::PixelAspectRatio ratio;
         using PK = types::PixelAspectRatio::Kind;
         switch (par) {
@@ -136,13 +132,13 @@ Result<void> decode_cpfmt(H263Reader& r, Picture& p) {
                 ratio.code = static_cast<std::uint8_t>(par);
                 break;
         }
-        H263_TRY(pwi, r.read_bits(9));
-        H263_TRY(marker, r.read_bit());
+        auto pwi = PENNON_TRY(r.read_bits(9));
+        auto marker = PENNON_TRY(r.read_bit());
         if (!marker) return fail(Kind::PictureFormatInvalid);
-        H263_TRY(phi, r.read_bits(9));
+        auto phi = PENNON_TRY(r.read_bits(9));
         if (ratio.kind == PK::ExtendedPar) {
-            H263_TRY(pw, r.read_bits(8));
-            H263_TRY(ph, r.read_bits(8));
+            auto pw = PENNON_TRY(r.read_bits(8));
+            auto ph = PENNON_TRY(r.read_bits(8));
             if (pw == 0 || ph == 0) return fail(Kind::PictureFormatInvalid);
             ratio.par_width = static_cast<std::uint8_t>(pw);
             ratio.par_height = static_cast<std::uint8_t>(ph);
@@ -159,11 +155,11 @@ Result<void> decode_cpfmt(H263Reader& r, Picture& p) {
 
 Result<void> decode_plusptype(H263Reader& r, Picture& p, const Picture* previous) {
     return r.with_transaction([&](H263Reader& r) -> Result<void> {
-        H263_TRY(ufep, r.read_bits(3));
+        auto ufep = PENNON_TRY(r.read_bits(3));
         bool custom = false;
         bool custom_clock = false;
         if (ufep == 1) {
-            H263_TRY(opp, r.read_bits(18));
+            auto opp = PENNON_TRY(r.read_bits(18));
             std::uint32_t source = (opp >> 15) & 7;
             if (source == 6) custom = true;
             else p.format = fixed_format(source == 7 ? 0 : source);
@@ -178,7 +174,7 @@ Result<void> decode_plusptype(H263Reader& r, Picture& p, const Picture* previous
         } else {
             return fail(Kind::InvalidPlusPType);
         }
-        H263_TRY(mpp, r.read_bits(9));
+        auto mpp = PENNON_TRY(r.read_bits(9));
         switch ((mpp >> 6) & 7) {
             case 0: p.picture_type = PictureTypeCode::of(PT::IFrame); break;
             case 1: p.picture_type = PictureTypeCode::of(PT::PFrame); break;
@@ -196,24 +192,24 @@ Result<void> decode_plusptype(H263Reader& r, Picture& p, const Picture* previous
         if (custom)
             if (auto c = decode_cpfmt(r, p); !c) return c;
         if (custom_clock) {
-            H263_TRY(cpcfc, r.read_bits(8));
+            auto cpcfc = PENNON_TRY(r.read_bits(8));
             p.custom_picture_clock =
                 std::pair<bool, std::uint8_t>{(cpcfc & 0x80) != 0, static_cast<std::uint8_t>(cpcfc & 0x7F)};
-            H263_TRY(etr, r.read_bits(2));
+            auto etr = PENNON_TRY(r.read_bits(2));
             p.temporal_reference = static_cast<std::uint16_t>(p.temporal_reference | (etr << 8));
         }
         if (p.has_opptype && (p.options & modes::UNRESTRICTED_MOTION_VECTORS)) {
-            H263_TRY(a, r.read_bit());
+            auto a = PENNON_TRY(r.read_bit());
             if (a) {
                 p.motion_vector_range = 1;
             } else {
-                H263_TRY(b, r.read_bit());
+                auto b = PENNON_TRY(r.read_bit());
                 if (!b) return fail(Kind::InvalidBitstream);
                 p.motion_vector_range = 2;
             }
         }
         if (p.has_opptype && (p.options & modes::SLICE_STRUCTURED)) {
-            H263_TRY(sss, r.read_bits(2));
+            auto sss = PENNON_TRY(r.read_bits(2));
             p.slice_submodes = static_cast<std::uint8_t>(sss);
         }
         return {};
@@ -221,46 +217,46 @@ Result<void> decode_plusptype(H263Reader& r, Picture& p, const Picture* previous
 }
 
 Result<void> decode_standard(H263Reader& r, std::uint32_t decoder_modes, const Picture* previous, Picture& p) {
-    H263_TRY(tr, r.read_bits(8));
+    auto tr = PENNON_TRY(r.read_bits(8));
     p.temporal_reference = static_cast<std::uint16_t>(tr);
-    H263_TRY(plus, decode_ptype(r, p));
+    auto plus = PENNON_TRY(decode_ptype(r, p));
     if (plus) {
         p.has_plusptype = true;
         if (auto s = decode_plusptype(r, p, previous); !s) return s;
     }
     if (decoder_modes & types::decoder_modes::SCALABILITY) {
-        H263_TRY(el, r.read_bits(4));
+        auto el = PENNON_TRY(r.read_bits(4));
         p.enhancement_layer = static_cast<std::uint8_t>(el);
         if (p.has_opptype) {
-            H263_TRY(rl, r.read_bits(4));
+            auto rl = PENNON_TRY(r.read_bits(4));
             p.reference_layer = static_cast<std::uint8_t>(rl);
         }
     }
     if (p.has_opptype && (p.options & modes::REFERENCE_PICTURE_SELECTION)) {
-        H263_TRY(rpsmf, r.read_bits(3));
+        auto rpsmf = PENNON_TRY(r.read_bits(3));
         p.reference_picture_selection_mode = static_cast<std::uint8_t>(rpsmf);
     }
     if (p.options & modes::REFERENCE_PICTURE_SELECTION) {
-        H263_TRY(trpi, r.read_bit());
+        auto trpi = PENNON_TRY(r.read_bit());
         if (trpi) {
-            H263_TRY(trp, r.read_bits(10));
+            auto trp = PENNON_TRY(r.read_bits(10));
             p.prediction_reference = static_cast<std::uint16_t>(trp);
         }
-        H263_TRY(bci, r.read_bit());
+        auto bci = PENNON_TRY(r.read_bit());
         if (bci) return fail(Kind::UnimplementedDecoding);
-        H263_TRY(bci2, r.read_bit());
+        auto bci2 = PENNON_TRY(r.read_bit());
         if (!bci2) return fail(Kind::InvalidBitstream);
     }
     if (p.options & modes::REFERENCE_PICTURE_RESAMPLING) return fail(Kind::UnimplementedDecoding);
     if (previous && !same_format(previous->format, p.format)) return fail(Kind::UnimplementedDecoding);
-    H263_TRY(quant, r.read_bits(5));
+    auto quant = PENNON_TRY(r.read_bits(5));
     p.quantizer = static_cast<std::uint8_t>(quant);
     if (!p.has_plusptype)
         if (auto c = decode_cpm_and_psbi(r, p); !c) return c;
     if (p.picture_type.is(PT::PbFrame) || p.picture_type.is(PT::ImprovedPbFrame)) {
-        H263_TRY(trb, r.read_bits(p.custom_picture_clock ? 5 : 3));
+        auto trb = PENNON_TRY(r.read_bits(p.custom_picture_clock ? 5 : 3));
         p.pb_reference = static_cast<std::uint8_t>(trb);
-        H263_TRY(dbquant, r.read_bits(2));
+        auto dbquant = PENNON_TRY(r.read_bits(2));
         p.pb_quantizer = static_cast<std::uint8_t>(dbquant);
     }
     return decode_pei(r, p);
@@ -276,16 +272,16 @@ bool same_format(const std::optional<SourceFormat>& a, const std::optional<Sourc
 Result<std::optional<Picture>> decode_picture(H263Reader& reader, std::uint32_t decoder_modes,
                                               const Picture* previous) {
     return reader.with_transaction_union([&](H263Reader& r) -> Result<std::optional<Picture>> {
-        H263_TRY(offset, r.recognize_start_code());
+        auto offset = PENNON_TRY(r.recognize_start_code());
         if (!offset) return std::unexpected(Error::of(Kind::MiddleOfBitstream));
-        if (auto s = r.skip_bits(*offset + 17); !s) return std::unexpected(s.error());
-        H263_TRY(first, r.read_bits(5));
+        PENNON_TRY_VOID(r.skip_bits(*offset + 17));
+        auto first = PENNON_TRY(r.read_bits(5));
         Picture p;
         if (decoder_modes & types::decoder_modes::SORENSON_SPARK) {
-            if (auto s = decode_sorenson(r, first, p); !s) return std::unexpected(s.error());
+            PENNON_TRY_VOID(decode_sorenson(r, first, p));
         } else {
             if (first != 0) return std::optional<Picture>();
-            if (auto s = decode_standard(r, decoder_modes, previous, p); !s) return std::unexpected(s.error());
+            PENNON_TRY_VOID(decode_standard(r, decoder_modes, previous, p));
         }
         return std::optional<Picture>(std::move(p));
     });

@@ -1,4 +1,5 @@
 #include "video/h263/reader.hpp"
+#include "base/try.hpp"
 
 #include <cstring>
 
@@ -23,14 +24,14 @@ Result<std::uint32_t> H263Reader::peek_bits_slow(unsigned n) const {
 
 Result<std::int16_t> H263Reader::read_umv() {
     auto first = read_bit();
-    if (!first) return std::unexpected(first.error());
+    PENNON_TRY_VOID(first);
     if (*first) return std::int16_t{0};
     std::int32_t m = 1;
     for (int pair = 0; pair < 12; ++pair) {
         auto a = read_bit();
-        if (!a) return std::unexpected(a.error());
+        PENNON_TRY_VOID(a);
         auto b = read_bit();
-        if (!b) return std::unexpected(b.error());
+        PENNON_TRY_VOID(b);
         if (!*b) return static_cast<std::int16_t>(*a ? -m : m);
         m = 2 * m + (*a ? 1 : 0);
     }
@@ -43,7 +44,7 @@ Result<std::optional<unsigned>> H263Reader::recognize_start_code() const {
     for (unsigned offset = 0; offset <= k + 1; ++offset) {
         probe.pos_ = pos_ + offset;
         auto bits = probe.peek_bits(17);
-        if (!bits) return std::unexpected(bits.error());
+        PENNON_TRY_VOID(bits);
         if (*bits == 1) return std::optional<unsigned>(offset);
     }
     return std::optional<unsigned>();

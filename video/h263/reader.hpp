@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "base/try.hpp"
 #include "video/h263/error.hpp"
 
 namespace h263_decoder::parser {
@@ -94,7 +95,7 @@ public:
             const auto& e = table[i];
             if (!e.is_fork) return e.value;
             auto bit = read_bit();
-            if (!bit) return std::unexpected(bit.error());
+            PENNON_TRY_VOID(bit);
             i = *bit ? e.one : e.zero;
         }
     }

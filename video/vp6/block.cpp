@@ -1,4 +1,5 @@
 #include "video/vp6/block.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 
@@ -54,11 +55,11 @@ std::expected<int, DecoderError> token_value_huff(BitReader& br, int symbol) {
         value = symbol;
     } else {
         auto extra = br.read(kCategoryBits[symbol - 5]);
-        if (!extra) return std::unexpected(extra.error());
+        PENNON_TRY_VOID(extra);
         value = kCategoryBase[symbol - 5] + static_cast<int>(*extra);
     }
     auto sign = br.read(1);
-    if (!sign) return std::unexpected(sign.error());
+    PENNON_TRY_VOID(sign);
     return *sign ? -value : value;
 }
 
@@ -67,7 +68,7 @@ std::expected<int, DecoderError> zero_run_huff(BitReader& br, const VP6Huff& tre
     if (!s) return s;
     if (*s < 8) return *s;
     auto extra = br.read(6);
-    if (!extra) return std::unexpected(extra.error());
+    PENNON_TRY_VOID(extra);
     return 8 + static_cast<int>(*extra);
 }
 
@@ -75,17 +76,17 @@ std::expected<int, DecoderError> zero_run_huff(BitReader& br, const VP6Huff& tre
 
 std::expected<int, DecoderError> decode_eob_run_huff(BitReader& br) {
     auto v = br.read(2);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     if (*v < 2) return static_cast<int>(*v);
     if (*v == 2) {
         auto e = br.read(2);
-        if (!e) return std::unexpected(e.error());
+        PENNON_TRY_VOID(e);
         return 2 + static_cast<int>(*e);
     }
     auto b = br.read(1);
-    if (!b) return std::unexpected(b.error());
+    PENNON_TRY_VOID(b);
     auto e = br.read(*b ? 6 : 2);
-    if (!e) return std::unexpected(e.error());
+    PENNON_TRY_VOID(e);
     return (*b ? 10 : 6) + static_cast<int>(*e);
 }
 
@@ -96,15 +97,15 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
         --s.dc_run_left[kind];
     } else {
         auto sym = read_huff(br, m.dc_tree[kind]);
-        if (!sym) return std::unexpected(sym.error());
+        PENNON_TRY_VOID(sym);
         if (*sym == kTokenEob) return {};
         auto v = token_value_huff(br, *sym);
-        if (!v) return std::unexpected(v.error());
+        PENNON_TRY_VOID(v);
         coeffs[0] = static_cast<std::int16_t>(*v);
         last = *v;
         if (*v == 0) {
             auto run = decode_eob_run_huff(br);
-            if (!run) return std::unexpected(run.error());
+            PENNON_TRY_VOID(run);
             s.dc_run_left[kind] = *run;
         }
     }
@@ -118,24 +119,24 @@ std::expected<void, DecoderError> decode_block_huff(BitReader& br, std::int16_t 
         const int mode = std::min(last < 0 ? -last : last, 2);
         const int band = std::min<int>(kCoefBand[idx], 3);
         auto sym = read_huff(br, m.ac_tree[kind][mode][band]);
-        if (!sym) return std::unexpected(sym.error());
+        PENNON_TRY_VOID(sym);
         if (*sym == kTokenEob) {
             if (idx == 1) {
                 auto run = decode_eob_run_huff(br);
-                if (!run) return std::unexpected(run.error());
+                PENNON_TRY_VOID(run);
                 s.ac_run_left[kind] = *run;
             }
             break;
         }
         auto v = token_value_huff(br, *sym);
-        if (!v) return std::unexpected(v.error());
+        PENNON_TRY_VOID(v);
         coeffs[m.coef_order[idx]] = static_cast<std::int16_t>(*v * s.ac_quant);
         const int at = idx;
         ++idx;
         last = *v;
         if (*v == 0) {
             auto run = zero_run_huff(br, m.zero_run_tree[at >= 6 ? 1 : 0]);
-            if (!run) return std::unexpected(run.error());
+            PENNON_TRY_VOID(run);
             idx += *run;
             if (idx > 64) return std::unexpected(DecoderError::InvalidData);
         }

@@ -1,4 +1,5 @@
 #include "video/vp6/decoder.hpp"
+#include "base/try.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -106,9 +107,9 @@ std::expected<std::pair<PvBufferRef, bool>, DecoderError> VP56Decoder::decode_fr
         return std::unexpected(DecoderError::InvalidData);
     }
     auto bc = BoolCoder::make(data.subspan(has_alpha_ ? 3 : 0));
-    if (!bc) return std::unexpected(bc.error());
+    PENNON_TRY_VOID(bc);
     auto hdr = br.parse_header(colour, *bc);
-    if (!hdr) return std::unexpected(hdr.error());
+    PENNON_TRY_VOID(hdr);
     if (hdr->part2_offset >= colour.size()) return std::unexpected(DecoderError::InvalidData);
     if (hdr->mb_w != 0 && (hdr->mb_w != mb_w_ || hdr->mb_h != mb_h_)) {
         set_dimensions(std::size_t{hdr->mb_w} * 16, std::size_t{hdr->mb_h} * 16);
@@ -131,20 +132,20 @@ std::expected<std::pair<PvBufferRef, bool>, DecoderError> VP56Decoder::decode_fr
     else if (!refs_.previous) return std::unexpected(DecoderError::MissingReference);
 
     active_ = &models_;
-    if (auto r = decode_planes(br, *view, *bc, *hdr, colour, false); !r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(decode_planes(br, *view, *bc, *hdr, colour, false));
 
     if (has_alpha_) {
         auto alpha = data.subspan(3 + alpha_len);
         auto abc = BoolCoder::make(alpha);
-        if (!abc) return std::unexpected(abc.error());
+        PENNON_TRY_VOID(abc);
         auto ahdr = alpha_parser_.parse_header(alpha, *abc);
-        if (!ahdr) return std::unexpected(ahdr.error());
+        PENNON_TRY_VOID(ahdr);
         if (ahdr->mb_w != hdr->mb_w || ahdr->mb_h != hdr->mb_h) return std::unexpected(DecoderError::InvalidData);
         if (ahdr->part2_offset >= alpha.size()) return std::unexpected(DecoderError::InvalidData);
         active_ = &alpha_models_;
         auto r = decode_planes(alpha_parser_, *view, *abc, *ahdr, alpha, true);
         active_ = &models_;
-        if (!r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(r);
         const bool c = hdr->is_golden, g = ahdr->is_golden;
         const std::size_t a_off = buf->offset(3);
         const std::size_t a_len = buf->stride(3) * 16 * mb_h_;
@@ -183,7 +184,7 @@ std::expected<void, DecoderError> VP56Decoder::decode_planes(VP6BR& br, PvSimple
             src = CoefSource{nullptr, &*part_bits};
         } else {
             auto c = BoolCoder::make(part);
-            if (!c) return std::unexpected(c.error());
+            PENNON_TRY_VOID(c);
             part_bc = *c;
             src = CoefSource{&*part_bc, nullptr};
         }

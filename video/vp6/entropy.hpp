@@ -8,6 +8,7 @@
 #include <expected>
 #include <span>
 
+#include "base/try.hpp"
 #include "video/vp6/error.hpp"
 
 namespace vp6_duck {
@@ -133,7 +134,7 @@ std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tr
 // The symbol whose code starts the reader's next bits.
 inline std::expected<int, DecoderError> read_huff(BitReader& br, const VP6Huff& tree) {
     if (const std::uint16_t e = tree.fast[br.peek16() >> 8]; e != 0) {
-        if (auto r = br.skip(e >> 8); !r) return std::unexpected(r.error());
+        PENNON_TRY_VOID(br.skip(e >> 8));
         return e & 0xFF;
     }
     return read_huff_long(br, tree);

@@ -1,4 +1,5 @@
 #include "video/vp6/frame.hpp"
+#include "base/try.hpp"
 
 #include "memory/alloc_admission.hpp"
 
@@ -117,7 +118,7 @@ std::string_view allocator_error_name(AllocatorError e) {
 
 std::expected<std::size_t, AllocatorError> video_buffer_size(const PictureInfo& info) {
     auto l = layout_of(info);
-    if (!l) return std::unexpected(l.error());
+    PENNON_TRY_VOID(l);
     std::size_t bytes = 0;
     if (!mul_ok(l->elements, l->element_bytes, bytes)) return std::unexpected(AllocatorError::TooLargeDimensions);
     return bytes;
@@ -125,7 +126,7 @@ std::expected<std::size_t, AllocatorError> video_buffer_size(const PictureInfo& 
 
 std::expected<AllocatedPicture, AllocatorError> alloc_video_buffer(const PictureInfo& info) {
     auto l = layout_of(info);
-    if (!l) return std::unexpected(l.error());
+    PENNON_TRY_VOID(l);
     AllocatedPicture out;
     out.kind = l->kind;
     if (l->kind == PictureBufferKind::Video || l->kind == PictureBufferKind::VideoPacked) {
@@ -142,7 +143,7 @@ std::expected<AllocatedPicture, AllocatorError> alloc_video_buffer(const Picture
 std::expected<void, AllocatorError> PvVideoBufferPool::prealloc_video(const PictureInfo& info) {
     if (pool_.size() >= target_size()) return {};
     auto one = video_buffer_size(info);
-    if (!one) return std::unexpected(one.error());
+    PENNON_TRY_VOID(one);
     std::size_t all = 0;
     if (!mul_ok(*one, target_size() - pool_.size(), all)) return std::unexpected(AllocatorError::TooLargeDimensions);
     if (all >= kAdmissionFloor && !pennon_memory::alloc_admission::admits_weighed(
@@ -150,7 +151,7 @@ std::expected<void, AllocatorError> PvVideoBufferPool::prealloc_video(const Pict
         return std::unexpected(AllocatorError::TooLargeDimensions);
     while (pool_.size() < target_size()) {
         auto p = alloc_video_buffer(info);
-        if (!p) return std::unexpected(p.error());
+        PENNON_TRY_VOID(p);
         if (!p->buffer) return std::unexpected(AllocatorError::FormatError);
         pool_.push_back(std::move(p->buffer));
     }

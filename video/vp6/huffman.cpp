@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/try.hpp"
 #include "video/vp6/entropy.hpp"
 
 namespace vp6_duck {
@@ -66,7 +67,7 @@ std::expected<int, DecoderError> read_huff_long(BitReader& br, const VP6Huff& tr
         const int len = tree.lengths[s];
         if ((peek >> (16 - len)) == tree.codes[s]) {
             auto r = br.skip(len);
-            if (!r) return std::unexpected(r.error());
+            PENNON_TRY_VOID(r);
             return s;
         }
     }

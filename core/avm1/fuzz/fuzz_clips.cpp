@@ -16,6 +16,7 @@
 #include "core/render_display/render_frame.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/display_input.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -76,6 +77,7 @@ void run_in_player(std::uint8_t version, const std::vector<std::uint8_t>& action
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
     auto* drawing = backend.get();
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(backend));
     builder.with_avm1(std::make_unique<pennon_core::avm1::PlayerAvm1Side>());
     builder.with_log(std::make_unique<QuietLog>());

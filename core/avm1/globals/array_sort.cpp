@@ -63,8 +63,8 @@ Result<Ord> default_compare(Activation& a, const Value& x, const Value& y, int32
         const double p = x.get_number(), q = y.get_number();
         r = p < q ? Ord::Less : p > q ? Ord::Greater : Ord::Equal;
     } else {
-        const AvmString s = AVM1_TRY(x.coerce_to_string(a));
-        const AvmString t = AVM1_TRY(y.coerce_to_string(a));
+        const AvmString s = PENNON_TRY(x.coerce_to_string(a));
+        const AvmString t = PENNON_TRY(y.coerce_to_string(a));
         r = of((options & kCaseInsensitive) ? pennon_wstr::ops::str_cmp_ignore_case(s, t)
                                             : pennon_wstr::ops::str_cmp(s, t));
     }
@@ -77,7 +77,7 @@ struct Comparison {
     Object function;
 
     Result<Ord> operator()(Activation& a, const Entry& ex, const Entry& ey, int32_t options) const {
-        AVM1_TRY_VOID(a.context().count_steps(1));
+        PENNON_TRY_VOID(a.context().count_steps(1));
         if (kind == Kind::Default && ex.has_key && ey.has_key) {
             const Ord r = (options & kCaseInsensitive) ? of(pennon_wstr::ops::str_cmp_ignore_case(ex.key, ey.key))
                                                        : key_cmp(ex.key, ey.key);
@@ -92,15 +92,15 @@ struct Comparison {
                 for (const auto& [name, field_options] : fields) {
                     const Value vx = x.get_object().get_local_stored(name, a).value_or(Value());
                     const Value vy = y.get_object().get_local_stored(name, a).value_or(Value());
-                    const Ord r = AVM1_TRY(default_compare(a, vx, vy, field_options));
+                    const Ord r = PENNON_TRY(default_compare(a, vx, vy, field_options));
                     if (r != Ord::Equal) return r;
                 }
                 return Ord::Equal;
             }
             case Kind::Script: {
                 const Value pair[2] = {x, y};
-                const Value v = AVM1_TRY(function.call(a, Value(), pair));
-                const double n = AVM1_TRY(v.coerce_to_f64(a));
+                const Value v = PENNON_TRY(function.call(a, Value(), pair));
+                const double n = PENNON_TRY(v.coerce_to_f64(a));
                 return n > 0 ? Ord::Greater : n < 0 ? Ord::Less : Ord::Equal;
             }
         }
@@ -118,8 +118,8 @@ Result<void> quicksort(Activation& a, std::vector<Entry>& buf, const Comparison&
         const Entry pivot = buf[static_cast<size_t>(lo)];
         int64_t i = lo + 1, j = hi;
         while (true) {
-            while (i < j && AVM1_TRY(c(a, pivot, buf[static_cast<size_t>(i)], options)) == Ord::Greater) ++i;
-            while (j > lo && AVM1_TRY(c(a, pivot, buf[static_cast<size_t>(j)], options)) != Ord::Greater) --j;
+            while (i < j && PENNON_TRY(c(a, pivot, buf[static_cast<size_t>(i)], options)) == Ord::Greater) ++i;
+            while (j > lo && PENNON_TRY(c(a, pivot, buf[static_cast<size_t>(j)], options)) != Ord::Greater) --j;
             if (i >= j) {
                 std::swap(buf[static_cast<size_t>(lo)], buf[static_cast<size_t>(j)]);
                 ranges.emplace_back(j + 1, hi);
@@ -137,7 +137,7 @@ Result<void> quicksort(Activation& a, std::vector<Entry>& buf, const Comparison&
 // their value), and only indexes it lacks are added by name.
 Result<void> write_back(Activation& a, Object o, const std::vector<Entry>& buf) {
     const bool array = o.native().kind == NativeObject::Kind::Array;
-    if (array && AVM1_TRY(o.length(a)) >= static_cast<int64_t>(buf.size())) {
+    if (array && PENNON_TRY(o.length(a)) >= static_cast<int64_t>(buf.size())) {
         std::vector<Value> values;
         values.reserve(buf.size());
         for (const Entry& e : buf) values.push_back(e.value);
@@ -145,16 +145,16 @@ Result<void> write_back(Activation& a, Object o, const std::vector<Entry>& buf) 
             o.set_data(a.context().index_name(k), values[k], a.gc(), a.swf_version());
         return {};
     }
-    for (size_t k = 0; k < buf.size(); ++k) AVM1_TRY_VOID(o.set_element(a, static_cast<int32_t>(k), buf[k].value));
+    for (size_t k = 0; k < buf.size(); ++k) PENNON_TRY_VOID(o.set_element(a, static_cast<int32_t>(k), buf[k].value));
     return {};
 }
 
 Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c, int32_t options, bool sort_on,
                             bool descending) {
-    const int32_t len = AVM1_TRY(this_obj.length(a));
+    const int32_t len = PENNON_TRY(this_obj.length(a));
     std::vector<Entry> buf;
     if (auto values = dense_elements(this_obj, len)) {
-        AVM1_TRY_VOID(a.context().count_steps(values->size()));
+        PENNON_TRY_VOID(a.context().count_steps(values->size()));
         buf.reserve(values->size());
         for (size_t i = 0; i < values->size(); ++i) {
             prefetch_strings(*values, i);
@@ -168,18 +168,18 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
         const uint64_t bytes = count * sizeof(Entry) + (count > held ? count - held : 0) * sizeof(Property);
         if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
         for (int32_t i = 0; i < len; ++i) {
-            AVM1_TRY_VOID(a.context().count_steps(1));
+            PENNON_TRY_VOID(a.context().count_steps(1));
             if (!admit_growth(buf)) return std::unexpected(Error::out_of_memory());
             buf.emplace_back(static_cast<uint32_t>(i), this_obj.get_element(a, i));
         }
     }
-    if (buf.size() >= 2) AVM1_TRY_VOID(quicksort(a, buf, c, options));
+    if (buf.size() >= 2) PENNON_TRY_VOID(quicksort(a, buf, c, options));
     if (descending) std::reverse(buf.begin(), buf.end());
     if (options & kUniqueSort) {
         const Comparison plain;
         for (size_t k = 0; k + 1 < buf.size(); ++k) {
-            const Ord r =
-                sort_on ? AVM1_TRY(c(a, buf[k], buf[k + 1], options)) : AVM1_TRY(plain(a, buf[k], buf[k + 1], options));
+            const Ord r = sort_on ? PENNON_TRY(c(a, buf[k], buf[k + 1], options))
+                                  : PENNON_TRY(plain(a, buf[k], buf[k + 1], options));
             if (r == Ord::Equal) return Value::number(0);
         }
     }
@@ -189,7 +189,7 @@ Result<Value> sort_internal(Activation& a, Object this_obj, const Comparison& c,
         for (const Entry& e : buf) indices.push_back(Value::number(e.index));
         return Value::object(ArrayBuilder::make(a).with(a, indices));
     }
-    AVM1_TRY_VOID(write_back(a, this_obj, buf));
+    PENNON_TRY_VOID(write_back(a, this_obj, buf));
     return Value::object(this_obj);
 }
 
@@ -225,22 +225,22 @@ Result<Value> sort_on(Activation& a, Object this_obj, std::span<const Value> arg
     bool descending = false;
     if (first.is_object() && first.get_object().is_array()) {
         const Object names = first.get_object();
-        const int32_t m = AVM1_TRY(names.length(a));
+        const int32_t m = PENNON_TRY(names.length(a));
         if (m <= 0) return Value::object(this_obj);
         for (int32_t i = 0; i < m; ++i) {
-            AVM1_TRY_VOID(a.context().count_steps(1));
-            c.fields.emplace_back(AVM1_TRY(names.get_element(a, i).coerce_to_string(a)), 0);
+            PENNON_TRY_VOID(a.context().count_steps(1));
+            c.fields.emplace_back(PENNON_TRY(names.get_element(a, i).coerce_to_string(a)), 0);
         }
         if (args.size() > 1) {
             const Value& second = args[1];
             if (second.is_object() && second.get_object().is_array()) {
                 const Object opts = second.get_object();
-                if (AVM1_TRY(opts.length(a)) == m)
+                if (PENNON_TRY(opts.length(a)) == m)
                     for (int32_t i = 0; i < m; ++i)
                         c.fields[static_cast<size_t>(i)].second =
-                            AVM1_TRY(opts.get_element(a, i).coerce_to_i32(a)) & 31;
+                            PENNON_TRY(opts.get_element(a, i).coerce_to_i32(a)) & 31;
             } else if (second.is_primitive()) {
-                const int32_t v = AVM1_TRY(second.coerce_to_i32(a));
+                const int32_t v = PENNON_TRY(second.coerce_to_i32(a));
                 for (auto& f : c.fields) f.second = v & 29;
                 descending = (v & kDescending) != 0;
             }
@@ -249,7 +249,7 @@ Result<Value> sort_on(Activation& a, Object this_obj, std::span<const Value> arg
     } else if (first.is_object()) {
         c.kind = Comparison::Kind::Default;
     } else {
-        const AvmString name = AVM1_TRY(first.coerce_to_string(a));
+        const AvmString name = PENNON_TRY(first.coerce_to_string(a));
         const int32_t o = args.size() > 1 && args[1].is_number() ? options_of(args[1]) : 0;
         c.fields.emplace_back(name, o & 29);
         engine_options = o & 29;

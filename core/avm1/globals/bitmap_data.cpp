@@ -75,10 +75,10 @@ Result<Value> bitmap_data_constructor(Activation& a, Object this_obj, std::span<
     // A missing height leaves the new object plain, and new gives it (its
     // width then reads -1) rather than undefined.
     if (args.size() < 2) return Value::object(this_obj);
-    const uint32_t width = AVM1_TRY(args[0].coerce_to_u32(a));
-    const uint32_t height = AVM1_TRY(args[1].coerce_to_u32(a));
+    const uint32_t width = PENNON_TRY(args[0].coerce_to_u32(a));
+    const uint32_t height = PENNON_TRY(args[1].coerce_to_u32(a));
     const bool transparent = args.size() < 3 || args[2].as_bool(a.swf_version());
-    const int32_t fill = args.size() >= 4 ? AVM1_TRY(args[3].coerce_to_i32(a)) : -1;
+    const int32_t fill = args.size() >= 4 ? PENNON_TRY(args[3].coerce_to_i32(a)) : -1;
     if (!pb::allows_size(a.swf_version(), width, height)) {
         PENNON_WARN(kBitmapLog, "Invalid BitmapData size: {}x{}", width, height);
         return Value();
@@ -91,7 +91,7 @@ Result<Value> bitmap_data_constructor(Activation& a, Object this_obj, std::span<
 }
 
 Result<Value> load_bitmap(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     auto* ctx = update_of(a);
     const auto clip = target_or_root(a);
     if (!ctx || !clip) return Value();
@@ -147,28 +147,28 @@ int32_t clamped_i32(double n) {
 
 Result<std::optional<pb::IntRect>> try_get_rect(Activation& a, Value v) {
     using Out = std::optional<pb::IntRect>;
-    const Object o = AVM1_TRY(v.coerce_to_object_or_bare(a));
+    const Object o = PENNON_TRY(v.coerce_to_object_or_bare(a));
     static constexpr const char* kFields[] = {"x", "y", "width", "height"};
     for (const char* f : kFields)
         if (!o.has_property(a, pennon_wstr::WStr::from_latin1(f))) return Out();
     int32_t out[4];
     for (int i = 0; i < 4; ++i) {
-        const Value field = AVM1_TRY(o.get(AvmString::new_ascii_static(a.gc(), kFields[i]), a));
-        out[i] = AVM1_TRY(field.coerce_to_i32(a));
+        const Value field = PENNON_TRY(o.get(AvmString::new_ascii_static(a.gc(), kFields[i]), a));
+        out[i] = PENNON_TRY(field.coerce_to_i32(a));
     }
     return Out(pb::IntRect{out[0], out[1], out[2], out[3]});
 }
 
 Result<IntPoint> point_of(Activation& a, Object o) {
-    const Value x = AVM1_TRY(o.get(AvmString::new_ascii_static(a.gc(), "x"), a));
-    const double px = AVM1_TRY(x.coerce_to_f64(a));
-    const Value y = AVM1_TRY(o.get(AvmString::new_ascii_static(a.gc(), "y"), a));
-    const double py = AVM1_TRY(y.coerce_to_f64(a));
+    const Value x = PENNON_TRY(o.get(AvmString::new_ascii_static(a.gc(), "x"), a));
+    const double px = PENNON_TRY(x.coerce_to_f64(a));
+    const Value y = PENNON_TRY(o.get(AvmString::new_ascii_static(a.gc(), "y"), a));
+    const double py = PENNON_TRY(y.coerce_to_f64(a));
     return IntPoint{clamped_i32(px), clamped_i32(py)};
 }
 
 Result<IntPoint> get_point(Activation& a, Value v) {
-    const Object o = AVM1_TRY(v.coerce_to_object_or_bare(a));
+    const Object o = PENNON_TRY(v.coerce_to_object_or_bare(a));
     return point_of(a, o);
 }
 
@@ -212,8 +212,8 @@ Result<Value> pixel_method(Activation& a, Object this_obj, std::span<const Value
         case 4:     // getPixel
         case 13: {  // getPixel32
             if (args.size() < 2) return Value::number(-1);
-            const int32_t x = AVM1_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = AVM1_TRY(args[1].coerce_to_i32(a));
+            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
             // Negative coordinates wrap far outside the bitmap.
             const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
             if (index == 4) return Value::number(pb::get_pixel(r, b, ux, uy));
@@ -222,9 +222,9 @@ Result<Value> pixel_method(Activation& a, Object this_obj, std::span<const Value
         case 5:     // setPixel
         case 14: {  // setPixel32
             if (args.size() < 3) return Value::number(-1);
-            const int32_t x = AVM1_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = AVM1_TRY(args[1].coerce_to_i32(a));
-            const auto color = static_cast<uint32_t>(AVM1_TRY(args[2].coerce_to_i32(a)));
+            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
+            const auto color = static_cast<uint32_t>(PENNON_TRY(args[2].coerce_to_i32(a)));
             const auto ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
             // set_pixel takes the colour in pixel byte order, red lowest.
             const uint32_t rgb_bytes = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
@@ -234,32 +234,32 @@ Result<Value> pixel_method(Activation& a, Object this_obj, std::span<const Value
         }
         case 6: {  // fillRect
             if (args.size() < 2) return Value::number(-1);
-            const auto rect = AVM1_TRY(try_get_rect(a, args[0]));
+            const auto rect = PENNON_TRY(try_get_rect(a, args[0]));
             if (!rect) return Value::number(-1);
-            const uint32_t color = AVM1_TRY(ParametersExt(args).get_u32(a, 1));
+            const uint32_t color = PENNON_TRY(ParametersExt(args).get_u32(a, 1));
             pb::fill_rect(r, b, *rect, color);
             return Value::number(0);
         }
         case 9: {  // scroll
             if (args.size() < 2) return Value::number(-1);
-            const int32_t x = AVM1_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = AVM1_TRY(args[1].coerce_to_i32(a));
+            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
             pb::scroll(r, b, x, y);
             return Value::number(0);
         }
         case 15: {  // floodFill
             if (args.size() < 3) return Value::number(-1);
-            const int32_t x = AVM1_TRY(args[0].coerce_to_i32(a));
-            const int32_t y = AVM1_TRY(args[1].coerce_to_i32(a));
-            const int32_t color = AVM1_TRY(args[2].coerce_to_i32(a));
+            const int32_t x = PENNON_TRY(args[0].coerce_to_i32(a));
+            const int32_t y = PENNON_TRY(args[1].coerce_to_i32(a));
+            const int32_t color = PENNON_TRY(args[2].coerce_to_i32(a));
             const bool filled =
                 pb::flood_fill(r, b, static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(color));
             return Value::number(filled ? 1 : 0);
         }
         case 16: {  // getColorBoundsRect
             if (args.size() < 2) return Value::number(-1);
-            const int32_t mask = AVM1_TRY(args[0].coerce_to_i32(a));
-            const int32_t color = AVM1_TRY(args[1].coerce_to_i32(a));
+            const int32_t mask = PENNON_TRY(args[0].coerce_to_i32(a));
+            const int32_t color = PENNON_TRY(args[1].coerce_to_i32(a));
             const bool find = args.size() < 3 || args[2].as_bool(a.swf_version());
             return bitmap_rectangle(
                 a, pb::color_bounds_rect(r, b, find, static_cast<uint32_t>(mask), static_cast<uint32_t>(color)));
@@ -273,7 +273,7 @@ Result<Value> pixel_method(Activation& a, Object this_obj, std::span<const Value
         case 26: stub_method(a, "BitmapData", "generateFilterRect"); return Value();
         case 27: {  // compare
             if (args.empty()) return Value::number(-1);
-            const Object other_obj = AVM1_TRY(args[0].coerce_to_object_or_bare(a));
+            const Object other_obj = PENNON_TRY(args[0].coerce_to_object_or_bare(a));
             const auto other = live_bitmap_of(other_obj);
             if (!other) return Value::number(-2);
             if ((*other)->width() != b->width()) return Value::number(-3);

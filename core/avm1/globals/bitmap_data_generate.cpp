@@ -34,12 +34,12 @@ uint8_t byte_of(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255));
 
 Result<Value> noise_method(Activation& a, const pb::BitmapData& b, std::span<const Value> args) {
     if (args.empty()) return Value::number(-1);
-    const int32_t seed = AVM1_TRY(args[0].coerce_to_i32(a));
-    const uint8_t low = byte_of(AVM1_TRY(arg(args, 1).coerce_to_i32(a)));
+    const int32_t seed = PENNON_TRY(args[0].coerce_to_i32(a));
+    const uint8_t low = byte_of(PENNON_TRY(arg(args, 1).coerce_to_i32(a)));
     uint8_t high = 255;
-    if (args.size() >= 3) high = std::max(byte_of(AVM1_TRY(args[2].coerce_to_i32(a))), low);
+    if (args.size() >= 3) high = std::max(byte_of(PENNON_TRY(args[2].coerce_to_i32(a))), low);
     const ParametersExt p(args);
-    const uint8_t channels = AVM1_TRY(p.try_get_u8(a, 3)).value_or(7) & 0x0F;
+    const uint8_t channels = PENNON_TRY(p.try_get_u8(a, 3)).value_or(7) & 0x0F;
     const bool gray = p.get_bool(a, 4);
     pb::noise(b, seed, low, high, channels, gray);
     return Value::number(0);
@@ -47,17 +47,17 @@ Result<Value> noise_method(Activation& a, const pb::BitmapData& b, std::span<con
 
 Result<Value> perlin_noise_method(Activation& a, const pb::BitmapData& b, std::span<const Value> args) {
     if (args.size() < 6) return Value::number(-1);
-    const double base_x = AVM1_TRY(args[0].coerce_to_f64(a));
-    const double base_y = AVM1_TRY(args[1].coerce_to_f64(a));
-    const auto octaves_signed = static_cast<int32_t>(AVM1_TRY(args[2].coerce_to_u32(a)));
+    const double base_x = PENNON_TRY(args[0].coerce_to_f64(a));
+    const double base_y = PENNON_TRY(args[1].coerce_to_f64(a));
+    const auto octaves_signed = static_cast<int32_t>(PENNON_TRY(args[2].coerce_to_u32(a)));
     const uint32_t octaves = std::min(static_cast<uint32_t>(std::max(octaves_signed, 0)), kMaxOctaves);
     const ParametersExt p(args);
-    const int32_t seed = AVM1_TRY(p.get_i32(a, 3));
+    const int32_t seed = PENNON_TRY(p.get_i32(a, 3));
     const bool stitch = p.get_bool(a, 4);
     const bool fractal = p.get_bool(a, 5);
-    const uint8_t channels = AVM1_TRY(p.try_get_u8(a, 6)).value_or(7) & 0x0F;
+    const uint8_t channels = PENNON_TRY(p.try_get_u8(a, 6)).value_or(7) & 0x0F;
     const bool gray = p.get_bool(a, 7);
-    const Object list = AVM1_TRY(arg(args, 8).coerce_to_object_or_bare(a));
+    const Object list = PENNON_TRY(arg(args, 8).coerce_to_object_or_bare(a));
     std::vector<pb::NoiseOffset> offsets;
     offsets.reserve(octaves);
     for (uint32_t i = 0; i < octaves; ++i) {
@@ -67,10 +67,10 @@ Result<Value> perlin_noise_method(Activation& a, const pb::BitmapData& b, std::s
             continue;
         }
         const Object o = e.get_object();
-        const Value x = AVM1_TRY(o.get(AvmString::new_ascii_static(a.gc(), "x"), a));
-        const double ox = AVM1_TRY(x.coerce_to_f64(a));
-        const Value y = AVM1_TRY(o.get(AvmString::new_ascii_static(a.gc(), "y"), a));
-        const double oy = AVM1_TRY(y.coerce_to_f64(a));
+        const Value x = PENNON_TRY(o.get(AvmString::new_ascii_static(a.gc(), "x"), a));
+        const double ox = PENNON_TRY(x.coerce_to_f64(a));
+        const Value y = PENNON_TRY(o.get(AvmString::new_ascii_static(a.gc(), "y"), a));
+        const double oy = PENNON_TRY(y.coerce_to_f64(a));
         offsets.emplace_back(ox, oy);
     }
     pb::perlin_noise(b, base_x, base_y, octaves, seed, stitch, fractal, channels, gray, offsets);
@@ -79,7 +79,7 @@ Result<Value> perlin_noise_method(Activation& a, const pb::BitmapData& b, std::s
 
 Result<Value> color_transform_method(Activation& a, const pb::BitmapData& b, std::span<const Value> args) {
     if (args.size() < 2) return Value::number(-1);
-    const auto rect = AVM1_TRY(try_get_rect(a, args[0]));
+    const auto rect = PENNON_TRY(try_get_rect(a, args[0]));
     if (!rect) return Value::number(-2);
     if (!args[1].is_object()) return Value::number(-3);
     const auto ct = channel_transform_of(args[1].get_object());
@@ -100,28 +100,28 @@ int32_t wrapping_sub(int32_t x, int32_t y) {
 Result<Value> hit_test_method(Activation& a, const pb::BitmapData& b, std::span<const Value> args) {
     if (args.size() < 3) return Value::number(-1);
     using pennon_wstr::WStr;
-    const Object first = AVM1_TRY(args[0].coerce_to_object_or_bare(a));
+    const Object first = PENNON_TRY(args[0].coerce_to_object_or_bare(a));
     const auto fx_v = first.get_local_stored(WStr::from_latin1("x"), a);
     const auto fy_v = first.get_local_stored(WStr::from_latin1("y"), a);
     if (!fx_v || !fy_v) return Value::number(-2);
-    const int32_t fx = AVM1_TRY(fx_v->coerce_to_i32(a));
-    const int32_t fy = AVM1_TRY(fy_v->coerce_to_i32(a));
+    const int32_t fx = PENNON_TRY(fx_v->coerce_to_i32(a));
+    const int32_t fy = PENNON_TRY(fy_v->coerce_to_i32(a));
     const ParametersExt p(args);
-    const uint8_t t1 = threshold_byte(AVM1_TRY(p.get_i32(a, 1)));
-    const Object second = AVM1_TRY(args[2].coerce_to_object_or_bare(a));
+    const uint8_t t1 = threshold_byte(PENNON_TRY(p.get_i32(a, 1)));
+    const Object second = PENNON_TRY(args[2].coerce_to_object_or_bare(a));
     auto& r = renderer_of(a);
     if (const auto other = bitmap_of(second)) {
         if ((*other)->disposed()) return Value::number(-3);
-        const Object point = AVM1_TRY(arg(args, 3).coerce_to_object_or_bare(a));
+        const Object point = PENNON_TRY(arg(args, 3).coerce_to_object_or_bare(a));
         const auto sx_v = point.get_local_stored(WStr::from_latin1("x"), a);
         const auto sy_v = point.get_local_stored(WStr::from_latin1("y"), a);
         if (!sx_v || !sy_v) {
             if (args.size() != 3) return Value::number(-4);
             return Value::boolean(pb::hit_test_bitmapdata(r, b, fx, fy, t1, *other, 0, 0, 1));
         }
-        const int32_t sx = AVM1_TRY(sx_v->coerce_to_i32(a));
-        const int32_t sy = AVM1_TRY(sy_v->coerce_to_i32(a));
-        const uint8_t t2 = threshold_byte(AVM1_TRY(p.try_get_i32(a, 4)).value_or(1));
+        const int32_t sx = PENNON_TRY(sx_v->coerce_to_i32(a));
+        const int32_t sy = PENNON_TRY(sy_v->coerce_to_i32(a));
+        const uint8_t t2 = threshold_byte(PENNON_TRY(p.try_get_i32(a, 4)).value_or(1));
         return Value::boolean(pb::hit_test_bitmapdata(r, b, fx, fy, t1, *other, sx, sy, t2));
     }
     const auto x = second.get_local_stored(WStr::from_latin1("x"), a);
@@ -129,15 +129,15 @@ Result<Value> hit_test_method(Activation& a, const pb::BitmapData& b, std::span<
     const auto w = second.get_local_stored(WStr::from_latin1("width"), a);
     const auto h = second.get_local_stored(WStr::from_latin1("height"), a);
     if (x && y && !w && !h) {
-        const int32_t px = AVM1_TRY(x->coerce_to_i32(a));
-        const int32_t py = AVM1_TRY(y->coerce_to_i32(a));
+        const int32_t px = PENNON_TRY(x->coerce_to_i32(a));
+        const int32_t py = PENNON_TRY(y->coerce_to_i32(a));
         return Value::boolean(pb::hit_test_point(r, b, t1, wrapping_sub(px, fx), wrapping_sub(py, fy)));
     }
     if (x && y && w && h) {
-        const int32_t px = AVM1_TRY(x->coerce_to_i32(a));
-        const int32_t py = AVM1_TRY(y->coerce_to_i32(a));
-        const int32_t pw = AVM1_TRY(w->coerce_to_i32(a));
-        const int32_t ph = AVM1_TRY(h->coerce_to_i32(a));
+        const int32_t px = PENNON_TRY(x->coerce_to_i32(a));
+        const int32_t py = PENNON_TRY(y->coerce_to_i32(a));
+        const int32_t pw = PENNON_TRY(w->coerce_to_i32(a));
+        const int32_t ph = PENNON_TRY(h->coerce_to_i32(a));
         return Value::boolean(
             pb::hit_test_rectangle(r, b, t1, pb::IntRect{wrapping_sub(px, fx), wrapping_sub(py, fy), pw, ph}));
     }
@@ -185,7 +185,7 @@ Result<Value> draw_method(Activation& a, const pb::BitmapData& target, std::span
     }
     const bool smoothing = args.size() >= 6 && args[5].as_bool(a.swf_version());
 
-    const Object src = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const Object src = PENNON_TRY(arg(args, 0).coerce_to_object_or_bare(a));
     std::optional<pennon_render_display::DrawSource> source;
     const NativeObject& n = src.storage().native();
     if (n.kind == K::BitmapData) {
@@ -196,7 +196,7 @@ Result<Value> draw_method(Activation& a, const pb::BitmapData& target, std::span
         if (auto d = display_object_of(src)) source = *d;
     } else if (!args.empty() && args[0].is_string()) {
         if (const auto start = target_or_root(a)) {
-            auto found = AVM1_TRY(resolve_target_display_object(a, *start, args[0], false));
+            auto found = PENNON_TRY(resolve_target_display_object(a, *start, args[0], false));
             if (found) source = *found;
         }
     }

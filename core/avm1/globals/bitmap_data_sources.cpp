@@ -28,11 +28,11 @@ struct SourceOrCode {
 };
 
 Result<SourceOrCode> source_and_rect(Activation& a, std::span<const Value> args) {
-    const Object src = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const Object src = PENNON_TRY(arg(args, 0).coerce_to_object_or_bare(a));
     const auto bd = bitmap_of(src);
     if (!bd) return SourceOrCode{std::nullopt, -2};
     if ((*bd)->disposed()) return SourceOrCode{std::nullopt, -3};
-    const auto rect = AVM1_TRY(try_get_rect(a, arg(args, 1)));
+    const auto rect = PENNON_TRY(try_get_rect(a, arg(args, 1)));
     if (!rect) return SourceOrCode{std::nullopt, -4};
     return SourceOrCode{SourceArgs{*bd, *rect}, 0};
 }
@@ -44,19 +44,19 @@ uint32_t clamped_u32(double n) {
 }
 
 Result<Value> apply_filter_method(Activation& a, const pb::BitmapData& target, std::span<const Value> args) {
-    const Object src_obj = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const Object src_obj = PENNON_TRY(arg(args, 0).coerce_to_object_or_bare(a));
     const auto source = bitmap_of(src_obj);
     if (!source) return Value::number(-2);
     if ((*source)->disposed()) return Value::number(-3);
-    const Object rect_obj = AVM1_TRY(arg(args, 1).coerce_to_object_or_bare(a));
+    const Object rect_obj = PENNON_TRY(arg(args, 1).coerce_to_object_or_bare(a));
     uint32_t rect[4];
     static constexpr const char* kFields[] = {"x", "y", "width", "height"};
     for (int i = 0; i < 4; ++i) {
-        const Value v = AVM1_TRY(rect_obj.get(AvmString::new_ascii_static(a.gc(), kFields[i]), a));
-        rect[i] = clamped_u32(AVM1_TRY(v.coerce_to_f64(a)));
+        const Value v = PENNON_TRY(rect_obj.get(AvmString::new_ascii_static(a.gc(), kFields[i]), a));
+        rect[i] = clamped_u32(PENNON_TRY(v.coerce_to_f64(a)));
     }
-    const IntPoint dest = AVM1_TRY(get_point(a, arg(args, 2)));
-    const Object filter_obj = AVM1_TRY(arg(args, 3).coerce_to_object_or_bare(a));
+    const IntPoint dest = PENNON_TRY(get_point(a, arg(args, 2)));
+    const Object filter_obj = PENNON_TRY(arg(args, 3).coerce_to_object_or_bare(a));
     auto& renderer = renderer_of(a);
     const auto filter = bitmap_filter::avm1_to_filter(filter_obj, &renderer);
     if (!filter) return Value::number(-1);
@@ -69,14 +69,14 @@ Result<Value> apply_filter_method(Activation& a, const pb::BitmapData& target, s
 
 Result<Value> copy_pixels_method(Activation& a, const pb::BitmapData& target, const SourceArgs& s,
                                  std::span<const Value> args) {
-    const IntPoint dest = AVM1_TRY(get_point(a, arg(args, 2)));
+    const IntPoint dest = PENNON_TRY(get_point(a, arg(args, 2)));
     std::optional<bool> merge_alpha;
     if (args.size() >= 6) merge_alpha = args[5].as_bool(a.swf_version());
-    const Object alpha_obj = AVM1_TRY(arg(args, 3).coerce_to_object_or_bare(a));
+    const Object alpha_obj = PENNON_TRY(arg(args, 3).coerce_to_object_or_bare(a));
     auto& r = renderer_of(a);
     if (const auto alpha = live_bitmap_of(alpha_obj)) {
-        const Object alpha_point = AVM1_TRY(arg(args, 4).coerce_to_object_or_bare(a));
-        const IntPoint ap = AVM1_TRY(point_of(a, alpha_point));
+        const Object alpha_point = PENNON_TRY(arg(args, 4).coerce_to_object_or_bare(a));
+        const IntPoint ap = PENNON_TRY(point_of(a, alpha_point));
         pb::copy_pixels_with_alpha_source(r, target, s.source, s.rect, dest.x, dest.y, *alpha, ap.x, ap.y,
                                           merge_alpha.value_or(true));
     } else {
@@ -87,17 +87,17 @@ Result<Value> copy_pixels_method(Activation& a, const pb::BitmapData& target, co
 
 Result<Value> threshold_method(Activation& a, const pb::BitmapData& target, const SourceArgs& s,
                                std::span<const Value> args) {
-    const IntPoint dest = AVM1_TRY(get_point(a, arg(args, 2)));
-    const AvmString op_text = AVM1_TRY(args[3].coerce_to_string(a));
+    const IntPoint dest = PENNON_TRY(get_point(a, arg(args, 2)));
+    const AvmString op_text = PENNON_TRY(args[3].coerce_to_string(a));
     const pennon_wstr::WStr w = op_text.as_wstr();
     std::u16string text;
     text.reserve(w.len());
     for (uint32_t i = 0; i < w.len(); ++i) text.push_back(static_cast<char16_t>(w.at(i)));
     const auto op = pb::threshold_operation_from(text).value_or(pb::ThresholdOperation::Less);
     const ParametersExt p(args);
-    const uint32_t value = AVM1_TRY(p.get_u32(a, 4));
-    const uint32_t color = AVM1_TRY(p.get_u32(a, 5));
-    const uint32_t mask = AVM1_TRY(p.try_get_u32(a, 6)).value_or(0xFFFFFFFFu);
+    const uint32_t value = PENNON_TRY(p.get_u32(a, 4));
+    const uint32_t color = PENNON_TRY(p.get_u32(a, 5));
+    const uint32_t mask = PENNON_TRY(p.try_get_u32(a, 6)).value_or(0xFFFFFFFFu);
     const bool copy_source = p.get_bool(a, 7);
     return Value::number(
         pb::threshold(renderer_of(a), target, s.source, s.rect, dest.x, dest.y, op, value, color, mask, copy_source));
@@ -105,18 +105,18 @@ Result<Value> threshold_method(Activation& a, const pb::BitmapData& target, cons
 
 Result<Value> pixel_dissolve_method(Activation& a, const pb::BitmapData& target, const SourceArgs& s,
                                     std::span<const Value> args) {
-    const IntPoint dest = AVM1_TRY(get_point(a, arg(args, 2)));
-    const int32_t seed = AVM1_TRY(args[3].coerce_to_i32(a));
+    const IntPoint dest = PENNON_TRY(get_point(a, arg(args, 2)));
+    const int32_t seed = PENNON_TRY(args[3].coerce_to_i32(a));
     if (args.size() == 4) return Value::number(0);
-    const int32_t count = AVM1_TRY(args[4].coerce_to_i32(a));
-    const int32_t fill = args.size() >= 6 ? AVM1_TRY(args[5].coerce_to_i32(a)) : 0;
+    const int32_t count = PENNON_TRY(args[4].coerce_to_i32(a));
+    const int32_t fill = args.size() >= 6 ? PENNON_TRY(args[5].coerce_to_i32(a)) : 0;
     return Value::number(pb::pixel_dissolve(renderer_of(a), target, s.source, s.rect, dest.x, dest.y, seed, count,
                                             static_cast<uint32_t>(fill)));
 }
 
 Result<Value> palette_map_method(Activation& a, const pb::BitmapData& target, const SourceArgs& s,
                                  std::span<const Value> args) {
-    const IntPoint dest = AVM1_TRY(get_point(a, arg(args, 2)));
+    const IntPoint dest = PENNON_TRY(get_point(a, arg(args, 2)));
     pb::PaletteTable tables[4];
     constexpr int kShifts[] = {16, 8, 0, 24};
     for (size_t t = 0; t < 4; ++t) {
@@ -125,7 +125,7 @@ Result<Value> palette_map_method(Activation& a, const pb::BitmapData& target, co
         if (!v.is_object()) continue;
         const Object list = v.get_object();
         for (int32_t i = 0; i < 256; ++i)
-            tables[t][static_cast<size_t>(i)] = AVM1_TRY(list.get_element(a, i).coerce_to_u32(a));
+            tables[t][static_cast<size_t>(i)] = PENNON_TRY(list.get_element(a, i).coerce_to_u32(a));
     }
     pb::palette_map(renderer_of(a), target, s.source, s.rect, dest.x, dest.y, tables[0], tables[1], tables[2],
                     tables[3]);
@@ -134,26 +134,26 @@ Result<Value> palette_map_method(Activation& a, const pb::BitmapData& target, co
 
 Result<Value> merge_method(Activation& a, const pb::BitmapData& target, const SourceArgs& s,
                            std::span<const Value> args) {
-    const IntPoint dest = AVM1_TRY(get_point(a, arg(args, 2)));
+    const IntPoint dest = PENNON_TRY(get_point(a, arg(args, 2)));
     const ParametersExt p(args);
-    const int32_t red = AVM1_TRY(p.get_i32(a, 3));
-    const int32_t green = AVM1_TRY(p.get_i32(a, 4));
-    const int32_t blue = AVM1_TRY(p.get_i32(a, 5));
-    const int32_t alpha = AVM1_TRY(p.try_get_i32(a, 6)).value_or(255);
+    const int32_t red = PENNON_TRY(p.get_i32(a, 3));
+    const int32_t green = PENNON_TRY(p.get_i32(a, 4));
+    const int32_t blue = PENNON_TRY(p.get_i32(a, 5));
+    const int32_t alpha = PENNON_TRY(p.try_get_i32(a, 6)).value_or(255);
     pb::merge(renderer_of(a), target, s.source, s.rect, dest.x, dest.y, red, green, blue, alpha);
     return Value::number(-1);
 }
 
 Result<Value> copy_channel_method(Activation& a, const pb::BitmapData& target, const SourceArgs& s,
                                   std::span<const Value> args) {
-    const Object point = AVM1_TRY(args[2].coerce_to_object_or_bare(a));
+    const Object point = PENNON_TRY(args[2].coerce_to_object_or_bare(a));
     const ParametersExt p(args);
-    const int32_t source_channel = AVM1_TRY(p.get_i32(a, 3));
-    const int32_t dest_channel = AVM1_TRY(p.get_i32(a, 4));
-    const Value x = AVM1_TRY(point.get(AvmString::new_ascii_static(a.gc(), "x"), a));
-    const int32_t px = AVM1_TRY(x.coerce_to_i32(a));
-    const Value y = AVM1_TRY(point.get(AvmString::new_ascii_static(a.gc(), "y"), a));
-    const int32_t py = AVM1_TRY(y.coerce_to_i32(a));
+    const int32_t source_channel = PENNON_TRY(p.get_i32(a, 3));
+    const int32_t dest_channel = PENNON_TRY(p.get_i32(a, 4));
+    const Value x = PENNON_TRY(point.get(AvmString::new_ascii_static(a.gc(), "x"), a));
+    const int32_t px = PENNON_TRY(x.coerce_to_i32(a));
+    const Value y = PENNON_TRY(point.get(AvmString::new_ascii_static(a.gc(), "y"), a));
+    const int32_t py = PENNON_TRY(y.coerce_to_i32(a));
     pb::copy_channel(renderer_of(a), target, s.source, s.rect, px, py, static_cast<uint32_t>(source_channel),
                      static_cast<uint32_t>(dest_channel));
     return Value::number(-1);
@@ -176,7 +176,7 @@ Result<Value> source_method(Activation& a, Object this_obj, std::span<const Valu
         default: return Value();
     }
     if (args.size() < minimum) return Value::number(-1);
-    const SourceOrCode checked = AVM1_TRY(source_and_rect(a, args));
+    const SourceOrCode checked = PENNON_TRY(source_and_rect(a, args));
     if (!checked.args) return Value::number(checked.code);
     const SourceArgs& s = *checked.args;
     switch (index) {

@@ -22,13 +22,13 @@ namespace sw = swf::types;
 namespace filter_values {
 
 Result<double> angle(Activation& a, Value v) {
-    auto deg = AVM1_TRY(v.coerce_to_f64(a));
+    auto deg = PENNON_TRY(v.coerce_to_f64(a));
     return std::fmod(deg, 360.0) * 0.017453292519943295;
 }
 Value angle_out(double radians) { return num(radians * 57.29577951308232); }
 
 Result<void> color(Activation& a, Value v, swf::Color& into) {
-    auto rgb = AVM1_TRY(v.coerce_to_u32(a));
+    auto rgb = PENNON_TRY(v.coerce_to_u32(a));
     into.r = static_cast<uint8_t>(rgb >> 16);
     into.g = static_cast<uint8_t>(rgb >> 8);
     into.b = static_cast<uint8_t>(rgb);
@@ -37,24 +37,24 @@ Result<void> color(Activation& a, Value v, swf::Color& into) {
 Value color_out(swf::Color c) { return Value::number(c.r * 65536.0 + c.g * 256.0 + c.b); }
 
 Result<uint8_t> alpha(Activation& a, Value v) {
-    auto x = AVM1_TRY(v.coerce_to_f64(a));
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
     if (std::isnan(x)) return uint8_t{0};
     return static_cast<uint8_t>(std::clamp(x * 255.0, 0.0, 255.0));
 }
 Value alpha_out(uint8_t alpha) { return Value::number(alpha / 255.0); }
 
 Result<double> blur(Activation& a, Value v) {
-    auto x = AVM1_TRY(v.coerce_to_f64(a));
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
     if (std::isnan(x)) return x;
     return std::clamp(x, 0.0, 255.0);
 }
 Result<double> gradient_blur(Activation& a, Value v) {
-    auto x = AVM1_TRY(v.coerce_to_f64(a));
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
     return std::fmin(std::fmax(x, 0.0), 255.0);  // fmax first: NaN gives 0
 }
 
 Result<uint16_t> strength(Activation& a, Value v) {
-    auto x = AVM1_TRY(v.coerce_to_f64(a));
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
     if (std::isnan(x)) return uint16_t{0};
     const auto raw = static_cast<uint16_t>(std::clamp(x * 256.0, 0.0, 65535.0));
     return std::min<uint16_t>(raw, 65280);
@@ -62,12 +62,12 @@ Result<uint16_t> strength(Activation& a, Value v) {
 Value strength_out(uint16_t raw) { return Value::number(raw / 256.0); }
 
 Result<int32_t> quality(Activation& a, Value v) {
-    auto q = AVM1_TRY(v.coerce_to_i32(a));
+    auto q = PENNON_TRY(v.coerce_to_i32(a));
     return std::clamp<int32_t>(q, 0, 15);
 }
 
 Result<BevelType> type(Activation& a, Value v) {
-    auto s = AVM1_TRY(v.coerce_to_string(a));
+    auto s = PENNON_TRY(v.coerce_to_string(a));
     pennon_wstr::WStr w(s);
     if (w == pennon_wstr::WStr::from_latin1("inner")) return BevelType::Inner;
     if (w == pennon_wstr::WStr::from_latin1("outer")) return BevelType::Outer;
@@ -390,9 +390,9 @@ Result<void> set_display_filters(Activation& a, Object display, Value value) {
         const Object array = value.get_object();
         const std::vector<AvmString> keys = array.get_keys(a, false);
         for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
-            AVM1_TRY_VOID(a.context().count_steps(1));
-            auto element = AVM1_TRY(array.get_opt(*k, a, true));
-            auto object = AVM1_TRY(element.value_or(Value()).coerce_to_object_or_bare(a));
+            PENNON_TRY_VOID(a.context().count_steps(1));
+            auto element = PENNON_TRY(array.get_opt(*k, a, true));
+            auto object = PENNON_TRY(element.value_or(Value()).coerce_to_object_or_bare(a));
             if (auto f = avm1_to_filter(object, renderer)) list.push_back(std::move(*f));
         }
     }
@@ -406,7 +406,7 @@ Result<Value> filters_getter(Activation& a, Object this_obj, std::span<const Val
 
 Result<Value> filters_setter(Activation& a, Object this_obj, std::span<const Value> args) {
     if (args.empty()) return Value();
-    AVM1_TRY_VOID(set_display_filters(a, this_obj, args[0]));
+    PENNON_TRY_VOID(set_display_filters(a, this_obj, args[0]));
     return Value();
 }
 

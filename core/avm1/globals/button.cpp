@@ -44,7 +44,7 @@ Result<Value> btn_set_tab_index(Activation& a, Object self, std::span<const Valu
     if (!b) return Value();
     const Value v = arg(args, 0);
     std::optional<int32_t> index;
-    if (v.is_bool() || v.is_number()) index = f64_to_i32(AVM1_TRY(v.coerce_to_f64(a)));
+    if (v.is_bool() || v.is_number()) index = f64_to_i32(PENNON_TRY(v.coerce_to_f64(a)));
     else if (!v.is_nullish()) index = INT32_MIN;
     if (index == -1) index.reset();
     const_cast<dops::InteractiveObjectBase&>(*b->as<dops::InteractiveObjectBase>()).tab_index = index;
@@ -72,7 +72,7 @@ Result<Value> btn_get_filters(Activation& a, Object self, std::span<const Value>
 
 Result<Value> btn_set_filters(Activation& a, Object self, std::span<const Value> args) {
     if (!button_of(self) || args.empty()) return Value();
-    AVM1_TRY_VOID(bitmap_filter::set_display_filters(a, self, args[0]));
+    PENNON_TRY_VOID(bitmap_filter::set_display_filters(a, self, args[0]));
     return Value();
 }
 
@@ -103,7 +103,7 @@ Result<Value> btn_set_blend_mode(Activation&, Object self, std::span<const Value
 }
 
 double btn_pixels(int32_t twips) {
-    const double px = twips / 20.0;
+    const double px = swf::Twips{twips}.to_pixels();
     return px == 0 ? 0.0 : px;
 }
 
@@ -130,7 +130,7 @@ Result<Value> btn_set_scale9_grid(Activation& a, Object self, std::span<const Va
     const Value v = arg(args, 0);
     std::optional<dops::Rect> grid = dops::invalid_rect();
     if (v.is_object()) {
-        grid = AVM1_TRY(movie_clip::object_to_rectangle(a, v.get_object()));
+        grid = PENNON_TRY(movie_clip::object_to_rectangle(a, v.get_object()));
         if (!grid) return Value();
     }
     auto& base = b->base_mut();

@@ -2,6 +2,8 @@
 // on the class objects GlobalEnv::create made.
 #include "core/avm1/globals/classes.hpp"
 
+#include "base/log.hpp"
+#include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/external_interface.hpp"
@@ -27,41 +29,79 @@ namespace {
 constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
 constexpr uint16_t kConstant = kHidden | attr::READ_ONLY;
 
-Result<Value> date_construct(Activation& a, Object this_obj, std::span<const Value> args) {
-    return date::method(a, this_obj, args, 256);
+// The start-up check of the class tables: a fault is a programming error,
+// logged once per process.
+bool tables_sound() {
+    const auto faults = binding_faults(class_bindings());
+    for (const std::string& f : faults) PENNON_ERROR("pennon_core::avm1::globals", "class table: {}", f);
+    return faults.empty();
 }
 
-Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<const Value> args) {
-    return stubs::stage_capture_method(a, this_obj, args, 100);
+Object holder_of(const ClassTables& t, const ClassBinding& b) {
+    const std::string name(b.name);
+    switch (b.statics_on) {
+        case Holder::Class: return t.cls(name.c_str());
+        case Holder::Singleton: return t.singleton(name.c_str());
+        case Holder::Global: return t.global;
+    }
+    return t.global;
+}
+
+void put_members(const ClassTables& t, Object target, std::span<const Member> members) {
+    auto& mc = t.mc;
+    const Value fn_proto = Value::object(t.function_proto);
+    auto function = [&](NativeFunction f) {
+        return FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt);
+    };
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        const AvmString name = AvmString::new_ascii_static(mc, m.name);
+        switch (m.kind) {
+            case MemberKind::Method:
+                target.define_value(mc, name, Value::object(function(m.native)), m.attributes);
+                break;
+            case MemberKind::Constant: target.define_value(mc, name, Value::number(m.constant), m.attributes); break;
+            case MemberKind::Getter: {
+                std::optional<Object> set;
+                if (i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter)
+                    set = function(members[i + 1].native);
+                target.add_property(mc, name, function(m.native), set, m.attributes);
+                break;
+            }
+            case MemberKind::Setter:
+            case MemberKind::Native: break;
+        }
+    }
 }
 
 }  // namespace
 
+void install(const ClassTables& t, const ClassBinding& b) {
+    if (!b.prototype.empty()) put_members(t, t.proto(std::string(b.name).c_str()), b.prototype);
+    if (!b.statics.empty()) put_members(t, holder_of(t, b), b.statics);
+}
+
 FunctionData class_body(std::string_view n) {
-    if (auto f = filters::class_body(n)) return *f;
+    for (const ClassBinding* b : class_bindings())
+        if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
     if (auto f = geometry::class_body(n)) return *f;
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "Date") return FunctionData::of_native(date::function, date_construct);
     if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
     if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
     if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
     if (n == "SharedObject") return shared_object::class_body();
     if (n == "FileReference") return file_reference::class_body(false);
     if (n == "FileReferenceList") return file_reference::class_body(true);
-    if (n == "XMLSocket") return xml_socket::class_body();
-    if (n == "NetConnection") return net_connection::class_body();
     if (n == "NetStream") return net_stream::class_body();
-    if (n == "LocalConnection") return local_connection::class_body();
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
     if (n == "TextField") return text_field::class_body();
     if (n == "TextFormat") return text_format::class_body();
     if (n == "StyleSheet") return style_sheet::class_body();
     if (n == "TextSnapshot") return text_snapshot::class_body();
-    if (n == "StageCapture") return FunctionData::of_native(stage_capture_construct, stage_capture_construct);
     return FunctionData::of_native(empty_native);
 }
 
@@ -71,9 +111,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
     auto native = [&](NativeFunction f) {
         return Value::object(FunctionObject::build(mc, FunctionData::of_native(f), fn_proto, std::nullopt));
-    };
-    auto table = [&](TableNativeFunction f, uint16_t i) {
-        return Value::object(FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt));
     };
 
     // String.
@@ -99,60 +136,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
         {"POSITIVE_INFINITY", std::numeric_limits<double>::infinity()}};
     for (const auto& [n, v] : number_constants) t.cls("Number").define_value(mc, name(n), Value::number(v), kConstant);
 
-    // Math.
-    const Object math = t.singleton("Math");
-    const std::pair<const char*, double> math_constants[] = {
-        {"SQRT2", 1.4142135623730951}, {"SQRT1_2", 0.7071067811865476}, {"PI", 3.141592653589793},
-        {"LOG2E", 1.4426950408889634}, {"LOG10E", 0.4342944819032518},  {"LN2", 0.6931471805599453},
-        {"LN10", 2.302585092994046},   {"E", 2.718281828459045}};
-    for (const auto& [n, v] : math_constants) math.define_value(mc, name(n), Value::number(v), kConstant);
-    const char* math_functions[] = {"abs",  "min",   "max",    "sin",   "cos",  "atan2", "tan",  "exp",  "log",
-                                    "sqrt", "round", "random", "floor", "ceil", "atan",  "asin", "acos", "pow"};
-    for (uint16_t i = 0; i < 18; ++i) math.define_value(mc, name(math_functions[i]), table(math::method, i), kConstant);
-
-    // Date.
-    const Object date_proto = t.proto("Date");
-    const std::pair<const char*, uint16_t> date_members[] = {{"getFullYear", 0},
-                                                             {"getYear", 1},
-                                                             {"getMonth", 2},
-                                                             {"getDate", 3},
-                                                             {"getDay", 4},
-                                                             {"getHours", 5},
-                                                             {"getMinutes", 6},
-                                                             {"getSeconds", 7},
-                                                             {"getMilliseconds", 8},
-                                                             {"setFullYear", 9},
-                                                             {"setMonth", 10},
-                                                             {"setDate", 11},
-                                                             {"setHours", 12},
-                                                             {"setMinutes", 13},
-                                                             {"setSeconds", 14},
-                                                             {"setMilliseconds", 15},
-                                                             {"getTime", 16},
-                                                             {"valueOf", 16},
-                                                             {"setTime", 17},
-                                                             {"getTimezoneOffset", 18},
-                                                             {"toString", 19},
-                                                             {"setYear", 20},
-                                                             {"getUTCFullYear", 128},
-                                                             {"getUTCYear", 129},
-                                                             {"getUTCMonth", 130},
-                                                             {"getUTCDate", 131},
-                                                             {"getUTCDay", 132},
-                                                             {"getUTCHours", 133},
-                                                             {"getUTCMinutes", 134},
-                                                             {"getUTCSeconds", 135},
-                                                             {"getUTCMilliseconds", 136},
-                                                             {"setUTCFullYear", 137},
-                                                             {"setUTCMonth", 138},
-                                                             {"setUTCDate", 139},
-                                                             {"setUTCHours", 140},
-                                                             {"setUTCMinutes", 141},
-                                                             {"setUTCSeconds", 142},
-                                                             {"setUTCMilliseconds", 143}};
-    for (const auto& [n, i] : date_members) date_proto.define_value(mc, name(n), table(date::method, i), kHidden);
-    t.cls("Date").define_value(mc, name("UTC"), table(date::method, 257), kConstant);
-
     // The timer functions.
     t.global.define_value(mc, name("setInterval"), native(set_interval), attr::DONT_ENUM);
     const Value clear = native(clear_interval);
@@ -160,7 +143,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     t.global.define_value(mc, name("clearInterval"), clear, attr::DONT_ENUM);
     t.global.define_value(mc, name("setTimeout"), native(set_timeout), attr::DONT_ENUM);
 
-    filters::fill(t);
     // MovieClip: the drawing methods and the filters property.
     const Object clip_proto = t.proto("MovieClip");
     movie_clip_drawing::install(mc, clip_proto, fn_proto);
@@ -171,20 +153,12 @@ std::vector<Object> fill_classes(const ClassTables& t) {
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     geometry::fill(t);
     bitmap_data::fill(t);
-    stage::fill(t);
-    key::fill(t);
-    mouse::fill(t);
-    selection::fill(t);
     system::fill(t);
-    stubs::fill(t);
     movie_clip::fill(t);
     xml::fill(t);
     load_vars::fill(t);
     shared_object::fill(t);
-    xml_socket::fill(t);
-    net_connection::fill(t);
     net_stream::fill(t);
-    local_connection::fill(t);
     external_interface::fill(t);
     file_reference::fill(t);
     sound::fill(t);
@@ -194,6 +168,9 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     text_field::fill(t);
     style_sheet::fill(t);
     text_snapshot::fill(t);
+    static const bool sound = tables_sound();
+    (void)sound;
+    for (const ClassBinding* b : class_bindings()) install(t, *b);
     return string_methods;
 }
 

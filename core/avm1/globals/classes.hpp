@@ -35,18 +35,6 @@ AVM1_NATIVE(to_string_method);
 std::string to_string(double n, int radix);
 }  // namespace number
 
-namespace math {
-// ASnative(200, n).
-AVM1_TABLE(method);
-}  // namespace math
-
-namespace date {
-AVM1_NATIVE(function);
-AVM1_NATIVE(constructor);
-// ASnative(103, n).
-AVM1_TABLE(method);
-}  // namespace date
-
 namespace array {
 // Array.prototype.sort and sortOn.
 AVM1_NATIVE(sort);
@@ -58,26 +46,12 @@ AVM1_NATIVE(set_interval);
 AVM1_NATIVE(set_timeout);
 AVM1_NATIVE(clear_interval);
 
-namespace stubs {
-// The stub dispatchers of classes 1999 (Accessibility), 2102 (Camera), 2700
-// (StageCapture), 2800 (ActionGenerator) and 2900 (Configuration).
-AVM1_TABLE(accessibility_method);
-AVM1_TABLE(camera_method);
-AVM1_TABLE(stage_capture_method);
-AVM1_TABLE(action_generator_method);
-AVM1_TABLE(configuration_method);
-}  // namespace stubs
-
 struct ClassTables;
 
 namespace system {
 AVM1_NATIVE(product_constructor);
 void fill(const ClassTables& tables);
 }  // namespace system
-
-namespace stubs {
-void fill(const ClassTables& tables);
-}  // namespace stubs
 
 #undef AVM1_NATIVE
 #undef AVM1_TABLE
@@ -96,6 +70,10 @@ struct ClassTables {
     std::function<Object(const char*)> proto;
     std::function<Object(const char*)> singleton;
 };
+
+struct ClassBinding;
+// Puts a class table's members on the objects of the environment.
+void install(const ClassTables& tables, const ClassBinding& binding);
 
 // Fills the classes of this folder; gives the native String methods.
 std::vector<Object> fill_classes(const ClassTables& tables);

@@ -15,7 +15,7 @@ namespace {
 using pennon_display::DisplayObject;
 
 Result<std::optional<DisplayObject>> color_target(Activation& a, Object this_obj) {
-    auto target = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "target"), a, false));
+    auto target = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "target"), a, false));
     if (!target || target->is_undefined()) return std::optional<DisplayObject>();
     return resolve_display_target(a, *target);
 }
@@ -32,10 +32,10 @@ void mark_by_script(const DisplayObject& o) {
 }
 
 Result<Value> set_rgb(Activation& a, Object this_obj, std::span<const Value> args) {
-    auto target = AVM1_TRY(color_target(a, this_obj));
+    auto target = PENNON_TRY(color_target(a, this_obj));
     if (!target) return Value();
     mark_by_script(*target);
-    const uint32_t rgb = AVM1_TRY(arg(args, 0).coerce_to_u32(a));
+    const uint32_t rgb = PENNON_TRY(arg(args, 0).coerce_to_u32(a));
     swf::ColorTransform ct = target->base().color_transform;
     ct.r_multiply = ct.g_multiply = ct.b_multiply = swf::Fixed8{0};
     ct.r_add = static_cast<int16_t>((rgb >> 16) & 255);
@@ -46,7 +46,7 @@ Result<Value> set_rgb(Activation& a, Object this_obj, std::span<const Value> arg
 }
 
 Result<Value> get_rgb(Activation& a, Object this_obj, std::span<const Value>) {
-    auto target = AVM1_TRY(color_target(a, this_obj));
+    auto target = PENNON_TRY(color_target(a, this_obj));
     if (!target) return Value();
     const swf::ColorTransform& ct = target->base().color_transform;
     const uint32_t v = (static_cast<uint32_t>(static_cast<int32_t>(ct.r_add)) << 16) |
@@ -56,10 +56,10 @@ Result<Value> get_rgb(Activation& a, Object this_obj, std::span<const Value>) {
 }
 
 Result<Value> set_transform(Activation& a, Object this_obj, std::span<const Value> args) {
-    auto target = AVM1_TRY(color_target(a, this_obj));
+    auto target = PENNON_TRY(color_target(a, this_obj));
     if (!target) return Value();
     mark_by_script(*target);
-    const Object o = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const Object o = PENNON_TRY(arg(args, 0).coerce_to_object_or_bare(a));
     swf::ColorTransform ct = target->base().color_transform;
     const char* mul_names[] = {"ra", "ga", "ba", "aa"};
     const char* add_names[] = {"rb", "gb", "bb", "ab"};
@@ -70,8 +70,8 @@ Result<Value> set_transform(Activation& a, Object this_obj, std::span<const Valu
             const char* n = pass == 0 ? mul_names[i] : add_names[i];
             const AvmString name = AvmString::new_ascii_static(a.gc(), n);
             if (!o.has_own_property(a, name)) continue;
-            auto v = AVM1_TRY(o.get_opt(name, a, false));
-            const double x = AVM1_TRY(v.value_or(Value()).coerce_to_f64(a));
+            auto v = PENNON_TRY(o.get_opt(name, a, false));
+            const double x = PENNON_TRY(v.value_or(Value()).coerce_to_f64(a));
             if (pass == 0) *muls[i] = swf::Fixed8{wrapping_i16(x * 256.0 / 100.0)};
             else *adds[i] = wrapping_i16(x);
         }
@@ -81,7 +81,7 @@ Result<Value> set_transform(Activation& a, Object this_obj, std::span<const Valu
 }
 
 Result<Value> get_transform(Activation& a, Object this_obj, std::span<const Value>) {
-    auto target = AVM1_TRY(color_target(a, this_obj));
+    auto target = PENNON_TRY(color_target(a, this_obj));
     if (!target) return Value();
     const swf::ColorTransform ct = target->base().color_transform;
     std::optional<Value> proto;
@@ -99,7 +99,7 @@ Result<Value> get_transform(Activation& a, Object this_obj, std::span<const Valu
                                                     {"gb", double(ct.g_add)},
                                                     {"bb", double(ct.b_add)},
                                                     {"ab", double(ct.a_add)}};
-    for (const auto& [n, v] : parts) AVM1_TRY_VOID(out.set(AvmString::new_ascii_static(a.gc(), n), num(v), a));
+    for (const auto& [n, v] : parts) PENNON_TRY_VOID(out.set(AvmString::new_ascii_static(a.gc(), n), num(v), a));
     return Value::object(out);
 }
 

@@ -3,17 +3,17 @@
 #include <limits>
 
 #include "core/avm1/array_builder.hpp"
-#include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/filter_binding.hpp"
 
 namespace pennon_core::avm1::globals::color_matrix_filter {
 
 namespace {
 
+using namespace filter_binding;
 using Data = ColorMatrixFilterData;
 
-Value color_matrix_get(Activation& a, const Data& d, uint16_t index) {
-    if (index != 1) return Value();
+Result<Value> get_matrix(Activation& a, const Data& d) {
     std::vector<Value> values;
     for (float f : d.matrix) values.push_back(num(f));
     return Value::object(ArrayBuilder::make(a).with(a, values));
@@ -21,16 +21,16 @@ Value color_matrix_get(Activation& a, const Data& d, uint16_t index) {
 
 // All 20 entries are made before any is stored: an exception keeps the old
 // matrix. The length is read again for every entry.
-Result<void> color_matrix_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
-    if (index != 2 || v.is_nullish()) return {};
+Result<void> set_matrix(Activation& a, pennon_gc::Gc<Data> record, Value v) {
+    if (v.is_nullish()) return {};
     std::array<float, 20> m;
     m.fill(std::numeric_limits<float>::quiet_NaN());
     if (v.is_object()) {
         const Object o = v.get_object();
         for (int32_t i = 0; i < 20; ++i) {
-            auto len = AVM1_TRY(o.length(a));
+            auto len = PENNON_TRY(o.length(a));
             if (i >= len) continue;
-            auto x = AVM1_TRY(o.get_element(a, i).coerce_to_f64(a));
+            auto x = PENNON_TRY(o.get_element(a, i).coerce_to_f64(a));
             m[static_cast<size_t>(i)] = static_cast<float>(x);
         }
     }
@@ -38,15 +38,17 @@ Result<void> color_matrix_set(Activation& a, pennon_gc::Gc<Data> record, uint16_
     return {};
 }
 
-constexpr uint16_t kColorMatrixSetters[] = {2};
+constexpr Property<Data> kProperties[] = {property<Data, get_matrix, set_matrix>("matrix")};
+constexpr Set<Data> kArguments[] = {set_matrix};
+constexpr NativeFunction kConstruct = construct<Data, NativeObject::Kind::ColorMatrixFilter, kArguments>;
+constexpr auto kMembers = prototype(kConstruct, kProperties);
 
 }  // namespace
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    constexpr auto kind = NativeObject::Kind::ColorMatrixFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kColorMatrixSetters, color_matrix_set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), color_matrix_get,
-                               color_matrix_set);
-}
+constexpr ClassBinding binding{.name = "ColorMatrixFilter",
+                               .native_class = 1110,
+                               .call = empty_native,
+                               .construct = kConstruct,
+                               .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::color_matrix_filter

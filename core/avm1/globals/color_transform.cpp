@@ -30,8 +30,8 @@ Result<Value> to_string(Activation& a, Object this_obj) {
                            "redOffset",     "greenOffset",     "blueOffset",     "alphaOffset"};
     std::string parts[8];
     for (int i = 0; i < 8; ++i) {
-        auto v = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), names[i]), a, false));
-        const AvmString s = AVM1_TRY(v.value_or(Value()).coerce_to_string(a));
+        auto v = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), names[i]), a, false));
+        const AvmString s = PENNON_TRY(v.value_or(Value()).coerce_to_string(a));
         parts[i] = fmt::format("{}", s);
     }
     const std::string text = fmt::format(
@@ -46,7 +46,7 @@ Result<Value> to_string(Activation& a, Object this_obj) {
 Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
     ColorTransformData d;
     if (args.size() >= 8) {
-        for (size_t i = 0; i < 8; ++i) d.v[i] = AVM1_TRY(args[i].coerce_to_f64(a));
+        for (size_t i = 0; i < 8; ++i) d.v[i] = PENNON_TRY(args[i].coerce_to_f64(a));
     } else if (args.size() == 1 && args[0].is_object()) {
         if (auto other = record_of(args[0].get_object())) d = **other;
     }
@@ -68,13 +68,13 @@ Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args
     }
     if (index >= 100 && index < 108) {
         if (args.empty()) return Value();
-        const double x = AVM1_TRY(args[0].coerce_to_f64(a));
+        const double x = PENNON_TRY(args[0].coerce_to_f64(a));
         record->write(a.gc()).v[index - 100] = x;
         return Value();
     }
     if (index == 108) {
         if (args.empty()) return Value();
-        const int32_t rgb = AVM1_TRY(args[0].coerce_to_i32(a));
+        const int32_t rgb = PENNON_TRY(args[0].coerce_to_i32(a));
         double* w = record->write(a.gc()).v;
         w[0] = w[1] = w[2] = 0;
         w[4] = (rgb >> 16) & 255;

@@ -1,6 +1,6 @@
 #pragma once
-// What the class files of this folder share: result macros, argument reads,
-// the stub log and the player services of the running update.
+// What the class files of this folder share: argument reads, the stub log
+// and the player services of the running update.
 #include <span>
 #include <string_view>
 
@@ -9,21 +9,6 @@
 #include "core/avm1/function.hpp"
 #include "core/avm1/value.hpp"
 #include "wstr/utf8.hpp"
-
-#ifndef AVM1_TRY
-// The value of a Result, or return its error.
-#define AVM1_TRY(...)                                                             \
-    ({                                                                            \
-        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
-        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
-        std::move(*avm1_try_r_);                                                  \
-    })
-#define AVM1_TRY_VOID(...)                                                        \
-    do {                                                                          \
-        auto&& avm1_try_r_ = (__VA_ARGS__);                                       \
-        if (!avm1_try_r_) return std::unexpected(std::move(avm1_try_r_).error()); \
-    } while (0)
-#endif
 
 namespace pennon_core::avm1::globals {
 

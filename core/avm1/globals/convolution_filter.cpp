@@ -2,35 +2,15 @@
 // neighbours.
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/context.hpp"
-#include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/filter_binding.hpp"
 
 namespace pennon_core::avm1::globals::convolution_filter {
 
 namespace {
 
 using Data = ConvolutionFilterData;
-namespace fv = filter_values;
-
-Value convolution_get(Activation& a, const Data& d, uint16_t index) {
-    switch (index) {
-        case 1: return Value::number(d.matrix_x);
-        case 3: return Value::number(d.matrix_y);
-        case 5: {
-            std::vector<Value> values;
-            values.reserve(d.matrix.size());
-            for (float f : d.matrix) values.push_back(num(f));
-            return Value::object(ArrayBuilder::make(a).with(a, values));
-        }
-        case 7: return num(d.divisor);
-        case 9: return num(d.bias);
-        case 11: return Value::boolean(d.preserve_alpha);
-        case 13: return Value::boolean(d.clamp);
-        case 15: return fv::color_out(d.color);
-        case 17: return fv::alpha_out(d.color.a);
-        default: return Value();
-    }
-}
+using namespace filter_binding;
 
 // The matrix never holds fewer than matrixX x matrixY entries.
 void grow_matrix(Data& d) {
@@ -42,8 +22,8 @@ void grow_matrix(Data& d) {
 // them; no further element is read), then filled element by element: an
 // exception leaves the rest at 0.
 Result<void> set_matrix(Activation& a, pennon_gc::Gc<Data> record, Value v) {
-    auto o = AVM1_TRY(v.coerce_to_object_or_bare(a));
-    auto len = AVM1_TRY(o.length(a));
+    auto o = PENNON_TRY(v.coerce_to_object_or_bare(a));
+    auto len = PENNON_TRY(o.length(a));
     const int32_t n = std::clamp<int32_t>(len, 0, Data::kMaxMatrix);
     record.write(a.gc()).matrix.assign(static_cast<size_t>(n), 0.0f);
     Result<void> outcome;
@@ -64,53 +44,46 @@ Result<void> set_matrix(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     return outcome;
 }
 
-Result<void> convolution_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
-    auto& mc = a.gc();
-    switch (index) {
-        case 2:
-        case 4: {
-            auto x = AVM1_TRY(v.coerce_to_i32(a));
-            Data& d = record.write(mc);
-            (index == 2 ? d.matrix_x : d.matrix_y) = static_cast<uint8_t>(std::clamp<int32_t>(x, 0, 15));
-            grow_matrix(d);
-            break;
-        }
-        case 6: return set_matrix(a, record, v);
-        case 8: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
-            record.write(mc).divisor = static_cast<float>(x);
-            break;
-        }
-        case 10: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
-            record.write(mc).bias = static_cast<float>(x);
-            break;
-        }
-        case 12: record.write(mc).preserve_alpha = v.as_bool(a.swf_version()); break;
-        case 14: record.write(mc).clamp = v.as_bool(a.swf_version()); break;
-        case 16: {
-            swf::Color c = record->color;
-            AVM1_TRY_VOID(fv::color(a, v, c));
-            record.write(mc).color = c;
-            break;
-        }
-        case 18: {
-            auto x = AVM1_TRY(fv::alpha(a, v));
-            record.write(mc).color.a = x;
-            break;
-        }
-        default: break;
-    }
+template <uint8_t Data::*Side>
+Result<Value> get_side(Activation&, const Data& d) {
+    return Value::number(d.*Side);
+}
+template <uint8_t Data::*Side>
+Result<void> set_side(Activation& a, pennon_gc::Gc<Data> record, Value v) {
+    auto x = PENNON_TRY(v.coerce_to_i32(a));
+    Data& d = record.write(a.gc());
+    d.*Side = static_cast<uint8_t>(std::clamp<int32_t>(x, 0, 15));
+    grow_matrix(d);
     return {};
 }
+
+Result<Value> get_matrix(Activation& a, const Data& d) {
+    std::vector<Value> values;
+    values.reserve(d.matrix.size());
+    for (float f : d.matrix) values.push_back(num(f));
+    return Value::object(ArrayBuilder::make(a).with(a, values));
+}
+
+constexpr Property<Data> kProperties[] = {
+    property<Data, get_side<&Data::matrix_x>, set_side<&Data::matrix_x>>("matrixX"),
+    property<Data, get_side<&Data::matrix_y>, set_side<&Data::matrix_y>>("matrixY"),
+    property<Data, get_matrix, set_matrix>("matrix"),
+    field<Data, &Data::divisor, in::single, out::number>("divisor"),
+    field<Data, &Data::bias, in::single, out::number>("bias"),
+    boolean_field<Data, &Data::preserve_alpha>("preserveAlpha"),
+    boolean_field<Data, &Data::clamp>("clamp"),
+    color_field<Data, &Data::color>("color"),
+    alpha_field<Data, &Data::color>("alpha"),
+};
+constexpr size_t kColorArgument = 7;
 
 // Without a divisor argument the divisor is the sum of the entries (from
 // negative zero, in floats); a colour argument makes the alpha opaque first.
 Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> args) {
     auto record = a.gc().alloc<Data>();
-    for (size_t i = 0; i < args.size() && i < 9; ++i) {
-        AVM1_TRY_VOID(convolution_set(a, record, static_cast<uint16_t>(2 * (i + 1)), args[i]));
-        if (i == 7) record.write(a.gc()).color.a = 255;
+    for (size_t i = 0; i < args.size() && i < std::size(kProperties); ++i) {
+        PENNON_TRY_VOID(kProperties[i].apply(a, record, args[i]));
+        if (i == kColorArgument) record.write(a.gc()).color.a = 255;
     }
     if (!args.empty() && args.size() <= 3) {
         float sum = -0.0f;
@@ -121,13 +94,14 @@ Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> a
     return Value::object(this_obj);
 }
 
+constexpr auto kMembers = prototype(construct, kProperties);
+
 }  // namespace
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    if (index == 0) return construct(a, this_obj, args);
-    return access_filter<Data>(a, this_obj, args, index,
-                               filter_record<Data>(this_obj, NativeObject::Kind::ConvolutionFilter), convolution_get,
-                               convolution_set);
-}
+constexpr ClassBinding binding{.name = "ConvolutionFilter",
+                               .native_class = 1109,
+                               .call = empty_native,
+                               .construct = construct,
+                               .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::convolution_filter

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/services.hpp"
 #include "core/avm1/object_data.hpp"
@@ -152,22 +152,28 @@ std::string text_of(Activation& a, double t, bool utc_fields) {
                        f.year);
 }
 
-Value getter(double v, int index) {
+enum class Field : uint8_t { FullYear, Year, Month, Date, Day, Hours, Minutes, Seconds, Milliseconds };
+
+Value field_value(double v, Field field) {
     if (std::isnan(v)) return Value::number(kNaN);
-    switch (index) {
-        case 0: return num(year_from_time(v));
-        case 1: return num(year_from_time(v) - 1900);
-        case 2: return num(fields_of(v).month);
-        case 3: return num(fields_of(v).date);
-        case 4: return num(weekday_of(v));
-        case 5: return num(hours_of(v));
-        case 6: return num(minutes_of(v));
-        case 7: return num(seconds_of(v));
-        default: return num(ms_of(v));
+    switch (field) {
+        case Field::FullYear: return num(year_from_time(v));
+        case Field::Year: return num(year_from_time(v) - 1900);
+        case Field::Month: return num(fields_of(v).month);
+        case Field::Date: return num(fields_of(v).date);
+        case Field::Day: return num(weekday_of(v));
+        case Field::Hours: return num(hours_of(v));
+        case Field::Minutes: return num(minutes_of(v));
+        case Field::Seconds: return num(seconds_of(v));
+        case Field::Milliseconds: return num(ms_of(v));
     }
+    return num(ms_of(v));
 }
 
-double setter(Activation& a, double t, int index, const double* n, size_t count, bool utc) {
+// The setters; Year is setYear, whose years 0 to 99 are 1900 to 1999.
+enum class Setter : uint8_t { FullYear, Month, Date, Hours, Minutes, Seconds, Milliseconds, Year };
+
+double set_fields(Activation& a, double t, Setter which, const double* n, size_t count, bool utc) {
     const double l = utc ? t : local_of(a, t);
     const bool invalid = std::isnan(l);
     auto year = [&] { return invalid ? 1970.0 : year_from_time(l); };
@@ -175,17 +181,17 @@ double setter(Activation& a, double t, int index, const double* n, size_t count,
     auto date = [&] { return invalid ? 1.0 : fields_of(l).date; };
     auto at = [&](size_t i) { return i < count ? n[i] : kNaN; };
     double value;
-    if (index <= 11 || index == 20) {
+    if (which <= Setter::Date || which == Setter::Year) {
         double y, m, d;
-        switch (index) {
-            case 9:
-            case 20:
+        switch (which) {
+            case Setter::FullYear:
+            case Setter::Year:
                 y = at(0);
-                if (index == 20 && y >= 0 && y <= 99) y += 1900;
+                if (which == Setter::Year && y >= 0 && y <= 99) y += 1900;
                 m = count > 1 ? n[1] : month();
                 d = count > 2 ? n[2] : date();
                 break;
-            case 10:
+            case Setter::Month:
                 y = year();
                 m = at(0);
                 if (std::isnan(m)) m = 0;
@@ -202,14 +208,14 @@ double setter(Activation& a, double t, int index, const double* n, size_t count,
         value = make_day(y, m, d) * kMsPerDay + time;
     } else {
         double h = hours_of(l), mi = minutes_of(l), s = seconds_of(l), ms = ms_of(l);
-        switch (index) {
-            case 12:
+        switch (which) {
+            case Setter::Hours:
                 h = std::floor(at(0));
                 if (count > 1) mi = n[1];
                 if (count > 2) s = n[2];
                 if (count > 3) ms = n[3];
                 break;
-            case 13:
+            case Setter::Minutes:
                 mi = at(0);
                 if (count > 1) s = n[1];
                 if (count > 2) ms = n[2];
@@ -217,7 +223,7 @@ double setter(Activation& a, double t, int index, const double* n, size_t count,
                 s = int32(s);
                 ms = int32(ms);
                 break;
-            case 14:
+            case Setter::Seconds:
                 s = at(0);
                 if (count > 1) ms = n[1];
                 break;
@@ -232,65 +238,160 @@ double setter(Activation& a, double t, int index, const double* n, size_t count,
 
 void store(Activation& a, Object o, double v) { o.ptr().write(a.gc()).native.n = v; }
 
-}  // namespace
-
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// The arguments up to the first undefined one (at most seven), each made a
+// Number first, whatever the member.
+struct Numbers {
     double n[7];
     size_t count = 0;
-    for (; count < args.size() && count < 7; ++count) {
-        if (args[count].is_undefined()) break;
-        n[count] = AVM1_TRY(args[count].coerce_to_f64(a));
+    double at(size_t i, double fallback) const { return i < count ? n[i] : fallback; }
+};
+
+Result<Numbers> numbers(Activation& a, std::span<const Value> args) {
+    Numbers r;
+    for (; r.count < args.size() && r.count < 7; ++r.count) {
+        if (args[r.count].is_undefined()) break;
+        r.n[r.count] = PENNON_TRY(args[r.count].coerce_to_f64(a));
     }
-    auto field = [&](size_t i, double fallback) { return i < count ? n[i] : fallback; };
-    if (index == 256) {
-        double v;
-        if (count == 0) v = now_ms(a);
-        else if (count == 1) v = n[0];
-        else
-            v = utc_of_local(a,
-                             make_local(n[0], n[1], field(2, 1), field(3, 0), field(4, 0), field(5, 0), field(6, 0)));
-        this_obj.set_native(a.gc(), NativeObject::date(v));
-        return Value::object(this_obj);
-    }
-    if (index == 257) {
-        if (count < 2) return Value();
-        return num(make_local(n[0], n[1], field(2, 1), field(3, 0), field(4, 0), field(5, 0), field(6, 0)));
-    }
-    if (this_obj.native().kind != NativeObject::Kind::Date) return Value();
-    const double t = this_obj.native().n;
-    const bool utc = index >= 128 && index < 256;
-    const uint16_t member = utc ? static_cast<uint16_t>(index - 128) : index;
-    if (member <= 8) return getter(utc ? t : (std::isnan(t) ? t : local_of(a, t)), member);
-    if ((member >= 9 && member <= 15) || member == 20) {
-        const double v = setter(a, t, member, n, count, utc);
-        store(a, this_obj, v);
-        return num(v);
-    }
-    if (utc) {
-        if (member == 19) return Value::string(AvmString::new_utf8(a.gc(), text_of(a, t, true)));
-        return Value();
-    }
-    switch (member) {
-        case 16: return num(t);
-        case 17: {
-            const double v = time_clip(count > 0 ? n[0] : kNaN);
-            store(a, this_obj, v);
-            return num(v);
-        }
-        case 18:
-            if (std::isnan(t)) return Value::number(kNaN);
-            return num(-offset_at(a, t) / 60.0);
-        case 19: return Value::string(AvmString::new_utf8(a.gc(), text_of(a, t, false)));
-        default: return Value();
-    }
+    return r;
 }
 
-Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
-    return method(a, this_obj, args, 256);
+double local_time(const Numbers& n) {
+    return make_local(n.n[0], n.n[1], n.at(2, 1), n.at(3, 0), n.at(4, 0), n.at(5, 0), n.at(6, 0));
+}
+
+bool is_date(Object o) { return o.native().kind == NativeObject::Kind::Date; }
+
+Result<Value> construct(Activation& a, Object this_obj, std::span<const Value> args) {
+    const Numbers n = PENNON_TRY(numbers(a, args));
+    double v;
+    if (n.count == 0) v = now_ms(a);
+    else if (n.count == 1) v = n.n[0];
+    else v = utc_of_local(a, local_time(n));
+    this_obj.set_native(a.gc(), NativeObject::date(v));
+    return Value::object(this_obj);
+}
+
+Result<Value> utc(Activation& a, Object, std::span<const Value> args) {
+    const Numbers n = PENNON_TRY(numbers(a, args));
+    if (n.count < 2) return Value();
+    return num(local_time(n));
+}
+
+template <Field F, bool Utc>
+Result<Value> get(Activation& a, Object this_obj, std::span<const Value> args) {
+    PENNON_TRY_VOID(numbers(a, args));
+    if (!is_date(this_obj)) return Value();
+    const double t = this_obj.native().n;
+    return field_value(Utc || std::isnan(t) ? t : local_of(a, t), F);
+}
+
+template <Setter S, bool Utc>
+Result<Value> set(Activation& a, Object this_obj, std::span<const Value> args) {
+    const Numbers n = PENNON_TRY(numbers(a, args));
+    if (!is_date(this_obj)) return Value();
+    const double v = set_fields(a, this_obj.native().n, S, n.n, n.count, Utc);
+    store(a, this_obj, v);
+    return num(v);
+}
+
+Result<Value> get_time(Activation& a, Object this_obj, std::span<const Value> args) {
+    PENNON_TRY_VOID(numbers(a, args));
+    if (!is_date(this_obj)) return Value();
+    return num(this_obj.native().n);
+}
+
+Result<Value> set_time(Activation& a, Object this_obj, std::span<const Value> args) {
+    const Numbers n = PENNON_TRY(numbers(a, args));
+    if (!is_date(this_obj)) return Value();
+    const double v = time_clip(n.at(0, kNaN));
+    store(a, this_obj, v);
+    return num(v);
+}
+
+Result<Value> get_timezone_offset(Activation& a, Object this_obj, std::span<const Value> args) {
+    PENNON_TRY_VOID(numbers(a, args));
+    if (!is_date(this_obj)) return Value();
+    const double t = this_obj.native().n;
+    if (std::isnan(t)) return Value::number(kNaN);
+    return num(-offset_at(a, t) / 60.0);
+}
+
+template <bool Utc>
+Result<Value> to_string(Activation& a, Object this_obj, std::span<const Value> args) {
+    PENNON_TRY_VOID(numbers(a, args));
+    if (!is_date(this_obj)) return Value();
+    return Value::string(AvmString::new_utf8(a.gc(), text_of(a, this_obj.native().n, Utc)));
+}
+
+// An index without a member converts the arguments all the same.
+Result<Value> unknown(Activation& a, Object, std::span<const Value> args) {
+    PENNON_TRY_VOID(numbers(a, args));
+    return Value();
 }
 
 Result<Value> function(Activation& a, Object, std::span<const Value>) {
     return Value::string(AvmString::new_utf8(a.gc(), text_of(a, now_ms(a), false)));
 }
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint16_t kConstant = kHidden | attr::READ_ONLY;
+// The UTC members are their local twins' indexes plus 128.
+constexpr int32_t kUtc = 128;
+
+constexpr Member kMembers[] = {
+    method("getFullYear", get<Field::FullYear, false>, kHidden, 0),
+    method("getYear", get<Field::Year, false>, kHidden, 1),
+    method("getMonth", get<Field::Month, false>, kHidden, 2),
+    method("getDate", get<Field::Date, false>, kHidden, 3),
+    method("getDay", get<Field::Day, false>, kHidden, 4),
+    method("getHours", get<Field::Hours, false>, kHidden, 5),
+    method("getMinutes", get<Field::Minutes, false>, kHidden, 6),
+    method("getSeconds", get<Field::Seconds, false>, kHidden, 7),
+    method("getMilliseconds", get<Field::Milliseconds, false>, kHidden, 8),
+    method("setFullYear", set<Setter::FullYear, false>, kHidden, 9),
+    method("setMonth", set<Setter::Month, false>, kHidden, 10),
+    method("setDate", set<Setter::Date, false>, kHidden, 11),
+    method("setHours", set<Setter::Hours, false>, kHidden, 12),
+    method("setMinutes", set<Setter::Minutes, false>, kHidden, 13),
+    method("setSeconds", set<Setter::Seconds, false>, kHidden, 14),
+    method("setMilliseconds", set<Setter::Milliseconds, false>, kHidden, 15),
+    method("getTime", get_time, kHidden, 16),
+    method("valueOf", get_time, kHidden, 16),
+    method("setTime", set_time, kHidden, 17),
+    method("getTimezoneOffset", get_timezone_offset, kHidden, 18),
+    method("toString", to_string<false>, kHidden, 19),
+    method("setYear", set<Setter::Year, false>, kHidden, 20),
+    method("getUTCFullYear", get<Field::FullYear, true>, kHidden, kUtc + 0),
+    method("getUTCYear", get<Field::Year, true>, kHidden, kUtc + 1),
+    method("getUTCMonth", get<Field::Month, true>, kHidden, kUtc + 2),
+    method("getUTCDate", get<Field::Date, true>, kHidden, kUtc + 3),
+    method("getUTCDay", get<Field::Day, true>, kHidden, kUtc + 4),
+    method("getUTCHours", get<Field::Hours, true>, kHidden, kUtc + 5),
+    method("getUTCMinutes", get<Field::Minutes, true>, kHidden, kUtc + 6),
+    method("getUTCSeconds", get<Field::Seconds, true>, kHidden, kUtc + 7),
+    method("getUTCMilliseconds", get<Field::Milliseconds, true>, kHidden, kUtc + 8),
+    method("setUTCFullYear", set<Setter::FullYear, true>, kHidden, kUtc + 9),
+    method("setUTCMonth", set<Setter::Month, true>, kHidden, kUtc + 10),
+    method("setUTCDate", set<Setter::Date, true>, kHidden, kUtc + 11),
+    method("setUTCHours", set<Setter::Hours, true>, kHidden, kUtc + 12),
+    method("setUTCMinutes", set<Setter::Minutes, true>, kHidden, kUtc + 13),
+    method("setUTCSeconds", set<Setter::Seconds, true>, kHidden, kUtc + 14),
+    method("setUTCMilliseconds", set<Setter::Milliseconds, true>, kHidden, kUtc + 15),
+    native_only("toUTCString", to_string<true>, kUtc + 19),
+    native_only("setUTCYear", set<Setter::Year, true>, kUtc + 20),
+    native_only("Date", construct, 256),
+};
+
+constexpr Member kStatics[] = {method("UTC", utc, kConstant, 257)};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Date",
+                               .native_class = 103,
+                               .unknown_index = unknown,
+                               .call = function,
+                               .construct = construct,
+                               .prototype = kMembers,
+                               .statics = kStatics};
 
 }  // namespace pennon_core::avm1::globals::date

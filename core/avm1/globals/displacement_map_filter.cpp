@@ -2,8 +2,8 @@
 // map bitmap.
 #include <cmath>
 
-#include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/filter_binding.hpp"
 #include "wstr/ops.hpp"
 
 namespace pennon_core::avm1::globals::displacement_map_filter {
@@ -12,7 +12,7 @@ namespace {
 
 using Data = DisplacementMapFilterData;
 using Mode = pennon_render::DisplacementMapFilterMode;
-namespace fv = filter_values;
+using namespace filter_binding;
 
 // x and y of flash.geom.Point made as a script's new would make it.
 Result<Value> new_point(Activation& a, int32_t x, int32_t y) {
@@ -25,33 +25,25 @@ Result<Value> new_point(Activation& a, int32_t x, int32_t y) {
         at = v->get_object();
     }
     const Value args[] = {Value::number(x), Value::number(y)};
-    auto made = AVM1_TRY(at.construct(a, args));
+    auto made = PENNON_TRY(at.construct(a, args));
     return made;
 }
 
-Result<Value> displacement_map_get(Activation& a, const Data& d, uint16_t index) {
-    switch (index) {
-        case 1: {
-            if (!d.map_bitmap) return Value();
-            std::optional<Value> proto;
-            if (auto p = package_prototype(a, a.swf_version(), "display", "BitmapData")) proto = Value::object(*p);
-            return Value::object(Object::new_impl(
-                a.gc(), proto, NativeObject::with_handle(NativeObject::Kind::BitmapData, d.map_bitmap)));
-        }
-        case 3: return new_point(a, d.point_x, d.point_y);
-        case 5: return Value::number(d.component_x);
-        case 7: return Value::number(d.component_y);
-        case 9: return num(d.scale_x);
-        case 11: return num(d.scale_y);
-        case 13: {
-            const char* names[] = {"clamp", "color", "ignore", "wrap"};
-            return Value::string(AvmString::new_ascii_static(a.gc(), names[static_cast<int>(d.mode)]));
-        }
-        case 15: return fv::color_out(d.color);
-        case 17: return fv::alpha_out(d.color.a);
-        default: return Value();
-    }
+Result<Value> get_map_bitmap(Activation& a, const Data& d) {
+    if (!d.map_bitmap) return Value();
+    std::optional<Value> proto;
+    if (auto p = package_prototype(a, a.swf_version(), "display", "BitmapData")) proto = Value::object(*p);
+    return Value::object(
+        Object::new_impl(a.gc(), proto, NativeObject::with_handle(NativeObject::Kind::BitmapData, d.map_bitmap)));
 }
+
+Result<void> set_map_bitmap(Activation& a, pennon_gc::Gc<Data> record, Value v) {
+    if (v.is_object() && v.get_object().native().kind == NativeObject::Kind::BitmapData)
+        record.write(a.gc()).map_bitmap = v.get_object().native().handle;
+    return {};
+}
+
+Result<Value> get_point(Activation& a, const Data& d) { return new_point(a, d.point_x, d.point_y); }
 
 // NaN gives 0; values past the 32-bit range give its lowest value.
 int32_t point_coordinate(double x) {
@@ -67,8 +59,8 @@ Result<void> set_point(Activation& a, pennon_gc::Gc<Data> record, Value v) {
         auto x = o.get_local_stored(pennon_wstr::WStr::from_latin1("x"), a);
         auto y = o.get_local_stored(pennon_wstr::WStr::from_latin1("y"), a);
         if (x && y) {
-            auto fx = AVM1_TRY(x->coerce_to_f64(a));
-            auto fy = AVM1_TRY(y->coerce_to_f64(a));
+            auto fx = PENNON_TRY(x->coerce_to_f64(a));
+            auto fy = PENNON_TRY(y->coerce_to_f64(a));
             px = point_coordinate(fx);
             py = point_coordinate(fy);
         }
@@ -80,66 +72,54 @@ Result<void> set_point(Activation& a, pennon_gc::Gc<Data> record, Value v) {
 }
 
 Result<float> scale(Activation& a, Value v) {
-    auto x = AVM1_TRY(v.coerce_to_f64(a));
+    auto x = PENNON_TRY(v.coerce_to_f64(a));
     return static_cast<float>(std::fmin(std::fmax(x, -65535.0), 65535.0));
 }
 
-Result<void> displacement_map_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
-    auto& mc = a.gc();
-    switch (index) {
-        case 2:
-            if (v.is_object() && v.get_object().native().kind == NativeObject::Kind::BitmapData)
-                record.write(mc).map_bitmap = v.get_object().native().handle;
-            break;
-        case 4: return set_point(a, record, v);
-        case 6:
-        case 8: {
-            auto x = AVM1_TRY(v.coerce_to_u32(a));
-            (index == 6 ? record.write(mc).component_x : record.write(mc).component_y) = static_cast<int32_t>(x);
-            break;
-        }
-        case 10:
-        case 12: {
-            auto x = AVM1_TRY(scale(a, v));
-            (index == 10 ? record.write(mc).scale_x : record.write(mc).scale_y) = x;
-            break;
-        }
-        case 14: {
-            auto s = AVM1_TRY(v.coerce_to_string(a));
-            pennon_wstr::WStr w(s);
-            Mode m = Mode::Wrap;
-            if (w == pennon_wstr::WStr::from_latin1("clamp")) m = Mode::Clamp;
-            else if (w == pennon_wstr::WStr::from_latin1("color")) m = Mode::Color;
-            else if (w == pennon_wstr::WStr::from_latin1("ignore")) m = Mode::Ignore;
-            record.write(mc).mode = m;
-            break;
-        }
-        case 16: {
-            swf::Color c = record->color;
-            AVM1_TRY_VOID(fv::color(a, v, c));
-            record.write(mc).color = c;
-            break;
-        }
-        case 18: {
-            auto x = AVM1_TRY(fv::alpha(a, v));
-            record.write(mc).color.a = x;
-            break;
-        }
-        default: break;
-    }
+Result<uint32_t> component(Activation& a, Value v) { return v.coerce_to_u32(a); }
+Value component_out(Activation&, int32_t c) { return Value::number(c); }
+
+Result<Value> get_mode(Activation& a, const Data& d) {
+    const char* names[] = {"clamp", "color", "ignore", "wrap"};
+    return Value::string(AvmString::new_ascii_static(a.gc(), names[static_cast<int>(d.mode)]));
+}
+
+Result<void> set_mode(Activation& a, pennon_gc::Gc<Data> record, Value v) {
+    auto s = PENNON_TRY(v.coerce_to_string(a));
+    pennon_wstr::WStr w(s);
+    Mode m = Mode::Wrap;
+    if (w == pennon_wstr::WStr::from_latin1("clamp")) m = Mode::Clamp;
+    else if (w == pennon_wstr::WStr::from_latin1("color")) m = Mode::Color;
+    else if (w == pennon_wstr::WStr::from_latin1("ignore")) m = Mode::Ignore;
+    record.write(a.gc()).mode = m;
     return {};
 }
 
-constexpr uint16_t kDisplacementMapSetters[] = {2, 4, 6, 8, 10, 12, 14, 16, 18};
+constexpr Property<Data> kProperties[] = {
+    property<Data, get_map_bitmap, set_map_bitmap>("mapBitmap"),
+    property<Data, get_point, set_point>("mapPoint"),
+    field<Data, &Data::component_x, component, component_out>("componentX"),
+    field<Data, &Data::component_y, component, component_out>("componentY"),
+    field<Data, &Data::scale_x, scale, out::number>("scaleX"),
+    field<Data, &Data::scale_y, scale, out::number>("scaleY"),
+    property<Data, get_mode, set_mode>("mode"),
+    color_field<Data, &Data::color>("color"),
+    alpha_field<Data, &Data::color>("alpha"),
+};
+constexpr auto kArguments = [] {
+    std::array<Set<Data>, std::size(kProperties)> order{};
+    for (size_t i = 0; i < order.size(); ++i) order[i] = kProperties[i].apply;
+    return order;
+}();
+constexpr NativeFunction kConstruct = construct<Data, NativeObject::Kind::DisplacementMapFilter, kArguments>;
+constexpr auto kMembers = prototype(kConstruct, kProperties);
 
 }  // namespace
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    constexpr auto kind = NativeObject::Kind::DisplacementMapFilter;
-    if (index == 0)
-        return construct_filter<Data>(a, this_obj, args, kind, kDisplacementMapSetters, displacement_map_set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), displacement_map_get,
-                               displacement_map_set);
-}
+constexpr ClassBinding binding{.name = "DisplacementMapFilter",
+                               .native_class = 1111,
+                               .call = empty_native,
+                               .construct = kConstruct,
+                               .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::displacement_map_filter

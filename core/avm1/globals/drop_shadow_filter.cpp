@@ -1,93 +1,41 @@
 // DropShadowFilter (ASnative 1101): a blurred, offset, coloured copy of the
 // object's alpha.
-#include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/filter_binding.hpp"
 
 namespace pennon_core::avm1::globals::drop_shadow_filter {
 
 namespace {
 
 using Data = DropShadowFilterData;
-namespace fv = filter_values;
+using namespace filter_binding;
 
-Value drop_shadow_get(Activation&, const Data& d, uint16_t index) {
-    switch (index) {
-        case 1: return num(d.distance);
-        case 3: return fv::angle_out(d.angle);
-        case 5: return fv::color_out(d.color);
-        case 7: return fv::alpha_out(d.color.a);
-        case 9: return Value::number(d.quality);
-        case 11: return Value::boolean(d.inner);
-        case 13: return Value::boolean(d.knockout);
-        case 15: return num(d.blur_x);
-        case 17: return num(d.blur_y);
-        case 19: return fv::strength_out(d.strength);
-        case 21: return Value::boolean(d.hide_object);
-        default: return Value();
-    }
-}
+constexpr Property<Data> kDistance = number_field<Data, &Data::distance>("distance");
+constexpr Property<Data> kAngle = angle_field<Data, &Data::angle>("angle");
+constexpr Property<Data> kColor = color_field<Data, &Data::color>("color");
+constexpr Property<Data> kAlpha = alpha_field<Data, &Data::color>("alpha");
+constexpr Property<Data> kQuality = quality_field<Data>("quality");
+constexpr Property<Data> kInner = boolean_field<Data, &Data::inner>("inner");
+constexpr Property<Data> kKnockout = boolean_field<Data, &Data::knockout>("knockout");
+constexpr Property<Data> kBlurX = blur_field<Data, &Data::blur_x>("blurX");
+constexpr Property<Data> kBlurY = blur_field<Data, &Data::blur_y>("blurY");
+constexpr Property<Data> kStrength = strength_field<Data>("strength");
+constexpr Property<Data> kHideObject = boolean_field<Data, &Data::hide_object>("hideObject");
 
-Result<void> drop_shadow_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
-    auto& mc = a.gc();
-    switch (index) {
-        case 2: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
-            record.write(mc).distance = x;
-            break;
-        }
-        case 4: {
-            auto x = AVM1_TRY(fv::angle(a, v));
-            record.write(mc).angle = x;
-            break;
-        }
-        case 6: {
-            swf::Color c = record->color;
-            AVM1_TRY_VOID(fv::color(a, v, c));
-            record.write(mc).color = c;
-            break;
-        }
-        case 8: {
-            auto x = AVM1_TRY(fv::alpha(a, v));
-            record.write(mc).color.a = x;
-            break;
-        }
-        case 10: {
-            auto x = AVM1_TRY(fv::quality(a, v));
-            record.write(mc).quality = x;
-            break;
-        }
-        case 12: record.write(mc).inner = v.as_bool(a.swf_version()); break;
-        case 14: record.write(mc).knockout = v.as_bool(a.swf_version()); break;
-        case 16: {
-            auto x = AVM1_TRY(fv::blur(a, v));
-            record.write(mc).blur_x = x;
-            break;
-        }
-        case 18: {
-            auto x = AVM1_TRY(fv::blur(a, v));
-            record.write(mc).blur_y = x;
-            break;
-        }
-        case 20: {
-            auto x = AVM1_TRY(fv::strength(a, v));
-            record.write(mc).strength = x;
-            break;
-        }
-        case 22: record.write(mc).hide_object = v.as_bool(a.swf_version()); break;
-        default: break;
-    }
-    return {};
-}
-
-constexpr uint16_t kDropShadowSetters[] = {2, 4, 6, 8, 16, 18, 20, 10, 12, 14, 22};
+constexpr Property<Data> kProperties[] = {kDistance, kAngle, kColor, kAlpha,    kQuality,   kInner,
+                                          kKnockout, kBlurX, kBlurY, kStrength, kHideObject};
+constexpr Set<Data> kArguments[] = {kDistance.apply, kAngle.apply,    kColor.apply,     kAlpha.apply,
+                                    kBlurX.apply,    kBlurY.apply,    kStrength.apply,  kQuality.apply,
+                                    kInner.apply,    kKnockout.apply, kHideObject.apply};
+constexpr NativeFunction kConstruct = construct<Data, NativeObject::Kind::DropShadowFilter, kArguments>;
+constexpr auto kMembers = prototype(kConstruct, kProperties);
 
 }  // namespace
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    constexpr auto kind = NativeObject::Kind::DropShadowFilter;
-    if (index == 0) return construct_filter<Data>(a, this_obj, args, kind, kDropShadowSetters, drop_shadow_set);
-    return access_filter<Data>(a, this_obj, args, index, filter_record<Data>(this_obj, kind), drop_shadow_get,
-                               drop_shadow_set);
-}
+constexpr ClassBinding binding{.name = "DropShadowFilter",
+                               .native_class = 1101,
+                               .call = empty_native,
+                               .construct = kConstruct,
+                               .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::drop_shadow_filter

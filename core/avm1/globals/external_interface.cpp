@@ -69,7 +69,7 @@ Result<Value> ei_method(Activation& a, Object, std::span<const Value> args, uint
         case kAvailable: return Value::boolean(available);
         case kAddCallback: {
             if (args.size() < 3 || !available) return Value::boolean(false);
-            const AvmString name = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString name = PENNON_TRY(args[0].coerce_to_string(a));
             if (!args[2].is_object()) return Value::boolean(false);
             ctx->root.external_interface.add_callback(
                 text_utf8(name.as_wstr()),
@@ -78,10 +78,10 @@ Result<Value> ei_method(Activation& a, Object, std::span<const Value> args, uint
         }
         case kCall: {
             if (!available) return Value::null();
-            const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             std::vector<pennon_core::external::Value> values;
             for (size_t i = 1; i < args.size(); ++i)
-                values.push_back(AVM1_TRY(pennon_core::external::from_avm1(a, args[i])));
+                values.push_back(PENNON_TRY(pennon_core::external::from_avm1(a, args[i])));
             const auto provider = ctx->root.external_interface.provider;
             const auto answer = provider->call_method(*ctx, text_utf8(name.as_wstr()), values);
             return pennon_core::external::into_avm1(answer, a);
@@ -90,7 +90,7 @@ Result<Value> ei_method(Activation& a, Object, std::span<const Value> args, uint
         case kUnescapeXml:
         case kJsQuoteString: {
             if (args.empty()) return Value::null();
-            const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
             WString out;
             if (index == kEscapeXml)
                 out = ei_replace_all(text.as_wstr(),

@@ -48,11 +48,11 @@ Result<std::optional<std::vector<pennon_core::FileFilter>>> fr_filters(Activatio
     if (args.empty()) return Out(out);
     if (!args[0].is_object()) return Out();
     const Object list = args[0].get_object();
-    const int32_t length = AVM1_TRY(list.length(a));
+    const int32_t length = PENNON_TRY(list.length(a));
     if (length <= 0) return Out();
     for (int32_t i = 0; i < length; ++i) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
-        const Value e = AVM1_TRY(list.get(AvmString::new_utf8(a.gc(), std::to_string(i)), a));
+        PENNON_TRY_VOID(a.context().count_steps(1));
+        const Value e = PENNON_TRY(list.get(AvmString::new_utf8(a.gc(), std::to_string(i)), a));
         if (!e.is_object()) return Out();
         const Object f = e.get_object();
         auto own = [&](const char* n) -> std::optional<Value> {
@@ -64,11 +64,11 @@ Result<std::optional<std::vector<pennon_core::FileFilter>>> fr_filters(Activatio
         };
         const auto description = own("description"), extension = own("extension"), mac = own("macType");
         if (!description || !extension) return Out();
-        const std::string d = text_utf8(AVM1_TRY(description->coerce_to_string(a)).as_wstr());
-        const std::string x = text_utf8(AVM1_TRY(extension->coerce_to_string(a)).as_wstr());
+        const std::string d = text_utf8(PENNON_TRY(description->coerce_to_string(a)).as_wstr());
+        const std::string x = text_utf8(PENNON_TRY(extension->coerce_to_string(a)).as_wstr());
         if (d.empty() || x.empty()) return Out();
         pennon_core::FileFilter filter{d, x, std::nullopt};
-        if (mac) filter.mac_type = text_utf8(AVM1_TRY(mac->coerce_to_string(a)).as_wstr());
+        if (mac) filter.mac_type = text_utf8(PENNON_TRY(mac->coerce_to_string(a)).as_wstr());
         out.push_back(std::move(filter));
     }
     return Out(out);
@@ -97,7 +97,7 @@ Value fr_text(Activation& a, const std::optional<std::string>& s) {
 Result<Value> fr_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
     auto* ctx = update_of(a);
     if (index == kListBrowse) {
-        const auto filters = AVM1_TRY(fr_filters(a, args));
+        const auto filters = PENNON_TRY(fr_filters(a, args));
         if (!filters || !ctx) return Value::boolean(false);
         auto dialog = ctx->ui.display_file_open_dialog_multiple(*filters);
         if (!dialog) return Value::boolean(false);
@@ -121,12 +121,12 @@ Result<Value> fr_method(Activation& a, Object this_obj, std::span<const Value> a
         case kCreator: return fr_text(a, d.creator);
         case kPostDataGet: return Value::string(AvmString::new_utf8(a.gc(), d.post_data.value_or("")));
         case kPostDataSet: {
-            const AvmString s = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString s = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             payload->write(a.gc()).post_data = text_utf8(s.as_wstr());
             return Value();
         }
         case kBrowse: {
-            const auto filters = AVM1_TRY(fr_filters(a, args));
+            const auto filters = PENNON_TRY(fr_filters(a, args));
             if (!filters || !ctx) return Value::boolean(false);
             auto dialog = ctx->ui.display_file_open_dialog(*filters);
             if (!dialog) return Value::boolean(false);
@@ -136,12 +136,12 @@ Result<Value> fr_method(Activation& a, Object this_obj, std::span<const Value> a
         }
         case kUpload: {
             if (!d.initialised || args.empty()) return Value::boolean(false);
-            const std::string url = text_utf8(AVM1_TRY(args[0].coerce_to_string(a)).as_wstr());
+            const std::string url = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
             auto parsed = pennon_url::Url::parse(url);
             if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return Value::boolean(false);
             std::string field = "Filedata";
             if (args.size() > 1 && !args[1].is_nullish())
-                field = text_utf8(AVM1_TRY(args[1].coerce_to_string(a)).as_wstr());
+                field = text_utf8(PENNON_TRY(args[1].coerce_to_string(a)).as_wstr());
             if (!ctx) return Value::boolean(false);
             const auto& now = **payload;
             ctx->navigator.spawn_future(pennon_loading::upload_file(*ctx, this_obj.ptr().erase(), url, now.data,
@@ -150,7 +150,7 @@ Result<Value> fr_method(Activation& a, Object this_obj, std::span<const Value> a
         }
         case kDownload: {
             if (args.empty()) return Value::boolean(false);
-            const std::string url = text_utf8(AVM1_TRY(args[0].coerce_to_string(a)).as_wstr());
+            const std::string url = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
             auto parsed = pennon_url::Url::parse(url);
             if (!parsed) return Value::boolean(false);
             std::string name;
@@ -159,7 +159,7 @@ Result<Value> fr_method(Activation& a, Object this_obj, std::span<const Value> a
                 const size_t slash = path.rfind('/');
                 name = slash == std::string::npos ? path : path.substr(slash + 1);
             } else {
-                name = text_utf8(AVM1_TRY(args[1].coerce_to_string(a)).as_wstr());
+                name = text_utf8(PENNON_TRY(args[1].coerce_to_string(a)).as_wstr());
             }
             const std::string host = parsed->host() && !parsed->host()->empty() ? *parsed->host() : "<unknown domain>";
             if (!ctx) return Value::boolean(false);

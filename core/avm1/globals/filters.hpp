@@ -26,6 +26,7 @@ inline constexpr double kDefaultFilterAngle = 0.785398163;
 enum class BevelType : uint8_t { Inner, Outer, Full };
 
 struct DropShadowFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::DropShadowFilter};
     static constexpr bool gc_leaf = true;
     double distance = 4.0;
     double angle = kDefaultFilterAngle;
@@ -37,6 +38,7 @@ struct DropShadowFilterData {
 };
 
 struct GlowFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::GlowFilter};
     static constexpr bool gc_leaf = true;
     double blur_x = 6.0, blur_y = 6.0;
     swf::Color color{255, 0, 0, 255};
@@ -46,12 +48,14 @@ struct GlowFilterData {
 };
 
 struct BlurFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::BlurFilter};
     static constexpr bool gc_leaf = true;
     double blur_x = 4.0, blur_y = 4.0;
     int32_t quality = 1;
 };
 
 struct BevelFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::BevelFilter};
     static constexpr bool gc_leaf = true;
     double distance = 4.0;
     double angle = kDefaultFilterAngle;
@@ -71,6 +75,8 @@ struct GradientFilterEntry {
 
 // Gradient glow and gradient bevel: the payload kind tells them apart.
 struct GradientFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::GradientGlowFilter,
+                                                    NativeObject::Kind::GradientBevelFilter};
     static constexpr bool gc_leaf = true;
     static constexpr size_t kMaxEntries = 16;
     double distance = 4.0;
@@ -86,6 +92,7 @@ struct GradientFilterData {
 };
 
 struct ConvolutionFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::ConvolutionFilter};
     static constexpr bool gc_leaf = true;
     // The most entries the matrix setter keeps (only 15 x 15 are ever drawn).
     static constexpr int32_t kMaxMatrix = 65536;
@@ -98,11 +105,13 @@ struct ConvolutionFilterData {
 };
 
 struct ColorMatrixFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::ColorMatrixFilter};
     static constexpr bool gc_leaf = true;
     std::array<float, 20> matrix{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
 };
 
 struct DisplacementMapFilterData {
+    static constexpr NativeObject::Kind kKinds[] = {NativeObject::Kind::DisplacementMapFilter};
     // The BitmapData pixels of the map (none: no map).
     pennon_gc::GcErased map_bitmap;
     int32_t point_x = 0, point_y = 0;
@@ -119,33 +128,6 @@ std::optional<pennon_gc::Gc<T>> filter_record(Object o, NativeObject::Kind k) {
     const NativeObject& n = o.storage().native();
     if (n.kind != k) return std::nullopt;
     return n.handle.downcast_unchecked<T>();
-}
-
-// A getter (odd index) or setter (even index, first argument) on the record
-// of `this`; undefined for other objects and indexes.
-template <class T, class Get, class Set>
-Result<Value> access_filter(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index,
-                            std::optional<pennon_gc::Gc<T>> record, Get get, Set set) {
-    if (!record) return Value();
-    if (index & 1) return get(a, **record, index);
-    if (args.empty()) return Value();
-    auto r = set(a, *record, index, args[0]);
-    if (!r) return std::unexpected(std::move(r).error());
-    return Value();
-}
-
-// A fresh record with the arguments applied through the setters of
-// `setters` in order, attached to `this` when every one converted.
-template <class T, class Set>
-Result<Value> construct_filter(Activation& a, Object this_obj, std::span<const Value> args, NativeObject::Kind kind,
-                               std::span<const uint16_t> setters, Set set) {
-    auto record = a.gc().template alloc<T>();
-    for (size_t i = 0; i < args.size() && i < setters.size(); ++i) {
-        auto r = set(a, record, setters[i], args[i]);
-        if (!r) return std::unexpected(std::move(r).error());
-    }
-    this_obj.set_native(a.gc(), NativeObject::with_handle(kind, record.erase()));
-    return Value::object(this_obj);
 }
 
 // The coercions shared by the classes.
@@ -167,20 +149,6 @@ Value type_out(Activation& a, BevelType t);
 swf::Fixed16 fixed16(double v);
 }  // namespace filter_values
 
-#define AVM1_FILTER_TABLE(ns)                                                                                   \
-    namespace ns {                                                                                              \
-    Result<Value> method(Activation& activation, Object this_obj, std::span<const Value> args, uint16_t index); \
-    }
-AVM1_FILTER_TABLE(drop_shadow_filter)
-AVM1_FILTER_TABLE(blur_filter)
-AVM1_FILTER_TABLE(glow_filter)
-AVM1_FILTER_TABLE(bevel_filter)
-AVM1_FILTER_TABLE(gradient_filter)
-AVM1_FILTER_TABLE(convolution_filter)
-AVM1_FILTER_TABLE(color_matrix_filter)
-AVM1_FILTER_TABLE(displacement_map_filter)
-#undef AVM1_FILTER_TABLE
-
 namespace bitmap_filter {
 // BitmapFilter.prototype.clone.
 Result<Value> clone(Activation& activation, Object this_obj, std::span<const Value> args);
@@ -199,14 +167,6 @@ Result<void> set_display_filters(Activation& activation, Object display, Value v
 Result<Value> filters_getter(Activation& activation, Object this_obj, std::span<const Value> args);
 Result<Value> filters_setter(Activation& activation, Object this_obj, std::span<const Value> args);
 }  // namespace bitmap_filter
-
-struct ClassTables;
-namespace filters {
-// Class bodies of the nine classes (constructors through their dispatchers).
-std::optional<FunctionData> class_body(std::string_view name);
-// The prototypes' accessors and BitmapFilter's clone.
-void fill(const ClassTables& tables);
-}  // namespace filters
 
 // The prototype at flash.<package>.<name>.prototype of the environment for
 // `swf_version`, each step a plain own read; none when a step is missing.

@@ -21,22 +21,16 @@ Result<std::optional<pennon_display::DisplayObject>> resolve_display_target(Acti
     using Out = std::optional<pennon_display::DisplayObject>;
     if (auto o = target.as_object(a)) return display_object_of(*o);
     if (target.is_nullish()) return Out();
-    const AvmString path = AVM1_TRY(target.coerce_to_string(a));
+    const AvmString path = PENNON_TRY(target.coerce_to_string(a));
     const Object start =
         a.base_object ? a.base_object : (a.this_value.is_object() ? a.this_value.get_object() : Object());
     if (!start) return Out();
-    auto found = AVM1_TRY(detail::resolve_target_path(a, start, path, true));
+    auto found = PENNON_TRY(detail::resolve_target_path(a, start, path, true));
     if (!found) return Out();
     return display_object_of(*found);
 }
 
-int32_t pixels_to_twips(double pixels) {
-    if (std::isnan(pixels)) return 0;
-    const double t = std::trunc(pixels * 20.0);
-    if (t >= 2147483647.0) return INT32_MAX;
-    if (t <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(t);
-}
+int32_t pixels_to_twips(double pixels) { return swf::Twips::from_pixels(pixels).get(); }
 
 Result<pennon_render::Matrix> object_to_matrix(Object object, Activation& a) {
     double v[6];
@@ -44,9 +38,9 @@ Result<pennon_render::Matrix> object_to_matrix(Object object, Activation& a) {
     for (int i = 0; i < 6; ++i) {
         const AvmString name = AvmString::new_ascii_static(a.gc(), names[i]);
         Value value;
-        if (i < 3) value = AVM1_TRY(object.get_opt(name, a, true)).value_or(Value());
-        else value = AVM1_TRY(object.get(name, a));
-        v[i] = AVM1_TRY(value.coerce_to_f64(a));
+        if (i < 3) value = PENNON_TRY(object.get_opt(name, a, true)).value_or(Value());
+        else value = PENNON_TRY(object.get(name, a));
+        v[i] = PENNON_TRY(value.coerce_to_f64(a));
     }
     pennon_render::Matrix m;
     m.a = static_cast<float>(v[0]);

@@ -5,54 +5,38 @@
 
 #include "core/avm1/array_builder.hpp"
 #include "core/avm1/context.hpp"
-#include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/filters.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
+#include "core/avm1/globals/filter_binding.hpp"
 
 namespace pennon_core::avm1::globals::gradient_filter {
 
 namespace {
 
 using Data = GradientFilterData;
-using K = NativeObject::Kind;
 namespace fv = filter_values;
+using namespace filter_binding;
 
-Value entries_array(Activation& a, const Data& d, uint16_t index) {
+// One channel of the entries as a new array.
+template <Value (*Channel)(const GradientFilterEntry&)>
+Result<Value> entries_array(Activation& a, const Data& d) {
     std::vector<Value> values;
-    for (uint8_t i = 0; i < d.count; ++i) {
-        const GradientFilterEntry& e = d.entries[i];
-        if (index == 5) values.push_back(fv::color_out(e.color));
-        else if (index == 7) values.push_back(fv::alpha_out(e.color.a));
-        else values.push_back(Value::number(e.ratio));
-    }
+    for (uint8_t i = 0; i < d.count; ++i) values.push_back(Channel(d.entries[i]));
     return Value::object(ArrayBuilder::make(a).with(a, values));
 }
 
-Value gradient_get(Activation& a, const Data& d, uint16_t index) {
-    switch (index) {
-        case 1: return num(d.distance);
-        case 3: return fv::angle_out(d.angle);
-        case 5:
-        case 7:
-        case 9: return entries_array(a, d, index);
-        case 11: return num(d.blur_x);
-        case 13: return num(d.blur_y);
-        case 15: return Value::number(d.quality);
-        case 17: return fv::strength_out(d.strength);
-        case 19: return Value::boolean(d.knockout);
-        case 21: return fv::type_out(a, d.type);
-        default: return Value();
-    }
-}
+Value color_of(const GradientFilterEntry& e) { return fv::color_out(e.color); }
+Value alpha_of(const GradientFilterEntry& e) { return fv::alpha_out(e.color.a); }
+Value ratio_of(const GradientFilterEntry& e) { return Value::number(e.ratio); }
 
 // Elements are read one by one (each may run script); the record is
 // changed after each read, as the entries are.
 Result<void> set_colors(Activation& a, pennon_gc::Gc<Data> record, Value v) {
-    auto o = AVM1_TRY(v.coerce_to_object_or_bare(a));
-    auto len = AVM1_TRY(o.length(a));
+    auto o = PENNON_TRY(v.coerce_to_object_or_bare(a));
+    auto len = PENNON_TRY(o.length(a));
     const auto n = static_cast<uint8_t>(std::clamp<int32_t>(len, 0, Data::kMaxEntries));
     record.write(a.gc()).count = n;
     for (uint8_t i = 0; i < n; ++i) {
-        auto rgb = AVM1_TRY(o.get_element(a, i).coerce_to_u32(a));
+        auto rgb = PENNON_TRY(o.get_element(a, i).coerce_to_u32(a));
         swf::Color& c = record.write(a.gc()).entries[i].color;
         c.r = static_cast<uint8_t>(rgb >> 16);
         c.g = static_cast<uint8_t>(rgb >> 8);
@@ -64,12 +48,12 @@ Result<void> set_colors(Activation& a, pennon_gc::Gc<Data> record, Value v) {
 Result<void> set_alphas(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     if (!v.is_object()) return {};
     const Object o = v.get_object();
-    auto len = AVM1_TRY(o.length(a));
+    auto len = PENNON_TRY(o.length(a));
     const int32_t m = std::max(len, 0);
     for (uint8_t i = 0; i < record->count; ++i) {
         uint8_t alpha = 255;
         if (i < m) {
-            auto x = AVM1_TRY(o.get_element(a, i).coerce_to_f64(a));
+            auto x = PENNON_TRY(o.get_element(a, i).coerce_to_f64(a));
             if (std::isfinite(x)) alpha = static_cast<uint8_t>(std::clamp(x * 255.0 + 0.5, 0.0, 255.0));
         }
         record.write(a.gc()).entries[i].color.a = alpha;
@@ -80,78 +64,49 @@ Result<void> set_alphas(Activation& a, pennon_gc::Gc<Data> record, Value v) {
 Result<void> set_ratios(Activation& a, pennon_gc::Gc<Data> record, Value v) {
     if (!v.is_object()) return {};
     const Object o = v.get_object();
-    auto len = AVM1_TRY(o.length(a));
+    auto len = PENNON_TRY(o.length(a));
     const int32_t m = std::max(len, 0);
     record.write(a.gc()).count = static_cast<uint8_t>(std::min<int32_t>(record->count, m));
     for (uint8_t i = 0; i < record->count; ++i) {
-        auto r = AVM1_TRY(o.get_element(a, i).coerce_to_i32(a));
+        auto r = PENNON_TRY(o.get_element(a, i).coerce_to_i32(a));
         record.write(a.gc()).entries[i].ratio = static_cast<uint8_t>(std::clamp<int32_t>(r, 0, 255));
     }
     return {};
 }
 
-Result<void> gradient_set(Activation& a, pennon_gc::Gc<Data> record, uint16_t index, Value v) {
-    auto& mc = a.gc();
-    switch (index) {
-        case 2: {
-            auto x = AVM1_TRY(v.coerce_to_f64(a));
-            record.write(mc).distance = x;
-            break;
-        }
-        case 4: {
-            auto x = AVM1_TRY(fv::angle(a, v));
-            record.write(mc).angle = x;
-            break;
-        }
-        case 6: return set_colors(a, record, v);
-        case 8: return set_alphas(a, record, v);
-        case 10: return set_ratios(a, record, v);
-        case 12: {
-            auto x = AVM1_TRY(fv::gradient_blur(a, v));
-            record.write(mc).blur_x = x;
-            break;
-        }
-        case 14: {
-            auto x = AVM1_TRY(fv::gradient_blur(a, v));
-            record.write(mc).blur_y = x;
-            break;
-        }
-        case 16: {
-            auto x = AVM1_TRY(fv::quality(a, v));
-            record.write(mc).quality = x;
-            break;
-        }
-        case 18: {
-            auto x = AVM1_TRY(fv::strength(a, v));
-            record.write(mc).strength = x;
-            break;
-        }
-        case 20: record.write(mc).knockout = v.as_bool(a.swf_version()); break;
-        case 22: {
-            auto x = AVM1_TRY(fv::type(a, v));
-            record.write(mc).type = x;
-            break;
-        }
-        default: break;
-    }
-    return {};
-}
+constexpr Property<Data> kDistance = number_field<Data, &Data::distance>("distance");
+constexpr Property<Data> kAngle = angle_field<Data, &Data::angle>("angle");
+constexpr Property<Data> kColors = property<Data, entries_array<color_of>, set_colors>("colors");
+constexpr Property<Data> kAlphas = property<Data, entries_array<alpha_of>, set_alphas>("alphas");
+constexpr Property<Data> kRatios = property<Data, entries_array<ratio_of>, set_ratios>("ratios");
+constexpr Property<Data> kBlurX = field<Data, &Data::blur_x, fv::gradient_blur, out::number>("blurX");
+constexpr Property<Data> kBlurY = field<Data, &Data::blur_y, fv::gradient_blur, out::number>("blurY");
+constexpr Property<Data> kQuality = quality_field<Data>("quality");
+constexpr Property<Data> kStrength = strength_field<Data>("strength");
+constexpr Property<Data> kKnockout = boolean_field<Data, &Data::knockout>("knockout");
+constexpr Property<Data> kType = type_field<Data>("type");
 
-constexpr uint16_t kGradientSetters[] = {2, 4, 6, 8, 10, 12, 14, 18, 16, 22, 20};
-
-std::optional<pennon_gc::Gc<Data>> either_record(Object o) {
-    if (auto r = filter_record<Data>(o, K::GradientGlowFilter)) return r;
-    return filter_record<Data>(o, K::GradientBevelFilter);
-}
+constexpr Property<Data> kProperties[] = {kDistance, kAngle,   kColors,   kAlphas,   kRatios, kBlurX,
+                                          kBlurY,    kQuality, kStrength, kKnockout, kType};
+constexpr Set<Data> kArguments[] = {kDistance.apply, kAngle.apply, kColors.apply,  kAlphas.apply,
+                                    kRatios.apply,   kBlurX.apply, kBlurY.apply,   kStrength.apply,
+                                    kQuality.apply,  kType.apply,  kKnockout.apply};
+constexpr NativeFunction kGlow = construct<Data, NativeObject::Kind::GradientGlowFilter, kArguments>;
+constexpr NativeFunction kBevel = construct<Data, NativeObject::Kind::GradientBevelFilter, kArguments>;
+constexpr auto kGlowMembers = prototype(kGlow, kProperties);
+constexpr auto kBevelMembers = unindexed(kProperties);
+// The bevel's constructor is index 1000 of the glow's table.
+constexpr Member kGlowStatics[] = {native_only("GradientBevelFilter", kBevel, 1000)};
 
 }  // namespace
 
-Result<Value> method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    if (index == 0)
-        return construct_filter<Data>(a, this_obj, args, K::GradientGlowFilter, kGradientSetters, gradient_set);
-    if (index == 1000)
-        return construct_filter<Data>(a, this_obj, args, K::GradientBevelFilter, kGradientSetters, gradient_set);
-    return access_filter<Data>(a, this_obj, args, index, either_record(this_obj), gradient_get, gradient_set);
-}
+constexpr ClassBinding glow{.name = "GradientGlowFilter",
+                            .native_class = 1108,
+                            .call = empty_native,
+                            .construct = kGlow,
+                            .prototype = kGlowMembers,
+                            .statics = kGlowStatics};
+constexpr ClassBinding bevel{
+    .name = "GradientBevelFilter", .call = empty_native, .construct = kBevel, .prototype = kBevelMembers};
 
 }  // namespace pennon_core::avm1::globals::gradient_filter

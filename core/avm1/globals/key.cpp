@@ -1,8 +1,9 @@
 // Key: the key constants and the input manager's last key and key sets.
 #include <cmath>
 
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
+#include "core/avm1/globals/glue.hpp"
 #include "core/avm1/globals/system_objects.hpp"
 #include "core/input/input_manager.hpp"
 #include "core/player/update_context.hpp"
@@ -11,43 +12,57 @@ namespace pennon_core::avm1::globals::key {
 
 namespace {
 
-Result<Value> key_method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
+Value get_ascii(Activation& a, Object) {
     UpdateContext* ctx = update_context_of(a);
-    switch (index) {
-        case 0: {  // getAscii
-            if (!ctx || !ctx->input.last_char()) return Value::number(0);
-            return Value::number(static_cast<double>(*ctx->input.last_char()));
-        }
-        case 1: return Value::number(ctx ? ctx->input.last_key() : 0);  // getCode
-        case 2:
-        case 3: {  // isDown, isToggled
-            const uint32_t code = AVM1_TRY(arg(args, 0).coerce_to_u32(a));
-            if (!ctx) return Value::boolean(false);
-            return Value::boolean(index == 2 ? ctx->input.is_key_down(code) : ctx->input.is_key_toggled(code));
-        }
-        default: return Value();
-    }
+    if (!ctx || !ctx->input.last_char()) return Value::number(0);
+    return Value::number(static_cast<double>(*ctx->input.last_char()));
 }
+
+Value get_code(Activation& a, Object) {
+    UpdateContext* ctx = update_context_of(a);
+    return Value::number(ctx ? ctx->input.last_key() : 0);
+}
+
+Value is_down(Activation& a, Object, uint32_t code) {
+    UpdateContext* ctx = update_context_of(a);
+    return Value::boolean(ctx && ctx->input.is_key_down(code));
+}
+
+Value is_toggled(Activation& a, Object, uint32_t code) {
+    UpdateContext* ctx = update_context_of(a);
+    return Value::boolean(ctx && ctx->input.is_key_toggled(code));
+}
+
+constexpr uint16_t kConstant = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
+
+constexpr Member kMembers[] = {
+    constant("CAPSLOCK", 20, kConstant),
+    constant("BACKSPACE", 8, kConstant),
+    constant("DELETEKEY", 46, kConstant),
+    constant("INSERT", 45, kConstant),
+    constant("ESCAPE", 27, kConstant),
+    constant("SHIFT", 16, kConstant),
+    constant("CONTROL", 17, kConstant),
+    constant("TAB", 9, kConstant),
+    constant("END", 35, kConstant),
+    constant("HOME", 36, kConstant),
+    constant("PGDN", 34, kConstant),
+    constant("PGUP", 33, kConstant),
+    constant("RIGHT", 39, kConstant),
+    constant("LEFT", 37, kConstant),
+    constant("DOWN", 40, kConstant),
+    constant("UP", 38, kConstant),
+    constant("SPACE", 32, kConstant),
+    constant("ENTER", 13, kConstant),
+    constant("ALT", 18, kConstant),
+    method("getAscii", bound<get_ascii>, kConstant),
+    method("getCode", bound<get_code>, kConstant),
+    method("isDown", bound<is_down>, kConstant),
+    method("isToggled", bound<is_toggled>, kConstant),
+};
 
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    constexpr uint16_t kConstant = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
-    const Object k = t.singleton("Key");
-    const std::pair<const char*, double> constants[] = {
-        {"CAPSLOCK", 20}, {"BACKSPACE", 8}, {"DELETEKEY", 46}, {"INSERT", 45}, {"ESCAPE", 27},
-        {"SHIFT", 16},    {"CONTROL", 17},  {"TAB", 9},        {"END", 35},    {"HOME", 36},
-        {"PGDN", 34},     {"PGUP", 33},     {"RIGHT", 39},     {"LEFT", 37},   {"DOWN", 40},
-        {"UP", 38},       {"SPACE", 32},    {"ENTER", 13},     {"ALT", 18}};
-    for (const auto& [n, v] : constants)
-        k.define_value(mc, AvmString::new_ascii_static(mc, n), Value::number(v), kConstant);
-    const char* methods[] = {"getAscii", "getCode", "isDown", "isToggled"};
-    for (uint16_t i = 0; i < 4; ++i)
-        k.define_value(mc, AvmString::new_ascii_static(mc, methods[i]),
-                       Value::object(FunctionObject::build(mc, FunctionData::of_table(key_method, i),
-                                                           Value::object(t.function_proto), std::nullopt)),
-                       kConstant);
-}
+constexpr ClassBinding binding{.name = "Key", .statics = kMembers, .statics_on = Holder::Singleton};
 
 }  // namespace pennon_core::avm1::globals::key

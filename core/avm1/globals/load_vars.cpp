@@ -27,7 +27,7 @@ Result<void> reset_load_state(Activation& a, Object loader) {
     for (const auto& [n, v] : props) {
         const AvmString key = AvmString::new_ascii_static(mc, n);
         if (loader.has_property(a, key.as_wstr())) {
-            AVM1_TRY_VOID(loader.set(key, v, a));
+            PENNON_TRY_VOID(loader.set(key, v, a));
         } else {
             loader.define_value(mc, key, v, attr::DONT_ENUM | attr::DONT_DELETE);
         }
@@ -87,48 +87,48 @@ Result<Value> lv_method(Activation& a, Object this_obj, std::span<const Value> a
     switch (index) {
         case kLoad: {
             if (args.empty()) return Value::boolean(false);
-            const AvmString url = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
             data_loads::start_form_load(a, this_obj, pennon_core::Request::get(text_utf8(url.as_wstr())));
-            AVM1_TRY_VOID(data_loads::reset_load_state(a, this_obj));
+            PENNON_TRY_VOID(data_loads::reset_load_state(a, this_obj));
             return Value::boolean(true);
         }
         case kSend: {
             if (args.empty()) return Value::boolean(false);
-            const AvmString url = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
             const AvmString window =
-                args.size() > 1 ? AVM1_TRY(args[1].coerce_to_string(a)) : AvmString::new_ascii_static(mc, "");
-            const AvmString method = AVM1_TRY(arg(args, 2).coerce_to_string(a));
+                args.size() > 1 ? PENNON_TRY(args[1].coerce_to_string(a)) : AvmString::new_ascii_static(mc, "");
+            const AvmString method = PENNON_TRY(arg(args, 2).coerce_to_string(a));
             pennon_core::NavigationForm form{method_from_text(method.as_wstr()), form_of(a, this_obj)};
             if (auto* ctx = update_of(a))
                 ctx->navigator.navigate_to_url(text_utf8(url.as_wstr()), text_utf8(window.as_wstr()), form);
             return Value::boolean(true);
         }
         case kSendAndLoad: {
-            const AvmString url = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString url = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             if (args.size() < 2 || !args[1].is_object()) return Value::boolean(false);
-            const AvmString method = AVM1_TRY(arg(args, 2).coerce_to_string(a));
+            const AvmString method = PENNON_TRY(arg(args, 2).coerce_to_string(a));
             const Object target = args[1].get_object();
             pennon_core::Request request =
                 object_into_request(text_utf8(url.as_wstr()), form_of(a, this_obj), method_from_text(method.as_wstr()));
             data_loads::start_form_load(a, target, std::move(request));
-            AVM1_TRY_VOID(data_loads::reset_load_state(a, target));
+            PENNON_TRY_VOID(data_loads::reset_load_state(a, target));
             return Value::boolean(true);
         }
         case kDecode: {
             if (args.empty()) return Value::boolean(false);
-            const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
             for (auto& [n, v] : pennon_loading::parse_form(text_utf8(text.as_wstr()), a.context().use_codepage))
-                AVM1_TRY_VOID(this_obj.set(AvmString::new_utf8(mc, n), Value::string(AvmString::new_utf8(mc, v)), a));
+                PENNON_TRY_VOID(this_obj.set(AvmString::new_utf8(mc, n), Value::string(AvmString::new_utf8(mc, v)), a));
             return Value();
         }
         case kGetBytesLoaded:
         case kGetBytesTotal: {
             const auto v =
-                AVM1_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
+                PENNON_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
             return v.value_or(Value());
         }
         case kToString: {
-            const std::string q = AVM1_TRY(query_string(a, this_obj));
+            const std::string q = PENNON_TRY(query_string(a, this_obj));
             return Value::string(AvmString::new_utf8(mc, q));
         }
         case kOnLoad: return Value();
@@ -136,12 +136,12 @@ Result<Value> lv_method(Activation& a, Object this_obj, std::span<const Value> a
             const Value source = arg(args, 0);
             const bool ok = !source.is_nullish();
             if (ok) {
-                AVM1_TRY(
+                PENNON_TRY(
                     this_obj.call_method(key("decode"), std::span<const Value>(&source, 1), a, CallReason::Special));
-                AVM1_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
+                PENNON_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
             }
             const Value flag = Value::boolean(ok);
-            AVM1_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&flag, 1), a, CallReason::Special));
+            PENNON_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&flag, 1), a, CallReason::Special));
             return Value();
         }
         case kAddRequestHeader: stub_method(a, "LoadVars", "addRequestHeader"); return Value();
@@ -198,8 +198,8 @@ pennon_core::Request object_into_request(std::string url, const std::vector<std:
 Result<std::string> query_string(Activation& a, Object object) {
     std::vector<std::pair<AvmString, AvmString>> pairs;
     for (const AvmString& k : object.get_keys(a, false)) {
-        const Value v = AVM1_TRY(object.get(k, a));
-        const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+        const Value v = PENNON_TRY(object.get(k, a));
+        const AvmString s = PENNON_TRY(v.coerce_to_string(a));
         bool replaced = false;
         for (auto& p : pairs) {
             if (p.first.as_wstr() == k.as_wstr()) {

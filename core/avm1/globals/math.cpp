@@ -1,60 +1,113 @@
-// Math: the table natives of class 200. Both arguments are converted first,
+// Math: the natives of ASnative class 200. Both arguments are converted first,
 // whatever the function; SWF 6 and earlier movies follow the older rules for
 // calls with fewer than two arguments.
 #include <cmath>
 #include <limits>
 
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/runtime.hpp"
 
 namespace pennon_core::avm1::globals::math {
 
-Result<Value> method(Activation& a, Object, std::span<const Value> args, uint16_t index) {
-    const double x = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
-    const double y = AVM1_TRY(arg(args, 1).coerce_to_f64(a));
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    if (index == 11) {
-        const uint32_t r = a.avm1 ? a.avm1->random() & 0x7FFFFFFFu : 0;
-        return Value::number(static_cast<double>(r) * 4.656612873077393e-10);
-    }
-    if (a.swf_version() <= 6) {
-        if (args.empty() && index != 1 && index != 2) return Value::number(nan);
-        if (args.size() == 1) {
-            if (index > 17) return Value::number(nan);
-            if (index == 17) return Value::number(x == 1 ? 1.0 : nan);
-            if (index == 1 || index == 2 || index == 5) return Value::number(nan);
-        }
-    }
-    double r;
-    switch (index) {
-        case 0: r = std::fabs(x); break;
-        case 1:
-            if (args.empty()) return Value::number(inf);
-            r = std::isnan(x) || std::isnan(y) ? nan : std::min(x, y);
-            break;
-        case 2:
-            if (args.empty()) return Value::number(-inf);
-            r = std::isnan(x) || std::isnan(y) ? nan : std::max(x, y);
-            break;
-        case 3: r = std::sin(x); break;
-        case 4: r = std::cos(x); break;
-        case 5: r = std::atan2(x, y); break;
-        case 6: r = std::tan(x); break;
-        case 7: r = std::exp(x); break;
-        case 8: r = std::log(x); break;
-        case 9: r = std::sqrt(x); break;
-        case 10: r = std::floor(x + 0.5); break;
-        case 12: r = std::floor(x); break;
-        case 13: r = std::ceil(x); break;
-        case 14: r = std::atan(x); break;
-        case 15: r = std::asin(x); break;
-        case 16: r = std::acos(x); break;
-        case 17: r = std::pow(x, y); break;
-        default: return Value::number(nan);
-    }
-    return globals::num(r);
+namespace {
+
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Operands {
+    double x, y;
+};
+
+// Both arguments, converted whatever the function.
+Result<Operands> operands(Activation& a, std::span<const Value> args) {
+    const double x = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
+    const double y = PENNON_TRY(arg(args, 1).coerce_to_f64(a));
+    return Operands{x, y};
 }
+
+bool older_rules(Activation& a) { return a.swf_version() <= 6; }
+
+template <double (*F)(double)>
+Result<Value> unary(Activation& a, Object, std::span<const Value> args) {
+    const auto [x, y] = PENNON_TRY(operands(a, args));
+    if (older_rules(a) && args.empty()) return Value::number(kNan);
+    return num(F(x));
+}
+
+double abs(double x) { return std::fabs(x); }
+double sin(double x) { return std::sin(x); }
+double cos(double x) { return std::cos(x); }
+double tan(double x) { return std::tan(x); }
+double exp(double x) { return std::exp(x); }
+double log(double x) { return std::log(x); }
+double sqrt(double x) { return std::sqrt(x); }
+double round(double x) { return std::floor(x + 0.5); }
+double floor(double x) { return std::floor(x); }
+double ceil(double x) { return std::ceil(x); }
+double atan(double x) { return std::atan(x); }
+double asin(double x) { return std::asin(x); }
+double acos(double x) { return std::acos(x); }
+
+// min and max: no arguments give the empty extreme.
+template <bool Min>
+Result<Value> extreme(Activation& a, Object, std::span<const Value> args) {
+    const auto [x, y] = PENNON_TRY(operands(a, args));
+    if (args.empty()) return Value::number(Min ? kInf : -kInf);
+    if (older_rules(a) && args.size() == 1) return Value::number(kNan);
+    if (std::isnan(x) || std::isnan(y)) return num(kNan);
+    return num(Min ? std::min(x, y) : std::max(x, y));
+}
+
+Result<Value> atan2(Activation& a, Object, std::span<const Value> args) {
+    const auto [x, y] = PENNON_TRY(operands(a, args));
+    if (older_rules(a) && args.size() < 2) return Value::number(kNan);
+    return num(std::atan2(x, y));
+}
+
+Result<Value> pow(Activation& a, Object, std::span<const Value> args) {
+    const auto [x, y] = PENNON_TRY(operands(a, args));
+    if (older_rules(a) && args.empty()) return Value::number(kNan);
+    if (older_rules(a) && args.size() == 1) return Value::number(x == 1 ? 1.0 : kNan);
+    return num(std::pow(x, y));
+}
+
+Result<Value> random(Activation& a, Object, std::span<const Value> args) {
+    PENNON_TRY_VOID(operands(a, args));
+    const uint32_t r = a.avm1 ? a.avm1->random() & 0x7FFFFFFFu : 0;
+    return Value::number(static_cast<double>(r) * 4.656612873077393e-10);
+}
+
+// An index without a function converts the arguments all the same.
+Result<Value> unknown(Activation& a, Object, std::span<const Value> args) {
+    PENNON_TRY_VOID(operands(a, args));
+    return Value::number(kNan);
+}
+
+constexpr uint16_t kConstant = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
+
+constexpr Member kMembers[] = {
+    constant("SQRT2", 1.4142135623730951, kConstant),  constant("SQRT1_2", 0.7071067811865476, kConstant),
+    constant("PI", 3.141592653589793, kConstant),      constant("LOG2E", 1.4426950408889634, kConstant),
+    constant("LOG10E", 0.4342944819032518, kConstant), constant("LN2", 0.6931471805599453, kConstant),
+    constant("LN10", 2.302585092994046, kConstant),    constant("E", 2.718281828459045, kConstant),
+    method("abs", unary<abs>, kConstant, 0),           method("min", extreme<true>, kConstant, 1),
+    method("max", extreme<false>, kConstant, 2),       method("sin", unary<sin>, kConstant, 3),
+    method("cos", unary<cos>, kConstant, 4),           method("atan2", atan2, kConstant, 5),
+    method("tan", unary<tan>, kConstant, 6),           method("exp", unary<exp>, kConstant, 7),
+    method("log", unary<log>, kConstant, 8),           method("sqrt", unary<sqrt>, kConstant, 9),
+    method("round", unary<round>, kConstant, 10),      method("random", random, kConstant, 11),
+    method("floor", unary<floor>, kConstant, 12),      method("ceil", unary<ceil>, kConstant, 13),
+    method("atan", unary<atan>, kConstant, 14),        method("asin", unary<asin>, kConstant, 15),
+    method("acos", unary<acos>, kConstant, 16),        method("pow", pow, kConstant, 17),
+};
+
+}  // namespace
+
+constexpr ClassBinding binding{.name = "Math",
+                               .native_class = 200,
+                               .unknown_index = unknown,
+                               .statics = kMembers,
+                               .statics_on = Holder::Singleton};
 
 }  // namespace pennon_core::avm1::globals::math

@@ -1,6 +1,6 @@
 // Mouse: showing and hiding the pointer through the host's UI; the trailer
 // methods are stubs.
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/system_objects.hpp"
 #include "core/backend/ui.hpp"
@@ -11,31 +11,40 @@ namespace pennon_core::avm1::globals::mouse {
 
 namespace {
 
-constexpr const char* kMethods[] = {"show", "hide", "setTrailer", "setTrailerPosition", "setTrailerMode"};
-
-Result<Value> mouse_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    if (index >= 2) {
-        if (index < 5) stub_method(a, "Mouse", kMethods[index]);
-        return Value();
-    }
+// 0 when the pointer was visible before, 1 when it was hidden.
+Result<Value> set_visible(Activation& a, bool visible) {
     UpdateContext* ctx = update_context_of(a);
     if (!ctx) return Value::number(0);
-    // 0 when the pointer was visible before, 1 when it was hidden.
     const bool was_visible = ctx->ui.mouse_visible();
-    ctx->ui.set_mouse_visible(index == 0);
+    ctx->ui.set_mouse_visible(visible);
     return Value::number(was_visible ? 0 : 1);
 }
 
+Result<Value> show(Activation& a, Object, std::span<const Value>) { return set_visible(a, true); }
+Result<Value> hide(Activation& a, Object, std::span<const Value>) { return set_visible(a, false); }
+
+template <const char* Name>
+Result<Value> stub(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, "Mouse", Name);
+    return Value();
+}
+
+constexpr char kSetTrailer[] = "setTrailer";
+constexpr char kSetTrailerPosition[] = "setTrailerPosition";
+constexpr char kSetTrailerMode[] = "setTrailerMode";
+
+constexpr uint16_t kConstant = attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY;
+
+constexpr Member kMembers[] = {
+    method("show", show, kConstant),
+    method("hide", hide, kConstant),
+    method(kSetTrailer, stub<kSetTrailer>, kConstant),
+    method(kSetTrailerPosition, stub<kSetTrailerPosition>, kConstant),
+    method(kSetTrailerMode, stub<kSetTrailerMode>, kConstant),
+};
+
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Object m = t.singleton("Mouse");
-    for (uint16_t i = 0; i < 5; ++i)
-        m.define_value(mc, AvmString::new_ascii_static(mc, kMethods[i]),
-                       Value::object(FunctionObject::build(mc, FunctionData::of_table(mouse_method, i),
-                                                           Value::object(t.function_proto), std::nullopt)),
-                       attr::DONT_ENUM | attr::DONT_DELETE | attr::READ_ONLY);
-}
+constexpr ClassBinding binding{.name = "Mouse", .statics = kMembers, .statics_on = Holder::Singleton};
 
 }  // namespace pennon_core::avm1::globals::mouse

@@ -87,7 +87,7 @@ Result<Value> goto_frame(Activation& a, const DisplayObject& clip, std::span<con
     }
     AvmString s;
     if (!found) {
-        s = AVM1_TRY(v.coerce_to_string(a));
+        s = PENNON_TRY(v.coerce_to_string(a));
         const WStr rest = trim_start(s);
         if (rest.len() > 0 && rest.at(0) >= u'0' && rest.at(0) <= u'9') {
             if (all_digits(rest)) {
@@ -107,7 +107,7 @@ Result<Value> goto_frame(Activation& a, const DisplayObject& clip, std::span<con
                     break;
                 }
             if (colon) {
-                auto d = AVM1_TRY(resolve_target_display_object(
+                auto d = PENNON_TRY(resolve_target_display_object(
                     a, clip, Value::string(AvmString::make(a.gc(), text.slice(0, *colon))), false));
                 if (d && d->kind() == Kind::MovieClip) {
                     target = *d;
@@ -191,7 +191,7 @@ Result<Value> mc_get_bytes_loaded(Activation& a, Object self, std::span<const Va
     const auto c = clip_of(self);
     if (!c) return Value();
     const auto* data = pennon_timeline::clip_data(*c);
-    const double total = AVM1_TRY(mc_get_bytes_total(a, self, args)).get_number();
+    const double total = PENNON_TRY(mc_get_bytes_total(a, self, args)).get_number();
     if (!data || data->shared->preload_done()) return Value::number(std::max(0.0, total));
     const uint64_t p = data->shared->preload_offset;
     const uint64_t stream = data->shared->swf.end - data->shared->swf.start;
@@ -213,7 +213,7 @@ Result<Value> mc_set_mask(Activation& a, Object self, std::span<const Value> arg
     std::optional<DisplayObject> mask;
     if (!args[0].is_nullish()) {
         const auto start = target_or_root(a);
-        if (start) mask = AVM1_TRY(resolve_target_display_object(a, *start, args[0], false));
+        if (start) mask = PENNON_TRY(resolve_target_display_object(a, *start, args[0], false));
         if (!mask) return Value::boolean(false);
     }
     c->base_mut().clip_depth = 0;
@@ -239,7 +239,7 @@ Result<Value> set_tab_index(Activation& a, Object self, std::span<const Value> a
     if (!c) return Value();
     const Value v = arg(args, 0);
     std::optional<int32_t> index;
-    if (v.is_bool() || v.is_number()) index = f64_to_i32(AVM1_TRY(v.coerce_to_f64(a)));
+    if (v.is_bool() || v.is_number()) index = f64_to_i32(PENNON_TRY(v.coerce_to_f64(a)));
     else if (!v.is_nullish()) index = INT32_MIN;
     if (index == -1) index.reset();
     const_cast<dops::InteractiveObjectBase&>(*c->as<dops::InteractiveObjectBase>()).tab_index = index;
@@ -272,7 +272,7 @@ Result<Value> set_opaque_background(Activation& a, Object self, std::span<const 
         if (had) dops::invalidate_cached_bitmap(*c);
         return Value();
     }
-    const auto n = static_cast<uint32_t>(f64_to_i32(AVM1_TRY(v.coerce_to_f64(a))));
+    const auto n = static_cast<uint32_t>(f64_to_i32(PENNON_TRY(v.coerce_to_f64(a))));
     dops::set_opaque_background(
         *c, swf::Color{static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), 255});
     return Value();

@@ -59,7 +59,7 @@ uint8_t alpha_byte(double percent) {
 }
 
 Result<int32_t> rgb_argument(Activation& a, Value v) {
-    auto n = AVM1_TRY(v.coerce_to_f64(a));
+    auto n = PENNON_TRY(v.coerce_to_f64(a));
     return f64_to_i32(n);
 }
 
@@ -95,8 +95,8 @@ Result<Value> begin_fill(Activation& a, Object this_obj, std::span<const Value> 
     if (!clip) return Value();
     std::optional<sw::FillStyle> fill;
     if (!args.empty()) {
-        const int32_t rgb = AVM1_TRY(rgb_argument(a, args[0]));
-        const double alpha = args.size() > 1 ? AVM1_TRY(args[1].coerce_to_f64(a)) : 100.0;
+        const int32_t rgb = PENNON_TRY(rgb_argument(a, args[0]));
+        const double alpha = args.size() > 1 ? PENNON_TRY(args[1].coerce_to_f64(a)) : 100.0;
         fill = sw::FillStyle(color_of(rgb, alpha_byte(alpha)));
     }
     change_drawing(*clip, [&](Drawing& d) { d.new_fill(std::move(fill), std::nullopt); });
@@ -118,8 +118,8 @@ template <bool Line>
 Result<Value> move_or_line_to(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto clip = drawing_clip(this_obj);
     if (!clip || args.size() < 2) return Value();
-    const double x = AVM1_TRY(args[0].coerce_to_f64(a));
-    const double y = AVM1_TRY(args[1].coerce_to_f64(a));
+    const double x = PENNON_TRY(args[0].coerce_to_f64(a));
+    const double y = PENNON_TRY(args[1].coerce_to_f64(a));
     const auto command = Line ? DrawCommand::line_to(pixels_to_twips(x), pixels_to_twips(y))
                               : DrawCommand::move_to(pixels_to_twips(x), pixels_to_twips(y));
     change_drawing(*clip, [&](Drawing& d) { d.draw_command(command); });
@@ -130,7 +130,7 @@ Result<Value> curve_to(Activation& a, Object this_obj, std::span<const Value> ar
     const auto clip = drawing_clip(this_obj);
     if (!clip || args.size() < 4) return Value();
     int32_t t[4];
-    for (size_t i = 0; i < 4; ++i) t[i] = pixels_to_twips(AVM1_TRY(args[i].coerce_to_f64(a)));
+    for (size_t i = 0; i < 4; ++i) t[i] = pixels_to_twips(PENNON_TRY(args[i].coerce_to_f64(a)));
     change_drawing(*clip, [&](Drawing& d) { d.draw_command(DrawCommand::quad_to(t[0], t[1], t[2], t[3])); });
     return Value();
 }
@@ -142,14 +142,14 @@ Result<Value> line_style(Activation& a, Object this_obj, std::span<const Value> 
         change_drawing(*clip, [](Drawing& d) { d.set_line_style(std::nullopt); });
         return Value();
     }
-    double width = AVM1_TRY(args[0].coerce_to_f64(a));
+    double width = PENNON_TRY(args[0].coerce_to_f64(a));
     if (!std::isnan(width)) width = std::trunc(std::clamp(width, 0.0, 255.0));
     swf::Color color = swf::Color::black();
     uint16_t flags = sw::LineStyleFlag::NO_CLOSE;
     int16_t miter = 0;
     if (args.size() > 1) {
-        const int32_t rgb = AVM1_TRY(rgb_argument(a, args[1]));
-        const double alpha = args.size() > 2 ? AVM1_TRY(args[2].coerce_to_f64(a)) : 100.0;
+        const int32_t rgb = PENNON_TRY(rgb_argument(a, args[1]));
+        const double alpha = args.size() > 2 ? PENNON_TRY(args[2].coerce_to_f64(a)) : 100.0;
         color = color_of(rgb, alpha_byte(alpha));
     }
     if (args.size() > 3 && args[3].as_bool(a.swf_version())) flags |= sw::LineStyleFlag::PIXEL_HINTING;
@@ -172,7 +172,7 @@ Result<Value> line_style(Activation& a, Object this_obj, std::span<const Value> 
             flags |= sw::LineStyleFlag::MITER;
             miter = 768;
             if (args.size() > 7) {
-                const double limit = AVM1_TRY(args[7].coerce_to_f64(a));
+                const double limit = PENNON_TRY(args[7].coerce_to_f64(a));
                 miter =
                     std::isnan(limit)
                         ? 0
@@ -195,19 +195,19 @@ Result<Value> line_style(Activation& a, Object this_obj, std::span<const Value> 
 // arguments make no gradient.
 Result<std::optional<sw::FillStyle>> gradient_fill(Activation& a, std::span<const Value> args, const char* method) {
     using Out = std::optional<sw::FillStyle>;
-    const AvmString type_text = AVM1_TRY(args[0].coerce_to_string(a));
+    const AvmString type_text = PENNON_TRY(args[0].coerce_to_string(a));
     const auto type = parse_gradient_type(type_text);
     if (!type) {
         PENNON_WARN(kMovieClipDrawingTarget, "{} received invalid fill type {}", method, args[0].debug());
         return Out();
     }
-    const Object colors = AVM1_TRY(args[1].coerce_to_object_or_bare(a));
-    const Object alphas = AVM1_TRY(args[2].coerce_to_object_or_bare(a));
-    const Object ratios = AVM1_TRY(args[3].coerce_to_object_or_bare(a));
-    auto records = AVM1_TRY(build_gradient_records(a, method, colors, alphas, ratios));
+    const Object colors = PENNON_TRY(args[1].coerce_to_object_or_bare(a));
+    const Object alphas = PENNON_TRY(args[2].coerce_to_object_or_bare(a));
+    const Object ratios = PENNON_TRY(args[3].coerce_to_object_or_bare(a));
+    auto records = PENNON_TRY(build_gradient_records(a, method, colors, alphas, ratios));
     if (!records) return Out();
-    const Object matrix_object = AVM1_TRY(args[4].coerce_to_object_or_bare(a));
-    const sw::Matrix matrix = AVM1_TRY(gradient_object_to_matrix(matrix_object, a));
+    const Object matrix_object = PENNON_TRY(args[4].coerce_to_object_or_bare(a));
+    const sw::Matrix matrix = PENNON_TRY(gradient_object_to_matrix(matrix_object, a));
     sw::GradientSpread spread = sw::GradientSpread::Pad;
     AvmString keep;
     if (args.size() > 5) spread = parse_spread_method(string_or_none(a, args[5], keep));
@@ -233,7 +233,7 @@ Result<Value> begin_gradient_fill(Activation& a, Object this_obj, std::span<cons
         return Value();
     }
     if (args.size() < 5 || args.size() > 8 || (args.size() > 5 && a.swf_version() < 8)) return Value();
-    auto fill = AVM1_TRY(gradient_fill(a, args, "beginGradientFill()"));
+    auto fill = PENNON_TRY(gradient_fill(a, args, "beginGradientFill()"));
     if (!fill) return Value();
     change_drawing(*clip, [&](Drawing& d) { d.new_fill(std::move(fill), std::nullopt); });
     return Value();
@@ -242,7 +242,7 @@ Result<Value> begin_gradient_fill(Activation& a, Object this_obj, std::span<cons
 Result<Value> line_gradient_style(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto clip = drawing_clip(this_obj);
     if (!clip || args.size() < 5 || args.size() > 8) return Value();
-    auto fill = AVM1_TRY(gradient_fill(a, args, "lineGradientStyle()"));
+    auto fill = PENNON_TRY(gradient_fill(a, args, "lineGradientStyle()"));
     if (!fill) return Value();
     change_drawing(*clip, [&](Drawing& d) { d.set_line_fill_style(std::move(*fill)); });
     return Value();
@@ -273,7 +273,7 @@ Result<Value> begin_bitmap_fill(Activation& a, Object this_obj, std::span<const 
         no_fill();
         return Value();
     }
-    const Object m = AVM1_TRY(arg(args, 1).coerce_to_object_or_bare(a));
+    const Object m = PENNON_TRY(arg(args, 1).coerce_to_object_or_bare(a));
     pennon_render::Matrix matrix;
     std::optional<Value> fields[6];
     const char* names[] = {"a", "b", "c", "d", "tx", "ty"};
@@ -284,7 +284,7 @@ Result<Value> begin_bitmap_fill(Activation& a, Object this_obj, std::span<const 
     }
     if (all) {
         double v[6];
-        for (int i = 0; i < 6; ++i) v[i] = AVM1_TRY(fields[i]->coerce_to_f64(a));
+        for (int i = 0; i < 6; ++i) v[i] = PENNON_TRY(fields[i]->coerce_to_f64(a));
         matrix.a = static_cast<float>(v[0]);
         matrix.b = static_cast<float>(v[1]);
         matrix.c = static_cast<float>(v[2]);
@@ -322,9 +322,9 @@ Result<std::optional<std::vector<sw::GradientRecord>>> build_gradient_records(Ac
                                                                               Object colors, Object alphas,
                                                                               Object ratios) {
     using Out = std::optional<std::vector<sw::GradientRecord>>;
-    const int32_t nc = AVM1_TRY(colors.length(a));
-    const int32_t na = AVM1_TRY(alphas.length(a));
-    const int32_t nr = AVM1_TRY(ratios.length(a));
+    const int32_t nc = PENNON_TRY(colors.length(a));
+    const int32_t na = PENNON_TRY(alphas.length(a));
+    const int32_t nr = PENNON_TRY(ratios.length(a));
     if (nc != na || na != nr) {
         PENNON_WARN(kMovieClipDrawingTarget, "{} received different sized arrays for colors, alphas and ratios",
                     method);
@@ -335,10 +335,10 @@ Result<std::optional<std::vector<sw::GradientRecord>>> build_gradient_records(Ac
     std::vector<sw::GradientRecord> records;
     records.reserve(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
-        const int32_t rgb = AVM1_TRY(rgb_argument(a, colors.get_element(a, i)));
-        const double alpha = AVM1_TRY(alphas.get_element(a, i).coerce_to_f64(a));
-        const double ratio = AVM1_TRY(ratios.get_element(a, i).coerce_to_f64(a));
+        PENNON_TRY_VOID(a.context().count_steps(1));
+        const int32_t rgb = PENNON_TRY(rgb_argument(a, colors.get_element(a, i)));
+        const double alpha = PENNON_TRY(alphas.get_element(a, i).coerce_to_f64(a));
+        const double ratio = PENNON_TRY(ratios.get_element(a, i).coerce_to_f64(a));
         if (ratio <= -1 || ratio >= 256) {
             PENNON_WARN(kMovieClipDrawingTarget, "{} received an invalid ratio value {}", method, ratio);
             return Out();
@@ -352,19 +352,19 @@ Result<std::optional<std::vector<sw::GradientRecord>>> build_gradient_records(Ac
 
 Result<sw::Matrix> gradient_object_to_matrix(Object o, Activation& a) {
     auto& mc = a.gc();
-    auto type = AVM1_TRY(o.get_opt(AvmString::new_ascii_static(mc, "matrixType"), a, true));
-    const AvmString type_text = AVM1_TRY(type.value_or(Value()).coerce_to_string(a));
+    auto type = PENNON_TRY(o.get_opt(AvmString::new_ascii_static(mc, "matrixType"), a, true));
+    const AvmString type_text = PENNON_TRY(type.value_or(Value()).coerce_to_string(a));
     if (!is(type_text, "box")) {
-        const pennon_render::Matrix m = AVM1_TRY(object_to_matrix(o, a));
+        const pennon_render::Matrix m = PENNON_TRY(object_to_matrix(o, a));
         return swf_matrix(m);
     }
-    auto w_value = AVM1_TRY(o.get_opt(AvmString::new_ascii_static(mc, "w"), a, true));
-    const double w = AVM1_TRY(w_value.value_or(Value()).coerce_to_f64(a));
+    auto w_value = PENNON_TRY(o.get_opt(AvmString::new_ascii_static(mc, "w"), a, true));
+    const double w = PENNON_TRY(w_value.value_or(Value()).coerce_to_f64(a));
     double rest[4];
     const char* names[] = {"h", "r", "x", "y"};
     for (int i = 0; i < 4; ++i) {
-        const Value v = AVM1_TRY(o.get(AvmString::new_ascii_static(mc, names[i]), a));
-        rest[i] = AVM1_TRY(v.coerce_to_f64(a));
+        const Value v = PENNON_TRY(o.get(AvmString::new_ascii_static(mc, names[i]), a));
+        rest[i] = PENNON_TRY(v.coerce_to_f64(a));
     }
     const float wf = static_cast<float>(w), hf = static_cast<float>(rest[0]), rf = static_cast<float>(rest[1]);
     const float sn = std::sin(rf), cs = std::cos(rf);

@@ -46,12 +46,12 @@ Result<McTarget> mcl_target(Activation& a, Value v, bool create_level) {
         found(create_level ? get_or_create_level(a, level) : get_level(a, level));
     } else if (v.is_string()) {
         const auto start = target_or_root(a);
-        if (start) found(AVM1_TRY(resolve_target_display_object(a, *start, v, true)));
+        if (start) found(PENNON_TRY(resolve_target_display_object(a, *start, v, true)));
     } else if (v.is_object()) {
         found(display_of(v.get_object()));
         if (!t.object) t.way = McTarget::Way::NoDisplayObject;
     } else if (v.is_movie_clip()) {
-        found(display_of(AVM1_TRY(v.coerce_to_object_or_bare(a))));
+        found(display_of(PENNON_TRY(v.coerce_to_object_or_bare(a))));
     } else {
         t.way = McTarget::Way::OtherKind;
     }
@@ -67,7 +67,7 @@ Result<Value> mcl_constructor(Activation& a, Object self, std::span<const Value>
 Result<Value> mcl_load_clip(Activation& a, Object self, std::span<const Value> args) {
     if (args.size() < 2) return Value();
     if (!args[0].is_string()) return Value::boolean(false);
-    const McTarget t = AVM1_TRY(mcl_target(a, args[1], true));
+    const McTarget t = PENNON_TRY(mcl_target(a, args[1], true));
     if (t.way != McTarget::Way::Found) return Value::boolean(false);
     auto* ctx = update_of(a);
     if (!ctx) return Value::boolean(true);
@@ -99,7 +99,7 @@ std::pair<double, double> mcl_clip_bytes(const DisplayObject& c) {
 
 Result<Value> mcl_get_progress(Activation& a, Object, std::span<const Value> args) {
     if (args.empty()) return Value();
-    const McTarget t = AVM1_TRY(mcl_target(a, args[0], false));
+    const McTarget t = PENNON_TRY(mcl_target(a, args[0], false));
     if (t.way == McTarget::Way::NoDisplayObject || t.way == McTarget::Way::OtherKind) return Value();
     const Object out = Object::new_without_proto(a.gc());
     if (t.object) {
@@ -117,7 +117,7 @@ Result<Value> mcl_get_progress(Activation& a, Object, std::span<const Value> arg
 
 Result<Value> mcl_unload_clip(Activation& a, Object, std::span<const Value> args) {
     if (args.empty()) return Value();
-    const McTarget t = AVM1_TRY(mcl_target(a, args[0], false));
+    const McTarget t = PENNON_TRY(mcl_target(a, args[0], false));
     if (t.way != McTarget::Way::Found) return Value::boolean(false);
     auto* ctx = update_of(a);
     if (!ctx) return Value::boolean(true);

@@ -43,7 +43,7 @@ constexpr int32_t kMaxDepth = 2130706428;
 int32_t script_to_internal(int32_t depth) {
     return static_cast<int32_t>(static_cast<uint32_t>(depth) + static_cast<uint32_t>(kDepthBias));
 }
-Result<int32_t> depth_arg(Activation& a, Value v) { return f64_to_i32(AVM1_TRY(v.coerce_to_f64(a))); }
+Result<int32_t> depth_arg(Activation& a, Value v) { return f64_to_i32(PENNON_TRY(v.coerce_to_f64(a))); }
 bool depth_in_range(int32_t internal) { return internal >= 0 && internal <= kMaxDepth; }
 
 // An AVM1 parent: a movie clip of an AVM1 movie.
@@ -84,8 +84,8 @@ Result<void> apply_init_object(Activation& a, const DisplayObject& d, std::optio
     const auto target = script_object_of(d);
     if (!target) return {};
     for (const AvmString& key : init->get_keys(a, false)) {
-        const Value v = AVM1_TRY(init->get(key, a));
-        AVM1_TRY_VOID(target->set_internal(key, v, a));
+        const Value v = PENNON_TRY(init->get(key, a));
+        PENNON_TRY_VOID(target->set_internal(key, v, a));
     }
     return {};
 }
@@ -95,7 +95,7 @@ void post_instantiate(UpdateContext& ctx, const DisplayObject& d, bool run_frame
     else dops::post_instantiation(ctx, d, dops::Instantiator::Avm1);
 }
 
-Value pixels(int32_t twips) { return num(twips / 20.0); }
+Value pixels(int32_t twips) { return num(swf::Twips{twips}.to_pixels()); }
 
 pennon_core::TwipsPoint mouse_now(UpdateContext& ctx) {
     const auto handle = ctx.player_handle();
@@ -174,9 +174,9 @@ MC_NATIVE(attach_movie) {
         PENNON_ERROR(kManageTarget, "MovieClip.attachMovie: Too few parameters");
         return Value();
     }
-    const AvmString export_name = AVM1_TRY(args[0].coerce_to_string(activation));
-    const AvmString new_name = AVM1_TRY(args[1].coerce_to_string(activation));
-    const int32_t depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[2])));
+    const AvmString export_name = PENNON_TRY(args[0].coerce_to_string(activation));
+    const AvmString new_name = PENNON_TRY(args[1].coerce_to_string(activation));
+    const int32_t depth = script_to_internal(PENNON_TRY(depth_arg(activation, args[2])));
     if (!depth_in_range(depth)) return Value();
     const std::optional<DisplayObject> made =
         pennon_timeline::instantiate_by_export_name(*ctx, *c, pennon_wstr::WString::from_wstr(export_name.as_wstr()));
@@ -189,7 +189,7 @@ MC_NATIVE(attach_movie) {
     dops::replace_at_depth(*ctx, *c, *made, depth);
     post_instantiate(*ctx, *made, true);
     if (args.size() > 3 && args[3].is_object())
-        AVM1_TRY_VOID(apply_init_object(activation, *made, args[3].get_object()));
+        PENNON_TRY_VOID(apply_init_object(activation, *made, args[3].get_object()));
     return object_or_undef(*made);
 }
 
@@ -199,7 +199,7 @@ MC_NATIVE(attach_bitmap) {
     if (!c || !ctx || args.size() < 2 || !args[0].is_object()) return Value();
     const auto data = bitmap_data::bitmap_of(args[0].get_object());
     if (!data) return Value();
-    const int32_t depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[1])));
+    const int32_t depth = script_to_internal(PENNON_TRY(depth_arg(activation, args[1])));
     const bool smoothing = args.size() > 3 && args[3].as_bool(activation.swf_version());
     const DisplayObject made = dops::new_bitmap_with_bitmap_data(ctx->mc, 0, *data, smoothing, c->base().movie);
     dops::replace_at_depth(*ctx, *c, made, depth);
@@ -214,12 +214,12 @@ MC_NATIVE(duplicate_movie_clip) {
         PENNON_ERROR(kManageTarget, "MovieClip.duplicateMovieClip: Too few parameters");
         return Value();
     }
-    const AvmString name = AVM1_TRY(args[0].coerce_to_string(activation));
+    const AvmString name = PENNON_TRY(args[0].coerce_to_string(activation));
     int32_t depth = kDepthBias;
     std::optional<Object> init;
     if (args.size() > 1) {
-        depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[1])));
-        if (args.size() > 2) init = AVM1_TRY(args[2].coerce_to_object_or_bare(activation));
+        depth = script_to_internal(PENNON_TRY(depth_arg(activation, args[1])));
+        if (args.size() > 2) init = PENNON_TRY(args[2].coerce_to_object_or_bare(activation));
     }
     const auto made = clone_sprite(activation, *c, name, depth, init);
     if (activation.swf_version() < 6 || !made) return Value();
@@ -240,8 +240,8 @@ MC_NATIVE(create_empty_movie_clip) {
         PENNON_ERROR(kManageTarget, "MovieClip.createEmptyMovieClip: Too few parameters");
         return Value();
     }
-    const AvmString name = AVM1_TRY(args[0].coerce_to_string(activation));
-    const int32_t depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[1])));
+    const AvmString name = PENNON_TRY(args[0].coerce_to_string(activation));
+    const int32_t depth = script_to_internal(PENNON_TRY(depth_arg(activation, args[1])));
     const DisplayObject made = pennon_timeline::new_movie_clip(*ctx, c->base().movie);
     made.base_mut().set(dops::flag::AVM1_SCRIPT_CREATED, true);
     made.base_write(ctx->mc).name = name;
@@ -269,13 +269,13 @@ MC_NATIVE(create_text_field) {
     const auto c = clip_of(this_obj);
     auto* ctx = update_of(activation);
     if (!c || !ctx) return Value();
-    const double depth = AVM1_TRY(arg(args, 1).coerce_to_f64(activation));
+    const double depth = PENNON_TRY(arg(args, 1).coerce_to_f64(activation));
     int32_t box[4];
-    for (size_t i = 0; i < 4; ++i) box[i] = AVM1_TRY(arg(args, 2 + i).coerce_to_i32(activation));
+    for (size_t i = 0; i < 4; ++i) box[i] = PENNON_TRY(arg(args, 2 + i).coerce_to_i32(activation));
     const auto base = base_clip(activation);
     const auto movie = base ? base->base().movie : c->base().movie;
     const DisplayObject field = new_text_field(*ctx, movie, box[0], box[1], box[2], box[3]);
-    const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(activation));
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(activation));
     field.base_write(ctx->mc).name = name;
     const int32_t saturated = std::isnan(depth)        ? 0
                               : depth >= 2147483647.0  ? INT32_MAX
@@ -298,7 +298,7 @@ MC_NATIVE(swap_depths) {
     if (v.is_number()) {
         depth = script_to_internal(f64_to_i32(v.get_number()));
     } else {
-        const auto target = AVM1_TRY(resolve_target_display_object(activation, *c, v, false));
+        const auto target = PENNON_TRY(resolve_target_display_object(activation, *c, v, false));
         if (!target) {
             PENNON_WARN(kManageTarget, "MovieClip.swapDepths: Invalid target");
             return Value();
@@ -335,7 +335,7 @@ MC_NATIVE(get_instance_at_depth) {
         PENNON_ERROR(kManageTarget, "MovieClip.get_instance_at_depth: Too few parameters");
         return Value();
     }
-    const int32_t depth = script_to_internal(AVM1_TRY(depth_arg(activation, args[0])));
+    const int32_t depth = script_to_internal(PENNON_TRY(depth_arg(activation, args[0])));
     const auto* list = dops::container_of(*c);
     const auto child = list ? list->child_at_depth(depth) : std::nullopt;
     if (!child) return Value();
@@ -381,8 +381,8 @@ Result<Value> map_point(Activation& a, Object self, std::span<const Value> args,
     } else if (auto local = dops::global_to_local(*c, p)) {
         out = *local;
     }
-    AVM1_TRY_VOID(point.set_internal(AvmString::new_ascii_static(a.gc(), "x"), pixels(out.x.get()), a));
-    AVM1_TRY_VOID(point.set_internal(AvmString::new_ascii_static(a.gc(), "y"), pixels(out.y.get()), a));
+    PENNON_TRY_VOID(point.set_internal(AvmString::new_ascii_static(a.gc(), "x"), pixels(out.x.get()), a));
+    PENNON_TRY_VOID(point.set_internal(AvmString::new_ascii_static(a.gc(), "y"), pixels(out.y.get()), a));
     return Value();
 }
 
@@ -397,7 +397,7 @@ MC_NATIVE(hit_test) {
     if (!c || !ctx) return Value();
     if (args.empty()) return Value::boolean(false);
     if (args.size() == 1) {
-        const auto target = AVM1_TRY(resolve_target_display_object(activation, *c, args[0], false));
+        const auto target = PENNON_TRY(resolve_target_display_object(activation, *c, args[0], false));
         if (!target) return Value::boolean(false);
         const Rect mine = dops::bounds_with_transform(*c, dops::local_to_global_matrix_without_own_scroll_rect(*c),
                                                       dops::BoundsMode::Content);
@@ -407,8 +407,8 @@ MC_NATIVE(hit_test) {
         return Value::boolean(mine.x_min <= theirs.x_max && theirs.x_min <= mine.x_max && mine.y_min <= theirs.y_max &&
                               theirs.y_min <= mine.y_max);
     }
-    const double x = AVM1_TRY(args[0].coerce_to_f64(activation));
-    const double y = AVM1_TRY(args[1].coerce_to_f64(activation));
+    const double x = PENNON_TRY(args[0].coerce_to_f64(activation));
+    const double y = PENNON_TRY(args[1].coerce_to_f64(activation));
     const bool shape = args.size() > 2 && args[2].as_bool(activation.swf_version());
     if (!std::isfinite(x) || !std::isfinite(y)) return Value::boolean(false);
     const DisplayObject root = dops::avm1_root_no_lock(*c);
@@ -424,7 +424,7 @@ MC_NATIVE(get_bounds) {
     if (!c) return Value();
     DisplayObject target = *c;
     if (!args.empty()) {
-        const auto t = AVM1_TRY(resolve_target_display_object(activation, *c, args[0], false));
+        const auto t = PENNON_TRY(resolve_target_display_object(activation, *c, args[0], false));
         if (!t) return Value();
         target = *t;
     }
@@ -449,10 +449,10 @@ MC_NATIVE(get_bounds) {
     auto set = [&](const char* n, swf::Twips v) {
         return out.set_internal(AvmString::new_ascii_static(activation.gc(), n), pixels(v.get()), activation);
     };
-    AVM1_TRY_VOID(set("xMin", r.x_min));
-    AVM1_TRY_VOID(set("xMax", r.x_max));
-    AVM1_TRY_VOID(set("yMin", r.y_min));
-    AVM1_TRY_VOID(set("yMax", r.y_max));
+    PENNON_TRY_VOID(set("xMin", r.x_min));
+    PENNON_TRY_VOID(set("xMax", r.x_max));
+    PENNON_TRY_VOID(set("yMin", r.y_min));
+    PENNON_TRY_VOID(set("yMax", r.y_max));
     return Value::object(out);
 }
 
@@ -463,7 +463,7 @@ MC_NATIVE(start_drag) {
     std::optional<std::array<double, 4>> bounds;
     if (args.size() >= 2) {
         std::array<double, 4> e{};
-        for (size_t i = 0; i < 4; ++i) e[i] = AVM1_TRY(arg(args, i + 1).coerce_to_f64(activation));
+        for (size_t i = 0; i < 4; ++i) e[i] = PENNON_TRY(arg(args, i + 1).coerce_to_f64(activation));
         bounds = e;
     }
     start_drag_impl(activation, *c, lock, bounds);

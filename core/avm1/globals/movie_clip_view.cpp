@@ -16,7 +16,7 @@ namespace dops = pennon_display;
 using pennon_display::Rect;
 
 double view_pixels(int32_t twips) {
-    const double px = twips / 20.0;
+    const double px = swf::Twips{twips}.to_pixels();
     return px == 0 ? 0.0 : px;
 }
 
@@ -37,7 +37,7 @@ Result<std::optional<Rect>> object_to_rectangle(Activation& a, Object o) {
     for (int i = 0; i < 4; ++i) {
         const auto stored = o.get_local_stored(AvmString::new_ascii_static(a.gc(), kFields[i]), a);
         if (!stored) return std::optional<Rect>();
-        const double n = AVM1_TRY(stored->coerce_to_f64(a));
+        const double n = PENNON_TRY(stored->coerce_to_f64(a));
         v[i] = static_cast<uint32_t>(f64_to_i32(n));
     }
     auto twips = [](uint32_t px) { return swf::Twips{static_cast<int32_t>(px * 20u)}; };
@@ -75,7 +75,7 @@ Result<Value> set_scroll_rect(Activation& a, Object this_obj, std::span<const Va
         return Value();
     }
     c->base_mut().set(dops::flag::HAS_SCROLL_RECT, true);
-    if (const auto r = AVM1_TRY(object_to_rectangle(a, v.get_object()))) dops::set_next_scroll_rect(*c, *r);
+    if (const auto r = PENNON_TRY(object_to_rectangle(a, v.get_object()))) dops::set_next_scroll_rect(*c, *r);
     return Value();
 }
 
@@ -95,7 +95,7 @@ Result<Value> set_scale9_grid(Activation& a, Object this_obj, std::span<const Va
     const Value v = arg(args, 0);
     std::optional<Rect> grid = dops::invalid_rect();
     if (v.is_object()) {
-        grid = AVM1_TRY(object_to_rectangle(a, v.get_object()));
+        grid = PENNON_TRY(object_to_rectangle(a, v.get_object()));
         if (!grid) return Value();
     }
     auto& b = c->base_mut();
@@ -104,8 +104,8 @@ Result<Value> set_scale9_grid(Activation& a, Object this_obj, std::span<const Va
 }
 
 Result<Value> get_text_snapshot(Activation& a, Object this_obj, std::span<const Value>) {
-    const auto found = AVM1_TRY(scope_resolve(a.scope, AvmString::new_ascii_static(a.gc(), "TextSnapshot"), a));
-    const Object ctor = AVM1_TRY(found.value.coerce_to_object_or_bare(a));
+    const auto found = PENNON_TRY(scope_resolve(a.scope, AvmString::new_ascii_static(a.gc(), "TextSnapshot"), a));
+    const Object ctor = PENNON_TRY(found.value.coerce_to_object_or_bare(a));
     if (!ctor.is_function()) return Value();
     const Value self = Value::object(this_obj);
     return FunctionObject::construct(ctor, a, std::span<const Value>(&self, 1));

@@ -6,24 +6,9 @@
 
 namespace pennon_core::avm1::globals {
 
-namespace xml_socket {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace xml_socket
-
-namespace net_connection {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace net_connection
-
 namespace net_stream {
 FunctionData class_body();
 void fill(const ClassTables& tables);
 }  // namespace net_stream
-
-namespace local_connection {
-FunctionData class_body();
-void fill(const ClassTables& tables);
-}  // namespace local_connection
 
 }  // namespace pennon_core::avm1::globals

@@ -3,8 +3,10 @@
 // travel as AMF0; status and replies come back through the table.
 #include "core/avm1/amf.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/net_classes.hpp"
+#include "core/avm1/globals/payload_native.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/net/net_connections.hpp"
 #include "core/player/gc_root.hpp"
@@ -20,12 +22,6 @@ struct NetConnectionData {
     std::optional<pennon_core::ConnectionKey> key;
 };
 
-std::optional<pennon_gc::Gc<NetConnectionData>> nc_payload(Object o) {
-    const NativeObject& n = o.native();
-    if (n.kind != NativeObject::Kind::NetConnection || !n.handle) return std::nullopt;
-    return n.handle.downcast_unchecked<NetConnectionData>();
-}
-
 bool nc_remoting_prefix(const std::string& s) {
     auto starts = [&](std::string_view p) {
         if (s.size() < p.size()) return false;
@@ -39,88 +35,104 @@ bool nc_remoting_prefix(const std::string& s) {
     return starts("http://") || starts("https://");
 }
 
-enum NetConnectionMember : uint16_t { kConnect, kClose, kCall, kAddHeader, kIsConnected, kUri, kProtocol };
+using Payload = pennon_gc::Gc<NetConnectionData>;
 
-Result<Value> nc_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
-    const auto payload = nc_payload(this_obj);
-    if (!payload) return Value();
-    auto& mc = a.gc();
+template <PayloadNative<NetConnectionData> F>
+constexpr NativeFunction on_connection = on_payload<NetConnectionData, NativeObject::Kind::NetConnection, F>;
+
+Result<Value> nc_connect(Activation& a, Object this_obj, Payload payload, std::span<const Value> args) {
     auto* ctx = update_of(a);
-    const auto key = (*payload)->key;
+    const auto key = payload->key;
     const pennon_gc::GcErased self = this_obj.ptr().erase();
-    switch (index) {
-        case kConnect: {
-            if (given(args, 0) && !args[0].is_null()) {
-                const AvmString command = AVM1_TRY(args[0].coerce_to_string(a));
-                const std::string url = text_utf8(command.as_wstr());
-                if (!ctx) return Value();
-                if (!nc_remoting_prefix(url)) {
-                    ctx->stubs.encounter(
-                        pennon_core::Stub::avm1_method("NetConnection", "connect", "with non-null, non-http command"));
-                    return Value();
-                }
-                // The new key is held before the old entry's close status runs.
-                if (auto k = pennon_core::NetConnections::connect_to_gateway(
-                        *ctx, self, pennon_core::ScriptMachine::Avm1, std::nullopt, url)) {
-                    payload->write(mc).key = *k;
-                    if (key) pennon_core::NetConnections::close(*ctx, *key, false);
-                }
-                return Value();
-            }
-            if (!ctx) return Value();
-            // The local entry's success status goes out inside; the old entry closes first.
-            const auto k =
-                pennon_core::NetConnections::connect_to_local(*ctx, self, pennon_core::ScriptMachine::Avm1, key);
-            payload->write(mc).key = k;
+    if (given(args, 0) && !args[0].is_null()) {
+        const AvmString command = PENNON_TRY(args[0].coerce_to_string(a));
+        const std::string url = text_utf8(command.as_wstr());
+        if (!ctx) return Value();
+        if (!nc_remoting_prefix(url)) {
+            ctx->stubs.encounter(
+                pennon_core::Stub::avm1_method("NetConnection", "connect", "with non-null, non-http command"));
             return Value();
         }
-        case kClose: {
-            if (!key) return Value();
-            payload->write(mc).key.reset();
-            if (ctx) pennon_core::NetConnections::close(*ctx, *key, true);
-            return Value();
+        // The new key is held before the old entry's close status runs.
+        if (auto k = pennon_core::NetConnections::connect_to_gateway(*ctx, self, pennon_core::ScriptMachine::Avm1,
+                                                                     std::nullopt, url)) {
+            payload.write(a.gc()).key = *k;
+            if (key) pennon_core::NetConnections::close(*ctx, *key, false);
         }
-        case kCall: {
-            const AvmString command = AVM1_TRY(arg(args, 0).coerce_to_string(a));
-            std::vector<lso_codec::Shared> values;
-            for (size_t i = 2; i < args.size(); ++i) {
-                auto v = AVM1_TRY(amf::serialize_with_context(a, args[i], amf::Purpose::NetConnection));
-                if (!v) return Value();
-                values.push_back(std::move(*v));
-            }
-            if (!key || !ctx) return Value();
-            auto body = lso_codec::make(lso_codec::val::StrictArray{lso_codec::ObjectId::INVALID, std::move(values)});
-            if (args.size() < 2) {
-                if (auto* entry = ctx->root.net_connections.get(*key))
-                    entry->send(text_utf8(command.as_wstr()), std::nullopt, std::move(body));
-                return Value();
-            }
-            const Object responder = AVM1_TRY(args[1].coerce_to_object_or_bare(a));
-            pennon_core::NetConnections::send_avm1(*ctx, *key, text_utf8(command.as_wstr()), std::move(body),
-                                                   responder.ptr().erase());
-            return Value();
-        }
-        case kAddHeader: {
-            const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
-            const bool must = arg(args, 1).as_bool(a.swf_version());
-            auto v = AVM1_TRY(amf::serialize_with_context(a, arg(args, 2), amf::Purpose::NetConnection));
-            if (!v || !key || !ctx) return Value();
-            ctx->root.net_connections.set_header(
-                *key, lso_codec::packet::PacketHeader{lso_codec::SharedStr(text_utf8(name.as_wstr())), must, *v});
-            return Value();
-        }
-        case kIsConnected: return Value::boolean(key && ctx && ctx->root.net_connections.connected(*key));
-        case kUri: {
-            if (!key || !ctx) return Value();
-            if (auto uri = ctx->root.net_connections.get_uri(*key)) return Value::string(AvmString::new_utf8(mc, *uri));
-            return Value();
-        }
-        case kProtocol:
-            if (key && ctx && ctx->root.net_connections.connected(*key))
-                return Value::string(AvmString::new_ascii_static(mc, "rtmp"));
-            return Value();
-        default: return Value();
+        return Value();
     }
+    if (!ctx) return Value();
+    // The local entry's success status goes out inside; the old entry closes first.
+    const auto k = pennon_core::NetConnections::connect_to_local(*ctx, self, pennon_core::ScriptMachine::Avm1, key);
+    payload.write(a.gc()).key = k;
+    return Value();
+}
+
+Result<Value> nc_close(Activation& a, Object, Payload payload, std::span<const Value>) {
+    auto* ctx = update_of(a);
+    const auto key = payload->key;
+    if (!key) return Value();
+    payload.write(a.gc()).key.reset();
+    if (ctx) pennon_core::NetConnections::close(*ctx, *key, true);
+    return Value();
+}
+
+Result<Value> nc_call(Activation& a, Object, Payload payload, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    const auto key = payload->key;
+    const AvmString command = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    std::vector<lso_codec::Shared> values;
+    for (size_t i = 2; i < args.size(); ++i) {
+        auto v = PENNON_TRY(amf::serialize_with_context(a, args[i], amf::Purpose::NetConnection));
+        if (!v) return Value();
+        values.push_back(std::move(*v));
+    }
+    if (!key || !ctx) return Value();
+    auto body = lso_codec::make(lso_codec::val::StrictArray{lso_codec::ObjectId::INVALID, std::move(values)});
+    if (args.size() < 2) {
+        if (auto* entry = ctx->root.net_connections.get(*key))
+            entry->send(text_utf8(command.as_wstr()), std::nullopt, std::move(body));
+        return Value();
+    }
+    const Object responder = PENNON_TRY(args[1].coerce_to_object_or_bare(a));
+    pennon_core::NetConnections::send_avm1(*ctx, *key, text_utf8(command.as_wstr()), std::move(body),
+                                           responder.ptr().erase());
+    return Value();
+}
+
+Result<Value> nc_add_header(Activation& a, Object, Payload payload, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    const auto key = payload->key;
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    const bool must = arg(args, 1).as_bool(a.swf_version());
+    auto v = PENNON_TRY(amf::serialize_with_context(a, arg(args, 2), amf::Purpose::NetConnection));
+    if (!v || !key || !ctx) return Value();
+    ctx->root.net_connections.set_header(
+        *key, lso_codec::packet::PacketHeader{lso_codec::SharedStr(text_utf8(name.as_wstr())), must, *v});
+    return Value();
+}
+
+bool nc_connected(Activation& a, Payload payload) {
+    auto* ctx = update_of(a);
+    const auto key = payload->key;
+    return key && ctx && ctx->root.net_connections.connected(*key);
+}
+
+Result<Value> nc_is_connected(Activation& a, Object, Payload payload, std::span<const Value>) {
+    return Value::boolean(nc_connected(a, payload));
+}
+
+Result<Value> nc_uri(Activation& a, Object, Payload payload, std::span<const Value>) {
+    auto* ctx = update_of(a);
+    const auto key = payload->key;
+    if (!key || !ctx) return Value();
+    if (auto uri = ctx->root.net_connections.get_uri(*key)) return Value::string(AvmString::new_utf8(a.gc(), *uri));
+    return Value();
+}
+
+Result<Value> nc_protocol(Activation& a, Object, Payload payload, std::span<const Value>) {
+    if (nc_connected(a, payload)) return Value::string(AvmString::new_ascii_static(a.gc(), "rtmp"));
+    return Value();
 }
 
 Result<Value> nc_constructor(Activation& a, Object this_obj, std::span<const Value>) {
@@ -129,26 +141,21 @@ Result<Value> nc_constructor(Activation& a, Object this_obj, std::span<const Val
     return Value::object(this_obj);
 }
 
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    method("connect", on_connection<nc_connect>, kHidden),
+    method("close", on_connection<nc_close>, kHidden),
+    method("call", on_connection<nc_call>, kHidden),
+    method("addHeader", on_connection<nc_add_header>, kHidden),
+    getter("isConnected", on_connection<nc_is_connected>, 0),
+    getter("uri", on_connection<nc_uri>, 0),
+    getter("protocol", on_connection<nc_protocol>, 0),
+};
+
 }  // namespace
 
-FunctionData class_body() { return FunctionData::of_native(nc_constructor, nc_constructor); }
-
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(nc_method, i), fn_proto, std::nullopt);
-    };
-    const Object proto = t.proto("NetConnection");
-    for (const auto& [n, i] : {std::pair<const char*, uint16_t>{"connect", kConnect},
-                               {"close", kClose},
-                               {"call", kCall},
-                               {"addHeader", kAddHeader}})
-        proto.define_value(mc, name(n), Value::object(table(i)), attr::DONT_ENUM | attr::DONT_DELETE);
-    for (const auto& [n, i] :
-         {std::pair<const char*, uint16_t>{"isConnected", kIsConnected}, {"uri", kUri}, {"protocol", kProtocol}})
-        proto.add_property(mc, name(n), table(i), std::nullopt, 0);
-}
+constexpr ClassBinding binding{
+    .name = "NetConnection", .call = nc_constructor, .construct = nc_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::net_connection

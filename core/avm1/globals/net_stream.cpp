@@ -119,7 +119,8 @@ Result<Value> ns_method(Activation& a, Object this_obj, std::span<const Value> a
     switch (index) {
         case kPlay: {
             std::optional<std::string> name;
-            if (given(args, 0) && !args[0].is_null()) name = text_utf8(AVM1_TRY(args[0].coerce_to_string(a)).as_wstr());
+            if (given(args, 0) && !args[0].is_null())
+                name = text_utf8(PENNON_TRY(args[0].coerce_to_string(a)).as_wstr());
             if (ctx) pennon_streams::play(*ctx, s, name ? std::optional<std::string_view>(*name) : std::nullopt);
             return Value();
         }
@@ -133,14 +134,14 @@ Result<Value> ns_method(Activation& a, Object this_obj, std::span<const Value> a
             return Value();
         }
         case kSeek: {
-            const double offset = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
+            const double offset = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
             s->source->pending_seek = offset * 1000.0;
             if (ctx) pennon_streams::add_playing_stream(*ctx, s);
             return Value();
         }
         case kSetBufferTime: {
             stub_method(a, "NetStream", "setBufferTime");
-            const double t = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
+            const double t = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
             s.write(a.gc()).buffer_time = t;
             return Value();
         }

@@ -40,11 +40,11 @@ std::string to_string(double n, int radix) {
 
 Result<Value> function(Activation& a, Object, std::span<const Value> args) {
     if (args.empty()) return Value::number(0);
-    return globals::num(AVM1_TRY(args[0].coerce_to_f64(a)));
+    return globals::num(PENNON_TRY(args[0].coerce_to_f64(a)));
 }
 
 Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
-    const double n = args.empty() ? 0.0 : AVM1_TRY(args[0].coerce_to_f64(a));
+    const double n = args.empty() ? 0.0 : PENNON_TRY(args[0].coerce_to_f64(a));
     this_obj.set_native(a.gc(), NativeObject::number(n));
     return Value::object(this_obj);
 }
@@ -60,11 +60,11 @@ Result<Value> to_string_method(Activation& a, Object this_obj, std::span<const V
     if (native.kind != NativeObject::Kind::Number) return Value();
     const double n = native.n;
     if (!args.empty()) {
-        const int32_t radix = saturate_i32(AVM1_TRY(args[0].coerce_to_f64(a)));
+        const int32_t radix = saturate_i32(PENNON_TRY(args[0].coerce_to_f64(a)));
         if (radix >= 2 && radix <= 36 && radix != 10)
             return Value::string(AvmString::new_utf8(a.gc(), to_string(n, radix)));
     }
-    return Value::string(AVM1_TRY(Value::number(n == 0 ? 0.0 : n).coerce_to_string(a)));
+    return Value::string(PENNON_TRY(Value::number(n == 0 ? 0.0 : n).coerce_to_string(a)));
 }
 
 }  // namespace pennon_core::avm1::globals::number

@@ -51,7 +51,7 @@ std::string so_file_name(const std::string& key) {
 
 Result<Value> so_get_local(Activation& a, Object, std::span<const Value> args) {
     auto* ctx = update_of(a);
-    const AvmString name_s = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const AvmString name_s = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     const std::string name = text_utf8(name_s.as_wstr());
     std::optional<std::string> local_path;
     if (args.size() > 1 && args[1].is_string()) local_path = text_utf8(args[1].get_string().as_wstr());
@@ -64,9 +64,9 @@ Result<Value> so_get_local(Activation& a, Object, std::span<const Value> args) {
         if (k == *key) return Value::object(o);
     auto& mc = a.gc();
     const Value cls =
-        AVM1_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "SharedObject"), a));
+        PENNON_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "SharedObject"), a));
     if (!cls.is_object()) return Value::null();
-    const Value made = AVM1_TRY(cls.get_object().construct(a, {}));
+    const Value made = PENNON_TRY(cls.get_object().construct(a, {}));
     if (!made.is_object()) return Value::null();
     const Object instance = made.get_object();
     if (auto p = so_payload(instance)) p->write(mc).name = AvmString::new_utf8(mc, *key);
@@ -113,8 +113,8 @@ Result<Encoded> encode(Activation& a, Object this_obj) {
     if (!payload) return out;
     out.handled = true;
     out.key = (*payload)->name ? text_utf8((*payload)->name.as_wstr()) : std::string();
-    const auto data_v = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "data"), a, false));
-    const Object data = AVM1_TRY(data_v.value_or(Value()).coerce_to_object_or_bare(a));
+    const auto data_v = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "data"), a, false));
+    const Object data = PENNON_TRY(data_v.value_or(Value()).coerce_to_object_or_bare(a));
     amf::AmfWrite st = amf::AmfWrite::with_stack_budget();
     lso_codec::amf0::Amf0Writer writer;
     amf::recursive_serialize(a, data, writer, amf::Purpose::SharedObject, st);
@@ -162,7 +162,7 @@ Result<Value> so_method(Activation& a, Object this_obj, std::span<const Value>, 
     auto* ctx = update_of(a);
     switch (index) {
         case kFlush: {
-            const Encoded e = AVM1_TRY(encode(a, this_obj));
+            const Encoded e = PENNON_TRY(encode(a, this_obj));
             if (!e.handled) return Value();
             if (e.refusal) {
                 pennon_core::amf_guard::log_refused("SharedObject.flush", *e.refusal);
@@ -177,13 +177,13 @@ Result<Value> so_method(Activation& a, Object this_obj, std::span<const Value>, 
             return Value::boolean(ctx->storage.put(e.key, *e.bytes));
         }
         case kGetSize: {
-            const Encoded e = AVM1_TRY(encode(a, this_obj));
+            const Encoded e = PENNON_TRY(encode(a, this_obj));
             if (!e.handled) return Value();
             return Value::number(e.bytes ? static_cast<double>(e.bytes->size()) : 0.0);
         }
         case kClear: {
-            const auto data_v = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "data"), a, false));
-            const Object data = AVM1_TRY(data_v.value_or(Value()).coerce_to_object_or_bare(a));
+            const auto data_v = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "data"), a, false));
+            const Object data = PENNON_TRY(data_v.value_or(Value()).coerce_to_object_or_bare(a));
             for (const AvmString& k : data.get_keys(a, false)) data.delete_property(a, k.as_wstr());
             if (auto p = so_payload(this_obj); p && ctx)
                 ctx->storage.remove_key((*p)->name ? text_utf8((*p)->name.as_wstr()) : std::string());

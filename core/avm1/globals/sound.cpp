@@ -121,7 +121,7 @@ void store_scoped(UpdateContext& ctx, pennon_gc::Mutation& mc, SoundRef self, co
 
 // setVolume's and setPan's level: truncated; NaN 0; outside 32 bits the lowest.
 Result<int32_t> sound_level(Activation& a, std::span<const Value> args) {
-    const double n = args.empty() ? 0.0 : AVM1_TRY(args[0].coerce_to_f64(a));
+    const double n = args.empty() ? 0.0 : PENNON_TRY(args[0].coerce_to_f64(a));
     if (std::isnan(n)) return 0;
     if (n < -2147483648.0 || n > 2147483647.0) return INT32_MIN;
     return static_cast<int32_t>(std::trunc(n));
@@ -172,7 +172,7 @@ Result<Value> change_scoped_transform(Activation& a, SoundRef d, Change&& change
     if (!ctx) return Value();
     auto s = scoped_transform(a, *ctx, *d);
     if (!s) return Value();
-    AVM1_TRY_VOID(change(s->transform));
+    PENNON_TRY_VOID(change(s->transform));
     store_scoped(*ctx, a.gc(), d, *s);
     return Value();
 }
@@ -180,7 +180,7 @@ Result<Value> change_scoped_transform(Activation& a, SoundRef d, Change&& change
 Result<Value> snd_set_volume(Activation& a, Object self, std::span<const Value> args) {
     const auto d = payload(self);
     if (!d) return Value();
-    const int32_t level = AVM1_TRY(sound_level(a, args));
+    const int32_t level = PENNON_TRY(sound_level(a, args));
     return change_scoped_transform(a, *d, [&](SoundTransform& t) -> Result<void> {
         t.volume = level;
         return {};
@@ -190,7 +190,7 @@ Result<Value> snd_set_volume(Activation& a, Object self, std::span<const Value> 
 Result<Value> snd_set_pan(Activation& a, Object self, std::span<const Value> args) {
     const auto d = payload(self);
     if (!d) return Value();
-    const int32_t p = AVM1_TRY(sound_level(a, args));
+    const int32_t p = PENNON_TRY(sound_level(a, args));
     return change_scoped_transform(a, *d, [&](SoundTransform& t) -> Result<void> {
         // 100 - p and 100 + p wrap as the 32-bit sums they are.
         const auto wrap = [](int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
@@ -205,7 +205,7 @@ Result<Value> snd_set_pan(Activation& a, Object self, std::span<const Value> arg
 Result<Value> snd_set_transform(Activation& a, Object self, std::span<const Value> args) {
     const auto d = payload(self);
     if (!d) return Value();
-    const Object from = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const Object from = PENNON_TRY(arg(args, 0).coerce_to_object_or_bare(a));
     return change_scoped_transform(a, *d, [&](SoundTransform& t) -> Result<void> {
         const std::pair<const char*, int32_t SoundTransform::*> parts[] = {{"ll", &SoundTransform::left_to_left},
                                                                            {"rl", &SoundTransform::right_to_left},
@@ -214,8 +214,8 @@ Result<Value> snd_set_transform(Activation& a, Object self, std::span<const Valu
         for (const auto& [n, field] : parts) {
             const AvmString key = sound_name(a, n);
             if (!from.has_own_property(a, key)) continue;
-            const Value v = AVM1_TRY(from.get(key, a));
-            t.*field = AVM1_TRY(v.coerce_to_i32(a));
+            const Value v = PENNON_TRY(from.get(key, a));
+            t.*field = PENNON_TRY(v.coerce_to_i32(a));
         }
         return {};
     });
@@ -227,7 +227,7 @@ Result<Value> snd_attach_sound(Activation& a, Object self, std::span<const Value
         PENNON_WARN(kSoundTarget, "Sound.attachSound: this is not a Sound");
         return Value();
     }
-    const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     auto* ctx = update_of(a);
     if ((*d)->external || !ctx) return Value();
     bool missing = false;
@@ -257,9 +257,9 @@ Result<Value> snd_start(Activation& a, Object self, std::span<const Value> args)
         if (missing) return Value();
     }
     const bool streaming = (*d)->external && (*(*d)->external)->streaming;
-    const double offset = args.empty() ? 0.0 : AVM1_TRY(args[0].coerce_to_f64(a));
+    const double offset = args.empty() ? 0.0 : PENNON_TRY(args[0].coerce_to_f64(a));
     double loops = 1;
-    if (args.size() >= 2 && !streaming) loops = AVM1_TRY(args[1].coerce_to_f64(a));
+    if (args.size() >= 2 && !streaming) loops = PENNON_TRY(args[1].coerce_to_f64(a));
     if (!(*d)->sound) {
         PENNON_WARN(kSoundTarget, "Sound.start: No sound is attached");
         return Value();
@@ -293,7 +293,7 @@ Result<Value> snd_stop(Activation& a, Object self, std::span<const Value> args) 
     if ((*d)->external) (*(*d)->external).write(a.gc()).load.streaming = false;
     auto* ctx = update_of(a);
     if (!args.empty()) {
-        const AvmString name = AVM1_TRY(args[0].coerce_to_string(a));
+        const AvmString name = PENNON_TRY(args[0].coerce_to_string(a));
         if ((*d)->external || !ctx) return Value();
         bool missing = false;
         const auto clip = sound_movie_clip(a, **d, missing);
@@ -334,7 +334,7 @@ Result<Value> snd_load_sound(Activation& a, Object self, std::span<const Value> 
         if (missing) return Value();
     }
     if (args.empty()) return Value();
-    const AvmString url = AVM1_TRY(args[0].coerce_to_string(a));
+    const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
     const bool is_streaming = args.size() >= 2 && args[1].as_bool(a.swf_version());
     uint32_t load_id = 0;
     if ((*d)->external) {
@@ -343,7 +343,7 @@ Result<Value> snd_load_sound(Activation& a, Object self, std::span<const Value> 
         load_id = old.load.load_id + 1;
         if (old.load.loading) {
             const Value no = Value::boolean(false);
-            AVM1_TRY(self.call_method(sound_name(a, "onLoad"), std::span<const Value>(&no, 1), a, CallReason::Call));
+            PENNON_TRY(self.call_method(sound_name(a, "onLoad"), std::span<const Value>(&no, 1), a, CallReason::Call));
         }
     }
     ExternalSound fresh;
@@ -403,7 +403,7 @@ Result<Value> snd_nothing(Activation&, Object, std::span<const Value>) { return 
 
 Result<Value> snd_constructor(Activation& a, Object self, std::span<const Value> args) {
     SoundData data;
-    if (!args.empty() && !args[0].is_nullish()) data.owner = AVM1_TRY(args[0].coerce_to_string(a));
+    if (!args.empty() && !args[0].is_nullish()) data.owner = PENNON_TRY(args[0].coerce_to_string(a));
     self.set_native(a.gc(), NativeObject::with_handle(NativeObject::Kind::Sound,
                                                       pennon_gc::Gc<SoundData>::make(a.gc(), std::move(data)).erase()));
     return Value::object(self);

@@ -51,7 +51,7 @@ Result<Value> value_of_string(Activation&, AvmString s, std::span<const Value>) 
 // The method as the prototype holds it: ToString(this), then the work.
 template <StringMethod F>
 Result<Value> boxed(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(this_string(a, this_obj));
+    const AvmString s = PENNON_TRY(this_string(a, this_obj));
     return F(a, s, args);
 }
 
@@ -82,13 +82,13 @@ Result<Value> map_case(Activation& a, AvmString s, std::span<const Value>) {
 }
 
 Result<Value> char_at(Activation& a, AvmString s, std::span<const Value> args) {
-    const int32_t p = AVM1_TRY(to_i32(a, args, 0));
+    const int32_t p = PENNON_TRY(to_i32(a, args, 0));
     if (p < 0 || static_cast<uint32_t>(p) >= s.len()) return Value::string(a.common().empty());
     return Value::string(a.strings().make_char(s.as_wstr().at(static_cast<uint32_t>(p))));
 }
 
 Result<Value> char_code_at(Activation& a, AvmString s, std::span<const Value> args) {
-    const int32_t p = AVM1_TRY(to_i32(a, args, 0));
+    const int32_t p = PENNON_TRY(to_i32(a, args, 0));
     if (p < 0) return Value::number(std::nan(""));
     if (static_cast<uint32_t>(p) >= s.len()) return Value::number(a.swf_version() == 5 ? 0.0 : std::nan(""));
     return Value::number(s.as_wstr().at(static_cast<uint32_t>(p)));
@@ -96,7 +96,7 @@ Result<Value> char_code_at(Activation& a, AvmString s, std::span<const Value> ar
 
 Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
     for (const Value& v : args) {
-        const AvmString piece = AVM1_TRY(v.coerce_to_string(a));
+        const AvmString piece = PENNON_TRY(v.coerce_to_string(a));
         const uint64_t bytes = (uint64_t{s.len()} + piece.len()) * 2;
         if (bytes >= kAdmitStorageFrom && !admit_script_storage(bytes)) return std::unexpected(Error::out_of_memory());
         // A result past the longest string keeps the left part, as the add actions do.
@@ -108,9 +108,9 @@ Result<Value> concat(Activation& a, AvmString s, std::span<const Value> args) {
 
 Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
-    const AvmString n = AVM1_TRY(args[0].coerce_to_string(a));
+    const AvmString n = PENNON_TRY(args[0].coerce_to_string(a));
     uint32_t from = 0;
-    if (given(args, 1)) from = static_cast<uint32_t>(std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0));
+    if (given(args, 1)) from = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
     if (from > s.len()) return Value::number(-1);
     const auto at = pennon_wstr::ops::str_find(s.as_wstr().slice_from(from), pattern::Pattern(n.as_wstr()));
     return Value::number(at ? static_cast<double>(from + *at) : -1.0);
@@ -118,10 +118,10 @@ Result<Value> index_of(Activation& a, AvmString s, std::span<const Value> args) 
 
 Result<Value> last_index_of(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
-    const AvmString n = AVM1_TRY(args[0].coerce_to_string(a));
+    const AvmString n = PENNON_TRY(args[0].coerce_to_string(a));
     uint32_t w = s.len();
     if (given(args, 1)) {
-        const int32_t start = AVM1_TRY(args[1].coerce_to_i32(a));
+        const int32_t start = PENNON_TRY(args[1].coerce_to_i32(a));
         if (start < 0) return Value::number(-1);
         w = static_cast<uint32_t>(std::min<int64_t>(s.len(), int64_t{start} + n.len()));
     }
@@ -132,18 +132,18 @@ Result<Value> last_index_of(Activation& a, AvmString s, std::span<const Value> a
 Result<Value> slice(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
-    const int32_t b = normalise(AVM1_TRY(args[0].coerce_to_i32(a)), len);
+    const int32_t b = normalise(PENNON_TRY(args[0].coerce_to_i32(a)), len);
     int32_t e = len;
-    if (given(args, 1)) e = normalise(AVM1_TRY(args[1].coerce_to_i32(a)), len);
+    if (given(args, 1)) e = normalise(PENNON_TRY(args[1].coerce_to_i32(a)), len);
     return copy_of(a, s, b, e);
 }
 
 Result<Value> substring(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
-    int32_t b = std::clamp(AVM1_TRY(args[0].coerce_to_i32(a)), 0, len);
+    int32_t b = std::clamp(PENNON_TRY(args[0].coerce_to_i32(a)), 0, len);
     int32_t e = len;
-    if (given(args, 1)) e = std::clamp(AVM1_TRY(args[1].coerce_to_i32(a)), 0, len);
+    if (given(args, 1)) e = std::clamp(PENNON_TRY(args[1].coerce_to_i32(a)), 0, len);
     if (b > e) std::swap(b, e);
     return copy_of(a, s, b, e);
 }
@@ -151,9 +151,9 @@ Result<Value> substring(Activation& a, AvmString s, std::span<const Value> args)
 Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
     if (args.empty()) return Value();
     const auto len = static_cast<int32_t>(s.len());
-    const int32_t b = normalise(AVM1_TRY(args[0].coerce_to_i32(a)), len);
+    const int32_t b = normalise(PENNON_TRY(args[0].coerce_to_i32(a)), len);
     int32_t n = len;
-    if (given(args, 1)) n = AVM1_TRY(args[1].coerce_to_i32(a));
+    if (given(args, 1)) n = PENNON_TRY(args[1].coerce_to_i32(a));
     const auto t = static_cast<int32_t>(static_cast<uint32_t>(b) + static_cast<uint32_t>(n));
     const int32_t end = t < 0 ? std::max(static_cast<int32_t>(int64_t{len} + t), 0) : std::min(t, len);
     return copy_of(a, s, b, end);
@@ -161,12 +161,12 @@ Result<Value> substr(Activation& a, AvmString s, std::span<const Value> args) {
 
 Result<Value> split(Activation& a, AvmString s, std::span<const Value> args) {
     uint32_t limit = UINT32_MAX;
-    if (given(args, 1)) limit = static_cast<uint32_t>(std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0));
+    if (given(args, 1)) limit = static_cast<uint32_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
     const bool v5 = a.swf_version() == 5;
     const ArrayBuilder builder = ArrayBuilder::make(a);
     const Value whole = Value::string(s);
     AvmString separator;
-    if (given(args, 0)) separator = AVM1_TRY(args[0].coerce_to_string(a));
+    if (given(args, 0)) separator = PENNON_TRY(args[0].coerce_to_string(a));
     else if (v5) separator = a.common().ascii_char(',');
     else return Value::object(builder.with(a, std::span<const Value>(&whole, 1)));
 
@@ -225,11 +225,11 @@ Result<AvmString> string_of_args(Activation& a, std::span<const Value> args) {
 std::span<const Member> prototype_members() { return kMembers; }
 
 Result<Value> function(Activation& a, Object, std::span<const Value> args) {
-    return Value::string(AVM1_TRY(string_of_args(a, args)));
+    return Value::string(PENNON_TRY(string_of_args(a, args)));
 }
 
 Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value> args) {
-    const AvmString s = AVM1_TRY(string_of_args(a, args));
+    const AvmString s = PENNON_TRY(string_of_args(a, args));
     this_obj.set_native(a.gc(), NativeObject::string(s));
     this_obj.define_value(a.gc(), a.common().str_length, Value::number(s.len()), attr::DONT_ENUM | attr::DONT_DELETE);
     return Value::object(this_obj);
@@ -238,7 +238,7 @@ Result<Value> constructor(Activation& a, Object this_obj, std::span<const Value>
 Result<Value> from_char_code(Activation& a, Object, std::span<const Value> args) {
     WString out;
     for (const Value& v : args) {
-        const double n = AVM1_TRY(v.coerce_to_f64(a));
+        const double n = PENNON_TRY(v.coerce_to_f64(a));
         const auto unit = static_cast<uint16_t>(f64_to_u32(n) & 0xFFFF);
         if (unit == 0) break;
         out.push(unit);

@@ -2,110 +2,32 @@
 // microphone and camera capture, accessibility, test automation, the asset
 // cache and remote shared-object usage. Each member logs its stub once and
 // gives a fixed value.
+#include <algorithm>
+#include <cstddef>
+
 #include "core/avm1/array_builder.hpp"
-#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
-
-namespace pennon_core::avm1::globals::stubs {
-
-Result<Value> accessibility_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    constexpr const char* names[] = {"isActive", "sendEvent", "updateProperties"};
-    if (index > 2) return Value();
-    stub_method(a, "Accessibility", names[index]);
-    return index == 0 ? Value::boolean(false) : Value();
-}
-
-Result<Value> camera_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    constexpr const char* names[] = {"setMode",        "setQuality",  "setKeyFrameInterval",
-                                     "setMotionLevel", "setLoopback", "setCursor"};
-    if (index <= 5) {
-        stub_method(a, "Camera", names[index]);
-        return Value();
-    }
-    if (index == 200) {
-        stub_method(a, "Camera", "get");
-        return Value::null();
-    }
-    if (index == 201) {
-        stub_method(a, "Camera", "names");
-        return Value::object(ArrayBuilder::make(a).empty(a));
-    }
-    return Value();
-}
-
-Result<Value> stage_capture_method(Activation& a, Object this_obj, std::span<const Value>, uint16_t index) {
-    constexpr const char* names[] = {"capture",     "cancel",      "getFileNameBase",       "setFileNameBase",
-                                     "getClipRect", "setClipRect", "listenForStageCapture", "valueOf",
-                                     "toString"};
-    if (index == 100) {
-        stub_constructor(a, "flash.automation.StageCapture");
-        return Value::object(this_obj);
-    }
-    if (index > 8) return Value();
-    stub_method(a, "flash.automation.StageCapture", names[index]);
-    return Value();
-}
-
-Result<Value> action_generator_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    constexpr const char* names[] = {"generateAction", "generateActions", nullptr, "valueOf", "toString"};
-    if (index > 4 || !names[index]) return Value();
-    stub_method(a, "flash.automation.ActionGenerator", names[index]);
-    return Value();
-}
-
-Result<Value> configuration_method(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    constexpr const char* names[] = {"getTestAutomationConfiguration",
-                                     "getDeviceConfiguration",
-                                     "setDeviceConfiguration",
-                                     nullptr,
-                                     "valueOf",
-                                     "toString"};
-    if (index > 5 || !names[index]) return Value();
-    stub_method(a, "flash.automation.Configuration", names[index]);
-    return Value();
-}
-
-}  // namespace pennon_core::avm1::globals::stubs
 
 namespace pennon_core::avm1::globals::stubs {
 
 namespace {
 
-// The members without a class number: (class, member, result).
-enum class Gives : uint8_t { Undefined, Zero, Null, EmptyArray };
-struct Named {
-    const char* cls;
-    const char* member;
-    Gives gives;
-};
-constexpr Named kNamed[] = {
-    {"PrintJob", "start", Gives::Undefined},
-    {"PrintJob", "addPage", Gives::Undefined},
-    {"PrintJob", "send", Gives::Undefined},
-    {"PrintJob", "paperHeight", Gives::Zero},
-    {"PrintJob", "paperWidth", Gives::Zero},
-    {"PrintJob", "pageHeight", Gives::Zero},
-    {"PrintJob", "pageWidth", Gives::Zero},
-    {"PrintJob", "orientation", Gives::Zero},
-    {"Microphone", "setSilenceLevel", Gives::Undefined},
-    {"Microphone", "setRate", Gives::Undefined},
-    {"Microphone", "setGain", Gives::Undefined},
-    {"Microphone", "setUseEchoSuppression", Gives::Undefined},
-    {"Microphone", "setCodec", Gives::Undefined},
-    {"Microphone", "setFramesPerPacket", Gives::Undefined},
-    {"Microphone", "setEncodeQuality", Gives::Undefined},
-    {"Microphone", "get", Gives::Null},
-    {"Microphone", "names", Gives::EmptyArray},
-    {"AssetCache", "purge", Gives::Undefined},
-    {"AssetCache", "getDiskUsage", Gives::Zero},
-    {"RemoteLSOUsage", "getURLPageSupport", Gives::Undefined},
+// A name as a template argument.
+template <size_t N>
+struct Text {
+    char s[N];
+    constexpr Text(const char (&v)[N]) { std::copy_n(v, N, s); }
 };
 
-Result<Value> named(Activation& a, Object, std::span<const Value>, uint16_t index) {
-    const Named& n = kNamed[index];
-    stub_method(a, n.cls, n.member);
-    switch (n.gives) {
+enum class Gives : uint8_t { Undefined, False, Zero, Null, EmptyArray };
+
+template <Text Class, Text Name, Gives G = Gives::Undefined>
+Result<Value> stub(Activation& a, Object, std::span<const Value>) {
+    stub_method(a, Class.s, Name.s);
+    switch (G) {
         case Gives::Undefined: return Value();
+        case Gives::False: return Value::boolean(false);
         case Gives::Zero: return Value::number(0);
         case Gives::Null: return Value::null();
         case Gives::EmptyArray: return Value::object(ArrayBuilder::make(a).empty(a));
@@ -113,80 +35,114 @@ Result<Value> named(Activation& a, Object, std::span<const Value>, uint16_t inde
     return Value();
 }
 
+Result<Value> stage_capture_construct(Activation& a, Object this_obj, std::span<const Value>) {
+    stub_constructor(a, "flash.automation.StageCapture");
+    return Value::object(this_obj);
+}
+
+constexpr Text kCapture{"flash.automation.StageCapture"};
+constexpr Text kGenerator{"flash.automation.ActionGenerator"};
+constexpr Text kConfig{"flash.automation.Configuration"};
+
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+constexpr uint16_t kFixed = attr::DONT_DELETE | attr::READ_ONLY;
+
+constexpr Member kPrintJob[] = {
+    method("start", stub<"PrintJob", "start">, 0x503),
+    method("addPage", stub<"PrintJob", "addPage">, 0x503),
+    method("send", stub<"PrintJob", "send">, 0x503),
+    getter("paperHeight", stub<"PrintJob", "paperHeight", Gives::Zero>, kFixed),
+    getter("paperWidth", stub<"PrintJob", "paperWidth", Gives::Zero>, kFixed),
+    getter("pageHeight", stub<"PrintJob", "pageHeight", Gives::Zero>, kFixed),
+    getter("pageWidth", stub<"PrintJob", "pageWidth", Gives::Zero>, kFixed),
+    getter("orientation", stub<"PrintJob", "orientation", Gives::Zero>, kFixed),
+};
+
+constexpr Member kMicrophone[] = {
+    method("setSilenceLevel", stub<"Microphone", "setSilenceLevel">, kHidden),
+    method("setRate", stub<"Microphone", "setRate">, kHidden),
+    method("setGain", stub<"Microphone", "setGain">, kHidden),
+    method("setUseEchoSuppression", stub<"Microphone", "setUseEchoSuppression">, kHidden),
+    method("setCodec", stub<"Microphone", "setCodec">, kHidden),
+    method("setFramesPerPacket", stub<"Microphone", "setFramesPerPacket">, kHidden),
+    method("setEncodeQuality", stub<"Microphone", "setEncodeQuality">, kHidden),
+};
+constexpr Member kMicrophoneStatics[] = {
+    method("get", stub<"Microphone", "get", Gives::Null>, 0),
+    getter("names", stub<"Microphone", "names", Gives::EmptyArray>, 0),
+};
+
+constexpr Member kCamera[] = {
+    method("setMode", stub<"Camera", "setMode">, kHidden, 0),
+    method("setQuality", stub<"Camera", "setQuality">, kHidden, 1),
+    method("setKeyFrameInterval", stub<"Camera", "setKeyFrameInterval">, kHidden, 2),
+    method("setMotionLevel", stub<"Camera", "setMotionLevel">, kHidden, 3),
+    method("setLoopback", stub<"Camera", "setLoopback">, kHidden, 4),
+    method("setCursor", stub<"Camera", "setCursor">, kHidden, 5),
+};
+constexpr Member kCameraStatics[] = {
+    method("get", stub<"Camera", "get", Gives::Null>, 0, 200),
+    getter("names", stub<"Camera", "names", Gives::EmptyArray>, 0, 201),
+};
+
+constexpr Member kAccessibility[] = {
+    method("isActive", stub<"Accessibility", "isActive", Gives::False>, 0x86, 0),
+    method("sendEvent", stub<"Accessibility", "sendEvent">, 0x86, 1),
+    method("updateProperties", stub<"Accessibility", "updateProperties">, 0x86, 2),
+};
+
+constexpr Member kStageCapture[] = {
+    method("capture", stub<kCapture, "capture">, kHidden, 0),
+    method("cancel", stub<kCapture, "cancel">, kHidden, 1),
+    method("getFileNameBase", stub<kCapture, "getFileNameBase">, kHidden, 2),
+    method("setFileNameBase", stub<kCapture, "setFileNameBase">, kHidden, 3),
+    method("getClipRect", stub<kCapture, "getClipRect">, kHidden, 4),
+    method("setClipRect", stub<kCapture, "setClipRect">, kHidden, 5),
+    method("listenForStageCapture", stub<kCapture, "listenForStageCapture">, kHidden, 6),
+    method("valueOf", stub<kCapture, "valueOf">, attr::DONT_DELETE, 7),
+    method("toString", stub<kCapture, "toString">, attr::DONT_DELETE, 8),
+    native_only("StageCapture", stage_capture_construct, 100),
+};
+
+constexpr Member kActionGenerator[] = {
+    method("generateAction", stub<kGenerator, "generateAction">, 0, 0),
+    method("generateActions", stub<kGenerator, "generateActions">, 0, 1),
+    method("valueOf", stub<kGenerator, "valueOf">, 0, 3),
+    method("toString", stub<kGenerator, "toString">, 0, 4),
+};
+
+constexpr Member kConfiguration[] = {
+    method("getTestAutomationConfiguration", stub<kConfig, "getTestAutomationConfiguration">, 0, 0),
+    method("getDeviceConfiguration", stub<kConfig, "getDeviceConfiguration">, 0, 1),
+    method("setDeviceConfiguration", stub<kConfig, "setDeviceConfiguration">, 0, 2),
+    method("valueOf", stub<kConfig, "valueOf">, 0, 4),
+    method("toString", stub<kConfig, "toString">, 0, 5),
+};
+
+constexpr Member kAssetCache[] = {
+    method("purge", stub<"AssetCache", "purge">, attr::DONT_ENUM),
+    method("getDiskUsage", stub<"AssetCache", "getDiskUsage", Gives::Zero>, attr::DONT_ENUM),
+};
+
+constexpr Member kRemoteLsoUsage[] = {
+    method("getURLPageSupport", stub<"RemoteLSOUsage", "getURLPageSupport">, attr::DONT_ENUM),
+};
+
 }  // namespace
 
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](TableNativeFunction f, uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(f, i), fn_proto, std::nullopt);
-    };
-    auto find = [&](const char* cls, const char* member) {
-        for (uint16_t i = 0; i < std::size(kNamed); ++i)
-            if (std::string_view(kNamed[i].cls) == cls && std::string_view(kNamed[i].member) == member)
-                return table(named, i);
-        return table(named, 0);
-    };
-    auto method = [&](Object on, const char* cls, const char* member, uint16_t attributes) {
-        on.define_value(mc, name(member), Value::object(find(cls, member)), attributes);
-    };
-    auto getter = [&](Object on, const char* cls, const char* member, uint16_t attributes) {
-        on.add_property(mc, name(member), find(cls, member), std::nullopt, attributes);
-    };
-
-    const Object print = t.proto("PrintJob");
-    for (const char* m : {"start", "addPage", "send"}) method(print, "PrintJob", m, 0x503);
-    for (const char* m : {"paperHeight", "paperWidth", "pageHeight", "pageWidth", "orientation"})
-        getter(print, "PrintJob", m, attr::DONT_DELETE | attr::READ_ONLY);
-
-    const Object mic = t.proto("Microphone");
-    for (const char* m : {"setSilenceLevel", "setRate", "setGain", "setUseEchoSuppression", "setCodec",
-                          "setFramesPerPacket", "setEncodeQuality"})
-        method(mic, "Microphone", m, attr::DONT_ENUM | attr::DONT_DELETE);
-    method(t.cls("Microphone"), "Microphone", "get", 0);
-    getter(t.cls("Microphone"), "Microphone", "names", 0);
-
-    const Object camera = t.proto("Camera");
-    const char* camera_methods[] = {"setMode",        "setQuality",  "setKeyFrameInterval",
-                                    "setMotionLevel", "setLoopback", "setCursor"};
-    for (uint16_t i = 0; i < 6; ++i)
-        camera.define_value(mc, name(camera_methods[i]), Value::object(table(camera_method, i)),
-                            attr::DONT_ENUM | attr::DONT_DELETE);
-    t.cls("Camera").define_value(mc, name("get"), Value::object(table(camera_method, 200)), 0);
-    t.cls("Camera").add_property(mc, name("names"), table(camera_method, 201), std::nullopt, 0);
-
-    const Object access = t.singleton("Accessibility");
-    const char* access_methods[] = {"isActive", "sendEvent", "updateProperties"};
-    for (uint16_t i = 0; i < 3; ++i)
-        access.define_value(mc, name(access_methods[i]), Value::object(table(accessibility_method, i)), 0x86);
-
-    const Object capture = t.proto("StageCapture");
-    const char* capture_methods[] = {"capture",     "cancel",      "getFileNameBase",       "setFileNameBase",
-                                     "getClipRect", "setClipRect", "listenForStageCapture", "valueOf",
-                                     "toString"};
-    for (uint16_t i = 0; i < 9; ++i)
-        capture.define_value(mc, name(capture_methods[i]), Value::object(table(stage_capture_method, i)),
-                             i < 7 ? attr::DONT_ENUM | attr::DONT_DELETE : attr::DONT_DELETE);
-
-    const Object generator = t.proto("ActionGenerator");
-    const std::pair<const char*, uint16_t> generator_methods[] = {
-        {"generateAction", 0}, {"generateActions", 1}, {"valueOf", 3}, {"toString", 4}};
-    for (const auto& [m, i] : generator_methods)
-        generator.define_value(mc, name(m), Value::object(table(action_generator_method, i)), 0);
-
-    const Object configuration = t.proto("Configuration");
-    const std::pair<const char*, uint16_t> configuration_methods[] = {{"getTestAutomationConfiguration", 0},
-                                                                      {"getDeviceConfiguration", 1},
-                                                                      {"setDeviceConfiguration", 2},
-                                                                      {"valueOf", 4},
-                                                                      {"toString", 5}};
-    for (const auto& [m, i] : configuration_methods)
-        configuration.define_value(mc, name(m), Value::object(table(configuration_method, i)), 0);
-
-    method(t.cls("AssetCache"), "AssetCache", "purge", attr::DONT_ENUM);
-    method(t.cls("AssetCache"), "AssetCache", "getDiskUsage", attr::DONT_ENUM);
-    method(t.cls("RemoteLSOUsage"), "RemoteLSOUsage", "getURLPageSupport", attr::DONT_ENUM);
-}
+constexpr ClassBinding print_job{.name = "PrintJob", .prototype = kPrintJob};
+constexpr ClassBinding microphone{.name = "Microphone", .prototype = kMicrophone, .statics = kMicrophoneStatics};
+constexpr ClassBinding camera{.name = "Camera", .native_class = 2102, .prototype = kCamera, .statics = kCameraStatics};
+constexpr ClassBinding accessibility{
+    .name = "Accessibility", .native_class = 1999, .statics = kAccessibility, .statics_on = Holder::Singleton};
+constexpr ClassBinding stage_capture{.name = "StageCapture",
+                                     .native_class = 2700,
+                                     .call = stage_capture_construct,
+                                     .construct = stage_capture_construct,
+                                     .prototype = kStageCapture};
+constexpr ClassBinding action_generator{.name = "ActionGenerator", .native_class = 2800, .prototype = kActionGenerator};
+constexpr ClassBinding configuration{.name = "Configuration", .native_class = 2900, .prototype = kConfiguration};
+constexpr ClassBinding asset_cache{.name = "AssetCache", .statics = kAssetCache};
+constexpr ClassBinding remote_lso_usage{.name = "RemoteLSOUsage", .statics = kRemoteLsoUsage};
 
 }  // namespace pennon_core::avm1::globals::stubs

@@ -37,7 +37,7 @@ Object css_plain_object(Activation& a) {
 
 // A stored value along the chain, without getters, as an object.
 Result<Object> css_stored_object(Activation& a, Object o, const char* name) {
-    const Value v = AVM1_TRY(o.get_stored(css_key_name(a, name), a));
+    const Value v = PENNON_TRY(o.get_stored(css_key_name(a, name), a));
     return v.coerce_to_object_or_bare(a);
 }
 
@@ -46,21 +46,21 @@ Result<Value> css_shallow_copy(Activation& a, Value v) {
     const Object source = v.get_object();
     const Object copy = css_plain_object(a);
     for (const AvmString& key : source.get_keys(a, false)) {
-        const Value value = AVM1_TRY(source.get_stored(key, a));
-        AVM1_TRY_VOID(copy.set(key, value, a));
+        const Value value = PENNON_TRY(source.get_stored(key, a));
+        PENNON_TRY_VOID(copy.set(key, value, a));
     }
     return Value::object(copy);
 }
 
 // parseInt without a radix, as a number.
 Result<double> css_parse_int_number(Activation& a, Value v) {
-    const Value r = AVM1_TRY(globals::method(a, Object(), std::span<const Value>(&v, 1), 2));
+    const Value r = PENNON_TRY(globals::method(a, Object(), std::span<const Value>(&v, 1), 2));
     return r.coerce_to_f64(a);
 }
 
 // parseInt's number truncated to 64 bits and cut to its low 32 (NaN 0).
 Result<int32_t> css_integer_rule(Activation& a, Value v) {
-    const double n = AVM1_TRY(css_parse_int_number(a, v));
+    const double n = PENNON_TRY(css_parse_int_number(a, v));
     if (!std::isfinite(n)) return 0;
     const double t = std::trunc(n);
     const int64_t i = t >= 9.2e18 ? INT64_MAX : t <= -9.2e18 ? INT64_MIN : static_cast<int64_t>(t);
@@ -71,9 +71,9 @@ bool css_text_is(AvmString s, const char* t) { return pennon_wstr::ops::str_eq(s
 
 Result<Value> css_transform(Activation& a, Object, std::span<const Value> args) {
     const GlobalEnv& env = a.avm1->env_for(a.swf_version());
-    const Value ctor = AVM1_TRY(env.global.get(css_key_name(a, "TextFormat"), a));
+    const Value ctor = PENNON_TRY(env.global.get(css_key_name(a, "TextFormat"), a));
     if (!ctor.is_object()) return Value::null();
-    const Value made = AVM1_TRY(ctor.get_object().construct(a, {}));
+    const Value made = PENNON_TRY(ctor.get_object().construct(a, {}));
     const Value style = arg(args, 0);
     if (style.is_nullish()) return Value::null();
     if (!style.is_object() || !made.is_object()) return made;
@@ -81,7 +81,7 @@ Result<Value> css_transform(Activation& a, Object, std::span<const Value> args) 
     auto read = [&](const char* n) { return s.get_stored(css_key_name(a, n), a); };
     TextFormat f;
     const uint8_t version = a.swf_version();
-    if (const Value c = AVM1_TRY(read("color")); c.is_string()) {
+    if (const Value c = PENNON_TRY(read("color")); c.is_string()) {
         const WStr t = c.get_string();
         if (t.len() == 7 && t.at(0) == u'#')
             f.color = [&] {
@@ -91,42 +91,42 @@ Result<Value> css_transform(Activation& a, Object, std::span<const Value> args) 
             }();
     }
     f.display = pennon_text::TextDisplay::Block;
-    if (const Value d = AVM1_TRY(read("display")); !d.is_undefined()) {
-        const AvmString t = AVM1_TRY(d.coerce_to_string(a));
+    if (const Value d = PENNON_TRY(read("display")); !d.is_undefined()) {
+        const AvmString t = PENNON_TRY(d.coerce_to_string(a));
         if (css_text_is(t, "none")) f.display = pennon_text::TextDisplay::None;
         else if (css_text_is(t, "inline")) f.display = pennon_text::TextDisplay::Inline;
     }
-    if (const Value v = AVM1_TRY(read("fontFamily")); v.as_bool(version)) {
-        const AvmString t = AVM1_TRY(v.coerce_to_string(a));
+    if (const Value v = PENNON_TRY(read("fontFamily")); v.as_bool(version)) {
+        const AvmString t = PENNON_TRY(v.coerce_to_string(a));
         f.font = pennon_text::SharedStr(pennon_text::parse_font_list(t));
     }
-    if (const Value v = AVM1_TRY(read("fontSize")); !v.is_undefined()) {
-        const double n = AVM1_TRY(css_parse_int_number(a, v));
+    if (const Value v = PENNON_TRY(read("fontSize")); !v.is_undefined()) {
+        const double n = PENNON_TRY(css_parse_int_number(a, v));
         const int32_t size = f64_to_i32(n);
         if (size > 0) f.size = size;
     }
     auto keyword = [&](const char* n, const char* off, const char* on) -> Result<std::optional<bool>> {
-        const Value v = AVM1_TRY(read(n));
-        const AvmString t = AVM1_TRY(v.coerce_to_string(a));
+        const Value v = PENNON_TRY(read(n));
+        const AvmString t = PENNON_TRY(v.coerce_to_string(a));
         if (css_text_is(t, off)) return std::optional<bool>(false);
         if (css_text_is(t, on)) return std::optional<bool>(true);
         return std::optional<bool>();
     };
-    f.italic = AVM1_TRY(keyword("fontStyle", "normal", "italic"));
-    f.bold = AVM1_TRY(keyword("fontWeight", "normal", "bold"));
-    if (const Value v = AVM1_TRY(read("kerning")); !v.is_undefined()) {
+    f.italic = PENNON_TRY(keyword("fontStyle", "normal", "italic"));
+    f.bold = PENNON_TRY(keyword("fontWeight", "normal", "bold"));
+    if (const Value v = PENNON_TRY(read("kerning")); !v.is_undefined()) {
         if (v.is_string() && css_text_is(v.get_string(), "true")) f.kerning = true;
-        else f.kerning = AVM1_TRY(css_integer_rule(a, v)) != 0;
+        else f.kerning = PENNON_TRY(css_integer_rule(a, v)) != 0;
     }
-    if (const Value v = AVM1_TRY(read("leading")); v.as_bool(version)) f.leading = AVM1_TRY(css_integer_rule(a, v));
-    if (const Value v = AVM1_TRY(read("letterSpacing")); v.as_bool(version))
-        f.letter_spacing = AVM1_TRY(css_parse_int_number(a, v));
-    if (const Value v = AVM1_TRY(read("marginLeft")); v.as_bool(version))
-        f.left_margin = std::max(AVM1_TRY(css_integer_rule(a, v)), 0);
-    if (const Value v = AVM1_TRY(read("marginRight")); v.as_bool(version))
-        f.right_margin = std::max(AVM1_TRY(css_integer_rule(a, v)), 0);
-    if (const Value v = AVM1_TRY(read("textAlign")); !v.is_undefined()) {
-        const AvmString t = AVM1_TRY(v.coerce_to_string(a));
+    if (const Value v = PENNON_TRY(read("leading")); v.as_bool(version)) f.leading = PENNON_TRY(css_integer_rule(a, v));
+    if (const Value v = PENNON_TRY(read("letterSpacing")); v.as_bool(version))
+        f.letter_spacing = PENNON_TRY(css_parse_int_number(a, v));
+    if (const Value v = PENNON_TRY(read("marginLeft")); v.as_bool(version))
+        f.left_margin = std::max(PENNON_TRY(css_integer_rule(a, v)), 0);
+    if (const Value v = PENNON_TRY(read("marginRight")); v.as_bool(version))
+        f.right_margin = std::max(PENNON_TRY(css_integer_rule(a, v)), 0);
+    if (const Value v = PENNON_TRY(read("textAlign")); !v.is_undefined()) {
+        const AvmString t = PENNON_TRY(v.coerce_to_string(a));
         const WString lower = pennon_wstr::ops::str_to_ascii_lowercase(t);
         const std::pair<const char*, pennon_text::TextAlign> aligns[] = {{"left", pennon_text::TextAlign::Left},
                                                                          {"center", pennon_text::TextAlign::Center},
@@ -135,12 +135,13 @@ Result<Value> css_transform(Activation& a, Object, std::span<const Value> args) 
         for (const auto& [n, al] : aligns)
             if (pennon_wstr::ops::str_eq(lower.as_wstr(), WStr::from_latin1(n))) f.align = al;
     }
-    if (const Value v = AVM1_TRY(read("textDecoration")); !v.is_undefined()) {
-        const AvmString t = AVM1_TRY(v.coerce_to_string(a));
+    if (const Value v = PENNON_TRY(read("textDecoration")); !v.is_undefined()) {
+        const AvmString t = PENNON_TRY(v.coerce_to_string(a));
         if (css_text_is(t, "none")) f.underline = false;
         else if (css_text_is(t, "underline")) f.underline = true;
     }
-    if (const Value v = AVM1_TRY(read("textIndent")); v.as_bool(version)) f.indent = AVM1_TRY(css_integer_rule(a, v));
+    if (const Value v = PENNON_TRY(read("textIndent")); v.as_bool(version))
+        f.indent = PENNON_TRY(css_integer_rule(a, v));
     const Object out = made.get_object();
     if (out.native().kind == K::TextFormat)
         out.native().handle.downcast_unchecked<TextFormatCell>().write(a.gc()).format = std::move(f);
@@ -150,17 +151,17 @@ Result<Value> css_transform(Activation& a, Object, std::span<const Value> args) 
 Result<Value> css_set_style(Activation& a, Object self, std::span<const Value> args) {
     for (const char* n : {"_styles", "_css"}) {
         if (!self.has_property(a, css_key_name(a, n)))
-            AVM1_TRY_VOID(self.set(css_key_name(a, n), Value::object(ArrayBuilder::make(a).empty(a)), a));
+            PENNON_TRY_VOID(self.set(css_key_name(a, n), Value::object(ArrayBuilder::make(a).empty(a)), a));
     }
-    const Object css = AVM1_TRY(css_stored_object(a, self, "_css"));
-    const Object styles = AVM1_TRY(css_stored_object(a, self, "_styles"));
-    const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const Object css = PENNON_TRY(css_stored_object(a, self, "_css"));
+    const Object styles = PENNON_TRY(css_stored_object(a, self, "_styles"));
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     const Value style = arg(args, 1);
-    AVM1_TRY_VOID(css.set(name, AVM1_TRY(css_shallow_copy(a, style)), a));
-    const Value second = AVM1_TRY(css_shallow_copy(a, style));
-    const Value format = AVM1_TRY(
+    PENNON_TRY_VOID(css.set(name, PENNON_TRY(css_shallow_copy(a, style)), a));
+    const Value second = PENNON_TRY(css_shallow_copy(a, style));
+    const Value format = PENNON_TRY(
         self.call_method(css_key_name(a, "transform"), std::span<const Value>(&second, 1), a, CallReason::Call));
-    AVM1_TRY_VOID(styles.set(name, format, a));
+    PENNON_TRY_VOID(styles.set(name, format, a));
     const auto cell = css_cell_of(self);
     if (cell && format.is_object()) {
         if (const auto* tf = text_format::format_of(format.get_object()))
@@ -170,13 +171,13 @@ Result<Value> css_set_style(Activation& a, Object self, std::span<const Value> a
 }
 
 Result<Value> css_clear(Activation& a, Object self, std::span<const Value>) {
-    AVM1_TRY_VOID(self.set(css_key_name(a, "_styles"), Value::object(ArrayBuilder::make(a).empty(a)), a));
-    AVM1_TRY_VOID(self.set(css_key_name(a, "_css"), Value::object(ArrayBuilder::make(a).empty(a)), a));
+    PENNON_TRY_VOID(self.set(css_key_name(a, "_styles"), Value::object(ArrayBuilder::make(a).empty(a)), a));
+    PENNON_TRY_VOID(self.set(css_key_name(a, "_css"), Value::object(ArrayBuilder::make(a).empty(a)), a));
     return Value();
 }
 
 Result<Value> css_get_style_names(Activation& a, Object self, std::span<const Value>) {
-    const Object css = AVM1_TRY(css_stored_object(a, self, "_css"));
+    const Object css = PENNON_TRY(css_stored_object(a, self, "_css"));
     std::vector<Value> names;
     for (const AvmString& k : css.get_keys(a, false)) names.push_back(Value::string(k));
     return Value::object(ArrayBuilder::make(a).with(a, names));
@@ -184,36 +185,36 @@ Result<Value> css_get_style_names(Activation& a, Object self, std::span<const Va
 
 Result<Value> css_load(Activation& a, Object self, std::span<const Value> args) {
     if (args.empty()) return Value::boolean(false);
-    const AvmString url = AVM1_TRY(args[0].coerce_to_string(a));
+    const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
     if (auto* ctx = update_of(a))
         ctx->navigator.spawn_future(pennon_loading::load_stylesheet(*ctx, self.ptr().erase(), text_utf8(url)));
     return Value::boolean(true);
 }
 
 Result<Value> css_get_style(Activation& a, Object self, std::span<const Value> args) {
-    const AvmString name = AVM1_TRY(arg(args, 0).coerce_to_string(a));
-    const Object css = AVM1_TRY(css_stored_object(a, self, "_css"));
-    const Value v = AVM1_TRY(css.get(name, a));
+    const AvmString name = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    const Object css = PENNON_TRY(css_stored_object(a, self, "_css"));
+    const Value v = PENNON_TRY(css.get(name, a));
     return css_shallow_copy(a, v);
 }
 
 Result<Value> css_parse_css(Activation& a, Object self, std::span<const Value> args) {
-    const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     const WString owned = WString::from_wstr(text);
     pennon_text::CssStream stream(owned.as_wstr());
     const auto rules = stream.parse();
     if (!rules) return Value::boolean(false);
     for (const auto& [selector, properties] : *rules) {
         if (selector.len() == 0) continue;
-        AVM1_TRY_VOID(a.context().count_steps(1));
+        PENNON_TRY_VOID(a.context().count_steps(1));
         const Object style = css_plain_object(a);
         for (const auto& [name, value] : *properties) {
             const auto camel = pennon_text::transform_dashes_to_camel_case(name);
             const AvmString key = AvmString::make(a.gc(), camel ? camel->as_wstr() : name);
-            AVM1_TRY_VOID(style.set(key, Value::string(AvmString::make(a.gc(), value)), a));
+            PENNON_TRY_VOID(style.set(key, Value::string(AvmString::make(a.gc(), value)), a));
         }
         const Value call[] = {Value::string(AvmString::make(a.gc(), selector)), Value::object(style)};
-        AVM1_TRY_VOID(css_set_style(a, self, call));
+        PENNON_TRY_VOID(css_set_style(a, self, call));
     }
     return Value::boolean(true);
 }

@@ -236,12 +236,12 @@ Result<Value> system_method(Activation& a, Object, std::span<const Value> args, 
             a.context().use_codepage = s.use_codepage;
             return Value();
         case 4: {
-            const AvmString t = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+            const AvmString t = PENNON_TRY(arg(args, 0).coerce_to_string(a));
             if (auto* services = a.context().services) services->set_clipboard(fmt::format("{}", t));
             return Value();
         }
         case 5:
-            if (!args.empty()) AVM1_TRY_VOID(args[0].coerce_to_f64(a));
+            if (!args.empty()) PENNON_TRY_VOID(args[0].coerce_to_f64(a));
             stub_method(a, "System", "showSettings");
             return Value();
         case 6: stub_method(a, "System", "onStatus"); return Value();

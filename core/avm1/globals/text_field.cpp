@@ -102,7 +102,7 @@ void tf_set_text_value(Activation& a, Field& f, WStr text) {
 // --- methods ---
 
 Result<Value> tf_replace_sel(Activation& a, Field f, std::span<const Value> args) {
-    const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     std::size_t from = 0, to = 0;
     if (const auto& s = f.data->selection()) from = std::min(s->from, s->to), to = std::max(s->from, s->to);
     TextFieldFonts fonts(*f.ctx, f.object);
@@ -116,11 +116,11 @@ Result<Value> tf_replace_sel(Activation& a, Field f, std::span<const Value> args
 Result<Value> tf_get_text_format(Activation& a, Field f, std::span<const Value> args) {
     int32_t begin = 0, end = std::numeric_limits<int32_t>::max();
     if (args.size() == 1) {
-        begin = AVM1_TRY(args[0].coerce_to_i32(a));
+        begin = PENNON_TRY(args[0].coerce_to_i32(a));
         end = static_cast<int32_t>(static_cast<uint32_t>(begin) + 1u);
     } else if (args.size() >= 2) {
-        begin = AVM1_TRY(args[0].coerce_to_i32(a));
-        end = AVM1_TRY(args[1].coerce_to_i32(a));
+        begin = PENNON_TRY(args[0].coerce_to_i32(a));
+        end = PENNON_TRY(args[1].coerce_to_i32(a));
     }
     const std::size_t b = static_cast<std::size_t>(std::max(begin, 0));
     const std::size_t e = std::min(static_cast<std::size_t>(std::max(end, 0)), tf_text_len(f));
@@ -137,14 +137,14 @@ Result<Value> tf_set_text_format(Activation& a, Field f, std::span<const Value> 
     if (args.size() == 1) {
         format_arg = args[0];
     } else if (args.size() == 2) {
-        const int32_t index = AVM1_TRY(args[0].coerce_to_i32(a));
+        const int32_t index = PENNON_TRY(args[0].coerce_to_i32(a));
         begin = static_cast<std::size_t>(std::max(index, 0));
         const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(index) + 1u);
         end = next > 0 ? static_cast<std::size_t>(next) : 0;
         format_arg = args[1];
     } else {
-        begin = static_cast<std::size_t>(std::max(AVM1_TRY(args[0].coerce_to_i32(a)), 0));
-        end = static_cast<std::size_t>(std::max(AVM1_TRY(args[1].coerce_to_i32(a)), 0));
+        begin = static_cast<std::size_t>(std::max(PENNON_TRY(args[0].coerce_to_i32(a)), 0));
+        end = static_cast<std::size_t>(std::max(PENNON_TRY(args[1].coerce_to_i32(a)), 0));
         format_arg = args[2];
     }
     if (!format_arg.is_object()) return Value();
@@ -167,9 +167,9 @@ Result<Value> tf_set_new_text_format(Activation&, Field f, std::span<const Value
 }
 
 Result<Value> tf_replace_text(Activation& a, Field f, std::span<const Value> args) {
-    const double begin = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
-    const double end = AVM1_TRY(arg(args, 1).coerce_to_f64(a));
-    const AvmString text = AVM1_TRY(arg(args, 2).coerce_to_string(a));
+    const double begin = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
+    const double end = PENNON_TRY(arg(args, 1).coerce_to_f64(a));
+    const AvmString text = PENNON_TRY(arg(args, 2).coerce_to_string(a));
     const std::size_t b = tf_unsigned_index(begin), e = tf_unsigned_index(end);
     if (e < b) return Value();
     TextFieldFonts fonts(*f.ctx, f.object);
@@ -315,7 +315,7 @@ Result<Value> tf_get_prop(Activation& a, Field f, uint16_t p) {
         case TextHeight: {
             TextFieldFonts fonts(*f.ctx, f.object);
             const auto [w, h] = d.measure_text(fonts.get());
-            return num(std::trunc((p == TextWidth ? w : h) / 20.0));
+            return num(std::trunc(swf::Twips{p == TextWidth ? w : h}.to_pixels()));
         }
         case Restrict: {
             const auto r = d.restrict();
@@ -336,12 +336,12 @@ Result<Value> tf_get_prop(Activation& a, Field f, uint16_t p) {
 void tf_password_ime_update(Field& f, bool was) {
     EditTextData& d = *f.data;
     if (d.has_flag(F::PASSWORD) == was || !d.ime_cursor_area) return;
-    if (auto tell = pennon_display::interactive_handlers().edit_text_focus_gained) tell(*f.ctx, f.object);
+    if (auto* text = pennon_display::display_kinds(*f.ctx).edit_text.get()) text->focus_gained(*f.ctx, f.object);
 }
 
 Result<void> tf_set_variable(Activation& a, Field& f, Value v) {
     std::optional<AvmString> name;
-    if (!v.is_nullish()) name = AVM1_TRY(v.coerce_to_string(a));
+    if (!v.is_nullish()) name = PENNON_TRY(v.coerce_to_string(a));
     unbind_text_field(a, f.object);
     {
         const auto initial = f.data->initial_text();
@@ -359,7 +359,7 @@ Result<void> tf_set_auto_size(Activation& a, Field& f, Value v) {
     if (v.is_bool()) {
         m = v.get_bool() ? AutoSizeMode::Left : AutoSizeMode::None;
     } else {
-        const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+        const AvmString s = PENNON_TRY(v.coerce_to_string(a));
         for (int i = 1; i < 4; ++i)
             if (pennon_wstr::ops::str_eq_ignore_case(s, WStr::from_latin1(kAutoSize[i])))
                 m = static_cast<AutoSizeMode>(i);
@@ -374,10 +374,10 @@ Result<void> tf_set_render(Activation& a, Field& f, uint16_t p, Value v) {
     uint8_t anti = d.anti_alias_type(), grid = d.grid_fit_type();
     float thick = d.thickness(), sharp = d.sharpness();
     if (p == Thickness || p == Sharpness) {
-        const float n = static_cast<float>(AVM1_TRY(v.coerce_to_f64(a)));
+        const float n = static_cast<float>(PENNON_TRY(v.coerce_to_f64(a)));
         (p == Thickness ? thick : sharp) = n;
     } else {
-        const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+        const AvmString s = PENNON_TRY(v.coerce_to_string(a));
         auto is = [&](const char* t) { return pennon_wstr::ops::str_eq(s, WStr::from_latin1(t)); };
         if (p == AntiAliasType) {
             if (is("advanced")) anti = 1;
@@ -411,7 +411,7 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
         case Thickness:
         case Sharpness: return tf_set_render(a, f, p, v);
         case Scroll: {
-            const double n = AVM1_TRY(v.coerce_to_f64(a));
+            const double n = PENNON_TRY(v.coerce_to_f64(a));
             d.bounds();
             if (d.set_scroll(n)) {
                 pennon_display::invalidate_cached_bitmap(f.object);
@@ -425,13 +425,13 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
         }
         case BorderColor:
         case BackgroundColor: {
-            const uint32_t c = AVM1_TRY(v.coerce_to_u32(a));
+            const uint32_t c = PENNON_TRY(v.coerce_to_u32(a));
             (p == BorderColor ? d.border_color : d.background_color) = tf_opaque_of(c);
             pennon_display::invalidate_cached_bitmap(f.object);
             return {};
         }
         case TextColor: {
-            const uint32_t c = AVM1_TRY(v.coerce_to_u32(a));
+            const uint32_t c = PENNON_TRY(v.coerce_to_u32(a));
             pennon_text::TextFormat format;
             format.color =
                 swf::Color{static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0};
@@ -443,7 +443,7 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
         case TabIndex: {
             std::optional<int32_t> t;
             if (!v.is_nullish()) {
-                const int32_t n = AVM1_TRY(v.coerce_to_i32(a));
+                const int32_t n = PENNON_TRY(v.coerce_to_i32(a));
                 if (n != -1) t = n;
             }
             const_cast<pennon_display::InteractiveObjectBase&>(*f.object.as<pennon_display::InteractiveObjectBase>())
@@ -452,12 +452,12 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
         }
         case AutoSize: return tf_set_auto_size(a, f, v);
         case Text: {
-            const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+            const AvmString s = PENNON_TRY(v.coerce_to_string(a));
             tf_set_text_value(a, f, s);
             return {};
         }
         case Type: {
-            const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+            const AvmString s = PENNON_TRY(v.coerce_to_string(a));
             if (pennon_wstr::ops::str_eq_ignore_case(s, WStr::from_latin1("input")))
                 d.set_flags(d.flags() & ~F::READ_ONLY);
             else if (pennon_wstr::ops::str_eq_ignore_case(s, WStr::from_latin1("dynamic")))
@@ -466,7 +466,7 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
             return {};
         }
         case HtmlText: {
-            const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+            const AvmString s = PENNON_TRY(v.coerce_to_string(a));
             TextFieldFonts fonts(*f.ctx, f.object);
             d.set_html_text(fonts.get(), s);
             text_field_changed(*f.ctx, f.object);
@@ -474,19 +474,19 @@ Result<void> tf_set_prop(Activation& a, Field f, uint16_t p, Value v) {
         }
         case Variable: return tf_set_variable(a, f, v);
         case Hscroll: {
-            const int32_t n = AVM1_TRY(v.coerce_to_i32(a));
+            const int32_t n = PENNON_TRY(v.coerce_to_i32(a));
             d.bounds();
             d.set_hscroll(static_cast<double>(std::min(std::max(n, 0), d.maxhscroll())));
             pennon_display::invalidate_cached_bitmap(f.object);
             return {};
         }
-        case MaxChars: d.set_max_chars(AVM1_TRY(v.coerce_to_i32(a))); return {};
+        case MaxChars: d.set_max_chars(PENNON_TRY(v.coerce_to_i32(a))); return {};
         case Restrict: {
             if (v.is_nullish()) {
                 d.set_restrict(std::nullopt);
                 return {};
             }
-            const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+            const AvmString s = PENNON_TRY(v.coerce_to_string(a));
             if (WStr(s).len() == 0) d.set_restrict(std::nullopt);
             else d.set_restrict(WStr(s));
             return {};
@@ -514,7 +514,7 @@ Result<Value> tf_property(Activation& a, Object this_obj, std::span<const Value>
     auto f = tf_field_of(a, this_obj);
     if (!f) return Value();
     if (index < kSet) return tf_get_prop(a, *f, index);
-    AVM1_TRY_VOID(tf_set_prop(a, *f, static_cast<uint16_t>(index - kSet), arg(args, 0)));
+    PENNON_TRY_VOID(tf_set_prop(a, *f, static_cast<uint16_t>(index - kSet), arg(args, 0)));
     return Value();
 }
 

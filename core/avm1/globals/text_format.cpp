@@ -70,7 +70,7 @@ double fmt_round_even_i32(double v) {
 WString fmt_text_of(AvmString s) { return WString::from_wstr(s); }
 
 Result<std::optional<SharedStr>> fmt_font_rule(Activation& a, Value v) {
-    const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+    const AvmString s = PENNON_TRY(v.coerce_to_string(a));
     const WStr w = s;
     return std::optional<SharedStr>(SharedStr(w.slice(0, std::min<uint32_t>(w.len(), 64))));
 }
@@ -146,26 +146,26 @@ Value fmt_get_attr(Activation& a, const TextFormat& f, uint16_t attr) {
 // A margin: at least 0, whole.
 Result<double> fmt_margin_value(Activation& a, Value v) {
     if (a.swf_version() >= 8) {
-        const double n = AVM1_TRY(v.coerce_to_f64(a));
+        const double n = PENNON_TRY(v.coerce_to_f64(a));
         return fmt_round_even_i32(std::isnan(n) ? 0.0 : std::max(n, 0.0));
     }
-    return static_cast<double>(std::max(AVM1_TRY(v.coerce_to_i32(a)), 0));
+    return static_cast<double>(std::max(PENNON_TRY(v.coerce_to_i32(a)), 0));
 }
 
 Result<double> fmt_signed_whole_value(Activation& a, Value v) {
-    if (a.swf_version() >= 8) return fmt_round_even_i32(AVM1_TRY(v.coerce_to_f64(a)));
-    return static_cast<double>(std::max(AVM1_TRY(v.coerce_to_i32(a)), 0));
+    if (a.swf_version() >= 8) return fmt_round_even_i32(PENNON_TRY(v.coerce_to_f64(a)));
+    return static_cast<double>(std::max(PENNON_TRY(v.coerce_to_i32(a)), 0));
 }
 
 // The tab stops of an array-like object: `length` elements, each read and
 // converted before the list is kept.
 Result<std::optional<pennon_text::TabStops>> fmt_tab_stops_from(Activation& a, Object o) {
-    const int32_t n = AVM1_TRY(o.length(a));
+    const int32_t n = PENNON_TRY(o.length(a));
     std::vector<double> stops;
     for (int32_t i = 0; i < n; ++i) {
-        AVM1_TRY_VOID(a.context().count_steps(1));
+        PENNON_TRY_VOID(a.context().count_steps(1));
         const Value e = o.get_element(a, i);
-        stops.push_back(fmt_round_even_i32(AVM1_TRY(e.coerce_to_f64(a))));
+        stops.push_back(fmt_round_even_i32(PENNON_TRY(e.coerce_to_f64(a))));
     }
     return std::optional<pennon_text::TabStops>(pennon_text::TabStops(std::move(stops)));
 }
@@ -177,29 +177,29 @@ Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uin
     const uint8_t version = a.swf_version();
     switch (attr) {
         case Font: {
-            auto f = unset ? std::optional<SharedStr>() : AVM1_TRY(fmt_font_rule(a, v));
+            auto f = unset ? std::optional<SharedStr>() : PENNON_TRY(fmt_font_rule(a, v));
             write().font = std::move(f);
             return {};
         }
         case Url:
         case Target: {
             std::optional<SharedStr> s;
-            if (!unset) s = SharedStr(fmt_text_of(AVM1_TRY(v.coerce_to_string(a))));
+            if (!unset) s = SharedStr(fmt_text_of(PENNON_TRY(v.coerce_to_string(a))));
             (attr == Url ? write().url : write().target) = std::move(s);
             return {};
         }
         case Size: {
             std::optional<double> s;
             if (!unset) {
-                if (version >= 8) s = fmt_round_even_i32(AVM1_TRY(v.coerce_to_f64(a)));
-                else s = static_cast<double>(AVM1_TRY(v.coerce_to_i32(a)));
+                if (version >= 8) s = fmt_round_even_i32(PENNON_TRY(v.coerce_to_f64(a)));
+                else s = static_cast<double>(PENNON_TRY(v.coerce_to_i32(a)));
             }
             write().size = s;
             return {};
         }
         case Color: {
             std::optional<swf::Color> c;
-            if (!unset) c = fmt_color_from(AVM1_TRY(v.coerce_to_u32(a)));
+            if (!unset) c = fmt_color_from(PENNON_TRY(v.coerce_to_u32(a)));
             write().color = c;
             return {};
         }
@@ -220,14 +220,14 @@ Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uin
         }
         case Align: {
             if (unset) return {};
-            const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+            const AvmString s = PENNON_TRY(v.coerce_to_string(a));
             if (const auto al = fmt_align_from(s)) write().align = *al;
             return {};
         }
         case LeftMargin:
         case RightMargin: {
             std::optional<double> m;
-            if (!unset) m = AVM1_TRY(fmt_margin_value(a, v));
+            if (!unset) m = PENNON_TRY(fmt_margin_value(a, v));
             (attr == LeftMargin ? write().left_margin : write().right_margin) = m;
             return {};
         }
@@ -235,14 +235,14 @@ Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uin
         case BlockIndent:
         case Leading: {
             std::optional<double> m;
-            if (!unset) m = AVM1_TRY(fmt_signed_whole_value(a, v));
+            if (!unset) m = PENNON_TRY(fmt_signed_whole_value(a, v));
             TextFormat& f = write();
             (attr == Indent ? f.indent : attr == BlockIndent ? f.block_indent : f.leading) = m;
             return {};
         }
         case LetterSpacing: {
             std::optional<double> s;
-            if (!unset) s = AVM1_TRY(v.coerce_to_f64(a));
+            if (!unset) s = PENNON_TRY(v.coerce_to_f64(a));
             write().letter_spacing = s;
             return {};
         }
@@ -251,14 +251,14 @@ Result<void> fmt_set_attr(Activation& a, pennon_gc::Gc<TextFormatCell> cell, uin
                 write().tab_stops.reset();
                 return {};
             }
-            auto stops = AVM1_TRY(fmt_tab_stops_from(a, v.get_object()));
+            auto stops = PENNON_TRY(fmt_tab_stops_from(a, v.get_object()));
             write().tab_stops = std::move(stops);
             return {};
         }
         case Display: {
             TextDisplay d = TextDisplay::Block;
             if (!unset) {
-                const AvmString s = AVM1_TRY(v.coerce_to_string(a));
+                const AvmString s = PENNON_TRY(v.coerce_to_string(a));
                 if (pennon_wstr::ops::str_eq(s, WStr::from_latin1("inline"))) d = TextDisplay::Inline;
                 else if (pennon_wstr::ops::str_eq(s, WStr::from_latin1("none"))) d = TextDisplay::None;
             }
@@ -273,7 +273,7 @@ Result<Value> fmt_accessor(Activation& a, Object this_obj, std::span<const Value
     const auto cell = fmt_cell_of(this_obj);
     if (!cell) return Value();
     if (index < kSetter) return fmt_get_attr(a, (*cell)->format, index);
-    AVM1_TRY_VOID(fmt_set_attr(a, *cell, static_cast<uint16_t>(index - kSetter), arg(args, 0)));
+    PENNON_TRY_VOID(fmt_set_attr(a, *cell, static_cast<uint16_t>(index - kSetter), arg(args, 0)));
     return Value();
 }
 
@@ -319,21 +319,21 @@ Result<Value> fmt_constructor(Activation& a, Object this_obj, std::span<const Va
     TextFormat f;
     f.display = TextDisplay::Block;
     auto nullish = [&](size_t i) { return arg(args, i).is_nullish(); };
-    if (!nullish(0)) f.font = AVM1_TRY(fmt_font_rule(a, args[0]));
-    if (!nullish(1)) f.size = static_cast<double>(AVM1_TRY(args[1].coerce_to_i32(a)));
-    if (!nullish(2)) f.color = fmt_color_from(AVM1_TRY(args[2].coerce_to_u32(a)));
+    if (!nullish(0)) f.font = PENNON_TRY(fmt_font_rule(a, args[0]));
+    if (!nullish(1)) f.size = static_cast<double>(PENNON_TRY(args[1].coerce_to_i32(a)));
+    if (!nullish(2)) f.color = fmt_color_from(PENNON_TRY(args[2].coerce_to_u32(a)));
     if (!nullish(3)) f.bold = args[3].as_bool(a.swf_version());
     if (!nullish(4)) f.italic = args[4].as_bool(a.swf_version());
     if (!nullish(5)) f.underline = args[5].as_bool(a.swf_version());
-    if (!nullish(6)) f.url = SharedStr(fmt_text_of(AVM1_TRY(args[6].coerce_to_string(a))));
-    if (!nullish(7)) f.target = SharedStr(fmt_text_of(AVM1_TRY(args[7].coerce_to_string(a))));
+    if (!nullish(6)) f.url = SharedStr(fmt_text_of(PENNON_TRY(args[6].coerce_to_string(a))));
+    if (!nullish(7)) f.target = SharedStr(fmt_text_of(PENNON_TRY(args[7].coerce_to_string(a))));
     if (!nullish(8)) {
-        const AvmString s = AVM1_TRY(args[8].coerce_to_string(a));
+        const AvmString s = PENNON_TRY(args[8].coerce_to_string(a));
         if (const auto al = fmt_align_from(s)) f.align = *al;
     }
     std::optional<double>* ints[] = {&f.left_margin, &f.right_margin, &f.indent, &f.leading};
     for (size_t i = 0; i < 4; ++i)
-        if (!nullish(9 + i)) *ints[i] = static_cast<double>(AVM1_TRY(args[9 + i].coerce_to_i32(a)));
+        if (!nullish(9 + i)) *ints[i] = static_cast<double>(PENNON_TRY(args[9 + i].coerce_to_i32(a)));
     const auto cell = a.gc().alloc<TextFormatCell>(TextFormatCell{std::move(f)});
     if (this_obj.set_native(a.gc(), NativeObject::with_handle(K::TextFormat, cell.erase())) && a.avm1) {
         fmt_define_instance_table(a, this_obj, fmt_decl_objects(a));
@@ -342,14 +342,8 @@ Result<Value> fmt_constructor(Activation& a, Object this_obj, std::span<const Va
     return Value::object(this_obj);
 }
 
-int32_t fmt_twips_i32(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
-
-Value fmt_pixels(double twips) { return num(twips / 20.0); }
+// Twips as doubles: sums of coordinates may pass the 32-bit range.
+Value fmt_pixels(double twips) { return num(twips / swf::Twips::kTwipsPerPixel); }
 
 Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<const Value> args) {
     const auto cell = fmt_cell_of(this_obj);
@@ -357,11 +351,11 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     const TextFormat format = (*cell)->format;
     auto* ctx = update_of(a);
     const auto base = base_clip(a);
-    const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
+    const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
     int32_t w = 0;
     bool wrap = false;
     if (args.size() > 1 && !args[1].is_undefined()) {
-        w = fmt_twips_i32(AVM1_TRY(args[1].coerce_to_f64(a)) * 20.0);
+        w = swf::Twips::from_pixels(PENNON_TRY(args[1].coerce_to_f64(a))).get();
         wrap = true;
     }
     if (!ctx || !base) return Value();
@@ -372,7 +366,8 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     pennon_text::EditTextMovie m;
     m.swf_version = movie.gc() ? movie->version() : a.swf_version();
     m.is_avm2 = false;
-    auto field = pennon_text::EditTextData::from_swf_tag(fonts, pennon_text::EditTextData::script_tag(w / 20.0, 0), m);
+    auto field = pennon_text::EditTextData::from_swf_tag(
+        fonts, pennon_text::EditTextData::script_tag(swf::Twips{w}.to_pixels(), 0), m);
     field.set_autosize(pennon_text::AutoSizeMode::Left);
     field.relayout_from(fonts, std::nullopt);
     const uint16_t flags = field.flags();
@@ -398,8 +393,8 @@ Result<Value> fmt_get_text_extent(Activation& a, Object this_obj, std::span<cons
     if (box) {
         const TextFormat& bf = box->text() ? *box->text()->format : *box->bullet()->format;
         const pennon_text::FontSet& set = box->text() ? *box->text()->font_set : *box->bullet()->font_set;
-        const int32_t s = fmt_twips_i32(bf.size.value_or(0) * 20.0);
-        leading = fmt_twips_i32(bf.leading.value_or(0) * 20.0);
+        const int32_t s = swf::Twips::from_pixels(bf.size.value_or(0)).get();
+        leading = swf::Twips::from_pixels(bf.leading.value_or(0)).get();
         if (set.main()) std::tie(ascent, descent) = set.ascent_descent(s);
     }
     const auto& lb = field.layout().bounds;

@@ -34,8 +34,8 @@ Result<Value> snap_get_count(Activation&, Object self, std::span<const Value> ar
 Result<Value> snap_get_text(Activation& a, Object self, std::span<const Value> args) {
     const auto s = snapshot_cell_of(self);
     if (!s || args.size() < 2 || args.size() > 3) return Value();
-    const int32_t from = AVM1_TRY(args[0].coerce_to_i32(a));
-    const int32_t to = AVM1_TRY(args[1].coerce_to_i32(a));
+    const int32_t from = PENNON_TRY(args[0].coerce_to_i32(a));
+    const int32_t to = PENNON_TRY(args[1].coerce_to_i32(a));
     const bool line_endings = ParametersExt(args).get_bool(a, 2);
     if ((*s)->total_len() == 0) return Value::string(AvmString::new_ascii_static(a.gc(), ""));
     const WString text = (*s)->get_text(from, to, line_endings);
@@ -45,8 +45,8 @@ Result<Value> snap_get_text(Activation& a, Object self, std::span<const Value> a
 Result<Value> snap_find_text(Activation& a, Object self, std::span<const Value> args) {
     const auto s = snapshot_cell_of(self);
     if (!s || args.size() != 3) return Value();
-    const int32_t start = AVM1_TRY(args[0].coerce_to_i32(a));
-    const AvmString needle_s = AVM1_TRY(args[1].coerce_to_string(a));
+    const int32_t start = PENNON_TRY(args[0].coerce_to_i32(a));
+    const AvmString needle_s = PENNON_TRY(args[1].coerce_to_string(a));
     const bool case_sensitive = args[2].as_bool(a.swf_version());
     const WStr needle = needle_s;
     if (start < 0 || needle.len() == 0) return Value::number(-1);
@@ -86,7 +86,7 @@ PENNON_SNAPSHOT_STUB(get_text_run_info, "getTextRunInfo")
 
 Result<Value> snap_constructor(Activation& a, Object self, std::span<const Value> args) {
     if (args.size() != 1) return Value::object(self);
-    const auto target = AVM1_TRY(args[0].coerce_to_object(a));
+    const auto target = PENNON_TRY(args[0].coerce_to_object(a));
     const auto clip = target ? display_of(*target) : std::nullopt;
     auto* ctx = update_of(a);
     if (!clip || clip->kind() != pennon_display::Kind::MovieClip || !ctx) return Value::object(self);

@@ -41,13 +41,13 @@ Result<Value> create_timer(Activation& a, std::span<const Value> args, bool is_t
         interval = globals::arg(args, 1);
         callback = Avm1FunctionCallback{target.ptr().erase(), extras(args, 2)};
     } else {
-        const AvmString name = AVM1_TRY(globals::arg(args, 1).coerce_to_string(a));
+        const AvmString name = PENNON_TRY(globals::arg(args, 1).coerce_to_string(a));
         if (args.size() < 3) return Value();
         interval = args[2];
         callback = Avm1MethodCallback{target.ptr().erase(), fmt::format("{}", name), extras(args, 3)};
     }
     if (interval.is_undefined()) return Value();
-    const int32_t ms = AVM1_TRY(interval.coerce_to_i32(a));
+    const int32_t ms = PENNON_TRY(interval.coerce_to_i32(a));
     Timers* timers = timers_of(a);
     if (!timers) return Value();
     // The service raises anything below 16,667 microseconds to 16,666.
@@ -64,7 +64,7 @@ Result<Value> set_interval(Activation& a, Object, std::span<const Value> args) {
 Result<Value> set_timeout(Activation& a, Object, std::span<const Value> args) { return create_timer(a, args, true); }
 
 Result<Value> clear_interval(Activation& a, Object, std::span<const Value> args) {
-    const int32_t id = AVM1_TRY(arg(args, 0).coerce_to_i32(a));
+    const int32_t id = PENNON_TRY(arg(args, 0).coerce_to_i32(a));
     Timers* timers = timers_of(a);
     if (!timers || !timers->take(TimerId{TimerKind::Script, id}))
         PENNON_INFO(kTimersTarget, "clearInterval: Timer {} does not exist", id);

@@ -35,7 +35,7 @@ int16_t saturating_i16(double v) {
 
 Result<Value> matrix_value(Activation& a, const pennon_render::Matrix& m) {
     const Value args[] = {
-        num(m.a), num(m.b), num(m.c), num(m.d), Value::number(m.tx.get() / 20.0), Value::number(m.ty.get() / 20.0)};
+        num(m.a), num(m.b), num(m.c), num(m.d), Value::number(m.tx.to_pixels()), Value::number(m.ty.to_pixels())};
     return new_geom_object(a, "Matrix", args);
 }
 
@@ -49,10 +49,10 @@ Result<Value> color_transform_value(Activation& a, const swf::ColorTransform& ct
 
 Result<Value> set_matrix(Activation& a, const DisplayObject& o, std::span<const Value> args) {
     if (args.size() != 1) return Value();
-    const Object m = AVM1_TRY(args[0].coerce_to_object_or_bare(a));
+    const Object m = PENNON_TRY(args[0].coerce_to_object_or_bare(a));
     for (const char* n : {"a", "b", "c", "d", "tx", "ty"})
         if (!m.has_own_property(a, pennon_wstr::WStr::from_latin1(n))) return Value();
-    const pennon_render::Matrix matrix = AVM1_TRY(object_to_matrix(m, a));
+    const pennon_render::Matrix matrix = PENNON_TRY(object_to_matrix(m, a));
     pennon_display::set_matrix(o, matrix);
     o.base_mut().flags |= pennon_display::flag::TRANSFORMED_BY_SCRIPT;
     if (auto p = o.base().parent) pennon_display::invalidate_cached_bitmap(*p);
@@ -109,8 +109,9 @@ Result<Value> pixel_bounds(Activation& a, const DisplayObject& o) {
     if (pennon_display::is_valid(r)) {
         x0 = r.x_min.get(), y0 = r.y_min.get(), x1 = r.x_max.get(), y1 = r.y_max.get();
     }
-    const Value args[] = {Value::number(x0 / 20), Value::number(y0 / 20), Value::number((x1 - x0) / 20),
-                          Value::number((y1 - y0) / 20)};
+    const Value args[] = {
+        Value::number(x0 / swf::Twips::kTwipsPerPixel), Value::number(y0 / swf::Twips::kTwipsPerPixel),
+        Value::number((x1 - x0) / swf::Twips::kTwipsPerPixel), Value::number((y1 - y0) / swf::Twips::kTwipsPerPixel)};
     return new_geom_object(a, "Rectangle", args);
 }
 

@@ -23,7 +23,7 @@ std::optional<DisplayObject> video_of(Object self) {
 Result<Value> video_attach_video(Activation& a, Object self, std::span<const Value> args) {
     const auto v = video_of(self);
     if (!v) return Value();
-    const Object source = AVM1_TRY(arg(args, 0).coerce_to_object_or_bare(a));
+    const Object source = PENNON_TRY(arg(args, 0).coerce_to_object_or_bare(a));
     const NativeObject& n = source.native();
     if (n.kind == NativeObject::Kind::NetStream && n.handle) {
         const auto stream = n.handle.downcast_unchecked<pennon_streams::NetStreamData>();

@@ -37,12 +37,12 @@ void xml_add_text(Activation& a, XmlNode parent, WString&& text, bool ignore_whi
 }
 
 Result<bool> xml_ignore_white(Activation& a, Object this_obj) {
-    const auto v = AVM1_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "ignoreWhite"), a, false));
+    const auto v = PENNON_TRY(this_obj.get_opt(AvmString::new_ascii_static(a.gc(), "ignoreWhite"), a, false));
     return v && v->as_bool(a.swf_version());
 }
 
 Result<void> xml_parse_logged(Activation& a, XmlDocument doc, WStr text, bool ignore_white) {
-    const auto problem = AVM1_TRY(parse(a, doc, text, ignore_white));
+    const auto problem = PENNON_TRY(parse(a, doc, text, ignore_white));
     if (problem) PENNON_WARN(kXmlTarget, "XML parsing error: {}", *problem);
     return {};
 }
@@ -70,13 +70,13 @@ Result<Value> xml_fetch(Activation& a, Object loader, Object target, AvmString u
     if (send) {
         const auto doc = xn::document_of(loader);
         WString body;
-        AVM1_TRY_VOID(xn::write_node_to_string(a, (*doc)->root, body));
+        PENNON_TRY_VOID(xn::write_node_to_string(a, (*doc)->root, body));
         const std::string utf8 = text_utf8(body.as_wstr());
         request.method = pennon_core::NavigationMethod::Post;
         request.body = std::make_pair(std::vector<uint8_t>(utf8.begin(), utf8.end()),
                                       std::string("application/x-www-form-urlencoded"));
     }
-    AVM1_TRY_VOID(data_loads::reset_load_state(a, loader));
+    PENNON_TRY_VOID(data_loads::reset_load_state(a, loader));
     data_loads::start_form_load(a, target, std::move(request));
     return Value();
 }
@@ -86,20 +86,20 @@ Result<Value> xml_method(Activation& a, Object this_obj, std::span<const Value> 
     auto key = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
     if (index == kGetBytesLoaded || index == kGetBytesTotal) {
         const auto v =
-            AVM1_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
+            PENNON_TRY(this_obj.get_opt(key(index == kGetBytesLoaded ? "_bytesLoaded" : "_bytesTotal"), a, false));
         return v.value_or(Value());
     }
     if (index == kOnData) {
         if (given(args, 0)) {
-            const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
             const Value t = Value::string(text);
-            AVM1_TRY(this_obj.call_method(key("parseXML"), std::span<const Value>(&t, 1), a, CallReason::Special));
-            AVM1_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
+            PENNON_TRY(this_obj.call_method(key("parseXML"), std::span<const Value>(&t, 1), a, CallReason::Special));
+            PENNON_TRY_VOID(this_obj.set(key("loaded"), Value::boolean(true), a));
             const Value ok = Value::boolean(true);
-            AVM1_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&ok, 1), a, CallReason::Special));
+            PENNON_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&ok, 1), a, CallReason::Special));
         } else {
             const Value failed = Value::boolean(false);
-            AVM1_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&failed, 1), a, CallReason::Special));
+            PENNON_TRY(this_obj.call_method(key("onLoad"), std::span<const Value>(&failed, 1), a, CallReason::Special));
         }
         return Value();
     }
@@ -109,7 +109,7 @@ Result<Value> xml_method(Activation& a, Object this_obj, std::span<const Value> 
         case kCreateElement:
         case kCreateTextNode: {
             if (args.empty()) return Value();
-            const AvmString s = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString s = PENNON_TRY(args[0].coerce_to_string(a));
             const XmlNode n = xn::make(mc, index == kCreateElement ? kXmlElement : kXmlText, s);
             return Value::object(xn::script_object(a, n));
         }
@@ -117,20 +117,20 @@ Result<Value> xml_method(Activation& a, Object this_obj, std::span<const Value> 
             const XmlNode root = (*doc)->root;
             while (!root->children.empty()) xn::remove_node(mc, root->children.back());
             if (args.empty()) return Value();
-            const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
-            const bool ignore_white = AVM1_TRY(xml_ignore_white(a, this_obj));
-            AVM1_TRY_VOID(xml_parse_logged(a, *doc, text.as_wstr(), ignore_white));
+            const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
+            const bool ignore_white = PENNON_TRY(xml_ignore_white(a, this_obj));
+            PENNON_TRY_VOID(xml_parse_logged(a, *doc, text.as_wstr(), ignore_white));
             return Value();
         }
         case kLoad: {
             if (args.empty() ? false : args[0].is_null()) return Value::boolean(false);
-            const AvmString url = AVM1_TRY(arg(args, 0).coerce_to_string(a));
-            AVM1_TRY(xml_fetch(a, this_obj, this_obj, url, false));
+            const AvmString url = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+            PENNON_TRY(xml_fetch(a, this_obj, this_obj, url, false));
             return Value::boolean(true);
         }
         case kSendAndLoad: {
             if (args.size() < 2 || args[0].is_null() || !args[1].is_object()) return Value();
-            const AvmString url = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString url = PENNON_TRY(args[0].coerce_to_string(a));
             return xml_fetch(a, this_obj, args[1].get_object(), url, true);
         }
         case kDocTypeDecl: return xml_string_or_undefined((*doc)->doctype);
@@ -138,7 +138,7 @@ Result<Value> xml_method(Activation& a, Object this_obj, std::span<const Value> 
         case kXmlDeclGet: return xml_string_or_undefined((*doc)->xml_decl);
         case kXmlDeclSet: {
             AvmString decl;
-            if (!args.empty() && !args[0].is_nullish()) decl = AVM1_TRY(args[0].coerce_to_string(a));
+            if (!args.empty() && !args[0].is_nullish()) decl = PENNON_TRY(args[0].coerce_to_string(a));
             doc->write(mc).xml_decl = decl;
             return Value();
         }
@@ -202,7 +202,7 @@ Result<std::optional<std::string>> parse(Activation& a, XmlDocument doc, WStr te
             case xr::Event::Kind::Error: return fail(e.malformed ? -6 : -7, e.error);
             case xr::Event::Kind::Eof: {
                 if (open.size() > 1) doc.write(mc).status = -9;
-                AVM1_TRY_VOID(xn::refresh_cached_child_nodes(a, doc->root));
+                PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, doc->root));
                 return std::optional<std::string>();
             }
         }
@@ -215,7 +215,7 @@ Result<WString> document_to_string(Activation& a, XmlDocument doc) {
     // Text that would pass the longest string ends where it would pass it.
     if (doc->doctype && uint64_t{out.len()} + doc->doctype.len() > pennon_wstr::WStr::MAX_LEN) return out;
     if (doc->doctype) out.push_str(doc->doctype.as_wstr());
-    AVM1_TRY_VOID(xn::write_node_to_string(a, doc->root, out));
+    PENNON_TRY_VOID(xn::write_node_to_string(a, doc->root, out));
     return out;
 }
 
@@ -230,9 +230,9 @@ Result<Value> document_constructor(Activation& a, Object this_obj, std::span<con
         return Value::object(this_obj);
     root.write(mc).script_object = this_obj;
     if (args.empty()) return Value::object(this_obj);
-    const AvmString text = AVM1_TRY(args[0].coerce_to_string(a));
-    const bool ignore_white = AVM1_TRY(xml_ignore_white(a, this_obj));
-    AVM1_TRY_VOID(xml_parse_logged(a, doc, text.as_wstr(), ignore_white));
+    const AvmString text = PENNON_TRY(args[0].coerce_to_string(a));
+    const bool ignore_white = PENNON_TRY(xml_ignore_white(a, this_obj));
+    PENNON_TRY_VOID(xml_parse_logged(a, doc, text.as_wstr(), ignore_white));
     return Value::object(this_obj);
 }
 

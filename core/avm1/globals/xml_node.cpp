@@ -75,7 +75,7 @@ Result<Value> xml_insert(Activation& a, XmlNode node, std::span<const Value> arg
         index = node->children.size();
     }
     xn::insert_child(a.gc(), node, index, *child);
-    AVM1_TRY_VOID(xn::refresh_cached_child_nodes(a, node));
+    PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, node));
     return Value();
 }
 
@@ -101,7 +101,7 @@ Result<Value> xml_node_method(Activation& a, Object this_obj, std::span<const Va
         case kRemoveNode: {
             const XmlNode parent = node->parent;
             xn::remove_node(mc, node);
-            if (parent) AVM1_TRY_VOID(xn::refresh_cached_child_nodes(a, parent));
+            if (parent) PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, parent));
             return Value();
         }
         case kInsertBefore: return xml_insert(a, node, args, true);
@@ -109,27 +109,27 @@ Result<Value> xml_node_method(Activation& a, Object this_obj, std::span<const Va
         case kHasChildNodes: return Value::boolean(!node->children.empty());
         case kToString: {
             WString out;
-            if (auto doc = xn::document_of(this_obj)) out = AVM1_TRY(document_to_string(a, *doc));
-            else AVM1_TRY_VOID(xn::write_node_to_string(a, node, out));
+            if (auto doc = xn::document_of(this_obj)) out = PENNON_TRY(document_to_string(a, *doc));
+            else PENNON_TRY_VOID(xn::write_node_to_string(a, node, out));
             return Value::string(AvmString::make(mc, std::move(out)));
         }
         case kGetNamespaceForPrefix: {
             if (args.empty()) return Value();
-            const AvmString prefix = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString prefix = PENNON_TRY(args[0].coerce_to_string(a));
             if (auto v = xn::lookup_namespace_uri(node, prefix.as_wstr())) return *v;
             return Value::null();
         }
         case kGetPrefixForNamespace: {
             if (args.empty()) return Value();
-            const AvmString uri = AVM1_TRY(args[0].coerce_to_string(a));
-            const auto found_prefix = AVM1_TRY(xn::lookup_prefix(a, node, uri.as_wstr()));
+            const AvmString uri = PENNON_TRY(args[0].coerce_to_string(a));
+            const auto found_prefix = PENNON_TRY(xn::lookup_prefix(a, node, uri.as_wstr()));
             return found_prefix ? Value::string(*found_prefix) : Value::null();
         }
         case kAttributes: return Value::object(node->attributes);
         case kChildNodes: {
             if (!node->cached_child_nodes) {
                 node.write(mc).cached_child_nodes = make_array(a, {});
-                AVM1_TRY_VOID(xn::refresh_cached_child_nodes(a, node));
+                PENNON_TRY_VOID(xn::refresh_cached_child_nodes(a, node));
             }
             return Value::object(node->cached_child_nodes);
         }
@@ -147,7 +147,7 @@ Result<Value> xml_node_method(Activation& a, Object this_obj, std::span<const Va
         case kNodeNameSet:
         case kNodeValueSet: {
             if (!given(args, 0)) return Value();
-            const AvmString s = AVM1_TRY(args[0].coerce_to_string(a));
+            const AvmString s = PENNON_TRY(args[0].coerce_to_string(a));
             node.write(mc).value = s;
             return Value();
         }
@@ -176,8 +176,8 @@ Result<Value> node_constructor(Activation& a, Object this_obj, std::span<const V
     uint8_t type = kXmlText;
     AvmString value = AvmString::new_ascii_static(a.gc(), "");
     if (args.size() >= 2) {
-        type = xml_node_type_byte(AVM1_TRY(args[0].coerce_to_f64(a)));
-        value = AVM1_TRY(args[1].coerce_to_string(a));
+        type = xml_node_type_byte(PENNON_TRY(args[0].coerce_to_f64(a)));
+        value = PENNON_TRY(args[1].coerce_to_string(a));
     }
     const XmlNode node = xml_node::make(a.gc(), type, value);
     if (this_obj.set_native(a.gc(), NativeObject::with_handle(NativeObject::Kind::XmlNode, node.erase())))

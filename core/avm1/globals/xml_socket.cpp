@@ -5,8 +5,10 @@
 
 #include "base/log.hpp"
 #include "core/avm1/display_access.hpp"
+#include "core/avm1/globals/class_bindings.hpp"
 #include "core/avm1/globals/common.hpp"
 #include "core/avm1/globals/net_classes.hpp"
+#include "core/avm1/globals/payload_native.hpp"
 #include "core/avm1/object_data.hpp"
 #include "core/common/swf_movie.hpp"
 #include "core/net/sockets.hpp"
@@ -25,12 +27,6 @@ struct XmlSocketData {
     std::optional<pennon_core::SocketKey> key;
     uint32_t timeout_ms = 20000;
 };
-
-std::optional<pennon_gc::Gc<XmlSocketData>> xs_payload(Object o) {
-    const NativeObject& n = o.native();
-    if (n.kind != NativeObject::Kind::XmlSocket || !n.handle) return std::nullopt;
-    return n.handle.downcast_unchecked<XmlSocketData>();
-}
 
 uint16_t xs_port(double n) {
     if (!std::isfinite(n)) return 0;
@@ -61,75 +57,71 @@ Value xs_default_host(Activation& a) {
     return Value::string(AvmString::new_utf8(a.gc(), *parsed->host()));
 }
 
-enum XmlSocketMember : uint16_t {
-    kTimeoutGet,
-    kTimeoutSet,
-    kClose,
-    kConnect,
-    kSend,
-    kOnConnect,
-    kOnClose,
-    kOnData,
-    kOnXml
-};
+// onConnect, onClose and onXML do nothing until a script replaces them.
+Result<Value> xs_nothing(Activation&, Object, std::span<const Value>) { return Value(); }
 
-Result<Value> xs_method(Activation& a, Object this_obj, std::span<const Value> args, uint16_t index) {
+// The default onData: a document that does not parse still reaches onXML,
+// with its status.
+Result<Value> xs_on_data(Activation& a, Object this_obj, std::span<const Value> args) {
     auto& mc = a.gc();
-    if (index == kOnConnect || index == kOnClose || index == kOnXml) return Value();
-    if (index == kOnData) {
-        // A document that does not parse still reaches onXML, with its status.
-        if (!a.avm1) return Value();
-        const Value cls =
-            AVM1_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
-        std::optional<Value> doc;
-        if (cls.is_object() && cls.get_object().is_function()) {
-            auto made = cls.get_object().construct(a, args);
-            if (!made && !made.error().is(Error::Kind::ThrownValue)) return std::unexpected(made.error());
-            if (made) doc = *made;
-        }
-        if (!doc) {
-            PENNON_WARN(kXmlSocketTarget, "default XMLSocket.onData() received invalid XML; message ignored");
-            return Value();
-        }
-        AVM1_TRY(this_obj.call_method(AvmString::new_ascii_static(mc, "onXML"), std::span<const Value>(&*doc, 1), a,
-                                      CallReason::Special));
+    if (!a.avm1) return Value();
+    const Value cls = PENNON_TRY(a.avm1->env_for(a.swf_version()).global.get(AvmString::new_ascii_static(mc, "XML"), a));
+    std::optional<Value> doc;
+    if (cls.is_object() && cls.get_object().is_function()) {
+        auto made = cls.get_object().construct(a, args);
+        if (!made && !made.error().is(Error::Kind::ThrownValue)) return std::unexpected(made.error());
+        if (made) doc = *made;
+    }
+    if (!doc) {
+        PENNON_WARN(kXmlSocketTarget, "default XMLSocket.onData() received invalid XML; message ignored");
         return Value();
     }
-    const auto payload = xs_payload(this_obj);
-    if (!payload) return Value();
+    PENNON_TRY(this_obj.call_method(AvmString::new_ascii_static(mc, "onXML"), std::span<const Value>(&*doc, 1), a,
+                                  CallReason::Special));
+    return Value();
+}
+
+using Payload = pennon_gc::Gc<XmlSocketData>;
+
+template <PayloadNative<XmlSocketData> F>
+constexpr NativeFunction on_socket = on_payload<XmlSocketData, NativeObject::Kind::XmlSocket, F>;
+
+Result<Value> xs_get_timeout(Activation&, Object, Payload payload, std::span<const Value>) {
+    return Value::number(payload->timeout_ms);
+}
+
+Result<Value> xs_set_timeout(Activation& a, Object, Payload payload, std::span<const Value> args) {
+    const double n = PENNON_TRY(arg(args, 0).coerce_to_f64(a));
+    payload.write(a.gc()).timeout_ms = xs_u32(n);
+    return Value();
+}
+
+Result<Value> xs_close(Activation& a, Object, Payload payload, std::span<const Value>) {
     auto* ctx = update_of(a);
-    switch (index) {
-        case kTimeoutGet: return Value::number((*payload)->timeout_ms);
-        case kTimeoutSet: {
-            const double n = AVM1_TRY(arg(args, 0).coerce_to_f64(a));
-            payload->write(mc).timeout_ms = xs_u32(n);
-            return Value();
-        }
-        case kClose: {
-            if (ctx && (*payload)->key) ctx->root.sockets.close(*(*payload)->key);
-            return Value();
-        }
-        case kConnect: {
-            Value host = given(args, 0) && !args[0].is_null() ? args[0] : xs_default_host(a);
-            const AvmString host_s = AVM1_TRY(host.coerce_to_string(a));
-            const double port_n = AVM1_TRY(arg(args, 1).coerce_to_f64(a));
-            std::string host_text = text_utf8(host_s.as_wstr());
-            if (const size_t nul = host_text.find('\0'); nul != std::string::npos) host_text.resize(nul);
-            if (!ctx) return Value::boolean(true);
-            const auto key =
-                ctx->root.sockets.open_xml_socket(*ctx, this_obj.ptr().erase(), (*payload)->key, std::move(host_text),
-                                                  xs_port(port_n), std::chrono::milliseconds((*payload)->timeout_ms));
-            payload->write(mc).key = key;
-            return Value::boolean(true);
-        }
-        case kSend: {
-            if (!(*payload)->key) return Value();
-            const AvmString text = AVM1_TRY(arg(args, 0).coerce_to_string(a));
-            if (ctx) ctx->root.sockets.send_xml(*(*payload)->key, text_utf8(text.as_wstr()));
-            return Value();
-        }
-        default: return Value();
-    }
+    if (ctx && payload->key) ctx->root.sockets.close(*payload->key);
+    return Value();
+}
+
+Result<Value> xs_connect(Activation& a, Object this_obj, Payload payload, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    Value host = given(args, 0) && !args[0].is_null() ? args[0] : xs_default_host(a);
+    const AvmString host_s = PENNON_TRY(host.coerce_to_string(a));
+    const double port_n = PENNON_TRY(arg(args, 1).coerce_to_f64(a));
+    std::string host_text = text_utf8(host_s.as_wstr());
+    if (const size_t nul = host_text.find('\0'); nul != std::string::npos) host_text.resize(nul);
+    if (!ctx) return Value::boolean(true);
+    const auto key = ctx->root.sockets.open_xml_socket(*ctx, this_obj.ptr().erase(), payload->key, std::move(host_text),
+                                                       xs_port(port_n), std::chrono::milliseconds(payload->timeout_ms));
+    payload.write(a.gc()).key = key;
+    return Value::boolean(true);
+}
+
+Result<Value> xs_send(Activation& a, Object, Payload payload, std::span<const Value> args) {
+    auto* ctx = update_of(a);
+    if (!payload->key) return Value();
+    const AvmString text = PENNON_TRY(arg(args, 0).coerce_to_string(a));
+    if (ctx) ctx->root.sockets.send_xml(*payload->key, text_utf8(text.as_wstr()));
+    return Value();
 }
 
 Result<Value> xs_constructor(Activation& a, Object this_obj, std::span<const Value>) {
@@ -138,27 +130,23 @@ Result<Value> xs_constructor(Activation& a, Object this_obj, std::span<const Val
     return Value::object(this_obj);
 }
 
+constexpr uint16_t kHidden = attr::DONT_ENUM | attr::DONT_DELETE;
+
+constexpr Member kMembers[] = {
+    getter("timeout", on_socket<xs_get_timeout>, 0),
+    setter("timeout", on_socket<xs_set_timeout>),
+    method("close", on_socket<xs_close>, 0),
+    method("connect", on_socket<xs_connect>, 0),
+    method("send", on_socket<xs_send>, 0),
+    method("onConnect", xs_nothing, kHidden),
+    method("onClose", xs_nothing, kHidden),
+    method("onData", xs_on_data, kHidden),
+    method("onXML", xs_nothing, kHidden),
+};
+
 }  // namespace
 
-FunctionData class_body() { return FunctionData::of_native(xs_constructor, xs_constructor); }
-
-void fill(const ClassTables& t) {
-    auto& mc = t.mc;
-    const Value fn_proto = Value::object(t.function_proto);
-    auto name = [&](const char* n) { return AvmString::new_ascii_static(mc, n); };
-    auto table = [&](uint16_t i) {
-        return FunctionObject::build(mc, FunctionData::of_table(xs_method, i), fn_proto, std::nullopt);
-    };
-    const Object proto = t.proto("XMLSocket");
-    proto.add_property(mc, name("timeout"), table(kTimeoutGet), table(kTimeoutSet), 0);
-    for (const auto& [n, i] :
-         {std::pair<const char*, uint16_t>{"close", kClose}, {"connect", kConnect}, {"send", kSend}})
-        proto.define_value(mc, name(n), Value::object(table(i)), 0);
-    for (const auto& [n, i] : {std::pair<const char*, uint16_t>{"onConnect", kOnConnect},
-                               {"onClose", kOnClose},
-                               {"onData", kOnData},
-                               {"onXML", kOnXml}})
-        proto.define_value(mc, name(n), Value::object(table(i)), attr::DONT_ENUM | attr::DONT_DELETE);
-}
+constexpr ClassBinding binding{
+    .name = "XMLSocket", .call = xs_constructor, .construct = xs_constructor, .prototype = kMembers};
 
 }  // namespace pennon_core::avm1::globals::xml_socket

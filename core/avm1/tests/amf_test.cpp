@@ -52,14 +52,14 @@ Result<std::optional<lso_codec::Shared>> write(Activation& a, std::span<const Va
 
 Result<Value> amf_native(Activation& a, Object, std::span<const Value> args) {
     auto r = write(a, args);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     const std::string text = *r ? describe(**r) : std::string("refused");
     return Value::string(AvmString::new_utf8(a.gc(), text));
 }
 
 Result<Value> back_native(Activation& a, Object, std::span<const Value> args) {
     auto r = write(a, args);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     if (!*r) return Value::string(AvmString::new_ascii_static(a.gc(), "refused"));
     amf::ReadReferences refs;
     return amf::deserialize_value(a, **r, refs);

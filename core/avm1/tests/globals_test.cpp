@@ -211,7 +211,7 @@ Result<Value> remove_first_listener(Activation& a, Object, std::span<const Value
     auto list = g_broadcaster.get(a.common().str__listeners, a);
     const Value args[] = {Value::number(0), Value::number(1)};
     auto r = g::array::splice(a, list->get_object(), args);
-    if (!r) return std::unexpected(r.error());
+    PENNON_TRY_VOID(r);
     return Value();
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "base/switches.hpp"
 #include "core/avm1/library_movie.hpp"
 #include "core/avm1/tests/machine.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -18,7 +19,7 @@ namespace {
 using namespace avm1_machine_test;
 
 std::filesystem::path source_dir() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return std::filesystem::path(root ? root : ".") / "core/avm1/library";
 }
 
@@ -57,7 +58,7 @@ const std::string kUnhideFlash =
 // used here, with the caller's conversions.
 Result<Value> unary(Activation& act, std::span<const Value> args, double (*f)(double)) {
     auto n = (args.empty() ? Value() : args[0]).coerce_to_f64(act);
-    if (!n) return std::unexpected(n.error());
+    PENNON_TRY_VOID(n);
     return Value::number(f(*n));
 }
 Result<Value> cos_(Activation& a, Object, std::span<const Value> v) {
@@ -73,7 +74,7 @@ Result<Value> pick(Activation& act, std::span<const Value> args, bool max) {
     double out = max ? -INFINITY : INFINITY;
     for (const Value& v : args) {
         auto n = v.coerce_to_f64(act);
-        if (!n) return std::unexpected(n.error());
+        PENNON_TRY_VOID(n);
         if (std::isnan(*n)) return Value::number(NAN);
         out = max ? std::max(out, *n) : std::min(out, *n);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/switches.hpp"
 // Programs written once in a JavaScript subset: node runs them as they are,
 // twin.js compiles them for the AVM1 assembler.
 #include <cstdio>
@@ -11,7 +12,8 @@
 namespace avm1_twin {
 
 inline std::filesystem::path tests_dir() {
-    if (const char* root = std::getenv("PENNON_SOURCE_DIR")) return std::filesystem::path(root) / "core/avm1/tests";
+    if (const char* root = pennon::read_switch("PENNON_SOURCE_DIR"))
+        return std::filesystem::path(root) / "core/avm1/tests";
         // Test discovery lists the tests without ctest's environment.
 #ifdef PENNON_AVM1_TESTS_DIR
     return PENNON_AVM1_TESTS_DIR;

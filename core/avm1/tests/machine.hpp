@@ -45,7 +45,7 @@ inline Result<Value> print(Activation& activation, Object, std::span<const Value
     std::string text = "undefined";
     if (!v.is_undefined()) {
         auto s = v.coerce_to_string(activation);
-        if (!s) return std::unexpected(s.error());
+        PENNON_TRY_VOID(s);
         text = fmt::format("{}", *s);
     }
     activation.avm1->emit_trace(text);

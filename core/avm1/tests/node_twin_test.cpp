@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/switches.hpp"
 #include "core/avm1/tests/machine.hpp"
 #include "testlib/files/temp_folder.hpp"
 
@@ -13,7 +14,7 @@ namespace node_twin_test {
 namespace {
 
 std::filesystem::path programs() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return std::filesystem::path(root ? root : ".") / "core/avm1/tests/programs";
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/switches.hpp"
 #include "core/avm1/tests/text_movie.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // The source tree: __FILE__ may be relative to the build folder (ccache
 // hands the compiler paths relative to the source tree's root).
 std::filesystem::path format_sources() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return root ? root : ".";
 }
 

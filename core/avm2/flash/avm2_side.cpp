@@ -47,9 +47,11 @@ bool is(pennon_gc::GcErased e) noexcept {
 
 }  // namespace
 
-PlayerAvm2Side::PlayerAvm2Side() { install_timeline_hooks(); }
+PlayerAvm2Side::PlayerAvm2Side() = default;
 
 PlayerAvm2Side::~PlayerAvm2Side() = default;
+
+std::unique_ptr<pennon_core::TimelineAs3> PlayerAvm2Side::make_timeline_as3() { return make_machine_timeline_as3(); }
 
 bool PlayerAvm2Side::set_up_globals(pennon_core::UpdateContext& ctx) {
     if (machine_) return true;

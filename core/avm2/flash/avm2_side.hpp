@@ -19,6 +19,7 @@ public:
     PlayerMachine* machine() noexcept { return machine_.get(); }
 
     bool is_set_up() const override { return machine_ != nullptr; }
+    std::unique_ptr<pennon_core::TimelineAs3> make_timeline_as3() override;
     bool set_up_globals(pennon_core::UpdateContext& ctx) override;
     std::optional<pennon_gc::GcErased> construct_script_object(pennon_core::UpdateContext& ctx,
                                                                pennon_gc::GcErased display_object) override;
@@ -112,8 +113,8 @@ std::unique_ptr<pennon_core::Avm2Side> make_avm2_side();
 // The machine of the player's side when it is this library's and set up.
 PlayerMachine* machine_of(pennon_core::UpdateContext& ctx);
 
-// Puts the machine behind the timelines' hooks (once per process; players
-// with another side keep the default answers).
-void install_timeline_hooks();
+// The timelines' answers through the machine of the player's side
+// (timeline_hooks.cpp); the defaults while the side has none.
+std::unique_ptr<pennon_core::TimelineAs3> make_machine_timeline_as3();
 
 }  // namespace pennon_avm2_flash

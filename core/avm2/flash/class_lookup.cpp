@@ -29,7 +29,7 @@ avm2::Result<avm2::ClassObject> class_object_in(avm2::Avm2& m, avm2::Domain doma
     if (const auto atom = cls->name.name.as_interned()) {
         const auto def = avm2::domain_get_defining_script(domain, avm2::Multiname::plain(cls->name.ns, *atom));
         if (def) {
-            if (auto r = avm2::ensure_script_initialized(m, def->second); !r) return avm2::fail(std::move(r.error()));
+            PENNON_TRY_VOID(avm2::ensure_script_initialized(m, def->second));
             if (!cls->class_objects.empty()) return cls->class_objects.front();
         }
     }

@@ -2,111 +2,176 @@
 
 #include <fmt/format.h>
 
+#include <span>
+
 #include "base/panic.hpp"
-#include "core/avm2/builtin_natives.hpp"
-#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/builtin_bindings.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
+#include "core/avm2/native_binding.hpp"
 #include "core/avm2/run/natives.hpp"
 
 namespace pennon_avm2_flash {
 
-NativeBinder& NativeBinder::method(std::string_view name, avm2::NativeMethod host) {
-    const auto index = avm2::builtin::native_method_index(name);
-    if (!index) pennon::panic(fmt::format("{} is not a native method of the builtin library", name));
-    tables_.methods.at(*index).host = host;
-    return *this;
-}
+namespace {
 
-avm2::NativeClassEntry& NativeBinder::class_entry(std::uint32_t class_index) {
-    if (class_index >= tables_.classes.size())
-        pennon::panic(fmt::format("class index {} past the library", class_index));
-    return tables_.classes[class_index];
-}
+namespace natives = avm2::natives;
 
-NativeBinder& NativeBinder::allocator(std::uint32_t class_index, avm2::InstanceAllocator allocator) {
-    class_entry(class_index).allocator = allocator;
-    return *this;
-}
+// The classes and script functions whose natives this library implements.
+constexpr avm2::ClassBindings kPlayerNatives[] = {
+    natives::avm2_intrinsics_memory_casi32::kBindings,
+    natives::avm2_intrinsics_memory_mfence::kBindings,
+    natives::flash_crypto_generateRandomBytes::kBindings,
+    natives::flash_display3D_Context3D::kBindings,
+    natives::flash_display3D_IndexBuffer3D::kBindings,
+    natives::flash_display3D_Program3D::kBindings,
+    natives::flash_display3D_VertexBuffer3D::kBindings,
+    natives::flash_display3D_textures_CubeTexture::kBindings,
+    natives::flash_display3D_textures_RectangleTexture::kBindings,
+    natives::flash_display3D_textures_Texture::kBindings,
+    natives::flash_display_Bitmap::kBindings,
+    natives::flash_display_BitmapData::kBindings,
+    natives::flash_display_DisplayObject::kBindings,
+    natives::flash_display_DisplayObjectContainer::kBindings,
+    natives::flash_display_Graphics::kBindings,
+    natives::flash_display_InteractiveObject::kBindings,
+    natives::flash_display_Loader::kBindings,
+    natives::flash_display_LoaderInfo::kBindings,
+    natives::flash_display_MovieClip::kBindings,
+    natives::flash_display_ShaderData::kBindings,
+    natives::flash_display_ShaderJob::kBindings,
+    natives::flash_display_Shape::kBindings,
+    natives::flash_display_SimpleButton::kBindings,
+    natives::flash_display_Sprite::kBindings,
+    natives::flash_display_Stage::kBindings,
+    natives::flash_display_Stage3D::kBindings,
+    natives::flash_events_KeyboardEvent::kBindings,
+    natives::flash_events_MouseEvent::kBindings,
+    natives::flash_events_TimerEvent::kBindings,
+    natives::flash_events_TouchEvent::kBindings,
+    natives::flash_external_ExternalInterface::kBindings,
+    natives::flash_geom_Matrix3D::kBindings,
+    natives::flash_geom_PerspectiveProjection::kBindings,
+    natives::flash_geom_Transform::kBindings,
+    natives::flash_globalization_Collator::kBindings,
+    natives::flash_media_Sound::kBindings,
+    natives::flash_media_SoundChannel::kBindings,
+    natives::flash_media_SoundMixer::kBindings,
+    natives::flash_media_Video::kBindings,
+    natives::flash_net_FileReference::kBindings,
+    natives::flash_net_LocalConnection::kBindings,
+    natives::flash_net_NetConnection::kBindings,
+    natives::flash_net_NetStream::kBindings,
+    natives::flash_net_ObjectEncoding::kBindings,
+    natives::flash_net_Responder::kBindings,
+    natives::flash_net_SharedObject::kBindings,
+    natives::flash_net_Socket::kBindings,
+    natives::flash_net_URLLoader::kBindings,
+    natives::flash_net_XMLSocket::kBindings,
+    natives::flash_net_navigateToURL::kBindings,
+    natives::flash_net_sendToURL::kBindings,
+    natives::flash_system_Capabilities::kBindings,
+    natives::flash_system_Security::kBindings,
+    natives::flash_system_SecurityDomain::kBindings,
+    natives::flash_system_System::kBindings,
+    natives::flash_system_Worker::kBindings,
+    natives::flash_system_WorkerDomain::kBindings,
+    natives::flash_system_fscommand::kBindings,
+    natives::flash_text_Font::kBindings,
+    natives::flash_text_StaticText::kBindings,
+    natives::flash_text_StyleSheet::kBindings,
+    natives::flash_text_TextField::kBindings,
+    natives::flash_text_TextFormat::kBindings,
+    natives::flash_text_engine_ContentElement::kBindings,
+    natives::flash_text_engine_ElementFormat::kBindings,
+    natives::flash_text_engine_FontDescription::kBindings,
+    natives::flash_text_engine_GraphicElement::kBindings,
+    natives::flash_text_engine_GroupElement::kBindings,
+    natives::flash_text_engine_TabStop::kBindings,
+    natives::flash_text_engine_TextBlock::kBindings,
+    natives::flash_text_engine_TextElement::kBindings,
+    natives::flash_text_engine_TextLine::kBindings,
+    natives::flash_ui_GameInput::kBindings,
+    natives::flash_ui_Mouse::kBindings,
+    natives::flash_ui_Multitouch::kBindings,
+    natives::flash_utils_Timer::kBindings,
+    natives::flash_utils_clearInterval::kBindings,
+    natives::flash_utils_clearTimeout::kBindings,
+    natives::flash_utils_getTimer::kBindings,
+    natives::flash_utils_setInterval::kBindings,
+    natives::flash_utils_setTimeout::kBindings,
+    natives::flash_xml_XMLNode::kBindings,
+    natives::pennon_isDependent::kBindings,
+    natives::pennon_log_warn::kBindings,
+    natives::pennon_stub_constructor::kBindings,
+    natives::pennon_stub_getter::kBindings,
+    natives::pennon_stub_method::kBindings,
+    natives::pennon_stub_setter::kBindings,
+};
 
-NativeBinder& NativeBinder::call_handler(std::uint32_t class_index, avm2::NativeCallHandler handler) {
-    class_entry(class_index).call_handler = handler;
-    return *this;
-}
+constexpr std::span<const avm2::HostClass> kPlayerClasses[] = {
+    engine::kEngineFormatsClasses,
+    engine::kTextBlockClasses,
+    engine::kTextLineClasses,
+    kBitmapClasses,
+    kBitmapDataClasses,
+    kBitmapFilterClasses,
+    kByteArrayClasses,
+    kCollatorClasses,
+    kContext3dClasses,
+    kCubeTextureClasses,
+    kDisplayObjectClasses,
+    kFileReferenceClasses,
+    kFontClasses,
+    kIndexBuffer3dClasses,
+    kLoaderClasses,
+    kLocalConnectionClasses,
+    kMatrix3dClasses,
+    kNetConnectionClasses,
+    kNetStreamClasses,
+    kObjectEncodingClasses,
+    kProgram3dClasses,
+    kRectangleTextureClasses,
+    kResponderClasses,
+    kShaderDataClasses,
+    kSharedObjectClasses,
+    kSimpleButtonClasses,
+    kSocketClasses,
+    kSoundChannelClasses,
+    kSoundClasses,
+    kSpriteClasses,
+    kStage3dClasses,
+    kStyleSheetClasses,
+    kSystemClasses,
+    kTextFieldClasses,
+    kTextFormatClasses,
+    kTextureClasses,
+    kUninstantiableClasses,
+    kVertexBuffer3dClasses,
+    kVideoClasses,
+};
 
-NativeBinder& NativeBinder::custom_constructor(std::uint32_t class_index, avm2::NativeCallHandler handler) {
-    class_entry(class_index).custom_constructor = handler;
-    return *this;
+}  // namespace
+
+std::expected<avm2::NativeTables, avm2::NativeBindingFault> bind_player_natives(const avm2::NativeTables& machine) {
+    avm2::NativeTables t = machine;
+    for (const auto classes : kPlayerClasses)
+        for (const avm2::HostClass& c : classes) {
+            avm2::NativeClassEntry& e = t.classes.at(c.class_index);
+            if (c.entry.allocator) e.allocator = c.entry.allocator;
+            if (c.entry.call_handler) e.call_handler = c.entry.call_handler;
+            if (c.entry.custom_constructor) e.custom_constructor = c.entry.custom_constructor;
+        }
+    if (auto bound = avm2::bind_natives(t, kPlayerNatives); !bound) return std::unexpected(std::move(bound.error()));
+    if (auto all = avm2::check_every_native_bound(t); !all) return std::unexpected(std::move(all.error()));
+    return t;
 }
 
 const avm2::NativeTables& flash_native_tables() {
     static const avm2::NativeTables tables = [] {
-        avm2::NativeTables t = avm2::run_native_tables();
-        NativeBinder b(t);
-        register_display_object(b);
-        register_display_object_container(b);
-        register_interactive_object(b);
-        register_sprite(b);
-        register_simple_button(b);
-        register_shape(b);
-        register_bitmap(b);
-        register_movie_clip(b);
-        register_stage(b);
-        register_loader_info(b);
-        register_loader(b);
-        register_url_loader(b);
-        register_navigate_to_url(b);
-        register_object_encoding(b);
-        register_xml_node(b);
-        register_multitouch(b);
-        register_game_input(b);
-        register_mouse_event(b);
-        register_graphics(b);
-        register_graphics_data(b);
-        register_bitmap_data(b);
-        register_shader_data(b);
-        register_shader_job(b);
-        register_timeouts(b);
-        register_builtin_support(b);
-        register_uninstantiable_classes(b);
-        register_timer(b);
-        register_system(b);
-        register_external_interface(b);
-        register_mouse(b);
-        register_collator(b);
-        register_text_format(b);
-        register_text_field(b);
-        register_text_field_methods(b);
-        register_style_sheet(b);
-        register_font(b);
-        register_bitmap_filter(b);
-        register_matrix3d(b);
-        register_transform(b);
-        register_generate_random_bytes(b);
-        register_net_connection(b);
-        register_responder(b);
-        register_shared_object(b);
-        register_local_connection(b);
-        register_file_reference(b);
-        register_net_stream(b);
-        register_socket(b);
-        register_xml_socket(b);
-        register_video(b);
-        register_sound(b);
-        register_byte_array(b);
-        register_sound_channel(b);
-        register_sound_mixer(b);
-        register_stage3d(b);
-        register_context3d(b);
-        register_index_buffer3d(b);
-        register_vertex_buffer3d(b);
-        register_program3d(b);
-        register_texture(b);
-        register_cube_texture(b);
-        register_rectangle_texture(b);
-        engine::register_engine_formats(b);
-        engine::register_content_elements(b);
-        engine::register_text_block(b);
-        engine::register_text_line(b);
-        return t;
+        auto t = bind_player_natives(avm2::machine_native_tables());
+        // A fault of the build: stop at start-up with every problem named.
+        if (!t) pennon::panic("the player's natives do not match the builtin library:\n" + t.error().problems);
+        return std::move(*t);
     }();
     return tables;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/native_guard.hpp"
 #include "core/avm2/native_tables.hpp"
@@ -64,7 +65,7 @@ Result<uint64_t> position(Avm2& m, Value v, uint64_t length) {
         d = v.numeric();
     } else {
         auto n = to_number_full(m, v);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         d = *n;
     }
     if (std::isnan(d)) return uint64_t{0};
@@ -78,14 +79,9 @@ Result<int32_t> to_i32(Avm2& m, Value v) {
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return number_to_i32(v.as_number());
     auto n = to_number_full(m, v);
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return f64_to_i32(*n);
 }
-
-#define TRY(var, expr)                                     \
-    auto var##_r = (expr);                                 \
-    if (!var##_r) return fail(std::move(var##_r.error())); \
-    auto var = std::move(*var##_r);
 
 #define ARRAY_RECEIVER                              \
     if (!is_array(self)) return Value::undefined(); \
@@ -103,26 +99,24 @@ Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
     if (!args.empty() && args[0].is_numeric()) {
         n = f64_to_u32(args[0].numeric());
     } else {
-        TRY(d, to_number_full(m, arg(args, 0)))
+        auto d = PENNON_TRY(to_number_full(m, arg(args, 0)));
         n = f64_to_u32(d);
     }
-    if (auto r = array_data_mut(cx.mc(), o).array.borrow_mut()->set_length(n); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(array_data_mut(cx.mc(), o).array.borrow_mut()->set_length(n));
     return Value::undefined();
 }
 
 Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER(void) m;
     auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
-    for (const Value& v : args)
-        if (auto r = storage->push(v); !r) return fail(std::move(r.error()));
+    for (const Value& v : args) PENNON_TRY_VOID(storage->push(v));
     return count_value(storage->length());
 }
 
 Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER(void) m;
     auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
-    for (size_t k = args.size(); k-- > 0;)
-        if (auto r = storage->unshift(args[k]); !r) return fail(std::move(r.error()));
+    for (size_t k = args.size(); k-- > 0;) PENNON_TRY_VOID(storage->unshift(args[k]));
     return count_value(storage->length());
 }
 
@@ -155,10 +149,8 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
     for (const Value& v : args) {
         if (is_array(v)) {
             const ArrayStorage from = *array_data(v.as_object()).array.borrow();
-            if (auto r = append_elements(out, from); !r) return fail(std::move(r.error()));
-        } else if (auto r = out.push(v); !r) {
-            return fail(std::move(r.error()));
-        }
+            PENNON_TRY_VOID(append_elements(out, from));
+        } else PENNON_TRY_VOID(out.push(v));
     }
     return Value::object(array_over(m, std::move(out)));
 }
@@ -167,7 +159,7 @@ Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     AvmString sep = AvmString::new_ascii_static(cx.mc(), ",");
     if (!args.empty() && !args[0].is_undefined()) {
-        TRY(s, to_string_full(m, args[0]))
+        auto s = PENNON_TRY(to_string_full(m, args[0]));
         sep = s;
     }
     const uint64_t n = length_of(o);
@@ -178,13 +170,13 @@ Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
     pieces.reserve(n);
     uint64_t total = n > 0 ? (n - 1) * sep.len() : 0;
     for (uint64_t i = 0; i < n; ++i) {
-        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
-        TRY(v, element(m, o, i))
+        PENNON_TRY_VOID(m.time_check());
+        auto v = PENNON_TRY(element(m, o, i));
         if (v.is_nullish()) {
             pieces.emplace_back();
             continue;
         }
-        TRY(s, to_string_full(m, v))
+        auto s = PENNON_TRY(to_string_full(m, v));
         total += s.len();
         if (total > WStr::MAX_LEN) return fail(out_of_memory());
         pieces.emplace_back(s);
@@ -200,16 +192,16 @@ Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
 Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     const uint64_t n = length_of(o);
-    TRY(start, position(m, args.empty() ? Value::integer(0) : args[0], n))
-    TRY(end, position(m, args.size() < 2 ? Value::number(4294967295.0) : args[1], n))
+    auto start = PENNON_TRY(position(m, args.empty() ? Value::integer(0) : args[0], n));
+    auto end = PENNON_TRY(position(m, args.size() < 2 ? Value::number(4294967295.0) : args[1], n));
     std::vector<Value> values;
     if (end > start) {
         if (!admit(end - start, sizeof(Value) * 2, "the elements of a slice")) return fail(out_of_memory());
         values.reserve(end - start);
     }
     for (uint64_t i = start; i < end && i < n; ++i) {
-        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
-        TRY(v, element(m, o, i))
+        PENNON_TRY_VOID(m.time_check());
+        auto v = PENNON_TRY(element(m, o, i));
         values.push_back(v);
     }
     return Value::object(array_over(m, ArrayStorage::from_values(values)));
@@ -219,8 +211,8 @@ Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
     ARRAY_RECEIVER
     if (args.empty()) return Value::undefined();
     const uint64_t n = length_of(o);
-    TRY(start, position(m, args[0], n))
-    TRY(count_i, to_i32(m, args.size() > 1 ? args[1] : Value::number(static_cast<double>(n))))
+    auto start = PENNON_TRY(position(m, args[0], n));
+    auto count_i = PENNON_TRY(to_i32(m, args.size() > 1 ? args[1] : Value::number(static_cast<double>(n))));
     const uint64_t count = count_i > 0 ? static_cast<uint64_t>(count_i) : 0;
     const std::span<const Value> items = args.size() > 2 ? args.subspan(2) : std::span<const Value>();
     // Holes from the start on become present elements with their read values.
@@ -235,17 +227,16 @@ Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
         if (n - start > ArrayStorage::MAX_DENSE || !admit(n - start, 64, "the rewrite of a splice"))
             return fail(out_of_memory());
         for (uint64_t i = start; i < n; ++i) {
-            if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
-            TRY(v, element(m, o, i))
-            if (auto r = array_data_mut(cx.mc(), o).array.borrow_mut()->set(i, v); !r)
-                return fail(std::move(r.error()));
+            PENNON_TRY_VOID(m.time_check());
+            auto v = PENNON_TRY(element(m, o, i));
+            PENNON_TRY_VOID(array_data_mut(cx.mc(), o).array.borrow_mut()->set(i, v));
         }
     }
     Result<ArrayStorage> taken = [&] {
         auto storage = array_data_mut(cx.mc(), o).array.borrow_mut();
         return storage->splice(std::min(start, storage->length()), count, items);
     }();
-    if (!taken) return fail(std::move(taken.error()));
+    PENNON_TRY_VOID(taken);
     return Value::object(array_over(m, std::move(*taken)));
 }
 
@@ -261,14 +252,14 @@ Result<Value> reverse(Context& cx, Value self, std::span<const Value>) {
         while (i > 0) {
             const auto p = storage->prev_present(i - 1);
             if (!p) {
-                if (auto r = out.push_holes(i); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(out.push_holes(i));
                 break;
             }
-            if (auto r = out.push_holes(i - 1 - *p); !r) return fail(std::move(r.error()));
-            if (auto r = out.push(*storage->get(*p)); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(out.push_holes(i - 1 - *p));
+            PENNON_TRY_VOID(out.push(*storage->get(*p)));
             i = *p;
         }
-        if (auto r = out.set_length(length); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(out.set_length(length));
     }
     *array_data_mut(cx.mc(), o).array.borrow_mut() = std::move(out);
     return self;
@@ -298,7 +289,7 @@ Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
     const Value needle = arg(args, 0);
     int32_t from = Last ? 2147483647 : 0;
     if (args.size() > 1) {
-        TRY(f, to_i32(m, args[1]))
+        auto f = PENNON_TRY(to_i32(m, args[1]));
         from = f;
     }
     const uint64_t n = length_of(o);
@@ -307,8 +298,8 @@ Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
     // Every index is read (holes too, so their getters run), in order.
     for (uint64_t k = 0; k < n; ++k) {
         const uint64_t i = Last ? n - 1 - k : k;
-        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
-        TRY(v, element(m, o, i))
+        PENNON_TRY_VOID(m.time_check());
+        auto v = PENNON_TRY(element(m, o, i));
         if ((Last ? i <= start : i >= start) && strict_eq(v, needle)) return count_value(i);
     }
     return Value::integer(-1);
@@ -330,23 +321,21 @@ Result<Value> walk(Context& cx, Value self, std::span<const Value> args) {
         if constexpr (W == Walk::ForEach) return Value::undefined();
         if constexpr (W == Walk::Filter || W == Walk::Map) return Value::object(new_array(m, {}));
     }
-    TRY(it, ArrayIter::with_bounds(m, self.as_object(), 0, 0xFFFF'FFFFu))
+    auto it = PENNON_TRY(ArrayIter::with_bounds(m, self.as_object(), 0, 0xFFFF'FFFFu));
     ArrayStorage out;
     for (;;) {
-        TRY(step, it.next(m))
+        auto step = PENNON_TRY(it.next(m));
         if (!step) break;
         const auto [i, v] = *step;
         const Value call_args[] = {v, count_value(i), self};
-        TRY(r, call_value(m, callback, this_object, call_args))
+        auto r = PENNON_TRY(call_value(m, callback, this_object, call_args));
         if constexpr (W == Walk::Every)
             if (!coerce_to_boolean(r)) return Value::boolean(false);
         if constexpr (W == Walk::Some)
             if (coerce_to_boolean(r)) return Value::boolean(true);
         if constexpr (W == Walk::Filter)
-            if (coerce_to_boolean(r))
-                if (auto p = out.push(v); !p) return fail(std::move(p.error()));
-        if constexpr (W == Walk::Map)
-            if (auto p = out.push(r); !p) return fail(std::move(p.error()));
+            if (coerce_to_boolean(r)) PENNON_TRY_VOID(out.push(v));
+        if constexpr (W == Walk::Map) PENNON_TRY_VOID(out.push(r));
     }
     if constexpr (W == Walk::Every) return Value::boolean(true);
     if constexpr (W == Walk::Some) return Value::boolean(false);
@@ -354,19 +343,17 @@ Result<Value> walk(Context& cx, Value self, std::span<const Value> args) {
     return Value::object(array_over(m, std::move(out)));
 }
 
-#undef TRY
-
 }  // namespace
 
 Result<ArrayIter> ArrayIter::with_bounds(Avm2& m, Object object, uint32_t start, uint32_t last) {
     auto length = get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1("length")));
-    if (!length) return fail(std::move(length.error()));
+    PENNON_TRY_VOID(length);
     uint32_t n;
     if (length->kind() == Value::Kind::Integer) {
         n = static_cast<uint32_t>(length->as_integer());
     } else {
         auto d = to_number_full(m, *length);
-        if (!d) return fail(std::move(d.error()));
+        PENNON_TRY_VOID(d);
         n = f64_to_u32(*d);
     }
     ArrayIter it;
@@ -380,7 +367,7 @@ Result<std::optional<std::pair<uint32_t, Value>>> ArrayIter::next(Avm2& m) {
     using Step = std::optional<std::pair<uint32_t, Value>>;
     if (index >= end) return Step{};
     const uint32_t i = index++;
-    if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+    PENNON_TRY_VOID(m.time_check());
     if (object.kind == ObjectKind::ArrayObject) {
         if (auto v = array_data(object).array.borrow()->get(i)) return Step{{i, *v}};
     } else if (object.kind == ObjectKind::VectorObject) {
@@ -393,7 +380,7 @@ Result<std::optional<std::pair<uint32_t, Value>>> ArrayIter::next(Avm2& m) {
     }
     const std::string digits = std::to_string(i);
     auto v = get_property_value(m, Value::object(object), public_name(m, WStr::from_latin1(digits)));
-    if (!v) return fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     return Step{{i, *v}};
 }
 
@@ -414,44 +401,50 @@ Result<Value> array_map(Context& cx, Value self, std::span<const Value> args) {
 }
 Result<Value> array_join(Context& cx, Value self, std::span<const Value> args) { return join(cx, self, args); }
 
-namespace {
-
-// Bound under the public name and the AS3 one.
-constexpr NamedNative kMethods[] = {
-    {"concat", &guarded<&concat>},    {"every", &array_every},         {"filter", &guarded<&array_filter>},
-    {"forEach", &array_for_each},     {"indexOf", &index_of<false>},   {"join", &guarded<&join>},
-    {"lastIndexOf", &index_of<true>}, {"map", &guarded<&array_map>},   {"pop", &guarded<&pop>},
-    {"push", &guarded<&push>},        {"reverse", &guarded<&reverse>}, {"shift", &guarded<&shift>},
-    {"slice", &guarded<&slice>},      {"some", &array_some},           {"sort", &array_sort},
-    {"sortOn", &array_sort_on},       {"splice", &guarded<&splice>},   {"unshift", &guarded<&unshift>},
-};
-
-// Only in the AS3 namespace.
-constexpr NamedNative kAs3Only[] = {
-    {"insertAt", &guarded<&insert_at>},
-    {"removeAt", &guarded<&remove_at>},
-};
-
-}  // namespace
-
-std::span<const HostMethod> array_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        const auto add = [&](std::string name, NativeMethod host) {
-            out.push_back({lasting_host_name(std::move(name)), host});
-        };
-        for (const NamedNative& f : kMethods) {
-            add(std::string("Array/") + f.name, f.host);
-            add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
-        }
-        for (const NamedNative& f : kAs3Only)
-            add(std::string("Array/http://adobe.com/AS3/2006/builtin::") + f.name, f.host);
-        add("Array/get length", &get_length);
-        add("Array/set length", &guarded<&set_length>);
-        add("Array/toString", &guarded<&join>);
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Array::concat = &guarded<&pennon_core::avm2::globals::concat>;
+const NativeMethod Array::AS3_concat = &guarded<&pennon_core::avm2::globals::concat>;
+const NativeMethod Array::every = &array_every;
+const NativeMethod Array::AS3_every = &array_every;
+const NativeMethod Array::filter = &guarded<&array_filter>;
+const NativeMethod Array::AS3_filter = &guarded<&array_filter>;
+const NativeMethod Array::forEach = &array_for_each;
+const NativeMethod Array::AS3_forEach = &array_for_each;
+const NativeMethod Array::indexOf = &index_of<false>;
+const NativeMethod Array::AS3_indexOf = &index_of<false>;
+const NativeMethod Array::join = &guarded<&pennon_core::avm2::globals::join>;
+const NativeMethod Array::AS3_join = &guarded<&pennon_core::avm2::globals::join>;
+const NativeMethod Array::lastIndexOf = &index_of<true>;
+const NativeMethod Array::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod Array::map = &guarded<&array_map>;
+const NativeMethod Array::AS3_map = &guarded<&array_map>;
+const NativeMethod Array::pop = &guarded<&pennon_core::avm2::globals::pop>;
+const NativeMethod Array::AS3_pop = &guarded<&pennon_core::avm2::globals::pop>;
+const NativeMethod Array::push = &guarded<&pennon_core::avm2::globals::push>;
+const NativeMethod Array::AS3_push = &guarded<&pennon_core::avm2::globals::push>;
+const NativeMethod Array::reverse = &guarded<&pennon_core::avm2::globals::reverse>;
+const NativeMethod Array::AS3_reverse = &guarded<&pennon_core::avm2::globals::reverse>;
+const NativeMethod Array::shift = &guarded<&pennon_core::avm2::globals::shift>;
+const NativeMethod Array::AS3_shift = &guarded<&pennon_core::avm2::globals::shift>;
+const NativeMethod Array::slice = &guarded<&pennon_core::avm2::globals::slice>;
+const NativeMethod Array::AS3_slice = &guarded<&pennon_core::avm2::globals::slice>;
+const NativeMethod Array::some = &array_some;
+const NativeMethod Array::AS3_some = &array_some;
+const NativeMethod Array::sort = &array_sort;
+const NativeMethod Array::AS3_sort = &array_sort;
+const NativeMethod Array::sortOn = &array_sort_on;
+const NativeMethod Array::AS3_sortOn = &array_sort_on;
+const NativeMethod Array::splice = &guarded<&pennon_core::avm2::globals::splice>;
+const NativeMethod Array::AS3_splice = &guarded<&pennon_core::avm2::globals::splice>;
+const NativeMethod Array::unshift = &guarded<&pennon_core::avm2::globals::unshift>;
+const NativeMethod Array::AS3_unshift = &guarded<&pennon_core::avm2::globals::unshift>;
+const NativeMethod Array::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod Array::AS3_removeAt = &guarded<&remove_at>;
+const NativeMethod Array::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod Array::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod Array::toString = &guarded<&pennon_core::avm2::globals::join>;
+}  // namespace pennon_core::avm2::natives

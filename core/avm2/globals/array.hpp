@@ -15,7 +15,6 @@
 namespace pennon_core::avm2 {
 struct Context;
 struct Avm2;
-struct HostMethod;
 }  // namespace pennon_core::avm2
 
 namespace pennon_core::avm2::globals {
@@ -41,7 +40,5 @@ Result<Value> array_map(Context& cx, Value self, std::span<const Value> args);
 
 // Text of the elements joined (holes read from the prototype chain).
 Result<Value> array_join(Context& cx, Value self, std::span<const Value> args);
-
-std::span<const HostMethod> array_host_methods();
 
 }  // namespace pennon_core::avm2::globals

@@ -75,7 +75,7 @@ Result<void> numeric_precheck(Avm2& m, std::span<const Value> values) {
     for (const Value& v : values) {
         if (v.is_numeric()) continue;
         auto d = to_number_full(m, v);
-        if (!d) return fail(std::move(d.error()));
+        PENNON_TRY_VOID(d);
         if (std::isnan(*d)) return fail(coercion_error(m, v, "Number"));
         if (auto t = m.time_check(); !t) return t;
     }
@@ -155,12 +155,12 @@ struct FieldEntry {
 Result<int8_t> user_answer(Avm2& m, Value r, bool as_number) {
     if (as_number) {
         auto d = number_of(m, r);
-        if (!d) return fail(std::move(d.error()));
+        PENNON_TRY_VOID(d);
         return sign(*d);
     }
     if (r.kind() == Value::Kind::Integer) return sign(r.as_integer());
     auto d = number_of(m, r);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     return sign(f64_to_i32(*d));
 }
 
@@ -188,7 +188,7 @@ public:
         Value pair[] = {a, b};
         if (!direct_) {
             auto r = call_value(m_, f_, receiver_, pair);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             return user_answer(m_, *r, as_number_);
         }
         if (!shaped_ && method_->verified) [[unlikely]]
@@ -197,7 +197,7 @@ public:
             if (widen_[i] && pair[i].kind() == Value::Kind::Integer) pair[i] = Value::number(pair[i].as_integer());
         // The function object is an argument of the sort: its scope outlives it.
         auto r = exec_bytecode(m_, method_, fn_->scope, receiver_, fn_->bound_superclass_object, pair, fn_);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         // The usual answers without the general conversion.
         if (r->kind() == Value::Kind::Integer) return sign(r->as_integer());
         return user_answer(m_, *r, as_number_);
@@ -336,7 +336,7 @@ Result<std::optional<std::vector<Value>>> extract_array_values(Avm2& m, Value v)
         // Long walks count towards the script time limit.
         for (uint64_t i = 0; i < length; ++i) {
             items.push_back(storage->get(i));
-            if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+            PENNON_TRY_VOID(m.time_check());
         }
     } catch (const std::bad_alloc&) {
         return fail(out_of_memory());
@@ -347,27 +347,27 @@ Result<std::optional<std::vector<Value>>> extract_array_values(Avm2& m, Value v)
     out.reserve(items.size());
     for (uint64_t i = 0; i < items.size(); ++i) {
         auto r = resolve_array_hole(m, o, i, items[i]);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         out.push_back(*r);
-        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(m.time_check());
     }
     return std::optional<std::vector<Value>>(std::move(out));
 }
 
 Result<int8_t> compare_string_case_sensitive(Avm2& m, Value a, Value b) {
     auto x = to_string_full(m, a);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     auto y = to_string_full(m, b);
-    if (!y) return fail(std::move(y.error()));
+    PENNON_TRY_VOID(y);
     const auto o = pennon_wstr::ops::str_cmp(x->as_wstr(), y->as_wstr());
     return static_cast<int8_t>(o < 0 ? -1 : (o > 0 ? 1 : 0));
 }
 
 Result<int8_t> compare_string_case_insensitive(Avm2& m, Value a, Value b) {
     auto x = to_string_full(m, a);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     auto y = to_string_full(m, b);
-    if (!y) return fail(std::move(y.error()));
+    PENNON_TRY_VOID(y);
     const auto o = pennon_wstr::ops::str_cmp_ignore_case(x->as_wstr(), y->as_wstr());
     return static_cast<int8_t>(o < 0 ? -1 : (o > 0 ? 1 : 0));
 }
@@ -382,9 +382,9 @@ Result<int8_t> compare_numeric(Avm2& m, Value a, Value b, bool legacy) {
         }
     }
     auto x = number_of(m, a);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     auto y = number_of(m, b);
-    if (!y) return fail(std::move(y.error()));
+    PENNON_TRY_VOID(y);
     if (std::isnan(*x)) return static_cast<int8_t>(std::isnan(*y) ? 0 : 1);
     if (std::isnan(*y)) return static_cast<int8_t>(-1);
     return static_cast<int8_t>(*x < *y ? -1 : (*x > *y ? 1 : 0));
@@ -393,10 +393,10 @@ Result<int8_t> compare_numeric(Avm2& m, Value a, Value b, bool legacy) {
 Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
     Avm2& m = *cx.machine;
     auto parsed = parse_sort_args(m, args);
-    if (!parsed) return fail(std::move(parsed.error()));
+    PENNON_TRY_VOID(parsed);
     const uint32_t options = parsed->options;
     auto copied = extract_array_values(m, self);
-    if (!copied) return fail(std::move(copied.error()));
+    PENNON_TRY_VOID(copied);
     if (!*copied) return Value::integer(0);
     std::vector<Value>& values = **copied;
     std::vector<Entry> entries;
@@ -425,15 +425,14 @@ Result<Value> array_sort(Context& cx, Value self, std::span<const Value> args) {
         sorted = qsort(std::span<KeyedEntry>(*keyed), cmp);
         for (size_t i = 0; i < keyed->size(); ++i) entries[i] = {(*keyed)[i].index, (*keyed)[i].value};
     } else {
-        if (options & NUMERIC)
-            if (auto r = numeric_precheck(m, values); !r) return fail(std::move(r.error()));
+        if (options & NUMERIC) PENNON_TRY_VOID(numeric_precheck(m, values));
         auto cmp = [&](const Entry& a, const Entry& b) {
             return rule.apply(a.value, b.value, descending,
                               [&] { return compare_builtin(m, a.value, b.value, options); });
         };
         sorted = qsort(std::span<Entry>(entries), cmp);
     }
-    if (!sorted) return fail(std::move(sorted.error()));
+    PENNON_TRY_VOID(sorted);
     return sort_postprocess(m, self.as_object(), options, rule.unique, entries, false);
 }
 
@@ -444,10 +443,10 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
     std::vector<Multiname> names;
     if (is_array(names_arg)) {
         auto values = extract_array_values(m, names_arg);
-        if (!values) return fail(std::move(values.error()));
+        PENNON_TRY_VOID(values);
         for (const Value& v : **values) {
             auto s = to_string_full(m, v);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             names.push_back(public_name(m, s->as_wstr()));
         }
     } else if (names_arg.is_string()) {
@@ -457,15 +456,15 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
     const bool options_array = is_array(options_arg);
     if (options_array) {
         auto values = extract_array_values(m, options_arg);
-        if (!values) return fail(std::move(values.error()));
+        PENNON_TRY_VOID(values);
         for (const Value& v : **values) {
             auto d = number_of(m, v);
-            if (!d) return fail(std::move(d.error()));
+            PENNON_TRY_VOID(d);
             field_options.push_back(f64_to_u32(*d) & 31);
         }
     } else {
         auto d = number_of(m, options_arg);
-        if (!d) return fail(std::move(d.error()));
+        PENNON_TRY_VOID(d);
         field_options.push_back(f64_to_u32(*d) & 31);
     }
     if (field_options.size() != names.size()) {
@@ -489,18 +488,18 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
         for (uint64_t k = length; k-- > 0;) {
             const std::optional<Value> stored = array_data(o).array.borrow()->get(k);
             auto element = resolve_array_hole(m, o, k, stored);
-            if (!element) return fail(std::move(element.error()));
+            PENNON_TRY_VOID(element);
             auto field = field_of(m, *element, names[0]);
-            if (!field) return fail(std::move(field.error()));
+            PENNON_TRY_VOID(field);
             entries[k] = {k, *element, *field};
-            if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+            PENNON_TRY_VOID(m.time_check());
         }
         const uint32_t opts = field_options[0];
         auto cmp = [&](const FieldEntry& a, const FieldEntry& b) {
             return rule.apply(a.element, b.element, opts & DESCENDING,
                               [&] { return compare_builtin(m, a.field, b.field, opts); });
         };
-        if (auto r = qsort(std::span<FieldEntry>(entries), cmp); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(qsort(std::span<FieldEntry>(entries), cmp));
         std::vector<Entry> sorted;
         sorted.reserve(entries.size());
         for (const FieldEntry& e : entries) sorted.push_back({e.index, e.element});
@@ -508,7 +507,7 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
     }
 
     auto copied = extract_array_values(m, self);
-    if (!copied) return fail(std::move(copied.error()));
+    PENNON_TRY_VOID(copied);
     if (!*copied) return Value::integer(0);
     std::vector<Entry> entries;
     entries.reserve((*copied)->size());
@@ -517,16 +516,16 @@ Result<Value> array_sort_on(Context& cx, Value self, std::span<const Value> args
         return rule.apply(a.value, b.value, false, [&]() -> Result<int8_t> {
             for (size_t i = 0; i < names.size(); ++i) {
                 auto x = field_of(m, a.value, names[i]);
-                if (!x) return fail(std::move(x.error()));
+                PENNON_TRY_VOID(x);
                 auto y = field_of(m, b.value, names[i]);
-                if (!y) return fail(std::move(y.error()));
+                PENNON_TRY_VOID(y);
                 auto r = compare_fields(m, *x, *y, field_options[i]);
                 if (!r || *r != 0) return r;
             }
             return static_cast<int8_t>(0);
         });
     };
-    if (auto r = qsort(std::span<Entry>(entries), cmp); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(qsort(std::span<Entry>(entries), cmp));
     return sort_postprocess(m, self.as_object(), common, rule.unique, entries, false);
 }
 
@@ -535,7 +534,7 @@ Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) 
     if (!is_vector(self)) return Value::undefined();
     const Object o = self.as_object();
     auto parsed = parse_sort_args(m, args);
-    if (!parsed) return fail(std::move(parsed.error()));
+    PENNON_TRY_VOID(parsed);
     const uint32_t options = parsed->options;
     std::vector<Value> values;
     try {
@@ -557,12 +556,11 @@ Result<Value> vector_sort(Context& cx, Value self, std::span<const Value> args) 
         auto cmp = [&](const Value& a, const Value& b) { return finish(user(a, b)); };
         sorted = qsort(std::span<Value>(values), cmp);
     } else {
-        if (options & NUMERIC)
-            if (auto r = numeric_precheck(m, values); !r) return fail(std::move(r.error()));
+        if (options & NUMERIC) PENNON_TRY_VOID(numeric_precheck(m, values));
         auto cmp = [&](const Value& a, const Value& b) { return finish(compare_builtin(m, a, b, options)); };
         sorted = qsort(std::span<Value>(values), cmp);
     }
-    if (!sorted) return fail(std::move(sorted.error()));
+    PENNON_TRY_VOID(sorted);
     if ((options & RETURNINDEXEDARRAY) || ((options & UNIQUESORT) && !unique)) return self;
     vector_data_mut(cx.mc(), o).vector.borrow_mut()->storage = std::move(values);
     return self;

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -47,11 +48,6 @@ private:
     Context& cx_;
     Avm2& m_;
 };
-
-#define DT_TRY(expr)                                                   \
-    do {                                                               \
-        if (auto r_ = (expr); !r_) return fail(std::move(r_.error())); \
-    } while (0)
 
 Value class_name_value(Context& cx, Class c, bool remove_dollar) {
     QName q = c->name;
@@ -98,15 +94,15 @@ Result<Value> metadata_array(Builder& b, const std::vector<MetadataList>& lists)
         if (!list) continue;
         for (const Metadata& md : *list) {
             const Object e = b.object();
-            DT_TRY(b.set(e, "name", Value::string(md.name.as_string())));
+            PENNON_TRY_VOID(b.set(e, "name", Value::string(md.name.as_string())));
             std::vector<Value> pairs;
             for (const auto& [k, v] : md.items) {
                 const Object p = b.object();
-                DT_TRY(b.set(p, "key", Value::string(k.as_string())));
-                DT_TRY(b.set(p, "value", Value::string(v.as_string())));
+                PENNON_TRY_VOID(b.set(p, "key", Value::string(k.as_string())));
+                PENNON_TRY_VOID(b.set(p, "value", Value::string(v.as_string())));
                 pairs.push_back(Value::object(p));
             }
-            DT_TRY(b.set(e, "value", b.array(std::move(pairs))));
+            PENNON_TRY_VOID(b.set(e, "value", b.array(std::move(pairs))));
             items.push_back(Value::object(e));
         }
     }
@@ -123,8 +119,8 @@ Result<Value> parameters(Builder& b, const MethodData& method) {
     std::vector<Value> items;
     for (const ParamConfig& p : method.params) {
         const Object e = b.object();
-        DT_TRY(b.set(e, "type", type_name(b, p.type.get())));
-        DT_TRY(b.set(e, "optional", Value::boolean(p.default_value.has_value())));
+        PENNON_TRY_VOID(b.set(e, "type", type_name(b, p.type.get())));
+        PENNON_TRY_VOID(b.set(e, "optional", Value::boolean(p.default_value.has_value())));
         items.push_back(Value::object(e));
     }
     return b.array(std::move(items));
@@ -161,7 +157,7 @@ Result<Described> choose(Context& cx, Value v, uint32_t flags) {
     d.vt = d.cls->vtable;
     if (!d.vt) {
         auto co = class_object_of(*cx.machine, d.cls);
-        if (!co) return fail(std::move(co.error()));
+        PENNON_TRY_VOID(co);
         d.vt = (*co)->instance_vtable;
     }
     return d;
@@ -169,15 +165,15 @@ Result<Described> choose(Context& cx, Value v, uint32_t flags) {
 
 Result<Value> describe(Context& cx, Value value, uint32_t flags) {
     auto chosen = choose(cx, value, flags);
-    if (!chosen) return fail(std::move(chosen.error()));
+    PENNON_TRY_VOID(chosen);
     const Described d = *chosen;
     if (!d.cls) return Value::null();
     Builder b(cx);
     const Object result = b.object();
-    DT_TRY(b.set(result, "name", class_name_value(cx, d.cls, true)));
-    DT_TRY(b.set(result, "isDynamic", Value::boolean(!d.cls->is_sealed())));
-    DT_TRY(b.set(result, "isFinal", Value::boolean(d.cls->is_final())));
-    DT_TRY(b.set(result, "isStatic", Value::boolean(d.is_static)));
+    PENNON_TRY_VOID(b.set(result, "name", class_name_value(cx, d.cls, true)));
+    PENNON_TRY_VOID(b.set(result, "isDynamic", Value::boolean(!d.cls->is_sealed())));
+    PENNON_TRY_VOID(b.set(result, "isFinal", Value::boolean(d.cls->is_final())));
+    PENNON_TRY_VOID(b.set(result, "isStatic", Value::boolean(d.is_static)));
 
     std::vector<Value> bases, interfaces, variables, accessors, methods;
     if (flags & flag::INCLUDE_BASES)
@@ -216,21 +212,21 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                     case Property::Kind::ConstSlot: {
                         if (!(flags & flag::INCLUDE_VARIABLES)) break;
                         const Object e = b.object();
-                        DT_TRY(b.set(e, "name", Value::string(name)));
+                        PENNON_TRY_VOID(b.set(e, "name", Value::string(name)));
                         Value type = b.text("*");
                         if (shape->slots && prop.id < shape->slots->size())
                             type = slot_type_name(b, (*shape->slots)[prop.id].type);
-                        DT_TRY(b.set(e, "type", type));
-                        DT_TRY(
+                        PENNON_TRY_VOID(b.set(e, "type", type));
+                        PENNON_TRY_VOID(
                             b.set(e, "access", b.text(prop.kind == Property::Kind::Slot ? "readwrite" : "readonly")));
-                        DT_TRY(b.set(e, "uri", uri_value(ns)));
+                        PENNON_TRY_VOID(b.set(e, "uri", uri_value(ns)));
                         Value md = Value::null();
                         if (with_metadata) {
                             auto a = metadata_array(b, {metadata_at(shape->slot_metadata, prop.id)});
-                            if (!a) return fail(std::move(a.error()));
+                            PENNON_TRY_VOID(a);
                             md = *a;
                         }
-                        DT_TRY(b.set(e, "metadata", md));
+                        PENNON_TRY_VOID(b.set(e, "metadata", md));
                         variables.push_back(Value::object(e));
                         break;
                     }
@@ -242,20 +238,20 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                         if (in_interfaces(method->bound_class, name, ns)) break;
                         if ((flags & flag::HIDE_OBJECT) && method->bound_class == cx.object_class) break;
                         const Object e = b.object();
-                        DT_TRY(b.set(e, "name", Value::string(name)));
-                        DT_TRY(b.set(e, "returnType", type_name(b, method->return_type.get())));
-                        DT_TRY(b.set(e, "declaredBy", declared_by(cx, *method)));
-                        DT_TRY(b.set(e, "uri", uri_value(ns)));
+                        PENNON_TRY_VOID(b.set(e, "name", Value::string(name)));
+                        PENNON_TRY_VOID(b.set(e, "returnType", type_name(b, method->return_type.get())));
+                        PENNON_TRY_VOID(b.set(e, "declaredBy", declared_by(cx, *method)));
+                        PENNON_TRY_VOID(b.set(e, "uri", uri_value(ns)));
                         auto params = parameters(b, *method);
-                        if (!params) return fail(std::move(params.error()));
-                        DT_TRY(b.set(e, "parameters", *params));
+                        PENNON_TRY_VOID(params);
+                        PENNON_TRY_VOID(b.set(e, "parameters", *params));
                         Value md = Value::null();
                         if (with_metadata) {
                             auto a = metadata_array(b, {metadata_at(shape->disp_metadata, prop.id)});
-                            if (!a) return fail(std::move(a.error()));
+                            PENNON_TRY_VOID(a);
                             md = *a;
                         }
-                        DT_TRY(b.set(e, "metadata", md));
+                        PENNON_TRY_VOID(b.set(e, "metadata", md));
                         methods.push_back(Value::object(e));
                         break;
                     }
@@ -267,15 +263,15 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                         if (!first) break;
                         if (in_interfaces(first->bound_class, name, ns)) break;
                         const Object e = b.object();
-                        DT_TRY(b.set(e, "name", Value::string(name)));
+                        PENNON_TRY_VOID(b.set(e, "name", Value::string(name)));
                         const char* access = prop.get && prop.set ? "readwrite" : prop.get ? "readonly" : "writeonly";
-                        DT_TRY(b.set(e, "access", b.text(access)));
+                        PENNON_TRY_VOID(b.set(e, "access", b.text(access)));
                         Value type = b.text("*");
                         if (prop.get) type = type_name(b, first->return_type.get());
                         else if (!first->params.empty()) type = type_name(b, first->params[0].type.get());
-                        DT_TRY(b.set(e, "type", type));
-                        DT_TRY(b.set(e, "declaredBy", declared_by(cx, *first)));
-                        DT_TRY(b.set(e, "uri", uri_value(ns)));
+                        PENNON_TRY_VOID(b.set(e, "type", type));
+                        PENNON_TRY_VOID(b.set(e, "declaredBy", declared_by(cx, *first)));
+                        PENNON_TRY_VOID(b.set(e, "uri", uri_value(ns)));
                         Value md = Value::null();
                         if (with_metadata) {
                             std::vector<MetadataList> lists;
@@ -285,11 +281,11 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
                             for (const MetadataList& l : lists) count += l ? l->size() : 0;
                             if (count > 0) {
                                 auto a = metadata_array(b, lists);
-                                if (!a) return fail(std::move(a.error()));
+                                PENNON_TRY_VOID(a);
                                 md = *a;
                             }
                         }
-                        DT_TRY(b.set(e, "metadata", md));
+                        PENNON_TRY_VOID(b.set(e, "metadata", md));
                         accessors.push_back(Value::object(e));
                         break;
                     }
@@ -303,39 +299,35 @@ Result<Value> describe(Context& cx, Value value, uint32_t flags) {
         const auto list_or_null = [&](uint32_t bit, std::vector<Value>& items) {
             return (flags & bit) ? b.array(std::move(items)) : Value::null();
         };
-        DT_TRY(b.set(traits, "bases", list_or_null(flag::INCLUDE_BASES, bases)));
-        DT_TRY(b.set(traits, "interfaces", list_or_null(flag::INCLUDE_INTERFACES, interfaces)));
-        DT_TRY(b.set(traits, "variables", list_or_null(flag::INCLUDE_VARIABLES, variables)));
-        DT_TRY(b.set(traits, "accessors", list_or_null(flag::INCLUDE_ACCESSORS, accessors)));
-        DT_TRY(b.set(traits, "methods", list_or_null(flag::INCLUDE_METHODS, methods)));
+        PENNON_TRY_VOID(b.set(traits, "bases", list_or_null(flag::INCLUDE_BASES, bases)));
+        PENNON_TRY_VOID(b.set(traits, "interfaces", list_or_null(flag::INCLUDE_INTERFACES, interfaces)));
+        PENNON_TRY_VOID(b.set(traits, "variables", list_or_null(flag::INCLUDE_VARIABLES, variables)));
+        PENNON_TRY_VOID(b.set(traits, "accessors", list_or_null(flag::INCLUDE_ACCESSORS, accessors)));
+        PENNON_TRY_VOID(b.set(traits, "methods", list_or_null(flag::INCLUDE_METHODS, methods)));
         Value ctor = Value::null();
         if ((flags & flag::INCLUDE_CONSTRUCTOR) && d.cls->instance_init && !d.cls->instance_init->params.empty()) {
             auto params = parameters(b, *d.cls->instance_init);
-            if (!params) return fail(std::move(params.error()));
+            PENNON_TRY_VOID(params);
             ctor = *params;
         }
-        DT_TRY(b.set(traits, "constructor", ctor));
-        DT_TRY(b.set(traits, "metadata", with_metadata ? b.array({}) : Value::null()));
-        DT_TRY(b.set(result, "traits", Value::object(traits)));
+        PENNON_TRY_VOID(b.set(traits, "constructor", ctor));
+        PENNON_TRY_VOID(b.set(traits, "metadata", with_metadata ? b.array({}) : Value::null()));
+        PENNON_TRY_VOID(b.set(result, "traits", Value::object(traits)));
     } else {
-        DT_TRY(b.set(result, "traits", Value::null()));
+        PENNON_TRY_VOID(b.set(result, "traits", Value::null()));
     }
     return Value::object(result);
 }
-
-#undef DT_TRY
 
 Result<Value> describe_type_json(Context& cx, Value, std::span<const Value> args) {
     const ParametersExt p(args);
     return describe(cx, p.get_value(0), p.get_u32(1));
 }
-
-constexpr HostMethod kDescribeHosts[] = {
-    {"avmplus::describeTypeJSON", &describe_type_json},
-};
-
 }  // namespace
-
-std::span<const HostMethod> describe_type_host_methods() { return kDescribeHosts; }
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod avmplus_describeTypeJSON::call = &describe_type_json;
+}  // namespace pennon_core::avm2::natives

@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <span>
 
-namespace pennon_core::avm2 {
-struct HostMethod;
-}
-
 namespace pennon_core::avm2::globals {
 
 namespace describe_flags {
@@ -25,7 +21,5 @@ inline constexpr uint32_t INCLUDE_TRAITS = 256;
 inline constexpr uint32_t USE_ITRAITS = 512;
 inline constexpr uint32_t HIDE_OBJECT = 1024;
 }  // namespace describe_flags
-
-std::span<const HostMethod> describe_type_host_methods();
 
 }  // namespace pennon_core::avm2::globals

@@ -4,6 +4,7 @@
 
 #include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/call_stack.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
@@ -39,7 +40,7 @@ Result<Value> error_stack_trace(Context& cx, Value self, std::span<const Value>)
     const bool available = cx.debugger_player || (cx.player_version > 17 && running_swf_version(cx) > 17);
     if (!available || !self.is_object() || self.as_object().kind != ObjectKind::ErrorObject) return Value::null();
     auto text = to_string_full(machine(cx), self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     WString out = WString::from_wstr(text->as_wstr());
     const auto& e = static_cast<const ErrorObjectData&>(*self.as_object().ptr);
     out.push_str(display_methods(cx.mc(), e.call_stack).as_wstr());
@@ -62,22 +63,21 @@ Result<Value> init_custom_prototype(Context& cx, Value self, std::span<const Val
         pennon::panic("initCustomPrototype called on something other than Error");
     const auto error = ClassObject::from_ptr(static_cast<const ClassObjectData*>(self.as_object().ptr.get()));
     auto proto = error_allocator(cx, error);
-    if (!proto) return fail(std::move(proto.error()));
+    PENNON_TRY_VOID(proto);
     proto->ptr.write(cx.mc()).proto = cx.object_class_object->prototype;
     error.write(cx.mc()).prototype = *proto;
     set_prototype_constructor(cx, *proto, as_object(error));
     return Value::undefined();
 }
-
-constexpr HostMethod kErrorHosts[] = {
-    {"Error$/private::initCustomPrototype", &init_custom_prototype},
-    {"Error/getStackTrace", &error_stack_trace},
-    {"Error$/getErrorMessage", &error_message_text},
-};
-
 }  // namespace
-
-std::span<const HostMethod> error_host_methods() { return kErrorHosts; }
 NativeCallHandler error_call_handler() noexcept { return &error_call; }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Error::initCustomPrototype = &init_custom_prototype;
+const NativeMethod Error::getStackTrace = &error_stack_trace;
+const NativeMethod Error::getErrorMessage = &error_message_text;
+}  // namespace pennon_core::avm2::natives

@@ -5,13 +5,8 @@
 
 #include "core/avm2/native.hpp"
 
-namespace pennon_core::avm2 {
-struct HostMethod;
-}
-
 namespace pennon_core::avm2::globals {
 
-std::span<const HostMethod> error_host_methods();
 NativeCallHandler error_call_handler() noexcept;
 
 }  // namespace pennon_core::avm2::globals

@@ -5,6 +5,7 @@
 
 #include "base/panic.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -74,7 +75,7 @@ Result<Value> function_apply(Context& cx, Value self, std::span<const Value> arg
             // A hole reads through the prototype chain.
             const auto name = cx.strings.intern_wstr(WString::from_utf8(std::to_string(i)));
             auto v = get_property_value(m, list_value, Multiname::plain(pub, name));
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             list.push_back(*v);
         }
     }
@@ -116,21 +117,20 @@ Result<Value> function_call(Context& cx, Value self, std::span<const Value> args
     if (!args.empty()) return fail(Error::make(ErrorClass::EvalError, 1066, {}));
     return create_dummy_function(cx, self, args);
 }
-
-constexpr HostMethod kFunctionHosts[] = {
-    {"Class/get prototype", &get_prototype},
-    {"Function/get prototype", &get_prototype},
-    {"Function/set prototype", &function_set_prototype},
-    {"Function/get length", &function_length},
-    {"Function/http://adobe.com/AS3/2006/builtin::call", &function_call_method},
-    {"Function/http://adobe.com/AS3/2006/builtin::apply", &function_apply},
-    {"Function$/private::_initFunctionClass", &init_function_class},
-    {"Function$/createDummyFunction", &create_dummy_function},
-};
-
 }  // namespace
-
-std::span<const HostMethod> function_host_methods() { return kFunctionHosts; }
 NativeCallHandler function_call_handler() noexcept { return &function_call; }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Class::get_prototype = &pennon_core::avm2::globals::get_prototype;
+const NativeMethod Function::get_prototype = &pennon_core::avm2::globals::get_prototype;
+const NativeMethod Function::set_prototype = &function_set_prototype;
+const NativeMethod Function::get_length = &function_length;
+const NativeMethod Function::AS3_call = &function_call_method;
+const NativeMethod Function::AS3_apply = &function_apply;
+const NativeMethod Function::_initFunctionClass = &init_function_class;
+const NativeMethod Function::createDummyFunction = &create_dummy_function;
+}  // namespace pennon_core::avm2::natives

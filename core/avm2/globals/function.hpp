@@ -5,13 +5,8 @@
 
 #include "core/avm2/native.hpp"
 
-namespace pennon_core::avm2 {
-struct HostMethod;
-}
-
 namespace pennon_core::avm2::globals {
 
-std::span<const HostMethod> function_host_methods();
 // Function() and new Function(): an empty function; with arguments #1066.
 NativeCallHandler function_call_handler() noexcept;
 

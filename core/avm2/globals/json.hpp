@@ -12,7 +12,6 @@ namespace pennon_core::avm2::globals {
 
 NativeMethod json_parse_core() noexcept;
 NativeMethod json_stringify() noexcept;
-std::span<const HostMethod> json_host_methods();
 // The parse alone: the value, or where and why it failed (no log line).
 std::variant<Value, json::Failure> json_parse_text(Context& cx, AvmString text);
 

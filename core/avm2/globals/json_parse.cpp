@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/json_log.hpp"
@@ -386,7 +387,7 @@ Result<Value> revive(Avm2& m, Value holder, AvmString key, Value reviver, const 
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
                 auto s = to_string_full(m, name);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 keys.push_back(*s);
             }
         }
@@ -395,9 +396,7 @@ Result<Value> revive(Avm2& m, Value holder, AvmString key, Value reviver, const 
             if (!r) return r;
             if (r->is_undefined()) {
                 (void)delete_property(cx.mc(), o, public_name(cx, k));
-            } else if (auto w = set_property_value(m, *value, public_name(cx, k), *r); !w) {
-                return fail(std::move(w.error()));
-            }
+            } else PENNON_TRY_VOID(set_property_value(m, *value, public_name(cx, k), *r));
         }
     }
     const Value args[] = {Value::string(key), *value};
@@ -438,3 +437,9 @@ std::variant<Value, json::Failure> json_parse_text(Context& cx, AvmString text) 
 }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod JSON::parseCore = &parse_core;
+}  // namespace pennon_core::avm2::natives

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/dynamic_key.hpp"
 #include "core/avm2/globals/json.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
@@ -232,12 +233,12 @@ private:
                     v = *e;
                 } else {
                     auto got = get_property_value(m_, Value::object(o), public_name(cx_, key()));
-                    if (!got) return fail(std::move(got.error()));
+                    PENNON_TRY_VOID(got);
                     v = *got;
                 }
             }
             auto p = prepare(key, v);
-            if (!p) return fail(std::move(p.error()));
+            PENNON_TRY_VOID(p);
             if (i > 0)
                 if (auto r = unit(','); !r) return r;
             if (auto r = new_line(depth); !r) return r;
@@ -268,7 +269,7 @@ private:
         const Value self = Value::object(o);
         const auto one = [&](AvmString name, Value v) -> Result<void> {
             auto p = prepare(name, v);
-            if (!p) return fail(std::move(p.error()));
+            PENNON_TRY_VOID(p);
             return member(first, depth, name, *p);
         };
         if (replacer_.is_object() && replacer_.as_object().kind == ObjectKind::ArrayObject) {
@@ -282,9 +283,9 @@ private:
                 if (auto r = m_.time_check(); !r) return r;
                 const AvmString idx = AvmString::make(cx_.mc(), WString::from_utf8(std::to_string(i)));
                 auto e = get_property_value(m_, replacer_, public_name(cx_, idx));
-                if (!e) return fail(std::move(e.error()));
+                PENNON_TRY_VOID(e);
                 auto s = to_string_full(m_, *e);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 if (seen.insert(*s).second) names.push_back(*s);
             }
             for (const AvmString& name : names) {
@@ -308,7 +309,7 @@ private:
                 for (const PublicProperty& p : props)
                     if (p.prop.kind == Property::Kind::Virtual && p.prop.get) {
                         auto v = call_method_disp(m_, self, *p.prop.get, {});
-                        if (!v) return fail(std::move(v.error()));
+                        PENNON_TRY_VOID(v);
                         collected.emplace_back(p.name, *v);
                     }
             }
@@ -334,9 +335,9 @@ private:
                 const Value name = get_enumerant_name(o, i);
                 if (name.is_null()) continue;
                 auto s = to_string_full(m_, name);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 auto v = get_enumerant_value(cx_, o, i);
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 if (auto r = one(*s, *v); !r) return r;
             }
         }
@@ -375,20 +376,17 @@ Result<Value> stringify(Context& cx, Value, std::span<const Value> args) {
     auto root = w.prepare(empty, value);
     if (!root) return root;
     if (is_function(*root)) return Value::null();
-    if (auto r = w.value(*root); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(w.value(*root));
     return Value::string(AvmString::make(cx.mc(), std::move(w.out)));
 }
 
 }  // namespace
 
 NativeMethod json_stringify() noexcept { return &stringify; }
-
-std::span<const HostMethod> json_host_methods() {
-    static const HostMethod hosts[] = {
-        {"JSON$/private::parseCore", json_parse_core()},
-        {"JSON$/stringify", json_stringify()},
-    };
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod JSON::stringify = &pennon_core::avm2::globals::stringify;
+}  // namespace pennon_core::avm2::natives

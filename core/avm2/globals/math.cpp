@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/date_zone.hpp"
 #include "core/avm2/native_tables.hpp"
@@ -68,7 +69,7 @@ Result<Value> extreme(Context& cx, Value, std::span<const Value> args) {
             d = args[i].numeric();
         } else {
             auto n = to_number_full(*cx.machine, args[i]);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             d = *n;
         }
         if (std::isnan(d)) return Value::number(d);
@@ -92,19 +93,6 @@ Result<Value> random_native(Context& cx, Value, std::span<const Value>) {
     }
     return Value::number(m.rng->generate_random_number(now) * 0x1p-31);
 }
-
-struct Named {
-    const char* name;
-    NativeMethod host;
-};
-
-constexpr Named kFunctions[] = {
-    {"abs", &math1<&abs_of>},   {"acos", &math1<&acos_of>}, {"asin", &math1<&asin_of>}, {"atan", &math1<&atan_of>},
-    {"ceil", &math1<&ceil_of>}, {"cos", &math1<&cos_of>},   {"exp", &math1<&exp_of>},   {"floor", &math1<&floor_of>},
-    {"log", &math1<&log_of>},   {"round", &round_native},   {"sin", &math1<&sin_of>},   {"sqrt", &math1<&sqrt_of>},
-    {"tan", &math1<&tan_of>},   {"atan2", &atan2_native},   {"pow", &pow_native},       {"max", &extreme<true>},
-    {"min", &extreme<false>},   {"random", &random_native},
-};
 
 }  // namespace
 
@@ -149,15 +137,45 @@ double math_pow(double x, double y) noexcept {
     if (x < 0) return kNaN;
     return std::pow(x, y);
 }
-
-std::span<const HostMethod> math_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        for (const char* cls : {"Math$/", "Number$/"})
-            for (const Named& f : kFunctions) out.push_back({lasting_host_name(std::string(cls) + f.name), f.host});
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Math::abs = &math1<&abs_of>;
+const NativeMethod Math::acos = &math1<&acos_of>;
+const NativeMethod Math::asin = &math1<&asin_of>;
+const NativeMethod Math::atan = &math1<&atan_of>;
+const NativeMethod Math::ceil = &math1<&ceil_of>;
+const NativeMethod Math::cos = &math1<&cos_of>;
+const NativeMethod Math::exp = &math1<&exp_of>;
+const NativeMethod Math::floor = &math1<&floor_of>;
+const NativeMethod Math::log = &math1<&log_of>;
+const NativeMethod Math::round = &round_native;
+const NativeMethod Math::sin = &math1<&sin_of>;
+const NativeMethod Math::sqrt = &math1<&sqrt_of>;
+const NativeMethod Math::tan = &math1<&tan_of>;
+const NativeMethod Math::atan2 = &atan2_native;
+const NativeMethod Math::pow = &pow_native;
+const NativeMethod Math::max = &extreme<true>;
+const NativeMethod Math::min = &extreme<false>;
+const NativeMethod Math::random = &random_native;
+const NativeMethod Number::abs = &math1<&abs_of>;
+const NativeMethod Number::acos = &math1<&acos_of>;
+const NativeMethod Number::asin = &math1<&asin_of>;
+const NativeMethod Number::atan = &math1<&atan_of>;
+const NativeMethod Number::ceil = &math1<&ceil_of>;
+const NativeMethod Number::cos = &math1<&cos_of>;
+const NativeMethod Number::exp = &math1<&exp_of>;
+const NativeMethod Number::floor = &math1<&floor_of>;
+const NativeMethod Number::log = &math1<&log_of>;
+const NativeMethod Number::round = &round_native;
+const NativeMethod Number::sin = &math1<&sin_of>;
+const NativeMethod Number::sqrt = &math1<&sqrt_of>;
+const NativeMethod Number::tan = &math1<&tan_of>;
+const NativeMethod Number::atan2 = &atan2_native;
+const NativeMethod Number::pow = &pow_native;
+const NativeMethod Number::max = &extreme<true>;
+const NativeMethod Number::min = &extreme<false>;
+const NativeMethod Number::random = &random_native;
+}  // namespace pennon_core::avm2::natives

@@ -6,8 +6,6 @@
 
 namespace pennon_core::avm2::globals {
 
-std::span<const HostMethod> math_host_methods();
-
 // The power function with its own rules for integral exponents and the
 // infinities (see math.cpp); exposed for tests.
 double math_pow(double x, double y) noexcept;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -92,16 +93,7 @@ Result<Value> unescape_native(Context& cx, Value, std::span<const Value> args) {
     const AvmString s = ParametersExt(args).get_string(cx, 0);
     return Value::string(AvmString::make(cx.mc(), unescape_multi_byte(s.as_wstr())));
 }
-
-constexpr HostMethod kMultiByteHosts[] = {
-    {"flash.utils::escapeMultiByte", &escape_native},
-    {"flash.utils::unescapeMultiByte", &unescape_native},
-};
-
 }  // namespace
-
-std::span<const HostMethod> multi_byte_escape_host_methods() { return kMultiByteHosts; }
-
 pennon_wstr::WString escape_multi_byte(pennon_wstr::WStr text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const std::string bytes = pennon_wstr::WStrToUtf8(text).to_utf8_lossy().into_string();
@@ -172,3 +164,10 @@ pennon_wstr::WString unescape_multi_byte(pennon_wstr::WStr text) {
 }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod flash_utils_escapeMultiByte::call = &escape_native;
+const NativeMethod flash_utils_unescapeMultiByte::call = &unescape_native;
+}  // namespace pennon_core::avm2::natives

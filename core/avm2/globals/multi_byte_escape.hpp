@@ -5,13 +5,7 @@
 
 #include "wstr/common.hpp"
 
-namespace pennon_core::avm2 {
-struct HostMethod;
-}
-
 namespace pennon_core::avm2::globals {
-
-std::span<const HostMethod> multi_byte_escape_host_methods();
 
 // Every UTF-8 byte but ASCII letters and digits as %XX; a zero byte ends it.
 pennon_wstr::WString escape_multi_byte(pennon_wstr::WStr text);

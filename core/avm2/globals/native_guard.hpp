@@ -23,10 +23,4 @@ Result<Value> guarded(Context& cx, Value self, std::span<const Value> args) {
     }
 }
 
-// A native as the tables bind it: its name and its function.
-struct NamedNative {
-    const char* name;
-    NativeMethod host;
-};
-
 }  // namespace pennon_core::avm2::globals

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/number_digits.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -89,7 +90,7 @@ Result<int32_t> int_arg(Context& cx, std::span<const Value> args, size_t i) {
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
     auto d = to_number_full(*cx.machine, v);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     return f64_to_i32(*d);
 }
 
@@ -98,11 +99,11 @@ Error range_1002() { return Error::make(ErrorClass::RangeError, 1002, {}); }
 template <ConvertMode Mode>
 Result<Value> convert_native(Context& cx, Value self, std::span<const Value> args) {
     auto n = receiver_number(self, "Number.prototype.toString");
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     if (Mode == ConvertMode::Precision && (args.empty() || args[0].is_nullish()))
         return Value::string(number_to_string(*n, cx.strings));
     auto p = int_arg(cx, args, 0);
-    if (!p) return fail(std::move(p.error()));
+    PENNON_TRY_VOID(p);
     auto text = convert_number(*n, *p, Mode, cx.swf_version);
     if (!text) return fail(range_1002());
     return Value::string(ascii(cx, *text));
@@ -110,9 +111,9 @@ Result<Value> convert_native(Context& cx, Value self, std::span<const Value> arg
 
 Result<Value> to_string_native(Context& cx, Value self, std::span<const Value> args) {
     auto n = receiver_number(self, "Number.prototype.toString");
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     auto radix = args.empty() ? Result<int32_t>(10) : int_arg(cx, args, 0);
-    if (!radix) return fail(std::move(radix.error()));
+    PENNON_TRY_VOID(radix);
     if (std::isnan(*n) || std::isinf(*n)) return Value::string(number_to_string(*n, cx.strings));
     if (*radix < 2 || *radix > 36) {
         const std::string r = std::to_string(*radix);
@@ -125,7 +126,7 @@ Result<Value> to_string_native(Context& cx, Value self, std::span<const Value> a
 Result<Value> value_of_native(Context&, Value self, std::span<const Value>) {
     if (self.is_numeric()) return self;
     auto n = receiver_number(self, "Number.prototype.valueOf");
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return Value::number(*n);
 }
 
@@ -178,23 +179,27 @@ std::string radix_text(double n, uint32_t radix) {
     std::reverse(out.begin(), out.end());
     return out;
 }
-
-std::span<const HostMethod> number_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        const std::pair<const char*, NativeMethod> methods[] = {
-            {"toString", &to_string_native},
-            {"toLocaleString", &to_string_native},
-            {"valueOf", &value_of_native},
-            {"toExponential", &convert_native<ConvertMode::Exponential>},
-            {"toFixed", &convert_native<ConvertMode::Fixed>},
-            {"toPrecision", &convert_native<ConvertMode::Precision>},
-        };
-        std::vector<HostMethod> out;
-        for (const char* cls : {"Number/", "int/", "uint/"})
-            for (const auto& [name, host] : methods) out.push_back({lasting_host_name(std::string(cls) + name), host});
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Number::toString = &to_string_native;
+const NativeMethod Number::toLocaleString = &to_string_native;
+const NativeMethod Number::valueOf = &value_of_native;
+const NativeMethod Number::toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod Number::toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod Number::toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod int_::toString = &to_string_native;
+const NativeMethod int_::toLocaleString = &to_string_native;
+const NativeMethod int_::valueOf = &value_of_native;
+const NativeMethod int_::toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod int_::toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod int_::toPrecision = &convert_native<ConvertMode::Precision>;
+const NativeMethod uint_::toString = &to_string_native;
+const NativeMethod uint_::toLocaleString = &to_string_native;
+const NativeMethod uint_::valueOf = &value_of_native;
+const NativeMethod uint_::toExponential = &convert_native<ConvertMode::Exponential>;
+const NativeMethod uint_::toFixed = &convert_native<ConvertMode::Fixed>;
+const NativeMethod uint_::toPrecision = &convert_native<ConvertMode::Precision>;
+}  // namespace pennon_core::avm2::natives

@@ -10,8 +10,6 @@
 
 namespace pennon_core::avm2::globals {
 
-std::span<const HostMethod> number_host_methods();
-
 enum class ConvertMode : uint8_t { Exponential = 0, Fixed = 1, Precision = 2 };
 
 // The text of n in the mode, or nothing when the precision is out of range

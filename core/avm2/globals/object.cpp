@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -34,7 +35,7 @@ Result<Value> is_prototype_of(Context& cx, Value self, std::span<const Value> ar
 
 Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> args) {
     auto name = to_string_full(machine(cx), arg(args, 0));
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     const Multiname n = public_name(cx, *name);
     if (self.is_object()) {
         const Object o = self.as_object();
@@ -42,7 +43,7 @@ Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> a
             return Value::boolean(xml_has_property(machine(cx), o, n));
         if (o.kind == ObjectKind::ProxyObject) {
             auto r = proxy_has_own_property(machine(cx), o, *name);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             return Value::boolean(*r);
         }
         return Value::boolean(avm2::has_own_property(o, n));
@@ -56,7 +57,7 @@ Result<Value> has_own_property(Context& cx, Value self, std::span<const Value> a
 Result<Value> property_is_enumerable(Context& cx, Value self, std::span<const Value> args) {
     if (!self.is_object()) return Value::boolean(false);
     auto name = to_string_full(machine(cx), arg(args, 0));
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     return Value::boolean(avm2::property_is_enumerable(self.as_object(), *name));
 }
 
@@ -65,7 +66,7 @@ Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Val
     const Value self = arg(all, 0);
     const std::span<const Value> args = all.empty() ? all : all.subspan(1);
     auto name = to_string_full(machine(cx), arg(args, 0));
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     if (!self.is_object()) {
         const Class cls = self.kind() == Value::Kind::Bool ? cx.class_defs.boolean
                           : self.is_string()               ? cx.class_defs.string
@@ -81,15 +82,6 @@ Result<Value> set_property_is_enumerable(Context& cx, Value, std::span<const Val
 }
 
 Result<Value> to_string(Context& cx, Value, std::span<const Value> args) { return object_text(cx, arg(args, 0)); }
-
-constexpr HostMethod kObjectHosts[] = {
-    {"Object$/private::_setPropertyIsEnumerable", &set_property_is_enumerable},
-    {"Object/http://adobe.com/AS3/2006/builtin::hasOwnProperty", &has_own_property},
-    {"Object/http://adobe.com/AS3/2006/builtin::propertyIsEnumerable", &property_is_enumerable},
-    {"Object/http://adobe.com/AS3/2006/builtin::isPrototypeOf", &is_prototype_of},
-    {"Object$/private::_toString", &to_string},
-};
-
 }  // namespace
 
 Value object_text(Context& cx, Value v) {
@@ -113,7 +105,14 @@ Value object_text(Context& cx, Value v) {
     out.push(']');
     return Value::string(AvmString::make(cx.mc(), std::move(out)));
 }
-
-std::span<const HostMethod> object_host_methods() { return kObjectHosts; }
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod Object::_setPropertyIsEnumerable = &set_property_is_enumerable;
+const NativeMethod Object::AS3_hasOwnProperty = &has_own_property;
+const NativeMethod Object::AS3_propertyIsEnumerable = &property_is_enumerable;
+const NativeMethod Object::AS3_isPrototypeOf = &is_prototype_of;
+const NativeMethod Object::_toString = &to_string;
+}  // namespace pennon_core::avm2::natives

@@ -8,14 +8,11 @@
 
 namespace pennon_core::avm2 {
 struct Context;
-struct HostMethod;
 }  // namespace pennon_core::avm2
 
 namespace pennon_core::avm2::globals {
 
 // "[object Name]", "[class Name]" or "[object Function-N]".
 Value object_text(Context& cx, Value v);
-
-std::span<const HostMethod> object_host_methods();
 
 }  // namespace pennon_core::avm2::globals

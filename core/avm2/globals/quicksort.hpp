@@ -22,20 +22,20 @@ Result<void> qsort(std::span<T> s, Cmp& cmp) {
         if (n < 2) return {};
         if (n == 2) {
             auto c = cmp(s[0], s[1]);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             if (*c > 0) swap(s[0], s[1]);
             return {};
         }
         if (n == 3) {
             auto c = cmp(s[0], s[1]);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             if (*c > 0) swap(s[0], s[1]);
             c = cmp(s[1], s[2]);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             if (*c <= 0) return {};
             swap(s[1], s[2]);
             c = cmp(s[0], s[1]);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             if (*c > 0) swap(s[0], s[1]);
             return {};
         }
@@ -46,7 +46,7 @@ Result<void> qsort(std::span<T> s, Cmp& cmp) {
         while (true) {
             while (i + 1 < n) {
                 auto c = cmp(s[i + 1], s[0]);
-                if (!c) return fail(std::move(c.error()));
+                PENNON_TRY_VOID(c);
                 if (*c > 0) break;
                 ++i;
             }
@@ -54,7 +54,7 @@ Result<void> qsort(std::span<T> s, Cmp& cmp) {
             k = 0;
             for (std::size_t r = j - 1; r >= 1; --r) {
                 auto c = cmp(s[r], s[0]);
-                if (!c) return fail(std::move(c.error()));
+                PENNON_TRY_VOID(c);
                 if (*c < 0) {
                     k = r;
                     break;

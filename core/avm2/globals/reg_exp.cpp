@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/native_args.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -32,13 +33,13 @@ Result<Value> init(Context& cx, Value self, std::span<const Value> args) {
     AvmString source = cx.strings.common().empty();
     if (!pattern.is_undefined()) {
         auto s = to_string_full(machine(cx), pattern);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         source = *s;
     }
     uint8_t bits = 0;
     if (!flags.is_undefined()) {
         auto s = to_string_full(machine(cx), flags);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         bits = RegExpFlags::from_text(s->as_wstr());
     }
     re = reg_exp_of(cx, self);
@@ -108,21 +109,6 @@ Result<Value> call(Context& cx, Value cls, std::span<const Value> args) {
     if (args.size() == 1 && reg_exp_of(cx, args[0])) return args[0];
     return construct_value(machine(cx), cls, args);
 }
-
-constexpr HostMethod kRegExpHosts[] = {
-    {"RegExp/private::init", &init},
-    {"RegExp/get source", &source},
-    {"RegExp/get global", &flag<RegExpFlags::GLOBAL>},
-    {"RegExp/get ignoreCase", &flag<RegExpFlags::IGNORE_CASE>},
-    {"RegExp/get multiline", &flag<RegExpFlags::MULTILINE>},
-    {"RegExp/get dotall", &flag<RegExpFlags::DOTALL>},
-    {"RegExp/get extended", &flag<RegExpFlags::EXTENDED>},
-    {"RegExp/get lastIndex", &get_last_index},
-    {"RegExp/set lastIndex", &set_last_index},
-    {"RegExp/http://adobe.com/AS3/2006/builtin::exec", &exec},
-    {"RegExp/http://adobe.com/AS3/2006/builtin::test", &test},
-};
-
 }  // namespace
 
 RegExp* reg_exp_of(Context& cx, Value v) {
@@ -149,8 +135,22 @@ Value match_array(Avm2& m, AvmString text, const RegExpMatch& match) {
     set_dynamic_property(cx.mc(), a, cx.strings.intern_wstr(WStr::from_latin1("input")), Value::string(text));
     return Value::object(a);
 }
-
-std::span<const HostMethod> reg_exp_host_methods() { return kRegExpHosts; }
 NativeCallHandler reg_exp_call_handler() noexcept { return &call; }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod RegExp::init = &pennon_core::avm2::globals::init;
+const NativeMethod RegExp::get_source = &source;
+const NativeMethod RegExp::get_global = &flag<RegExpFlags::GLOBAL>;
+const NativeMethod RegExp::get_ignoreCase = &flag<RegExpFlags::IGNORE_CASE>;
+const NativeMethod RegExp::get_multiline = &flag<RegExpFlags::MULTILINE>;
+const NativeMethod RegExp::get_dotall = &flag<RegExpFlags::DOTALL>;
+const NativeMethod RegExp::get_extended = &flag<RegExpFlags::EXTENDED>;
+const NativeMethod RegExp::get_lastIndex = &get_last_index;
+const NativeMethod RegExp::set_lastIndex = &set_last_index;
+const NativeMethod RegExp::AS3_exec = &exec;
+const NativeMethod RegExp::AS3_test = &test;
+}  // namespace pennon_core::avm2::natives

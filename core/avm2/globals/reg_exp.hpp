@@ -14,7 +14,6 @@ struct Avm2;
 
 namespace pennon_core::avm2::globals {
 
-std::span<const HostMethod> reg_exp_host_methods();
 NativeCallHandler reg_exp_call_handler() noexcept;
 
 // The matcher of a RegExp object (taken for writing), or null for other values.

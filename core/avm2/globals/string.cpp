@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/string_case.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -66,7 +67,7 @@ Result<Value> from_char_code(Context& cx, Value, std::span<const Value> args) {
             u = coerce_to_u32(v, conv);
         } else {
             auto d = to_number_full(*cx.machine, v);
-            if (!d) return fail(std::move(d.error()));
+            PENNON_TRY_VOID(d);
             u = f64_to_u32(*d);
         }
         if (args.size() == 1) only = static_cast<uint16_t>(u);
@@ -98,11 +99,11 @@ Result<Value> char_code_at(Context&, Value self, std::span<const Value> args) {
 
 Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     AvmString out = *text;
     for (const Value& v : args) {
         auto t = to_string_full(*cx.machine, v);
-        if (!t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(t);
         auto joined = AvmString::concat_checked(cx.mc(), out, *t);
         if (!joined) return fail(Error::make(ErrorClass::Error, 1000, {}));
         out = *joined;
@@ -112,7 +113,7 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const auto needle = string_at(cx, args, 0);
     if (!needle) return Value::integer(-1);
     const WStr s = text->as_wstr();
@@ -123,7 +124,7 @@ Result<Value> index_of(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> last_index_of(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const auto needle_s = string_at(cx, args, 0);
     if (!needle_s) return Value::integer(-1);
     const WStr s = text->as_wstr(), needle = needle_s->as_wstr();
@@ -149,11 +150,11 @@ Result<Value> last_index_of(Context& cx, Value self, std::span<const Value> args
 
 Result<Value> locale_compare(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const Value other = args.empty() ? Value::undefined() : args[0];
     if (cx.swf_version <= 10 && other.is_nullish()) return Value::integer(text->is_empty() ? 1 : 0);
     auto o = to_string_full(*cx.machine, other);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const WStr a = text->as_wstr(), b = o->as_wstr();
     const uint32_t n = std::min(a.len(), b.len());
     for (uint32_t i = 0; i < n; ++i)
@@ -163,7 +164,7 @@ Result<Value> locale_compare(Context& cx, Value self, std::span<const Value> arg
 
 Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const uint32_t len = text->len();
     const uint32_t a = relative_index(number_at(args, 0, 0), len),
                    b = relative_index(number_at(args, 1, 2147483647.0), len);
@@ -173,7 +174,7 @@ Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> substr(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const uint32_t len = text->len();
     const uint32_t a = relative_index(number_at(args, 0, 0), len);
     double n = number_at(args, 1, 2147483647.0);
@@ -196,7 +197,7 @@ Result<Value> substr(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> substring(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     const uint32_t len = text->len();
     const uint32_t a = clamped_index(number_at(args, 0, 0), len),
                    b = clamped_index(number_at(args, 1, 2147483647.0), len);
@@ -207,45 +208,12 @@ Result<Value> substring(Context& cx, Value self, std::span<const Value> args) {
 template <bool Upper>
 Result<Value> to_case(Context& cx, Value self, std::span<const Value>) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     return Value::string(map_case(
         cx.mc(), *text, Upper ? &pennon_wstr::utils::swf_to_uppercase : &pennon_wstr::utils::swf_to_lowercase));
 }
 
-struct Named {
-    const char* name;
-    NativeMethod host;
-};
-
-constexpr Named kMethods[] = {
-    {"charAt", &char_at},
-    {"charCodeAt", &char_code_at},
-    {"concat", &concat},
-    {"indexOf", &index_of},
-    {"lastIndexOf", &last_index_of},
-    {"localeCompare", &locale_compare},
-    {"slice", &slice},
-    {"substr", &substr},
-    {"substring", &substring},
-    {"toLowerCase", &to_case<false>},
-    {"toUpperCase", &to_case<true>},
-    {"toLocaleLowerCase", &to_case<false>},
-    {"toLocaleUpperCase", &to_case<true>},
-};
-
 }  // namespace
-
-std::span<const HostMethod> string_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        for (const char* prefix : {"String/", "String/http://adobe.com/AS3/2006/builtin::"})
-            for (const Named& m : kMethods) out.push_back({lasting_host_name(std::string(prefix) + m.name), m.host});
-        out.push_back({"String$/fromCharCode", &from_char_code});
-        return out;
-    }();
-    return hosts;
-}
-
 std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
     if (needle.len() > hay.len()) return std::nullopt;
     for (uint32_t i = from; i + needle.len() <= hay.len(); ++i) {
@@ -257,3 +225,35 @@ std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from) {
 }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod String::charAt = &char_at;
+const NativeMethod String::AS3_charAt = &char_at;
+const NativeMethod String::charCodeAt = &char_code_at;
+const NativeMethod String::AS3_charCodeAt = &char_code_at;
+const NativeMethod String::concat = &pennon_core::avm2::globals::concat;
+const NativeMethod String::AS3_concat = &pennon_core::avm2::globals::concat;
+const NativeMethod String::indexOf = &index_of;
+const NativeMethod String::AS3_indexOf = &index_of;
+const NativeMethod String::lastIndexOf = &last_index_of;
+const NativeMethod String::AS3_lastIndexOf = &last_index_of;
+const NativeMethod String::localeCompare = &locale_compare;
+const NativeMethod String::AS3_localeCompare = &locale_compare;
+const NativeMethod String::slice = &pennon_core::avm2::globals::slice;
+const NativeMethod String::AS3_slice = &pennon_core::avm2::globals::slice;
+const NativeMethod String::substr = &pennon_core::avm2::globals::substr;
+const NativeMethod String::AS3_substr = &pennon_core::avm2::globals::substr;
+const NativeMethod String::substring = &pennon_core::avm2::globals::substring;
+const NativeMethod String::AS3_substring = &pennon_core::avm2::globals::substring;
+const NativeMethod String::toLowerCase = &to_case<false>;
+const NativeMethod String::AS3_toLowerCase = &to_case<false>;
+const NativeMethod String::toUpperCase = &to_case<true>;
+const NativeMethod String::AS3_toUpperCase = &to_case<true>;
+const NativeMethod String::toLocaleLowerCase = &to_case<false>;
+const NativeMethod String::AS3_toLocaleLowerCase = &to_case<false>;
+const NativeMethod String::toLocaleUpperCase = &to_case<true>;
+const NativeMethod String::AS3_toLocaleUpperCase = &to_case<true>;
+const NativeMethod String::fromCharCode = &from_char_code;
+}  // namespace pennon_core::avm2::natives

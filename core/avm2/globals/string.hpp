@@ -11,8 +11,6 @@
 
 namespace pennon_core::avm2::globals {
 
-std::span<const HostMethod> string_host_methods();
-
 // The first index at or after `from` where `needle` stands in `hay`.
 std::optional<uint32_t> find_from(WStr hay, WStr needle, uint32_t from);
 

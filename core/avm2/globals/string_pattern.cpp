@@ -1,12 +1,12 @@
 // String's pattern methods: match, replace, search and split, with a RegExp
 // or a plain string. Positions are UTF-16 units; pieces share the text's
 // buffer. Global loops count towards the script time limit.
-#include "core/avm2/globals/string_pattern.hpp"
 
 #include <string>
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_registry.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
@@ -31,7 +31,7 @@ Result<Value> as_reg_exp(Context& cx, Value pattern) {
     const ClassObject re_class = cx.system_classes.get(SystemClass::RegExp);
     if (re_class && value_is_of_type(pattern, re_class->i_class)) return pattern;
     auto s = to_string_full(machine(cx), pattern);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     const Value one[] = {Value::string(*s)};
     return construct_value(machine(cx), Value::object(as_object(re_class)), one);
 }
@@ -141,9 +141,9 @@ void expand(Builder& b, WStr tmpl, WStr text, const RegExpMatch& m) {
 
 Result<Value> match(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     auto pattern = as_reg_exp(cx, arg(args, 0));
-    if (!pattern) return fail(std::move(pattern.error()));
+    PENNON_TRY_VOID(pattern);
     RegExp* re = reg_exp_of(cx, *pattern);
     if (!re) return Value::null();
     Avm2& m = machine(cx);
@@ -153,7 +153,7 @@ Result<Value> match(Context& cx, Value self, std::span<const Value> args) {
         std::vector<Value> found;
         uint64_t previous = 0;
         for (;;) {
-            if (auto r = m.time_check(); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(m.time_check());
             re = reg_exp_of(cx, *pattern);
             const auto hit = re->find_utf16_match(*text, re->last_index);
             if (!hit) break;
@@ -174,9 +174,9 @@ Result<Value> match(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> search(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     auto pattern = as_reg_exp(cx, arg(args, 0));
-    if (!pattern) return fail(std::move(pattern.error()));
+    PENNON_TRY_VOID(pattern);
     RegExp* re = reg_exp_of(cx, *pattern);
     if (!re) return Value::undefined();
     const uint64_t saved = re->last_index;
@@ -190,14 +190,14 @@ bool is_function(Value v) { return v.is_object() && v.as_object().kind == Object
 
 Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     Avm2& m = machine(cx);
     const Value pattern = arg(args, 0), repl = arg(args, 1);
     const WStr t = text->as_wstr();
     const bool call = is_function(repl);
     if (!reg_exp_of(cx, pattern)) {
         auto needle = to_string_full(m, pattern);
-        if (!needle) return fail(std::move(needle.error()));
+        PENNON_TRY_VOID(needle);
         const auto at = find_from(t, needle->as_wstr(), 0);
         if (!at) return Value::string(*text);
         AvmString with;
@@ -205,13 +205,13 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
             const Value fargs[] = {Value::string(*needle), Value::integer(static_cast<int32_t>(*at)),
                                    Value::string(*text)};
             auto r = call_value(m, repl, Value::null(), fargs);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             auto s = to_string_full(m, *r);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             with = *s;
         } else {
             auto s = to_string_full(m, repl);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             with = *s;
         }
         Builder b;
@@ -224,7 +224,7 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
     std::optional<AvmString> tmpl;
     if (!call) {
         auto s = to_string_full(m, repl);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         tmpl = *s;
     }
     RegExp* re = reg_exp_of(cx, pattern);
@@ -234,7 +234,7 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
     Builder b;
     uint32_t last = 0;
     while (hit) {
-        if (auto r = m.time_check(); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(m.time_check());
         b.add(t.slice(last, hit->start()));
         if (call) {
             std::vector<Value> fargs;
@@ -245,9 +245,9 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
             fargs.push_back(Value::integer(static_cast<int32_t>(hit->start())));
             fargs.push_back(Value::string(*text));
             auto r = call_value(m, repl, Value::null(), fargs);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             auto s = to_string_full(m, *r);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             b.add(s->as_wstr());
         } else {
             expand(b, tmpl->as_wstr(), t, *hit);
@@ -269,13 +269,13 @@ Result<Value> replace(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
     auto text = receiver_text(cx, self);
-    if (!text) return fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     Avm2& m = machine(cx);
     const Value delim = arg(args, 0), limit_arg = arg(args, 1);
     uint64_t limit = 0xFFFF'FFFFu;
     if (!limit_arg.is_undefined()) {
         auto l = to_number_full(m, limit_arg);
-        if (!l) return fail(std::move(l.error()));
+        PENNON_TRY_VOID(l);
         limit = f64_to_u32(*l);
     }
     std::vector<Value> parts;
@@ -300,7 +300,7 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
         }
         uint32_t pos = 0;
         for (;;) {
-            if (auto r = m.time_check(); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(m.time_check());
             const auto hit = reg_exp_of(cx, delim)->find_utf16_match(*text, pos);
             if (!hit || hit->end() == pos) break;
             parts.push_back(piece(pos, hit->start()));
@@ -325,7 +325,7 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
         return Value::object(new_array(m, std::move(parts)));
     }
     auto d = to_string_full(m, delim);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     const WStr ds = d->as_wstr();
     if (ds.is_empty()) {
         if (t.is_empty()) {
@@ -349,27 +349,18 @@ Result<Value> split(Context& cx, Value self, std::span<const Value> args) {
     return Value::object(new_array(m, std::move(parts)));
 }
 
-constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
-
-struct Named {
-    std::string_view name;
-    NativeMethod host;
-};
-
-constexpr Named kMethods[] = {{"match", &match}, {"replace", &replace}, {"search", &search}, {"split", &split}};
-
 }  // namespace
-
-std::span<const HostMethod> string_pattern_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        for (const Named& n : kMethods) {
-            out.push_back({lasting_host_name("String/" + std::string(n.name)), n.host});
-            out.push_back({lasting_host_name("String/" + std::string(kAs3) + std::string(n.name)), n.host});
-        }
-        return out;
-    }();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod String::match = &pennon_core::avm2::globals::match;
+const NativeMethod String::AS3_match = &pennon_core::avm2::globals::match;
+const NativeMethod String::replace = &pennon_core::avm2::globals::replace;
+const NativeMethod String::AS3_replace = &pennon_core::avm2::globals::replace;
+const NativeMethod String::search = &pennon_core::avm2::globals::search;
+const NativeMethod String::AS3_search = &pennon_core::avm2::globals::search;
+const NativeMethod String::split = &pennon_core::avm2::globals::split;
+const NativeMethod String::AS3_split = &pennon_core::avm2::globals::split;
+}  // namespace pennon_core::avm2::natives

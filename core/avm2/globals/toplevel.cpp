@@ -1,9 +1,10 @@
-#include "core/avm2/globals/toplevel.hpp"
-
+// The package-level functions: trace, parseInt, parseFloat, isNaN, isFinite,
+// isXMLName, escape, unescape and the four URI coders.
 #include <cmath>
 #include <string>
 #include <string_view>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/number_parse.hpp"
@@ -13,6 +14,7 @@
 #include "core/avm2/run/parameters_ext.hpp"
 #include "core/avm2/run/xml_object.hpp"
 #include "wstr/utf8.hpp"
+#include "wstr/utf8_encode.hpp"
 
 namespace pennon_core::avm2::globals {
 
@@ -37,7 +39,7 @@ Result<Value> trace(Context& cx, Value, std::span<const Value> args) {
     WString line;
     for (size_t i = 0; i < args.size(); ++i) {
         auto s = to_string_full(m, args[i]);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         if (uint64_t{line.len()} + s->len() + 1 > WStr::MAX_LEN) return fail(out_of_memory());
         if (i) line.push(' ');
         line.push_str(s->as_wstr());
@@ -74,7 +76,7 @@ Result<Value> is_finite(Context&, Value, std::span<const Value> args) {
 Result<Value> is_xml_name(Context& cx, Value, std::span<const Value> args) {
     if (args.empty() || args[0].is_nullish()) return Value::boolean(false);
     auto s = to_string_full(machine(cx), args[0]);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::boolean(e4x::is_xml_name(to_text(*s)));
 }
 
@@ -164,22 +166,11 @@ Result<Value> encode(Context& cx, std::span<const Value> args, std::string_view 
             cp = 0x10000 + ((c - 0xD800u) << 10) + (s.at(i + 1) - 0xDC00u);
             ++i;
         }
-        uint8_t bytes[4];
-        int n;
-        if (cp < 0x80) {
-            bytes[0] = static_cast<uint8_t>(cp), n = 1;
-        } else if (cp < 0x800) {
-            bytes[0] = static_cast<uint8_t>(0xC0 | cp >> 6), bytes[1] = static_cast<uint8_t>(0x80 | (cp & 63)), n = 2;
-        } else if (cp < 0x10000) {
-            bytes[0] = static_cast<uint8_t>(0xE0 | cp >> 12), bytes[1] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 63));
-            bytes[2] = static_cast<uint8_t>(0x80 | (cp & 63)), n = 3;
-        } else {
-            bytes[0] = static_cast<uint8_t>(0xF0 | cp >> 18), bytes[1] = static_cast<uint8_t>(0x80 | ((cp >> 12) & 63));
-            bytes[2] = static_cast<uint8_t>(0x80 | ((cp >> 6) & 63)), bytes[3] = static_cast<uint8_t>(0x80 | (cp & 63));
-            n = 4;
-        }
-        for (int k = 0; k < n; ++k) {
-            const char e[] = {'%', kHex[bytes[k] >> 4], kHex[bytes[k] & 15]};
+        char utf8[4];
+        const std::size_t n = pennon_wstr::encode_utf8(cp, utf8);
+        for (std::size_t k = 0; k < n; ++k) {
+            const auto byte = static_cast<unsigned char>(utf8[k]);
+            const char e[] = {'%', kHex[byte >> 4], kHex[byte & 15]};
             if (!push_checked(out, {e, 3})) return fail(out_of_memory());
         }
     }
@@ -253,24 +244,22 @@ Result<Value> decode_uri(Context& cx, Value, std::span<const Value> args) {
 Result<Value> decode_uri_component(Context& cx, Value, std::span<const Value> args) {
     return decode(cx, args, "", "decodeURIComponent");
 }
-
-constexpr HostMethod kToplevelHosts[] = {
-    {"trace", &trace},
-    {"parseInt", &parse_int},
-    {"parseFloat", &parse_float},
-    {"isNaN", &is_nan},
-    {"isFinite", &is_finite},
-    {"isXMLName", &is_xml_name},
-    {"escape", &escape},
-    {"unescape", &unescape},
-    {"encodeURI", &encode_uri},
-    {"encodeURIComponent", &encode_uri_component},
-    {"decodeURI", &decode_uri},
-    {"decodeURIComponent", &decode_uri_component},
-};
-
 }  // namespace
-
-std::span<const HostMethod> toplevel_host_methods() { return kToplevelHosts; }
-
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod trace::call = &globals::trace;
+const NativeMethod parseInt::call = &parse_int;
+const NativeMethod parseFloat::call = &parse_float;
+const NativeMethod isNaN::call = &is_nan;
+const NativeMethod isFinite::call = &is_finite;
+const NativeMethod isXMLName::call = &is_xml_name;
+const NativeMethod escape::call = &globals::escape;
+const NativeMethod unescape::call = &globals::unescape;
+const NativeMethod encodeURI::call = &encode_uri;
+const NativeMethod encodeURIComponent::call = &encode_uri_component;
+const NativeMethod decodeURI::call = &decode_uri;
+const NativeMethod decodeURIComponent::call = &decode_uri_component;
+}  // namespace pennon_core::avm2::natives

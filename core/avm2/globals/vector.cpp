@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/native_guard.hpp"
@@ -73,7 +74,7 @@ Result<std::vector<Value>> coerce_all(Avm2& m, Class t, std::span<const Value> v
     out.reserve(values.size());
     for (const Value& v : values) {
         auto c = coerce_element(m, t, v);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         out.push_back(*c);
     }
     return out;
@@ -146,11 +147,6 @@ bool same(Value a, Value b) {
     return strict_eq(a, b);
 }
 
-#define TRY(var, expr)                                     \
-    auto var##_r = (expr);                                 \
-    if (!var##_r) return fail(std::move(var##_r.error())); \
-    auto var = std::move(*var##_r);
-
 #define VECTOR_RECEIVER                                      \
     if (!is_vector(self)) return fail(type_error(1034, {})); \
     const Object o = self.as_object();                       \
@@ -167,7 +163,7 @@ Result<void> resize(Context& cx, Object o, uint32_t length) {
 
 Result<Value> init(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
-    if (auto r = resize(cx, o, u32_arg(args, 0)); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(resize(cx, o, u32_arg(args, 0)));
     vector_data_mut(cx.mc(), o).vector.borrow_mut()->is_fixed = coerce_to_boolean(arg(args, 1));
     return Value::undefined();
 }
@@ -181,10 +177,10 @@ Result<Value> set_length(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     uint32_t n = u32_arg(args, 0);
     if (!args.empty() && !args[0].is_numeric()) {
-        TRY(d, to_number_full(m, args[0]))
+        auto d = PENNON_TRY(to_number_full(m, args[0]));
         n = f64_to_u32(d);
     }
-    if (auto r = resize(cx, o, n); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(resize(cx, o, n));
     return Value::undefined();
 }
 
@@ -202,9 +198,9 @@ Result<Value> set_fixed(Context& cx, Value self, std::span<const Value> args) {
 Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
-    TRY(values, coerce_all(m, value_type(o), args))
+    auto values = PENNON_TRY(coerce_all(m, value_type(o), args));
     const uint64_t now = vector_data(o).vector.borrow()->length();
-    if (auto r = admit_length(now + values.size()); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(admit_length(now + values.size()));
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
     storage->storage.insert(storage->storage.end(), values.begin(), values.end());
     return count_value(storage->length());
@@ -212,10 +208,10 @@ Result<Value> push(Context& cx, Value self, std::span<const Value> args) {
 
 Result<Value> unshift(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
-    TRY(values, coerce_all(m, value_type(o), args))
+    auto values = PENNON_TRY(coerce_all(m, value_type(o), args));
     if (!values.empty() && vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     const uint64_t now = vector_data(o).vector.borrow()->length();
-    if (auto r = admit_length(now + values.size()); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(admit_length(now + values.size()));
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
     storage->storage.insert(storage->storage.begin(), values.begin(), values.end());
     return count_value(storage->length());
@@ -240,7 +236,7 @@ Result<Value> take(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> insert_at(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
-    TRY(element, coerce_element(m, value_type(o), arg(args, 1)))
+    auto element = PENNON_TRY(coerce_element(m, value_type(o), arg(args, 1)));
     if (vector_data(o).vector.borrow()->is_fixed) return fail(fixed_error());
     auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
     const uint64_t at = normalise(i32_arg(args, 0, 0), storage->length());
@@ -286,7 +282,7 @@ Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     AvmString sep = AvmString::new_ascii_static(cx.mc(), ",");
     if (!args.empty()) {
-        TRY(s, to_string_full(m, args[0]))
+        auto s = PENNON_TRY(to_string_full(m, args[0]));
         sep = s;
     }
     const uint64_t n = vector_data(o).vector.borrow()->length();
@@ -296,7 +292,7 @@ Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
     uint64_t total = n > 0 ? (n - 1) * sep.len() : 0;
     const AvmString null_text = AvmString::new_ascii_static(cx.mc(), "null");
     for (uint64_t i = 0; i < n; ++i) {
-        if (auto t = m.time_check(); !t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(m.time_check());
         // Read again each time: a toString may have shortened the vector.
         Value v;
         {
@@ -307,7 +303,7 @@ Result<Value> join(Context& cx, Value self, std::span<const Value> args) {
         if (v.is_nullish()) {
             pieces.push_back(null_text);
         } else {
-            TRY(s, to_string_full(m, v))
+            auto s = PENNON_TRY(to_string_full(m, v));
             pieces.push_back(s);
         }
         total += pieces.back().len();
@@ -335,9 +331,9 @@ Result<Value> concat(Context& cx, Value self, std::span<const Value> args) {
         if (!is_vector(a) || family(value_type(a.as_object())) != family(t))
             return fail(coercion_error(m, a, family_name(family(t))));
         const std::vector<Value> more = vector_data(a.as_object()).vector.borrow()->storage;
-        if (auto r = admit_length(items.size() + more.size()); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(admit_length(items.size() + more.size()));
         for (size_t i = 0; i < more.size(); ++i) {
-            TRY(v, coerce_element(m, t, more[i]))
+            auto v = PENNON_TRY(coerce_element(m, t, more[i]));
             if (fixed) return fail(fixed_error());
             // Movies of version 10 and below put each argument's block
             // straight after the receiver's elements.
@@ -374,14 +370,14 @@ Result<Value> slice(Context& cx, Value self, std::span<const Value> args) {
 Result<Value> splice(Context& cx, Value self, std::span<const Value> args) {
     VECTOR_RECEIVER
     const std::span<const Value> extra = args.size() > 2 ? args.subspan(2) : std::span<const Value>();
-    TRY(items, coerce_all(m, value_type(o), extra))
+    auto items = PENNON_TRY(coerce_all(m, value_type(o), extra));
     const uint64_t n = vector_data(o).vector.borrow()->length();
     const uint64_t start = normalise(i32_arg(args, 0, 0), n);
     const int32_t count = i32_arg(args, 1, 0x7fffffff);
     uint64_t end = count >= 0 ? start + static_cast<uint64_t>(count)
                               : static_cast<uint64_t>(std::max<int64_t>(int64_t(n) + count, 0));
     end = std::max(std::min(end, n), start);
-    if (auto r = admit_length(n - (end - start) + items.size()); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(admit_length(n - (end - start) + items.size()));
     std::vector<Value> removed;
     {
         auto storage = vector_data_mut(cx.mc(), o).vector.borrow_mut();
@@ -405,18 +401,18 @@ Result<Value> filter_or_map(Context& cx, Value self, std::span<const Value> args
         if (Map) out.assign(vector_data(o).vector.borrow()->length(), default_value(t));
         return Value::object(vector_like(cx, o, std::move(out)));
     }
-    TRY(it, ArrayIter::with_bounds(m, o, 0, 0xFFFF'FFFFu))
+    auto it = PENNON_TRY(ArrayIter::with_bounds(m, o, 0, 0xFFFF'FFFFu));
     for (;;) {
-        TRY(step, it.next(m))
+        auto step = PENNON_TRY(it.next(m));
         if (!step) break;
         const auto [i, v] = *step;
         const Value call_args[] = {v, count_value(i), self};
-        TRY(r, call_value(m, callback, this_object, call_args))
+        auto r = PENNON_TRY(call_value(m, callback, this_object, call_args));
         if (Map) {
-            TRY(c, coerce_element(m, t, r))
-            if (auto p = append(out, c); !p) return fail(std::move(p.error()));
+            auto c = PENNON_TRY(coerce_element(m, t, r));
+            PENNON_TRY_VOID(append(out, c));
         } else if (coerce_to_boolean(r)) {
-            if (auto p = append(out, v); !p) return fail(std::move(p.error()));
+            PENNON_TRY_VOID(append(out, v));
         }
     }
     return Value::object(vector_like(cx, o, std::move(out)));
@@ -439,78 +435,135 @@ Result<Value> call_handler(Context& cx, Value self, std::span<const Value> args)
     if (v.as_object().ptr->instance_class == cls->i_class) return v;
     // The int-coerced length is only a hint: the elements are reserved as the
     // walk fills them, each doubling asking memory admission.
-    TRY(length, get_property_value(m, v,
-                                   Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(),
-                                                                           ApiVersion::AllVersions),
-                                                    m.cx.strings.intern_wstr(WStr::from_latin1("length")))))
-    TRY(hint, to_number_full(m, length))
-    TRY(made, construct_value(m, self, {}))
+    auto length = PENNON_TRY(get_property_value(
+        m, v,
+        Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
+                         m.cx.strings.intern_wstr(WStr::from_latin1("length")))));
+    auto hint = PENNON_TRY(to_number_full(m, length));
+    auto made = PENNON_TRY(construct_value(m, self, {}));
     const Object out = made.as_object();
     const Class t = value_type(out);
-    TRY(it, ArrayIter::with_bounds(m, v.as_object(), 0, 0xFFFF'FFFFu))
+    auto it = PENNON_TRY(ArrayIter::with_bounds(m, v.as_object(), 0, 0xFFFF'FFFFu));
     std::vector<Value> items;
     const int32_t reserve = f64_to_i32(hint);
     if (reserve > 0) items.reserve(std::min<uint64_t>({static_cast<uint64_t>(reserve), it.end, 4096}));
     for (;;) {
-        TRY(step, it.next(m))
+        auto step = PENNON_TRY(it.next(m));
         if (!step) break;
-        TRY(c, coerce_element(m, t, step->second))
-        if (auto r = append(items, c); !r) return fail(std::move(r.error()));
+        auto c = PENNON_TRY(coerce_element(m, t, step->second));
+        PENNON_TRY_VOID(append(items, c));
     }
     vector_data_mut(cx.mc(), out).vector.borrow_mut()->storage = std::move(items);
     return made;
 }
 
-#undef TRY
-
-constexpr NamedNative kAs3Methods[] = {
-    {"push", &guarded<&push>},
-    {"pop", &take<false>},
-    {"shift", &take<true>},
-    {"unshift", &guarded<&unshift>},
-    {"insertAt", &guarded<&insert_at>},
-    {"removeAt", &remove_at},
-    {"indexOf", &index_of<false>},
-    {"lastIndexOf", &index_of<true>},
-    {"join", &guarded<&join>},
-    {"toString", &guarded<&to_string>},
-    {"concat", &guarded<&concat>},
-    {"reverse", &reverse},
-    {"slice", &guarded<&slice>},
-    {"splice", &guarded<&splice>},
-    {"sort", &guarded<&vector_sort>},
-    {"every", &array_every},
-    {"forEach", &array_for_each},
-    {"filter", &guarded<&filter_or_map<false>>},
-    {"map", &guarded<&filter_or_map<true>>},
-};
-
-constexpr const char* kClasses[] = {"__AS3__.vec::Vector$int", "__AS3__.vec::Vector$uint", "__AS3__.vec::Vector$double",
-                                    "__AS3__.vec::Vector$object"};
-
 }  // namespace
-
-std::span<const HostMethod> vector_host_methods() {
-    static const std::vector<HostMethod> hosts = [] {
-        std::vector<HostMethod> out;
-        const auto add = [&](std::string name, NativeMethod host) {
-            out.push_back({lasting_host_name(std::move(name)), host});
-        };
-        for (const char* c : kClasses) {
-            const std::string cls(c);
-            for (const NamedNative& f : kAs3Methods) add(cls + "/http://adobe.com/AS3/2006/builtin::" + f.name, f.host);
-            add(cls + "/private::_some", &array_some);
-            add(cls + "/private::init", &guarded<&init>);
-            add(cls + "/get length", &get_length);
-            add(cls + "/set length", &guarded<&set_length>);
-            add(cls + "/get fixed", &get_fixed);
-            add(cls + "/set fixed", &set_fixed);
-        }
-        return out;
-    }();
-    return hosts;
-}
 
 NativeCallHandler vector_call_handler() noexcept { return &guarded<&call_handler>; }
 
 }  // namespace pennon_core::avm2::globals
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace globals;
+const NativeMethod AS3_vec_Vector_int::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_int::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_int::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_int::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_int::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_int::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_int::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_int::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_int::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_int::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_int::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_int::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_int::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_int::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_int::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_int::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_int::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_int::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_int::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_int::_some = &array_some;
+const NativeMethod AS3_vec_Vector_int::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_int::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_int::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_int::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_int::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeMethod AS3_vec_Vector_uint::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_uint::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_uint::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_uint::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_uint::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_uint::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_uint::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_uint::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_uint::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_uint::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_uint::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_uint::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_uint::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_uint::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_uint::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_uint::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_uint::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_uint::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_uint::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_uint::_some = &array_some;
+const NativeMethod AS3_vec_Vector_uint::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_uint::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_uint::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_uint::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_uint::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeMethod AS3_vec_Vector_double::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_double::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_double::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_double::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_double::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_double::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_double::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_double::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_double::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_double::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_double::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_double::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_double::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_double::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_double::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_double::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_double::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_double::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_double::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_double::_some = &array_some;
+const NativeMethod AS3_vec_Vector_double::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_double::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_double::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_double::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_double::set_fixed = &pennon_core::avm2::globals::set_fixed;
+const NativeMethod AS3_vec_Vector_object::AS3_push = &guarded<&push>;
+const NativeMethod AS3_vec_Vector_object::AS3_pop = &take<false>;
+const NativeMethod AS3_vec_Vector_object::AS3_shift = &take<true>;
+const NativeMethod AS3_vec_Vector_object::AS3_unshift = &guarded<&unshift>;
+const NativeMethod AS3_vec_Vector_object::AS3_insertAt = &guarded<&insert_at>;
+const NativeMethod AS3_vec_Vector_object::AS3_removeAt = &remove_at;
+const NativeMethod AS3_vec_Vector_object::AS3_indexOf = &index_of<false>;
+const NativeMethod AS3_vec_Vector_object::AS3_lastIndexOf = &index_of<true>;
+const NativeMethod AS3_vec_Vector_object::AS3_join = &guarded<&join>;
+const NativeMethod AS3_vec_Vector_object::AS3_toString = &guarded<&to_string>;
+const NativeMethod AS3_vec_Vector_object::AS3_concat = &guarded<&concat>;
+const NativeMethod AS3_vec_Vector_object::AS3_reverse = &reverse;
+const NativeMethod AS3_vec_Vector_object::AS3_slice = &guarded<&slice>;
+const NativeMethod AS3_vec_Vector_object::AS3_splice = &guarded<&splice>;
+const NativeMethod AS3_vec_Vector_object::AS3_sort = &guarded<&vector_sort>;
+const NativeMethod AS3_vec_Vector_object::AS3_every = &array_every;
+const NativeMethod AS3_vec_Vector_object::AS3_forEach = &array_for_each;
+const NativeMethod AS3_vec_Vector_object::AS3_filter = &guarded<&filter_or_map<false>>;
+const NativeMethod AS3_vec_Vector_object::AS3_map = &guarded<&filter_or_map<true>>;
+const NativeMethod AS3_vec_Vector_object::_some = &array_some;
+const NativeMethod AS3_vec_Vector_object::init = &guarded<&pennon_core::avm2::globals::init>;
+const NativeMethod AS3_vec_Vector_object::get_length = &pennon_core::avm2::globals::get_length;
+const NativeMethod AS3_vec_Vector_object::set_length = &guarded<&pennon_core::avm2::globals::set_length>;
+const NativeMethod AS3_vec_Vector_object::get_fixed = &pennon_core::avm2::globals::get_fixed;
+const NativeMethod AS3_vec_Vector_object::set_fixed = &pennon_core::avm2::globals::set_fixed;
+}  // namespace pennon_core::avm2::natives

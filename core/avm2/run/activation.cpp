@@ -86,7 +86,7 @@ Result<void> coerce_and_setup_arguments(Avm2& mach, Method m, FunctionArgs args,
             return fail(arity_error(mach, m, args.size()));
         }
         auto c = coerce_param(mach, cls, v);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         out[i] = *c;
     }
     return {};
@@ -140,8 +140,7 @@ Value Activation::global() const {
 Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, const ScopeChain& outer,
                                                        ClassObject bound_super) {
     Context& cx = m.cx;
-    if (!method->resolved)
-        if (auto r = resolve_info(cx, method); !r) return fail(std::move(r.error()));
+    if (!method->resolved) PENNON_TRY_VOID(resolve_info(cx, method));
     if (method->verified) return method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
     verify::VerifyEnv env{cx, outer.domain, m.verify_classes, {}, {}};
     if (outer.scopes)
@@ -152,7 +151,7 @@ Result<const verify::VerifiedInfo*> prepare_first_call(Avm2& m, Method method, c
     env.swf_version = cx.swf_version;
     auto info = pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::MethodPrepare,
                                                   [&] { return verify::verify_method(env, method); });
-    if (!info) return fail(std::move(info.error()));
+    PENNON_TRY_VOID(info);
     // A nested call of the same method may have stored its result first.
     if (!method->verified) {
         const auto& body = method->unit->abc->method_bodies[*method->body];
@@ -197,7 +196,7 @@ namespace {
         // Nothing to convert and no rest or arguments object.
     } else if (!method->params.empty() || !args.empty()) {
         if (method->params.size() + 1 > info.local_count) return fail(make_corrupt_error());
-        if (auto r = coerce_and_setup_arguments(m, method, args, act.regs + 1); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(coerce_and_setup_arguments(m, method, args, act.regs + 1));
     }
     if (!info.plain_entry && (method->abc_flags & (kNeedArguments | kNeedRest))) [[unlikely]] {
         const size_t slot = method->params.size() + 1;
@@ -221,7 +220,7 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
         FrameWindow frame;
         if (!m.stack.place_frame_unwritten(info->frame_slots, frame)) [[unlikely]] {
             auto placed = m.stack.place_bytecode_frame(info->frame_slots, info->local_count, info->builtin);
-            if (!placed) return fail(std::move(placed.error()));
+            PENNON_TRY_VOID(placed);
             frame = *placed;
         }
         return enter_frame(m, method, *info, frame, outer, receiver, bound_super, args, callee);
@@ -239,7 +238,7 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
     const uint64_t size = uint64_t{body.max_stack} + uint64_t{body.num_locals};
     if (size > kValueStackCapacity) return fail(m.stack.value_stack_overflow());
     auto frame = m.stack.place_bytecode_frame(static_cast<uint32_t>(size), body.num_locals, builtin);
-    if (!frame) return fail(std::move(frame.error()));
+    PENNON_TRY_VOID(frame);
     if (method->association == MethodData::Association::None) pennon::panic("Association should be initialized");
     const verify::VerifiedInfo* info = nullptr;
     {
@@ -253,7 +252,7 @@ Result<Value> exec_bytecode(Avm2& m, Method method, const ScopeChain& outer, con
             }
         } release{m, *frame};
         auto r = prepare_first_call(m, method, outer, bound_super);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         info = *r;
         release.armed = false;
     }
@@ -305,12 +304,11 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
     std::optional<FrameWindow> frame = m.stack.place_native_frame_fast(p + rest);
     if (!frame) [[unlikely]] {
         auto placed = m.stack.place_native_frame(p + rest);
-        if (!placed) return fail(std::move(placed.error()));
+        PENNON_TRY_VOID(placed);
         frame = *placed;
     }
     FrameGuard guard{m, *frame, static_cast<uint32_t>(m.scopes.size())};
-    if (!method->resolved)
-        if (auto r = resolve_info(m.cx, method); !r) return fail(std::move(r.error()));
+    if (!method->resolved) PENNON_TRY_VOID(resolve_info(m.cx, method));
     Value* slots = m.stack.slots(*frame);
     // Most calls pass every declared parameter in its own kind: no arity
     // check, defaults or conversions to run.
@@ -319,8 +317,7 @@ Result<Value> exec_native(Avm2& m, Method method, NativeMethod fn, const ScopeCh
         if (entry.starts_run()) m.begin_run();
         return fn(m.cx, receiver, FunctionArgs(slots, p));
     }
-    if (p != 0 || a != 0)
-        if (auto r = coerce_and_setup_arguments(m, method, args, slots); !r) return fail(std::move(r.error()));
+    if (p != 0 || a != 0) PENNON_TRY_VOID(coerce_and_setup_arguments(m, method, args, slots));
     CallStackEntry entry(m.calls, method);
     if (entry.starts_run()) m.begin_run();
     if (variadic && a > p + rest) {

@@ -128,7 +128,7 @@ struct Writer {
 
     Result<amf::Shared> value(Value v) {
         uint64_t extra = v.kind() == Value::Kind::String ? v.as_string().len() : 0;
-        if (auto r = charge(kValueCharge + extra); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(charge(kValueCharge + extra));
         switch (v.kind()) {
             case Value::Kind::Undefined: return amf::make(amf::val::Undefined{});
             case Value::Kind::Null: return amf::make(amf::val::Null{});
@@ -153,14 +153,14 @@ struct Writer {
             case ObjectKind::ByteArrayObject: {
                 const auto st = byte_array_data(o).storage.borrow();
                 const auto b = st->bytes();
-                if (auto r = charge(b.size()); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(charge(b.size()));
                 return amf::make(amf::val::ByteArray{std::vector<uint8_t>(b.begin(), b.end())});
             }
             case ObjectKind::XmlObject: {
                 auto s = xml_to_xml_string(m, o);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 std::string text = utf8_of(s->as_wstr());
-                if (auto r = charge(text.size()); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(charge(text.size()));
                 return amf::make(amf::val::XML{std::move(text), true});
             }
             default: break;
@@ -199,7 +199,7 @@ struct Writer {
     Result<amf::Shared> typed_vector(Object o, Class t) {
         const std::vector<Value> items = vector_data(o).vector.borrow()->storage;
         const bool fixed = vector_data(o).vector.borrow()->is_fixed;
-        if (auto r = charge(8 * uint64_t{items.size()}); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(charge(8 * uint64_t{items.size()}));
         const auto& d = m.cx.class_defs;
         if (t == d.int_) {
             amf::val::VectorInt out{{}, fixed};
@@ -220,7 +220,7 @@ struct Writer {
     Result<amf::Shared> member(Value v) {
         if (v.is_object())
             if (auto ref = reference_to(v.as_object())) {
-                if (auto r = charge(kValueCharge); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(charge(kValueCharge));
                 return *ref;
             }
         return value(v);
@@ -228,9 +228,9 @@ struct Writer {
 
     Result<void> element(std::vector<amf::Element>& out, WStr name, Value v) {
         std::string n = utf8_of(name);
-        if (auto r = charge(n.size()); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(charge(n.size()));
         auto node = member(v);
-        if (!node) return fail(std::move(node.error()));
+        PENNON_TRY_VOID(node);
         out.push_back(amf::Element{std::move(n), *node});
         return {};
     }
@@ -254,17 +254,17 @@ struct Writer {
                 // version of their movie, which the all-versions name misses.
                 auto v = get_property_value(m, Value::object(o),
                                             Multiname::plain(p.ns, m.cx.strings.intern_wstr(p.name.as_wstr())));
-                if (!v) return fail(std::move(v.error()));
-                if (auto r = element(out, p.name.as_wstr(), *v); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(v);
+                PENNON_TRY_VOID(element(out, p.name.as_wstr(), *v));
                 statics->push_back(out.back().name);
             }
         }
         std::vector<std::pair<AvmString, Value>> entries;
-        if (auto r = dynamic_entries(o, entries); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(dynamic_entries(o, entries));
         for (const auto& [name, v] : entries) {
             // An AMF3 object has no form for an empty name: dropped unconverted.
             if (amf3 && statics && name.len() == 0) continue;
-            if (auto r = element(out, name.as_wstr(), v); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(element(out, name.as_wstr(), v));
         }
         return {};
     }
@@ -274,10 +274,10 @@ struct Writer {
         for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
             const Value name = get_enumerant_name(o, i);
             auto v = get_enumerant_value(m.cx, o, i);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             if (v->is_object() && v->as_object().kind == ObjectKind::FunctionObject) continue;
             auto s = to_string_full(m, name);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             out.emplace_back(*s, *v);
         }
         return {};
@@ -291,14 +291,14 @@ struct Writer {
             amf::val::VectorObject out{id, {}, alias ? utf8_of(alias->as_wstr()) : std::string(), copy.is_fixed};
             for (const Value& e : copy.storage) {
                 auto node = member(e);
-                if (!node) return fail(std::move(node.error()));
+                PENNON_TRY_VOID(node);
                 out.values.push_back(*node);
             }
             return amf::make(std::move(out));
         }
         if (o.kind == ObjectKind::ArrayObject) {
             std::vector<std::pair<AvmString, Value>> entries;
-            if (auto r = dynamic_entries(o, entries); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(dynamic_entries(o, entries));
             amf::val::ECMAArray out{id, {}, {}, static_cast<uint32_t>(array_data(o).array.borrow()->length())};
             // AMF3 splits the elements by position: a name equal to its
             // position is dense. The named part is written first, so it is
@@ -308,14 +308,10 @@ struct Writer {
                 for (size_t p = 0; p < entries.size(); ++p)
                     dense[p] = utf8_of(entries[p].first.as_wstr()) == std::to_string(p);
             for (size_t p = 0; p < entries.size(); ++p)
-                if (!dense[p])
-                    if (auto r = element(out.associative, entries[p].first.as_wstr(), entries[p].second); !r)
-                        return fail(std::move(r.error()));
+                if (!dense[p]) PENNON_TRY_VOID(element(out.associative, entries[p].first.as_wstr(), entries[p].second));
             std::vector<amf::Element> dense_part;
             for (size_t p = 0; p < entries.size(); ++p)
-                if (dense[p])
-                    if (auto r = element(dense_part, entries[p].first.as_wstr(), entries[p].second); !r)
-                        return fail(std::move(r.error()));
+                if (dense[p]) PENNON_TRY_VOID(element(dense_part, entries[p].first.as_wstr(), entries[p].second));
             for (auto& e : dense_part) out.dense.push_back(std::move(e.value));
             return amf::make(std::move(out));
         }
@@ -323,16 +319,16 @@ struct Writer {
             amf::val::Dictionary out{id, {}, dictionary_data(o).weak_keys};
             for (uint32_t i = get_next_enumerant(o, 0); i != 0; i = get_next_enumerant(o, i)) {
                 auto key = member(dictionary_get_enumerant_name(m.cx.mc(), o, i));
-                if (!key) return fail(std::move(key.error()));
+                PENNON_TRY_VOID(key);
                 auto v = member(dictionary_get_enumerant_value(o, i));
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 out.entries.emplace_back(*key, *v);
             }
             return amf::make(std::move(out));
         }
         std::vector<amf::Element> elements;
         std::vector<amf::SharedStr> statics;
-        if (auto r = properties(o, elements, &statics); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(properties(o, elements, &statics));
         if (!amf3) return amf::make(amf::val::Object{id, std::move(elements), nullptr});
         auto def = std::make_shared<amf::ClassDefinition>();
         const Class cls = o.ptr->instance_class;
@@ -368,7 +364,7 @@ struct Reader {
 
     Result<Value> typed_vector(Class t, std::vector<Value> items, bool fixed) {
         auto cls = vector_application(m, m.cx.system_classes.get(SystemClass::Vector), t);
-        if (!cls) return fail(std::move(cls.error()));
+        PENNON_TRY_VOID(cls);
         return Value::object(vector_from_storage(m.cx, *cls, VectorStorage{std::move(items), t, fixed}));
     }
 
@@ -399,7 +395,7 @@ struct Reader {
     Result<Value> list(const std::vector<amf::Shared>& nodes, std::vector<Value>& out) {
         for (const auto& n : nodes) {
             auto v = value(*n);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             out.push_back(*v);
         }
         return Value::undefined();
@@ -456,7 +452,7 @@ struct Reader {
             if (n->class_def && !n->class_def->name.view().empty())
                 if (auto c = class_by_alias(m, WString::from_utf8(n->class_def->name.view()).as_wstr())) cls = *c;
             auto o = construct_class(m, cls, {});
-            if (!o) return fail(std::move(o.error()));
+            PENNON_TRY_VOID(o);
             enter(n->id, o->as_object());
             // Sealed members are set in their trait's namespace (see the writer).
             const Object made = o->as_object();
@@ -464,7 +460,7 @@ struct Reader {
                 made.ptr->vtable ? public_properties(m.cx.mc(), made.ptr->vtable) : std::vector<PublicProperty>{};
             for (const auto& e : n->elements) {
                 auto v = value(*e.value);
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 const WString name = WString::from_utf8(e.name.view());
                 Multiname target = public_name(m, name.as_wstr());
                 for (const PublicProperty& t : traits)
@@ -486,19 +482,18 @@ struct Reader {
             std::vector<Value> named;
             for (const auto& e : n->associative) {
                 auto v = value(*e.value);
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 named.push_back(*v);
             }
             std::vector<Value> dense;
-            if (auto r = list(n->dense, dense); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(list(n->dense, dense));
             for (uint32_t i = 0; i < dense.size(); ++i)
-                if (auto r = array_set_index_property(m.cx.mc(), a, i, dense[i]); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(array_set_index_property(m.cx.mc(), a, i, dense[i]));
             for (size_t k = 0; k < named.size(); ++k) {
                 const auto& e = n->associative[k];
                 uint32_t index;
                 if (array_index(e.name.view(), index)) {
-                    if (auto r = array_set_index_property(m.cx.mc(), a, index, named[k]); !r)
-                        return fail(std::move(r.error()));
+                    PENNON_TRY_VOID(array_set_index_property(m.cx.mc(), a, index, named[k]));
                 } else {
                     const WString name = WString::from_utf8(e.name.view());
                     set_dynamic_property(m.cx.mc(), a, AvmString::make(m.cx.mc(), name.as_wstr()), named[k]);
@@ -510,9 +505,9 @@ struct Reader {
             const Object a = new_array(m, {});
             enter(n->id, a);
             std::vector<Value> items;
-            if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(list(n->values, items));
             for (uint32_t i = 0; i < items.size(); ++i)
-                if (auto r = array_set_index_property(m.cx.mc(), a, i, items[i]); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(array_set_index_property(m.cx.mc(), a, i, items[i]));
             return Value::object(a);
         }
         if (auto* n = node.get<amf::val::VectorObject>()) {
@@ -521,17 +516,17 @@ struct Reader {
                 if (auto c = class_by_alias(m, WString::from_utf8(n->type_name.view()).as_wstr()))
                     element = (*c)->i_class;
             auto v = typed_vector(element, {}, n->fixed_length);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             const Object o = v->as_object();
             enter(n->id, o);
             std::vector<Value> items;
-            if (auto r = list(n->values, items); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(list(n->values, items));
             // Each element is made one of the element class, as code typed
             // by that class expects; one that is not ends the read (#1034).
             for (Value& x : items) {
                 if (x.is_undefined()) x = Value::null();
                 auto c = coerce_to_type(m.cx, x, element);
-                if (!c) return fail(std::move(c.error()));
+                PENNON_TRY_VOID(c);
                 x = *c;
             }
             vector_data_mut(m.cx.mc(), o).vector.borrow_mut()->storage = std::move(items);
@@ -540,21 +535,21 @@ struct Reader {
         if (auto* n = node.get<amf::val::Dictionary>()) {
             const Value weak = Value::boolean(n->weak_keys);
             auto dict = construct_class(m, m.cx.system_classes.get(SystemClass::flash_utils_Dictionary), {&weak, 1});
-            if (!dict) return fail(std::move(dict.error()));
+            PENNON_TRY_VOID(dict);
             if (!dict->is_object() || dict->as_object().kind != ObjectKind::DictionaryObject)
                 return fail(type_error(1034, {}));
             const Object o = dict->as_object();
             enter(n->id, o);
             for (const auto& [k, val] : n->entries) {
                 auto key = value(*k);
-                if (!key) return fail(std::move(key.error()));
+                PENNON_TRY_VOID(key);
                 auto v = value(*val);
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 if (key->is_object()) {
                     dictionary_set_property_by_object(m.cx.mc(), o, key->as_object(), *v);
                 } else {
                     auto s = to_string_full(m, *key);
-                    if (!s) return fail(std::move(s.error()));
+                    PENNON_TRY_VOID(s);
                     set_dynamic_property(m.cx.mc(), o, *s, *v);
                 }
             }
@@ -627,7 +622,7 @@ Result<AmfRead> amf_read_value(Avm2& m, std::span<const uint8_t> bytes, ObjectEn
     const size_t taken = bytes.size() - parsed->first.size();
     Reader r{m, !amf3};
     auto v = r.value(*parsed->second);
-    if (!v) return fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     return AmfRead{*v, taken};
 }
 
@@ -663,7 +658,7 @@ Result<AmfElements> amf_write_elements(Avm2& m, Object o, ObjectEncoding encodin
     const bool admitted = w.charged < kFirstWeighing || admits_charge(w.charged);
     if (w.refusal == Refusal::TooDeep) out.refusal = "the value nests too deep";
     else if (w.refusal == Refusal::TooBig || (r && !admitted)) out.refusal = "the write needs more memory than is left";
-    else if (!r) return fail(std::move(r.error()));
+    else PENNON_TRY_VOID(r);
     if (out.refusal) out.elements.clear();
     return out;
 }
@@ -678,7 +673,7 @@ Result<std::vector<Value>> amf_read_nodes(Avm2& m, std::span<const amf::Shared> 
             continue;
         }
         auto v = r.value(*n);
-        if (!v) return fail(std::move(v.error()));
+        PENNON_TRY_VOID(v);
         out.push_back(*v);
     }
     return out;

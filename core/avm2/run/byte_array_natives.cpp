@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -68,8 +69,7 @@ Value utf_body_value(Context& cx, std::span<const uint8_t> b) {
     if (!o) return Value::undefined(); \
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
 
-#define CHECKED(expr) \
-    if (auto r_ = (expr); !r_) return fail(std::move(r_.error()));
+#define CHECKED(expr) PENNON_TRY_VOID((expr));
 
 Result<Value> get_length(Context& cx, Value self, std::span<const Value>) {
     STORAGE
@@ -203,7 +203,7 @@ Result<Value> write_fixed(Context& cx, Value self, std::span<const Value> args) 
         else if constexpr (F == Fixed::I16) r = st->write_fixed(static_cast<uint16_t>(u));
         else r = st->write_fixed(u);
     }
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::undefined();
 }
 
@@ -306,7 +306,7 @@ Result<Value> read_bytes(Context& cx, Value self, std::span<const Value> args) {
     dst->set_position(offset);
     auto r = dst->write_bytes(*b);
     dst->set_position(std::min<uint64_t>(keep, dst->length()));
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::undefined();
 }
 
@@ -348,7 +348,7 @@ Result<Value> compression(Context& cx, Value self, std::span<const Value> args) 
         CHECKED(st->compress(*a))
     } else {
         auto decoded = st->decompress(*a);
-        if (!decoded) return fail(std::move(decoded.error()));
+        PENNON_TRY_VOID(decoded);
         charge_growth(cx, *decoded);
     }
     return Value::undefined();
@@ -362,49 +362,6 @@ Result<Value> to_string(Context& cx, Value self, std::span<const Value>) {
 }
 
 #define BA "flash.utils::ByteArray/"
-
-constexpr HostMethod kByteArrayHosts[] = {
-    {BA "get length", &get_length},
-    {BA "set length", &set_length},
-    {BA "get position", &get_position},
-    {BA "set position", &set_position},
-    {BA "get bytesAvailable", &bytes_available},
-    {BA "get endian", &get_endian},
-    {BA "set endian", &set_endian},
-    {BA "get objectEncoding", &get_encoding},
-    {BA "set objectEncoding", &set_encoding},
-    {"flash.utils::ByteArray$/get defaultObjectEncoding", &get_default_encoding},
-    {"flash.utils::ByteArray$/set defaultObjectEncoding", &set_default_encoding},
-    {BA "clear", &clear},
-    {BA "readBoolean", &read_fixed<Fixed::Bool>},
-    {BA "readByte", &read_fixed<Fixed::I8>},
-    {BA "readUnsignedByte", &read_fixed<Fixed::U8>},
-    {BA "readShort", &read_fixed<Fixed::I16>},
-    {BA "readUnsignedShort", &read_fixed<Fixed::U16>},
-    {BA "readInt", &read_fixed<Fixed::I32>},
-    {BA "readUnsignedInt", &read_fixed<Fixed::U32>},
-    {BA "readFloat", &read_fixed<Fixed::F32>},
-    {BA "readDouble", &read_fixed<Fixed::F64>},
-    {BA "readUTF", &read_utf},
-    {BA "readUTFBytes", &read_utf_bytes},
-    {BA "readMultiByte", &read_multi_byte},
-    {BA "readBytes", &read_bytes},
-    {BA "writeBoolean", &write_fixed<Fixed::Bool>},
-    {BA "writeByte", &write_fixed<Fixed::I8>},
-    {BA "writeShort", &write_fixed<Fixed::I16>},
-    {BA "writeInt", &write_fixed<Fixed::I32>},
-    {BA "writeUnsignedInt", &write_fixed<Fixed::U32>},
-    {BA "writeFloat", &write_fixed<Fixed::F32>},
-    {BA "writeDouble", &write_fixed<Fixed::F64>},
-    {BA "writeUTF", &write_utf},
-    {BA "writeUTFBytes", &write_utf_bytes},
-    {BA "writeMultiByte", &write_multi_byte},
-    {BA "writeBytes", &write_bytes},
-    {BA "compress", &compression<true>},
-    {BA "uncompress", &compression<false>},
-    {BA "toString", &to_string},
-};
-
 #undef BA
 
 }  // namespace
@@ -425,7 +382,47 @@ WString strip_bom(std::span<const uint8_t> b) {
     }
     return WString::from_utf8_bytes(pennon_wstr::Bytes(b.data(), b.size()));
 }
-
-std::span<const HostMethod> byte_array_host_methods() noexcept { return kByteArrayHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_utils_ByteArray::get_length = &pennon_core::avm2::get_length;
+const NativeMethod flash_utils_ByteArray::set_length = &pennon_core::avm2::set_length;
+const NativeMethod flash_utils_ByteArray::get_position = &pennon_core::avm2::get_position;
+const NativeMethod flash_utils_ByteArray::set_position = &pennon_core::avm2::set_position;
+const NativeMethod flash_utils_ByteArray::get_bytesAvailable = &bytes_available;
+const NativeMethod flash_utils_ByteArray::get_endian = &pennon_core::avm2::get_endian;
+const NativeMethod flash_utils_ByteArray::set_endian = &pennon_core::avm2::set_endian;
+const NativeMethod flash_utils_ByteArray::get_objectEncoding = &get_encoding;
+const NativeMethod flash_utils_ByteArray::set_objectEncoding = &set_encoding;
+const NativeMethod flash_utils_ByteArray::get_defaultObjectEncoding = &get_default_encoding;
+const NativeMethod flash_utils_ByteArray::set_defaultObjectEncoding = &set_default_encoding;
+const NativeMethod flash_utils_ByteArray::clear = &pennon_core::avm2::clear;
+const NativeMethod flash_utils_ByteArray::readBoolean = &read_fixed<Fixed::Bool>;
+const NativeMethod flash_utils_ByteArray::readByte = &read_fixed<Fixed::I8>;
+const NativeMethod flash_utils_ByteArray::readUnsignedByte = &read_fixed<Fixed::U8>;
+const NativeMethod flash_utils_ByteArray::readShort = &read_fixed<Fixed::I16>;
+const NativeMethod flash_utils_ByteArray::readUnsignedShort = &read_fixed<Fixed::U16>;
+const NativeMethod flash_utils_ByteArray::readInt = &read_fixed<Fixed::I32>;
+const NativeMethod flash_utils_ByteArray::readUnsignedInt = &read_fixed<Fixed::U32>;
+const NativeMethod flash_utils_ByteArray::readFloat = &read_fixed<Fixed::F32>;
+const NativeMethod flash_utils_ByteArray::readDouble = &read_fixed<Fixed::F64>;
+const NativeMethod flash_utils_ByteArray::readUTF = &read_utf;
+const NativeMethod flash_utils_ByteArray::readUTFBytes = &read_utf_bytes;
+const NativeMethod flash_utils_ByteArray::readMultiByte = &read_multi_byte;
+const NativeMethod flash_utils_ByteArray::readBytes = &read_bytes;
+const NativeMethod flash_utils_ByteArray::writeBoolean = &write_fixed<Fixed::Bool>;
+const NativeMethod flash_utils_ByteArray::writeByte = &write_fixed<Fixed::I8>;
+const NativeMethod flash_utils_ByteArray::writeShort = &write_fixed<Fixed::I16>;
+const NativeMethod flash_utils_ByteArray::writeInt = &write_fixed<Fixed::I32>;
+const NativeMethod flash_utils_ByteArray::writeUnsignedInt = &write_fixed<Fixed::U32>;
+const NativeMethod flash_utils_ByteArray::writeFloat = &write_fixed<Fixed::F32>;
+const NativeMethod flash_utils_ByteArray::writeDouble = &write_fixed<Fixed::F64>;
+const NativeMethod flash_utils_ByteArray::writeUTF = &write_utf;
+const NativeMethod flash_utils_ByteArray::writeUTFBytes = &write_utf_bytes;
+const NativeMethod flash_utils_ByteArray::writeMultiByte = &write_multi_byte;
+const NativeMethod flash_utils_ByteArray::writeBytes = &write_bytes;
+const NativeMethod flash_utils_ByteArray::compress = &compression<true>;
+const NativeMethod flash_utils_ByteArray::uncompress = &compression<false>;
+const NativeMethod flash_utils_ByteArray::toString = &to_string;
+}  // namespace pennon_core::avm2::natives

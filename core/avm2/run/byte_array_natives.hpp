@@ -9,8 +9,6 @@
 
 namespace pennon_core::avm2 {
 
-std::span<const HostMethod> byte_array_host_methods() noexcept;
-
 // A UTF-8 mark dropped and the rest decoded leniently; a UTF-16 mark (with
 // at least 3 bytes) makes the rest 16-bit units of that order, an odd last
 // byte dropped, unpaired surrogates kept; anything else lenient UTF-8.

@@ -1,5 +1,6 @@
-#include "core/avm2/run/byte_array_object_natives.hpp"
-
+// Host functions of flash.utils.ByteArray that move script values (readObject,
+// writeObject) and the compare-and-swap members.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -17,13 +18,13 @@ Result<Object> receiver(Value self) {
 
 Result<int32_t> i32_arg(Context& cx, std::span<const Value> args, size_t i) {
     auto n = to_number_full(*cx.machine, arg(args, i));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return f64_to_i32(*n);
 }
 
 Result<Value> read_object(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     std::vector<uint8_t> rest;
     ObjectEncoding encoding;
     uint64_t position;
@@ -37,19 +38,19 @@ Result<Value> read_object(Context& cx, Value self, std::span<const Value>) {
     }
     // Decoding may run constructors, which may touch this very byte array.
     auto r = amf_read_value(*cx.machine, rest, encoding, "ByteArray.readObject");
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     byte_array_data_mut(cx.mc(), *o).storage.borrow_mut()->set_position(position + r->taken);
     return r->value;
 }
 
 Result<Value> write_object(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto encoding = byte_array_data(*o).storage.borrow()->object_encoding();
     auto bytes = amf_write_value_bytes(*cx.machine, arg(args, 0), encoding, "ByteArray.writeObject");
-    if (!bytes) return fail(std::move(bytes.error()));
+    PENNON_TRY_VOID(bytes);
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
-    if (auto w = st->write_bytes(*bytes); !w) return fail(std::move(w.error()));
+    PENNON_TRY_VOID(st->write_bytes(*bytes));
     return Value::undefined();
 }
 
@@ -58,13 +59,13 @@ Result<Value> write_object(Context& cx, Value self, std::span<const Value> args)
 // expected one. The previous int either way.
 Result<Value> swap_int_at(Context& cx, Value self, std::span<const Value> args) {
     auto index = i32_arg(cx, args, 0);
-    if (!index) return fail(std::move(index.error()));
+    PENNON_TRY_VOID(index);
     auto expected = i32_arg(cx, args, 1);
-    if (!expected) return fail(std::move(expected.error()));
+    PENNON_TRY_VOID(expected);
     auto replacement = i32_arg(cx, args, 2);
-    if (!replacement) return fail(std::move(replacement.error()));
+    PENNON_TRY_VOID(replacement);
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     if (*index < 0 || *index % 4 != 0) return fail(Error::make(ErrorClass::ArgumentError, 2004, {}));
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
     const uint64_t at = static_cast<uint64_t>(*index);
@@ -83,32 +84,29 @@ Result<Value> swap_int_at(Context& cx, Value self, std::span<const Value> args) 
 // expected one.
 Result<Value> swap_length(Context& cx, Value self, std::span<const Value> args) {
     auto expected = i32_arg(cx, args, 0);
-    if (!expected) return fail(std::move(expected.error()));
+    PENNON_TRY_VOID(expected);
     auto replacement = i32_arg(cx, args, 1);
-    if (!replacement) return fail(std::move(replacement.error()));
+    PENNON_TRY_VOID(replacement);
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     if (*replacement < 0) return fail(byte_array_error_to_avm(ByteArrayError::IndexOutOfBounds));
     auto st = byte_array_data_mut(cx.mc(), *o).storage.borrow_mut();
     const uint64_t old = st->length();
     if (old == static_cast<uint64_t>(static_cast<uint32_t>(*expected)))
-        if (auto r = st->set_length(static_cast<uint64_t>(*replacement)); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(st->set_length(static_cast<uint64_t>(*replacement)));
     return Value::integer(static_cast<int32_t>(old));
 }
 
 #define BA "flash.utils::ByteArray/"
-
-constexpr HostMethod kByteArrayObjectHosts[] = {
-    {BA "readObject", &read_object},
-    {BA "writeObject", &write_object},
-    {BA "atomicCompareAndSwapIntAt", &swap_int_at},
-    {BA "atomicCompareAndSwapLength", &swap_length},
-};
-
 #undef BA
 
 }  // namespace
-
-std::span<const HostMethod> byte_array_object_host_methods() noexcept { return kByteArrayObjectHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_utils_ByteArray::readObject = &read_object;
+const NativeMethod flash_utils_ByteArray::writeObject = &write_object;
+const NativeMethod flash_utils_ByteArray::atomicCompareAndSwapIntAt = &swap_int_at;
+const NativeMethod flash_utils_ByteArray::atomicCompareAndSwapLength = &swap_length;
+}  // namespace pennon_core::avm2::natives

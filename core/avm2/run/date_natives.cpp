@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/date_parse.hpp"
 #include "core/avm2/date_zone.hpp"
 #include "core/avm2/run/machine.hpp"
@@ -50,7 +51,7 @@ void two_digit_year(std::optional<double>& year) {
 
 Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     std::vector<Value> given;
     if (!args.empty() && args[0].is_object() && args[0].as_object().kind == ObjectKind::ArrayObject) {
         const auto storage = array_data(args[0].as_object()).array.borrow();
@@ -68,7 +69,7 @@ Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
             return Value::undefined();
         }
         auto t = number_of(cx, given[0]);
-        if (!t) return fail(std::move(t.error()));
+        PENNON_TRY_VOID(t);
         date_set(cx.mc(), *o, date_time_from_time_value(*t));
         return Value::undefined();
     }
@@ -78,7 +79,7 @@ Result<Value> date_init(Context& cx, Value self, std::span<const Value> args) {
                                        &adj.minute, &adj.second, &adj.millisecond};
     for (size_t i = 0; i < given.size(); ++i) {
         auto n = number_of(cx, given[i]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         *parts[i] = *n;
     }
     two_digit_year(adj.year);
@@ -91,7 +92,7 @@ Result<Value> date_utc_native(Context& cx, Value, std::span<const Value> args) {
     double c[7] = {std::nan(""), std::nan(""), 1, 0, 0, 0, 0};
     for (size_t i = 0; i < args.size() && i < 7; ++i) {
         auto n = number_of(cx, args[i]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         c[i] = *n;
     }
     return Value::number(date_utc(c[0], c[1], c[2], c[3], c[4], c[5], c[6]));
@@ -99,7 +100,7 @@ Result<Value> date_utc_native(Context& cx, Value, std::span<const Value> args) {
 
 Result<Value> date_parse_native(Context& cx, Value, std::span<const Value> args) {
     auto s = to_string_full(machine(cx), args.empty() ? Value::undefined() : args[0]);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::number(parse_date_text(s->as_wstr(), local_zone(cx)).value_or(std::nan("")));
 }
 
@@ -110,7 +111,7 @@ enum class Field : uint8_t { Year, Month, Day, Weekday, Hour, Minute, Second, Mi
 template <Field F, bool Utc>
 Result<Value> date_get(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto& dt = date_data(*o).date_time;
     if (!dt) return Value::number(std::nan(""));
     const DateParts p = break_down(*dt, Utc ? 0 : zone_offset_at(local_zone(cx), *dt));
@@ -130,13 +131,13 @@ Result<Value> date_get(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> date_get_time(Context&, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     return time_or_nan(date_data(*o).date_time);
 }
 
 Result<Value> date_timezone_offset(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto& dt = date_data(*o).date_time;
     if (!dt) return Value::number(std::nan(""));
     return Value::number(-static_cast<double>(zone_offset_at(local_zone(cx), *dt)) / 60.0);
@@ -146,11 +147,11 @@ Result<Value> date_timezone_offset(Context& cx, Value self, std::span<const Valu
 
 Result<Value> date_set_time(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     double t = std::nan("");
     if (!args.empty()) {
         auto n = number_of(cx, args[0]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         t = *n;
     }
     const auto dt = date_time_from_time_value(t);
@@ -163,7 +164,7 @@ Result<Value> date_set_time(Context& cx, Value self, std::span<const Value> args
 template <int First, int Count, bool Utc>
 Result<Value> date_setter(Context& cx, Value self, std::span<const Value> args) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     DateAdjustment adj;
     if (!Utc) adj.zone = local_zone(cx);
     if (First == 0 && !date_data(*o).date_time) date_set(cx.mc(), *o, year_zero(adj.zone));
@@ -171,7 +172,7 @@ Result<Value> date_setter(Context& cx, Value self, std::span<const Value> args) 
                                        &adj.minute, &adj.second, &adj.millisecond};
     for (size_t i = 0; i < args.size() && i < static_cast<size_t>(Count); ++i) {
         auto n = number_of(cx, args[i]);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         *parts[First + i] = *n;
     }
     const auto& current = date_data(*o).date_time;
@@ -254,7 +255,7 @@ enum class Form : uint8_t { Full, DateOnly, TimeOnly, Locale, LocaleTime, Utc };
 template <Form F>
 Result<Value> date_text(Context& cx, Value self, std::span<const Value>) {
     auto o = receiver(self);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const auto& dt = date_data(*o).date_time;
     Text t;
     if (!dt) {
@@ -284,58 +285,55 @@ Result<Value> date_call(Context& cx, Value self, std::span<const Value>) {
 }
 
 #define AS3 "Date/http://adobe.com/AS3/2006/builtin::"
-
-constexpr HostMethod kDateHosts[] = {
-    {"Date/private::init", &date_init},
-    {"Date/private::_setTime", &date_set_time},
-    {"Date$/UTC", &date_utc_native},
-    {"Date$/parse", &date_parse_native},
-    {AS3 "getTime", &date_get_time},
-    {AS3 "getTimezoneOffset", &date_timezone_offset},
-    {AS3 "getFullYear", &date_get<Field::Year, false>},
-    {AS3 "getMonth", &date_get<Field::Month, false>},
-    {AS3 "getDate", &date_get<Field::Day, false>},
-    {AS3 "getDay", &date_get<Field::Weekday, false>},
-    {AS3 "getHours", &date_get<Field::Hour, false>},
-    {AS3 "getMinutes", &date_get<Field::Minute, false>},
-    {AS3 "getSeconds", &date_get<Field::Second, false>},
-    {AS3 "getMilliseconds", &date_get<Field::Millisecond, false>},
-    {AS3 "getUTCFullYear", &date_get<Field::Year, true>},
-    {AS3 "getUTCMonth", &date_get<Field::Month, true>},
-    {AS3 "getUTCDate", &date_get<Field::Day, true>},
-    {AS3 "getUTCDay", &date_get<Field::Weekday, true>},
-    {AS3 "getUTCHours", &date_get<Field::Hour, true>},
-    {AS3 "getUTCMinutes", &date_get<Field::Minute, true>},
-    {AS3 "getUTCSeconds", &date_get<Field::Second, true>},
-    {AS3 "getUTCMilliseconds", &date_get<Field::Millisecond, true>},
-    {AS3 "setFullYear", &date_setter<0, 3, false>},
-    {AS3 "setMonth", &date_setter<1, 2, false>},
-    {AS3 "setDate", &date_setter<2, 1, false>},
-    {AS3 "setHours", &date_setter<3, 4, false>},
-    {AS3 "setMinutes", &date_setter<4, 3, false>},
-    {AS3 "setSeconds", &date_setter<5, 2, false>},
-    {AS3 "setMilliseconds", &date_setter<6, 1, false>},
-    {AS3 "setUTCFullYear", &date_setter<0, 3, true>},
-    {AS3 "setUTCMonth", &date_setter<1, 2, true>},
-    {AS3 "setUTCDate", &date_setter<2, 1, true>},
-    {AS3 "setUTCHours", &date_setter<3, 4, true>},
-    {AS3 "setUTCMinutes", &date_setter<4, 3, true>},
-    {AS3 "setUTCSeconds", &date_setter<5, 2, true>},
-    {AS3 "setUTCMilliseconds", &date_setter<6, 1, true>},
-    {AS3 "toString", &date_text<Form::Full>},
-    {AS3 "toDateString", &date_text<Form::DateOnly>},
-    {AS3 "toTimeString", &date_text<Form::TimeOnly>},
-    {AS3 "toLocaleString", &date_text<Form::Locale>},
-    {AS3 "toLocaleTimeString", &date_text<Form::LocaleTime>},
-    {AS3 "toUTCString", &date_text<Form::Utc>},
-};
-
 #undef AS3
 
 }  // namespace
-
-std::span<const HostMethod> date_host_methods() noexcept { return kDateHosts; }
-
 NativeCallHandler date_call_handler() noexcept { return &date_call; }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod Date::init = &date_init;
+const NativeMethod Date::_setTime = &date_set_time;
+const NativeMethod Date::UTC = &date_utc_native;
+const NativeMethod Date::parse = &date_parse_native;
+const NativeMethod Date::AS3_getTime = &date_get_time;
+const NativeMethod Date::AS3_getTimezoneOffset = &date_timezone_offset;
+const NativeMethod Date::AS3_getFullYear = &date_get<Field::Year, false>;
+const NativeMethod Date::AS3_getMonth = &date_get<Field::Month, false>;
+const NativeMethod Date::AS3_getDate = &date_get<Field::Day, false>;
+const NativeMethod Date::AS3_getDay = &date_get<Field::Weekday, false>;
+const NativeMethod Date::AS3_getHours = &date_get<Field::Hour, false>;
+const NativeMethod Date::AS3_getMinutes = &date_get<Field::Minute, false>;
+const NativeMethod Date::AS3_getSeconds = &date_get<Field::Second, false>;
+const NativeMethod Date::AS3_getMilliseconds = &date_get<Field::Millisecond, false>;
+const NativeMethod Date::AS3_getUTCFullYear = &date_get<Field::Year, true>;
+const NativeMethod Date::AS3_getUTCMonth = &date_get<Field::Month, true>;
+const NativeMethod Date::AS3_getUTCDate = &date_get<Field::Day, true>;
+const NativeMethod Date::AS3_getUTCDay = &date_get<Field::Weekday, true>;
+const NativeMethod Date::AS3_getUTCHours = &date_get<Field::Hour, true>;
+const NativeMethod Date::AS3_getUTCMinutes = &date_get<Field::Minute, true>;
+const NativeMethod Date::AS3_getUTCSeconds = &date_get<Field::Second, true>;
+const NativeMethod Date::AS3_getUTCMilliseconds = &date_get<Field::Millisecond, true>;
+const NativeMethod Date::AS3_setFullYear = &date_setter<0, 3, false>;
+const NativeMethod Date::AS3_setMonth = &date_setter<1, 2, false>;
+const NativeMethod Date::AS3_setDate = &date_setter<2, 1, false>;
+const NativeMethod Date::AS3_setHours = &date_setter<3, 4, false>;
+const NativeMethod Date::AS3_setMinutes = &date_setter<4, 3, false>;
+const NativeMethod Date::AS3_setSeconds = &date_setter<5, 2, false>;
+const NativeMethod Date::AS3_setMilliseconds = &date_setter<6, 1, false>;
+const NativeMethod Date::AS3_setUTCFullYear = &date_setter<0, 3, true>;
+const NativeMethod Date::AS3_setUTCMonth = &date_setter<1, 2, true>;
+const NativeMethod Date::AS3_setUTCDate = &date_setter<2, 1, true>;
+const NativeMethod Date::AS3_setUTCHours = &date_setter<3, 4, true>;
+const NativeMethod Date::AS3_setUTCMinutes = &date_setter<4, 3, true>;
+const NativeMethod Date::AS3_setUTCSeconds = &date_setter<5, 2, true>;
+const NativeMethod Date::AS3_setUTCMilliseconds = &date_setter<6, 1, true>;
+const NativeMethod Date::AS3_toString = &date_text<Form::Full>;
+const NativeMethod Date::AS3_toDateString = &date_text<Form::DateOnly>;
+const NativeMethod Date::AS3_toTimeString = &date_text<Form::TimeOnly>;
+const NativeMethod Date::AS3_toLocaleString = &date_text<Form::Locale>;
+const NativeMethod Date::AS3_toLocaleTimeString = &date_text<Form::LocaleTime>;
+const NativeMethod Date::AS3_toUTCString = &date_text<Form::Utc>;
+}  // namespace pennon_core::avm2::natives

@@ -6,7 +6,6 @@
 
 namespace pennon_core::avm2 {
 
-std::span<const HostMethod> date_host_methods() noexcept;
 // Date(...) without new: the current time as text.
 NativeCallHandler date_call_handler() noexcept;
 

@@ -28,13 +28,13 @@ Result<std::optional<Script>> load_abc(Avm2& m, std::span<const uint8_t> bytes, 
     u.write(cx.mc()).swf_version = swf_version;
     for (uint32_t i = 0; i < abc->instances.size(); ++i) {
         auto c = load_class(cx, u, i);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         domain_export_class(cx.mc(), domain, (*c)->name, *c);
     }
     Script last;
     for (uint32_t i = 0; i < abc->scripts.size(); ++i) {
         auto s = load_script(cx, u, i);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         last = *s;
     }
     if (flags & kDoAbcLazyInitialize) return std::optional<Script>();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/native_args.hpp"
@@ -57,7 +58,7 @@ Result<Value> current_domain(Context& cx, Value, std::span<const Value>) {
 
 Result<Value> parent_domain(Context& cx, Value self, std::span<const Value>) {
     auto d = receiver(self);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     const Domain p = (*d)->parent;
     if (!p || p == cx.builtin_domain) return Value::null();
     return domain_object(cx, p);
@@ -65,14 +66,14 @@ Result<Value> parent_domain(Context& cx, Value self, std::span<const Value>) {
 
 Result<Value> get_domain_memory(Context&, Value self, std::span<const Value>) {
     auto d = receiver(self);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     if (!(*d)->memory) return Value::null();
     return Value::object(*(*d)->memory);
 }
 
 Result<Value> set_domain_memory(Context& cx, Value self, std::span<const Value> args) {
     auto d = receiver(self);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     const Value v = arg(args, 0);
     if (v.is_null() || v.is_undefined()) {
         d->write(cx.mc()).memory.reset();
@@ -91,7 +92,7 @@ Result<std::optional<std::string>> name_arg(Context& cx, std::span<const Value> 
     const Value v = arg(args, 0);
     if (v.is_null() || v.is_undefined()) return std::optional<std::string>();
     auto s = to_string_full(*cx.machine, v);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return std::optional<std::string>(pennon_wstr::WStrToUtf8(s->as_wstr()).to_utf8_lossy().into_string());
 }
 
@@ -138,23 +139,23 @@ Result<Value> defined_value(Context& cx, Domain d, const std::string& name) {
     Avm2& m = *cx.machine;
     if (auto param = vector_parameter(name)) {
         auto base = defined_value(cx, d, "__AS3__.vec::Vector");
-        if (!base) return fail(std::move(base.error()));
+        PENNON_TRY_VOID(base);
         Class param_class;
         if (*param != "*") {
             auto p = defined_value(cx, d, *param);
-            if (!p) return fail(std::move(p.error()));
+            PENNON_TRY_VOID(p);
             if (!p->is_object() || p->as_object().kind != ObjectKind::ClassObject) return fail(not_defined(cx, name));
             param_class = static_cast<const ClassObjectData*>(p->as_object().ptr.get())->i_class;
         }
         const auto g = ClassObject::from_ptr(static_cast<const ClassObjectData*>(base->as_object().ptr.get()));
         auto c = vector_application(m, g, param_class);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         return Value::object(as_object(*c));
     }
     const Multiname mn = multiname_of(cx, split_qualified(name));
     const auto def = domain_get_defining_script(d, mn);
     if (!def) return fail(not_defined(cx, name));
-    if (auto r = ensure_script_initialized(m, def->second); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(ensure_script_initialized(m, def->second));
     return get_property_value(m, Value::object(def->second->global), mn);
 }
 
@@ -168,18 +169,18 @@ namespace {
 
 Result<Value> get_definition(Context& cx, Value self, std::span<const Value> args) {
     auto d = receiver(self);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     auto name = name_arg(cx, args);
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     if (!*name) return fail(Error::make(ErrorClass::TypeError, 2007, {WStr::from_latin1("definitionName")}));
     return defined_value(cx, *d, **name);
 }
 
 Result<Value> has_definition(Context& cx, Value self, std::span<const Value> args) {
     auto d = receiver(self);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     auto name = name_arg(cx, args);
-    if (!name) return fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     if (!*name) return Value::boolean(false);
     std::string inner = **name;
     while (auto p = vector_parameter(inner)) inner = *p;
@@ -188,7 +189,7 @@ Result<Value> has_definition(Context& cx, Value self, std::span<const Value> arg
 
 Result<Value> qualified_definition_names(Context& cx, Value self, std::span<const Value>) {
     auto d = receiver(self);
-    if (!d) return fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     std::vector<Value> names;
     for (const auto& [local, bucket] : (*d)->definitions.map)
         for (const auto& [ns, script] : bucket) {
@@ -198,28 +199,25 @@ Result<Value> qualified_definition_names(Context& cx, Value self, std::span<cons
         }
     const auto vector = cx.system_classes.get(SystemClass::Vector);
     auto cls = vector_application(*cx.machine, vector, cx.class_defs.string);
-    if (!cls) return fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     VectorStorage storage{std::move(names), cx.class_defs.string, false};
     return Value::object(vector_from_storage(cx, *cls, std::move(storage)));
 }
 
 #define AD "flash.system::ApplicationDomain"
-
-constexpr HostMethod kDomainHosts[] = {
-    {AD "/private::init", &init},
-    {AD "$/private::current", &current_domain},
-    {AD "/private::parent", &parent_domain},
-    {AD "/private::memory", &get_domain_memory},
-    {AD "/set domainMemory", &set_domain_memory},
-    {AD "/getDefinition", &get_definition},
-    {AD "/hasDefinition", &has_definition},
-    {AD "/private::definitionNames", &qualified_definition_names},
-};
-
 #undef AD
 
 }  // namespace
-
-std::span<const HostMethod> domain_host_methods() noexcept { return kDomainHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_system_ApplicationDomain::init = &pennon_core::avm2::init;
+const NativeMethod flash_system_ApplicationDomain::current = &current_domain;
+const NativeMethod flash_system_ApplicationDomain::parent = &parent_domain;
+const NativeMethod flash_system_ApplicationDomain::memory = &get_domain_memory;
+const NativeMethod flash_system_ApplicationDomain::set_domainMemory = &set_domain_memory;
+const NativeMethod flash_system_ApplicationDomain::getDefinition = &get_definition;
+const NativeMethod flash_system_ApplicationDomain::hasDefinition = &has_definition;
+const NativeMethod flash_system_ApplicationDomain::definitionNames = &qualified_definition_names;
+}  // namespace pennon_core::avm2::natives

@@ -8,8 +8,6 @@
 
 namespace pennon_core::avm2 {
 
-std::span<const HostMethod> domain_host_methods() noexcept;
-
 // The domain of the innermost running method outside the builtin library
 // (the library's own functions run between the caller and the native).
 Domain calling_domain(Context& cx);

@@ -1,7 +1,7 @@
 // The natives of flash.events.EventDispatcher and flash.events.Event.
-#include "core/avm2/run/event_natives.hpp"
 
 #include "base/panic.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/dispatch_list.hpp"
 #include "core/avm2/number_format.hpp"
 #include "core/avm2/run/events.hpp"
@@ -35,7 +35,7 @@ Result<Value> add_event_listener(Context& cx, Value self, std::span<const Value>
     const ParametersExt p(args);
     const AvmString type = p.get_string(cx, 0);
     auto listener = p.get_function(1, "listener");
-    if (!listener) return fail(std::move(listener.error()));
+    PENNON_TRY_VOID(listener);
     list_of(cx, self.as_object())
         .add_event_listener(cx.mc(), type, *listener, p.get_bool(2), p.get_i32(3), p.get_bool(4));
     // Also when the listener was there already.
@@ -48,14 +48,14 @@ Result<Value> remove_event_listener(Context& cx, Value self, std::span<const Val
     const ParametersExt p(args);
     const AvmString type = p.get_string(cx, 0);
     auto listener = p.get_function(1, "listener");
-    if (!listener) return fail(std::move(listener.error()));
+    PENNON_TRY_VOID(listener);
     list_of(cx, self.as_object()).remove_event_listener(cx.mc(), type, *listener, p.get_bool(2));
     return Value::undefined();
 }
 
 Result<Value> dispatch_event_function(Context& cx, Value self, std::span<const Value> args) {
     auto e = ParametersExt(args).get_object(0, "event");
-    if (!e) return fail(std::move(e.error()));
+    PENNON_TRY_VOID(e);
     if (e->kind != ObjectKind::EventObject) pennon::panic("dispatchEventFunction was given no event object");
     if (!self.is_object()) return Value::boolean(false);
     dispatch_event(machine(cx), self.as_object(), *e, false);
@@ -152,29 +152,26 @@ Result<Value> event_stop_immediate_propagation(Context& cx, Value self, std::spa
     }
     return Value::undefined();
 }
-
-constexpr HostMethod kEventHosts[] = {
-    {"flash.events::EventDispatcher/addEventListener", &add_event_listener},
-    {"flash.events::EventDispatcher/removeEventListener", &remove_event_listener},
-    {"flash.events::EventDispatcher/private::dispatchEventFunction", &dispatch_event_function},
-    {"flash.events::EventDispatcher/hasEventListener", &has_event_listener},
-    {"flash.events::EventDispatcher/willTrigger", &will_trigger},
-    {"flash.events::EventDispatcher/toString", &dispatcher_to_string},
-    {"flash.events::Event/private::init", &event_init},
-    {"flash.events::Event/get bubbles", &event_bubbles},
-    {"flash.events::Event/get cancelable", &event_cancelable},
-    {"flash.events::Event/get currentTarget", &event_current_target},
-    {"flash.events::Event/get eventPhase", &event_phase},
-    {"flash.events::Event/get target", &event_target},
-    {"flash.events::Event/get type", &event_type},
-    {"flash.events::Event/isDefaultPrevented", &event_is_default_prevented},
-    {"flash.events::Event/preventDefault", &event_prevent_default},
-    {"flash.events::Event/stopImmediatePropagation", &event_stop_immediate_propagation},
-    {"flash.events::Event/stopPropagation", &event_stop_propagation},
-};
-
 }  // namespace
-
-std::span<const HostMethod> event_host_methods() noexcept { return kEventHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_events_EventDispatcher::addEventListener = &add_event_listener;
+const NativeMethod flash_events_EventDispatcher::removeEventListener = &remove_event_listener;
+const NativeMethod flash_events_EventDispatcher::dispatchEventFunction = &dispatch_event_function;
+const NativeMethod flash_events_EventDispatcher::hasEventListener = &has_event_listener;
+const NativeMethod flash_events_EventDispatcher::willTrigger = &will_trigger;
+const NativeMethod flash_events_EventDispatcher::toString = &dispatcher_to_string;
+const NativeMethod flash_events_Event::init = &event_init;
+const NativeMethod flash_events_Event::get_bubbles = &event_bubbles;
+const NativeMethod flash_events_Event::get_cancelable = &event_cancelable;
+const NativeMethod flash_events_Event::get_currentTarget = &event_current_target;
+const NativeMethod flash_events_Event::get_eventPhase = &event_phase;
+const NativeMethod flash_events_Event::get_target = &event_target;
+const NativeMethod flash_events_Event::get_type = &event_type;
+const NativeMethod flash_events_Event::isDefaultPrevented = &event_is_default_prevented;
+const NativeMethod flash_events_Event::preventDefault = &event_prevent_default;
+const NativeMethod flash_events_Event::stopImmediatePropagation = &event_stop_immediate_propagation;
+const NativeMethod flash_events_Event::stopPropagation = &event_stop_propagation;
+}  // namespace pennon_core::avm2::natives

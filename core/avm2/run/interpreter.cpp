@@ -207,7 +207,7 @@ InlineCalls& inline_calls() {
 #endif
 
 Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_info) {
-    if (auto r = entry.m.time_check(); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(entry.m.time_check());
     // The running activation: the entry's, or that of a call the loop made
     // (calls of bytecode methods run in this loop: see CallMethod).
     Activation* cur = &entry;

@@ -1,5 +1,6 @@
 #include "core/avm2/run/name_natives.hpp"
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/namespace_object.hpp"
@@ -43,7 +44,7 @@ Result<Object> namespace_of_one(Avm2& m, Value x) {
         return namespace_object_from_ns_and_prefix(cx, d.ns, d.prefix);
     }
     auto uri = text_of(m, x);
-    if (!uri) return fail(std::move(uri.error()));
+    PENNON_TRY_VOID(uri);
     std::optional<AvmString> prefix;
     if (uri->len() == 0) prefix = empty(m);
     return namespace_object_from_ns_and_prefix(cx, package_ns(m, *uri), prefix);
@@ -56,12 +57,12 @@ Result<Object> namespace_of_two(Avm2& m, Value p, Value u) {
         if (!n.ns.is_multiple() && !n.ns.at(0).is_any()) uri = n.ns.at(0).uri().as_string();
     } else {
         auto s = text_of(m, u);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         uri = *s;
     }
     const Namespace ns = package_ns(m, uri);
     auto ps = text_of(m, p);
-    if (!ps) return fail(std::move(ps.error()));
+    PENNON_TRY_VOID(ps);
     std::optional<AvmString> prefix;
     if (p.is_nullish()) {
         if (uri.len() == 0) return fail(illegal_prefix(*ps));
@@ -87,7 +88,7 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
         else if (!q.ns.at(0).is_any()) ns = package_ns(m, q.ns.at(0).uri().as_string(), ApiVersion::AllVersions);
     } else {
         auto s = text_of(m, n);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         ns = package_ns(m, *s);
     }
     AvmString name = empty(m);
@@ -96,7 +97,7 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
         name = q.name ? q.name.as_string() : AvmString::new_ascii_static(m.cx.mc(), "*");
     } else if (!local.is_undefined()) {
         auto s = text_of(m, local);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         name = *s;
     }
     return qname_object_from_name(m.cx, Multiname::plain(ns, m.cx.strings.intern(name)));
@@ -104,12 +105,12 @@ Result<Object> qname_of_two(Avm2& m, Value n, Value local) {
 
 Result<Value> namespace_ctor(Context& cx, Value, std::span<const Value> args) {
     auto o = construct_namespace(*cx.machine, args);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     return Value::object(*o);
 }
 Result<Value> qname_ctor(Context& cx, Value, std::span<const Value> args) {
     auto o = construct_qname(*cx.machine, args);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     return Value::object(*o);
 }
 Result<Value> qname_call(Context& cx, Value cls, std::span<const Value> args) {
@@ -148,13 +149,6 @@ Result<Value> qn_to_string(Context& cx, Value self, std::span<const Value>) {
     return Value::string(qname_data(self.as_object()).name.as_uri(cx.mc()));
 }
 Result<Value> qn_value_of(Context&, Value self, std::span<const Value>) { return self; }
-
-const HostMethod kNameHosts[] = {
-    {"Namespace/get prefix", &ns_prefix}, {"Namespace/get uri", &ns_uri},          {"Namespace/toString", &ns_uri},
-    {"Namespace/valueOf", &ns_uri},       {"QName/get localName", &qn_local_name}, {"QName/get uri", &qn_uri},
-    {"QName/toString", &qn_to_string},    {"QName/valueOf", &qn_value_of},
-};
-
 const HostClass kClasses[] = {
     {builtin::class_index::Namespace, {nullptr, &namespace_ctor, &namespace_ctor}},
     {builtin::class_index::QName, {nullptr, &qname_call, &qname_ctor}},
@@ -175,7 +169,7 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
     AvmString local = empty(m);
     if (args.size() == 1 && !args[0].is_undefined()) {
         auto s = text_of(m, args[0]);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         local = *s;
     }
     if (to_text(local) == u"*") return qname_object_from_name(m.cx, Multiname{});
@@ -185,7 +179,7 @@ Result<Object> construct_qname(Avm2& m, std::span<const Value> args) {
 Result<e4x::Namespace> namespace_arg(Avm2& m, Value v) {
     const Value one[] = {v};
     auto o = construct_namespace(m, one);
-    if (!o) return fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     const NamespaceObjectData& d = namespace_data(*o);
     e4x::Namespace out;
     if (!d.ns.is_any()) out.uri = to_text(d.ns.uri().as_string());
@@ -203,8 +197,18 @@ Object namespace_object_of(Avm2& m, const e4x::Namespace& ns) {
     }
     return namespace_object_from_ns_and_prefix(m.cx, package_ns(m, uri), prefix);
 }
-
-std::span<const HostMethod> name_host_methods() { return kNameHosts; }
 std::span<const HostClass> name_host_classes() { return kClasses; }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod Namespace::get_prefix = &ns_prefix;
+const NativeMethod Namespace::get_uri = &ns_uri;
+const NativeMethod Namespace::toString = &ns_uri;
+const NativeMethod Namespace::valueOf = &ns_uri;
+const NativeMethod QName::get_localName = &qn_local_name;
+const NativeMethod QName::get_uri = &qn_uri;
+const NativeMethod QName::toString = &qn_to_string;
+const NativeMethod QName::valueOf = &qn_value_of;
+}  // namespace pennon_core::avm2::natives

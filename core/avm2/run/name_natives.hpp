@@ -11,7 +11,6 @@
 
 namespace pennon_core::avm2 {
 
-std::span<const HostMethod> name_host_methods();
 std::span<const HostClass> name_host_classes();
 
 // `new Namespace(args...)` and `new QName(args...)`.

@@ -1,14 +1,20 @@
-// The host functions this library binds: `trace`, and the natives of Object,
-// Class, Function and Error that running code reaches first. Natives reach
-// the machine through the context.
+// The machine's native tables: the natives of every class this library
+// implements, bound by their generated declarations, and the class entries
+// (allocators, call handlers) of the top-level classes. Natives reach the
+// machine through the context.
 #include "core/avm2/run/natives.hpp"
 
 #include <cmath>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/panic.hpp"
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/globals/array.hpp"
@@ -22,17 +28,13 @@
 #include "core/avm2/globals/object.hpp"
 #include "core/avm2/globals/reg_exp.hpp"
 #include "core/avm2/globals/string.hpp"
-#include "core/avm2/globals/string_pattern.hpp"
-#include "core/avm2/globals/toplevel.hpp"
 #include "core/avm2/globals/vector.hpp"
+#include "core/avm2/native_binding.hpp"
 #include "core/avm2/number_parse.hpp"
 #include "core/avm2/run/byte_array_natives.hpp"
-#include "core/avm2/run/byte_array_object_natives.hpp"
 #include "core/avm2/run/date_natives.hpp"
 #include "core/avm2/run/domain_natives.hpp"
-#include "core/avm2/run/event_natives.hpp"
 #include "core/avm2/run/native_args.hpp"
-#include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/proxy_ops.hpp"
 #include "core/avm2/run/utils_natives.hpp"
@@ -59,28 +61,28 @@ Result<Value> object_call(Context& cx, Value, std::span<const Value> args) {
 Result<Value> string_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::string(cx.strings.common().empty());
     auto s = to_string_full(machine(cx), args[0]);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::string(*s);
 }
 
 Result<Value> number_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::number(0);
     auto n = to_number_full(machine(cx), args[0]);
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return Value::number(*n);
 }
 
 Result<Value> int_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::integer(0);
     auto n = to_number_full(machine(cx), args[0]);
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return Value::integer(f64_to_i32(*n));
 }
 
 Result<Value> uint_call(Context& cx, Value, std::span<const Value> args) {
     if (args.empty()) return Value::integer(0);
     auto n = to_number_full(machine(cx), args[0]);
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     const uint32_t u = f64_to_u32(*n);
     return u < 0x8000'0000u ? Value::integer(static_cast<int32_t>(u)) : Value::number(u);
 }
@@ -101,15 +103,66 @@ Result<Value> string_length(Context&, Value self, std::span<const Value>) {
 // A machine without a player has no display objects: a Sprite it constructs
 // has no timeline children to construct (the player binds the real one).
 Result<Value> construct_no_children(Context&, Value, std::span<const Value>) { return Value::undefined(); }
+// The classes and script functions whose natives the machine implements.
+constexpr ClassBindings kMachineNatives[] = {
+    natives::AS3_vec_Vector_double::kBindings,
+    natives::AS3_vec_Vector_int::kBindings,
+    natives::AS3_vec_Vector_object::kBindings,
+    natives::AS3_vec_Vector_uint::kBindings,
+    natives::Array::kBindings,
+    natives::Boolean::kBindings,
+    natives::Class::kBindings,
+    natives::Date::kBindings,
+    natives::Error::kBindings,
+    natives::Function::kBindings,
+    natives::JSON::kBindings,
+    natives::Math::kBindings,
+    natives::Namespace::kBindings,
+    natives::Number::kBindings,
+    natives::Object::kBindings,
+    natives::QName::kBindings,
+    natives::RegExp::kBindings,
+    natives::String::kBindings,
+    natives::XML::kBindings,
+    natives::XMLList::kBindings,
+    natives::avmplus_describeTypeJSON::kBindings,
+    natives::decodeURI::kBindings,
+    natives::decodeURIComponent::kBindings,
+    natives::encodeURI::kBindings,
+    natives::encodeURIComponent::kBindings,
+    natives::escape::kBindings,
+    natives::flash_events_Event::kBindings,
+    natives::flash_events_EventDispatcher::kBindings,
+    natives::flash_net_getClassByAlias::kBindings,
+    natives::flash_net_registerClassAlias::kBindings,
+    natives::flash_system_ApplicationDomain::kBindings,
+    natives::flash_utils_ByteArray::kBindings,
+    natives::flash_utils_Dictionary::kBindings,
+    natives::flash_utils_Proxy::kBindings,
+    natives::flash_utils_escapeMultiByte::kBindings,
+    natives::flash_utils_getDefinitionByName::kBindings,
+    natives::flash_utils_getQualifiedClassName::kBindings,
+    natives::flash_utils_getQualifiedSuperclassName::kBindings,
+    natives::flash_utils_unescapeMultiByte::kBindings,
+    natives::int_::kBindings,
+    natives::isFinite::kBindings,
+    natives::isNaN::kBindings,
+    natives::isXMLName::kBindings,
+    natives::parseFloat::kBindings,
+    natives::parseInt::kBindings,
+    natives::trace::kBindings,
+    natives::uint_::kBindings,
+    natives::unescape::kBindings,
+};
 
-constexpr HostMethod kNativesHosts[] = {
+// What the player binds, for a machine without one.
+constexpr std::pair<std::string_view, NativeMethod> kStandIns[] = {
     {"flash.display::Sprite/private::constructChildren", &construct_no_children},
-    {"String/get length", &string_length},
 };
 
 }  // namespace
 
-const NativeTables& run_native_tables() {
+const NativeTables& machine_native_tables() {
     static const NativeTables tables = [] {
         std::vector<HostClass> classes(builtin_host_classes().begin(), builtin_host_classes().end());
         classes.push_back({builtin::class_index::Object, {nullptr, &object_call, &object_call}});
@@ -138,37 +191,33 @@ const NativeTables& run_native_tables() {
         classes.push_back(
             {builtin::class_index::RegExp, {&reg_exp_allocator, globals::reg_exp_call_handler(), nullptr}});
         classes.push_back({builtin::class_index::flash_utils_ByteArray, {&byte_array_allocator, nullptr, nullptr}});
-        std::vector<HostMethod> hosts(std::begin(kNativesHosts), std::end(kNativesHosts));
         classes.push_back(
             {builtin::class_index::flash_system_ApplicationDomain, {&application_domain_allocator, nullptr, nullptr}});
-        for (const auto extra :
-             {date_host_methods(), byte_array_host_methods(), domain_host_methods(), byte_array_object_host_methods()})
-            hosts.insert(hosts.end(), extra.begin(), extra.end());
-        hosts.insert(hosts.end(), event_host_methods().begin(), event_host_methods().end());
-        hosts.insert(hosts.end(), globals::math_host_methods().begin(), globals::math_host_methods().end());
-        hosts.insert(hosts.end(), globals::array_host_methods().begin(), globals::array_host_methods().end());
-        hosts.insert(hosts.end(), globals::vector_host_methods().begin(), globals::vector_host_methods().end());
-        hosts.insert(hosts.end(), globals::toplevel_host_methods().begin(), globals::toplevel_host_methods().end());
-        hosts.insert(hosts.end(), globals::object_host_methods().begin(), globals::object_host_methods().end());
-        hosts.insert(hosts.end(), globals::function_host_methods().begin(), globals::function_host_methods().end());
-        hosts.insert(hosts.end(), globals::error_host_methods().begin(), globals::error_host_methods().end());
-        hosts.insert(hosts.end(), globals::number_host_methods().begin(), globals::number_host_methods().end());
-        hosts.insert(hosts.end(), globals::string_host_methods().begin(), globals::string_host_methods().end());
-        for (const auto more :
-             {globals::string_pattern_host_methods(), globals::reg_exp_host_methods(), globals::json_host_methods(),
-              globals::describe_type_host_methods(), globals::multi_byte_escape_host_methods()})
-            hosts.insert(hosts.end(), more.begin(), more.end());
-        const auto more = library_host_methods();
-        hosts.insert(hosts.end(), more.begin(), more.end());
-        hosts.insert(hosts.end(), xml_host_methods().begin(), xml_host_methods().end());
-        hosts.insert(hosts.end(), xml_notification_host_methods().begin(), xml_notification_host_methods().end());
-        hosts.insert(hosts.end(), utils_host_methods().begin(), utils_host_methods().end());
-        hosts.insert(hosts.end(), proxy_host_methods().begin(), proxy_host_methods().end());
-        return make_native_tables(hosts, classes, builtin_fast_call_names());
+        NativeTables t = make_native_tables(classes, builtin_fast_call_names());
+        // A fault of the build: stop at start-up with every problem named.
+        if (auto bound = bind_natives(t, kMachineNatives); !bound)
+            pennon::panic("the machine's natives do not match the builtin library:\n" + bound.error().problems);
+        return t;
     }();
     return tables;
 }
 
+const NativeTables& run_native_tables() {
+    static const NativeTables tables = [] {
+        NativeTables t = machine_native_tables();
+        for (const auto& [name, host] : kStandIns) t.methods[*builtin::native_method_index(name)].host = host;
+        return t;
+    }();
+    return tables;
+}
+
+std::span<const ClassBindings> machine_natives() noexcept { return kMachineNatives; }
+
 NativeMethod object_initializer() noexcept { return &object_init; }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod String::get_length = &string_length;
+}  // namespace pennon_core::avm2::natives

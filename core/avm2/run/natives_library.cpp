@@ -1,6 +1,5 @@
 // Host functions of String's toString, Boolean's methods and Dictionary's
 // initialiser.
-#include "core/avm2/run/natives_library.hpp"
 #include "core/avm2/native_tables.hpp"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/coerce.hpp"
 #include "core/avm2/dictionary_object.hpp"
 #include "core/avm2/globals/array_sort.hpp"
@@ -52,23 +52,14 @@ Result<Value> dictionary_init(Context& cx, Value self, std::span<const Value> ar
     return Value::undefined();
 }
 
-std::vector<HostMethod> make_hosts() {
-    std::vector<std::pair<std::string, NativeMethod>> entries;
-    entries.emplace_back("String/toString", &string_to_string);
-    entries.emplace_back("String/valueOf", &string_to_string);
-    entries.emplace_back("Boolean/toString", &boolean_to_string);
-    entries.emplace_back("Boolean/valueOf", &boolean_value_of);
-    entries.emplace_back("flash.utils::Dictionary/private::init", &dictionary_init);
-    std::vector<HostMethod> out;
-    for (auto& [name, host] : entries) out.push_back({lasting_host_name(std::move(name)), host});
-    return out;
-}
-
 }  // namespace
-
-std::span<const HostMethod> library_host_methods() {
-    static const std::vector<HostMethod> hosts = make_hosts();
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod String::toString = &string_to_string;
+const NativeMethod String::valueOf = &string_to_string;
+const NativeMethod Boolean::toString = &boolean_to_string;
+const NativeMethod Boolean::valueOf = &boolean_value_of;
+const NativeMethod flash_utils_Dictionary::init = &dictionary_init;
+}  // namespace pennon_core::avm2::natives

@@ -88,7 +88,7 @@ Result<ClassObject> class_object_of(Avm2& m, Class cls) {
     const Multiname name = Multiname::plain(cls->name.ns, m.cx.strings.intern_wstr(defined));
     const auto def = domain_get_defining_script(m.cx.builtin_domain, name);
     if (def) {
-        if (auto r = ensure_script_initialized(m, def->second); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(ensure_script_initialized(m, def->second));
     }
     if (!cls->class_objects.empty()) return cls->class_objects.front();
     return fail(Error::host("class object of a class that was never made"));
@@ -206,7 +206,7 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
                 cx, 1074, name, recv.is_object() ? recv.as_object().ptr->instance_class : primitive_class(m, recv)));
         const Value arg[1] = {v};
         auto r = call_method_disp(m, recv, *p->set, arg);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         return {};
     }
     if (!recv.is_object()) {
@@ -221,7 +221,7 @@ Result<void> set_property_value(Avm2& m, Value recv, const Multiname& name, Valu
     // A byte stored by index name takes an object's valueOf first.
     if (!p && v.is_object() && recv.as_object().kind == ObjectKind::ByteArrayObject && array_index_name(name)) {
         auto n = to_number_full(m, v);
-        if (!n) return fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         return set_property(cx, recv.as_object(), name, Value::number(*n));
     }
     return set_property(cx, recv.as_object(), name, v);
@@ -306,7 +306,7 @@ Result<Value> call_value(Avm2& m, Value f, Value receiver, FunctionArgs args) {
 Result<void> call_init(Avm2& m, ClassObject c, Value receiver, FunctionArgs args) {
     const Method init = c->i_class->instance_init;
     auto r = exec_method(m, init, c->instance_scope, receiver, c->superclass_object, args, FunctionObject());
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return {};
 }
 
@@ -317,12 +317,12 @@ Result<Value> construct_class(Avm2& m, ClassObject c, FunctionArgs args) {
     Object o;
     if (alloc) {
         auto r = alloc(m.cx, c);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         o = *r;
     } else {
         o = new_object(m.cx, c);
     }
-    if (auto r = call_init(m, c, Value::object(o), args); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(call_init(m, c, Value::object(o), args));
     return Value::object(o);
 }
 
@@ -336,7 +336,7 @@ Result<Value> construct_value(Avm2& m, Value ctor, FunctionArgs args) {
             Object obj = new_object(m.cx, m.cx.object_class_object);
             if (fn->prototype) obj.ptr.write(m.cx.mc()).proto = fn->prototype;
             auto r = exec_method(m, fn->method, fn->scope, Value::object(obj), fn->bound_superclass_object, args, fn);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             if (r->is_object()) return *r;
             return Value::object(obj);
         }
@@ -348,7 +348,7 @@ Result<void> run_class_initializer(Avm2& m, ClassObject c) {
     const Method init = c->i_class->c_class()->instance_init;
     auto r = exec_method(m, init, c->class_scope, Value::object(as_object(c)), m.cx.class_class_object, {},
                          FunctionObject());
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return {};
 }
 
@@ -361,7 +361,7 @@ Result<void> ensure_script_initialized(Avm2& m, Script s) {
     auto r = pennon_common::phase_timer::timed(pennon_common::phase_timer::Phase::ScriptInit, [&] {
         return exec_method(m, s->init, outer, Value::object(s->global), m.cx.object_class_object, {}, FunctionObject());
     });
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return {};
 }
 
@@ -375,7 +375,7 @@ Result<Value> to_primitive(Avm2& m, Value v, bool hint_string) {
     for (const char* n : order) {
         const Multiname name = Multiname::plain(pub, atom(m, n));
         auto r = call_property_value(m, v, name, {}, false);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         if (!r->is_object()) return *r;
     }
     // Objects without script conversions keep their class-name form.
@@ -399,7 +399,7 @@ Result<AvmString> to_string_full(Avm2& m, Value v) {
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_string(v, conv);
     auto p = to_primitive(m, v, true);
-    if (!p) return fail(std::move(p.error()));
+    PENNON_TRY_VOID(p);
     return coerce_to_string(*p, conv);
 }
 
@@ -407,7 +407,7 @@ Result<double> to_number_full(Avm2& m, Value v) {
     const ConvertContext conv{m.cx.strings, m.cx.swf_version};
     if (!v.is_object()) return coerce_to_number(v, conv);
     auto p = to_primitive(m, v, false);
-    if (!p) return fail(std::move(p.error()));
+    PENNON_TRY_VOID(p);
     return coerce_to_number(*p, conv);
 }
 
@@ -419,12 +419,12 @@ Result<Value> coerce_value_to_type(Avm2& m, Value v, Class cls) {
         case BuiltinType::Uint:
         case BuiltinType::Number: {
             auto n = to_number_full(m, v);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             return coerce_to_type(m.cx, Value::number(*n), cls);
         }
         case BuiltinType::String: {
             auto s = to_string_full(m, v);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             return Value::string(*s);
         }
         default: return coerce_to_type(m.cx, v, cls);

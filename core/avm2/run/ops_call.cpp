@@ -37,7 +37,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const Value recv = *--sp;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = call_method_disp(m, recv, static_cast<uint32_t>(op.b), args);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             if (op.f0) *sp++ = word_copy(*r);
             return {};
         }
@@ -47,7 +47,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const Value recv = *--sp;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = reinterpret_cast<NativeMethod>(op.b)(a.cx(), recv, args);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             if (op.f0) *sp++ = word_copy(*r);
             return {};
         }
@@ -60,7 +60,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const Value recv = *--sp;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = rec.native(a.cx(), recv, FunctionArgs(all, n + rec.defaults.size()));
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             if (op.f0) *sp++ = word_copy(*r);
             return {};
         }
@@ -70,7 +70,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const Value recv = *--sp;
             const Value f = *--sp;
             auto r = call_value(m, f, recv, args);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             *sp++ = word_copy(*r);
             return {};
         }
@@ -81,13 +81,13 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             Value* top = sp;
             auto name = complete_name(a, top, *op.ref<Multiname>());
-            if (!name) return fail(std::move(name.error()));
+            PENNON_TRY_VOID(name);
             const Value recv = top[-1];
             sp = top - 1;
             auto r = call_property_value(
                 m, recv, *name, args, op.code == OpCode::CallPropLex,
                 name->flags.bits == op.ref<Multiname>()->flags.bits ? pooled(op) : pennon_gc::Gc<Multiname>());
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             if (op.code != OpCode::CallPropVoid) *sp++ = word_copy(*r);
             return {};
         }
@@ -97,14 +97,14 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             Value recv = *--sp;
             auto c = coerce_value_to_type(m, recv, method->bound_class);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             const ScopeChain scope = current_scope(a);
             const FunctionObject f = function_from_method(a.cx(), method, scope, std::nullopt, method->bound_super);
             recv = *c;
             if (recv.is_nullish() && scope.scopes && !scope.scopes->empty())
                 recv = Value::object(scope.scopes->front().object);
             auto r = exec_method(m, method, scope, recv, method->bound_super, args, f);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             *sp++ = word_copy(*r);
             return {};
         }
@@ -113,7 +113,7 @@ Status call(Activation& a, Value*& sp, const Op& op) {
             const FunctionArgs args(sp, n);
             Value* top = sp;
             auto name = complete_name(a, top, *op.ref<Multiname>());
-            if (!name) return fail(std::move(name.error()));
+            PENNON_TRY_VOID(name);
             const Value recv = top[-1];
             sp = top - 1;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &*name));
@@ -139,13 +139,13 @@ Status call(Activation& a, Value*& sp, const Op& op) {
                     const BoundMethod& b = vt->method(*p->get);
                     auto g = exec_method(m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {},
                                          FunctionObject());
-                    if (!g) return fail(std::move(g.error()));
+                    PENNON_TRY_VOID(g);
                     r = call_value(m, *g, recv, args);
                     break;
                 }
                 default: r = call_value(m, recv.as_object().ptr->slots[p->id], recv, args); break;
             }
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             *sp++ = word_copy(*r);
             return {};
         }
@@ -162,7 +162,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
         case OpCode::Construct: {
             const Value ctor = *--sp;
             auto r = construct_value(m, ctor, args);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             *sp++ = word_copy(*r);
             return {};
         }
@@ -170,7 +170,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
             const Value recv = *--sp;
             if (!recv.is_object()) return fail(null_receiver_error(m, recv, nullptr));
             auto r = construct_value(m, recv.as_object().ptr->slots[op.b], args);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             *sp++ = word_copy(*r);
             return {};
         }
@@ -183,7 +183,7 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
         case OpCode::ConstructProp: {
             Value* top = sp;
             auto name = complete_name(a, top, *op.ref<Multiname>());
-            if (!name) return fail(std::move(name.error()));
+            PENNON_TRY_VOID(name);
             const Value recv = top[-1];
             sp = top - 1;
             if (recv.is_nullish()) return fail(null_receiver_error(m, recv, &*name));
@@ -195,9 +195,9 @@ Status construct(Activation& a, Value*& sp, const Op& op) {
                 return fail(type_error(1064, {t.as_wstr()}));
             }
             auto ctor = get_property_value(m, recv, *name, pooled(op));
-            if (!ctor) return fail(std::move(ctor.error()));
+            PENNON_TRY_VOID(ctor);
             auto r = construct_value(m, *ctor, args);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             *sp++ = word_copy(*r);
             return {};
         }
@@ -215,12 +215,11 @@ Status create(Activation& a, Value*& sp, const Op& op) {
                 const Value v = *--sp;
                 const Value k = *--sp;
                 auto s = to_string_full(m, k);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 const Multiname name = Multiname::plain(
                     Namespace::make_public(cx.mc(), cx.strings.common().empty(), ApiVersion::AllVersions),
                     cx.strings.intern(*s));
-                if (!get_own_dynamic_property(o, name.name))
-                    if (auto r = set_property_local(cx, o, name, v); !r) return fail(std::move(r.error()));
+                if (!get_own_dynamic_property(o, name.name)) PENNON_TRY_VOID(set_property_local(cx, o, name, v));
             }
             *sp++ = Value::object(o);
             return {};
@@ -274,15 +273,15 @@ Status create(Activation& a, Value*& sp, const Op& op) {
                 }
                 const ScopeChain scope = current_scope(a);
                 made = class_object_partial(cx, c, super, scope);
-                if (auto r = class_object_bind_methods(cx, made); !r) return fail(std::move(r.error()));
-                if (auto r = validate_signatures(cx, c); !r) return fail(std::move(r.error()));
-                if (auto r = validate_signatures(cx, c->c_class()); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(class_object_bind_methods(cx, made));
+                PENNON_TRY_VOID(validate_signatures(cx, c));
+                PENNON_TRY_VOID(validate_signatures(cx, c->c_class()));
             }
             if (c == cx.class_defs.function) {
                 cx.function_class_object = made;
                 cx.system_classes.function = made;
             }
-            if (auto r = run_class_initializer(m, made); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(run_class_initializer(m, made));
             *sp++ = Value::object(as_object(made));
             return {};
         }

@@ -72,7 +72,7 @@ Result<std::optional<Value>> find_definition(Activation& a, const Multiname& nam
             if (scope_has(m, outer[i], name)) return std::optional<Value>(Value::object(outer[i].object));
     }
     if (auto def = domain_get_defining_script(a.outer.domain, name)) {
-        if (auto r = ensure_script_initialized(m, def->second); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(ensure_script_initialized(m, def->second));
         return std::optional<Value>(Value::object(def->second->global));
     }
     return std::optional<Value>();
@@ -131,14 +131,14 @@ Status get_property(Activation& a, Value*& sp, const Op& op) {
     }
     if (!lazy(m)) {
         auto v = get_property_value(a.m, sp[-1], m, pooled(op));
-        if (!v) return fail(std::move(v.error()));
+        PENNON_TRY_VOID(v);
         sp[-1] = *v;
         return {};
     }
     auto full = complete_name(a, sp, m);
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     auto v = get_property_value(a.m, sp[-1], *full);
-    if (!v) return fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     sp[-1] = *v;
     return {};
 }
@@ -152,7 +152,7 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
             if (auto i = index_of(sp[-1])) {
                 auto r = o.kind == ObjectKind::ArrayObject ? array_set_index_property(a.cx().mc(), o, *i, v)
                                                            : vector_set_element(a.cx(), o, *i, v);
-                if (!r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(r);
                 sp -= 2;
                 return {};
             }
@@ -163,10 +163,10 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
                 Value byte = v;
                 if (v.is_object()) {
                     auto n = to_number_full(a.m, v);
-                    if (!n) return fail(std::move(n.error()));
+                    PENNON_TRY_VOID(n);
                     byte = Value::number(*n);
                 }
-                if (auto r = byte_array_set_element(a.cx(), o, *i, byte); !r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(byte_array_set_element(a.cx(), o, *i, byte));
                 sp -= 2;
                 return {};
             }
@@ -182,7 +182,7 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
         return set_property_value(a.m, recv, m, v, pooled(op));
     }
     auto full = complete_name(a, sp, m);
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     const Value recv = *--sp;
     return set_property_value(a.m, recv, *full, v);
 }
@@ -190,7 +190,7 @@ Status set_property(Activation& a, Value*& sp, const Op& op) {
 Status init_property(Activation& a, Value*& sp, const Op& op) {
     const Value v = *--sp;
     auto full = complete_name(a, sp, *op.ref<Multiname>());
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     const Value recv = *--sp;
     return init_property_value(a.m, recv, *full, v);
 }
@@ -206,7 +206,7 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
         return {};
     }
     auto full = complete_name(a, sp, *op.ref<Multiname>());
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     const Value recv = sp[-1];
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
     if (is_xml_or_list(recv)) {
@@ -215,7 +215,7 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
     }
     if (is_proxy(recv)) {
         auto r = proxy_delete_property(a.m, recv.as_object(), *full);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         sp[-1] = Value::boolean(*r);
         return {};
     }
@@ -226,7 +226,7 @@ Status delete_property(Activation& a, Value*& sp, const Op& op) {
 
 Status get_super(Activation& a, Value*& sp, const Op& op) {
     auto full = complete_name(a, sp, *op.ref<Multiname>());
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     const Value recv = sp[-1];
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
     const ClassObject s = a.bound_super;
@@ -248,7 +248,7 @@ Status get_super(Activation& a, Value*& sp, const Op& op) {
             const BoundMethod& b = vt->method(*p->get);
             auto r =
                 exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, {}, FunctionObject());
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             sp[-1] = *r;
             return {};
         }
@@ -259,7 +259,7 @@ Status get_super(Activation& a, Value*& sp, const Op& op) {
 Status set_super(Activation& a, Value*& sp, const Op& op) {
     const Value v = *--sp;
     auto full = complete_name(a, sp, *op.ref<Multiname>());
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     const Value recv = *--sp;
     if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
     const ClassObject s = a.bound_super;
@@ -279,7 +279,7 @@ Status set_super(Activation& a, Value*& sp, const Op& op) {
             const Value arg[1] = {v};
             auto r =
                 exec_method(a.m, b.method, b.scope ? *b.scope : a.outer, recv, b.super_object, arg, FunctionObject());
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             return {};
         }
     }
@@ -291,14 +291,14 @@ Status find(Activation& a, Value*& sp, const Op& op) {
     if (op.code == OpCode::FindDef) {
         auto def = domain_get_defining_script(a.outer.domain, m);
         if (!def) return fail(make_reference_error(a.cx(), 1065, m, Class()));
-        if (auto r = ensure_script_initialized(a.m, def->second); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(ensure_script_initialized(a.m, def->second));
         *sp++ = Value::object(def->second->global);
         return {};
     }
     auto full = complete_name(a, sp, m);
-    if (!full) return fail(std::move(full.error()));
+    PENNON_TRY_VOID(full);
     auto found = find_definition(a, *full);
-    if (!found) return fail(std::move(found.error()));
+    PENNON_TRY_VOID(found);
     if (*found) {
         *sp++ = **found;
         return {};
@@ -313,7 +313,7 @@ Status find(Activation& a, Value*& sp, const Op& op) {
 
 Status get_script_global(Activation& a, Value*& sp, const Op& op) {
     const Script s = Script::from_ptr(op.ref<ScriptData>());
-    if (auto r = ensure_script_initialized(a.m, s); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(ensure_script_initialized(a.m, s));
     *sp++ = Value::object(s->global);
     return {};
 }
@@ -347,7 +347,7 @@ Status slot_op(Activation& a, Value*& sp, const Op& op) {
             Value i = v;
             if (v.kind() != Value::Kind::Integer) {
                 auto n = to_number_full(a.m, v);
-                if (!n) return fail(std::move(n.error()));
+                PENNON_TRY_VOID(n);
                 i = Value::integer(f64_to_i32(*n));
             }
             o.ptr.write(a.cx().mc()).slots[slot] = i;
@@ -421,7 +421,7 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             auto s = to_string_full(m, name);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             const Multiname mn = Multiname::plain(
                 Namespace::make_public(a.cx().mc(), a.cx().strings.common().empty(), a.cx().root_version),
                 a.cx().strings.intern(*s));
@@ -431,7 +431,7 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
                 for (auto p = obj.as_object().ptr->proto; !has && p; p = p->ptr->proto) has = has_own_property(*p, mn);
             } else if (is_proxy(obj)) {
                 auto r = proxy_has_property_via_in(a.cx(), machine_proxy_calls(), obj.as_object(), mn);
-                if (!r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(r);
                 has = *r;
             } else if (obj.is_object()) {
                 has = has_property_via_in(obj.as_object(), mn);
@@ -464,7 +464,7 @@ Status type_op(Activation& a, Value*& sp, const Op& op) {
             }
             const auto g = ClassObject::from_ptr(static_cast<const ClassObjectData*>(base.as_object().ptr.get()));
             auto c = vector_application(m, g, param);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             sp[-1] = Value::object(as_object(*c));
             return {};
         }
@@ -503,7 +503,7 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
             }
             const auto o = start_of(obj);
             auto next = o ? next_enumerant(m, *o, static_cast<uint32_t>(i)) : Result<uint32_t>(0u);
-            if (!next) return fail(std::move(next.error()));
+            PENNON_TRY_VOID(next);
             sp[-1] = Value::integer(static_cast<int32_t>(*next));
             return {};
         }
@@ -511,7 +511,7 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
             Value& obj_reg = a.regs[op.a];
             Value& idx_reg = a.regs[op.b_lo()];
             auto idx = to_number_full(m, idx_reg);
-            if (!idx) return fail(std::move(idx.error()));
+            PENNON_TRY_VOID(idx);
             const int32_t i = f64_to_i32(*idx);
             if (i < 0) {
                 *sp++ = Value::boolean(false);
@@ -535,12 +535,12 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
             }
             std::optional<Object> cur = start_of(obj_reg);
             auto first = cur ? next_enumerant(m, *cur, static_cast<uint32_t>(i)) : Result<uint32_t>(0u);
-            if (!first) return fail(std::move(first.error()));
+            PENNON_TRY_VOID(first);
             uint32_t next = *first;
             while (next == 0 && cur && cur->ptr->proto) {
                 cur = cur->ptr->proto;
                 auto n = next_enumerant(m, *cur, 0);
-                if (!n) return fail(std::move(n.error()));
+                PENNON_TRY_VOID(n);
                 next = *n;
             }
             if (next != 0 && cur) {
@@ -559,7 +559,7 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
             const Value idx = *--sp;
             const Value obj = sp[-1];
             auto n = to_number_full(m, idx);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             const int32_t i = f64_to_i32(*n);
             if (i <= 0) {
                 sp[-1] = op.code == OpCode::NextName ? Value::null() : Value::undefined();
@@ -587,7 +587,7 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 auto v = op.code == OpCode::NextName
                              ? proxy_get_enumerant_name(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i))
                              : proxy_get_enumerant_value(a.cx(), machine_proxy_calls(), *o, static_cast<uint32_t>(i));
-                if (!v) return fail(std::move(v.error()));
+                PENNON_TRY_VOID(v);
                 sp[-1] = *v;
                 return {};
             }
@@ -598,7 +598,7 @@ Status enumerate(Activation& a, Value*& sp, const Op& op) {
                 return {};
             }
             auto v = get_enumerant_value(a.cx(), *o, static_cast<uint32_t>(i));
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             sp[-1] = *v;
             return {};
         }
@@ -626,7 +626,7 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
             return {};
         case OpCode::DxnsLate: {
             auto s = to_string_full(a.m, *--sp);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             xml_state(a.m).default_namespace = to_text(*s);
             return {};
         }
@@ -636,11 +636,11 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
             e4x::Text t;
             if (is_xml_or_list(v) && op.code == OpCode::EscXElem) {
                 auto s = xml_to_xml_string(a.m, v.as_object());
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 t = to_text(*s);
             } else {
                 auto s = to_string_full(a.m, v);
-                if (!s) return fail(std::move(s.error()));
+                PENNON_TRY_VOID(s);
                 t = op.code == OpCode::EscXElem ? e4x::escape_element_value(to_text(*s))
                                                 : e4x::escape_attribute_value(to_text(*s));
             }
@@ -649,12 +649,12 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
         }
         case OpCode::GetDescendants: {
             auto full = complete_name(a, sp, *op.ref<Multiname>());
-            if (!full) return fail(std::move(full.error()));
+            PENNON_TRY_VOID(full);
             const Value recv = sp[-1];
             if (recv.is_nullish()) return fail(null_receiver_error(a.m, recv, &*full));
             if (is_proxy(recv)) {
                 auto r = proxy_get_descendants(a.m, recv.as_object(), *full);
-                if (!r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(r);
                 sp[-1] = *r;
                 return {};
             }
@@ -663,7 +663,7 @@ Status misc(Activation& a, Value*& sp, const Op& op) {
                 return fail(type_error(1016, {s ? s->as_wstr() : WStr::from_latin1("?")}));
             }
             auto r = xml_descendants(a.m, recv.as_object(), *full);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             sp[-1] = *r;
             return {};
         }
@@ -684,7 +684,7 @@ Result<Multiname> complete_name(Activation& a, Value*& sp, const Multiname& m) {
             return q;
         }
         auto s = to_string_full(a.m, v);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         out.name = a.cx().strings.intern(*s);
         out.flags.bits &= ~MultinameFlags::HAS_LAZY_NAME;
     }

@@ -30,13 +30,13 @@ Result<int32_t> to_i32(Activation& a, Value v) {
     if (v.kind() == Value::Kind::Integer) return v.as_integer();
     if (v.kind() == Value::Kind::Number) return f64_to_i32(v.as_number());
     auto n = to_number_full(a.m, v);
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return f64_to_i32(*n);
 }
 
 Result<uint32_t> to_u32(Activation& a, Value v) {
     auto i = to_i32(a, v);
-    if (!i) return fail(std::move(i.error()));
+    PENNON_TRY_VOID(i);
     return static_cast<uint32_t>(*i);
 }
 
@@ -57,9 +57,9 @@ Status add(Activation& a, Value*& sp) {
     Mutation& mc = m.cx.mc();
     if (x.is_string() || y.is_string()) {
         auto l = to_string_full(m, x);
-        if (!l) return fail(std::move(l.error()));
+        PENNON_TRY_VOID(l);
         auto r = to_string_full(m, y);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         auto joined = AvmString::concat_checked(mc, *l, *r);
         if (!joined) return fail(too_long_for_a_string());
         sp[-2] = Value::string(*joined);
@@ -76,9 +76,9 @@ Status add(Activation& a, Value*& sp) {
         return {};
     }
     auto px = to_primitive(m, x, false);
-    if (!px) return fail(std::move(px.error()));
+    PENNON_TRY_VOID(px);
     auto py = to_primitive(m, y, false);
-    if (!py) return fail(std::move(py.error()));
+    PENNON_TRY_VOID(py);
     const ConvertContext conv = a.convert();
     if (px->is_string() || py->is_string()) {
         auto joined = AvmString::concat_checked(mc, coerce_to_string(*px, conv), coerce_to_string(*py, conv));
@@ -96,7 +96,7 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
         case OpCode::MultiplyByInt:
         case OpCode::MultiplyByDouble: {
             auto v = to_num(a, sp[-1]);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             if (op.code == OpCode::MultiplyByDouble) {
                 sp[-1] = Value::number(*v * op.f64());
                 return {};
@@ -120,9 +120,9 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
     switch (op.code) {
         case OpCode::Subtract: {
             auto r = to_num(a, y);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             auto l = to_num(a, x);
-            if (!l) return fail(std::move(l.error()));
+            PENNON_TRY_VOID(l);
             sp[-1] = Value::number(*l - *r);
             return {};
         }
@@ -136,34 +136,34 @@ Status arith(Activation& a, Value*& sp, const Op& op) {
                 }
             }
             auto l = to_num(a, x);
-            if (!l) return fail(std::move(l.error()));
+            PENNON_TRY_VOID(l);
             auto r = to_num(a, y);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             sp[-1] = Value::number(*l * *r);
             return {};
         }
         case OpCode::Divide: {
             auto r = to_num(a, y);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             auto l = to_num(a, x);
-            if (!l) return fail(std::move(l.error()));
+            PENNON_TRY_VOID(l);
             sp[-1] = normalised(*l / *r);
             return {};
         }
         case OpCode::Modulo: {
             auto l = to_num(a, x);
-            if (!l) return fail(std::move(l.error()));
+            PENNON_TRY_VOID(l);
             auto r = to_num(a, y);
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             sp[-1] = Value::number(std::fmod(*l, *r));
             return {};
         }
         default: break;
     }
     auto r = to_i32(a, y);
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     auto l = to_i32(a, x);
-    if (!l) return fail(std::move(l.error()));
+    PENNON_TRY_VOID(l);
     const uint32_t ul = static_cast<uint32_t>(*l), ur = static_cast<uint32_t>(*r);
     switch (op.code) {
         case OpCode::AddI: sp[-1] = Value::integer(static_cast<int32_t>(ul + ur)); break;
@@ -185,21 +185,21 @@ Status unary(Activation& a, Value*& sp, const Op& op) {
     switch (op.code) {
         case OpCode::Negate: {
             auto n = to_num(a, v);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             sp[-1] = Value::number(-*n);
             return {};
         }
         case OpCode::Increment:
         case OpCode::Decrement: {
             auto n = to_num(a, v);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             sp[-1] = normalised(*n + (op.code == OpCode::Increment ? 1.0 : -1.0));
             return {};
         }
         default: break;
     }
     auto i = to_i32(a, v);
-    if (!i) return fail(std::move(i.error()));
+    PENNON_TRY_VOID(i);
     const uint32_t u = static_cast<uint32_t>(*i);
     switch (op.code) {
         case OpCode::NegateI: sp[-1] = Value::integer(static_cast<int32_t>(0u - u)); break;
@@ -233,19 +233,19 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
         case OpCode::CoerceB: out = Value::boolean(coerce_to_boolean(v)); break;
         case OpCode::CoerceD: {
             auto n = to_num(a, v);
-            if (!n) return fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             out = Value::number(*n);
             break;
         }
         case OpCode::CoerceI: {
             auto i = to_i32(a, v);
-            if (!i) return fail(std::move(i.error()));
+            PENNON_TRY_VOID(i);
             out = Value::integer(*i);
             break;
         }
         case OpCode::CoerceU: {
             auto u = to_u32(a, v);
-            if (!u) return fail(std::move(u.error()));
+            PENNON_TRY_VOID(u);
             out = u32_value(*u);
             break;
         }
@@ -261,7 +261,7 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
                 break;
             }
             auto s = to_string_full(m, v);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             out = Value::string(*s);
             break;
         }
@@ -272,7 +272,7 @@ Status convert(Activation& a, Value*& sp, const Op& op) {
             break;
         case OpCode::Coerce: {
             auto r = coerce_value_to_type(m, v, Class::from_ptr(op.ref<ClassData>()));
-            if (!r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             out = *r;
             break;
         }
@@ -296,9 +296,9 @@ Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y) {
             // Objects against primitives compare by their primitive values.
             if (x.is_object() != y.is_object() && !x.is_nullish() && !y.is_nullish()) {
                 auto px = to_primitive(a.m, x, false);
-                if (!px) return fail(std::move(px.error()));
+                PENNON_TRY_VOID(px);
                 auto py = to_primitive(a.m, y, false);
-                if (!py) return fail(std::move(py.error()));
+                PENNON_TRY_VOID(py);
                 return abstract_eq(*px, *py, conv);
             }
             return abstract_eq(x, y, conv);
@@ -306,9 +306,9 @@ Result<bool> compare(Activation& a, CompareKind kind, Value x, Value y) {
         default: break;
     }
     auto px = to_primitive(a.m, x, false);
-    if (!px) return fail(std::move(px.error()));
+    PENNON_TRY_VOID(px);
     auto py = to_primitive(a.m, y, false);
-    if (!py) return fail(std::move(py.error()));
+    PENNON_TRY_VOID(py);
     std::optional<bool> r;
     switch (kind) {
         case CompareKind::LessThan: r = abstract_lt(*px, *py, conv); return r.value_or(false);
@@ -358,16 +358,16 @@ Status domain_memory(Activation& a, Value*& sp, const Op& op) {
     if (store) {
         if (op.code == OpCode::Sf32 || op.code == OpCode::Sf64) {
             auto v = to_num(a, sp[-2]);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             number = *v;
         } else {
             auto v = to_i32(a, sp[-2]);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             bits = *v;
         }
     }
     auto addr = to_i32(a, sp[-1]);
-    if (!addr) return fail(std::move(addr.error()));
+    PENNON_TRY_VOID(addr);
     const Domain d = a.outer.domain;
     // In 64 bits: an address near 2^31 plus the width must not wrap.
     const int64_t at = *addr;

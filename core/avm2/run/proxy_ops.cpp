@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/qname_object.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -23,16 +24,9 @@ Result<Value> is_attribute(Context&, Value, std::span<const Value> args) {
     return Value::boolean(!args.empty() && is_qname_object(args[0]) &&
                           qname_data(args[0].as_object()).name.is_attribute());
 }
-
-constexpr HostMethod kProxyHosts[] = {
-    {"flash.utils::Proxy/http://www.adobe.com/2006/actionscript/flash/proxy::isAttribute", &is_attribute},
-};
-
 }  // namespace
 
 const ProxyCalls& machine_proxy_calls() noexcept { return kCalls; }
-std::span<const HostMethod> proxy_host_methods() noexcept { return kProxyHosts; }
-
 Result<Value> proxy_call_property(Avm2& m, Object o, const Multiname& name, FunctionArgs args) {
     std::vector<Value> all;
     all.reserve(args.size() + 1);
@@ -44,14 +38,14 @@ Result<Value> proxy_call_property(Avm2& m, Object o, const Multiname& name, Func
 Result<bool> proxy_delete_property(Avm2& m, Object o, const Multiname& name) {
     const Value args[] = {qname_of(m.cx, name)};
     auto r = call_disp(m.cx, o, proxy_disp::deleteProperty, args);
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return coerce_to_boolean(*r);
 }
 
 Result<bool> proxy_has_own_property(Avm2& m, Object o, AvmString name) {
     const Value args[] = {Value::string(name)};
     auto r = call_disp(m.cx, o, proxy_disp::hasProperty, args);
-    if (!r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return coerce_to_boolean(*r);
 }
 
@@ -61,3 +55,8 @@ Result<Value> proxy_get_descendants(Avm2& m, Object o, const Multiname& name) {
 }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_utils_Proxy::flash_proxy_isAttribute = &is_attribute;
+}  // namespace pennon_core::avm2::natives

@@ -11,8 +11,6 @@ inline bool is_proxy(Value v) noexcept { return v.is_object() && v.as_object().k
 
 // The calls the object model's Proxy operations make, through this machine.
 const ProxyCalls& machine_proxy_calls() noexcept;
-// Proxy's own native (isAttribute).
-std::span<const HostMethod> proxy_host_methods() noexcept;
 
 // callProperty with a QName object for the name, then the arguments.
 Result<Value> proxy_call_property(Avm2& m, Object o, const Multiname& name, FunctionArgs args);

@@ -29,7 +29,7 @@ Result<void> init_system_classes(Avm2& m) {
             e == SystemClass::VectorObject ? cx.class_defs.vector_object : find_class(cx, system_class_name(e));
         if (!c) return {};
         auto co = class_object_of(m, c);
-        if (!co) return fail(std::move(co.error()));
+        PENNON_TRY_VOID(co);
         cx.system_classes.entries[static_cast<size_t>(e)] = *co;
         return {};
     };

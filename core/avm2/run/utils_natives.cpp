@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/run/domain_natives.hpp"
@@ -73,19 +74,7 @@ Result<Value> get_class_by_alias(Context& cx, Value, std::span<const Value> args
     if (auto c = class_by_alias(*cx.machine, alias->as_wstr())) return Value::object(as_object(*c));
     return fail(Error::make(ErrorClass::ReferenceError, 1014, {alias->as_wstr()}));
 }
-
-constexpr HostMethod kUtilsHosts[] = {
-    {"flash.utils::getQualifiedClassName", &get_qualified_class_name},
-    {"flash.utils::getQualifiedSuperclassName", &get_qualified_superclass_name},
-    {"flash.utils::getDefinitionByName", &get_definition_by_name},
-    {"flash.net::registerClassAlias", &register_class_alias},
-    {"flash.net::getClassByAlias", &get_class_by_alias},
-};
-
 }  // namespace
-
-std::span<const HostMethod> utils_host_methods() noexcept { return kUtilsHosts; }
-
 Class class_of_value(Context& cx, Value v) {
     switch (v.kind()) {
         case Value::Kind::Undefined: return cx.class_defs.void_;
@@ -117,3 +106,12 @@ std::optional<AvmString> alias_by_class(Avm2& m, Class cls) {
 }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod flash_utils_getQualifiedClassName::call = &get_qualified_class_name;
+const NativeMethod flash_utils_getQualifiedSuperclassName::call = &get_qualified_superclass_name;
+const NativeMethod flash_utils_getDefinitionByName::call = &get_definition_by_name;
+const NativeMethod flash_net_registerClassAlias::call = &register_class_alias;
+const NativeMethod flash_net_getClassByAlias::call = &get_class_by_alias;
+}  // namespace pennon_core::avm2::natives

@@ -11,8 +11,6 @@ namespace pennon_core::avm2 {
 
 struct Avm2;
 
-std::span<const HostMethod> utils_host_methods() noexcept;
-
 // The class a value is described by: its class for an object (the class of
 // a class for a class object), the system class of a primitive (integral
 // Numbers of 29 bits are ints), the void and null classes for undefined

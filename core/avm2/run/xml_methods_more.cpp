@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/e4x/compare.hpp"
 #include "core/avm2/e4x/xml_name.hpp"
 #include "core/avm2/qname_object.hpp"
@@ -40,7 +41,7 @@ Result<Multiname> xml_name_arg(Avm2& m, Value v) {
     if (is_qname_object(v)) return qname_data(v.as_object()).name;
     if (v.is_nullish()) return fail(type_error(1010, {}));
     auto s = to_string_full(m, v);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     const Text t = to_text(*s);
     if (t == u"*" || t == u"@*") {
         Multiname any;
@@ -83,7 +84,7 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
         return e4x::InsertValue{std::move(items)};
     }
     auto t = to_string_full(m, v);
-    if (!t) return fail(std::move(t.error()));
+    PENNON_TRY_VOID(t);
     return e4x::InsertValue{to_text(*t)};
 }
 
@@ -123,7 +124,7 @@ Value child_list(Avm2& m, Object self, std::vector<Node*> found) {
 
 Result<Value> add_namespace(Avm2& m, Object self, std::span<const Value> args) {
     auto ns = namespace_arg(m, arg(args, 0));
-    if (!ns) return fail(std::move(ns.error()));
+    PENNON_TRY_VOID(ns);
     e4x::add_in_scope_namespace(xml_node(self), *ns);
     return Value::object(self);
 }
@@ -134,7 +135,7 @@ Result<Value> comments(Avm2& m, Object self, std::span<const Value>) {
 
 Result<Value> processing_instructions(Avm2& m, Object self, std::span<const Value> args) {
     auto n = name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]);
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     const e4x::Name name = e4x_name(*n);
     return child_list(m, self, children_of_kind(xml_node(self), Kind::ProcessingInstruction, &name));
 }
@@ -172,7 +173,7 @@ Result<Value> namespace_impl(Avm2& m, Object self, std::span<const Value> args) 
         Text prefix = u"null";
         if (!p.is_null()) {
             auto s = to_string_full(m, p);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             prefix = to_text(*s);
         }
         for (const e4x::Namespace& ns : e4x::in_scope_namespaces(*n))
@@ -203,7 +204,7 @@ Result<Value> insert_near(Avm2& m, Object self, std::span<const Value> args, boo
     auto escaped = maybe_escape_child(m, arg(args, 1));
     if (!escaped) return escaped;
     auto v = insertable(m, *escaped);
-    if (!v) return fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     if (node->kind != Kind::Element) return Value::undefined();
     const Value c1 = arg(args, 0);
     size_t at = after ? 0 : node->children.size();
@@ -246,7 +247,7 @@ Result<e4x::InsertValue> replacement(Avm2& m, Value v) {
     }
     if (m.cx.swf_version < 10) {
         auto x = xml_from_value(m, v, true);
-        if (!x) return fail(std::move(x.error()));
+        PENNON_TRY_VOID(x);
         return e4x::InsertValue{xml_node(*x)};
     }
     return insertable(m, v);
@@ -254,11 +255,11 @@ Result<e4x::InsertValue> replacement(Avm2& m, Value v) {
 
 Result<Value> replace(Avm2& m, Object self, std::span<const Value> args) {
     auto n = name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     Node* node = xml_node(self);
     if (node->kind != Kind::Element) return Value::object(self);
     auto v = replacement(m, arg(args, 1));
-    if (!v) return fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     e4x::NodePool& pool = xml_state(m).nodes;
     std::optional<size_t> at;
     if (const auto i = index_name(*n)) {
@@ -289,7 +290,7 @@ Result<Value> set_local_name(Avm2& m, Object self, std::span<const Value> args) 
         if (q.name) local = to_text(q.name.as_string());
     } else {
         auto s = to_string_full(m, v);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         local = to_text(*s);
     }
     if (!e4x::is_xml_name(local)) return fail(invalid_name(m, local));
@@ -309,7 +310,7 @@ Result<Value> set_name(Avm2& m, Object self, std::span<const Value> args) {
     }
     const Value one[] = {v};
     auto qo = construct_qname(m, one);
-    if (!qo) return fail(std::move(qo.error()));
+    PENNON_TRY_VOID(qo);
     const Multiname& q = qname_data(*qo).name;
     const Text local = q.name ? to_text(q.name.as_string()) : Text(u"*");
     if (!e4x::is_xml_name(local)) return fail(invalid_name(m, local));
@@ -327,7 +328,7 @@ Result<Value> set_namespace(Avm2& m, Object self, std::span<const Value> args) {
     Node* node = xml_node(self);
     if (node->kind != Kind::Attribute && node->kind != Kind::Element) return Value::undefined();
     auto ns = namespace_arg(m, arg(args, 0));
-    if (!ns) return fail(std::move(ns.error()));
+    PENNON_TRY_VOID(ns);
     node->ns = *ns;
     if (node->kind == Kind::Element) e4x::add_in_scope_namespace(node, *ns);
     else if (node->parent) e4x::add_in_scope_namespace(node->parent, *ns);
@@ -340,7 +341,7 @@ Result<void> remove_namespace_in(Avm2& m, Node* node, Value v, uint32_t depth) {
     if (node->kind != Kind::Element) return {};
     if (depth > e4x::kMaxTreeHeight) return fail(stack_overflow());
     auto ns = namespace_arg(m, v);
-    if (!ns) return fail(std::move(ns.error()));
+    PENNON_TRY_VOID(ns);
     if (same_pair(name_namespace(*node), *ns)) return {};
     for (const Node* a : node->attributes)
         if (same_pair(name_namespace(*a), *ns)) return {};
@@ -352,7 +353,7 @@ Result<void> remove_namespace_in(Avm2& m, Node* node, Value v, uint32_t depth) {
 }
 
 Result<Value> remove_namespace(Avm2& m, Object self, std::span<const Value> args) {
-    if (auto r = remove_namespace_in(m, xml_node(self), arg(args, 0), 0); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(remove_namespace_in(m, xml_node(self), arg(args, 0), 0));
     return Value::object(self);
 }
 
@@ -368,7 +369,7 @@ Result<Value> list_children_of_kind(Context& cx, Value self, std::span<const Val
     std::optional<Multiname> n;
     if (K == Kind::ProcessingInstruction) {
         auto r = name_arg(m, args.empty() ? Value::string(AvmString::new_ascii_static(m.cx.mc(), "*")) : args[0]);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         n = *r;
     }
     const e4x::Name name = n ? e4x_name(*n) : e4x::any_name();
@@ -385,7 +386,7 @@ Result<Value> list_contains(Context& cx, Value self, std::span<const Value> args
     Avm2& m = machine(cx);
     for (size_t i = 0; i < xml_list_data(self.as_object()).items.size(); ++i) {
         auto eq = xml_equals(m, Value::object(*xml_list_child(m, self.as_object(), i)), arg(args, 0));
-        if (!eq) return fail(std::move(eq.error()));
+        PENNON_TRY_VOID(eq);
         if (*eq) return Value::boolean(true);
     }
     return Value::boolean(false);
@@ -454,48 +455,6 @@ constexpr char kSetName[] = "setName";
 constexpr char kSetNamespace[] = "setNamespace";
 
 #define AS3 "http://adobe.com/AS3/2006/builtin::"
-
-const HostMethod kXmlMoreHosts[] = {
-    {"XML/" AS3 "addNamespace", &on_xml<&add_namespace>},
-    {"XML/" AS3 "comments", &on_xml<&comments>},
-    {"XML/" AS3 "contains", &on_xml<&contains>},
-    {"XML/" AS3 "inScopeNamespaces", &on_xml<&in_scope_namespaces>},
-    {"XML/" AS3 "insertChildAfter", &on_xml<&insert_child_after>},
-    {"XML/" AS3 "insertChildBefore", &on_xml<&insert_child_before>},
-    {"XML/" AS3 "name", &on_xml<&name>},
-    {"XML/" AS3 "namespace_internal_impl", &on_xml<&namespace_impl>},
-    {"XML/" AS3 "namespaceDeclarations", &on_xml<&namespace_declarations>},
-    {"XML/" AS3 "normalize", &on_xml<&normalize>},
-    {"XML/" AS3 "processingInstructions", &on_xml<&processing_instructions>},
-    {"XML/" AS3 "removeNamespace", &on_xml<&remove_namespace>},
-    {"XML/" AS3 "replace", &on_xml<&replace>},
-    {"XML/" AS3 "setLocalName", &on_xml<&set_local_name>},
-    {"XML/" AS3 "setName", &on_xml<&set_name>},
-    {"XML/" AS3 "setNamespace", &on_xml<&set_namespace>},
-    {"XMLList/" AS3 "comments", &list_children_of_kind<Kind::Comment>},
-    {"XMLList/" AS3 "processingInstructions", &list_children_of_kind<Kind::ProcessingInstruction>},
-    {"XMLList/" AS3 "contains", &list_contains},
-    {"XMLList/" AS3 "normalize", &list_normalize},
-    {"XMLList/" AS3 "addNamespace", &forward<kAddNamespace>},
-    {"XMLList/" AS3 "appendChild", &forward<kAppendChild>},
-    {"XMLList/" AS3 "childIndex", &forward<kChildIndex>},
-    {"XMLList/" AS3 "inScopeNamespaces", &forward<kInScopeNamespaces>},
-    {"XMLList/" AS3 "insertChildAfter", &forward<kInsertChildAfter>},
-    {"XMLList/" AS3 "insertChildBefore", &forward<kInsertChildBefore>},
-    {"XMLList/" AS3 "localName", &forward<kLocalName>},
-    {"XMLList/" AS3 "name", &forward<kName>},
-    {"XMLList/" AS3 "namespace_internal_impl", &forward<kNamespace>},
-    {"XMLList/" AS3 "namespaceDeclarations", &forward<kNamespaceDeclarations>},
-    {"XMLList/" AS3 "nodeKind", &forward<kNodeKind>},
-    {"XMLList/" AS3 "prependChild", &forward<kPrependChild>},
-    {"XMLList/" AS3 "removeNamespace", &forward<kRemoveNamespace>},
-    {"XMLList/" AS3 "replace", &forward<kReplace>},
-    {"XMLList/" AS3 "setChildren", &forward<kSetChildren>},
-    {"XMLList/" AS3 "setLocalName", &forward<kSetLocalName>},
-    {"XMLList/" AS3 "setName", &forward<kSetName>},
-    {"XMLList/" AS3 "setNamespace", &forward<kSetNamespace>},
-};
-
 #undef AS3
 
 }  // namespace
@@ -511,10 +470,49 @@ Result<Value> maybe_escape_child(Avm2& m, Value v) {
     }
     if (is_xml_or_list(v)) return v;
     auto x = xml_from_value(m, v, true);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
-
-std::span<const HostMethod> xml_more_host_methods() { return kXmlMoreHosts; }
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod XML::AS3_addNamespace = &on_xml<&add_namespace>;
+const NativeMethod XML::AS3_comments = &on_xml<&comments>;
+const NativeMethod XML::AS3_contains = &on_xml<&contains>;
+const NativeMethod XML::AS3_inScopeNamespaces = &on_xml<&in_scope_namespaces>;
+const NativeMethod XML::AS3_insertChildAfter = &on_xml<&insert_child_after>;
+const NativeMethod XML::AS3_insertChildBefore = &on_xml<&insert_child_before>;
+const NativeMethod XML::AS3_name = &on_xml<&name>;
+const NativeMethod XML::AS3_namespace_internal_impl = &on_xml<&namespace_impl>;
+const NativeMethod XML::AS3_namespaceDeclarations = &on_xml<&namespace_declarations>;
+const NativeMethod XML::AS3_normalize = &on_xml<&normalize>;
+const NativeMethod XML::AS3_processingInstructions = &on_xml<&processing_instructions>;
+const NativeMethod XML::AS3_removeNamespace = &on_xml<&remove_namespace>;
+const NativeMethod XML::AS3_replace = &on_xml<&replace>;
+const NativeMethod XML::AS3_setLocalName = &on_xml<&set_local_name>;
+const NativeMethod XML::AS3_setName = &on_xml<&set_name>;
+const NativeMethod XML::AS3_setNamespace = &on_xml<&set_namespace>;
+const NativeMethod XMLList::AS3_comments = &list_children_of_kind<Kind::Comment>;
+const NativeMethod XMLList::AS3_processingInstructions = &list_children_of_kind<Kind::ProcessingInstruction>;
+const NativeMethod XMLList::AS3_contains = &list_contains;
+const NativeMethod XMLList::AS3_normalize = &list_normalize;
+const NativeMethod XMLList::AS3_addNamespace = &forward<kAddNamespace>;
+const NativeMethod XMLList::AS3_appendChild = &forward<kAppendChild>;
+const NativeMethod XMLList::AS3_childIndex = &forward<kChildIndex>;
+const NativeMethod XMLList::AS3_inScopeNamespaces = &forward<kInScopeNamespaces>;
+const NativeMethod XMLList::AS3_insertChildAfter = &forward<kInsertChildAfter>;
+const NativeMethod XMLList::AS3_insertChildBefore = &forward<kInsertChildBefore>;
+const NativeMethod XMLList::AS3_localName = &forward<kLocalName>;
+const NativeMethod XMLList::AS3_name = &forward<kName>;
+const NativeMethod XMLList::AS3_namespace_internal_impl = &forward<kNamespace>;
+const NativeMethod XMLList::AS3_namespaceDeclarations = &forward<kNamespaceDeclarations>;
+const NativeMethod XMLList::AS3_nodeKind = &forward<kNodeKind>;
+const NativeMethod XMLList::AS3_prependChild = &forward<kPrependChild>;
+const NativeMethod XMLList::AS3_removeNamespace = &forward<kRemoveNamespace>;
+const NativeMethod XMLList::AS3_replace = &forward<kReplace>;
+const NativeMethod XMLList::AS3_setChildren = &forward<kSetChildren>;
+const NativeMethod XMLList::AS3_setLocalName = &forward<kSetLocalName>;
+const NativeMethod XMLList::AS3_setName = &forward<kSetName>;
+const NativeMethod XMLList::AS3_setNamespace = &forward<kSetNamespace>;
+}  // namespace pennon_core::avm2::natives

@@ -20,6 +20,4 @@ Result<Multiname> xml_name_arg(Avm2& m, Value v);
 // An optional plus sign and ASCII digits, below 2^64: a child position.
 std::optional<uint64_t> xml_index_name(const Multiname& n);
 
-std::span<const HostMethod> xml_more_host_methods();
-
 }  // namespace pennon_core::avm2

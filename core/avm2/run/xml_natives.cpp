@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/e4x/printer.hpp"
 #include "core/avm2/run/name_natives.hpp"
@@ -64,7 +65,7 @@ Result<e4x::InsertValue> insertable(Avm2& m, Value v) {
     }
     // Other values become text, markup included.
     auto t = to_string_full(m, v);
-    if (!t) return fail(std::move(t.error()));
+    PENNON_TRY_VOID(t);
     return e4x::InsertValue{xml_state(m).nodes.text(to_text(*t))};
 }
 
@@ -73,7 +74,7 @@ Result<Value> insert_child(Avm2& m, Object self, Value v, bool at_end) {
     auto escaped = maybe_escape_child(m, v);
     if (!escaped) return escaped;
     auto c = insertable(m, *escaped);
-    if (!c) return fail(std::move(c.error()));
+    PENNON_TRY_VOID(c);
     if (auto f = e4x::insert(xml_state(m).nodes, node, at_end ? node->children.size() : 0, *c))
         return fail(e4x_error(*f));
     return Value::object(self);
@@ -88,7 +89,7 @@ Result<Value> prepend_child(Avm2& m, Object self, std::span<const Value> args) {
 
 Result<Value> attribute(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     n->flags.bits |= MultinameFlags::ATTRIBUTE;
     return xml_get_property(m, self, *n);
 }
@@ -97,7 +98,7 @@ Result<Value> attributes(Avm2& m, Object self, std::span<const Value>) {
 }
 Result<Value> child(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     if (const auto i = n->is_attribute() ? std::nullopt : xml_index_name(*n)) {
         auto all = xml_get_property(m, self, any_of(false));
         if (!all) return all;
@@ -120,17 +121,17 @@ Result<Value> child_index(Avm2&, Object self, std::span<const Value>) {
 }
 Result<Value> copy(Avm2& m, Object self, std::span<const Value>) {
     auto c = xml_from_value(m, Value::object(self), true);
-    if (!c) return fail(std::move(c.error()));
+    PENNON_TRY_VOID(c);
     return Value::object(*c);
 }
 Result<Value> descendants(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return xml_descendants(m, self, *n);
 }
 Result<Value> elements(Avm2& m, Object self, std::span<const Value> args) {
     auto n = xml_name_arg(m, arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     const e4x::Name name = e4x_name(*n);
     std::vector<Node*> found;
     Node* node = xml_node(self);
@@ -223,14 +224,14 @@ Result<Value> list_parent(Context& cx, Value self, std::span<const Value>) {
     return Value::object(new_xml(machine(cx), p));
 }
 Result<Value> set_children(Avm2& m, Object self, std::span<const Value> args) {
-    if (auto r = xml_set_property(m, self, any_of(false), arg(args, 0)); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(xml_set_property(m, self, any_of(false), arg(args, 0)));
     return Value::object(self);
 }
 
 Result<Value> to_xml_string(Context& cx, Value self, std::span<const Value>) {
     if (!is_xml_or_list(self)) return fail(not_xml());
     auto s = xml_to_xml_string(machine(cx), self.as_object());
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return Value::string(*s);
 }
 Result<Value> to_string(Context& cx, Value self, std::span<const Value>) {
@@ -243,7 +244,7 @@ Result<Value> list_copy(Context& cx, Value self, std::span<const Value>) {
     Avm2& m = machine(cx);
     return over_items(m, self.as_object(), [&](Object x) -> Result<Value> {
         auto c = xml_from_value(m, Value::object(x), true);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         return Value::object(*c);
     });
 }
@@ -263,7 +264,7 @@ Result<Value> get_indent(Context& cx, Value, std::span<const Value>) {
 }
 Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
     auto n = to_number_full(machine(cx), arg(args, 0));
-    if (!n) return fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     xml_state(machine(cx)).pretty_indent = f64_to_i32(*n);
     return Value::undefined();
 }
@@ -272,78 +273,23 @@ Result<Value> set_indent(Context& cx, Value, std::span<const Value> args) {
 // an XML value.
 Result<Value> xml_call(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_from_value(machine(cx), arg(args, 0), args.size() != 1);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 Result<Value> xml_construct(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_from_value(machine(cx), arg(args, 0), true);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 Result<Value> xml_list_call(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_list_from_value(machine(cx), arg(args, 0), args.size() != 1);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
 }
 Result<Value> xml_list_construct(Context& cx, Value, std::span<const Value> args) {
     auto x = xml_list_from_value(machine(cx), arg(args, 0), true);
-    if (!x) return fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     return Value::object(*x);
-}
-
-struct Binding {
-    std::string_view name;
-    NativeMethod xml;
-    NativeMethod list;  // null: XML only
-};
-
-constexpr Binding kMethods[] = {
-    {"appendChild", &on_xml<&append_child>, nullptr},
-    {"prependChild", &on_xml<&prepend_child>, nullptr},
-    {"attribute", &on_xml<&attribute>, &on_list<&attribute>},
-    {"attributes", &on_xml<&attributes>, &on_list<&attributes>},
-    {"child", &on_xml<&child>, &on_list<&child>},
-    {"childIndex", &on_xml<&child_index>, nullptr},
-    {"children", &on_xml<&children>, &on_list<&children>},
-    {"copy", &on_xml<&copy>, &list_copy},
-    {"descendants", &on_xml<&descendants>, &on_list<&descendants>},
-    {"elements", &on_xml<&elements>, &on_list<&elements>},
-    {"hasComplexContent", &has_complex, &has_complex},
-    {"hasSimpleContent", &has_simple, &has_simple},
-    {"length", &length, &length},
-    {"localName", &on_xml<&local_name>, nullptr},
-    {"nodeKind", &on_xml<&node_kind>, nullptr},
-    {"parent", &on_xml<&parent>, &list_parent},
-    {"setChildren", &on_xml<&set_children>, nullptr},
-    {"text", &on_xml<&text>, &on_list<&text>},
-    {"toXMLString", &to_xml_string, &to_xml_string},
-    {"toString", &to_string, &to_string},
-    {"valueOf", &value_of, &value_of},
-};
-
-constexpr std::string_view kAs3 = "http://adobe.com/AS3/2006/builtin::";
-
-std::vector<HostMethod> make_hosts() {
-    std::vector<std::pair<std::string, NativeMethod>> entries;
-    for (const Binding& b : kMethods) {
-        entries.emplace_back("XML/" + std::string(kAs3) + std::string(b.name), b.xml);
-        if (b.list) entries.emplace_back("XMLList/" + std::string(kAs3) + std::string(b.name), b.list);
-    }
-    entries.emplace_back("XML$/get ignoreComments", &get_flag<&XmlState::ignore_comments>);
-    entries.emplace_back("XML$/set ignoreComments", &set_flag<&XmlState::ignore_comments>);
-    entries.emplace_back("XML$/get ignoreProcessingInstructions", &get_flag<&XmlState::ignore_processing_instructions>);
-    entries.emplace_back("XML$/set ignoreProcessingInstructions", &set_flag<&XmlState::ignore_processing_instructions>);
-    entries.emplace_back("XML$/get ignoreWhitespace", &get_flag<&XmlState::ignore_whitespace>);
-    entries.emplace_back("XML$/set ignoreWhitespace", &set_flag<&XmlState::ignore_whitespace>);
-    entries.emplace_back("XML$/get prettyPrinting", &get_flag<&XmlState::pretty_printing>);
-    entries.emplace_back("XML$/set prettyPrinting", &set_flag<&XmlState::pretty_printing>);
-    entries.emplace_back("XML$/get prettyIndent", &get_indent);
-    entries.emplace_back("XML$/set prettyIndent", &set_indent);
-    for (const auto more : {xml_more_host_methods(), name_host_methods()})
-        for (const HostMethod& h : more) entries.emplace_back(std::string(h.name), h.host);
-    std::vector<HostMethod> out;
-    for (auto& [n, host] : entries) out.push_back({lasting_host_name(std::move(n)), host});
-    return out;
 }
 
 const HostClass kClasses[] = {
@@ -352,12 +298,6 @@ const HostClass kClasses[] = {
 };
 
 }  // namespace
-
-std::span<const HostMethod> xml_host_methods() {
-    static const std::vector<HostMethod> hosts = make_hosts();
-    return hosts;
-}
-
 std::span<const HostClass> xml_host_classes() {
     static const std::vector<HostClass> classes = [] {
         std::vector<HostClass> all(std::begin(kClasses), std::end(kClasses));
@@ -368,3 +308,53 @@ std::span<const HostClass> xml_host_classes() {
 }
 
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod XML::AS3_appendChild = &on_xml<&append_child>;
+const NativeMethod XML::AS3_prependChild = &on_xml<&prepend_child>;
+const NativeMethod XML::AS3_attribute = &on_xml<&attribute>;
+const NativeMethod XML::AS3_attributes = &on_xml<&attributes>;
+const NativeMethod XML::AS3_child = &on_xml<&child>;
+const NativeMethod XML::AS3_childIndex = &on_xml<&child_index>;
+const NativeMethod XML::AS3_children = &on_xml<&children>;
+const NativeMethod XML::AS3_copy = &on_xml<&copy>;
+const NativeMethod XML::AS3_descendants = &on_xml<&descendants>;
+const NativeMethod XML::AS3_elements = &on_xml<&elements>;
+const NativeMethod XML::AS3_hasComplexContent = &has_complex;
+const NativeMethod XML::AS3_hasSimpleContent = &has_simple;
+const NativeMethod XML::AS3_length = &length;
+const NativeMethod XML::AS3_localName = &on_xml<&local_name>;
+const NativeMethod XML::AS3_nodeKind = &on_xml<&node_kind>;
+const NativeMethod XML::AS3_parent = &on_xml<&parent>;
+const NativeMethod XML::AS3_setChildren = &on_xml<&set_children>;
+const NativeMethod XML::AS3_text = &on_xml<&text>;
+const NativeMethod XML::AS3_toXMLString = &to_xml_string;
+const NativeMethod XML::AS3_toString = &to_string;
+const NativeMethod XML::AS3_valueOf = &value_of;
+const NativeMethod XML::get_ignoreComments = &get_flag<&XmlState::ignore_comments>;
+const NativeMethod XML::set_ignoreComments = &set_flag<&XmlState::ignore_comments>;
+const NativeMethod XML::get_ignoreProcessingInstructions = &get_flag<&XmlState::ignore_processing_instructions>;
+const NativeMethod XML::set_ignoreProcessingInstructions = &set_flag<&XmlState::ignore_processing_instructions>;
+const NativeMethod XML::get_ignoreWhitespace = &get_flag<&XmlState::ignore_whitespace>;
+const NativeMethod XML::set_ignoreWhitespace = &set_flag<&XmlState::ignore_whitespace>;
+const NativeMethod XML::get_prettyPrinting = &get_flag<&XmlState::pretty_printing>;
+const NativeMethod XML::set_prettyPrinting = &set_flag<&XmlState::pretty_printing>;
+const NativeMethod XML::get_prettyIndent = &get_indent;
+const NativeMethod XML::set_prettyIndent = &set_indent;
+const NativeMethod XMLList::AS3_attribute = &on_list<&attribute>;
+const NativeMethod XMLList::AS3_attributes = &on_list<&attributes>;
+const NativeMethod XMLList::AS3_child = &on_list<&child>;
+const NativeMethod XMLList::AS3_children = &on_list<&children>;
+const NativeMethod XMLList::AS3_copy = &list_copy;
+const NativeMethod XMLList::AS3_descendants = &on_list<&descendants>;
+const NativeMethod XMLList::AS3_elements = &on_list<&elements>;
+const NativeMethod XMLList::AS3_hasComplexContent = &has_complex;
+const NativeMethod XMLList::AS3_hasSimpleContent = &has_simple;
+const NativeMethod XMLList::AS3_length = &length;
+const NativeMethod XMLList::AS3_parent = &list_parent;
+const NativeMethod XMLList::AS3_text = &on_list<&text>;
+const NativeMethod XMLList::AS3_toXMLString = &to_xml_string;
+const NativeMethod XMLList::AS3_toString = &to_string;
+const NativeMethod XMLList::AS3_valueOf = &value_of;
+}  // namespace pennon_core::avm2::natives

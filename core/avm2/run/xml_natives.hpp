@@ -7,7 +7,6 @@
 
 namespace pennon_core::avm2 {
 
-std::span<const HostMethod> xml_host_methods();
 std::span<const HostClass> xml_host_classes();
 
 }  // namespace pennon_core::avm2

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/xml_object.hpp"
 
@@ -74,13 +75,10 @@ void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, c
     xml_trigger_notification(m, target, command, Value::string(from_text(m, value)),
                              Value::string(from_text(m, detail)));
 }
-
-std::span<const HostMethod> xml_notification_host_methods() {
-    static const HostMethod hosts[] = {
-        {"XML/http://adobe.com/AS3/2006/builtin::notification", &notification},
-        {"XML/http://adobe.com/AS3/2006/builtin::setNotification", &set_notification},
-    };
-    return hosts;
-}
-
 }  // namespace pennon_core::avm2
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+const NativeMethod XML::AS3_notification = &notification;
+const NativeMethod XML::AS3_setNotification = &set_notification;
+}  // namespace pennon_core::avm2::natives

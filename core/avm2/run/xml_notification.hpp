@@ -22,7 +22,4 @@ void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, V
 void xml_trigger_notification(Avm2& m, Object target, XmlNotification command, const e4x::Text& value,
                               const e4x::Text& detail);
 
-// XML's notification and setNotification.
-std::span<const HostMethod> xml_notification_host_methods();
-
 }  // namespace pennon_core::avm2

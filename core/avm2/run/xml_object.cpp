@@ -93,7 +93,7 @@ Result<e4x::InsertValue> assigned_value(Avm2& m, Value v) {
         return e4x::InsertValue{std::move(copies)};
     }
     auto s = to_string_full(m, v);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return e4x::InsertValue{to_text(*s)};
 }
 
@@ -116,7 +116,7 @@ Result<void> xml_put(Avm2& m, Object o, const Multiname& name, Value v) {
     Node* node = xml_node(o);
     if (node->kind != Kind::Element) return {};
     auto c = assigned_value(m, v);
-    if (!c) return fail(std::move(c.error()));
+    PENNON_TRY_VOID(c);
     const std::optional<Text> uri = qualified_uri(name);
     if (n.attribute) {
         const Text s = joined_text(*c);
@@ -226,16 +226,15 @@ Result<std::optional<Object>> resolve_value(Avm2& m, Object list, uint32_t depth
         if (!base) return std::optional<Object>();
     }
     auto t = xml_get_property(m, *base, prop);
-    if (!t) return fail(std::move(t.error()));
+    PENNON_TRY_VOID(t);
     if (auto target = as_xml_or_list(*t)) {
         if (auto len = length_of(*target); len && *len != 0) return std::optional<Object>(target);
     }
     if (base->kind == ObjectKind::XmlListObject && xml_list_data(*base).items.size() >= 2)
         return fail(Error::make(ErrorClass::TypeError, 1089, {}));
-    if (auto r = xml_set_property(m, *base, prop, Value::string(m.cx.strings.common().empty().as_string())); !r)
-        return fail(std::move(r.error()));
+    PENNON_TRY_VOID(xml_set_property(m, *base, prop, Value::string(m.cx.strings.common().empty().as_string())));
     auto again = xml_get_property(m, *base, prop);
-    if (!again) return fail(std::move(again.error()));
+    PENNON_TRY_VOID(again);
     return as_xml_or_list(*again);
 }
 
@@ -250,7 +249,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
                 r = d.target_object;
             } else {
                 auto rv = resolve_value(m, *d.target_object);
-                if (!rv) return fail(std::move(rv.error()));
+                PENNON_TRY_VOID(rv);
                 if (!*rv) return {};
                 r = *rv;
             }
@@ -272,7 +271,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
         } else if (t->is_attribute()) {
             if (!r) return {};
             auto have = xml_get_property(m, *r, *t);
-            if (!have) return fail(std::move(have.error()));
+            PENNON_TRY_VOID(have);
             if (is_xml_list(*have) && !xml_list_data(have->as_object()).items.empty()) return {};
             y = st.nodes.attribute(qualified_uri(*t), to_text(t->name.as_string()), Text{});
         } else {
@@ -312,7 +311,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             value = Value::string(xml_to_string(m, v.as_object()));
     } else {
         auto s = to_string_full(m, v);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         value = Value::string(*s);
     }
     Node* x = xml_list_data(list).items[i].node;
@@ -326,7 +325,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
         const Object parent = new_xml(m, x->parent);
         if (auto p = xml_put(m, parent, z, value); !p) return p;
         auto got = xml_get_property(m, parent, z);
-        if (!got) return fail(std::move(got.error()));
+        PENNON_TRY_VOID(got);
         if (is_xml_list(*got) && !xml_list_data(got->as_object()).items.empty())
             list_mut(m, list).items[i] = xml_list_data(got->as_object()).items[0];
         return {};
@@ -362,7 +361,7 @@ Result<void> list_index_put(Avm2& m, Object list, uint32_t i, Value v) {
             list_mut(m, list).items[i] = XmlListItem{xml_node(*placed), placed};
         } else {
             auto made = xml_from_value(m, value, false);
-            if (!made) return fail(std::move(made.error()));
+            PENNON_TRY_VOID(made);
             list_mut(m, list).items[i] = XmlListItem{xml_node(*made), *made};
         }
         return {};
@@ -378,7 +377,7 @@ Result<void> list_put(Avm2& m, Object list, const Multiname& name, Value v) {
     if (n >= 2) return fail(Error::make(ErrorClass::TypeError, 1089, {}));
     if (n == 0) {
         auto r = resolve_value(m, list);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         if (!*r) return {};
         if ((*r)->kind == ObjectKind::XmlObject) {
             const Node* rn = xml_node(**r);
@@ -720,7 +719,7 @@ Result<bool> xml_equals(Avm2& m, Value x, Value y) {
     if (other.is_nullish()) return false;
     if (!simple_content(*xml_node(xml.as_object()))) return false;
     auto s = to_string_full(m, other);
-    if (!s) return fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return e4x::xml_to_string(*xml_node(xml.as_object())) == to_text(*s);
 }
 
@@ -731,7 +730,7 @@ Result<std::vector<Node*>> parse_value(Avm2& m, Value v) {
     Text text;
     if (!v.is_nullish()) {
         auto s = to_string_full(m, v);
-        if (!s) return fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         text = to_text(*s);
     }
     e4x::ParseOptions opts;
@@ -759,7 +758,7 @@ Result<Object> xml_from_value(Avm2& m, Value v, bool copy) {
         return xml_from_value(m, Value::object(*xml_list_child(m, v.as_object(), 0)), copy);
     }
     auto nodes = parse_value(m, v);
-    if (!nodes) return fail(std::move(nodes.error()));
+    PENNON_TRY_VOID(nodes);
     if (nodes->empty()) return new_xml(m, st.nodes.text(Text{}));
     Node* n = nodes->front();
     if (nodes->size() > 1) {
@@ -798,7 +797,7 @@ Result<Object> xml_list_from_value(Avm2& m, Value v, bool copy) {
         return l;
     }
     auto nodes = parse_value(m, v);
-    if (!nodes) return fail(std::move(nodes.error()));
+    PENNON_TRY_VOID(nodes);
     for (Node* n : *nodes) n->parent = nullptr;
     return new_xml_list(m, *nodes);
 }

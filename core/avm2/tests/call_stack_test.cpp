@@ -24,7 +24,7 @@ struct CallStackTest : avm2_test::ArenaTest {};
 Result<int> call(Stack& values, CallStack& calls, std::span<const Method> chain, std::vector<bool>& starts,
                  size_t fail_at) {
     auto frame = values.place_native_frame(3);
-    if (!frame) return fail(std::move(frame.error()));
+    PENNON_TRY_VOID(frame);
     CallStackEntry entry(calls, chain[0]);
     starts.push_back(entry.starts_run());
     Result<int> r = 1;

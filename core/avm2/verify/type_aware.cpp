@@ -133,11 +133,10 @@ private:
         return out;
     }
     Result<void> pop_for_multiname(State& s, const Multiname& m) {
-        if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME)
-            if (auto r = pop(s); !r) return fail(std::move(r.error()));
+        if (m.flags.bits & MultinameFlags::HAS_LAZY_NAME) PENNON_TRY_VOID(pop(s));
         if (m.flags.bits & MultinameFlags::HAS_LAZY_NS) {
             auto ns = pop(s);
-            if (!ns) return fail(std::move(ns.error()));
+            PENNON_TRY_VOID(ns);
             if (!ns->cls || ns->cls != sys_.namespace_) return fail(verify_error(1058, {"", "Namespace"}));
         }
         return {};
@@ -180,7 +179,7 @@ private:
         return get_trait_static(cx_.mc(), vt, *m, pennon_gc::Gc<Multiname>::from_ptr(m));
     }
     Result<Class> return_class(const Method& m) {
-        if (auto r = resolve_info(cx_, m); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(resolve_info(cx_, m));
         return m->return_class;
     }
 
@@ -225,7 +224,7 @@ private:
             return {};
         }
         auto changed = merge_into(*entries_[b], s);
-        if (!changed) return fail(std::move(changed.error()));
+        PENNON_TRY_VOID(changed);
         if (*changed) queue(b);
         return {};
     }
@@ -253,7 +252,7 @@ private:
 
 Result<void> Analysis::maybe_static_call(Op& op, const Method& m, const OptValue& recv,
                                          const std::vector<OptValue>& args, bool used) {
-    if (auto r = resolve_info(cx_, m); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(resolve_info(cx_, m));
     if (!recv.cls || !(recv.cls->is_final() || recv.cls->is_specialization)) return {};
     if (!m->is_native || !m->fast_call || !m->native) return {};
     const size_t count = m->params.size();
@@ -305,15 +304,15 @@ Result<std::optional<std::pair<Op, OptValue>>> Analysis::call_property(const Op&
         if (!method) return Out{};
         Op call = Op::make(OpCode::CallMethod, n, prop->id);
         call.f0 = used;
-        if (auto r = maybe_static_call(call, method, recv, args, used); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(maybe_static_call(call, method, recv, args, used));
         auto rc = return_class(method);
-        if (!rc) return fail(std::move(rc.error()));
+        PENNON_TRY_VOID(rc);
         return Out{{call, of(*rc)}};
     }
     if ((prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot) && used && n == 1 &&
         primitive_not_null(recv)) {
         auto c = slot_class(recv.cls->vtable, prop->id);
-        if (!c) return fail(std::move(c.error()));
+        PENNON_TRY_VOID(c);
         if (!*c || !(*c)->is_c_class()) return Out{};
         const Class i = (*c)->i_class();
         if (!i->call_handler) return Out{{Op::with_ref(OpCode::CoerceSwapPop, i.get()), of(i)}};
@@ -369,22 +368,13 @@ Result<void> Analysis::find_property(State& s, Op& op, bool pass1) {
     return push(s, OptValue{});
 }
 
-#define TRY(expr)                                                      \
-    do {                                                               \
-        if (auto r_ = (expr); !r_) return fail(std::move(r_.error())); \
-    } while (0)
-#define TRY_POP(var, s)                                    \
-    auto var##_r = pop(s);                                 \
-    if (!var##_r) return fail(std::move(var##_r.error())); \
-    const OptValue var = *var##_r
-
 Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends) {
     Op& op = code_[index];
     const bool rw = pass1 && env_.optimize;
     const auto push_of = [&](const Class& c, bool not_null = false) { return push(s, of(c, not_null)); };
     const auto pop_k = [&](uint32_t k) -> Result<void> {
         auto r = popn(s, k);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         return {};
     };
     const auto local = [&](uint32_t r) -> OptValue& { return s.locals[r]; };
@@ -411,7 +401,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::GetLocal: return push(s, local(op.a));
         case OpCode::SetLocal: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             local(op.a) = v;
             return {};
         }
@@ -421,7 +411,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::IncLocalI:
         case OpCode::DecLocalI: local(op.a) = of(sys_.int_); return {};
         case OpCode::HasNext2:
-            TRY(push_of(sys_.boolean));
+            PENNON_TRY_VOID(push_of(sys_.boolean));
             local(op.b_lo()) = of(sys_.number);
             local(op.a) = OptValue{};
             return {};
@@ -453,8 +443,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::PushString: return push_of(sys_.string, true);
         case OpCode::PushNamespace: return push_of(sys_.namespace_, true);
         case OpCode::Add: {
-            TRY_POP(b, s);
-            TRY_POP(a, s);
+            const OptValue b = PENNON_TRY(pop(s));
+            const OptValue a = PENNON_TRY(pop(s));
             if (rw && a.cls && b.cls && a.cls == sys_.int_ && b.cls == sys_.int_) op.f0 = 1;
             if (numeric(a.cls) && numeric(b.cls)) return push_of(sys_.number);
             if ((a.cls && a.cls == sys_.string && a.not_null) || (b.cls && b.cls == sys_.string && b.not_null))
@@ -462,15 +452,15 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push(s, OptValue{});
         }
         case OpCode::Subtract: {
-            TRY_POP(b, s);
-            TRY_POP(a, s);
+            const OptValue b = PENNON_TRY(pop(s));
+            const OptValue a = PENNON_TRY(pop(s));
             if (rw && a.cls && b.cls && a.cls == sys_.int_ && b.cls == sys_.int_) op.f0 = 1;
             return push_of(sys_.number);
         }
         case OpCode::Divide:
         case OpCode::Modulo:
         case OpCode::Multiply:
-        case OpCode::HasNext: TRY(pop_k(2)); return push_of(sys_.number);
+        case OpCode::HasNext: PENNON_TRY_VOID(pop_k(2)); return push_of(sys_.number);
         case OpCode::AddI:
         case OpCode::SubtractI:
         case OpCode::MultiplyI:
@@ -478,24 +468,24 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::BitOr:
         case OpCode::BitXor:
         case OpCode::LShift:
-        case OpCode::RShift: TRY(pop_k(2)); return push_of(sys_.int_);
-        case OpCode::URShift: TRY(pop_k(2)); return push_of(sys_.uint_);
+        case OpCode::RShift: PENNON_TRY_VOID(pop_k(2)); return push_of(sys_.int_);
+        case OpCode::URShift: PENNON_TRY_VOID(pop_k(2)); return push_of(sys_.uint_);
         case OpCode::Increment:
         case OpCode::Decrement:
         case OpCode::Negate:
         case OpCode::Lf32:
-        case OpCode::Lf64: TRY(pop_k(1)); return push_of(sys_.number);
+        case OpCode::Lf64: PENNON_TRY_VOID(pop_k(1)); return push_of(sys_.number);
         case OpCode::IncrementI:
         case OpCode::DecrementI:
         case OpCode::NegateI:
         case OpCode::BitNot:
-        case OpCode::Li32: TRY(pop_k(1)); return push_of(sys_.int_);
+        case OpCode::Li32: PENNON_TRY_VOID(pop_k(1)); return push_of(sys_.int_);
         case OpCode::Li8:
         case OpCode::Li16:
         case OpCode::Sxi1:
         case OpCode::Sxi8:
         case OpCode::Sxi16: {
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_k(1));
             OptValue v = of(sys_.int_);
             v.valid_int = true;
             return push(s, v);
@@ -511,8 +501,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::LessEquals:
         case OpCode::GreaterThan:
         case OpCode::GreaterEquals: {
-            TRY_POP(b, s);
-            TRY_POP(a, s);
+            const OptValue b = PENNON_TRY(pop(s));
+            const OptValue a = PENNON_TRY(pop(s));
             if (rw && numeric(a.cls) && numeric(b.cls)) {
                 CompareKind k = CompareKind::Equals;
                 switch (op.code) {
@@ -532,13 +522,13 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::CompareNumbers:
         case OpCode::In:
         case OpCode::InstanceOf:
-        case OpCode::IsTypeLate: TRY(pop_k(2)); return push_of(sys_.boolean);
+        case OpCode::IsTypeLate: PENNON_TRY_VOID(pop_k(2)); return push_of(sys_.boolean);
         case OpCode::Not:
-        case OpCode::IsType: TRY(pop_k(1)); return push_of(sys_.boolean);
+        case OpCode::IsType: PENNON_TRY_VOID(pop_k(1)); return push_of(sys_.boolean);
         case OpCode::ConvertS:
         case OpCode::TypeOf:
         case OpCode::EscXAttr:
-        case OpCode::EscXElem: TRY(pop_k(1)); return push_of(sys_.string, true);
+        case OpCode::EscXElem: PENNON_TRY_VOID(pop_k(1)); return push_of(sys_.string, true);
         case OpCode::ConvertO:
             if (s.stack.empty()) return fail(verify_error(1024));
             return {};
@@ -548,28 +538,28 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             s.stack.back() = OptValue{};
             return {};
         case OpCode::CoerceD: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             if (rw && numeric(v.cls)) op = Op::make(OpCode::Nop);
             return push_of(sys_.number);
         }
         case OpCode::CoerceI: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             if (rw && ((v.cls && v.cls == sys_.int_) || v.valid_int)) op = Op::make(OpCode::Nop);
             return push_of(sys_.int_);
         }
         case OpCode::CoerceU: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             if (rw && ((v.cls && v.cls == sys_.uint_) || v.valid_uint)) op = Op::make(OpCode::Nop);
             return push_of(sys_.uint_);
         }
         case OpCode::CoerceS: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             if (rw && v.known == Known::Null) op = Op::make(OpCode::Nop);
             return push_of(sys_.string);
         }
-        case OpCode::CoerceO: TRY(pop_k(1)); return push_of(sys_.object);
+        case OpCode::CoerceO: PENNON_TRY_VOID(pop_k(1)); return push_of(sys_.object);
         case OpCode::CoerceB: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             if (rw && v.cls && v.cls == sys_.boolean) op = Op::make(OpCode::Nop);
             OptValue r = of(sys_.boolean);
             if (v.known == Known::True || (v.not_null && holds_only_objects(v.cls))) r.known = Known::True;
@@ -577,7 +567,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push(s, r);
         }
         case OpCode::Coerce: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             const Class c = Class::from_ptr(op.ref<ClassData>());
             if (rw && ((v.known == Known::Null && nullable(c)) || (v.cls && v.cls == c))) op = Op::make(OpCode::Nop);
             OptValue r = of(c);
@@ -586,7 +576,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push(s, r);
         }
         case OpCode::AsType: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             const Class c = Class::from_ptr(op.ref<ClassData>());
             if (rw && v.known == Known::Null) op = Op::make(OpCode::Nop);
             OptValue r;
@@ -596,35 +586,35 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push(s, r);
         }
         case OpCode::AsTypeLate: {
-            TRY_POP(cv, s);
-            TRY(pop_k(1));
+            const OptValue cv = PENNON_TRY(pop(s));
+            PENNON_TRY_VOID(pop_k(1));
             if (cv.cls && cv.cls->is_c_class() && nullable(cv.cls->i_class())) return push_of(cv.cls->i_class());
             return push(s, OptValue{});
         }
         case OpCode::Call:
-            TRY(pop_k(op.a));
-            TRY(pop_k(2));
+            PENNON_TRY_VOID(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(2));
             return push(s, OptValue{});
         case OpCode::ApplyType:
-            TRY(pop_k(op.a));
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(1));
             return push(s, OptValue{});
         case OpCode::Construct: {
-            TRY(pop_k(op.a));
-            TRY_POP(ctor, s);
+            PENNON_TRY_VOID(pop_k(op.a));
+            const OptValue ctor = PENNON_TRY(pop(s));
             if (ctor.cls && ctor.cls->is_c_class()) return push_of(ctor.cls->i_class(), true);
             return push(s, OptValue{});
         }
         case OpCode::ConstructProp: {
-            TRY(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(op.a));
             const Multiname& m = *op.ref<Multiname>();
-            TRY(pop_for_multiname(s, m));
-            TRY_POP(recv, s);
+            PENNON_TRY_VOID(pop_for_multiname(s, m));
+            const OptValue recv = PENNON_TRY(pop(s));
             if (!is_lazy(m) && !m.is_attribute()) {
                 const auto prop = lookup(vtable_of(recv), op);
                 if (prop && (prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot)) {
                     auto c = slot_class(recv.cls->vtable, prop->id);
-                    if (!c) return fail(std::move(c.error()));
+                    PENNON_TRY_VOID(c);
                     if (*c && (*c)->is_c_class()) {
                         if (rw) op = Op::make(OpCode::ConstructSlot, op.a, prop->id);
                         return push_of((*c)->i_class(), true);
@@ -635,8 +625,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::ConstructSuper: {
             if (!env_.bound_super) return fail(verify_error(1035, {""}));
-            TRY(pop_k(op.a));
-            TRY_POP(recv, s);
+            PENNON_TRY_VOID(pop_k(op.a));
+            const OptValue recv = PENNON_TRY(pop(s));
             if (rw && op.a == 0 && env_.bound_super == sys_.object && primitive_not_null(recv))
                 op = Op::make(OpCode::Pop);
             return {};
@@ -646,14 +636,14 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::CallPropVoid: {
             const bool used = op.code != OpCode::CallPropVoid;
             auto args = popn(s, op.a);
-            if (!args) return fail(std::move(args.error()));
+            PENNON_TRY_VOID(args);
             const Multiname& m = *op.ref<Multiname>();
-            TRY(pop_for_multiname(s, m));
-            TRY_POP(recv, s);
+            PENNON_TRY_VOID(pop_for_multiname(s, m));
+            const OptValue recv = PENNON_TRY(pop(s));
             OptValue result;
             if (!is_lazy(m)) {
                 auto r = call_property(op, recv, *args, used);
-                if (!r) return fail(std::move(r.error()));
+                PENNON_TRY_VOID(r);
                 if (*r) {
                     result = (*r)->second;
                     if (rw) op = (*r)->first;
@@ -667,25 +657,25 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             if (m->association != MethodData::Association::InstanceSide &&
                 m->association != MethodData::Association::ClassSide)
                 return fail(verify_error(1107));
-            TRY(pop_k(op.a));
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(1));
             auto rc = return_class(m);
-            if (!rc) return fail(std::move(rc.error()));
+            PENNON_TRY_VOID(rc);
             return push_of(*rc);
         }
         case OpCode::CallSuper: {
             if (!env_.bound_super) return fail(verify_error(1035, {""}));
-            TRY(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(op.a));
             const Multiname& m = *op.ref<Multiname>();
-            TRY(pop_for_multiname(s, m));
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_for_multiname(s, m));
+            PENNON_TRY_VOID(pop_k(1));
             OptValue result;
             const Class sup = env_.bound_super;
             if (!is_lazy(m) && !m.is_attribute() && sup && sup->vtable) {
                 const auto prop = lookup(sup->vtable, op);
                 if (prop && prop->kind == Property::Kind::Method) {
                     auto rc = return_class(sup->vtable->method(prop->id).method);
-                    if (!rc) return fail(std::move(rc.error()));
+                    PENNON_TRY_VOID(rc);
                     result = of(*rc);
                 }
             }
@@ -694,19 +684,19 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::GetSuper: {
             if (!env_.bound_super) return fail(verify_error(1035, {""}));
             const Multiname& m = *op.ref<Multiname>();
-            TRY(pop_for_multiname(s, m));
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_for_multiname(s, m));
+            PENNON_TRY_VOID(pop_k(1));
             OptValue result;
             const Class sup = env_.bound_super;
             if (!is_lazy(m) && !m.is_attribute() && sup && sup->vtable) {
                 const auto prop = lookup(sup->vtable, op);
                 if (prop && prop->kind == Property::Kind::Virtual && prop->get) {
                     auto rc = return_class(sup->vtable->method(*prop->get).method);
-                    if (!rc) return fail(std::move(rc.error()));
+                    PENNON_TRY_VOID(rc);
                     result = of(*rc);
                 } else if (prop && (prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot)) {
                     auto c = slot_class(sup->vtable, prop->id);
-                    if (!c) return fail(std::move(c.error()));
+                    PENNON_TRY_VOID(c);
                     result = of(*c);
                 }
             }
@@ -714,30 +704,30 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::SetSuper: {
             if (!env_.bound_super) return fail(verify_error(1035, {""}));
-            TRY(pop_k(1));
-            TRY(pop_for_multiname(s, *op.ref<Multiname>()));
+            PENNON_TRY_VOID(pop_k(1));
+            PENNON_TRY_VOID(pop_for_multiname(s, *op.ref<Multiname>()));
             return pop_k(1);
         }
         case OpCode::GetProperty: {
-            TRY_POP(recv, s);
+            const OptValue recv = PENNON_TRY(pop(s));
             const Multiname& m = *op.ref<Multiname>();
             if (!m.is_attribute()) {
                 const auto prop = lookup(vtable_of(recv), op);
                 if (prop && prop->kind == Property::Kind::Virtual && prop->get) {
                     const Method getter = recv.cls->vtable->method(*prop->get).method;
                     auto rc = return_class(getter);
-                    if (!rc) return fail(std::move(rc.error()));
+                    PENNON_TRY_VOID(rc);
                     if (rw) {
                         Op call = Op::make(OpCode::CallMethod, 0, *prop->get);
                         call.f0 = 1;
-                        TRY(maybe_static_call(call, getter, recv, {}, true));
+                        PENNON_TRY_VOID(maybe_static_call(call, getter, recv, {}, true));
                         op = call;
                     }
                     return push_of(*rc);
                 }
                 if (prop && (prop->kind == Property::Kind::Slot || prop->kind == Property::Kind::ConstSlot)) {
                     auto c = slot_class(recv.cls->vtable, prop->id);
-                    if (!c) return fail(std::move(c.error()));
+                    PENNON_TRY_VOID(c);
                     if (rw) op = Op::make(OpCode::GetSlot, 0, prop->id);
                     return push_of(*c);
                 }
@@ -745,8 +735,8 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push(s, OptValue{});
         }
         case OpCode::GetPropertyDynamic: {
-            TRY_POP(name, s);
-            TRY_POP(recv, s);
+            const OptValue name = PENNON_TRY(pop(s));
+            const OptValue recv = PENNON_TRY(pop(s));
             const Multiname& m = *op.ref<Multiname>();
             if (recv.cls && recv.cls->is_specialization && recv.cls->param && numeric(name.cls) && !m.is_attribute() &&
                 m.includes_public()) {
@@ -757,19 +747,19 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::GetPropertyLate:
         case OpCode::GetDescendants:
-            TRY(pop_for_multiname(s, *op.ref<Multiname>()));
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_for_multiname(s, *op.ref<Multiname>()));
+            PENNON_TRY_VOID(pop_k(1));
             return push(s, OptValue{});
         case OpCode::DeleteProperty:
-            TRY(pop_for_multiname(s, *op.ref<Multiname>()));
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_for_multiname(s, *op.ref<Multiname>()));
+            PENNON_TRY_VOID(pop_k(1));
             return push_of(sys_.boolean);
         case OpCode::SetProperty:
         case OpCode::InitProperty: {
-            TRY_POP(value, s);
+            const OptValue value = PENNON_TRY(pop(s));
             const Multiname& m = *op.ref<Multiname>();
-            if (op.code == OpCode::InitProperty) TRY(pop_for_multiname(s, m));
-            TRY_POP(recv, s);
+            if (op.code == OpCode::InitProperty) PENNON_TRY_VOID(pop_for_multiname(s, m));
+            const OptValue recv = PENNON_TRY(pop(s));
             if (!is_lazy(m) && !m.is_attribute()) {
                 const auto prop = lookup(vtable_of(recv), op);
                 if (prop && prop->kind == Property::Kind::Virtual && prop->set) {
@@ -777,7 +767,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
                         const Method setter = recv.cls->vtable->method(*prop->set).method;
                         Op call = Op::make(OpCode::CallMethod, 1, *prop->set);
                         call.f0 = 0;
-                        TRY(maybe_static_call(call, setter, recv, {value}, false));
+                        PENNON_TRY_VOID(maybe_static_call(call, setter, recv, {value}, false));
                         op = call;
                     }
                 } else if (prop && (prop->kind == Property::Kind::Slot ||
@@ -792,22 +782,22 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::SetPropertyDynamic:
         case OpCode::SetPropertyLate:
-            TRY(pop_k(1));
-            TRY(pop_for_multiname(s, *op.ref<Multiname>()));
+            PENNON_TRY_VOID(pop_k(1));
+            PENNON_TRY_VOID(pop_for_multiname(s, *op.ref<Multiname>()));
             return pop_k(1);
         case OpCode::GetSlot: {
-            TRY_POP(recv, s);
+            const OptValue recv = PENNON_TRY(pop(s));
             auto vt = checked_slot(recv, op.b);
-            if (!vt) return fail(std::move(vt.error()));
+            PENNON_TRY_VOID(vt);
             auto c = slot_class(*vt, static_cast<uint32_t>(op.b));
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             return push_of(*c);
         }
         case OpCode::SetSlot: {
-            TRY_POP(value, s);
-            TRY_POP(recv, s);
+            const OptValue value = PENNON_TRY(pop(s));
+            const OptValue recv = PENNON_TRY(pop(s));
             auto vt = checked_slot(recv, op.b);
-            if (!vt) return fail(std::move(vt.error()));
+            PENNON_TRY_VOID(vt);
             Result<void> err;
             const Op store = slot_store(*vt, static_cast<uint32_t>(op.b), value, err);
             if (!err) return err;
@@ -819,8 +809,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             // A final class is the global object's own, so its slot table is
             // the one the store meets.
             const OptValue global = env_.outer.empty() ? s.scope[0].value : OptValue{env_.outer[0].cls};
-            if (global.cls && global.cls->is_final())
-                if (auto vt = checked_slot(global, op.b); !vt) return fail(std::move(vt.error()));
+            if (global.cls && global.cls->is_final()) PENNON_TRY_VOID(checked_slot(global, op.b));
             return pop_k(1);
         }
         case OpCode::GetOuterScope: {
@@ -835,7 +824,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         }
         case OpCode::PushScope:
         case OpCode::PushWith: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             if (s.scope.size() >= in_.scope_limit) return fail(verify_error(1017));
             if (rw && op.code == OpCode::PushScope && primitive_not_null(v)) op.f0 = 1;
             s.scope.push_back(ScopeEntry{v, op.code == OpCode::PushWith});
@@ -849,10 +838,10 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
         case OpCode::FindProperty:
         case OpCode::FindPropStrict: return find_property(s, op, pass1);
         case OpCode::NewObject:
-            TRY(pop_k(op.a));
-            TRY(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(op.a));
+            PENNON_TRY_VOID(pop_k(op.a));
             return push_of(sys_.object, true);
-        case OpCode::NewArray: TRY(pop_k(op.a)); return push_of(sys_.array, true);
+        case OpCode::NewArray: PENNON_TRY_VOID(pop_k(op.a)); return push_of(sys_.array, true);
         case OpCode::NewActivation: return push_of(in_.activation_class, true);
         case OpCode::NewCatch: {
             if (op.b >= exceptions_.size()) return fail(verify_error(1107));
@@ -860,7 +849,7 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push_of(c ? c : sys_.object, true);
         }
         case OpCode::NewClass: {
-            TRY(pop_k(1));
+            PENNON_TRY_VOID(pop_k(1));
             return push_of(Class::from_ptr(op.ref<ClassData>())->c_class(), true);
         }
         case OpCode::NewFunction: {
@@ -874,11 +863,11 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return push_of(sys_.function, true);
         }
         case OpCode::NextName:
-        case OpCode::NextValue: TRY(pop_k(2)); return push(s, OptValue{});
+        case OpCode::NextValue: PENNON_TRY_VOID(pop_k(2)); return push(s, OptValue{});
         case OpCode::Jump: ends = true; return process_jump(op.b, s, pass1);
         case OpCode::IfTrue:
         case OpCode::IfFalse: {
-            TRY_POP(c, s);
+            const OptValue c = PENNON_TRY(pop(s));
             if (rw) {
                 const bool known_false = c.known == Known::False || c.known == Known::Null;
                 const bool known_true = c.known == Known::True || (c.not_null && holds_only_objects(c.cls));
@@ -892,16 +881,16 @@ Result<void> Analysis::transfer(State& s, uint32_t index, bool pass1, bool& ends
             return process_jump(target, s, pass1);
         }
         case OpCode::LookupSwitch: {
-            TRY_POP(i, s);
+            const OptValue i = PENNON_TRY(pop(s));
             if (!i.cls || i.cls != sys_.int_) return fail(verify_error(1058, {"", "int"}));
             ends = true;
             const LookupSwitchData& sw = *op.ref<LookupSwitchData>();
-            TRY(process_jump(sw.default_target, s, pass1));
-            for (uint64_t c : sw.cases) TRY(process_jump(c, s, pass1));
+            PENNON_TRY_VOID(process_jump(sw.default_target, s, pass1));
+            for (uint64_t c : sw.cases) PENNON_TRY_VOID(process_jump(c, s, pass1));
             return {};
         }
         case OpCode::ReturnValue: {
-            TRY_POP(v, s);
+            const OptValue v = PENNON_TRY(pop(s));
             ends = true;
             if (rw && op.b != 0 && matches_type(v, Class::from_ptr(op.ref<ClassData>())))
                 op = Op::make(OpCode::ReturnValue);
@@ -931,12 +920,12 @@ Result<void> Analysis::interpret(uint32_t block, State s, bool pass1) {
                     State h;
                     h.locals = s.locals;
                     h.stack.push_back(OptValue{});
-                    TRY(process_jump(e.target, h, false));
+                    PENNON_TRY_VOID(process_jump(e.target, h, false));
                 }
             }
         }
         bool ends = false;
-        TRY(transfer(s, i, pass1, ends));
+        PENNON_TRY_VOID(transfer(s, i, pass1, ends));
         if (ends) return {};
     }
     const uint32_t next = b.start + b.len;
@@ -987,7 +976,7 @@ Result<void> Analysis::run() {
         const uint32_t b = worklist_.back();
         worklist_.pop_back();
         queued_[b] = false;
-        TRY(interpret(b, *entries_[b], false));
+        PENNON_TRY_VOID(interpret(b, *entries_[b], false));
     }
 
     // A handler that no analysed op reaches covers nothing.
@@ -998,13 +987,10 @@ Result<void> Analysis::run() {
 
     if (env_.optimize) {
         for (uint32_t b = 0; b < blocks_.size(); ++b)
-            if (entries_[b]) TRY(interpret(b, *entries_[b], true));
+            if (entries_[b]) PENNON_TRY_VOID(interpret(b, *entries_[b], true));
     }
     return {};
 }
-
-#undef TRY
-#undef TRY_POP
 
 }  // namespace
 

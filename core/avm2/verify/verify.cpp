@@ -120,7 +120,7 @@ private:
 
     Result<Class> lookup_class(uint32_t index) {
         auto m = pool_maybe_uninitialized_multiname(cx_, method_->unit, index);
-        if (!m) return fail(std::move(m.error()));
+        PENNON_TRY_VOID(m);
         if (is_lazy(**m)) return fail(verify_error(1014, {"[]"}));
         const Class c = domain_get_class(cx_, env_.domain, **m);
         if (!c) return fail(verify_error_w(1014, {(*m)->to_qualified_name(cx_.mc()).as_wstr()}));
@@ -178,7 +178,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
     const auto simple = [&](OpCode c, uint32_t a = 0, uint64_t b = 0) { return R{Op::make(c, a, b), std::nullopt}; };
     const auto mn_op = [&](OpCode c, uint32_t index, uint32_t a = 0) -> Result<R> {
         auto m = multiname(index);
-        if (!m) return fail(std::move(m.error()));
+        PENNON_TRY_VOID(m);
         return one(Op::with_ref(c, m->get(), a));
     };
     const auto branch = [&](OpCode compare, OpCode jump) -> R {
@@ -227,7 +227,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::IncLocalI:
         case K::DecLocal:
         case K::DecLocalI: {
-            if (auto r = check_register(u32()); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(check_register(u32()));
             const OpCode c = in.kind == K::GetLocal    ? OpCode::GetLocal
                              : in.kind == K::SetLocal  ? OpCode::SetLocal
                              : in.kind == K::Kill      ? OpCode::Kill
@@ -239,8 +239,8 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         }
         case K::HasNext2: {
             const auto& h = in.as<abc::op::HasNext2>();
-            if (auto r = check_register(h.object_register); !r) return fail(std::move(r.error()));
-            if (auto r = check_register(h.index_register); !r) return fail(std::move(r.error()));
+            PENNON_TRY_VOID(check_register(h.object_register));
+            PENNON_TRY_VOID(check_register(h.index_register));
             if (h.object_register == h.index_register) return fail(verify_error(1124));
             Op op = Op::make(OpCode::HasNext2, h.object_register);
             op.set_b_pair(h.index_register, 0);
@@ -249,7 +249,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::Dxns: {
             if (!(am_.flags & kSetDxns)) return fail(verify_error(1015, {display_name()}));
             auto s = string_or_err(in.as<abc::op::StringIndex>().index.value);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             return one(Op::with_ref(OpCode::Dxns, s->repr().get()));
         }
         case K::DxnsLate:
@@ -257,18 +257,18 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
             return simple(OpCode::DxnsLate);
         case K::PushString: {
             auto s = string_or_err(in.as<abc::op::PushString>().value.value);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             return one(Op::with_ref(OpCode::PushString, s->repr().get()));
         }
         case K::DebugFile: {
             auto s = string_or_err(in.as<abc::op::DebugFile>().file_name.value);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             return one(Op::with_ref(OpCode::DebugFile, s->repr().get()));
         }
         case K::Debug: {
             const auto& d = in.as<abc::op::Debug>();
             auto s = string_or_err(d.register_name.value);
-            if (!s) return fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             Op op = Op::with_ref(OpCode::Debug, s->repr().get());
             op.f0 = d.register_;
             op.f1 = d.is_local_register ? 1 : 0;
@@ -276,17 +276,17 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         }
         case K::PushInt: {
             auto v = pool_number(method_->unit->abc->constant_pool.ints, in.as<abc::op::PushInt>().value.value);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             return simple(OpCode::PushInt, static_cast<uint32_t>(*v));
         }
         case K::PushUint: {
             auto v = pool_number(method_->unit->abc->constant_pool.uints, in.as<abc::op::PushUint>().value.value);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             return simple(OpCode::PushUint, *v);
         }
         case K::PushDouble: {
             auto v = pool_number(method_->unit->abc->constant_pool.doubles, in.as<abc::op::PushDouble>().value.value);
-            if (!v) return fail(std::move(v.error()));
+            PENNON_TRY_VOID(v);
             return simple(OpCode::PushDouble, 0, Op::f64_bits(*v));
         }
         case K::PushNaN: return simple(OpCode::PushDouble, 0, 0x7FFFFFFFE0000000ull);
@@ -298,14 +298,14 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
                           static_cast<uint32_t>(static_cast<int32_t>(in.as<abc::op::PushShort>().value)));
         case K::PushNamespace: {
             auto ns = pool_namespace(cx_, method_->unit, in.as<abc::op::PushNamespace>().value.value);
-            if (!ns) return fail(std::move(ns.error()));
+            PENNON_TRY_VOID(ns);
             const auto box = pennon_gc::Gc<Namespace>::make(cx_.mc(), *ns);
             return one(Op::with_ref(OpCode::PushNamespace, box.get()));
         }
         case K::FindDef:
         case K::GetLex: {
             auto m = multiname(in.as<abc::op::MultinameIndex>().index.value);
-            if (!m) return fail(std::move(m.error()));
+            PENNON_TRY_VOID(m);
             if (is_lazy(**m)) return fail(verify_error(1078, {"", ""}));
             if (in.kind == K::FindDef) return one(Op::with_ref(OpCode::FindDef, m->get()));
             return R{Op::with_ref(OpCode::FindPropStrict, m->get()), Op::with_ref(OpCode::GetProperty, m->get())};
@@ -320,7 +320,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::GetProperty:
         case K::SetProperty: {
             auto m = multiname(in.as<abc::op::MultinameIndex>().index.value);
-            if (!m) return fail(std::move(m.error()));
+            PENNON_TRY_VOID(m);
             const bool get = in.kind == K::GetProperty;
             const uint8_t lazy = (*m)->flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME);
             OpCode c = get ? OpCode::GetProperty : OpCode::SetProperty;
@@ -338,7 +338,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::ConstructProp: {
             const auto& c = in.as<abc::op::MultinameCall>();
             auto m = multiname(c.index.value);
-            if (!m) return fail(std::move(m.error()));
+            PENNON_TRY_VOID(m);
             const OpCode code = in.kind == K::CallProperty    ? OpCode::CallProperty
                                 : in.kind == K::CallPropLex   ? OpCode::CallPropLex
                                 : in.kind == K::CallPropVoid  ? OpCode::CallPropVoid
@@ -356,17 +356,17 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::CallStatic: {
             const auto& c = in.as<abc::op::StaticCall>();
             auto m = load_method(cx_, method_->unit, c.index.value, false);
-            if (!m) return fail(std::move(m.error()));
+            PENNON_TRY_VOID(m);
             return one(Op::with_ref(OpCode::CallStatic, m->get(), c.num_args));
         }
         case K::NewFunction: {
             auto m = load_method(cx_, method_->unit, in.as<abc::op::MethodIndex>().index.value, true);
-            if (!m) return fail(std::move(m.error()));
+            PENNON_TRY_VOID(m);
             return one(Op::with_ref(OpCode::NewFunction, m->get()));
         }
         case K::NewClass: {
             auto c = load_class(cx_, method_->unit, in.as<abc::op::ClassIndex>().index.value);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             return one(Op::with_ref(OpCode::NewClass, c->get()));
         }
         case K::NewCatch: return simple(OpCode::NewCatch, 0, in.as<abc::op::ExceptionIndex>().index.value);
@@ -377,7 +377,7 @@ Result<std::pair<Op, std::optional<Op>>> Decoder::translate(const abc::Op& in, u
         case K::Coerce:
         case K::IsType: {
             auto c = lookup_class(in.as<abc::op::MultinameIndex>().index.value);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             const OpCode code = in.kind == K::AsType   ? OpCode::AsType
                                 : in.kind == K::Coerce ? OpCode::Coerce
                                                        : OpCode::IsType;
@@ -466,7 +466,7 @@ Result<void> Decoder::decode_path(uint32_t start) {
         if (pos < code_.size() && info_[pos] == ByteInfo::OpStart) return {};
         if (pos >= code_.size()) return fail(verify_error(1020));
         auto d = read_at(pos);
-        if (!d) return fail(std::move(d.error()));
+        PENNON_TRY_VOID(d);
         const abc::Op& in = d->op;
         const uint32_t next = d->next;
         // The bytes of this instruction must be new: instructions never overlap.
@@ -510,7 +510,7 @@ Result<void> Decoder::decode_path(uint32_t start) {
             push_target(static_cast<uint32_t>(t));
         }
         for (uint32_t b = pos; b < next; ++b) info_[b] = ByteInfo::OpContinue;
-        if (!ops) return fail(std::move(ops.error()));
+        PENNON_TRY_VOID(ops);
         info_[pos] = ByteInfo::OpStart;
         first_[pos] = ops->first;
         if (!targets.empty()) target_offset_[pos] = targets[0].first;
@@ -527,7 +527,7 @@ Result<void> Decoder::decode_path(uint32_t start) {
 Result<Class> catch_scope_class(Context& cx, TranslationUnit u, uint32_t var_index, Class target,
                                 const SystemClasses& classes) {
     auto m = pool_maybe_uninitialized_multiname(cx, u, var_index);
-    if (!m) return fail(std::move(m.error()));
+    PENNON_TRY_VOID(m);
     const Multiname& n = **m;
     if ((n.flags.bits & (MultinameFlags::HAS_LAZY_NS | MultinameFlags::HAS_LAZY_NAME | MultinameFlags::ATTRIBUTE)) ||
         !n.name || n.ns.size() == 0)
@@ -567,19 +567,19 @@ Result<void> Decoder::build_exceptions(VerifiedInfo& out) {
         Exception x;
         if (e.type_name.value != 0) {
             auto c = lookup_class(e.type_name.value);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             x.target_class = *c;
         }
         if (e.variable_name.value != 0) {
             auto c = catch_scope_class(cx_, method_->unit, e.variable_name.value, x.target_class, env_.classes);
-            if (!c) return fail(std::move(c.error()));
+            PENNON_TRY_VOID(c);
             x.catch_class = *c;
         }
         if (used_exceptions_[i]) {
             auto from = first_op_from(e.from_offset);
-            if (!from) return fail(std::move(from.error()));
+            PENNON_TRY_VOID(from);
             auto to = first_op_from(e.to_offset);
-            if (!to) return fail(std::move(to.error()));
+            PENNON_TRY_VOID(to);
             if (*to < *from) return fail(verify_error(1054));
             if (e.target_offset < e.to_offset || e.target_offset >= code_.size() ||
                 op_index_[e.target_offset] == UINT32_MAX || op_index_[e.target_offset] >= out.code.size())
@@ -602,7 +602,7 @@ Result<VerifiedInfo> Decoder::run() {
 
     if (am_.flags & kNeedActivation) {
         auto name = pool_string(cx_, method_->unit, am_.name.value);
-        if (!name) return fail(std::move(name.error()));
+        PENNON_TRY_VOID(name);
         ClassData d;
         d.name = QName{Namespace::make_public(cx_.mc(), cx_.strings.common().empty(), ApiVersion::AllVersions),
                        name->as_string()};
@@ -612,16 +612,16 @@ Result<VerifiedInfo> Decoder::run() {
         std::vector<Trait> traits;
         for (const abc::Trait& t : body_.traits) {
             auto tr = trait_from_abc(cx_, method_->unit, t);
-            if (!tr) return fail(std::move(tr.error()));
+            PENNON_TRY_VOID(tr);
             traits.push_back(std::move(*tr));
         }
         set_traits(cx_.mc(), c, std::move(traits));
         auto ifaces = gather_interfaces(cx_, c);
-        if (!ifaces) return fail(std::move(ifaces.error()));
+        PENNON_TRY_VOID(ifaces);
         if (!init_vtable_with_interfaces(cx_, c, std::move(*ifaces))) return fail(verify_error(1107));
         pass_.activation_class = c;
     }
-    if (auto r = resolve_info(cx_, method_); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(resolve_info(cx_, method_));
     return_class_ = method_->return_class;
 
     used_exceptions_.assign(body_.exceptions.size(), false);
@@ -629,7 +629,7 @@ Result<VerifiedInfo> Decoder::run() {
     while (!worklist_.empty()) {
         const uint32_t start = worklist_.back();
         worklist_.pop_back();
-        if (auto r = decode_path(start); !r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(decode_path(start));
     }
 
     VerifiedInfo out;
@@ -642,7 +642,7 @@ Result<VerifiedInfo> Decoder::run() {
             op_targets.push_back(target_offset_[b]);
         }
     }
-    if (auto r = build_exceptions(out); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(build_exceptions(out));
     for (const Exception& x : out.exceptions) pass_.targets.insert(x.target);
 
     const auto map = [&](int64_t offset) -> Result<uint32_t> {
@@ -654,18 +654,18 @@ Result<VerifiedInfo> Decoder::run() {
         Op& op = out.code[i];
         if (op.code == OpCode::IfTrue || op.code == OpCode::IfFalse || op.code == OpCode::Jump) {
             auto t = map(op_targets[i]);
-            if (!t) return fail(std::move(t.error()));
+            PENNON_TRY_VOID(t);
             op.b = *t;
             pass_.targets.insert(*t);
         } else if (op.code == OpCode::LookupSwitch) {
             const LookupSwitchData& sw = *op.ref<LookupSwitchData>();
             auto t = map(static_cast<int64_t>(sw.default_target));
-            if (!t) return fail(std::move(t.error()));
+            PENNON_TRY_VOID(t);
             sw.default_target = *t;
             pass_.targets.insert(*t);
             for (uint64_t& c : sw.cases) {
                 auto ct = map(static_cast<int64_t>(c));
-                if (!ct) return fail(std::move(ct.error()));
+                PENNON_TRY_VOID(ct);
                 c = *ct;
                 pass_.targets.insert(*ct);
             }
@@ -709,7 +709,7 @@ Result<VerifiedInfo> verify_method(const VerifyEnv& env, Method method) {
         }
     }
     simplify_branches_to_next(out->code);
-    if (auto r = type_aware_pass(pass, out->code, out->exceptions); !r) return fail(std::move(r.error()));
+    PENNON_TRY_VOID(type_aware_pass(pass, out->code, out->exceptions));
     const auto targets = branch_targets(out->code, out->exceptions);
     remove_scope_pushes(out->code);
     pair_peephole(out->code, targets);

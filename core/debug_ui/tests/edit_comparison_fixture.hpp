@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/switches.hpp"
 #include "debug_ui_fixture.hpp"
 
 namespace pennon_debug_ui::testing {
@@ -188,7 +189,7 @@ protected:
     // comparison are written there, for a look.
     void dump(const std::string& what, const std::vector<std::uint8_t>& edited,
               const std::vector<std::uint8_t>& scripted) {
-        const char* folder = std::getenv("PENNON_DEBUG_EDITS_DUMP");
+        const char* folder = pennon::read_switch("PENNON_DEBUG_EDITS_DUMP");
         if (!folder) return;
         const std::filesystem::path dir(folder);
         pennon_loading::testing::write_png(dir / (what + "-edited.png"), edited, headless->width(), headless->height());

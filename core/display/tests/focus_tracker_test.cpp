@@ -1,6 +1,7 @@
 // The focus change and its highlight, keyboard focus events that a listener
 // cancels, focus dropped on removal, and arrow-key ranking.
 #include "core/display/focus_tracker.hpp"
+#include "core/display/avm2_pick.hpp"
 
 #include <optional>
 #include <string>
@@ -143,17 +144,33 @@ TEST(FocusVirtualKeyboard, OpensOnlyForAnEditableFieldOnTheStage) {
         void open_virtual_keyboard() override { calls->push_back("open"); }
         void close_virtual_keyboard() override { calls->push_back("close"); }
     };
-    static bool editable = true;
-    struct Editable {
-        InteractiveHandlers saved = interactive_handlers();
-        Editable() {
-            interactive_handlers().edit_text_is_editable = [](const DisplayObject&) { return editable; };
+    // Fields whose editability the steps set, and no other rules of their own.
+    struct Fields final : pennon_core::EditTextRules {
+        bool editable = true;
+        bool dispatch(UpdateContext&, const DisplayObject&, const ClipEvent&) override { return false; }
+        bool is_editable(const DisplayObject&) override { return editable; }
+        bool is_selectable(const DisplayObject&) override { return false; }
+        bool link_under_pointer(UpdateContext&, const DisplayObject&) override { return false; }
+        void focus_lost(UpdateContext&, const DisplayObject&) override {}
+        void focus_gained(UpdateContext& ctx, const DisplayObject&) override {
+            ctx.send_notification(pennon_core::player_notification::ImeNotReady{});
         }
-        ~Editable() { interactive_handlers() = saved; }
-    } scope;
+        void select_all(const DisplayObject&) override {}
+        void set_text_focus(const DisplayObject&, bool) override {}
+        std::optional<DisplayObject> mouse_pick_avm1(UpdateContext&, const DisplayObject&, Point, bool) override {
+            return std::nullopt;
+        }
+        Avm2MousePick mouse_pick_avm2(UpdateContext&, const DisplayObject&, Point, bool) override {
+            return Avm2MousePick::miss();
+        }
+    };
+    auto fields = std::make_unique<Fields>();
+    bool& editable = fields->editable;
+    pennon_core::DisplayKinds kinds;
+    kinds.edit_text = std::move(fields);
     std::vector<std::string> calls;
     pennon_core::PlayerBuilder b;
-    b.with_ui(std::make_unique<Ui>(&calls));
+    b.with_ui(std::make_unique<Ui>(&calls)).with_display_kinds(std::move(kinds));
     Harness h(std::move(b));
     h.run([&](UpdateContext& ctx) {
         auto movie = make_movie(ctx.mc, 10, true);

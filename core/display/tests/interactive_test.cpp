@@ -39,21 +39,25 @@ public:
     }
 };
 
-// Installs a clip handler that records which clips heard an event, and puts
-// the handlers back afterwards.
-struct ClipHandlerScope {
-    InteractiveHandlers saved = interactive_handlers();
-    static inline std::vector<const void*> heard;
-    static inline std::optional<const void*> handles;
-    ClipHandlerScope() {
-        heard.clear();
-        handles.reset();
-        interactive_handlers().movie_clip_dispatch = [](UpdateContext&, const DisplayObject& o, const ClipEvent&) {
-            heard.push_back(o.erase().payload());
-            return handles && *handles == o.erase().payload();
-        };
+// Clip rules that record which clips heard an event; the clip `handles`
+// names takes it. Clips have no other rules.
+class RecordingClips final : public pennon_core::MovieClipRules {
+public:
+    std::vector<const void*> heard;
+    std::optional<const void*> handles;
+    bool dispatch(UpdateContext&, const DisplayObject& o, const ClipEvent&) override {
+        heard.push_back(o.erase().payload());
+        return handles && *handles == o.erase().payload();
     }
-    ~ClipHandlerScope() { interactive_handlers() = saved; }
+    bool is_button_mode(UpdateContext&, const DisplayObject&) override { return false; }
+    std::optional<DisplayObject> mouse_pick_avm1(UpdateContext&, const DisplayObject&, Point, bool) override {
+        return std::nullopt;
+    }
+    Avm2MousePick mouse_pick_avm2(UpdateContext&, const DisplayObject&, Point, bool,
+                                  const pennon_render::Matrix&) override {
+        return Avm2MousePick::miss();
+    }
+    void avm1_unload(UpdateContext&, const DisplayObject&) override {}
 };
 
 struct Interactive : ::testing::Test {
@@ -80,7 +84,13 @@ TEST(InteractiveHandle, KindsConvertBothWays) {
 }
 
 TEST_F(Interactive, MouseEventsVisitTopmostFirstKeyEventsBottomFirst) {
-    ClipHandlerScope scope;
+    auto clips = std::make_unique<RecordingClips>();
+    RecordingClips& scope = *clips;
+    pennon_core::DisplayKinds kinds;
+    kinds.movie_clip = std::move(clips);
+    pennon_core::PlayerBuilder b;
+    b.with_avm2(std::make_unique<RecordingAvm2>()).with_display_kinds(std::move(kinds));
+    h = std::make_unique<Harness>(std::move(b));
     h->run([&](UpdateContext& ctx) {
         auto movie = make_movie(ctx.mc, 8, false);
         auto parent = make(ctx, Kind::MovieClip, movie);

@@ -23,6 +23,7 @@
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
 
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto backend = pennon_render_software::SoftwareRenderBackend::with_thread(kWidth, kHeight);
     auto* drawing = backend.get();
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(backend));
     builder.settings().load_behavior = static_cast<pennon_core::LoadBehavior>(((data[0] >> 4) & 3) % 3);
     auto shared = builder.build();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/switches.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -178,7 +179,7 @@ void caches_agree(const Bytes& movie, int tolerance) {
         EXPECT_EQ(d.pixels, std::size_t{640} * 200) << name;
         EXPECT_EQ(d.over, 0u) << name;
     }
-    if (const char* keep = std::getenv("PENNON_TEST_DUMP"))
+    if (const char* keep = pennon::read_switch("PENNON_TEST_DUMP"))
         fs::copy(t.dir, keep, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 

@@ -20,6 +20,7 @@
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "frontend-utils/system_fonts.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -108,6 +109,7 @@ std::expected<std::unique_ptr<Headless>, std::string> Headless::open(const Headl
     auto said = std::make_shared<std::string>();
     const std::uint32_t w0 = options.width.value_or(1), h0 = options.height.value_or(1);
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     if (options.renderer && options.read_pixels) {
         auto other = options.renderer(w0, h0);
         if (!other) return std::unexpected(std::string("the renderer could not be made"));

@@ -31,6 +31,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_loading::testing {
@@ -288,6 +289,7 @@ public:
         navigator = nav.get();
         if (options.routes) options.routes(*navigator);
         pennon_core::PlayerBuilder builder;
+        pennon_timeline::install_timelines(builder);
         builder.with_navigator(std::move(nav));
         auto a1 = std::make_unique<RecordingAvm1>(log);
         auto a2 = std::make_unique<RecordingAvm2>(log);

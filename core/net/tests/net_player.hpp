@@ -18,6 +18,7 @@
 #include "core/player/update_context.hpp"
 #include "core/scripting/timers.hpp"
 #include "core/seams/null_script_seams.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "lso/value.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -164,6 +165,7 @@ class NetPlayer {
 public:
     NetPlayer(std::shared_ptr<net_testing::Shared> s, PlayerOptions o) : s_(std::move(s)) {
         PlayerBuilder builder;
+        pennon_timeline::install_timelines(builder);
         if (o.with_movie) {
             swfbuild::MovieBuilder mb(10);
             mb.stage_rect({0, 2000, 0, 2000}).frame_rate(10);

@@ -26,6 +26,7 @@
 #include "core/text/edit_text.hpp"
 #include "core/text/tests/layout_fonts.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "frontend-utils/system_fonts.hpp"
 #include "render/bitmap_atlas.hpp"
 #include "render/software/backend/software_backend.hpp"
@@ -378,6 +379,7 @@ private:
 struct StagePlayer {
     explicit StagePlayer(const swfbuild::MovieBuilder& mb) {
         pennon_core::PlayerBuilder builder;
+        pennon_timeline::install_timelines(builder);
         builder.with_renderer(std::make_unique<Recorder>());
         builder.with_ui(std::make_unique<SystemFontsUi>());
         shared = builder.build();

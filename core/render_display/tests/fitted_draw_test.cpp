@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/switches.hpp"
 #include "core/font/atlas.hpp"
 #include "core/font/fitted.hpp"
 #include "core/library/library.hpp"
@@ -281,7 +282,7 @@ namespace {
 // Run by ctest a second time with PENNON_FITTED_TEXT=0 in the environment:
 // then the switch read from it draws every glyph of a field as its shape.
 TEST(FittedTextSwitch, ZeroInTheEnvironmentDrawsShapesOnly) {
-    const char* value = std::getenv("PENNON_FITTED_TEXT");
+    const char* value = pennon::read_switch("PENNON_FITTED_TEXT");
     const bool off = value && std::string_view(value) == "0";
     EXPECT_EQ(pennon_font::fitted_text_enabled(), !off);
     Bench b;

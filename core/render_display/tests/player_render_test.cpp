@@ -15,6 +15,7 @@
 #include "core/render_display/tests/root_movie.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "platform/clock.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -73,6 +74,7 @@ swfbuild::MovieBuilder square_movie() {
 struct StagePlayer {
     StagePlayer(const swfbuild::MovieBuilder& mb, std::unique_ptr<pr::RenderBackend> renderer) {
         pennon_core::PlayerBuilder builder;
+        pennon_timeline::install_timelines(builder);
         builder.with_renderer(std::move(renderer));
         shared = builder.build();
         player = shared->player.get();

@@ -20,6 +20,7 @@
 #include "core/render_display/tests/root_movie.hpp"
 #include "core/seams/stage_renderer.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "platform/clock.hpp"
 #include "render/bitmap_handle.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -133,6 +134,7 @@ swfbuild::MovieBuilder bitmap_fill_movie() {
 struct StagePlayer {
     explicit StagePlayer(const swfbuild::MovieBuilder& mb) {
         pennon_core::PlayerBuilder builder;
+        pennon_timeline::install_timelines(builder);
         builder.with_renderer(std::make_unique<UpkeepRenderer>());
         shared = builder.build();
         player = shared->player.get();

@@ -7,6 +7,7 @@
 #include "core/common/swf_movie.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/player_builder.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "video/external/backend.hpp"
 
 namespace pennon_streams::testing {
@@ -162,6 +163,7 @@ StreamPlayer::StreamPlayer(Options options) {
     navigator = nav.get();
     if (options.routes) options.routes(*navigator);
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_navigator(std::move(nav));
     auto a1 = std::make_unique<RecordingAvm1>(heard);
     auto a2 = std::make_unique<RecordingAvm2>(heard);

@@ -10,6 +10,7 @@
 #include "core/player/update_context.hpp"
 #include "core/timeline/goto.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     movie.data = std::make_shared<const std::vector<std::uint8_t>>(data + 2, data + size);
     std::uint8_t jumps = data[1];
 
-    auto shared = pennon_core::PlayerBuilder().build();
+    auto shared = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     auto& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
     pennon_display::DisplayObject root;

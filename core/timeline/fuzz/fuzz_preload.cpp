@@ -20,6 +20,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 0x80) movie.header.file_attributes.bits |= swf::FileAttributes::IS_ACTION_SCRIPT_3;
     auto root = pennon_timeline::make_shared_for_movie(movie);
     std::size_t ops = data[0] & 0x7F;
-    auto shared = pennon_core::PlayerBuilder().build();
+    auto shared = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     shared->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         ctx.root.root_movie = pennon_common::tag_utils::SwfMovie::make(ctx.mc, std::move(movie));
         pennon_timeline::DefineTarget target{ctx, ctx.root.root_movie,

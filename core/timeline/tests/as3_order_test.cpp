@@ -1,13 +1,13 @@
-// The ActionScript 3 order behind the machine's hooks: placements before any
+// The ActionScript 3 order behind the machine's answers: placements before any
 // constructor, the clip's own object once, frame scripts once per frame
 // change, gotos from scripts run after them, and a throwing script stops.
-#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/as3_defaults.hpp"
 #include "core/timeline/tests/harness.hpp"
 
 namespace pennon_timeline::testing::as3_order_test {
 namespace {
 
-class RecordingHooks final : public As3Hooks {
+class RecordingHooks final : public As3Defaults {
 public:
     std::optional<pennon_gc::GcErased> allocate(UpdateContext&, const DisplayObject& clip,
                                                 const std::optional<std::string>& cls) override {
@@ -35,11 +35,17 @@ public:
     std::function<std::expected<void, std::string>(UpdateContext&, const DisplayObject&)> on_script;
 };
 
+// Recording answers for one player, which keeps them; `hooks` reads them.
 struct Installed {
-    RecordingHooks hooks;
-    As3Hooks* old = set_as3_hooks(&hooks);
-    ~Installed() { set_as3_hooks(old); }
+    std::unique_ptr<RecordingHooks> own = std::make_unique<RecordingHooks>();
+    RecordingHooks& hooks = *own;
 };
+
+// A timeline player whose timelines ask the recording answers.
+TimelinePlayer player_with(Installed& h, const swfbuild::MovieBuilder& mb,
+                           std::unique_ptr<pennon_core::Avm2Side> avm2 = nullptr) {
+    return TimelinePlayer(mb, std::nullopt, nullptr, std::move(avm2), nullptr, std::nullopt, std::move(h.own));
+}
 
 swfbuild::MovieBuilder two_frames_with_child() {
     swfbuild::MovieBuilder mb(10);
@@ -60,7 +66,7 @@ void add_script(TimelinePlayer& p, std::uint16_t index) {
 
 TEST(As3Order, TheRootAndItsChildAreConstructedAfterThePlacements) {
     Installed h;
-    TimelinePlayer p(two_frames_with_child());
+    TimelinePlayer p = player_with(h, two_frames_with_child());
     p.tick();
     EXPECT_EQ(h.hooks.calls,
               (std::vector<std::string>{"allocate root1", "construct root1", "allocate kid", "construct kid"}));
@@ -85,8 +91,7 @@ private:
 
 TEST(As3Order, ThePlayersFramePhasesRunTheTimelinesBetweenTheBroadcasts) {
     Installed h;
-    TimelinePlayer p(two_frames_with_child(), std::nullopt, nullptr,
-                     std::make_unique<BroadcastRecorder>(h.hooks.calls));
+    TimelinePlayer p = player_with(h, two_frames_with_child(), std::make_unique<BroadcastRecorder>(h.hooks.calls));
     add_script(p, 0);
     h.hooks.calls.clear();
     p.tick();
@@ -98,7 +103,7 @@ TEST(As3Order, ThePlayersFramePhasesRunTheTimelinesBetweenTheBroadcasts) {
 
 TEST(As3Order, AParentlessClipJoinsTheOrphansAtAllocationAndAPlacedOneDoesNot) {
     Installed h;
-    TimelinePlayer p(two_frames_with_child());
+    TimelinePlayer p = player_with(h, two_frames_with_child());
     p.tick();
     p.run([&](UpdateContext& ctx) {
         auto kid = *pennon_display::container_of(p.root())->render_list_ref().begin();
@@ -115,7 +120,7 @@ TEST(As3Order, AParentlessClipJoinsTheOrphansAtAllocationAndAPlacedOneDoesNot) {
 
 TEST(As3Order, FrameScriptsRunOncePerFrameChange) {
     Installed h;
-    TimelinePlayer p(two_frames_with_child());
+    TimelinePlayer p = player_with(h, two_frames_with_child());
     add_script(p, 0);
     add_script(p, 1);
     p.tick();
@@ -134,7 +139,7 @@ TEST(As3Order, FrameScriptsRunOncePerFrameChange) {
 TEST(As3Order, OnlyClipsGivenNewWorkAreMarkedForTheNextFrame) {
     namespace flag = pennon_display::flag;
     Installed h;
-    TimelinePlayer p(two_frames_with_child());
+    TimelinePlayer p = player_with(h, two_frames_with_child());
     p.tick();
     p.run([&](UpdateContext& ctx) { stop(ctx, p.root()); });
     auto marked = [&] {
@@ -164,7 +169,7 @@ TEST(As3Order, OnlyClipsGivenNewWorkAreMarkedForTheNextFrame) {
 
 TEST(As3Order, AGotoInAFrameScriptRunsAfterTheScript) {
     Installed h;
-    TimelinePlayer p(two_frames_with_child());
+    TimelinePlayer p = player_with(h, two_frames_with_child());
     add_script(p, 0);
     std::uint16_t seen_inside = 0;
     h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
@@ -186,7 +191,7 @@ TEST(As3Order, InVersion9TheTargetOfAGotoInAScriptRunsItsScriptInTheSameFrame) {
         swfbuild::MovieBuilder mb(version);
         mb.file_attributes(0x08);
         mb.show_frame().show_frame().show_frame();
-        TimelinePlayer p(mb);
+        TimelinePlayer p = player_with(h, mb);
         add_script(p, 0);
         add_script(p, 2);
         h.hooks.on_script = [&](UpdateContext& ctx, const DisplayObject& clip) -> std::expected<void, std::string> {
@@ -209,7 +214,7 @@ TEST(As3Order, InVersion9TheTargetOfAGotoInAScriptRunsItsScriptInTheSameFrame) {
 
 TEST(As3Order, AThrowingFrameScriptStopsItsClip) {
     Installed h;
-    TimelinePlayer p(two_frames_with_child());
+    TimelinePlayer p = player_with(h, two_frames_with_child());
     add_script(p, 0);
     h.hooks.on_script = [](UpdateContext&, const DisplayObject&) -> std::expected<void, std::string> {
         return std::unexpected(std::string("Error: boom"));

@@ -2,6 +2,7 @@
 
 #include "core/display/kinds.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "swf/read.hpp"
 #include "swf/tag_utils.hpp"
 #include "swf/types/shape.hpp"
@@ -46,6 +47,7 @@ Harness::Harness(std::unique_ptr<pennon_core::UiBackend> ui) {
     auto side = std::make_unique<RecordingAvm1>();
     avm1 = side.get();
     pennon_core::PlayerBuilder b;
+    pennon_timeline::install_timelines(b);
     b.with_avm1(std::move(side));
     if (ui) b.with_ui(std::move(ui));
     shared = b.build();

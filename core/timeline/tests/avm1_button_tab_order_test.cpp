@@ -33,8 +33,6 @@ struct TabOrder : ::testing::Test {
     std::vector<DisplayObject> buttons;  // by depth 1..n
 
     void SetUp() override {
-        // The player's handlers, the queued-action runner among them.
-        register_movie_clip_handlers();
         h.load(tab_movie());
         // Depth 4 shares depth 1's top-left corner.
         const std::pair<std::int32_t, std::int32_t> at[] = {{400, 0}, {0, 0}, {0, 400}, {400, 0}};

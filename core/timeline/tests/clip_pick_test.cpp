@@ -98,10 +98,10 @@ TEST(ClipPick, Avm1ShapesPickTheirClipAndMasksLimitWhatCounts) {
         for (const auto& c : cases)
             EXPECT_EQ(movie_clip_pick_avm1(ctx, root, c.p, c.button_mode), c.picked)
                 << c.p.x.get() << "," << c.p.y.get() << " button mode " << c.button_mode;
-        // Through the display list's handler as the button pick calls it.
-        auto pick = pennon_display::interactive_handlers().movie_clip_mouse_pick_avm1;
-        ASSERT_NE(pick, nullptr);
-        EXPECT_EQ(pick(ctx, root, pt(300, 100), false), low);
+        // Through the player's clip rules as the button pick calls them.
+        auto* clips = pennon_display::display_kinds(ctx).movie_clip.get();
+        ASSERT_NE(clips, nullptr);
+        EXPECT_EQ(clips->mouse_pick_avm1(ctx, root, pt(300, 100), false), low);
         // An invisible or disabled clip.
         pennon_display::set_visible(ctx, low, false);
         EXPECT_EQ(movie_clip_pick_avm1(ctx, root, pt(300, 100), false), std::nullopt);

@@ -5,6 +5,7 @@
 #include "avm1asm/avm1asm.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/backend/null_navigator.hpp"
+#include "core/display/avm2_pick.hpp"
 #include "core/display/interactive.hpp"
 #include "core/timeline/replace_movie.hpp"
 #include "core/timeline/tests/harness.hpp"
@@ -148,23 +149,45 @@ TEST(PerspectiveProjection, OnlyAChangeInvalidatesTheAncestors) {
     });
 }
 
-std::vector<const void*>* g_unloaded = nullptr;
-void record_unload(UpdateContext& ctx, const DisplayObject& clip) {
-    g_unloaded->push_back(clip.gc().get());
-    avm1_unload_clip(ctx, clip);
-}
+// The timelines' clip rules, keeping the order of the clips' own unload steps.
+class RecordingUnloads final : public pennon_core::MovieClipRules {
+public:
+    RecordingUnloads(std::unique_ptr<pennon_core::MovieClipRules> rules, std::vector<const void*>& order)
+        : rules_(std::move(rules)), order_(order) {}
+    bool dispatch(UpdateContext& ctx, const DisplayObject& clip, const pennon_display::ClipEvent& e) override {
+        return rules_->dispatch(ctx, clip, e);
+    }
+    bool is_button_mode(UpdateContext& ctx, const DisplayObject& clip) override {
+        return rules_->is_button_mode(ctx, clip);
+    }
+    std::optional<DisplayObject> mouse_pick_avm1(UpdateContext& ctx, const DisplayObject& clip, pennon_display::Point p,
+                                                 bool require) override {
+        return rules_->mouse_pick_avm1(ctx, clip, p, require);
+    }
+    pennon_display::Avm2MousePick mouse_pick_avm2(UpdateContext& ctx, const DisplayObject& clip,
+                                                  pennon_display::Point p, bool require,
+                                                  const pennon_render::Matrix& m) override {
+        return rules_->mouse_pick_avm2(ctx, clip, p, require, m);
+    }
+    void avm1_unload(UpdateContext& ctx, const DisplayObject& clip) override {
+        order_.push_back(clip.gc().get());
+        rules_->avm1_unload(ctx, clip);
+    }
+
+private:
+    std::unique_ptr<pennon_core::MovieClipRules> rules_;
+    std::vector<const void*>& order_;
+};
 
 TEST(DeepUnload, AHundredThousandDeepChainUnloadsChildrenFirst) {
     constexpr int kDepth = 100'000;
     swfbuild::MovieBuilder mb(8);
     mb.show_frame();
-    TimelinePlayer p(mb);
     std::vector<const void*> order;
     std::vector<const void*> made;
-    g_unloaded = &order;
-    auto& h = pennon_display::interactive_handlers();
-    const auto saved = h.movie_clip_avm1_unload;
-    h.movie_clip_avm1_unload = &record_unload;
+    auto kinds = make_display_kinds();
+    kinds.movie_clip = std::make_unique<RecordingUnloads>(std::move(kinds.movie_clip), order);
+    TimelinePlayer p(mb, std::nullopt, nullptr, nullptr, nullptr, std::move(kinds));
     p.run([&](UpdateContext& ctx) {
         auto movie = p.root().base().movie;
         DisplayObject top = new_movie_clip(ctx, movie);
@@ -181,8 +204,6 @@ TEST(DeepUnload, AHundredThousandDeepChainUnloadsChildrenFirst) {
         EXPECT_TRUE(pennon_display::container_of(top)->render_list_ref().empty());
         EXPECT_TRUE(cur.base().has(pennon_display::flag::AVM1_REMOVED));
     });
-    h.movie_clip_avm1_unload = saved;
-    g_unloaded = nullptr;
     ASSERT_EQ(order.size(), made.size());
     EXPECT_TRUE(std::equal(order.begin(), order.end(), made.rbegin())) << "the deepest first, the top last";
 }

@@ -23,6 +23,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/font_tags.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -94,7 +95,7 @@ std::pair<Bytes, Bytes> split_jpeg(const Bytes& jpeg) {
 class Defined {
 public:
     explicit Defined(const swfbuild::TagStream& tags, std::uint8_t version = 10, bool as3 = false)
-        : shared_(pennon_core::PlayerBuilder().build()) {
+        : shared_(pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build()) {
         swf::SwfBuf buf;
         buf.header.header.version = version;
         buf.data = tags.data();

@@ -24,6 +24,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -100,8 +101,13 @@ public:
     explicit TimelinePlayer(const swfbuild::MovieBuilder& mb, std::optional<std::uint16_t> frames_loaded = std::nullopt,
                             std::unique_ptr<pennon_core::Avm1Side> avm1 = nullptr,
                             std::unique_ptr<pennon_core::Avm2Side> avm2 = nullptr,
-                            std::unique_ptr<pennon_core::NavigatorBackend> navigator = nullptr) {
+                            std::unique_ptr<pennon_core::NavigatorBackend> navigator = nullptr,
+                            std::optional<pennon_core::DisplayKinds> kinds = std::nullopt,
+                            std::unique_ptr<pennon_core::TimelineAs3> as3 = nullptr) {
         pennon_core::PlayerBuilder builder;
+        install_timelines(builder);
+        if (kinds) builder.with_display_kinds(std::move(*kinds));
+        if (as3) builder.with_timeline_as3(std::move(as3));
         builder.with_log(std::make_unique<WarningLog>(warnings, traces));
         if (navigator) builder.with_navigator(std::move(navigator));
         builder.with_frame_rate(kFrameRate);

@@ -14,6 +14,7 @@
 #include "core/seams/null_script_seams.hpp"
 #include "core/timeline/display_input.hpp"
 #include "core/timeline/movie_clip.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "swfbuild/swf_builder.hpp"
 
 namespace pennon_timeline::keyboard_event_test {
@@ -52,7 +53,7 @@ public:
 TEST(KeyboardEvents, FocusedAs3ObjectHearsKeysAndOneWithoutItsObjectIsSkipped) {
     auto side = std::make_unique<KeyboardLog>();
     KeyboardLog& log = *side;
-    auto shared = pennon_core::PlayerBuilder{}.with_avm2(std::move(side)).build();
+    auto shared = pennon_timeline::install_timelines(pennon_core::PlayerBuilder{}).with_avm2(std::move(side)).build();
     auto& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
     player.set_input_service(make_display_input_service());

@@ -26,7 +26,6 @@ std::shared_ptr<MorphShapeShared> widening(std::uint16_t id) {
 }
 
 TEST(MorphShapeObject, RatioSelectsTheHitShapeAndReplaceKeepsIt) {
-    install_morph_shapes();
     Harness h;
     h.load(swfbuild::MovieBuilder(10));
     auto shared = widening(5);

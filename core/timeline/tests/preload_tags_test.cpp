@@ -19,6 +19,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
 #include "testlib/logs/log_lines.hpp"
@@ -75,7 +76,7 @@ std::string utf8(const WString& w) { return pennon_wstr::WStrToUtf8(w.as_wstr())
 // One headless player for every movie of a test, so that imports find their
 // importer's library; nothing collects garbage here.
 pennon_core::SharedPlayer& test_player() {
-    static auto player = pennon_core::PlayerBuilder().build();
+    static auto player = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     return *player;
 }
 

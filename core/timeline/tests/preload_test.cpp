@@ -15,6 +15,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -33,7 +34,8 @@ constexpr std::uint16_t kMetadata = 77;
 struct Movie {
     pennon_common::tag_utils::SwfMovieData data;
     std::shared_ptr<MovieClipShared> root;
-    std::shared_ptr<pennon_core::SharedPlayer> player = pennon_core::PlayerBuilder().build();
+    std::shared_ptr<pennon_core::SharedPlayer> player =
+        pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
 
     explicit Movie(const swfbuild::TagStream& tags, std::size_t compressed_len = 0) {
         swf::SwfBuf buf;

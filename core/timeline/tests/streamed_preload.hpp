@@ -23,6 +23,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "platform/clock.hpp"
 
@@ -98,7 +99,7 @@ StreamedRun stream_and_preload(std::span<const std::uint8_t> file, std::size_t c
     run.body_len = run.movie->data->size();
     run.header_frames = run.movie->header.header.num_frames;
     run.root = make_shared_for_movie(*run.movie);
-    run.player = pennon_core::PlayerBuilder().build();
+    run.player = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     auto& handle = run.handle;
     run.player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         ctx.root.root_movie = handle = pennon_common::tag_utils::SwfMovie::make(ctx.mc, *run.movie);

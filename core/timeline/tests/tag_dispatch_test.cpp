@@ -14,6 +14,7 @@
 #include "core/timeline/movie_clip.hpp"
 #include "core/timeline/preload.hpp"
 #include "core/timeline/preload_env.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "platform/clock.hpp"
 #include "swfbuild/swf_builder.hpp"
@@ -37,7 +38,7 @@ std::shared_ptr<MovieClipShared> root_of(const Bytes& tags, pennon_common::tag_u
 bool preload_with_library(MovieClipShared& root, const pennon_common::tag_utils::SwfMovieData& movie,
                           ExecutionBudget& budget) {
     bool done = false;
-    auto player = pennon_core::PlayerBuilder().build();
+    auto player = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     player->player->mutate_with_update_context([&](pennon_core::UpdateContext& ctx) {
         ctx.root.root_movie = pennon_common::tag_utils::SwfMovie::make(ctx.mc, movie);
         DefineTarget target{ctx, ctx.root.root_movie,

@@ -4,13 +4,15 @@
 
 #include <cstdlib>
 
+#include "base/switches.hpp"
+
 namespace pennon_gui::redraw_regions {
 
 bool shown_from(std::optional<std::string_view> value) { return value && *value == "1"; }
 
 bool shown() {
     static const bool on = [] {
-        const char* value = std::getenv("PENNON_SHOW_REDRAW_REGIONS");
+        const char* value = pennon::read_switch("PENNON_SHOW_REDRAW_REGIONS");
         return shown_from(value ? std::optional<std::string_view>(value) : std::nullopt);
     }();
     return on;

@@ -1,6 +1,7 @@
 #include "desktop/gui/controller/gui_controller.hpp"
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "desktop/global_preferences.hpp"
 #include "desktop/gui/controller/pointer_over_gui.hpp"
 #include "desktop/gui/dialogs/dialogs.hpp"
@@ -128,7 +129,7 @@ GuiController::GuiController(SDL_Window* window, pennon_desktop::EventLoopProxy 
     record.screen = largest_display();
     d.fit_multisampling(record);
 
-    const char* background = std::getenv("PENNON_BACKGROUND_PIPELINES");
+    const char* background = pennon::read_switch("PENNON_BACKGROUND_PIPELINES");
     d.background_pipelines.store(background == nullptr || std::string_view(background) != "0");
 
     auto picker = window_file_picker(window_, proxy, preferences_);

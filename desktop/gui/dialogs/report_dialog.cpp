@@ -1,5 +1,6 @@
 #include "desktop/gui/dialogs/report_dialog.hpp"
 
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/report_reasons.hpp"
 
@@ -57,7 +58,7 @@ bool limited_text(const char* id, std::string& text, std::size_t limit, bool mul
     return changed;
 }
 
-bool blank(std::string_view text) { return chars::trim(text).empty(); }
+bool blank(std::string_view text) { return pennon::trim_white_space(text).empty(); }
 
 void name_report_thread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 

@@ -3,6 +3,7 @@
 #include "desktop/gui/graphics/graphics_setup.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "desktop/gui/graphics/api_names.hpp"
 #include "desktop/report_hooks.hpp"
 #include "desktop/reports/session.hpp"
@@ -66,11 +67,7 @@ bool trial_running_elsewhere(const std::filesystem::path& folder, std::string_vi
 }
 
 std::string trimmed_driver(const AdapterInfo& info) {
-    std::string text = info.driver + " " + info.driver_info;
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
+    return std::string(pennon::trim_ascii_space(info.driver + " " + info.driver_info));
 }
 
 std::string_view device_type_name(DeviceType type) {

@@ -1,5 +1,5 @@
 #include "desktop/gui/locale/ftl_parser.hpp"
-#include "wstr/utf8_check.hpp"
+#include "wstr/utf8_encode.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -141,7 +141,7 @@ private:
             }
             pos_ += digits;
             if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-            pennon_wstr::append_utf8(out, cp);
+            pennon_wstr::push_utf8_char(out, cp);
         }
     }
 

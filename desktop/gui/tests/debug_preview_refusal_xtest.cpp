@@ -3,6 +3,7 @@
 // "Render" at 8 times (16384 x 16384 pixels, a 1 GiB bitmap) is refused:
 // the preview is cleared on the screen, one error line is logged, and the
 // movie and the windows go on.
+#include "base/switches.hpp"
 #include "core/debug/debug_ui.hpp"
 #include "core/debug_ui/debug_windows_impl.hpp"
 #include "core/debug_ui/display_handle.hpp"
@@ -51,7 +52,7 @@ std::vector<std::uint8_t> big_clip_movie(int width, int height) {
 struct DebugPreviewRefusalHost : testing::DebugMovieHost {
     void SetUp() override {
         // The device's size is read once per process: the run of its own sets it.
-        if (!std::getenv("PENNON_TEST_RAM_MB")) GTEST_SKIP() << "run by pennon_gui_debug_preview_refusal";
+        if (!pennon::read_switch("PENNON_TEST_RAM_MB")) GTEST_SKIP() << "run by pennon_gui_debug_preview_refusal";
         open_movie(big_clip_movie(kWidth, kHeight), "big.swf");
     }
 

@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 
@@ -8,13 +9,13 @@ std::vector<std::pair<std::string, std::string>> attributes(std::string_view tex
     std::size_t i = 0;
     const std::size_t n = text.size();
     auto skip_space = [&] {
-        while (i < n && scan_is_space(text[i])) ++i;
+        while (i < n && pennon::is_ascii_space(text[i])) ++i;
     };
     for (;;) {
-        while (i < n && (scan_is_space(text[i]) || text[i] == '/')) ++i;
+        while (i < n && (pennon::is_ascii_space(text[i]) || text[i] == '/')) ++i;
         if (i >= n) break;
         std::size_t start = i;
-        while (i < n && !scan_is_space(text[i]) && text[i] != '/' && text[i] != '=') ++i;
+        while (i < n && !pennon::is_ascii_space(text[i]) && text[i] != '/' && text[i] != '=') ++i;
         if (i == start) break;
         std::string name = ascii_lower(text.substr(start, i - start));
         skip_space();
@@ -33,7 +34,7 @@ std::vector<std::pair<std::string, std::string>> attributes(std::string_view tex
             i = close < n ? close + 1 : n;
         } else {
             std::size_t vstart = i;
-            while (i < n && !scan_is_space(text[i])) ++i;
+            while (i < n && !pennon::is_ascii_space(text[i])) ++i;
             value = text.substr(vstart, i - vstart);
         }
         out.emplace_back(std::move(name), decode(value));
@@ -50,7 +51,7 @@ const std::string* Tag::attribute(std::string_view key) const {
 std::optional<std::string> Tag::name_attribute() const {
     for (std::string_view key : {"name", "id"}) {
         if (const std::string* v = attribute(key)) {
-            std::string_view t = trim_ascii(*v);
+            std::string_view t = pennon::trim_ascii_space(*v);
             if (!t.empty()) return std::string(t);
         }
     }

@@ -1,5 +1,5 @@
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
-#include "wstr/utf8_check.hpp"
+#include "wstr/utf8_encode.hpp"
 
 #include <cstdint>
 
@@ -36,7 +36,7 @@ bool replace_reference(std::string_view name, std::string& out) {
     if (name[1] == 'x' || name[1] == 'X') cp = reference_number(name.substr(2), 16);
     else cp = reference_number(name.substr(1), 10);
     if (!cp || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return false;
-    pennon_wstr::append_utf8(out, *cp);
+    pennon_wstr::push_utf8_char(out, *cp);
     return true;
 }
 

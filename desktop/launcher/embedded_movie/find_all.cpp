@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 
@@ -33,7 +34,7 @@ std::vector<ScriptTitle> script_titles(std::string_view page) {
             if (gt == std::string_view::npos) break;
             std::size_t close = ifind(block, "</title", gt + 1);
             if (close == std::string_view::npos) break;
-            std::string text = decode(trim_ascii(block.substr(gt + 1, close - gt - 1)));
+            std::string text = decode(pennon::trim_ascii_space(block.substr(gt + 1, close - gt - 1)));
             if (!text.empty()) out.push_back(ScriptTitle{std::move(text), open, start, end});
             k = close;
         }
@@ -45,7 +46,8 @@ std::vector<ScriptTitle> script_titles(std::string_view page) {
 bool is_install_movie(const pennon_url::Url& url) {
     std::string path = url.path();
     std::string_view last = std::string_view(path).substr(path.rfind('/') + 1);
-    return ascii_iequal(last, "expressInstall.swf") || ascii_iequal(last, "playerProductInstall.swf");
+    return pennon::equals_ignoring_ascii_case(last, "expressInstall.swf") ||
+           pennon::equals_ignoring_ascii_case(last, "playerProductInstall.swf");
 }
 
 // Script titles grouped by their block; blocks and titles in page order.

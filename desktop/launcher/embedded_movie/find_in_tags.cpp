@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 
@@ -95,7 +96,7 @@ std::vector<EmbeddedMovie> find_in_tags(std::string_view page, const pennon_url:
             if (text.empty()) continue;
         }
         std::size_t name_end = 0;
-        while (name_end < text.size() && !scan_is_space(text[name_end]) && text[name_end] != '/') ++name_end;
+        while (name_end < text.size() && !pennon::is_ascii_space(text[name_end]) && text[name_end] != '/') ++name_end;
         tag.name = ascii_lower(text.substr(0, name_end));
         if (tag.name != "object" && tag.name != "param" && tag.name != "embed") continue;
         tag.attributes = attributes(text.substr(name_end));

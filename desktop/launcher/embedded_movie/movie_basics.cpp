@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 
@@ -29,7 +30,7 @@ std::optional<std::string> page_title(std::string_view page) {
     if (gt == std::string_view::npos) return std::nullopt;
     std::size_t close = ifind(page, "</title", gt + 1);
     if (close == std::string_view::npos) return std::nullopt;
-    std::string title = decode(trim_ascii(page.substr(gt + 1, close - gt - 1)));
+    std::string title = decode(pennon::trim_ascii_space(page.substr(gt + 1, close - gt - 1)));
     if (title.empty()) return std::nullopt;
     return title;
 }

@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/embedded_movie.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 
@@ -9,9 +10,9 @@ std::vector<std::string_view> words_of(std::string_view text) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && scan_is_space(text[i])) ++i;
+        while (i < text.size() && pennon::is_ascii_space(text[i])) ++i;
         std::size_t start = i;
-        while (i < text.size() && !scan_is_space(text[i])) ++i;
+        while (i < text.size() && !pennon::is_ascii_space(text[i])) ++i;
         if (i > start) words.push_back(text.substr(start, i - start));
     }
     return words;
@@ -50,7 +51,9 @@ std::string without_shared_start(std::string_view name, const std::optional<std:
     std::size_t drop = 0;
     if (title) {
         std::vector<std::string_view> title_words = words_of(*title);
-        while (drop < words.size() && drop < title_words.size() && ascii_iequal(words[drop], title_words[drop])) ++drop;
+        while (drop < words.size() && drop < title_words.size() &&
+               pennon::equals_ignoring_ascii_case(words[drop], title_words[drop]))
+            ++drop;
     }
     while (drop < words.size() && is_separator_word(words[drop])) ++drop;
     if (drop >= words.size()) return joined(words, 0);

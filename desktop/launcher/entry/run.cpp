@@ -1,5 +1,6 @@
 #include "desktop/launcher/entry/run.hpp"
 
+#include "base/switches.hpp"
 #include "desktop/launcher/entry/handler.hpp"
 #include "desktop/launcher/log/log.hpp"
 #include "desktop/launcher/settings/settings.hpp"
@@ -30,7 +31,7 @@ bool loopback(std::string_view host) {
 // The maker's page: PENNON_LAUNCHER_PAGE when it is an https address (or http
 // on this machine: the page steers the launcher), else the build's.
 std::string launcher_page() {
-    const char* chosen = std::getenv(PAGE_VARIABLE);
+    const char* chosen = pennon::read_switch(PAGE_VARIABLE);
     if (!chosen || !*chosen) return PENNON_LAUNCHER_PAGE;
     auto url = pennon_url::Url::parse(chosen);
     if (url && (url->scheme() == "https" || (url->scheme() == "http" && loopback(url->host().value_or("")))))

@@ -1,5 +1,6 @@
 #include "desktop/launcher/page/page_script.hpp"
 
+#include "base/text.hpp"
 #include "desktop/launcher/entry/quoted.hpp"
 #include "desktop/launcher/page/origin.hpp"
 #include "desktop/launcher/page/page_script_source.hpp"
@@ -10,14 +11,6 @@
 namespace pennon_launcher {
 
 namespace {
-
-std::string_view trimmed_entry_side(std::string_view s) {
-    constexpr std::string_view space = " \t\r\n\f\v";
-    auto b = s.find_first_not_of(space);
-    if (b == std::string_view::npos) return {};
-    auto e = s.find_last_not_of(space);
-    return s.substr(b, e - b + 1);
-}
 
 void replace_every(std::string& text, std::string_view name, std::string_view value) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
@@ -35,9 +28,9 @@ std::string game_urls_literal(std::string_view entries) {
         if (auto eq = entry.find('='); eq != std::string_view::npos) {
             if (!first) out += ", ";
             first = false;
-            out += pennon_launcher::quoted_literal(trimmed_entry_side(entry.substr(0, eq)));
+            out += pennon_launcher::quoted_literal(pennon::trim_ascii_space(entry.substr(0, eq)));
             out += ": ";
-            out += pennon_launcher::quoted_literal(trimmed_entry_side(entry.substr(eq + 1)));
+            out += pennon_launcher::quoted_literal(pennon::trim_ascii_space(entry.substr(eq + 1)));
         }
         if (comma == std::string_view::npos) break;
         entries.remove_prefix(comma + 1);

@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/entry/parts.hpp"
 #include "desktop/launcher/log/log.hpp"
 #include "desktop/launcher/single_instance/instance.hpp"
@@ -90,7 +91,7 @@ void answer_connection(int connection, const std::function<void()>& on_show, con
     if (line.size() >= 4 && line.starts_with("show")) {
         on_show();
     } else if (line.starts_with("quit")) {
-        std::string other(trimmed(std::string_view(line).substr(4)));
+        std::string other(pennon::trim_ascii_space(std::string_view(line).substr(4)));
         log(fmt::format("A newer launcher ({}) asked this one ({}) to quit: quitting", other, version));
         if (DIALOGS.load() != 0) {
             // The main thread waits in a modal dialog and can't take the event.

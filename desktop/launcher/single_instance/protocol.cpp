@@ -9,16 +9,11 @@
 #include <chrono>
 #include <cstring>
 
+#include "base/text.hpp"
+
 namespace pennon_launcher::single_instance {
 
 std::atomic<int> DIALOGS{0};
-
-std::string_view trimmed(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string utf8_lossy(std::string_view s) {
     std::string out;
@@ -46,7 +41,7 @@ std::string utf8_lossy(std::string_view s) {
 }
 
 std::optional<VersionTriple> version_numbers(std::string_view text) {
-    text = trimmed(text);
+    text = pennon::trim_ascii_space(text);
     VersionTriple triple{0, 0, 0};
     for (std::size_t part = 0; part < 3; ++part) {
         if (part > 0) {
@@ -78,7 +73,7 @@ std::expected<std::optional<std::string>, int> read_line(int fd) {
         if (c == '\n') break;
         bytes += c;
     }
-    return std::optional<std::string>(std::string(trimmed(utf8_lossy(bytes))));
+    return std::optional<std::string>(std::string(pennon::trim_ascii_space(utf8_lossy(bytes))));
 }
 
 std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {

@@ -39,8 +39,6 @@ bool write_text(int fd, std::string_view text);
 // The receive time-out of a socket; false when it can't be set.
 bool set_receive_time_out(int fd, std::chrono::milliseconds wait);
 
-// Whitespace trimmed from both ends.
-std::string_view trimmed(std::string_view text);
 // Invalid UTF-8 sequences replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 

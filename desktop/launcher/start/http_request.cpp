@@ -1,5 +1,6 @@
 #include "desktop/launcher/start/http_request.hpp"
 
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 
 #include <curl/curl.h>
@@ -46,7 +47,7 @@ std::size_t launcher_header_sink(char* data, std::size_t size, std::size_t n, vo
     std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) return size * n;
     std::string name = embedded_movie::ascii_lower(line.substr(0, colon));
-    std::string_view value = embedded_movie::trim_ascii(line.substr(colon + 1));
+    std::string_view value = pennon::trim_ascii_space(line.substr(colon + 1));
     if (!visible_ascii(value)) return size * n;
     if (name == "location" && !t->location) t->location = std::string(value);
     if (name == "content-type" && !t->content_type) t->content_type = std::string(value);
@@ -60,7 +61,7 @@ std::size_t launcher_body_sink(char* data, std::size_t size, std::size_t n, void
         t->not_text = true;
         return 0;
     }
-    std::string type = t->content_type ? embedded_movie::ascii_lower(embedded_movie::trim_ascii(
+    std::string type = t->content_type ? embedded_movie::ascii_lower(pennon::trim_ascii_space(
                                              std::string_view(*t->content_type).substr(0, t->content_type->find(';'))))
                                        : std::string();
     if (!type.starts_with("text/")) {

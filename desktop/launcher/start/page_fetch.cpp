@@ -1,3 +1,4 @@
+#include "base/text.hpp"
 #include "desktop/launcher/embedded_movie/text_scan.hpp"
 #include "desktop/launcher/start/http_request.hpp"
 #include "desktop/launcher/start/page_access.hpp"
@@ -18,7 +19,7 @@ std::expected<PageMovies, std::string> movies_of_answer(const pennon_url::Url& f
     std::optional<std::string> type;
     if (content_type) {
         std::string_view t = *content_type;
-        type = embedded_movie::ascii_lower(embedded_movie::trim_ascii(t.substr(0, t.find(';'))));
+        type = embedded_movie::ascii_lower(pennon::trim_ascii_space(t.substr(0, t.find(';'))));
     }
     if (type && type->starts_with("text/")) {
         std::string page = pennon_url::utf8_lossy(body);

@@ -1,4 +1,5 @@
 #include "desktop/launcher/single_instance/hand_over.hpp"
+#include "base/switches.hpp"
 #include "desktop/launcher/single_instance/instance.hpp"
 #include "desktop/launcher/single_instance/paths.hpp"
 
@@ -27,7 +28,8 @@ struct FakeLauncher {
                  const std::filesystem::path& lines) {
         int out[2];
         EXPECT_EQ(::pipe(out), 0);
-        std::string script = std::string(std::getenv("PENNON_SOURCE_DIR")) + "/desktop/launcher/tests/fake_launcher.py";
+        std::string script =
+            std::string(pennon::read_switch("PENNON_SOURCE_DIR")) + "/desktop/launcher/tests/fake_launcher.py";
         pid = ::fork();
         if (pid == 0) {
             ::dup2(out[1], 1);

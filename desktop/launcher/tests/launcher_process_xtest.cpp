@@ -24,12 +24,16 @@ using pennon_testlib::eventually;
 struct Process {
     pid_t pid = -1;
     int status = -1;
-    // Started with the environment given; stderr into the file.
+    // Started with the environment given ("NAME=value", or "NAME" to remove
+    // it); stderr into the file.
     Process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::filesystem::path& err) {
         pid = ::fork();
         if (pid == 0) {
-            for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+            for (const auto& e : env) {
+                if (e.find('=') == std::string::npos) ::unsetenv(e.c_str());
+                else ::putenv(const_cast<char*>(e.c_str()));
+            }
             FILE* f = std::fopen(err.c_str(), "w");
             if (f) ::dup2(::fileno(f), 2);
             std::vector<char*> args;
@@ -129,6 +133,31 @@ TEST_F(Launchers, TheUsersPageVariableChoosesThePage) {
     ASSERT_TRUE(eventually([&] { return log_text().find("] Running\n") != std::string::npos; }));
     EXPECT_EQ(say("quit 9.0.0"), "8.1.0");
     EXPECT_EQ(launcher.wait(), 0);
+}
+
+// A desktop without a session bus, or with one that is gone: the launcher
+// runs without its tray icon and says why once.
+TEST_F(Launchers, WithoutASessionBusItRunsWithoutTheTrayIcon) {
+    const std::string gone = "unix:path=" + (root.path / "no-bus").string();
+    struct Case {
+        std::string bus;
+        std::string line;
+    };
+    for (const Case& c : {Case{"DBUS_SESSION_BUS_ADDRESS",
+                               "Tray: couldn't make the icon (no session bus); "
+                               "running without it\n"},
+                          Case{"DBUS_SESSION_BUS_ADDRESS=" + gone, "Tray: couldn't make the icon (no session bus: "}}) {
+        SCOPED_TRACE(c.bus);
+        std::filesystem::remove_all(root.path / "cache");
+        auto without_bus = env();
+        without_bus.push_back(c.bus);
+        Process launcher({PENNON_EXECUTABLE}, without_bus, root.path / "launcher.err");
+        ASSERT_TRUE(eventually([&] { return log_text().find("] Running\n") != std::string::npos; }));
+        EXPECT_EQ(count(log_text(), c.line), 1u) << log_text();
+        EXPECT_EQ(testlib::read_file(root.path / "launcher.err").find("Tray: icon shown"), std::string::npos);
+        EXPECT_EQ(say("quit 9.0.0"), "8.1.0");
+        EXPECT_EQ(launcher.wait(), 0);
+    }
 }
 
 TEST_F(Launchers, AnOlderLauncherIsAskedToQuitAndReplaced) {

@@ -1,5 +1,6 @@
 #include "desktop/launcher/tray/tray.hpp"
 
+#include "desktop/launcher/log/log.hpp"
 #include "desktop/launcher/single_instance/paths.hpp"
 #include "desktop/launcher/tray/tray_menu.hpp"
 #include "desktop/launcher/window/icon_png.hpp"
@@ -80,6 +81,12 @@ std::optional<Tray> tray_icon(LauncherProxy proxy, SmoothMotionReader smooth_mot
         std::fprintf(stderr, "Tray: couldn't make the icon (%s); running without it\n", error->c_str());
         return std::nullopt;
     }
+    auto bus = tray_session_bus();
+    if (!bus) {
+        log("Tray: couldn't make the icon (" + bus.error() + "); running without it");
+        return std::nullopt;
+    }
+    impl->bus = std::move(*bus);
     impl->indicator = app_indicator_new_with_path("com.orvex.GamesLauncher", tray_icon_name,
                                                   APP_INDICATOR_CATEGORY_APPLICATION_STATUS, folder->c_str());
     if (!impl->indicator) {

@@ -1,5 +1,6 @@
 #pragma once
 // The tray menu's GTK side: its entries and what choosing each one posts.
+#include "desktop/launcher/tray/session_bus.hpp"
 #include "desktop/launcher/tray/tray.hpp"
 
 #include <gtk/gtk.h>
@@ -18,6 +19,8 @@ struct TrayHandler {
 };
 
 struct Tray::Impl {
+    // Held for the indicator, which takes GLib's shared connection.
+    SessionBus bus;
     AppIndicator* indicator = nullptr;
     GtkWidget* menu = nullptr;
     GtkWidget* show = nullptr;

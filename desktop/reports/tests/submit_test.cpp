@@ -1,4 +1,5 @@
 #include "desktop/reports/submit.hpp"
+#include "base/switches.hpp"
 #include "desktop/reports/chars.hpp"
 #include "desktop/reports/send.hpp"
 #include "desktop/reports/tests/loopback_server.hpp"
@@ -104,7 +105,7 @@ TEST(Submit, TheUsersServerVariableChoosesTheServer) {
 
 // Run by the test above.
 TEST(SubmitChild, SendsToTheChosenServer) {
-    const char* dir = std::getenv("PENNON_SUBMIT_CHILD_DIR");
+    const char* dir = pennon::read_switch("PENNON_SUBMIT_CHILD_DIR");
     if (!dir) GTEST_SKIP() << "run by TheUsersServerVariableChoosesTheServer";
     EXPECT_EQ(report_address().substr(0, 17), "http://127.0.0.1:");
     Outcome o = submit(fs::path(dir) / "reports", small_report(), {}, "dev", NOW);

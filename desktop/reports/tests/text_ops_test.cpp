@@ -1,4 +1,5 @@
 #include "desktop/reports/text_ops.hpp"
+#include "base/text.hpp"
 #include "desktop/reports/chars.hpp"
 
 #include <gtest/gtest.h>
@@ -80,11 +81,11 @@ TEST(TextOps, CharsOfInvalidText) {
               "b\xEF\xBF\xBD");
     EXPECT_EQ(chars::lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     EXPECT_EQ(chars::count("\xF0\x9F\x98\x80x"), 2u);
-    EXPECT_EQ(chars::trim("\xC2\xA0 a b\u3000"), "a b");
-    EXPECT_EQ(chars::trim_end("a \xE3\x80\x80 \xC2\xA0\n"), "a");
-    EXPECT_EQ(chars::trim_end("a \xA0"), "a \xA0");  // a stray byte is no white space
-    EXPECT_EQ(chars::trim_end("\xC2"), "\xC2");
-    EXPECT_EQ(chars::trim_end(" \t"), "");
+    EXPECT_EQ(pennon::trim_white_space("\xC2\xA0 a b\u3000"), "a b");
+    EXPECT_EQ(pennon::trim_white_space_end("a \xE3\x80\x80 \xC2\xA0\n"), "a");
+    EXPECT_EQ(pennon::trim_white_space_end("a \xA0"), "a \xA0");  // a stray byte is no white space
+    EXPECT_EQ(pennon::trim_white_space_end("\xC2"), "\xC2");
+    EXPECT_EQ(pennon::trim_white_space_end(" \t"), "");
 }
 
 }  // namespace

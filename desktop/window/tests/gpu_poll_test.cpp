@@ -10,6 +10,7 @@
 
 #include "core/player/player.hpp"
 #include "core/player/player_builder.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "desktop/window/core_player.hpp"
 #include "desktop/window/schedule.hpp"
 #include "render/gpu/device/young_work.hpp"
@@ -158,6 +159,7 @@ TEST(GpuPoll, ACorePlayerPollsThroughItsHybridsGpuSide) {
     backend->set_picture_hook([](auto, auto, auto, auto) {});
     hy::HybridRenderBackend& hybrid = *backend;
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(backend));
     auto player = CorePlayer::from_shared(builder.build(), &hybrid.cpu(), MovieInfo{32, 32, 30});
 

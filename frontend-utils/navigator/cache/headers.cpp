@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "base/text.hpp"
+
 namespace pennon_navigator::cache {
 namespace {
 
@@ -25,14 +27,6 @@ bool visible_ascii(std::string_view s) {
         if (c != '\t' && (c < 0x20 || c > 0x7E)) return false;
     }
     return true;
-}
-
-bool http_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && http_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && http_space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 std::string lowered(std::string_view s) {
@@ -93,7 +87,7 @@ std::vector<std::string> header_tokens(const Headers& headers, std::string_view 
             const std::size_t comma = v.find(',', i);
             const std::string_view piece =
                 std::string_view(v).substr(i, comma == std::string::npos ? v.npos : comma - i);
-            out.push_back(lowered(trimmed(piece)));
+            out.push_back(lowered(pennon::trim_ascii_space(piece)));
             if (comma == std::string::npos) break;
             i = comma + 1;
         }
@@ -116,9 +110,9 @@ std::optional<std::uint64_t> http_date(std::string_view text) {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && http_space(text[i])) ++i;
+        while (i < text.size() && pennon::is_ascii_space(text[i])) ++i;
         std::size_t end = i;
-        while (end < text.size() && !http_space(text[end])) ++end;
+        while (end < text.size() && !pennon::is_ascii_space(text[end])) ++end;
         if (end > i) tokens.push_back(text.substr(i, end - i));
         i = end;
     }
@@ -177,7 +171,8 @@ Storage Storage::of(const Headers& headers, std::uint64_t now) {
             }
     }
     if (auto age_text = first_value(headers, "Age"); age_text && visible_ascii(*age_text))
-        if (auto age = parse_number(trimmed(*age_text))) lifetime = lifetime > *age ? lifetime - *age : 0;
+        if (auto age = parse_number(pennon::trim_ascii_space(*age_text)))
+            lifetime = lifetime > *age ? lifetime - *age : 0;
 
     if (has_header(headers, "ETag")) return {Kind::Keep, lifetime};
     if (lifetime > 0 || has_header(headers, "Last-Modified")) return {Kind::Keep, lifetime};

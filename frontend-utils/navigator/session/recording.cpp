@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "frontend-utils/navigator/session/event.hpp"
 #include "frontend-utils/navigator/session/keys.hpp"
 
@@ -34,13 +35,6 @@ bool recording_is_utf8(const std::string& s) {
         i += n;
     }
     return true;
-}
-
-std::string recording_trim(const std::string& s) {
-    const auto* ws = " \t\r\n\f\v";
-    const auto a = s.find_first_not_of(ws);
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(ws) - a + 1);
 }
 
 struct KeptFetch {
@@ -105,7 +99,7 @@ Recording Recording::from_text(std::filesystem::path folder, const std::string& 
         std::string line = text.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = recording_trim(line);
+        line = std::string(pennon::trim_ascii_space(line));
         if (!line.empty()) {
             auto event = read_event(line);
             if (!event) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "frontend-utils/navigator/timers.hpp"
 #include "url/url.hpp"
 
@@ -40,7 +41,7 @@ std::shared_ptr<ReplayState> ReplayState::start(Recording recording) {
     PENNON_WARN(replay_target, "Replaying {} ({} fetches, {} sockets); the network is not used",
                 pennon_url::utf8_lossy(recording.folder.native()), recording.fetch_count(), recording.socket_count());
     auto state = std::make_shared<ReplayState>();
-    state->latency = latency_from(std::getenv("PENNON_REPLAY_LATENCY"));
+    state->latency = latency_from(pennon::read_switch("PENNON_REPLAY_LATENCY"));
     state->recording = std::move(recording);
     state->clock = ReplayClock();
     return state;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/switches.hpp"
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/navigator/cache/http_cache.hpp"
 #include "frontend-utils/navigator/tests/test_server.hpp"
@@ -388,8 +389,8 @@ TEST_F(Cached, AKeptBodyKeepsItsBytesWhenItsFileIsReplacedOrDeleted) {
 
 // Run by the tests above in a process of its own.
 TEST(CacheChild, Loads) {
-    const char* dir = std::getenv("PENNON_CACHE_CHILD_DIR");
-    const char* names = std::getenv("PENNON_CACHE_CHILD_NAMES");
+    const char* dir = pennon::read_switch("PENNON_CACHE_CHILD_DIR");
+    const char* names = pennon::read_switch("PENNON_CACHE_CHILD_NAMES");
     if (!dir || !names) GTEST_SKIP() << "run by the cache tests";
     pennon_platform::ManualClock clock;
     Fixture f;

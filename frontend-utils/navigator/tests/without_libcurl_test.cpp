@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "base/switches.hpp"
 #include "frontend-utils/curl/curl_library.hpp"
 #include "frontend-utils/navigator/backend.hpp"
 #include "frontend-utils/navigator/http_client.hpp"
@@ -50,7 +51,7 @@ TEST(WithoutLibcurl, RequestsFailWithTheLoadersMessage) {
 
 // Run by the test above in a process of its own.
 TEST(WithoutLibcurlChild, Checks) {
-    const char* dir = std::getenv("PENNON_NO_CURL_CHILD");
+    const char* dir = pennon::read_switch("PENNON_NO_CURL_CHILD");
     if (dir == nullptr) GTEST_SKIP() << "run by WithoutLibcurl";
     const auto& curl = pennon_curl::curl_library();
     ASSERT_FALSE(curl) << "libcurl was found after all";

@@ -1,6 +1,8 @@
 // What a device set settles for its GPU family when it is made, the decisions
 // it takes on first ask, and the settings renderers change while it runs.
 #include "base/log.hpp"
+#include "base/switches.hpp"
+#include "base/text.hpp"
 #include "render/backend.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/device/rule_text.hpp"
@@ -53,7 +55,7 @@ bool backdrop_family_verified(const AdapterInfo& info) {
                    (unverified::is_intel(info) && (contains(low, "uhd graphics") || contains(low, "iris(r) xe")));
         case Api::Metal: return contains(low, "apple");
         case Api::Vulkan:
-            return rule_text::equals_ignoring_case(info.driver, "radv") || contains(low, "radv") ||
+            return pennon::equals_ignoring_ascii_case(info.driver, "radv") || contains(low, "radv") ||
                    unverified::is_intel(info);
         default: return false;
     }
@@ -62,7 +64,7 @@ bool backdrop_family_verified(const AdapterInfo& info) {
 // PENNON_MSAA, read once for the process.
 std::optional<std::uint32_t> msaa_cap() {
     static const std::optional<std::uint32_t> cap = [] {
-        const char* value = std::getenv("PENNON_MSAA");
+        const char* value = pennon::read_switch("PENNON_MSAA");
         return sample_counts::parse_cap(value ? std::optional<std::string_view>(value) : std::nullopt);
     }();
     return cap;
@@ -247,7 +249,7 @@ void Descriptors::keep_pipeline_settings_of(const Descriptors& old) {
     if (!old.options_.pipeline_cache_path.empty() && options_.pipeline_cache_path.empty())
         options_.pipeline_cache_path = old.options_.pipeline_cache_path;
     if (old.background_pipelines.load()) {
-        const char* value = std::getenv("PENNON_BACKGROUND_PIPELINES");
+        const char* value = pennon::read_switch("PENNON_BACKGROUND_PIPELINES");
         background_pipelines.store(!(value && std::string_view(value) == "0"));
     }
     if (old.fetch_failed.load() && old.backend == backend && old.vendor == vendor && old.info.device == info.device &&

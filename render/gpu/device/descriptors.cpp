@@ -1,6 +1,7 @@
 #include "render/gpu/device/descriptors.hpp"
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "render/gpu/device/bitmap_samplers.hpp"
 #include "render/gpu/device/keep_alive.hpp"
 #include "render/gpu/device/unverified.hpp"
@@ -92,7 +93,7 @@ bool Descriptors::pipeline_cache_may_have_grown() {
 
 bool Descriptors::batches_writes() const {
     static const bool switch_zero = [] {
-        const char* value = std::getenv("PENNON_GL_BATCHED_WRITES");
+        const char* value = pennon::read_switch("PENNON_GL_BATCHED_WRITES");
         return value && std::string_view(value) == "0";
     }();
     return backend == pennon_webgpu::Api::Gl && !switch_zero;
@@ -234,7 +235,7 @@ std::optional<std::uint64_t> parse_budget_override(std::optional<std::string_vie
 
 std::optional<std::uint64_t> budget_override() {
     static const std::optional<std::uint64_t> value = [] {
-        const char* raw = std::getenv("PENNON_GPU_BUDGET_MB");
+        const char* raw = pennon::read_switch("PENNON_GPU_BUDGET_MB");
         auto bytes = parse_budget_override(raw ? std::optional<std::string_view>(raw) : std::nullopt);
         if (bytes)
             PENNON_INFO(kDescriptorsTarget, "GPU memory ceiling forced to {} MB by PENNON_GPU_BUDGET_MB", *bytes >> 20);

@@ -1,6 +1,7 @@
 #include "render/gpu/device/gpu_timing.hpp"
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ void GpuTimes::end_at(pennon_platform::Instant t_mid, pennon_platform::Instant t
 }
 
 bool GpuPasses::on() {
-    static const bool set = std::getenv("PENNON_GPU_PASSES") != nullptr;
+    static const bool set = pennon::read_switch("PENNON_GPU_PASSES") != nullptr;
     return set;
 }
 

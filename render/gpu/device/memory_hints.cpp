@@ -1,6 +1,7 @@
 #include "render/gpu/device/memory_hints.hpp"
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "render/gpu/device/unverified.hpp"
 
 #include <fmt/format.h>
@@ -15,16 +16,9 @@ namespace {
 constexpr const char* kMemoryHintsTarget = "pennon_render_gpu";
 constexpr std::uint64_t MiB = 1u << 20;
 
-std::string_view trim(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // An unsigned decimal with an optional leading "+".
 std::optional<std::uint64_t> read_unsigned(std::string_view text) {
-    text = trim(text);
+    text = pennon::trim_ascii_space(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     std::uint64_t value = 0;

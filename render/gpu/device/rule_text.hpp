@@ -10,7 +10,6 @@ namespace pennon_render_gpu::rule_text {
 
 std::string lower(std::string_view text);
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-bool equals_ignoring_case(std::string_view a, std::string_view b);
 // The whole text as an unsigned decimal, with an optional leading "+".
 std::optional<std::uint32_t> whole_number(std::string_view text);
 // The run of ASCII digits at `at` as a number; none when empty or too large.

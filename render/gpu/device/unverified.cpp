@@ -1,5 +1,6 @@
 #include "render/gpu/device/unverified.hpp"
 
+#include "base/text.hpp"
 #include "render/gpu/device/rule_text.hpp"
 #include "render/gpu/device/uploads.hpp"
 
@@ -11,14 +12,6 @@ namespace pennon_render_gpu {
 using namespace rule_text;
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 bool adreno_known(std::string_view name) { return adreno_model(name).has_value(); }
 
@@ -158,7 +151,7 @@ std::optional<std::string_view> multisample_8x_off(const AdapterInfo& info) {
     if (vendor == kVendorAmd && (info.device == 0x15D8 || info.device == 0x98E4))
         return "AMD Stoney or Pollock graphics (Chromium caps MSAA at 4x there)";
     if (vendor != kVendorAmd && api != Api::Vulkan) return std::nullopt;
-    if (api == Api::Vulkan && equals_ignoring_case(info.driver, "radv")) return kRadvText;
+    if (api == Api::Vulkan && pennon::equals_ignoring_ascii_case(info.driver, "radv")) return kRadvText;
     if (api == Api::Vulkan && vendor != kVendorAmd)
         return contains(info.name, "RADV") ? std::optional<std::string_view>(kRadvText) : std::nullopt;
     if (api == Api::Vulkan && contains(info.name, "RADV")) return kRadvText;
@@ -223,7 +216,8 @@ std::optional<std::string_view> gpu_raster_off(const AdapterInfo& info) {
 }
 
 std::optional<std::string_view> router_returns_when_fits(const AdapterInfo& info) {
-    if (info.backend == Api::Vulkan && (equals_ignoring_case(info.driver, "radv") || contains(info.name, "RADV")))
+    if (info.backend == Api::Vulkan &&
+        (pennon::equals_ignoring_ascii_case(info.driver, "radv") || contains(info.name, "RADV")))
         return "RADV (the stale 4x4 block row is open)";
     if (info.backend == Api::Gl && (info.vendor == kVendorQualcomm || adreno_known(info.name)))
         return "Adreno with GL (the iQOO Neo 7 Pro's Adreno 730 crash is open)";
@@ -231,11 +225,11 @@ std::optional<std::string_view> router_returns_when_fits(const AdapterInfo& info
 }
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> gles_version(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && pennon::is_ascii_space(text.front())) text.remove_prefix(1);
     constexpr std::string_view prefix = "OpenGL ES ";
     if (!text.starts_with(prefix)) return std::nullopt;
     text.remove_prefix(prefix.size());
-    while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && pennon::is_ascii_space(text.front())) text.remove_prefix(1);
     auto dot = text.find('.');
     if (dot == std::string_view::npos) return std::nullopt;
     auto major = whole_number(text.substr(0, dot));
@@ -249,7 +243,7 @@ std::optional<std::array<std::uint16_t, 4>> windows_driver_version(std::string_v
     std::size_t count = 0;
     while (true) {
         auto dot = driver.find('.');
-        std::string_view piece = trim(driver.substr(0, dot));
+        std::string_view piece = pennon::trim_ascii_space(driver.substr(0, dot));
         if (count == 4) return std::nullopt;
         auto value = whole_number(piece);
         if (!value || *value > 0xFFFF) return std::nullopt;

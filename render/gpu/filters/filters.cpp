@@ -2,6 +2,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "render/gpu/device/descriptors.hpp"
 #include "render/gpu/filters/blur.hpp"
 #include "render/gpu/filters/blur_compute.hpp"
@@ -207,7 +208,7 @@ Buffer upload_bytes(Descriptors& d, UploadBuffers& uploads, std::uint32_t usage,
 
 std::unique_ptr<Filters> Filters::create(Descriptors& d, std::optional<std::string> env, bool read_env) {
     if (read_env)
-        if (const char* v = std::getenv("PENNON_DRAWN_BLURS")) env = std::string(v);
+        if (const char* v = pennon::read_switch("PENNON_DRAWN_BLURS")) env = std::string(v);
     auto f = std::make_unique<Filters>();
     BlurDeviceFacts facts;
     facts.info = d.info;

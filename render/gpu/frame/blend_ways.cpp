@@ -1,5 +1,6 @@
 #include "render/gpu/frame/blend_ways.hpp"
 
+#include "base/switches.hpp"
 #include "render/gpu/device/descriptors.hpp"
 
 #include <cstdlib>
@@ -11,7 +12,7 @@ using pennon_render::BlendMode;
 
 namespace {
 bool blend_switch_on(const char* name) {
-    const char* v = std::getenv(name);
+    const char* v = pennon::read_switch(name);
     return !v || std::strcmp(v, "0") != 0;
 }
 }  // namespace

@@ -4,23 +4,17 @@
 
 #include <vector>
 
-namespace pennon_render_gpu::presenter {
+#include "base/text.hpp"
 
-namespace {
-std::string_view uploads_item_trimmed(std::string_view s) {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return s;
-}
-}  // namespace
+namespace pennon_render_gpu::presenter {
 
 Uploads forced_uploads(std::string_view value, pennon_webgpu::Api backend) {
     Uploads u;
     std::size_t start = 0;
     while (start <= value.size()) {
         const std::size_t end = value.find_first_of("+,", start);
-        const auto item = uploads_item_trimmed(value.substr(start, end == std::string_view::npos ? end : end - start));
+        const auto item =
+            pennon::trim_ascii_space(value.substr(start, end == std::string_view::npos ? end : end - start));
         if (item == "rebind") u.rebind = true;
         if (item == "whole") u.whole = true;
         if (item == "bands") u.bands = true;

@@ -2,6 +2,7 @@
 // drawing the same frames with the same entries: caches through the cache
 // atlas, large and opaque ones drawn directly, caches drawn from caches; and
 // caches held in shared pages, sampled there or copied out.
+#include "base/switches.hpp"
 #include "render/filters.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/cache_pages.hpp"
@@ -84,7 +85,7 @@ std::vector<std::uint8_t> read_cpu_frame(SoftwareRenderBackend& b) {
 
 // With PENNON_TEST_DUMP set, a failing comparison leaves both pictures there as raw RGBA.
 void dump_cache_pictures(const char* name, const std::vector<std::uint8_t>& gpu, const std::vector<std::uint8_t>& cpu) {
-    const char* dir = std::getenv("PENNON_TEST_DUMP");
+    const char* dir = pennon::read_switch("PENNON_TEST_DUMP");
     if (!dir) return;
     for (auto [side, px] : {std::pair{"gpu", &gpu}, std::pair{"cpu", &cpu}}) {
         std::ofstream f(std::string(dir) + "/" + name + "_" + side + ".rgba", std::ios::binary);

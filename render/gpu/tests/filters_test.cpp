@@ -1,4 +1,5 @@
 #include "render/gpu/filters/filters.hpp"
+#include "base/switches.hpp"
 #include "render/gpu/active_frame.hpp"
 #include "render/gpu/filters/blur.hpp"
 #include "render/gpu/filters/blur_compute.hpp"
@@ -189,7 +190,7 @@ TEST(FilterSet, BlurDecisionsFollowTheDeviceAndTheSwitch) {
 TEST(FilterSet, LavapipeComputesBlursUnlessTheSwitchAsksForDrawnOnes) {
     auto d = testing::open_descriptors();
     ASSERT_TRUE(d);
-    const char* before = std::getenv("PENNON_DRAWN_BLURS");
+    const char* before = pennon::read_switch("PENNON_DRAWN_BLURS");
     const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
     ::unsetenv("PENNON_DRAWN_BLURS");
     auto computed = Filters::create(*d);
@@ -448,7 +449,7 @@ void compare_with_cpu(bool drawn) {
         if (!c.unchanged)
             EXPECT_NE(gpu, copied ? std::vector<std::uint8_t>(gpu.size(), 0) : p.pixels)
                 << "the filter changed nothing";
-        if (std::getenv("PENNON_FILTER_DIFFS")) std::printf("%s #%zu: %d\n", c.name, i, diff.largest);
+        if (pennon::read_switch("PENNON_FILTER_DIFFS")) std::printf("%s #%zu: %d\n", c.name, i, diff.largest);
         EXPECT_LE(diff.largest, c.tolerance)
             << "at " << diff.at % p.width << "," << diff.at / p.width << ": gpu " << int{gpu[diff.at * 4]} << ","
             << int{gpu[diff.at * 4 + 1]} << "," << int{gpu[diff.at * 4 + 2]} << "," << int{gpu[diff.at * 4 + 3]}

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "memory/cpu_budget.hpp"
 #include "platform/cpu.hpp"
 
@@ -77,7 +78,7 @@ void settle(const ThreadChoice& choice, unsigned cpus) {
 
 std::size_t raster_threads() {
     static const std::size_t count = [] {
-        const char* env = std::getenv("PENNON_RASTER_THREADS");
+        const char* env = pennon::read_switch("PENNON_RASTER_THREADS");
         unsigned cpus = 1;
         if (env == nullptr || !parse_count(env)) {
             cpus::log_once();

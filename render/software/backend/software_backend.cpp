@@ -2,6 +2,8 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/switches.hpp"
+#include "base/text.hpp"
 #include "memory/alloc_admission.hpp"
 #include "memory/cpu_budget.hpp"
 #include "memory/memory_ceiling.hpp"
@@ -37,13 +39,6 @@ constexpr std::uint32_t kWidthLimit = (std::uint32_t{1} << 29) - 1;
 constexpr std::size_t kMostRasterTimes = 1199;
 constexpr std::size_t kDroppedRasterTimes = 600;
 constexpr std::size_t kMostDrawnRegions = 32;
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 std::uint32_t packed(swf::Color c) {
     return std::uint32_t{c.r} | std::uint32_t{c.g} << 8 | std::uint32_t{c.b} << 16 | std::uint32_t{c.a} << 24;
@@ -85,8 +80,8 @@ std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::u
     std::unique_ptr<SoftwareRenderBackend> self(new SoftwareRenderBackend());
     self->threads_ = std::max<std::size_t>(engine::raster_threads(), 1);
     PENNON_INFO(kSoftwareBackendTarget, "Rasterizing frames on {} threads", self->threads_);
-    const char* raster = std::getenv("PENNON_RASTER");
-    self->strip_rasterizer_ = !(raster != nullptr && equals_ignoring_case(raster, kPathRasterName));
+    const char* raster = pennon::read_switch("PENNON_RASTER");
+    self->strip_rasterizer_ = !(raster != nullptr && pennon::equals_ignoring_ascii_case(raster, kPathRasterName));
 
     self->viewport_width_ = std::max<std::uint32_t>(width, 1);
     self->viewport_height_ = std::max<std::uint32_t>(height, 1);
@@ -102,7 +97,7 @@ std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::u
         }
     }
 
-    const char* on_thread = std::getenv("PENNON_RASTER_THREAD");
+    const char* on_thread = pennon::read_switch("PENNON_RASTER_THREAD");
     auto frame_raster = self->new_frame_raster();
     if (on_thread != nullptr && std::string_view(on_thread) == "0") {
         self->inline_raster_ = std::move(frame_raster);
@@ -122,7 +117,7 @@ std::unique_ptr<SoftwareRenderBackend> SoftwareRenderBackend::with_thread(std::u
     offscreen.trace = false;
     self->offscreen_raster_ = engine::make_raster(offscreen);
 
-    const char* partial = std::getenv("PENNON_PARTIAL_REDRAW");
+    const char* partial = pennon::read_switch("PENNON_PARTIAL_REDRAW");
     self->partial_redraw_ = !(partial != nullptr && std::string_view(partial) == "0");
     return self;
 }
@@ -137,7 +132,7 @@ std::unique_ptr<engine::FrameRaster> SoftwareRenderBackend::new_frame_raster() c
     setup.frame = framebuffer_;
     setup.threads = threads_;
     setup.strip_rasterizer = strip_rasterizer_;
-    setup.trace = std::getenv("PENNON_SW_TRACE") != nullptr;
+    setup.trace = pennon::read_switch("PENNON_SW_TRACE") != nullptr;
     return engine::make_raster(setup);
 }
 

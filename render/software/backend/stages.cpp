@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/switches.hpp"
 #include "platform/clock.hpp"
 
 namespace pennon_render_software::stages {
@@ -114,7 +115,7 @@ std::string skips_from(const char* value) {
 const std::string& skips() {
     // Never destroyed: band threads may still ask while the process exits.
     static const std::string* value = [] {
-        const char* v = std::getenv("PENNON_SW_SKIP");
+        const char* v = pennon::read_switch("PENNON_SW_SKIP");
         return new std::string(skips_from(v));
     }();
     return *value;

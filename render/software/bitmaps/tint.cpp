@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "memory/refusal_window.hpp"
 #include "render/software/backend/scratch.hpp"
 #include "render/software/bitmaps/tint_kernels.hpp"
@@ -137,7 +138,7 @@ bool tint_tables_off_for(const char* value) noexcept { return value != nullptr &
 
 bool tint_tables_off() {
     static const bool OFF = [] {
-        const bool off = tint_tables_off_for(std::getenv("PENNON_TINT_TABLES"));
+        const bool off = tint_tables_off_for(pennon::read_switch("PENNON_TINT_TABLES"));
         PENNON_INFO(kTintLog, "Big bitmaps drawn with color added are tinted {} (PENNON_TINT_TABLES=0|1)",
                     off ? "pixel by pixel" : "through tables");
         return off;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "base/log.hpp"
+#include "base/switches.hpp"
 #include "memory/cpu_budget.hpp"
 #include "render/software/backend/cpus.hpp"
 #include "render/software/backend/pool.hpp"
@@ -109,7 +110,7 @@ std::optional<std::uint64_t> whole_number(const char* text) {
 std::size_t raster_threads() { return engine::raster_threads(); }
 
 std::size_t filter_threads() {
-    if (auto v = whole_number(std::getenv("PENNON_FILTER_THREADS"))) {
+    if (auto v = whole_number(pennon::read_switch("PENNON_FILTER_THREADS"))) {
         return static_cast<std::size_t>(std::max<std::uint64_t>(*v, 1));
     }
     return std::max<std::size_t>(raster_threads(), 1);

@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "base/switches.hpp"
+#include "base/text.hpp"
+
 namespace pennon_render_software::hybrid {
 
 namespace {
@@ -14,14 +17,6 @@ std::string lowered(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = lower(c);
     return out;
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 bool valid_utf8(std::string_view s) {
@@ -81,7 +76,7 @@ Old Old::parse(std::optional<std::string_view> value) {
     std::string_view rest = *value;
     while (true) {
         const std::size_t cut = rest.find_first_of("+,");
-        const std::string piece = lowered(trimmed(rest.substr(0, cut)));
+        const std::string piece = lowered(pennon::trim_ascii_space(rest.substr(0, cut)));
         const bool all = piece == "all";
         out.timing = out.timing || all || piece == "timing";
         out.escape = out.escape || all || piece == "escape";
@@ -96,7 +91,7 @@ Old Old::parse(std::optional<std::string_view> value) {
 Old Old::from_env() { return parse(env_text("PENNON_ROUTER_OLD")); }
 
 std::optional<std::string_view> env_text(const char* name) {
-    const char* raw = std::getenv(name);
+    const char* raw = pennon::read_switch(name);
     if (raw == nullptr) return std::nullopt;
     std::string_view text(raw);
     if (!valid_utf8(text)) return std::nullopt;
@@ -116,7 +111,7 @@ Route parse_route(std::optional<std::string_view> value) {
 
 ReturnMode parse_return(std::optional<std::string_view> value) {
     if (!value) return ReturnMode::Default;
-    const std::string v = lowered(trimmed(*value));
+    const std::string v = lowered(pennon::trim_ascii_space(*value));
     if (v == "fits") return ReturnMode::Fits;
     if (v == "faster") return ReturnMode::Faster;
     return ReturnMode::Default;

@@ -10,6 +10,7 @@
 
 #include "base/log.hpp"
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "render/software/backend/stages.hpp"
 #include "render/software/bitmaps/soft_bitmap.hpp"
 #include "render/software/path/shape_data.hpp"
@@ -39,7 +40,7 @@ std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return a > ~b ?
 
 }  // namespace
 
-bool sw_trace() { return std::getenv("PENNON_SW_TRACE") != nullptr; }
+bool sw_trace() { return pennon::read_switch("PENNON_SW_TRACE") != nullptr; }
 
 std::uint64_t micros_between(Clock::time_point from, Clock::time_point to) {
     if (to <= from) return 0;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "base/panic.hpp"
+#include "base/switches.hpp"
 #include "render/software/backend/stages.hpp"
 #include "render/software/path/draw.hpp"
 
@@ -138,7 +139,7 @@ void Draw::blend(pr::CommandList commands, pr::RenderBlendMode mode, swf::Rectan
         if (r <= l || b <= t) return;  // wholly outside: dropped undrawn
         area = {l, t, r - l, b - t};
     }
-    if (tally && std::getenv("PENNON_SW_TRACE_BLEND"))
+    if (tally && pennon::read_switch("PENNON_SW_TRACE_BLEND"))
         std::fputs(fmt::format("SW blend {} bounds ({},{})-({},{}) layer {} whole {}\n",
                                MODE_NAMES[static_cast<std::size_t>(mode.builtin)], x0, y0, x1, y1, area_text(area),
                                area_text(under))

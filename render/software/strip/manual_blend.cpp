@@ -5,13 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/switches.hpp"
 #include "render/software/backend/stages.hpp"
 #include "render/software/strip/sdraw.hpp"
 
 namespace pennon_render_software::raster {
 
 bool is_manual_blend() {
-    static const bool on = std::getenv("PENNON_EXACT_BLEND") != nullptr;
+    static const bool on = pennon::read_switch("PENNON_EXACT_BLEND") != nullptr;
     return on;
 }
 

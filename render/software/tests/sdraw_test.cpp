@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "base/switches.hpp"
 #include "render/software/bitmaps/tint.hpp"
 #include "render/software/strip/manual_blend.hpp"
 #include "render/software/strip/thin_stroke.hpp"
@@ -376,7 +377,7 @@ TEST(SDraw, ManualCombinationFollowsFlashsArithmetic) {
         prs::strata::combine(back, c.src, c.mode);
         EXPECT_EQ(back, c.out) << static_cast<int>(c.mode);
     }
-    EXPECT_EQ(prs::raster::is_manual_blend(), std::getenv("PENNON_EXACT_BLEND") != nullptr);
+    EXPECT_EQ(prs::raster::is_manual_blend(), pennon::read_switch("PENNON_EXACT_BLEND") != nullptr);
 }
 
 TEST(SDraw, HasAlphaOrEraseLooksIntoNormalAndShaderGroupsOnly) {

@@ -22,6 +22,7 @@
 #include "core/player/player_builder.hpp"
 #include "core/player/update_context.hpp"
 #include "core/render_display/render_frame.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "render/bitmap.hpp"
 #include "render/software/backend/software_backend.hpp"
 #include "video/software/backend.hpp"
@@ -113,6 +114,7 @@ TEST_P(Vp6Movie, PlaysEveryFrameAsFfmpegDecodesIt) {
     auto video = std::make_unique<Recording>();
     auto* recording = video.get();
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_renderer(std::move(renderer));
     builder.with_video(std::move(video));
     auto shared = builder.build();

@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -30,7 +29,7 @@ Result<Value> generate_random_bytes(Context& cx, Value, Args args) {
     auto made = construct_system(cx, avm2::SystemClass::flash_utils_ByteArray, {});
     if (!made) return made;
     auto storage = avm2::byte_array_data_mut(cx.mc(), made->as_object()).storage.borrow_mut();
-    if (auto r = storage->set_length(n); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(storage->set_length(n));
     storage->set_position(std::min<uint64_t>(storage->position(), n));
     if (!fill_from_entropy(storage->bytes_mut().first(n)))
         return avm2::fail(avm2::Error::host("generateRandomBytes: the system's random source failed"));
@@ -39,8 +38,10 @@ Result<Value> generate_random_bytes(Context& cx, Value, Args args) {
 
 }  // namespace
 
-void register_generate_random_bytes(NativeBinder& b) {
-    b.method("flash.crypto::generateRandomBytes", &generate_random_bytes);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_crypto_generateRandomBytes::call = &generate_random_bytes;
+}  // namespace pennon_core::avm2::natives

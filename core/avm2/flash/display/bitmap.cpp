@@ -2,14 +2,14 @@
 // bitmap its class is bound to), the BitmapData it shows, its pixel snapping
 // and smoothing. The BitmapData object shown is kept in the class's
 // `_bitmapData` variable: the pixel store itself knows no script object.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/interactive_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/display/bitmap_object.hpp"
@@ -55,7 +55,7 @@ pb::BitmapData empty_bitmap_data() { return pb::BitmapData::new_with_pixels(0, 0
 Result<std::optional<pb::BitmapData>> linked_bitmap_data(Context& cx, avm2::ClassObject cls) {
     auto& ctx = update_context(cx);
     auto base = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Bitmap);
-    if (!base) return avm2::fail(std::move(base.error()));
+    PENNON_TRY_VOID(base);
     pennon_library::Library library(ctx);
     for (avm2::Class c = cls->i_class; c && c != *base; c = c->super_class) {
         const auto symbol = library.class_symbol(c.erase());
@@ -77,7 +77,7 @@ avm2::Result<avm2::Object> bitmap_allocator(Context& cx, avm2::ClassObject cls) 
     PlayerMachine& pm = player_machine(cx);
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
     auto linked = linked_bitmap_data(cx, cls);
-    if (!linked) return avm2::fail(std::move(linked.error()));
+    PENNON_TRY_VOID(linked);
     auto& ctx = pm.update_context();
     const bool has_symbol = linked->has_value();
     pb::BitmapData data = has_symbol ? std::move(**linked) : empty_bitmap_data();
@@ -114,7 +114,7 @@ Result<Value> bitmap_init(Context& cx, Value self, Args args) {
     if (!d) return Value::undefined();
     const ParametersExt p(args);
     auto snapping = parse_pixel_snapping(cx, p, 1);
-    if (!snapping) return avm2::fail(std::move(snapping.error()));
+    PENNON_TRY_VOID(snapping);
     const Value given = p.get_value(0);
     // Without one the bitmap keeps what its allocator gave it.
     if (bitmap_data_of(given)) show_bitmap_data(cx, *d, self.as_object(), given);
@@ -156,7 +156,7 @@ Result<Value> set_pixel_snapping(Context& cx, Value self, Args args) {
     auto d = bitmap_receiver(self);
     if (!d) return Value::undefined();
     auto snapping = parse_pixel_snapping(cx, ParametersExt(args), 0);
-    if (!snapping) return avm2::fail(std::move(snapping.error()));
+    PENNON_TRY_VOID(snapping);
     change_bitmap(cx, *d, [&](BitmapRecord& r) {
         const bool changed = static_cast<std::uint8_t>(r.pixel_snapping) != *snapping;
         r.pixel_snapping = static_cast<PixelSnapping>(*snapping);
@@ -184,15 +184,21 @@ Result<Value> set_smoothing(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_Bitmap, &bitmap_allocator)
-        .method("flash.display::Bitmap/private::init", &bitmap_init)
-        .method("flash.display::Bitmap/get bitmapData", &get_bitmap_data)
-        .method("flash.display::Bitmap/set bitmapData", &set_bitmap_data)
-        .method("flash.display::Bitmap/get pixelSnapping", &get_pixel_snapping)
-        .method("flash.display::Bitmap/set pixelSnapping", &set_pixel_snapping)
-        .method("flash.display::Bitmap/get smoothing", &get_smoothing)
-        .method("flash.display::Bitmap/set smoothing", &set_smoothing);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kBitmapClasses[1] = {
+    {avm2::builtin::class_index::flash_display_Bitmap, {&bitmap_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Bitmap::init = &bitmap_init;
+const NativeMethod flash_display_Bitmap::get_bitmapData = &get_bitmap_data;
+const NativeMethod flash_display_Bitmap::set_bitmapData = &set_bitmap_data;
+const NativeMethod flash_display_Bitmap::get_pixelSnapping = &get_pixel_snapping;
+const NativeMethod flash_display_Bitmap::set_pixelSnapping = &set_pixel_snapping;
+const NativeMethod flash_display_Bitmap::get_smoothing = &pennon_avm2_flash::get_smoothing;
+const NativeMethod flash_display_Bitmap::set_smoothing = &pennon_avm2_flash::set_smoothing;
+}  // namespace pennon_core::avm2::natives

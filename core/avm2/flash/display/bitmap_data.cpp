@@ -8,14 +8,14 @@
 #include <limits>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -108,7 +108,7 @@ Result<pb::IntRect> get_rectangle_x_y_width_height(Context& cx, avm2::Object rec
     double f[4];
     for (std::size_t i = 0; i < 4; ++i) {
         auto n = slot_number(cx, rect, i);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         f[i] = *n;
     }
     pb::IntRect r;
@@ -121,9 +121,9 @@ Result<pb::IntRect> get_rectangle_x_y_width_height(Context& cx, avm2::Object rec
 
 Result<std::pair<std::int32_t, std::int32_t>> get_point_x_y(Context& cx, avm2::Object point) {
     auto x = slot_number(cx, point, 0);
-    if (!x) return avm2::fail(std::move(x.error()));
+    PENNON_TRY_VOID(x);
     auto y = slot_number(cx, point, 1);
-    if (!y) return avm2::fail(std::move(y.error()));
+    PENNON_TRY_VOID(y);
     return std::pair{avm2::number_to_i32(*x), avm2::number_to_i32(*y)};
 }
 
@@ -287,12 +287,12 @@ Result<void> bd_write_pixels(pennon_render::RenderBackend& renderer, const pb::B
 Result<Value> bd_get_pixels(Context& cx, Value self, Args args) {
     BD_CHECKED(bd, self);
     auto rect_obj = ParametersExt(args).get_object(0, "rect");
-    if (!rect_obj) return avm2::fail(std::move(rect_obj.error()));
+    PENNON_TRY_VOID(rect_obj);
     auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    if (!rect) return avm2::fail(std::move(rect.error()));
+    PENNON_TRY_VOID(rect);
     const auto encoding = cx.default_object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     avm2::ByteArrayStorage storage(encoding);
-    if (auto r = bd_write_pixels(bitmap_renderer(cx), bd, *rect, storage); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(bd_write_pixels(bitmap_renderer(cx), bd, *rect, storage));
     const avm2::ClassObject cls{cx.system_classes.get(avm2::SystemClass::flash_utils_ByteArray)};
     return Value::object(avm2::byte_array_from_storage(cx, cls, std::move(storage)));
 }
@@ -301,27 +301,27 @@ Result<Value> bd_copy_pixels_to_byte_array(Context& cx, Value self, Args args) {
     BD_CHECKED(bd, self);
     const ParametersExt p(args);
     auto rect_obj = p.get_object(0, "rect");
-    if (!rect_obj) return avm2::fail(std::move(rect_obj.error()));
+    PENNON_TRY_VOID(rect_obj);
     auto data = p.get_object(1, "data");
-    if (!data) return avm2::fail(std::move(data.error()));
+    PENNON_TRY_VOID(data);
     auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    if (!rect) return avm2::fail(std::move(rect.error()));
+    PENNON_TRY_VOID(rect);
     auto storage = avm2::byte_array_data_mut(cx.mc(), *data).storage.borrow_mut();
-    if (auto r = bd_write_pixels(bitmap_renderer(cx), bd, *rect, *storage); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(bd_write_pixels(bitmap_renderer(cx), bd, *rect, *storage));
     return Value::undefined();
 }
 
 Result<Value> bd_set_pixels(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto rect_obj = p.get_object(0, "rect");
-    if (!rect_obj) return avm2::fail(std::move(rect_obj.error()));
+    PENNON_TRY_VOID(rect_obj);
     auto input = p.get_object(1, "inputByteArray");
-    if (!input) return avm2::fail(std::move(input.error()));
+    PENNON_TRY_VOID(input);
     const auto o = bd_receiver(self);
     if (!o) return Value::undefined();
     const pb::BitmapData bd = bd_store(*o);
     auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    if (!rect) return avm2::fail(std::move(rect.error()));
+    PENNON_TRY_VOID(rect);
     const pb::PixelRegion region = pb::rect_to_region(*rect, bd->width(), bd->height());
     if (region.width() == 0 || region.height() == 0) return Value::undefined();
     auto& raw = bd.raw();
@@ -352,9 +352,9 @@ Result<Value> bd_set_pixels(Context& cx, Value self, Args args) {
 Result<Value> bd_get_vector(Context& cx, Value self, Args args) {
     BD_CHECKED(bd, self);
     auto rect_obj = ParametersExt(args).get_object(0, "rect");
-    if (!rect_obj) return avm2::fail(std::move(rect_obj.error()));
+    PENNON_TRY_VOID(rect_obj);
     auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
-    if (!rect) return avm2::fail(std::move(rect.error()));
+    PENNON_TRY_VOID(rect);
     const pb::PixelRegion region = pb::rect_to_region(*rect, bd->width(), bd->height());
     avm2::VectorStorage storage{{}, cx.class_defs.uint_, false};
     if (region.width() != 0 && region.height() != 0) {
@@ -365,23 +365,23 @@ Result<Value> bd_get_vector(Context& cx, Value self, Args args) {
                 storage.storage.push_back(uint_value(pb::to_argb(pb::unpremultiply(bd->pixel(x, y)))));
     }
     auto cls = avm2::class_object_of(*cx.machine, cx.class_defs.vector_uint);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
 
 Result<Value> bd_set_vector(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto rect_obj = p.get_object(0, "rect");
-    if (!rect_obj) return avm2::fail(std::move(rect_obj.error()));
+    PENNON_TRY_VOID(rect_obj);
     auto input = p.get_object(1, "imputVector");
-    if (!input) return avm2::fail(std::move(input.error()));
+    PENNON_TRY_VOID(input);
     const auto o = bd_receiver(self);
     if (!o) return Value::undefined();
     const pb::BitmapData bd = bd_store(*o);
     double f[4];
     for (std::size_t i = 0; i < 4; ++i) {
         auto n = slot_number(cx, *rect_obj, i);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         f[i] = *n;
     }
     // NaN edges count as 0.
@@ -434,29 +434,32 @@ Result<Value> bd_clone(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_bitmap_data(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_BitmapData, &bitmap_data_allocator)
-        .method("flash.display::BitmapData/private::init", &bd_init)
-        .method("flash.display::BitmapData/get width", &bd_get_width)
-        .method("flash.display::BitmapData/get height", &bd_get_height)
-        .method("flash.display::BitmapData/get transparent", &bd_get_transparent)
-        .method("flash.display::BitmapData/get rect", &bd_get_rect)
-        .method("flash.display::BitmapData/getPixel", &bd_get_pixel)
-        .method("flash.display::BitmapData/getPixel32", &bd_get_pixel32)
-        .method("flash.display::BitmapData/setPixel", &bd_set_pixel)
-        .method("flash.display::BitmapData/setPixel32", &bd_set_pixel32)
-        .method("flash.display::BitmapData/getPixels", &bd_get_pixels)
-        .method("flash.display::BitmapData/copyPixelsToByteArray", &bd_copy_pixels_to_byte_array)
-        .method("flash.display::BitmapData/setPixels", &bd_set_pixels)
-        .method("flash.display::BitmapData/private::readVector", &bd_get_vector)
-        .method("flash.display::BitmapData/setVector", &bd_set_vector)
-        .method("flash.display::BitmapData/lock", &bd_nothing)
-        .method("flash.display::BitmapData/unlock", &bd_nothing)
-        .method("flash.display::BitmapData/dispose", &bd_dispose)
-        .method("flash.display::BitmapData/clone", &bd_clone);
-    register_bitmap_data_draw(b);
-    register_bitmap_data_fills(b);
-    register_bitmap_data_encode(b);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kBitmapDataClasses[1] = {
+    {avm2::builtin::class_index::flash_display_BitmapData, {&bitmap_data_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::init = &bd_init;
+const NativeMethod flash_display_BitmapData::get_width = &bd_get_width;
+const NativeMethod flash_display_BitmapData::get_height = &bd_get_height;
+const NativeMethod flash_display_BitmapData::get_transparent = &bd_get_transparent;
+const NativeMethod flash_display_BitmapData::get_rect = &bd_get_rect;
+const NativeMethod flash_display_BitmapData::getPixel = &bd_get_pixel;
+const NativeMethod flash_display_BitmapData::getPixel32 = &bd_get_pixel32;
+const NativeMethod flash_display_BitmapData::setPixel = &bd_set_pixel;
+const NativeMethod flash_display_BitmapData::setPixel32 = &bd_set_pixel32;
+const NativeMethod flash_display_BitmapData::getPixels = &bd_get_pixels;
+const NativeMethod flash_display_BitmapData::copyPixelsToByteArray = &bd_copy_pixels_to_byte_array;
+const NativeMethod flash_display_BitmapData::setPixels = &bd_set_pixels;
+const NativeMethod flash_display_BitmapData::readVector = &bd_get_vector;
+const NativeMethod flash_display_BitmapData::setVector = &bd_set_vector;
+const NativeMethod flash_display_BitmapData::lock = &bd_nothing;
+const NativeMethod flash_display_BitmapData::unlock = &bd_nothing;
+const NativeMethod flash_display_BitmapData::dispose = &bd_dispose;
+const NativeMethod flash_display_BitmapData::clone = &bd_clone;
+}  // namespace pennon_core::avm2::natives

@@ -14,8 +14,6 @@
 
 namespace pennon_avm2_flash {
 
-class NativeBinder;
-
 // The store of a BitmapData object; the allocator gives a disposed 0 x 0
 // placeholder that init replaces.
 struct BitmapDataRecord {
@@ -48,10 +46,5 @@ avm2::Error bitmap_null_argument(std::string_view name);
 avm2::Error bitmap_error(avm2::ErrorClass cls, std::uint32_t code, std::initializer_list<std::string_view> args = {});
 // A uint result: an int value below 2^31, else a Number.
 Value uint_value(std::uint32_t v);
-
-// Registration of the three files beside bitmap_data.cpp.
-void register_bitmap_data_draw(NativeBinder& b);
-void register_bitmap_data_fills(NativeBinder& b);
-void register_bitmap_data_encode(NativeBinder& b);
 
 }  // namespace pennon_avm2_flash

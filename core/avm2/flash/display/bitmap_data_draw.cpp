@@ -7,13 +7,13 @@
 
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
@@ -34,10 +34,6 @@ using avm2::ErrorClass;
 
 namespace {
 
-#define BDD_TRY(var, expr) \
-    auto var = (expr);     \
-    if (!var) return avm2::fail(std::move(var.error()))
-
 std::optional<avm2::Object> bdd_receiver(Value self) {
     if (!self.is_object() || self.as_object().kind != avm2::ObjectKind::BitmapDataObject) return std::nullopt;
     return self.as_object();
@@ -48,7 +44,8 @@ const pb::BitmapData& bdd_store(avm2::Object o) { return avm2::payload_of<Bitmap
 Result<pennon_render::Matrix> bdd_matrix(Context& cx, avm2::Object m) {
     double f[6];
     for (std::size_t i = 0; i < 6; ++i) {
-        BDD_TRY(n, slot_number(cx, m, i));
+        auto n = slot_number(cx, m, i);
+        PENNON_TRY_VOID(n);
         f[i] = *n;
     }
     return api::matrix_from_script(f[0], f[1], f[2], f[3], f[4], f[5]);
@@ -57,7 +54,8 @@ Result<pennon_render::Matrix> bdd_matrix(Context& cx, avm2::Object m) {
 Result<swf::ColorTransform> bdd_color_transform(Context& cx, avm2::Object c) {
     double f[8];
     for (std::size_t i = 0; i < 8; ++i) {
-        BDD_TRY(n, slot_number(cx, c, i));
+        auto n = slot_number(cx, c, i);
+        PENNON_TRY_VOID(n);
         f[i] = *n;
     }
     return api::color_transform_from_script(api::ScriptColorTransform{f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
@@ -97,11 +95,13 @@ Result<Value> bdd_draw_with(Context& cx, Value self, Args args, bool with_qualit
     auto& ctx = update_context(cx);
     pennon_render_display::DrawOptions options;
     if (auto m = p.try_get_object(1)) {
-        BDD_TRY(matrix, bdd_matrix(cx, *m));
+        auto matrix = bdd_matrix(cx, *m);
+        PENNON_TRY_VOID(matrix);
         options.transform.matrix = *matrix;
     }
     if (auto c = p.try_get_object(2)) {
-        BDD_TRY(ct, bdd_color_transform(cx, *c));
+        auto ct = bdd_color_transform(cx, *c);
+        PENNON_TRY_VOID(ct);
         options.transform.color_transform = *ct;
     }
     if (auto mode = p.try_get_string(3)) {
@@ -162,10 +162,13 @@ Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const auto source = bitmap_data_of(p.get_value(0));
     if (!source) return avm2::fail(bitmap_null_argument("sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
     api::Rect rect = bdd_twips_rect(*rect_obj);
-    BDD_TRY(filter_obj, p.get_object(3, "filter"));
-    BDD_TRY(filter, bdd_filter_of(cx, *filter_obj));
+    auto filter_obj = p.get_object(3, "filter");
+    PENNON_TRY_VOID(filter_obj);
+    auto filter = bdd_filter_of(cx, *filter_obj);
+    PENNON_TRY_VOID(filter);
     if (std::holds_alternative<pennon_render::ShaderFilter>(filter->value)) {
         // A kernel filters the whole source, whatever the rectangle says.
         const api::Rect whole = bdd_whole_twips(*source);
@@ -174,8 +177,10 @@ Result<Value> bdd_apply_filter(Context& cx, Value self, Args args) {
                 "flash.display.BitmapData", "applyFilter", "ShaderFilter with non-standard sourceRect"));
         rect = whole;
     }
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
     pb::IntRect src = bdd_pixels_of_twips(rect, true);
     pb::apply_filter(bitmap_renderer(cx), bdd_store(*o), *source, src, point->first, point->second, *filter);
     return Value::undefined();
@@ -194,11 +199,16 @@ Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    BDD_TRY(source_obj, p.get_object(0, "sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
-    BDD_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
+    auto source_obj = p.get_object(0, "sourceBitmapData");
+    PENNON_TRY_VOID(source_obj);
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
     const auto source = bitmap_data_of(Value::object(*source_obj));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
@@ -206,7 +216,8 @@ Result<Value> bdd_copy_pixels(Context& cx, Value self, Args args) {
     if (const auto alpha = bitmap_data_of(p.get_value(3))) {
         std::pair<std::int32_t, std::int32_t> alpha_point{0, 0};
         if (auto ap = p.try_get_object(4)) {
-            BDD_TRY(read, get_point_x_y(cx, *ap));
+            auto read = get_point_x_y(cx, *ap);
+            PENNON_TRY_VOID(read);
             alpha_point = *read;
         }
         pb::copy_pixels_with_alpha_source(bitmap_renderer(cx), target, *source, *rect, point->first, point->second,
@@ -223,14 +234,19 @@ Result<Value> bdd_copy_channel(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    BDD_TRY(source_obj, p.get_object(0, "sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
+    auto source_obj = p.get_object(0, "sourceBitmapData");
+    PENNON_TRY_VOID(source_obj);
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
     const std::uint32_t source_channel = p.get_u32(3), dest_channel = p.get_u32(4);
     const auto source = bitmap_data_of(Value::object(*source_obj));
     if (!source) return Value::undefined();
-    BDD_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
     pb::copy_channel(bitmap_renderer(cx), target, *source, *rect, point->first, point->second, source_channel,
                      dest_channel);
     return Value::undefined();
@@ -241,11 +257,16 @@ Result<Value> bdd_merge(Context& cx, Value self, Args args) {
     if (!o || bdd_store(*o)->disposed()) return Value::undefined();
     const pb::BitmapData target = bdd_store(*o);
     const ParametersExt p(args);
-    BDD_TRY(source_obj, p.get_object(0, "sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
-    BDD_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
+    auto source_obj = p.get_object(0, "sourceBitmapData");
+    PENNON_TRY_VOID(source_obj);
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
     const std::int32_t r = p.get_i32(3), g = p.get_i32(4), b = p.get_i32(5), a = p.get_i32(6);
     const auto source = bitmap_data_of(Value::object(*source_obj));
     if (!source || (*source)->disposed()) return Value::undefined();
@@ -268,15 +289,16 @@ Result<pb::PaletteTable> bdd_palette_table(Context& cx, std::optional<avm2::Obje
             const avm2::Namespace ns = avm2::Namespace::make_public(
                 cx.mc(), cx.strings.intern_wstr(pennon_wstr::WStr()), avm2::ApiVersion::AllVersions);
             const auto atom = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(std::to_string(i)));
-            BDD_TRY(read,
-                    avm2::get_property_value(*cx.machine, Value::object(*array), avm2::Multiname::plain(ns, atom)));
+            auto read = avm2::get_property_value(*cx.machine, Value::object(*array), avm2::Multiname::plain(ns, atom));
+            PENNON_TRY_VOID(read);
             element = *read;
         }
         const Value* v = &*element;
         if (v->kind() == Value::Kind::Integer) {
             table[i] = static_cast<std::uint32_t>(v->as_integer());
         } else {
-            BDD_TRY(n, avm2::to_number_full(*cx.machine, *v));
+            auto n = avm2::to_number_full(*cx.machine, *v);
+            PENNON_TRY_VOID(n);
             table[i] = avm2::number_to_u32(*n);
         }
     }
@@ -291,14 +313,21 @@ Result<Value> bdd_palette_map(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const auto source = bitmap_data_of(p.get_value(0));
     if (!source) return avm2::fail(bitmap_null_argument("sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
     const api::Rect rect = bdd_twips_rect(*rect_obj);
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
-    BDD_TRY(red, bdd_palette_table(cx, p.try_get_object(3), 16));
-    BDD_TRY(green, bdd_palette_table(cx, p.try_get_object(4), 8));
-    BDD_TRY(blue, bdd_palette_table(cx, p.try_get_object(5), 0));
-    BDD_TRY(alpha, bdd_palette_table(cx, p.try_get_object(6), 24));
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
+    auto red = bdd_palette_table(cx, p.try_get_object(3), 16);
+    PENNON_TRY_VOID(red);
+    auto green = bdd_palette_table(cx, p.try_get_object(4), 8);
+    PENNON_TRY_VOID(green);
+    auto blue = bdd_palette_table(cx, p.try_get_object(5), 0);
+    PENNON_TRY_VOID(blue);
+    auto alpha = bdd_palette_table(cx, p.try_get_object(6), 24);
+    PENNON_TRY_VOID(alpha);
     pb::palette_map(bitmap_renderer(cx), target, *source, bdd_pixels_of_twips(rect, false), point->first, point->second,
                     *red, *green, *blue, *alpha);
     return Value::undefined();
@@ -309,17 +338,23 @@ Result<Value> bdd_threshold(Context& cx, Value self, Args args) {
     if (!o || bdd_store(*o)->disposed()) return Value::undefined();
     const pb::BitmapData target = bdd_store(*o);
     const ParametersExt p(args);
-    BDD_TRY(source_obj, p.get_object(0, "sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
-    BDD_TRY(operation, p.get_non_null_string(3, "operationStr"));
+    auto source_obj = p.get_object(0, "sourceBitmapData");
+    PENNON_TRY_VOID(source_obj);
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
+    auto operation = p.get_non_null_string(3, "operationStr");
+    PENNON_TRY_VOID(operation);
     const std::uint32_t value = p.get_u32(4), color = p.get_u32(5), mask = p.get_u32(6);
     const bool copy_source = p.get_bool(7);
     const std::string op_text = utf8(*operation);
     const auto op = pb::threshold_operation_from(std::u16string(op_text.begin(), op_text.end()));
     if (!op) return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2005, {"0", "Operation"}));
-    BDD_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
     const auto source = bitmap_data_of(Value::object(*source_obj));
     if (!source) return Value::undefined();
     if ((*source)->disposed()) return avm2::fail(invalid_bitmap_data());
@@ -333,11 +368,16 @@ Result<Value> bdd_pixel_dissolve(Context& cx, Value self, Args args) {
     const pb::BitmapData target = bdd_store(*o);
     if (target->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    BDD_TRY(source_obj, p.get_object(0, "sourceBitmapData"));
-    BDD_TRY(rect_obj, p.get_object(1, "sourceRect"));
-    BDD_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
-    BDD_TRY(point_obj, p.get_object(2, "destPoint"));
-    BDD_TRY(point, get_point_x_y(cx, *point_obj));
+    auto source_obj = p.get_object(0, "sourceBitmapData");
+    PENNON_TRY_VOID(source_obj);
+    auto rect_obj = p.get_object(1, "sourceRect");
+    PENNON_TRY_VOID(rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
+    auto point_obj = p.get_object(2, "destPoint");
+    PENNON_TRY_VOID(point_obj);
+    auto point = get_point_x_y(cx, *point_obj);
+    PENNON_TRY_VOID(point);
     const std::int32_t seed = p.get_i32(3), pixels = p.get_i32(4);
     if (pixels < 0)
         return avm2::fail(bitmap_error(ErrorClass::RangeError, 2027, {"numPixels", std::to_string(pixels)}));
@@ -355,7 +395,8 @@ Result<Value> bdd_compare(Context& cx, Value self, Args args) {
     const pb::BitmapData me = bdd_store(*o);
     if (me->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    BDD_TRY(other_obj, p.get_object(0, "otherBitmapData"));
+    auto other_obj = p.get_object(0, "otherBitmapData");
+    PENNON_TRY_VOID(other_obj);
     const auto other = bitmap_data_of(Value::object(*other_obj));
     if (!other) return Value::integer(-2);
     if ((*other)->disposed()) return avm2::fail(invalid_bitmap_data());
@@ -372,17 +413,19 @@ Result<Value> bdd_compare(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_data_draw(NativeBinder& b) {
-    b.method("flash.display::BitmapData/draw", &bdd_draw)
-        .method("flash.display::BitmapData/drawWithQuality", &bdd_draw_with_quality)
-        .method("flash.display::BitmapData/applyFilter", &bdd_apply_filter)
-        .method("flash.display::BitmapData/copyPixels", &bdd_copy_pixels)
-        .method("flash.display::BitmapData/copyChannel", &bdd_copy_channel)
-        .method("flash.display::BitmapData/merge", &bdd_merge)
-        .method("flash.display::BitmapData/paletteMap", &bdd_palette_map)
-        .method("flash.display::BitmapData/threshold", &bdd_threshold)
-        .method("flash.display::BitmapData/pixelDissolve", &bdd_pixel_dissolve)
-        .method("flash.display::BitmapData/compare", &bdd_compare);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::draw = &bdd_draw;
+const NativeMethod flash_display_BitmapData::drawWithQuality = &bdd_draw_with_quality;
+const NativeMethod flash_display_BitmapData::applyFilter = &bdd_apply_filter;
+const NativeMethod flash_display_BitmapData::copyPixels = &bdd_copy_pixels;
+const NativeMethod flash_display_BitmapData::copyChannel = &bdd_copy_channel;
+const NativeMethod flash_display_BitmapData::merge = &bdd_merge;
+const NativeMethod flash_display_BitmapData::paletteMap = &bdd_palette_map;
+const NativeMethod flash_display_BitmapData::threshold = &bdd_threshold;
+const NativeMethod flash_display_BitmapData::pixelDissolve = &bdd_pixel_dissolve;
+const NativeMethod flash_display_BitmapData::compare = &bdd_compare;
+}  // namespace pennon_core::avm2::natives

@@ -3,11 +3,11 @@
 // are taken, so a refused encode is Error #3699, never an abort.
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/system_classes.hpp"
 #include "core/bitmap/encode.hpp"
@@ -24,10 +24,6 @@ namespace alloc = pennon_memory::alloc_admission;
 using avm2::ErrorClass;
 
 namespace {
-
-#define BDE_TRY(var, expr) \
-    auto var = (expr);     \
-    if (!var) return avm2::fail(std::move(var.error()))
 
 constexpr std::uint64_t kBdeMib = 0x100000;
 constexpr std::uint64_t kBdeByteArrayLimit = 0xFFFF'FFFFu;
@@ -73,9 +69,12 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
     const pb::BitmapData bd = avm2::payload_of<BitmapDataRecord>(self.as_object()).data;
     if (bd->disposed()) return avm2::fail(invalid_bitmap_data());
     const ParametersExt p(args);
-    BDE_TRY(rect_obj, p.get_object(0, "rect"));
-    BDE_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
-    BDE_TRY(compressor, p.get_object(1, "compressor"));
+    auto rect_obj = p.get_object(0, "rect");
+    PENNON_TRY_VOID(rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
+    auto compressor = p.get_object(1, "compressor");
+    PENNON_TRY_VOID(compressor);
     const pb::PixelRegion region = pb::rect_to_region(*rect, bd->width(), bd->height());
     if (rect->width < 1 || rect->height < 1 || region.width() == 0 || region.height() == 0)
         return avm2::fail(bitmap_error(ErrorClass::ArgumentError, 2006));
@@ -90,7 +89,8 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
     bool jpeg = false, fast = false;
     int quality = 0;
     if (is(avm2::SystemClassDef::flash_display_JPEGEncoderOptions)) {
-        BDE_TRY(q, slot_number(cx, *compressor, 0));
+        auto q = slot_number(cx, *compressor, 0);
+        PENNON_TRY_VOID(q);
         const std::uint32_t given = avm2::number_to_u32(*q);
         if (given > 100) return avm2::fail(bitmap_error(ErrorClass::RangeError, 2006));
         if (region.width() > kBdeJpegSideLimit || region.height() > kBdeJpegSideLimit) return avm2::fail(bde_failed());
@@ -176,6 +176,10 @@ Result<Value> bde_encode(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_data_encode(NativeBinder& b) { b.method("flash.display::BitmapData/encode", &bde_encode); }
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::encode = &bde_encode;
+}  // namespace pennon_core::avm2::natives

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/bitmap/analysis_ops.hpp"
@@ -20,10 +20,6 @@ namespace pb = pennon_bitmap;
 using avm2::ErrorClass;
 
 namespace {
-
-#define BDF_TRY(var, expr) \
-    auto var = (expr);     \
-    if (!var) return avm2::fail(std::move(var.error()))
 
 // Octaves past this many never run: the frequency ratio is infinite there.
 constexpr std::uint32_t kBdfOctavesThatRun = 1024;
@@ -43,13 +39,15 @@ std::int32_t bdf_sub(std::int32_t a, std::int32_t b) {
 
 Result<Value> bdf_fill_rect(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
-    BDF_TRY(rect_obj, p.get_object(0, "rect"));
+    auto rect_obj = p.get_object(0, "rect");
+    PENNON_TRY_VOID(rect_obj);
     const std::uint32_t color = p.get_u32(1);
     const auto o = bdf_receiver(self);
     if (!o) return Value::undefined();
     const pb::BitmapData bd = bdf_store(*o);
     if (bd->disposed()) return avm2::fail(invalid_bitmap_data());
-    BDF_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
     pb::fill_rect(bitmap_renderer(cx), bd, *rect, color);
     return Value::undefined();
 }
@@ -67,12 +65,16 @@ Result<Value> bdf_color_transform(Context& cx, Value self, Args args) {
     const auto o = bdf_receiver(self);
     if (!o || bdf_store(*o)->disposed()) return Value::undefined();
     const ParametersExt p(args);
-    BDF_TRY(rect_obj, p.get_object(0, "rect"));
-    BDF_TRY(rect, get_rectangle_x_y_width_height(cx, *rect_obj));
-    BDF_TRY(ct_obj, p.get_object(1, "colorTransform"));
+    auto rect_obj = p.get_object(0, "rect");
+    PENNON_TRY_VOID(rect_obj);
+    auto rect = get_rectangle_x_y_width_height(cx, *rect_obj);
+    PENNON_TRY_VOID(rect);
+    auto ct_obj = p.get_object(1, "colorTransform");
+    PENNON_TRY_VOID(ct_obj);
     double f[8];
     for (std::size_t i = 0; i < 8; ++i) {
-        BDF_TRY(n, slot_number(cx, *ct_obj, i));
+        auto n = slot_number(cx, *ct_obj, i);
+        PENNON_TRY_VOID(n);
         f[i] = *n;
     }
     const swf::ColorTransform ct =
@@ -132,8 +134,10 @@ Result<std::vector<pb::NoiseOffset>> bdf_offsets(Context& cx, std::optional<avm2
             const auto element = avm2::array_get_index_property(*array, i);
             if (element && element->is_object() &&
                 is_instance_of(cx, element->as_object(), avm2::SystemClass::flash_geom_Point)) {
-                BDF_TRY(x, slot_number(cx, element->as_object(), 0));
-                BDF_TRY(y, slot_number(cx, element->as_object(), 1));
+                auto x = slot_number(cx, element->as_object(), 0);
+                PENNON_TRY_VOID(x);
+                auto y = slot_number(cx, element->as_object(), 1);
+                PENNON_TRY_VOID(y);
                 off = {*x, *y};
             }
         }
@@ -152,7 +156,8 @@ Result<Value> bdf_perlin_noise(Context& cx, Value self, Args args) {
     const bool stitch = p.get_bool(4), fractal = p.get_bool(5);
     const auto channels = static_cast<std::uint8_t>(p.get_i32(6) & 15);
     const bool gray = p.get_bool(7);
-    BDF_TRY(offsets, bdf_offsets(cx, p.try_get_object(8), octaves));
+    auto offsets = bdf_offsets(cx, p.try_get_object(8), octaves);
+    PENNON_TRY_VOID(offsets);
     pb::perlin_noise(bdf_store(*o), base_x, base_y, octaves, seed, stitch, fractal, channels, gray, *offsets);
     return Value::undefined();
 }
@@ -172,8 +177,10 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
     if (!o || bdf_store(*o)->disposed()) return Value::boolean(false);
     const pb::BitmapData me = bdf_store(*o);
     const ParametersExt p(args);
-    BDF_TRY(first_obj, p.get_object(0, "firstPoint"));
-    BDF_TRY(first, get_point_x_y(cx, *first_obj));
+    auto first_obj = p.get_object(0, "firstPoint");
+    PENNON_TRY_VOID(first_obj);
+    auto first = get_point_x_y(cx, *first_obj);
+    PENNON_TRY_VOID(first);
     const auto t1 = static_cast<std::uint8_t>(std::min<std::uint32_t>(p.get_u32(1), 255));
     const Value second = p.get_value(2);
     const auto wrong_type = [] {
@@ -183,14 +190,16 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
     const avm2::Object so = second.as_object();
     auto& renderer = bitmap_renderer(cx);
     if (is_instance_of(cx, so, avm2::SystemClass::flash_geom_Point)) {
-        BDF_TRY(pt, get_point_x_y(cx, so));
+        auto pt = get_point_x_y(cx, so);
+        PENNON_TRY_VOID(pt);
         const std::int32_t dx = bdf_sub(pt->first, first->first), dy = bdf_sub(pt->second, first->second);
         return Value::boolean(pb::hit_test_point(renderer, me, std::max<std::uint8_t>(t1, 1), dx, dy));
     }
     if (is_instance_of(cx, so, avm2::SystemClass::flash_geom_Rectangle)) {
         std::int32_t f[4];
         for (std::size_t i = 0; i < 4; ++i) {
-            BDF_TRY(n, slot_number(cx, so, i));
+            auto n = slot_number(cx, so, i);
+            PENNON_TRY_VOID(n);
             f[i] = avm2::number_to_i32(*n);
         }
         const pb::IntRect area{bdf_sub(f[0], first->first), bdf_sub(f[1], first->second), f[2], f[3]};
@@ -203,8 +212,10 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
         other = pennon_display::bitmap_data_of(*d);
     }
     if ((*other)->disposed()) return avm2::fail(invalid_bitmap_data());
-    BDF_TRY(second_point_obj, p.get_object(3, "secondBitmapDataPoint"));
-    BDF_TRY(second_point, get_point_x_y(cx, *second_point_obj));
+    auto second_point_obj = p.get_object(3, "secondBitmapDataPoint");
+    PENNON_TRY_VOID(second_point_obj);
+    auto second_point = get_point_x_y(cx, *second_point_obj);
+    PENNON_TRY_VOID(second_point);
     const auto t2 = static_cast<std::uint8_t>(std::min<std::uint32_t>(p.get_u32(4), 255));
     return Value::boolean(pb::hit_test_bitmapdata(renderer, me, first->first, first->second, t1, *other,
                                                   second_point->first, second_point->second, t2));
@@ -212,15 +223,17 @@ Result<Value> bdf_hit_test(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_data_fills(NativeBinder& b) {
-    b.method("flash.display::BitmapData/fillRect", &bdf_fill_rect)
-        .method("flash.display::BitmapData/floodFill", &bdf_flood_fill)
-        .method("flash.display::BitmapData/colorTransform", &bdf_color_transform)
-        .method("flash.display::BitmapData/scroll", &bdf_scroll)
-        .method("flash.display::BitmapData/noise", &bdf_noise)
-        .method("flash.display::BitmapData/perlinNoise", &bdf_perlin_noise)
-        .method("flash.display::BitmapData/getColorBoundsRect", &bdf_get_color_bounds_rect)
-        .method("flash.display::BitmapData/hitTest", &bdf_hit_test);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_BitmapData::fillRect = &bdf_fill_rect;
+const NativeMethod flash_display_BitmapData::floodFill = &bdf_flood_fill;
+const NativeMethod flash_display_BitmapData::colorTransform = &bdf_color_transform;
+const NativeMethod flash_display_BitmapData::scroll = &bdf_scroll;
+const NativeMethod flash_display_BitmapData::noise = &bdf_noise;
+const NativeMethod flash_display_BitmapData::perlinNoise = &bdf_perlin_noise;
+const NativeMethod flash_display_BitmapData::getColorBoundsRect = &bdf_get_color_bounds_rect;
+const NativeMethod flash_display_BitmapData::hitTest = &bdf_hit_test;
+}  // namespace pennon_core::avm2::natives

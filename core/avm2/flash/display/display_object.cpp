@@ -1,11 +1,11 @@
 // flash.display.DisplayObject.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/object_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/display/ops.hpp"
@@ -295,65 +295,70 @@ Result<Value> bounds(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_display_object(NativeBinder& b) {
-    using namespace api;
-    b.allocator(avm2::builtin::class_index::flash_display_DisplayObject, &display_object_allocator)
-        .method("flash.display::DisplayObject/get alpha", &number_getter<&alpha>)
-        .method("flash.display::DisplayObject/set alpha", &number_setter<&set_alpha>)
-        .method("flash.display::DisplayObject/get blendMode", &get_blend_mode)
-        .method("flash.display::DisplayObject/set blendMode", &set_blend_mode)
-        .method("flash.display::DisplayObject/set blendShader", &set_blend_shader)
-        .method("flash.display::DisplayObject/get width", &number_getter<&width_of>)
-        .method("flash.display::DisplayObject/set width", &set_width_or_field_width<true>)
-        .method("flash.display::DisplayObject/get height", &number_getter<&height_of>)
-        .method("flash.display::DisplayObject/set height", &set_width_or_field_width<false>)
-        .method("flash.display::DisplayObject/get scaleX", &number_getter<&scale_x>)
-        .method("flash.display::DisplayObject/set scaleX", &number_setter<&set_scale_x>)
-        .method("flash.display::DisplayObject/get scaleY", &number_getter<&scale_y>)
-        .method("flash.display::DisplayObject/set scaleY", &number_setter<&set_scale_y>)
-        .method("flash.display::DisplayObject/get scaleZ", &get_scale_z)
-        .method("flash.display::DisplayObject/set scaleZ", &set_scale_z)
-        .method("flash.display::DisplayObject/get x", &number_getter<&x_pixels>)
-        .method("flash.display::DisplayObject/set x", &number_setter<&set_x_pixels>)
-        .method("flash.display::DisplayObject/get y", &number_getter<&y_pixels>)
-        .method("flash.display::DisplayObject/set y", &number_setter<&set_y_pixels>)
-        .method("flash.display::DisplayObject/get z", &number_getter<&z_of>)
-        .method("flash.display::DisplayObject/set z", &set_z)
-        .method("flash.display::DisplayObject/get rotation", &number_getter<&rotation>)
-        .method("flash.display::DisplayObject/set rotation", &number_setter<&set_rotation>)
-        .method("flash.display::DisplayObject/get rotationX", &get_rotation_xy)
-        .method("flash.display::DisplayObject/set rotationX", &set_rotation_xy)
-        .method("flash.display::DisplayObject/get rotationY", &get_rotation_xy)
-        .method("flash.display::DisplayObject/set rotationY", &set_rotation_xy)
-        .method("flash.display::DisplayObject/get rotationZ", &get_rotation_z)
-        .method("flash.display::DisplayObject/set rotationZ", &set_rotation_z)
-        .method("flash.display::DisplayObject/get scale9Grid", &get_scale9_grid)
-        .method("flash.display::DisplayObject/set scale9Grid", &set_scale9_grid)
-        .method("flash.display::DisplayObject/get name", &get_name)
-        .method("flash.display::DisplayObject/set name", &set_name)
-        .method("flash.display::DisplayObject/get parent", &get_parent)
-        .method("flash.display::DisplayObject/get root", &get_root)
-        .method("flash.display::DisplayObject/get stage", &get_stage)
-        .method("flash.display::DisplayObject/get visible", &get_visible)
-        .method("flash.display::DisplayObject/set visible", &set_visible)
-        .method("flash.display::DisplayObject/get metaData", &get_meta_data)
-        .method("flash.display::DisplayObject/set metaData", &set_meta_data)
-        .method("flash.display::DisplayObject/get mouseX", &get_mouse<true>)
-        .method("flash.display::DisplayObject/get mouseY", &get_mouse<false>)
-        .method("flash.display::DisplayObject/get scrollRect", &get_scroll_rect)
-        .method("flash.display::DisplayObject/set scrollRect", &set_scroll_rect)
-        .method("flash.display::DisplayObject/get mask", &get_mask)
-        .method("flash.display::DisplayObject/set mask", &set_mask)
-        .method("flash.display::DisplayObject/get opaqueBackground", &get_opaque_background)
-        .method("flash.display::DisplayObject/set opaqueBackground", &set_opaque_background)
-        .method("flash.display::DisplayObject/get cacheAsBitmap", &get_cache_as_bitmap)
-        .method("flash.display::DisplayObject/set cacheAsBitmap", &set_cache_as_bitmap)
-        .method("flash.display::DisplayObject/hitTestPoint", &hit_test_point)
-        .method("flash.display::DisplayObject/hitTestObject", &hit_test_object)
-        .method("flash.display::DisplayObject/localToGlobal", &map_point<&local_to_global>)
-        .method("flash.display::DisplayObject/globalToLocal", &map_point<&global_to_local>)
-        .method("flash.display::DisplayObject/getBounds", &bounds<true>)
-        .method("flash.display::DisplayObject/getRect", &bounds<false>);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kDisplayObjectClasses[1] = {
+    {avm2::builtin::class_index::flash_display_DisplayObject, {&display_object_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_DisplayObject::get_alpha = &number_getter<&api::alpha>;
+const NativeMethod flash_display_DisplayObject::set_alpha = &number_setter<&api::set_alpha>;
+const NativeMethod flash_display_DisplayObject::get_blendMode = &get_blend_mode;
+const NativeMethod flash_display_DisplayObject::set_blendMode = &set_blend_mode;
+const NativeMethod flash_display_DisplayObject::set_blendShader = &set_blend_shader;
+const NativeMethod flash_display_DisplayObject::get_width = &number_getter<&width_of>;
+const NativeMethod flash_display_DisplayObject::set_width = &set_width_or_field_width<true>;
+const NativeMethod flash_display_DisplayObject::get_height = &number_getter<&height_of>;
+const NativeMethod flash_display_DisplayObject::set_height = &set_width_or_field_width<false>;
+const NativeMethod flash_display_DisplayObject::get_scaleX = &number_getter<&api::scale_x>;
+const NativeMethod flash_display_DisplayObject::set_scaleX = &number_setter<&api::set_scale_x>;
+const NativeMethod flash_display_DisplayObject::get_scaleY = &number_getter<&api::scale_y>;
+const NativeMethod flash_display_DisplayObject::set_scaleY = &number_setter<&api::set_scale_y>;
+const NativeMethod flash_display_DisplayObject::get_scaleZ = &get_scale_z;
+const NativeMethod flash_display_DisplayObject::set_scaleZ = &set_scale_z;
+const NativeMethod flash_display_DisplayObject::get_x = &number_getter<&api::x_pixels>;
+const NativeMethod flash_display_DisplayObject::set_x = &number_setter<&api::set_x_pixels>;
+const NativeMethod flash_display_DisplayObject::get_y = &number_getter<&api::y_pixels>;
+const NativeMethod flash_display_DisplayObject::set_y = &number_setter<&api::set_y_pixels>;
+const NativeMethod flash_display_DisplayObject::get_z = &number_getter<&z_of>;
+const NativeMethod flash_display_DisplayObject::set_z = &pennon_avm2_flash::set_z;
+const NativeMethod flash_display_DisplayObject::get_rotation = &number_getter<&api::rotation>;
+const NativeMethod flash_display_DisplayObject::set_rotation = &number_setter<&api::set_rotation>;
+const NativeMethod flash_display_DisplayObject::get_rotationX = &get_rotation_xy;
+const NativeMethod flash_display_DisplayObject::set_rotationX = &set_rotation_xy;
+const NativeMethod flash_display_DisplayObject::get_rotationY = &get_rotation_xy;
+const NativeMethod flash_display_DisplayObject::set_rotationY = &set_rotation_xy;
+const NativeMethod flash_display_DisplayObject::get_rotationZ = &get_rotation_z;
+const NativeMethod flash_display_DisplayObject::set_rotationZ = &set_rotation_z;
+const NativeMethod flash_display_DisplayObject::get_scale9Grid = &get_scale9_grid;
+const NativeMethod flash_display_DisplayObject::set_scale9Grid = &set_scale9_grid;
+const NativeMethod flash_display_DisplayObject::get_name = &pennon_avm2_flash::get_name;
+const NativeMethod flash_display_DisplayObject::set_name = &pennon_avm2_flash::set_name;
+const NativeMethod flash_display_DisplayObject::get_parent = &pennon_avm2_flash::get_parent;
+const NativeMethod flash_display_DisplayObject::get_root = &pennon_avm2_flash::get_root;
+const NativeMethod flash_display_DisplayObject::get_stage = &pennon_avm2_flash::get_stage;
+const NativeMethod flash_display_DisplayObject::get_visible = &pennon_avm2_flash::get_visible;
+const NativeMethod flash_display_DisplayObject::set_visible = &pennon_avm2_flash::set_visible;
+const NativeMethod flash_display_DisplayObject::get_metaData = &get_meta_data;
+const NativeMethod flash_display_DisplayObject::set_metaData = &set_meta_data;
+const NativeMethod flash_display_DisplayObject::get_mouseX = &get_mouse<true>;
+const NativeMethod flash_display_DisplayObject::get_mouseY = &get_mouse<false>;
+const NativeMethod flash_display_DisplayObject::get_scrollRect = &get_scroll_rect;
+const NativeMethod flash_display_DisplayObject::set_scrollRect = &set_scroll_rect;
+const NativeMethod flash_display_DisplayObject::get_mask = &pennon_avm2_flash::get_mask;
+const NativeMethod flash_display_DisplayObject::set_mask = &pennon_avm2_flash::set_mask;
+const NativeMethod flash_display_DisplayObject::get_opaqueBackground = &get_opaque_background;
+const NativeMethod flash_display_DisplayObject::set_opaqueBackground = &set_opaque_background;
+const NativeMethod flash_display_DisplayObject::get_cacheAsBitmap = &get_cache_as_bitmap;
+const NativeMethod flash_display_DisplayObject::set_cacheAsBitmap = &set_cache_as_bitmap;
+const NativeMethod flash_display_DisplayObject::hitTestPoint = &hit_test_point;
+const NativeMethod flash_display_DisplayObject::hitTestObject = &hit_test_object;
+const NativeMethod flash_display_DisplayObject::localToGlobal = &map_point<&api::local_to_global>;
+const NativeMethod flash_display_DisplayObject::globalToLocal = &map_point<&api::global_to_local>;
+const NativeMethod flash_display_DisplayObject::getBounds = &bounds<true>;
+const NativeMethod flash_display_DisplayObject::getRect = &bounds<false>;
+}  // namespace pennon_core::avm2::natives

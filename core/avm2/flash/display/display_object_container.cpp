@@ -1,10 +1,9 @@
 // flash.display.DisplayObjectContainer.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/container_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 
@@ -173,28 +172,30 @@ Result<Value> are_inaccessible_objects_under_point(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_display_object_container(NativeBinder& b) {
-    b.method("flash.display::DisplayObjectContainer/get numChildren", &get_num_children)
-        .method("flash.display::DisplayObjectContainer/get mouseChildren", &get_mouse_children)
-        .method("flash.display::DisplayObjectContainer/set mouseChildren", &set_mouse_children)
-        .method("flash.display::DisplayObjectContainer/get tabChildren", &get_tab_children)
-        .method("flash.display::DisplayObjectContainer/set tabChildren", &set_tab_children)
-        .method("flash.display::DisplayObjectContainer/addChild", &add_child)
-        .method("flash.display::DisplayObjectContainer/addChildAt", &add_child_at)
-        .method("flash.display::DisplayObjectContainer/contains", &contains)
-        .method("flash.display::DisplayObjectContainer/getChildAt", &get_child_at)
-        .method("flash.display::DisplayObjectContainer/getChildByName", &get_child_by_name)
-        .method("flash.display::DisplayObjectContainer/getChildIndex", &get_child_index)
-        .method("flash.display::DisplayObjectContainer/removeChild", &remove_child)
-        .method("flash.display::DisplayObjectContainer/removeChildAt", &remove_child_at)
-        .method("flash.display::DisplayObjectContainer/removeChildren", &remove_children)
-        .method("flash.display::DisplayObjectContainer/setChildIndex", &set_child_index)
-        .method("flash.display::DisplayObjectContainer/swapChildren", &swap_children)
-        .method("flash.display::DisplayObjectContainer/swapChildrenAt", &swap_children_at)
-        .method("flash.display::DisplayObjectContainer/stopAllMovieClips", &stop_all_movie_clips)
-        .method("flash.display::DisplayObjectContainer/getObjectsUnderPoint", &get_objects_under_point)
-        .method("flash.display::DisplayObjectContainer/areInaccessibleObjectsUnderPoint",
-                &are_inaccessible_objects_under_point);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_DisplayObjectContainer::get_numChildren = &get_num_children;
+const NativeMethod flash_display_DisplayObjectContainer::get_mouseChildren = &get_mouse_children;
+const NativeMethod flash_display_DisplayObjectContainer::set_mouseChildren = &set_mouse_children;
+const NativeMethod flash_display_DisplayObjectContainer::get_tabChildren = &get_tab_children;
+const NativeMethod flash_display_DisplayObjectContainer::set_tabChildren = &set_tab_children;
+const NativeMethod flash_display_DisplayObjectContainer::addChild = &add_child;
+const NativeMethod flash_display_DisplayObjectContainer::addChildAt = &add_child_at;
+const NativeMethod flash_display_DisplayObjectContainer::contains = &pennon_avm2_flash::contains;
+const NativeMethod flash_display_DisplayObjectContainer::getChildAt = &get_child_at;
+const NativeMethod flash_display_DisplayObjectContainer::getChildByName = &get_child_by_name;
+const NativeMethod flash_display_DisplayObjectContainer::getChildIndex = &get_child_index;
+const NativeMethod flash_display_DisplayObjectContainer::removeChild = &remove_child;
+const NativeMethod flash_display_DisplayObjectContainer::removeChildAt = &remove_child_at;
+const NativeMethod flash_display_DisplayObjectContainer::removeChildren = &remove_children;
+const NativeMethod flash_display_DisplayObjectContainer::setChildIndex = &set_child_index;
+const NativeMethod flash_display_DisplayObjectContainer::swapChildren = &swap_children;
+const NativeMethod flash_display_DisplayObjectContainer::swapChildrenAt = &swap_children_at;
+const NativeMethod flash_display_DisplayObjectContainer::stopAllMovieClips = &stop_all_movie_clips;
+const NativeMethod flash_display_DisplayObjectContainer::getObjectsUnderPoint = &get_objects_under_point;
+const NativeMethod flash_display_DisplayObjectContainer::areInaccessibleObjectsUnderPoint =
+    &are_inaccessible_objects_under_point;
+}  // namespace pennon_core::avm2::natives

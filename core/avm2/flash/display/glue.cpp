@@ -89,7 +89,7 @@ Result<Value> new_array(Context& cx, std::span<const Value> items) {
     if (!made) return made;
     for (std::size_t i = 0; i < items.size(); ++i) {
         auto r = avm2::array_set_index_property(cx.mc(), made->as_object(), static_cast<uint32_t>(i), items[i]);
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return made;
 }

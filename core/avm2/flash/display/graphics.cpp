@@ -9,14 +9,13 @@
 #include <span>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/graphics_paths.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/graphics_values.hpp"
 #include "core/avm2/flash/display_link.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -60,7 +59,7 @@ Result<swf::types::FillStyle> gradient_argument(Context& cx, const ParametersExt
     const auto kind = gradient_kind_from_name(p.get_string(cx, 0));
     if (!kind) return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2008, {WStr::from_latin1("type")}));
     auto colors = p.get_object(1, "colors");
-    if (!colors) return avm2::fail(std::move(colors.error()));
+    PENNON_TRY_VOID(colors);
     const auto alphas = p.try_get_object(2);
     const auto ratios = p.try_get_object(3);
     const std::size_t n =
@@ -70,7 +69,7 @@ Result<swf::types::FillStyle> gradient_argument(Context& cx, const ParametersExt
         n, alphas.has_value(), ratios.has_value(), [&](std::size_t i) { return element_u32(cx, *colors, i); },
         [&](std::size_t i) { return element_number(cx, *alphas, i); },
         [&](std::size_t i) { return element_u32(cx, *ratios, i); });
-    if (!records) return avm2::fail(std::move(records.error()));
+    PENNON_TRY_VOID(records);
     GradientArgs g;
     g.kind = *kind;
     g.records = std::move(*records);
@@ -97,7 +96,7 @@ Result<Value> begin_gradient_fill(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     auto fill = gradient_argument(cx, ParametersExt(args));
-    if (!fill) return avm2::fail(std::move(fill.error()));
+    PENNON_TRY_VOID(fill);
     change_drawing(*owner, [&](Drawing& d) {
         d.new_fill(std::move(*fill), std::nullopt);
         return true;
@@ -110,7 +109,7 @@ Result<Value> begin_gradient_fill(Context& cx, Value self, Args args) {
 // handle and the bitmap members stop after their checks.
 Result<bool> bitmap_argument(const ParametersExt& p) {
     auto bitmap = p.get_object(0, "bitmap");
-    if (!bitmap) return avm2::fail(std::move(bitmap.error()));
+    PENNON_TRY_VOID(bitmap);
     return false;
 }
 
@@ -118,7 +117,7 @@ Result<Value> begin_bitmap_fill(Context&, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     auto has_handle = bitmap_argument(ParametersExt(args));
-    if (!has_handle) return avm2::fail(std::move(has_handle.error()));
+    PENNON_TRY_VOID(has_handle);
     return Value::undefined();
 }
 
@@ -126,7 +125,7 @@ Result<Value> line_bitmap_style(Context&, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     auto has_handle = bitmap_argument(ParametersExt(args));
-    if (!has_handle) return avm2::fail(std::move(has_handle.error()));
+    PENNON_TRY_VOID(has_handle);
     return Value::undefined();
 }
 
@@ -170,7 +169,7 @@ Result<Value> line_gradient_style(Context& cx, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     auto fill = gradient_argument(cx, ParametersExt(args));
-    if (!fill) return avm2::fail(std::move(fill.error()));
+    PENNON_TRY_VOID(fill);
     change_drawing(*owner, [&](Drawing& d) {
         // Without a line the fill is dropped.
         if (!d.current_line()) return false;
@@ -231,7 +230,7 @@ Result<Value> copy_from(Context&, Value self, Args args) {
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     auto source = ParametersExt(args).get_object(0, "sourceGraphics");
-    if (!source) return avm2::fail(std::move(source.error()));
+    PENNON_TRY_VOID(source);
     const auto source_owner = display_object_of(*source);
     if (!source_owner) return Value::undefined();
     const Drawing* from = pennon_display::as_drawing(*source_owner);
@@ -264,7 +263,7 @@ Result<Value> get_graphics(Context& cx, Value self, Args) {
     const auto slot = graphics_slot(cx, ClassIndex);
     if (slot && *slot < o.ptr->slots.size() && o.ptr->slots[*slot].is_object()) return o.ptr->slots[*slot];
     auto g = new_graphics_object(cx, *owner);
-    if (!g) return avm2::fail(std::move(g.error()));
+    PENNON_TRY_VOID(g);
     if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(*g);
     return Value::object(*g);
 }
@@ -273,35 +272,39 @@ Result<Value> get_graphics(Context& cx, Value self, Args) {
 
 Result<Object> new_graphics_object(Context& cx, const DisplayObject& owner) {
     auto cls = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Graphics);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    if (!class_object) return avm2::fail(std::move(class_object.error()));
+    PENNON_TRY_VOID(class_object);
     // Bound to the owner without becoming the owner's script object.
     const auto data = pennon_gc::Gc<StageObjectData>::make(cx.mc(), avm2::base_parts(*class_object), owner);
     return Object{avm2::ObjectKind::StageObject, data};
 }
 
-void register_graphics(NativeBinder& b) {
-    b.method("flash.display::Graphics/beginFill", &begin_fill)
-        .method("flash.display::Graphics/beginGradientFill", &begin_gradient_fill)
-        .method("flash.display::Graphics/beginBitmapFill", &begin_bitmap_fill)
-        .method("flash.display::Graphics/endFill", &end_fill)
-        .method("flash.display::Graphics/lineStyle", &line_style)
-        .method("flash.display::Graphics/lineGradientStyle", &line_gradient_style)
-        .method("flash.display::Graphics/lineBitmapStyle", &line_bitmap_style)
-        .method("flash.display::Graphics/moveTo", &path_member<&move_to_args>)
-        .method("flash.display::Graphics/lineTo", &path_member<&line_to_args>)
-        .method("flash.display::Graphics/curveTo", &path_member<&curve_to_args>)
-        .method("flash.display::Graphics/cubicCurveTo", &path_member<&cubic_curve_to_args>)
-        .method("flash.display::Graphics/drawRect", &path_member<&draw_rect_args>)
-        .method("flash.display::Graphics/drawRoundRect", &path_member<&draw_round_rect_args>)
-        .method("flash.display::Graphics/drawRoundRectComplex", &path_member<&draw_round_rect_complex_args>)
-        .method("flash.display::Graphics/drawCircle", &path_member<&draw_circle_args>)
-        .method("flash.display::Graphics/drawEllipse", &path_member<&draw_ellipse_args>)
-        .method("flash.display::Graphics/clear", &clear)
-        .method("flash.display::Graphics/copyFrom", &copy_from)
-        .method("flash.display::Shape/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Shape>)
-        .method("flash.display::Sprite/get graphics", &get_graphics<avm2::builtin::class_index::flash_display_Sprite>);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Graphics::beginFill = &begin_fill;
+const NativeMethod flash_display_Graphics::beginGradientFill = &begin_gradient_fill;
+const NativeMethod flash_display_Graphics::beginBitmapFill = &begin_bitmap_fill;
+const NativeMethod flash_display_Graphics::endFill = &end_fill;
+const NativeMethod flash_display_Graphics::lineStyle = &line_style;
+const NativeMethod flash_display_Graphics::lineGradientStyle = &line_gradient_style;
+const NativeMethod flash_display_Graphics::lineBitmapStyle = &line_bitmap_style;
+const NativeMethod flash_display_Graphics::moveTo = &path_member<&move_to_args>;
+const NativeMethod flash_display_Graphics::lineTo = &path_member<&line_to_args>;
+const NativeMethod flash_display_Graphics::curveTo = &path_member<&curve_to_args>;
+const NativeMethod flash_display_Graphics::cubicCurveTo = &path_member<&cubic_curve_to_args>;
+const NativeMethod flash_display_Graphics::drawRect = &path_member<&draw_rect_args>;
+const NativeMethod flash_display_Graphics::drawRoundRect = &path_member<&draw_round_rect_args>;
+const NativeMethod flash_display_Graphics::drawRoundRectComplex = &path_member<&draw_round_rect_complex_args>;
+const NativeMethod flash_display_Graphics::drawCircle = &path_member<&draw_circle_args>;
+const NativeMethod flash_display_Graphics::drawEllipse = &path_member<&draw_ellipse_args>;
+const NativeMethod flash_display_Graphics::clear = &pennon_avm2_flash::clear;
+const NativeMethod flash_display_Graphics::copyFrom = &copy_from;
+const NativeMethod flash_display_Shape::get_graphics =
+    &pennon_avm2_flash::get_graphics<avm2::builtin::class_index::flash_display_Shape>;
+const NativeMethod flash_display_Sprite::get_graphics =
+    &pennon_avm2_flash::get_graphics<avm2::builtin::class_index::flash_display_Sprite>;
+}  // namespace pennon_core::avm2::natives

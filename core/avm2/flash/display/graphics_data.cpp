@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/graphics_commands.hpp"
 #include "core/avm2/flash/display/graphics_styles.hpp"
 #include "core/avm2/flash/display/graphics_values.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/translation_unit.hpp"
@@ -154,7 +153,7 @@ Result<FillStyle> handle_gradient_fill(Context& cx, Object fill) {
     const auto colors = object_field(fill, 1);
     if (!colors) return avm2::fail(data_null_argument("colors"));
     auto type = string_field(cx, fill, 7);
-    if (!type) return avm2::fail(std::move(type.error()));
+    PENNON_TRY_VOID(type);
     const auto kind = gradient_kind_from_name(type->as_wstr());
     if (!kind) return avm2::fail(data_bad_enum("type"));
     const auto alphas = object_field(fill, 0);
@@ -166,19 +165,19 @@ Result<FillStyle> handle_gradient_fill(Context& cx, Object fill) {
         n, alphas.has_value(), ratios.has_value(), [&](std::size_t i) { return element_u32(cx, *colors, i); },
         [&](std::size_t i) { return element_number(cx, *alphas, i); },
         [&](std::size_t i) { return element_u32(cx, *ratios, i); });
-    if (!records) return avm2::fail(std::move(records.error()));
+    PENNON_TRY_VOID(records);
     GradientArgs g;
     g.kind = *kind;
     g.records = std::move(*records);
     if (const auto m = object_field(fill, 3)) g.matrix = matrix_of_object(*m);
     auto spread = string_field(cx, fill, 6);
-    if (!spread) return avm2::fail(std::move(spread.error()));
+    PENNON_TRY_VOID(spread);
     g.spread = spread_from_name(spread->as_wstr());
     auto interpolation = string_field(cx, fill, 5);
-    if (!interpolation) return avm2::fail(std::move(interpolation.error()));
+    PENNON_TRY_VOID(interpolation);
     g.interpolation = interpolation_from_name(interpolation->as_wstr());
     auto focal = number_field(cx, fill, 2);
-    if (!focal) return avm2::fail(std::move(focal.error()));
+    PENNON_TRY_VOID(focal);
     g.focal_point_ratio = *focal;
     return gradient_fill(std::move(g));
 }
@@ -199,7 +198,7 @@ Result<std::optional<FillStyle>> handle_igraphics_fill(Context& cx, Object fill)
         case DataKind::EndFill: return std::optional<FillStyle>{};
         case DataKind::GradientFill: {
             auto g = handle_gradient_fill(cx, fill);
-            if (!g) return avm2::fail(std::move(g.error()));
+            PENNON_TRY_VOID(g);
             return std::optional<FillStyle>(std::move(*g));
         }
         case DataKind::SolidFill: return std::optional<FillStyle>(handle_solid_fill(fill));
@@ -216,23 +215,23 @@ Result<std::optional<FillStyle>> handle_igraphics_fill(Context& cx, Object fill)
 Result<std::optional<LineStyle>> handle_stroke(Context& cx, Object stroke) {
     // Fields: _caps, fill, _joints, miterLimit, pixelHinting, _scaleMode, thickness.
     auto thickness = number_field(cx, stroke, 6);
-    if (!thickness) return avm2::fail(std::move(thickness.error()));
+    PENNON_TRY_VOID(thickness);
     if (std::isnan(*thickness)) return std::optional<LineStyle>{};
     auto caps = string_field(cx, stroke, 0);
-    if (!caps) return avm2::fail(std::move(caps.error()));
+    PENNON_TRY_VOID(caps);
     std::optional<FillStyle> paint;
     if (const auto fill = object_field(stroke, 1)) {
         auto f = handle_igraphics_fill(cx, *fill);
-        if (!f) return avm2::fail(std::move(f.error()));
+        PENNON_TRY_VOID(f);
         paint = std::move(*f);
     }
     auto joints = string_field(cx, stroke, 2);
-    if (!joints) return avm2::fail(std::move(joints.error()));
+    PENNON_TRY_VOID(joints);
     auto miter = number_field(cx, stroke, 3);
-    if (!miter) return avm2::fail(std::move(miter.error()));
+    PENNON_TRY_VOID(miter);
     const Value hinting = field(stroke, 4);
     auto scale = string_field(cx, stroke, 5);
-    if (!scale) return avm2::fail(std::move(scale.error()));
+    PENNON_TRY_VOID(scale);
     LineStyleArgs a;
     a.thickness = *thickness;
     a.pixel_hinting = hinting.kind() == Value::Kind::Bool && hinting.as_bool();
@@ -278,12 +277,12 @@ Result<DataStep> data_step(Context& cx, Value element) {
         case DataKind::SolidFill: return DataStep{SetFill{handle_solid_fill(o)}};
         case DataKind::GradientFill: {
             auto g = handle_gradient_fill(cx, o);
-            if (!g) return avm2::fail(std::move(g.error()));
+            PENNON_TRY_VOID(g);
             return DataStep{SetFill{std::move(*g)}};
         }
         case DataKind::BitmapFill: {
             auto b = handle_bitmap_fill(o);
-            if (!b) return avm2::fail(std::move(b.error()));
+            PENNON_TRY_VOID(b);
             return DataStep{SetFill{std::move(*b)}};
         }
         case DataKind::EndFill: return DataStep{SetFill{}};
@@ -292,7 +291,7 @@ Result<DataStep> data_step(Context& cx, Value element) {
             return DataStep{SetFill{}};
         case DataKind::Stroke: {
             auto s = handle_stroke(cx, o);
-            if (!s) return avm2::fail(std::move(s.error()));
+            PENNON_TRY_VOID(s);
             return DataStep{SetLine{std::move(*s)}};
         }
         case DataKind::Path: {
@@ -301,7 +300,7 @@ Result<DataStep> data_step(Context& cx, Value element) {
             const auto data = object_field(o, 1);
             if (!commands || !data) return DataStep{SkipElement{}};
             auto winding = string_field(cx, o, 2);
-            if (!winding) return avm2::fail(std::move(winding.error()));
+            PENNON_TRY_VOID(winding);
             // The setter admits only the two names; a bypassed one reads as even-odd.
             const auto rule = fill_rule_from_name(winding->as_wstr()).value_or(pennon_render::FillRule::EvenOdd);
             return DataStep{RunPath{vector_i32(*commands), vector_f64(*data), rule}};
@@ -309,7 +308,7 @@ Result<DataStep> data_step(Context& cx, Value element) {
         case DataKind::Triangles: {
             // Fields: _culling, indices, uvtData, vertices.
             auto culling_name = string_field(cx, o, 0);
-            if (!culling_name) return avm2::fail(std::move(culling_name.error()));
+            PENNON_TRY_VOID(culling_name);
             const auto culling = triangle_culling_from_name(culling_name->as_wstr());
             if (!culling) return avm2::fail(data_bad_enum("culling"));
             const auto vertices = object_field(o, 3);
@@ -334,9 +333,9 @@ Result<Value> draw_path(Context& cx, Value self, Args args) {
     if (!owner) return Value::undefined();
     const ParametersExt p(args);
     auto commands = p.get_object(0, "commands");
-    if (!commands) return avm2::fail(std::move(commands.error()));
+    PENNON_TRY_VOID(commands);
     auto data = p.get_object(1, "data");
-    if (!data) return avm2::fail(std::move(data.error()));
+    PENNON_TRY_VOID(data);
     const auto rule = fill_rule_from_name(p.get_string(cx, 2).as_wstr());
     if (!rule) return avm2::fail(data_bad_enum("winding"));
     data_stub(cx, "drawPath", "fill behavior");
@@ -353,7 +352,7 @@ Result<Value> draw_triangles(Context& cx, Value self, Args args) {
     if (!owner) return Value::undefined();
     const ParametersExt p(args);
     auto vertices = p.get_object(0, "vertices");
-    if (!vertices) return avm2::fail(std::move(vertices.error()));
+    PENNON_TRY_VOID(vertices);
     const auto indices = p.try_get_object(1);
     const auto uvt = p.try_get_object(2);
     const auto culling = triangle_culling_from_name(p.get_string(cx, 3).as_wstr());
@@ -372,13 +371,13 @@ Result<Value> draw_triangles(Context& cx, Value self, Args args) {
 
 Result<Value> draw_graphics_data(Context& cx, Value self, Args args) {
     auto list = ParametersExt(args).get_object(0, "graphicsData");
-    if (!list) return avm2::fail(std::move(list.error()));
+    PENNON_TRY_VOID(list);
     if (list->kind != avm2::ObjectKind::VectorObject) return Value::undefined();
     const auto owner = display_object_of(self);
     if (!owner) return Value::undefined();
     for (const Value& element : vector_values(*list)) {
         auto step = data_step(cx, element);
-        if (!step) return avm2::fail(std::move(step.error()));
+        PENNON_TRY_VOID(step);
         if (std::holds_alternative<SkipElement>(*step)) continue;
         bool invalid = false;
         with_owner_drawing(*owner, [&](Drawing& d) {
@@ -397,10 +396,10 @@ Result<Value> draw_graphics_data(Context& cx, Value self, Args args) {
 Result<Value> read_graphics_data(Context& cx, Value, Args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_method(kGraphicsDataClass, "readGraphicsData"));
     auto element = avm2::load_class(cx, cx.machine->builtin_unit, class_index::flash_display_IGraphicsData);
-    if (!element) return avm2::fail(std::move(element.error()));
+    PENNON_TRY_VOID(element);
     auto cls = avm2::vector_application(*cx.machine,
                                         avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *element);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage;
     storage.value_type = *element;
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
@@ -408,11 +407,13 @@ Result<Value> read_graphics_data(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_graphics_data(NativeBinder& b) {
-    b.method("flash.display::Graphics/drawPath", &draw_path)
-        .method("flash.display::Graphics/drawTriangles", &draw_triangles)
-        .method("flash.display::Graphics/drawGraphicsData", &draw_graphics_data)
-        .method("flash.display::Graphics/private::graphicsData", &read_graphics_data);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Graphics::drawPath = &draw_path;
+const NativeMethod flash_display_Graphics::drawTriangles = &draw_triangles;
+const NativeMethod flash_display_Graphics::drawGraphicsData = &draw_graphics_data;
+const NativeMethod flash_display_Graphics::graphicsData = &read_graphics_data;
+}  // namespace pennon_core::avm2::natives

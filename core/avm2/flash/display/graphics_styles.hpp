@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/try.hpp"
 #include "render/matrix.hpp"
 #include "swf/types/shape.hpp"
 #include "wstr/common.hpp"
@@ -78,17 +79,17 @@ std::expected<std::vector<swf::types::GradientRecord>, E> build_gradient_records
     records.reserve(std::min(n, kMaxGradientRecords));
     for (std::size_t i = 0; i < n; ++i) {
         std::expected<std::uint32_t, E> rgb = color_at(i);
-        if (!rgb) return std::unexpected(std::move(rgb.error()));
+        PENNON_TRY_VOID(rgb);
         std::uint8_t alpha = 255;
         if (has_alphas) {
             std::expected<double, E> a = alpha_at(i);
-            if (!a) return std::unexpected(std::move(a.error()));
+            PENNON_TRY_VOID(a);
             alpha = record_alpha(*a);
         }
         std::uint8_t ratio = default_ratio(i, n);
         if (has_ratios) {
             std::expected<std::uint32_t, E> r = ratio_at(i);
-            if (!r) return std::unexpected(std::move(r.error()));
+            PENNON_TRY_VOID(r);
             ratio = ratio_from(*r);
         }
         records.push_back({ratio, color_from_rgb(*rgb, alpha)});

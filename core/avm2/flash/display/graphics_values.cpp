@@ -41,7 +41,7 @@ avm2::Result<double> element_number(avm2::Context& cx, avm2::Object a, std::size
 
 avm2::Result<std::uint32_t> element_u32(avm2::Context& cx, avm2::Object a, std::size_t i) {
     auto n = element_number(cx, a, i);
-    if (!n) return avm2::fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return avm2::number_to_u32(*n);
 }
 

@@ -1,9 +1,8 @@
 // flash.display.InteractiveObject: mouse and keyboard settings.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/interactive_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/display/interactive.hpp"
 #include "core/player/update_context.hpp"
 #include "core/seams/script_seams.hpp"
@@ -97,19 +96,21 @@ Result<Value> set_context_menu(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_interactive_object(NativeBinder& b) {
-    b.method("flash.display::InteractiveObject/get mouseEnabled", &get_flag<iflag::MOUSE_ENABLED>)
-        .method("flash.display::InteractiveObject/set mouseEnabled", &set_flag<iflag::MOUSE_ENABLED>)
-        .method("flash.display::InteractiveObject/get doubleClickEnabled", &get_flag<iflag::DOUBLE_CLICK_ENABLED>)
-        .method("flash.display::InteractiveObject/set doubleClickEnabled", &set_flag<iflag::DOUBLE_CLICK_ENABLED>)
-        .method("flash.display::InteractiveObject/get tabEnabled", &get_tab_enabled)
-        .method("flash.display::InteractiveObject/set tabEnabled", &set_tab_enabled)
-        .method("flash.display::InteractiveObject/get tabIndex", &get_tab_index)
-        .method("flash.display::InteractiveObject/set tabIndex", &set_tab_index)
-        .method("flash.display::InteractiveObject/get focusRect", &get_focus_rect)
-        .method("flash.display::InteractiveObject/set focusRect", &set_focus_rect)
-        .method("flash.display::InteractiveObject/get contextMenu", &get_context_menu)
-        .method("flash.display::InteractiveObject/set contextMenu", &set_context_menu);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_InteractiveObject::get_mouseEnabled = &get_flag<iflag::MOUSE_ENABLED>;
+const NativeMethod flash_display_InteractiveObject::set_mouseEnabled = &set_flag<iflag::MOUSE_ENABLED>;
+const NativeMethod flash_display_InteractiveObject::get_doubleClickEnabled = &get_flag<iflag::DOUBLE_CLICK_ENABLED>;
+const NativeMethod flash_display_InteractiveObject::set_doubleClickEnabled = &set_flag<iflag::DOUBLE_CLICK_ENABLED>;
+const NativeMethod flash_display_InteractiveObject::get_tabEnabled = &get_tab_enabled;
+const NativeMethod flash_display_InteractiveObject::set_tabEnabled = &set_tab_enabled;
+const NativeMethod flash_display_InteractiveObject::get_tabIndex = &get_tab_index;
+const NativeMethod flash_display_InteractiveObject::set_tabIndex = &set_tab_index;
+const NativeMethod flash_display_InteractiveObject::get_focusRect = &get_focus_rect;
+const NativeMethod flash_display_InteractiveObject::set_focusRect = &set_focus_rect;
+const NativeMethod flash_display_InteractiveObject::get_contextMenu = &get_context_menu;
+const NativeMethod flash_display_InteractiveObject::set_contextMenu = &set_context_menu;
+}  // namespace pennon_core::avm2::natives

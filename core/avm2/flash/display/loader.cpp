@@ -2,17 +2,17 @@
 // URLRequest or a ByteArray through the load manager, unload and close.
 #include <fmt/format.h>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/loader_info.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/domain_natives.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/kinds.hpp"
@@ -56,7 +56,7 @@ avm2::Result<avm2::Object> loader_allocator(Context& cx, avm2::ClassObject cls) 
     // It takes part in frames while it has no parent.
     pennon_display::add_orphan(ctx, d);
     auto li = loader_info_not_yet_loaded(cx, empty_loader_movie(ctx), o, std::nullopt, false);
-    if (!li) return std::unexpected(std::move(li.error()));
+    PENNON_TRY_VOID(li);
     // Before any constructor runs, so a subclass's constructor sees it.
     const auto slot = content_loader_info_slot(cx);
     if (slot && *slot < o.ptr->slots.size()) o.ptr.write(cx.mc()).slots[*slot] = Value::object(*li);
@@ -98,7 +98,7 @@ pennon_loading::Avm2LoaderData load_data(Context& cx, avm2::Object loader_info, 
 Result<Value> load(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto request = p.get_object(0, "request");
-    if (!request) return avm2::fail(std::move(request.error()));
+    PENNON_TRY_VOID(request);
     auto& ctx = update_context(cx);
     if (ctx.settings.networking_access == 2)
         return avm2::fail(
@@ -111,7 +111,7 @@ Result<Value> load(Context& cx, Value self, Args args) {
     loader_info_unload(ctx, cx, *li);
     const DisplayObject placeholder = start_placeholder(ctx, cx, *li);
     auto converted = request_from_url_request(cx, *request);
-    if (!converted) return avm2::fail(std::move(converted.error()));
+    PENNON_TRY_VOID(converted);
     auto future = pennon_loading::load_movie_into_clip(ctx, placeholder, std::move(*converted), caller_url(ctx),
                                                        load_data(cx, *li, p.get_value(1)));
     ctx.navigator.spawn_future(std::move(future));
@@ -121,7 +121,7 @@ Result<Value> load(Context& cx, Value self, Args args) {
 Result<Value> load_bytes(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto bytes = p.get_object(0, "data");
-    if (!bytes) return avm2::fail(std::move(bytes.error()));
+    PENNON_TRY_VOID(bytes);
     std::vector<std::uint8_t> copy;
     if (bytes->kind == avm2::ObjectKind::ByteArrayObject) {
         const auto storage = avm2::byte_array_data(*bytes).storage.borrow();
@@ -164,13 +164,19 @@ std::optional<avm2::Object> loader_info_of_loader_display(avm2::Context& cx, con
     return o ? content_loader_info(cx, Value::object(*o)) : std::nullopt;
 }
 
-void register_loader(NativeBinder& b) {
-    b.method("flash.display::Loader/load", &load)
-        .method("flash.display::Loader/loadBytes", &load_bytes)
-        .method("flash.display::Loader/unload", &unload)
-        .method("flash.display::Loader/unloadAndStop", &unload_and_stop)
-        .method("flash.display::Loader/close", &close)
-        .allocator(avm2::builtin::class_index::flash_display_Loader, &loader_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kLoaderClasses[1] = {
+    {avm2::builtin::class_index::flash_display_Loader, {&loader_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Loader::load = &pennon_avm2_flash::load;
+const NativeMethod flash_display_Loader::loadBytes = &load_bytes;
+const NativeMethod flash_display_Loader::unload = &pennon_avm2_flash::unload;
+const NativeMethod flash_display_Loader::unloadAndStop = &unload_and_stop;
+const NativeMethod flash_display_Loader::close = &pennon_avm2_flash::close;
+}  // namespace pennon_core::avm2::natives

@@ -3,15 +3,14 @@
 #include "core/avm2/flash/display/loader_info.hpp"
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/object_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/event_objects.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -167,7 +166,7 @@ Result<Value> get_parameters(Context& cx, Value self, Args) {
         const auto key = cx.strings.intern_wstr(pennon_wstr::WString::from_utf8(name));
         auto r = avm2::set_property_value(*cx.machine, *made, avm2::Multiname::plain(ns, key),
                                           string_value(cx, std::string_view(value)));
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return made;
 }
@@ -200,7 +199,7 @@ Result<Value> get_bytes(Context& cx, Value self, Args) {
     const avm2::Object o = made->as_object();
     auto storage = avm2::byte_array_data_mut(cx.mc(), o).storage.borrow_mut();
     storage->clear();
-    if (auto w = storage->write_bytes(out); !w) return avm2::fail(std::move(w.error()));
+    PENNON_TRY_VOID(storage->write_bytes(out));
     storage->set_position(0);
     storage->set_endian(avm2::Endian::Big);
     return made;
@@ -256,11 +255,11 @@ avm2::Result<avm2::Object> loader_info_not_yet_loaded(avm2::Context& cx, pennon_
                                                       bool root_movie) {
     avm2::Avm2& m = *cx.machine;
     auto cls = avm2::class_object_of(m, builtin_class(cx, "flash.display.LoaderInfo"));
-    if (!cls) return std::unexpected(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto shared = construct_system(cx, avm2::SystemClass::flash_events_EventDispatcher, {});
-    if (!shared) return std::unexpected(std::move(shared.error()));
+    PENNON_TRY_VOID(shared);
     auto uncaught = construct_system(cx, avm2::SystemClass::flash_events_UncaughtErrorEvents, {});
-    if (!uncaught) return std::unexpected(std::move(uncaught.error()));
+    PENNON_TRY_VOID(uncaught);
     const auto data = pennon_gc::Gc<LoaderInfoData>::make(cx.mc(), avm2::base_parts(*cls), movie, *uncaught, *shared);
     auto& w = data.write(cx.mc());
     w.loader = loader;
@@ -363,29 +362,31 @@ void loader_content_arrived(pennon_core::UpdateContext& ctx, avm2::Context& cx, 
     pennon_display::set_flag_upwards(*content, pennon_display::flag::HAS_ENTER_WORK);
 }
 
-void register_loader_info(NativeBinder& b) {
-    b.method("flash.display::DisplayObject/get loaderInfo", &get_loader_info)
-        .method("flash.display::LoaderInfo/get url", &getter<&url>)
-        .method("flash.display::LoaderInfo/get width", &loaded_getter<&width>)
-        .method("flash.display::LoaderInfo/get height", &loaded_getter<&height>)
-        .method("flash.display::LoaderInfo/get frameRate", &loaded_getter<&frame_rate>)
-        .method("flash.display::LoaderInfo/get bytesLoaded", &getter<&bytes_loaded>)
-        .method("flash.display::LoaderInfo/get bytesTotal", &getter<&bytes_total>)
-        .method("flash.display::LoaderInfo/get content", &getter<&content>)
-        .method("flash.display::LoaderInfo/get loader", &getter<&loader>)
-        .method("flash.display::LoaderInfo/get parameters", &get_parameters)
-        .method("flash.display::LoaderInfo/get swfVersion", &loaded_getter<&swf_version>)
-        .method("flash.display::LoaderInfo/get actionScriptVersion", &loaded_getter<&action_script_version>)
-        .method("flash.display::LoaderInfo/get uncaughtErrorEvents", &getter<&uncaught_error_events>)
-        .method("flash.display::LoaderInfo/get contentType", &getter<&content_type>)
-        .method("flash.display::LoaderInfo/get loaderURL", &getter<&loader_url>)
-        .method("flash.display::LoaderInfo/get sharedEvents", &getter<&shared_events>)
-        .method("flash.display::LoaderInfo/get isURLInaccessible", &getter<&always_false>)
-        .method("flash.display::LoaderInfo/get sameDomain", &loaded_getter<&always_false>)
-        .method("flash.display::LoaderInfo/get parentAllowsChild", &loaded_getter<&allows_each_other>)
-        .method("flash.display::LoaderInfo/get childAllowsParent", &loaded_getter<&allows_each_other>)
-        .method("flash.display::LoaderInfo/private::bytesNative", &get_bytes)
-        .method("flash.display::LoaderInfo/private::domainNative", &get_application_domain);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_DisplayObject::get_loaderInfo = &get_loader_info;
+const NativeMethod flash_display_LoaderInfo::get_url = &getter<&url>;
+const NativeMethod flash_display_LoaderInfo::get_width = &loaded_getter<&width>;
+const NativeMethod flash_display_LoaderInfo::get_height = &loaded_getter<&height>;
+const NativeMethod flash_display_LoaderInfo::get_frameRate = &loaded_getter<&frame_rate>;
+const NativeMethod flash_display_LoaderInfo::get_bytesLoaded = &getter<&bytes_loaded>;
+const NativeMethod flash_display_LoaderInfo::get_bytesTotal = &getter<&bytes_total>;
+const NativeMethod flash_display_LoaderInfo::get_content = &getter<&content>;
+const NativeMethod flash_display_LoaderInfo::get_loader = &getter<&loader>;
+const NativeMethod flash_display_LoaderInfo::get_parameters = &pennon_avm2_flash::get_parameters;
+const NativeMethod flash_display_LoaderInfo::get_swfVersion = &loaded_getter<&swf_version>;
+const NativeMethod flash_display_LoaderInfo::get_actionScriptVersion = &loaded_getter<&action_script_version>;
+const NativeMethod flash_display_LoaderInfo::get_uncaughtErrorEvents = &getter<&uncaught_error_events>;
+const NativeMethod flash_display_LoaderInfo::get_contentType = &getter<&content_type>;
+const NativeMethod flash_display_LoaderInfo::get_loaderURL = &getter<&loader_url>;
+const NativeMethod flash_display_LoaderInfo::get_sharedEvents = &getter<&shared_events>;
+const NativeMethod flash_display_LoaderInfo::get_isURLInaccessible = &getter<&always_false>;
+const NativeMethod flash_display_LoaderInfo::get_sameDomain = &loaded_getter<&always_false>;
+const NativeMethod flash_display_LoaderInfo::get_parentAllowsChild = &loaded_getter<&allows_each_other>;
+const NativeMethod flash_display_LoaderInfo::get_childAllowsParent = &loaded_getter<&allows_each_other>;
+const NativeMethod flash_display_LoaderInfo::bytesNative = &get_bytes;
+const NativeMethod flash_display_LoaderInfo::domainNative = &get_application_domain;
+}  // namespace pennon_core::avm2::natives

@@ -2,12 +2,11 @@
 // and scene, scenes and labels as objects, frame scripts.
 #include "core/timeline/movie_clip.hpp"
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/clip_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/goto.hpp"
@@ -113,7 +112,7 @@ Result<api::FrameArgument> frame_argument(Context& cx, Value v) {
     if (v.kind() == Value::Kind::Integer) return api::FrameArgument::of_int(v.as_integer());
     if (v.kind() == Value::Kind::Number) return api::FrameArgument::of_number(v.as_number());
     auto s = avm2::to_string_full(*cx.machine, v);
-    if (!s) return avm2::fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return api::FrameArgument::of_text(wstring(*s));
 }
 
@@ -123,7 +122,7 @@ Result<Value> go(Context& cx, Value self, Args args) {
     if (!c) return Value::undefined();
     ParametersExt p(args);
     auto frame = frame_argument(cx, p.get_value(0));
-    if (!frame) return avm2::fail(std::move(frame.error()));
+    PENNON_TRY_VOID(frame);
     auto scene_name = p.try_get_string(1);
     std::optional<pennon_wstr::WString> scene;
     if (scene_name) scene = wstring(*scene_name);
@@ -170,27 +169,29 @@ Result<Value> add_frame_script(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_movie_clip(NativeBinder& b) {
-    b.method("flash.display::MovieClip/get currentFrame", &get_current_frame)
-        .method("flash.display::MovieClip/get currentFrameLabel", &get_current_frame_label)
-        .method("flash.display::MovieClip/get currentLabel", &get_current_label)
-        .method("flash.display::MovieClip/get currentLabels", &get_current_labels)
-        .method("flash.display::MovieClip/get currentScene", &get_current_scene)
-        .method("flash.display::MovieClip/get enabled", &get_enabled)
-        .method("flash.display::MovieClip/set enabled", &set_enabled)
-        .method("flash.display::MovieClip/get framesLoaded", &get_frames_loaded)
-        .method("flash.display::MovieClip/get isPlaying", &get_is_playing)
-        .method("flash.display::MovieClip/get scenes", &get_scenes)
-        .method("flash.display::MovieClip/get totalFrames", &get_total_frames)
-        .method("flash.display::MovieClip/addFrameScript", &add_frame_script)
-        .method("flash.display::MovieClip/gotoAndPlay", &go<true>)
-        .method("flash.display::MovieClip/gotoAndStop", &go<false>)
-        .method("flash.display::MovieClip/stop", &stop)
-        .method("flash.display::MovieClip/play", &play)
-        .method("flash.display::MovieClip/prevFrame", &step<&pennon_timeline::prev_frame>)
-        .method("flash.display::MovieClip/nextFrame", &step<&pennon_timeline::next_frame>)
-        .method("flash.display::MovieClip/prevScene", &step<&api::prev_scene>)
-        .method("flash.display::MovieClip/nextScene", &step<&api::next_scene>);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_MovieClip::get_currentFrame = &get_current_frame;
+const NativeMethod flash_display_MovieClip::get_currentFrameLabel = &get_current_frame_label;
+const NativeMethod flash_display_MovieClip::get_currentLabel = &get_current_label;
+const NativeMethod flash_display_MovieClip::get_currentLabels = &get_current_labels;
+const NativeMethod flash_display_MovieClip::get_currentScene = &get_current_scene;
+const NativeMethod flash_display_MovieClip::get_enabled = &pennon_avm2_flash::get_enabled;
+const NativeMethod flash_display_MovieClip::set_enabled = &pennon_avm2_flash::set_enabled;
+const NativeMethod flash_display_MovieClip::get_framesLoaded = &get_frames_loaded;
+const NativeMethod flash_display_MovieClip::get_isPlaying = &get_is_playing;
+const NativeMethod flash_display_MovieClip::get_scenes = &pennon_avm2_flash::get_scenes;
+const NativeMethod flash_display_MovieClip::get_totalFrames = &get_total_frames;
+const NativeMethod flash_display_MovieClip::addFrameScript = &add_frame_script;
+const NativeMethod flash_display_MovieClip::gotoAndPlay = &go<true>;
+const NativeMethod flash_display_MovieClip::gotoAndStop = &go<false>;
+const NativeMethod flash_display_MovieClip::stop = &pennon_avm2_flash::stop;
+const NativeMethod flash_display_MovieClip::play = &pennon_avm2_flash::play;
+const NativeMethod flash_display_MovieClip::prevFrame = &step<&pennon_timeline::prev_frame>;
+const NativeMethod flash_display_MovieClip::nextFrame = &step<&pennon_timeline::next_frame>;
+const NativeMethod flash_display_MovieClip::prevScene = &step<&api::prev_scene>;
+const NativeMethod flash_display_MovieClip::nextScene = &step<&api::next_scene>;
+}  // namespace pennon_core::avm2::natives

@@ -88,7 +88,7 @@ Result<pr::ImageInput> sj_image_argument(Context& cx, Object data, const pb::Tex
     if (o.kind == avm2::ObjectKind::ByteArrayObject || o.kind == avm2::ObjectKind::VectorObject) {
         auto floats =
             sj_float_input(o, sj_slot_u32(in, kSjInputWidth), sj_slot_u32(in, kSjInputHeight), t.channels, t.name);
-        if (!floats) return avm2::fail(std::move(floats.error()));
+        PENNON_TRY_VOID(floats);
         arg.texture = std::move(*floats);
     }
     return arg;
@@ -133,7 +133,7 @@ Result<ShaderArgs> get_shader_args(Context& cx, Object shader) {
     for (const auto& param : parsed.params) {
         if (const auto* t = std::get_if<pb::TextureParam>(&param)) {
             auto arg = sj_image_argument(cx, data, *t, images++);
-            if (!arg) return avm2::fail(std::move(arg.error()));
+            PENNON_TRY_VOID(arg);
             arguments.emplace_back(std::move(*arg));
             continue;
         }
@@ -151,11 +151,11 @@ Result<ShaderArgs> get_shader_args(Context& cx, Object shader) {
             is_instance_of(cx, property->as_object(), avm2::SystemClass::flash_display_ShaderParameter)) {
             auto read = PixelBenderTypeExt::from_avm2_value(
                 *cx.machine, sj_slot_at(property->as_object(), kSjParameterValue), n.param_type);
-            if (!read) return avm2::fail(std::move(read.error()));
+            PENNON_TRY_VOID(read);
             v.value = std::move(*read);
         } else {
             auto fallback = sj_default_value(cx, n);
-            if (!fallback) return avm2::fail(std::move(fallback.error()));
+            PENNON_TRY_VOID(fallback);
             v.value = std::move(*fallback);
         }
         arguments.emplace_back(std::move(v));

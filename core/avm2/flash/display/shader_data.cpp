@@ -1,16 +1,16 @@
 // ShaderData's _setByteCode: the kernel parsed, its metadata, parameters and
 // inputs published on the object, and the renderer asked to compile it.
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/pixel_bender_values.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -32,11 +32,11 @@ constexpr std::uint32_t kParameterIndex = 0, kParameterType = 1, kParameterValue
 
 Result<Object> new_builtin(Context& cx, std::uint32_t class_index) {
     auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    if (!class_object) return avm2::fail(std::move(class_object.error()));
+    PENNON_TRY_VOID(class_object);
     auto made = avm2::construct_class(*cx.machine, *class_object, {});
-    if (!made) return avm2::fail(std::move(made.error()));
+    PENNON_TRY_VOID(made);
     return made->as_object();
 }
 
@@ -62,7 +62,7 @@ Result<void> publish(Context& cx, Object self, const pb::PixelBenderShader& shad
         if (const auto* t = std::get_if<pb::TextureParam>(&param)) {
             name = t->name;
             auto input = new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderInput);
-            if (!input) return avm2::fail(std::move(input.error()));
+            PENNON_TRY_VOID(input);
             made = *input;
             if (auto r = avm2::set_slot(cx, made, kInputChannels, Value::integer(t->channels)); !r) return r;
             if (auto r = avm2::set_slot(cx, made, kInputIndex, Value::integer(inputs++)); !r) return r;
@@ -71,7 +71,7 @@ Result<void> publish(Context& cx, Object self, const pb::PixelBenderShader& shad
             if (n.name == "_OutCoord" || n.qualifier == pb::PixelBenderParamQualifier::Output) continue;
             name = n.name;
             auto parameter = new_builtin(cx, avm2::builtin::class_index::flash_display_ShaderParameter);
-            if (!parameter) return avm2::fail(std::move(parameter.error()));
+            PENNON_TRY_VOID(parameter);
             made = *parameter;
             if (auto r = avm2::set_slot(cx, made, kParameterIndex, Value::integer(values++)); !r) return r;
             const Value type = string_value(cx, std::string_view(pb::type_text(n.param_type)));
@@ -110,7 +110,7 @@ Result<Value> set_byte_code(Context& cx, Value self, Args args) {
             return avm2::fail(avm2::Error::make(avm2::ErrorClass::EOFError, 2030, {}));
         return avm2::fail(avm2::Error::make(avm2::ErrorClass::ArgumentError, 2004, {}));
     }
-    if (auto published = publish(cx, target, *shader); !published) return avm2::fail(std::move(published.error()));
+    PENNON_TRY_VOID(publish(cx, target, *shader));
     auto compiled = update_context(cx).renderer.compile_pixelbender_shader(*shader);
     pb::PixelBenderShaderHandle handle;
     if (compiled) {
@@ -127,9 +127,15 @@ Result<Value> set_byte_code(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_shader_data(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_ShaderData, &avm2::shader_data_allocator)
-        .method("flash.display::ShaderData/private::_setByteCode", &set_byte_code);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kShaderDataClasses[1] = {
+    {avm2::builtin::class_index::flash_display_ShaderData, {&avm2::shader_data_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_ShaderData::_setByteCode = &set_byte_code;
+}  // namespace pennon_core::avm2::natives

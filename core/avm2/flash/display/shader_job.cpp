@@ -4,14 +4,13 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display/shader_args.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -38,7 +37,7 @@ Result<Value> shader_job_start(Context& cx, Value self, Args args) {
     const Value shader = sj_slot_at(job, kSjShaderSlot);
     if (!shader.is_object()) return avm2::fail(sj_invalid_parameter());
     auto shader_args = get_shader_args(cx, shader.as_object());
-    if (!shader_args) return avm2::fail(std::move(shader_args.error()));
+    PENNON_TRY_VOID(shader_args);
     const auto& handle = shader_args->shader;
     const auto& arguments = shader_args->arguments;
     const auto& output_channels = shader_args->output_channels;
@@ -76,8 +75,7 @@ Result<Value> shader_job_start(Context& cx, Value self, Args args) {
     const Object out = target.as_object();
     if (out.kind == avm2::ObjectKind::ByteArrayObject) {
         auto storage = avm2::byte_array_data_mut(cx.mc(), out).storage.borrow_mut();
-        if (storage->length() < floats->size())
-            if (auto grown = storage->set_length(floats->size()); !grown) return avm2::fail(std::move(grown.error()));
+        if (storage->length() < floats->size()) PENNON_TRY_VOID(storage->set_length(floats->size()));
         std::memcpy(storage->bytes_mut().data(), floats->data(), floats->size());
         return Value::undefined();
     }
@@ -96,6 +94,10 @@ Result<Value> shader_job_start(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_shader_job(NativeBinder& b) { b.method("flash.display::ShaderJob/start", &shader_job_start); }
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_ShaderJob::start = &shader_job_start;
+}  // namespace pennon_core::avm2::natives

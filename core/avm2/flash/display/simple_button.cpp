@@ -2,13 +2,13 @@
 // library button its class is bound to) and takes its states from the
 // constructor's arguments; the state properties go through the button's
 // state setter.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/display/kinds.hpp"
@@ -40,7 +40,7 @@ avm2::Result<avm2::Object> simple_button_allocator(Context& cx, avm2::ClassObjec
     auto& ctx = pm.update_context();
     auto simple =
         avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_SimpleButton);
-    if (!simple) return avm2::fail(std::move(simple.error()));
+    PENNON_TRY_VOID(simple);
     for (avm2::Class c = cls->i_class; c; c = c->super_class) {
         if (c == *simple) break;
         pennon_library::Library library(ctx);
@@ -131,23 +131,29 @@ Result<Value> set_track_as_menu(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_simple_button(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_SimpleButton, &simple_button_allocator)
-        .method("flash.display::SimpleButton/private::init", &init)
-        .method("flash.display::SimpleButton/get upState", &get_state<0>)
-        .method("flash.display::SimpleButton/set upState", &set_state<0>)
-        .method("flash.display::SimpleButton/get overState", &get_state<1>)
-        .method("flash.display::SimpleButton/set overState", &set_state<1>)
-        .method("flash.display::SimpleButton/get downState", &get_state<2>)
-        .method("flash.display::SimpleButton/set downState", &set_state<2>)
-        .method("flash.display::SimpleButton/get hitTestState", &get_state<3>)
-        .method("flash.display::SimpleButton/set hitTestState", &set_state<3>)
-        .method("flash.display::SimpleButton/get enabled", &get_enabled)
-        .method("flash.display::SimpleButton/set enabled", &set_enabled)
-        .method("flash.display::SimpleButton/get useHandCursor", &get_use_hand_cursor)
-        .method("flash.display::SimpleButton/set useHandCursor", &set_use_hand_cursor)
-        .method("flash.display::SimpleButton/get trackAsMenu", &get_track_as_menu)
-        .method("flash.display::SimpleButton/set trackAsMenu", &set_track_as_menu);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSimpleButtonClasses[1] = {
+    {avm2::builtin::class_index::flash_display_SimpleButton, {&simple_button_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_SimpleButton::init = &pennon_avm2_flash::init;
+const NativeMethod flash_display_SimpleButton::get_upState = &get_state<0>;
+const NativeMethod flash_display_SimpleButton::set_upState = &set_state<0>;
+const NativeMethod flash_display_SimpleButton::get_overState = &get_state<1>;
+const NativeMethod flash_display_SimpleButton::set_overState = &set_state<1>;
+const NativeMethod flash_display_SimpleButton::get_downState = &get_state<2>;
+const NativeMethod flash_display_SimpleButton::set_downState = &set_state<2>;
+const NativeMethod flash_display_SimpleButton::get_hitTestState = &get_state<3>;
+const NativeMethod flash_display_SimpleButton::set_hitTestState = &set_state<3>;
+const NativeMethod flash_display_SimpleButton::get_enabled = &pennon_avm2_flash::get_enabled;
+const NativeMethod flash_display_SimpleButton::set_enabled = &pennon_avm2_flash::set_enabled;
+const NativeMethod flash_display_SimpleButton::get_useHandCursor = &get_use_hand_cursor;
+const NativeMethod flash_display_SimpleButton::set_useHandCursor = &set_use_hand_cursor;
+const NativeMethod flash_display_SimpleButton::get_trackAsMenu = &get_track_as_menu;
+const NativeMethod flash_display_SimpleButton::set_trackAsMenu = &set_track_as_menu;
+}  // namespace pennon_core::avm2::natives

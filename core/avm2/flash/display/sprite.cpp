@@ -1,13 +1,13 @@
 // flash.display.Sprite: its allocator, its children constructed inside the
 // constructor, button behaviour, hit area and dragging.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/interactive_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/display/kinds.hpp"
 #include "core/display/ops.hpp"
@@ -112,7 +112,7 @@ Result<Value> get_sound_transform(Context& cx, Value self, Args) {
     for (std::size_t i = 0; i < 5; ++i) {
         auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kSoundFields[i]),
                                           Value::number(values[i] / 100.0));
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return made;
 }
@@ -121,13 +121,13 @@ Result<Value> set_sound_transform(Context& cx, Value self, Args args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
     auto object = ParametersExt(args).get_object(0, "soundTransform");
-    if (!object) return avm2::fail(std::move(object.error()));
+    PENNON_TRY_VOID(object);
     std::int32_t values[5];
     for (std::size_t i = 0; i < 5; ++i) {
         auto v = avm2::get_property_value(*cx.machine, Value::object(*object), dotted_name(cx, kSoundFields[i]));
         if (!v) return v;
         auto n = avm2::to_number_full(*cx.machine, *v);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         values[i] = api::sound_percent(*n);
     }
     // Reading the values may have run script: look the object up again.
@@ -138,22 +138,27 @@ Result<Value> set_sound_transform(Context& cx, Value self, Args args) {
     return Value::undefined();
 }
 
-void register_sprite(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_Sprite, &sprite_allocator)
-        .method("flash.display::Sprite/private::constructChildren", &construct_children)
-        .method("flash.display::Sprite/get buttonMode", &get_button_mode)
-        .method("flash.display::Sprite/set buttonMode", &set_button_mode)
-        .method("flash.display::Sprite/get useHandCursor", &get_use_hand_cursor)
-        .method("flash.display::Sprite/set useHandCursor", &set_use_hand_cursor)
-        .method("flash.display::Sprite/get dropTarget", &get_drop_target)
-        .method("flash.display::Sprite/get hitArea", &get_hit_area)
-        .method("flash.display::Sprite/set hitArea", &set_hit_area)
-        .method("flash.display::Sprite/get soundTransform", &get_sound_transform)
-        .method("flash.display::Sprite/set soundTransform", &set_sound_transform)
-        .method("flash.display::Sprite/startDrag", &start_drag)
-        .method("flash.display::Sprite/stopDrag", &stop_drag);
-}
-
-void register_shape(NativeBinder& b) { b.allocator(avm2::builtin::class_index::flash_display_Shape, &shape_allocator); }
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSpriteClasses[2] = {
+    {avm2::builtin::class_index::flash_display_Sprite, {&sprite_allocator, nullptr, nullptr}},
+    {avm2::builtin::class_index::flash_display_Shape, {&shape_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Sprite::constructChildren = &construct_children;
+const NativeMethod flash_display_Sprite::get_buttonMode = &get_button_mode;
+const NativeMethod flash_display_Sprite::set_buttonMode = &set_button_mode;
+const NativeMethod flash_display_Sprite::get_useHandCursor = &get_use_hand_cursor;
+const NativeMethod flash_display_Sprite::set_useHandCursor = &set_use_hand_cursor;
+const NativeMethod flash_display_Sprite::get_dropTarget = &get_drop_target;
+const NativeMethod flash_display_Sprite::get_hitArea = &get_hit_area;
+const NativeMethod flash_display_Sprite::set_hitArea = &set_hit_area;
+const NativeMethod flash_display_Sprite::get_soundTransform = &get_sound_transform;
+const NativeMethod flash_display_Sprite::set_soundTransform = &set_sound_transform;
+const NativeMethod flash_display_Sprite::startDrag = &start_drag;
+const NativeMethod flash_display_Sprite::stopDrag = &stop_drag;
+}  // namespace pennon_core::avm2::natives

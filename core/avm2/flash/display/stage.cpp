@@ -1,12 +1,11 @@
 // flash.display.Stage: alignment, scale mode, display state, quality, frame
 // rate, colour, size and the stage's own flags.
 #include "core/display/stage.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/display/logic/container_rules.hpp"
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/display/focus_tracker.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -181,37 +180,39 @@ Result<Value> set_tab_children(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_stage(NativeBinder& b) {
-    b.method("flash.display::Stage/get align", &get_align)
-        .method("flash.display::Stage/set align", &set_align)
-        .method("flash.display::Stage/get browserZoomFactor", &get_browser_zoom_factor)
-        .method("flash.display::Stage/get color", &get_color)
-        .method("flash.display::Stage/set color", &set_color)
-        .method("flash.display::Stage/get contentsScaleFactor", &get_contents_scale_factor)
-        .method("flash.display::Stage/get displayState", &get_display_state)
-        .method("flash.display::Stage/set displayState", &set_display_state)
-        .method("flash.display::Stage/get focus", &get_focus)
-        .method("flash.display::Stage/set focus", &set_focus)
-        .method("flash.display::Stage/get frameRate", &get_frame_rate)
-        .method("flash.display::Stage/set frameRate", &set_frame_rate)
-        .method("flash.display::Stage/get fullScreenWidth", &get_full_screen_size<true>)
-        .method("flash.display::Stage/get fullScreenHeight", &get_full_screen_size<false>)
-        .method("flash.display::Stage/get scaleMode", &get_scale_mode)
-        .method("flash.display::Stage/set scaleMode", &set_scale_mode)
-        .method("flash.display::Stage/get showDefaultContextMenu", &get_show_default_context_menu)
-        .method("flash.display::Stage/set showDefaultContextMenu", &set_show_default_context_menu)
-        .method("flash.display::Stage/get stageWidth", &get_stage_size<true>)
-        .method("flash.display::Stage/set stageWidth", &ignore)
-        .method("flash.display::Stage/get stageHeight", &get_stage_size<false>)
-        .method("flash.display::Stage/set stageHeight", &ignore)
-        .method("flash.display::Stage/get stageFocusRect", &get_stage_focus_rect)
-        .method("flash.display::Stage/set stageFocusRect", &set_stage_focus_rect)
-        .method("flash.display::Stage/get allowsFullScreen", &get_allows_full_screen<false>)
-        .method("flash.display::Stage/get allowsFullScreenInteractive", &get_allows_full_screen<true>)
-        .method("flash.display::Stage/get quality", &get_quality)
-        .method("flash.display::Stage/set quality", &set_quality)
-        .method("flash.display::Stage/invalidate", &invalidate)
-        .method("flash.display::Stage/set tabChildren", &set_tab_children);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Stage::get_align = &pennon_avm2_flash::get_align;
+const NativeMethod flash_display_Stage::set_align = &pennon_avm2_flash::set_align;
+const NativeMethod flash_display_Stage::get_browserZoomFactor = &get_browser_zoom_factor;
+const NativeMethod flash_display_Stage::get_color = &pennon_avm2_flash::get_color;
+const NativeMethod flash_display_Stage::set_color = &pennon_avm2_flash::set_color;
+const NativeMethod flash_display_Stage::get_contentsScaleFactor = &get_contents_scale_factor;
+const NativeMethod flash_display_Stage::get_displayState = &get_display_state;
+const NativeMethod flash_display_Stage::set_displayState = &set_display_state;
+const NativeMethod flash_display_Stage::get_focus = &pennon_avm2_flash::get_focus;
+const NativeMethod flash_display_Stage::set_focus = &pennon_avm2_flash::set_focus;
+const NativeMethod flash_display_Stage::get_frameRate = &get_frame_rate;
+const NativeMethod flash_display_Stage::set_frameRate = &set_frame_rate;
+const NativeMethod flash_display_Stage::get_fullScreenWidth = &get_full_screen_size<true>;
+const NativeMethod flash_display_Stage::get_fullScreenHeight = &get_full_screen_size<false>;
+const NativeMethod flash_display_Stage::get_scaleMode = &get_scale_mode;
+const NativeMethod flash_display_Stage::set_scaleMode = &set_scale_mode;
+const NativeMethod flash_display_Stage::get_showDefaultContextMenu = &get_show_default_context_menu;
+const NativeMethod flash_display_Stage::set_showDefaultContextMenu = &set_show_default_context_menu;
+const NativeMethod flash_display_Stage::get_stageWidth = &get_stage_size<true>;
+const NativeMethod flash_display_Stage::set_stageWidth = &ignore;
+const NativeMethod flash_display_Stage::get_stageHeight = &get_stage_size<false>;
+const NativeMethod flash_display_Stage::set_stageHeight = &ignore;
+const NativeMethod flash_display_Stage::get_stageFocusRect = &get_stage_focus_rect;
+const NativeMethod flash_display_Stage::set_stageFocusRect = &set_stage_focus_rect;
+const NativeMethod flash_display_Stage::get_allowsFullScreen = &get_allows_full_screen<false>;
+const NativeMethod flash_display_Stage::get_allowsFullScreenInteractive = &get_allows_full_screen<true>;
+const NativeMethod flash_display_Stage::get_quality = &pennon_avm2_flash::get_quality;
+const NativeMethod flash_display_Stage::set_quality = &pennon_avm2_flash::set_quality;
+const NativeMethod flash_display_Stage::invalidate = &pennon_avm2_flash::invalidate;
+const NativeMethod flash_display_Stage::set_tabChildren = &set_tab_children;
+}  // namespace pennon_core::avm2::natives

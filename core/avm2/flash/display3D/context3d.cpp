@@ -4,14 +4,14 @@
 #include <cstring>
 #include <limits>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/bitmap_data.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/vector_object.hpp"
 #include "core/player/update_context.hpp"
 
@@ -107,13 +107,14 @@ Result<Value> c3d_draw_triangles(Context& cx, Value self, Args args) {
 Result<Value> c3d_present(Context& cx, Value self, Args) {
     C3D_RECEIVER(c);
     auto r = with_backend(cx, *c, [](pr::Context3D& b) { b.present(); });
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::undefined();
 }
 
 Result<Value> c3d_set_culling(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
-    S3D_TRY(face, enum_arg(ParametersExt(args), 0, "triangleFaceToCull", &parse_face));
+    auto face = enum_arg(ParametersExt(args), 0, "triangleFaceToCull", &parse_face);
+    PENNON_TRY_VOID(face);
     return send(cx, *c, c3d::SetCulling{*face});
 }
 
@@ -123,7 +124,7 @@ Result<Value> send_constants(Context& cx, Object c, pr::ProgramType type, std::u
     const std::uint64_t registers = (values.size() + 3) / 4;
     auto fits = with_backend(
         cx, c, [&](pr::Context3D& b) { return std::uint64_t{first} + registers <= b.constant_registers(type); });
-    if (!fits) return avm2::fail(std::move(fits.error()));
+    PENNON_TRY_VOID(fits);
     if (!*fits) return avm2::fail(bad_input_size());
     return send(cx, c, c3d::SetProgramConstantsFromVector{type, first, std::move(values)});
 }
@@ -131,7 +132,8 @@ Result<Value> send_constants(Context& cx, Object c, pr::ProgramType type, std::u
 Result<Value> c3d_constants_from_matrix(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    S3D_TRY(type, enum_arg(p, 0, "programType", &parse_program_type));
+    auto type = enum_arg(p, 0, "programType", &parse_program_type);
+    PENNON_TRY_VOID(type);
     const std::uint32_t first = p.get_u32(1);
     const auto m = p.try_get_object(2);
     if (!m) return avm2::fail(null_argument("matrix"));
@@ -147,7 +149,8 @@ Result<Value> c3d_constants_from_matrix(Context& cx, Value self, Args args) {
 Result<Value> c3d_constants_from_vector(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    S3D_TRY(type, enum_arg(p, 0, "programType", &parse_program_type));
+    auto type = enum_arg(p, 0, "programType", &parse_program_type);
+    PENNON_TRY_VOID(type);
     const std::uint32_t first = p.get_u32(1);
     const auto v = p.try_get_object(2);
     if (!v) return avm2::fail(null_argument("vector"));
@@ -169,7 +172,8 @@ Result<Value> c3d_constants_from_vector(Context& cx, Value self, Args args) {
 Result<Value> c3d_constants_from_byte_array(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    S3D_TRY(type, enum_arg(p, 0, "programType", &parse_program_type));
+    auto type = enum_arg(p, 0, "programType", &parse_program_type);
+    PENNON_TRY_VOID(type);
     const std::uint32_t first = p.get_u32(1);
     const std::int32_t num_registers = p.get_i32(2);
     const auto bytes_object = p.try_get_object(3);
@@ -203,7 +207,8 @@ Result<Value> c3d_set_color_mask(Context& cx, Value self, Args args) {
 Result<Value> c3d_set_depth_test(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    S3D_TRY(mode, enum_arg(p, 1, "passCompareMode", &parse_compare));
+    auto mode = enum_arg(p, 1, "passCompareMode", &parse_compare);
+    PENNON_TRY_VOID(mode);
     return send(cx, *c, c3d::SetDepthTest{p.get_bool(0), *mode});
 }
 
@@ -259,8 +264,10 @@ Result<Value> c3d_set_render_to_texture(Context& cx, Value self, Args args) {
 Result<Value> c3d_set_blend_factors(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    S3D_TRY(source, enum_arg(p, 0, "sourceFactor", &parse_blend));
-    S3D_TRY(destination, enum_arg(p, 1, "destinationFactor", &parse_blend));
+    auto source = enum_arg(p, 0, "sourceFactor", &parse_blend);
+    PENNON_TRY_VOID(source);
+    auto destination = enum_arg(p, 1, "destinationFactor", &parse_blend);
+    PENNON_TRY_VOID(destination);
     return send(cx, *c, c3d::SetBlendFactors{*source, *destination});
 }
 
@@ -273,7 +280,8 @@ Result<Value> c3d_set_texture_at(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
     const auto sampler = static_cast<std::uint32_t>(p.get_i32(0));
-    S3D_TRY(fits, sampler_fits(cx, *c, sampler));
+    auto fits = sampler_fits(cx, *c, sampler);
+    PENNON_TRY_VOID(fits);
     if (!*fits) return avm2::fail(bad_input_size());
     c3d::SetTextureAt op;
     op.sampler = sampler;
@@ -290,11 +298,14 @@ Result<Value> c3d_set_sampler_state_at(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
     const auto sampler = static_cast<std::uint32_t>(p.get_i32(0));
-    S3D_TRY(wrap, enum_arg(p, 1, "wrap", &parse_wrap));
-    S3D_TRY(filter, enum_arg(p, 2, "filter", &parse_filter));
+    auto wrap = enum_arg(p, 1, "wrap", &parse_wrap);
+    PENNON_TRY_VOID(wrap);
+    auto filter = enum_arg(p, 2, "filter", &parse_filter);
+    PENNON_TRY_VOID(filter);
     const auto mip = p.try_get_string(3);
     if (!mip) return avm2::fail(null_argument("mipfilter"));
-    S3D_TRY(fits, sampler_fits(cx, *c, sampler));
+    auto fits = sampler_fits(cx, *c, sampler);
+    PENNON_TRY_VOID(fits);
     if (!*fits) return avm2::fail(bad_input_size());
     using F = pr::Context3DTextureFilter;
     if (*filter == F::Anisotropic2x || *filter == F::Anisotropic4x || *filter == F::Anisotropic8x ||
@@ -312,11 +323,16 @@ Result<Value> c3d_set_sampler_state_at(Context& cx, Value self, Args args) {
 Result<Value> c3d_set_stencil_actions(Context& cx, Value self, Args args) {
     C3D_RECEIVER(c);
     const ParametersExt p(args);
-    S3D_TRY(face, enum_arg(p, 0, "triangleFace", &parse_face));
-    S3D_TRY(compare, enum_arg(p, 1, "compareMode", &parse_compare));
-    S3D_TRY(both, enum_arg(p, 2, "actionOnBothPass", &parse_stencil_action));
-    S3D_TRY(depth_fail, enum_arg(p, 3, "actionOnDepthFail", &parse_stencil_action));
-    S3D_TRY(stencil_fail, enum_arg(p, 4, "actionOnDepthPassStencilFail", &parse_stencil_action));
+    auto face = enum_arg(p, 0, "triangleFace", &parse_face);
+    PENNON_TRY_VOID(face);
+    auto compare = enum_arg(p, 1, "compareMode", &parse_compare);
+    PENNON_TRY_VOID(compare);
+    auto both = enum_arg(p, 2, "actionOnBothPass", &parse_stencil_action);
+    PENNON_TRY_VOID(both);
+    auto depth_fail = enum_arg(p, 3, "actionOnDepthFail", &parse_stencil_action);
+    PENNON_TRY_VOID(depth_fail);
+    auto stencil_fail = enum_arg(p, 4, "actionOnDepthPassStencilFail", &parse_stencil_action);
+    PENNON_TRY_VOID(stencil_fail);
     return send(cx, *c, c3d::SetStencilActions{*face, *compare, *both, *depth_fail, *stencil_fail});
 }
 
@@ -337,9 +353,10 @@ Result<Value> c3d_draw_to_bitmap_data(Context& cx, Value self, Args args) {
         std::optional<std::pair<std::uint32_t, std::uint32_t>> size;
         bool cleared = false;
     };
-    S3D_TRY(state, with_backend(cx, *c, [](pr::Context3D& b) {
-                return BackState{b.back_buffer_handle(), b.back_buffer_size(), b.buffers_cleared()};
-            }));
+    auto state = with_backend(cx, *c, [](pr::Context3D& b) {
+        return BackState{b.back_buffer_handle(), b.back_buffer_size(), b.buffers_cleared()};
+    });
+    PENNON_TRY_VOID(state);
     if (!state->back || !state->size) return Value::undefined();
     if (!state->cleared) return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 3692, {}));
     auto& renderer = update_context(cx).renderer;
@@ -373,40 +390,44 @@ Result<Value> c3d_dispose(Context& cx, Value self, Args) {
 
 Result<Value> c3d_get_profile(Context& cx, Value self, Args) {
     C3D_RECEIVER(c);
-    S3D_TRY(profile, with_backend(cx, *c, [](pr::Context3D& b) { return b.profile(); }));
+    auto profile = with_backend(cx, *c, [](pr::Context3D& b) { return b.profile(); });
+    PENNON_TRY_VOID(profile);
     return string_value(cx, std::string_view(profile_name(*profile)));
 }
 
 }  // namespace
 
-void register_context3d_resources(NativeBinder& b);
-
-void register_context3d(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display3D_Context3D, &avm2::abstract_class_allocator)
-        .method("flash.display3D::Context3D/clear", &c3d_clear)
-        .method("flash.display3D::Context3D/configureBackBuffer", &c3d_configure_back_buffer)
-        .method("flash.display3D::Context3D/setVertexBufferAt", &c3d_set_vertex_buffer_at)
-        .method("flash.display3D::Context3D/setProgram", &c3d_set_program)
-        .method("flash.display3D::Context3D/drawTriangles", &c3d_draw_triangles)
-        .method("flash.display3D::Context3D/present", &c3d_present)
-        .method("flash.display3D::Context3D/setCulling", &c3d_set_culling)
-        .method("flash.display3D::Context3D/setProgramConstantsFromMatrix", &c3d_constants_from_matrix)
-        .method("flash.display3D::Context3D/setProgramConstantsFromVector", &c3d_constants_from_vector)
-        .method("flash.display3D::Context3D/setProgramConstantsFromByteArray", &c3d_constants_from_byte_array)
-        .method("flash.display3D::Context3D/setColorMask", &c3d_set_color_mask)
-        .method("flash.display3D::Context3D/setDepthTest", &c3d_set_depth_test)
-        .method("flash.display3D::Context3D/setScissorRectangle", &c3d_set_scissor_rectangle)
-        .method("flash.display3D::Context3D/setRenderToBackBuffer", &c3d_set_render_to_back_buffer)
-        .method("flash.display3D::Context3D/setRenderToTexture", &c3d_set_render_to_texture)
-        .method("flash.display3D::Context3D/setBlendFactors", &c3d_set_blend_factors)
-        .method("flash.display3D::Context3D/setTextureAt", &c3d_set_texture_at)
-        .method("flash.display3D::Context3D/setSamplerStateAt", &c3d_set_sampler_state_at)
-        .method("flash.display3D::Context3D/setStencilActions", &c3d_set_stencil_actions)
-        .method("flash.display3D::Context3D/setStencilReferenceValue", &c3d_set_stencil_reference_value)
-        .method("flash.display3D::Context3D/drawToBitmapData", &c3d_draw_to_bitmap_data)
-        .method("flash.display3D::Context3D/dispose", &c3d_dispose)
-        .method("flash.display3D::Context3D/get profile", &c3d_get_profile);
-    register_context3d_resources(b);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kContext3dClasses[1] = {
+    {avm2::builtin::class_index::flash_display3D_Context3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_Context3D::clear = &c3d_clear;
+const NativeMethod flash_display3D_Context3D::configureBackBuffer = &c3d_configure_back_buffer;
+const NativeMethod flash_display3D_Context3D::setVertexBufferAt = &c3d_set_vertex_buffer_at;
+const NativeMethod flash_display3D_Context3D::setProgram = &c3d_set_program;
+const NativeMethod flash_display3D_Context3D::drawTriangles = &c3d_draw_triangles;
+const NativeMethod flash_display3D_Context3D::present = &c3d_present;
+const NativeMethod flash_display3D_Context3D::setCulling = &c3d_set_culling;
+const NativeMethod flash_display3D_Context3D::setProgramConstantsFromMatrix = &c3d_constants_from_matrix;
+const NativeMethod flash_display3D_Context3D::setProgramConstantsFromVector = &c3d_constants_from_vector;
+const NativeMethod flash_display3D_Context3D::setProgramConstantsFromByteArray = &c3d_constants_from_byte_array;
+const NativeMethod flash_display3D_Context3D::setColorMask = &c3d_set_color_mask;
+const NativeMethod flash_display3D_Context3D::setDepthTest = &c3d_set_depth_test;
+const NativeMethod flash_display3D_Context3D::setScissorRectangle = &c3d_set_scissor_rectangle;
+const NativeMethod flash_display3D_Context3D::setRenderToBackBuffer = &c3d_set_render_to_back_buffer;
+const NativeMethod flash_display3D_Context3D::setRenderToTexture = &c3d_set_render_to_texture;
+const NativeMethod flash_display3D_Context3D::setBlendFactors = &c3d_set_blend_factors;
+const NativeMethod flash_display3D_Context3D::setTextureAt = &c3d_set_texture_at;
+const NativeMethod flash_display3D_Context3D::setSamplerStateAt = &c3d_set_sampler_state_at;
+const NativeMethod flash_display3D_Context3D::setStencilActions = &c3d_set_stencil_actions;
+const NativeMethod flash_display3D_Context3D::setStencilReferenceValue = &c3d_set_stencil_reference_value;
+const NativeMethod flash_display3D_Context3D::drawToBitmapData = &c3d_draw_to_bitmap_data;
+const NativeMethod flash_display3D_Context3D::dispose = &c3d_dispose;
+const NativeMethod flash_display3D_Context3D::get_profile = &c3d_get_profile;
+}  // namespace pennon_core::avm2::natives

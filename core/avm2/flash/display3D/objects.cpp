@@ -20,9 +20,9 @@ using pennon_wstr::WStr;
 template <class R>
 Result<Object> make_object(Context& cx, std::uint32_t class_index, avm2::ObjectKind kind, R record) {
     auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto class_object = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    if (!class_object) return avm2::fail(std::move(class_object.error()));
+    PENNON_TRY_VOID(class_object);
     const auto o =
         pennon_gc::Gc<avm2::PayloadObjectData<R>>::make(cx.mc(), avm2::base_parts(*class_object), std::move(record));
     return Object{kind, o};
@@ -41,7 +41,7 @@ Result<Object> stage3d_allocator(Context& cx, avm2::ClassObject cls) {
 
 Result<Value> send(Context& cx, Object context, pr::Context3DCommand command) {
     auto r = with_backend(cx, context, [&](pr::Context3D& c) { c.process_command(command); });
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::undefined();
 }
 

@@ -145,7 +145,3 @@ void append_floats_le(std::vector<std::uint8_t>& out, std::span<const Value> val
 float value_float(const Value& v);
 
 }  // namespace pennon_avm2_flash::s3d
-
-#define S3D_TRY(var, expr) \
-    auto var = (expr);     \
-    if (!var) return avm2::fail(std::move(var.error()))

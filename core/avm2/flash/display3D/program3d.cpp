@@ -2,11 +2,11 @@
 // validation failures raised as Flash's AGAL errors.
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -67,8 +67,8 @@ Result<Value> program_upload(Context& cx, Value self, Args args) {
         return Value::undefined();
     const std::vector<std::uint8_t> v = whole_bytes(*vertex), f = whole_bytes(*fragment);
     pr::Program3D module = rec->module;
-    S3D_TRY(uploaded,
-            with_backend(cx, *rec->context, [&](pr::Context3D& b) { return b.upload_shaders(module, v, f); }));
+    auto uploaded = with_backend(cx, *rec->context, [&](pr::Context3D& b) { return b.upload_shaders(module, v, f); });
+    PENNON_TRY_VOID(uploaded);
     if (!*uploaded) return avm2::fail(agal_error(uploaded->error()));
     record_mut<ProgramRecord>(cx, self.as_object()).module = std::move(module);
     return Value::undefined();
@@ -76,9 +76,15 @@ Result<Value> program_upload(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_program3d(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display3D_Program3D, &avm2::abstract_class_allocator)
-        .method("flash.display3D::Program3D/upload", &program_upload);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kProgram3dClasses[1] = {
+    {avm2::builtin::class_index::flash_display3D_Program3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_Program3D::upload = &program_upload;
+}  // namespace pennon_core::avm2::natives

@@ -1,8 +1,8 @@
 // flash.display3D.textures.RectangleTexture: uploads without mip levels.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/texture_uploads.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -26,10 +26,17 @@ Result<Value> rectangle_upload_bytes(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_rectangle_texture(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display3D_textures_RectangleTexture, &avm2::abstract_class_allocator)
-        .method("flash.display3D.textures::RectangleTexture/uploadFromBitmapData", &rectangle_upload_bitmap)
-        .method("flash.display3D.textures::RectangleTexture/uploadFromByteArray", &rectangle_upload_bytes);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kRectangleTextureClasses[1] = {
+    {avm2::builtin::class_index::flash_display3D_textures_RectangleTexture,
+     {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_textures_RectangleTexture::uploadFromBitmapData = &rectangle_upload_bitmap;
+const NativeMethod flash_display3D_textures_RectangleTexture::uploadFromByteArray = &rectangle_upload_bytes;
+}  // namespace pennon_core::avm2::natives

@@ -2,14 +2,14 @@
 // the Stage's stage3Ds list.
 #include <cmath>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
 #include "core/avm2/flash/display_link.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/vector_object.hpp"
@@ -90,10 +90,10 @@ Result<Value> s3d_request(Context& cx, Value self, Args args) {
 
 Result<Value> stage_get_stage3ds(Context& cx, Value, Args) {
     auto stage3d = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_display_Stage3D);
-    if (!stage3d) return avm2::fail(std::move(stage3d.error()));
+    PENNON_TRY_VOID(stage3d);
     auto cls = avm2::vector_application(*cx.machine,
                                         avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *stage3d);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage;
     storage.value_type = *stage3d;
     if (auto record = pennon_display::stage_record(update_context(cx)))
@@ -104,17 +104,23 @@ Result<Value> stage_get_stage3ds(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_stage3d(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display_Stage3D, &stage3d_allocator)
-        .method("flash.display::Stage3D/get context3D", &s3d_get_context)
-        .method("flash.display::Stage3D/get x", &s3d_get_x)
-        .method("flash.display::Stage3D/set x", &s3d_set_x)
-        .method("flash.display::Stage3D/get y", &s3d_get_y)
-        .method("flash.display::Stage3D/set y", &s3d_set_y)
-        .method("flash.display::Stage3D/get visible", &s3d_get_visible)
-        .method("flash.display::Stage3D/set visible", &s3d_set_visible)
-        .method("flash.display::Stage3D/private::requestContext3D_internal", &s3d_request)
-        .method("flash.display::Stage/private::getStage3Ds", &stage_get_stage3ds);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kStage3dClasses[1] = {
+    {avm2::builtin::class_index::flash_display_Stage3D, {&stage3d_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_Stage::getStage3Ds = &stage_get_stage3ds;
+const NativeMethod flash_display_Stage3D::get_context3D = &s3d_get_context;
+const NativeMethod flash_display_Stage3D::get_x = &s3d_get_x;
+const NativeMethod flash_display_Stage3D::set_x = &s3d_set_x;
+const NativeMethod flash_display_Stage3D::get_y = &s3d_get_y;
+const NativeMethod flash_display_Stage3D::set_y = &s3d_set_y;
+const NativeMethod flash_display_Stage3D::get_visible = &s3d_get_visible;
+const NativeMethod flash_display_Stage3D::set_visible = &s3d_set_visible;
+const NativeMethod flash_display_Stage3D::requestContext3D_internal = &s3d_request;
+}  // namespace pennon_core::avm2::natives

@@ -1,8 +1,8 @@
 // flash.display3D.textures.Texture and TextureBase.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/texture_uploads.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -41,15 +41,22 @@ Result<Value> texture_upload_compressed(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_texture(NativeBinder& b) {
-    namespace cls = avm2::builtin::class_index;
-    b.allocator(cls::flash_display3D_textures_Texture, &avm2::abstract_class_allocator)
-        .allocator(cls::flash_display3D_textures_TextureBase, &avm2::abstract_class_allocator)
-        .allocator(cls::flash_display3D_textures_VideoTexture, &avm2::abstract_class_allocator)
-        .method("flash.display3D.textures::Texture/uploadFromBitmapData", &texture_upload_bitmap)
-        .method("flash.display3D.textures::Texture/uploadFromByteArray", &texture_upload_bytes)
-        .method("flash.display3D.textures::Texture/private::uploadCompressedTextureFromByteArrayInternal",
-                &texture_upload_compressed);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kTextureClasses[3] = {
+    {avm2::builtin::class_index::flash_display3D_textures_Texture, {&avm2::abstract_class_allocator, nullptr, nullptr}},
+    {avm2::builtin::class_index::flash_display3D_textures_TextureBase,
+     {&avm2::abstract_class_allocator, nullptr, nullptr}},
+    {avm2::builtin::class_index::flash_display3D_textures_VideoTexture,
+     {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_textures_Texture::uploadFromBitmapData = &texture_upload_bitmap;
+const NativeMethod flash_display3D_textures_Texture::uploadFromByteArray = &texture_upload_bytes;
+const NativeMethod flash_display3D_textures_Texture::uploadCompressedTextureFromByteArrayInternal =
+    &texture_upload_compressed;
+}  // namespace pennon_core::avm2::natives

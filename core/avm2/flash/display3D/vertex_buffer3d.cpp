@@ -1,10 +1,10 @@
 // flash.display3D.VertexBuffer3D: uploads of vertices, as little-endian
 // 32-bit floats from a Vector or bytes as they are from a ByteArray.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display3D/objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/vector_object.hpp"
 
 namespace pennon_avm2_flash {
@@ -57,10 +57,16 @@ Result<Value> vb_upload_from_byte_array(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_vertex_buffer3d(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_display3D_VertexBuffer3D, &avm2::abstract_class_allocator)
-        .method("flash.display3D::VertexBuffer3D/uploadFromVector", &vb_upload_from_vector)
-        .method("flash.display3D::VertexBuffer3D/uploadFromByteArray", &vb_upload_from_byte_array);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kVertexBuffer3dClasses[1] = {
+    {avm2::builtin::class_index::flash_display3D_VertexBuffer3D, {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display3D_VertexBuffer3D::uploadFromVector = &vb_upload_from_vector;
+const NativeMethod flash_display3D_VertexBuffer3D::uploadFromByteArray = &vb_upload_from_byte_array;
+}  // namespace pennon_core::avm2::natives

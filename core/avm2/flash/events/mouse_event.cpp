@@ -2,12 +2,11 @@
 // the event's local position (the first two slots of both) and its target's
 // place on the stage. TimerEvent and KeyboardEvent share updateAfterEvent.
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/vtable.hpp"
 #include "core/display/frame_phases.hpp"
 #include "core/display/ops.hpp"
@@ -46,7 +45,7 @@ Result<Value> stage_coordinate(Context& cx, Value self, Args) {
     if (!self.is_object()) return Value::undefined();
     const avm2::Object e = self.as_object();
     auto local = local_position(cx, e);
-    if (!local) return avm2::fail(std::move(local.error()));
+    PENNON_TRY_VOID(local);
     const auto p = api::stage_coordinates(local->x, local->y, target_matrix(e));
     return Value::number(X ? p.x : p.y);
 }
@@ -58,15 +57,17 @@ Result<Value> update_after_event(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_mouse_event(NativeBinder& b) {
-    b.method("flash.events::MouseEvent/get stageX", &stage_coordinate<true>)
-        .method("flash.events::MouseEvent/get stageY", &stage_coordinate<false>)
-        .method("flash.events::MouseEvent/updateAfterEvent", &update_after_event)
-        .method("flash.events::TouchEvent/get stageX", &stage_coordinate<true>)
-        .method("flash.events::TouchEvent/get stageY", &stage_coordinate<false>)
-        .method("flash.events::TouchEvent/updateAfterEvent", &update_after_event)
-        .method("flash.events::TimerEvent/updateAfterEvent", &update_after_event)
-        .method("flash.events::KeyboardEvent/updateAfterEvent", &update_after_event);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_events_KeyboardEvent::updateAfterEvent = &update_after_event;
+const NativeMethod flash_events_MouseEvent::get_stageX = &stage_coordinate<true>;
+const NativeMethod flash_events_MouseEvent::get_stageY = &stage_coordinate<false>;
+const NativeMethod flash_events_MouseEvent::updateAfterEvent = &update_after_event;
+const NativeMethod flash_events_TimerEvent::updateAfterEvent = &update_after_event;
+const NativeMethod flash_events_TouchEvent::get_stageX = &stage_coordinate<true>;
+const NativeMethod flash_events_TouchEvent::get_stageY = &stage_coordinate<false>;
+const NativeMethod flash_events_TouchEvent::updateAfterEvent = &update_after_event;
+}  // namespace pennon_core::avm2::natives

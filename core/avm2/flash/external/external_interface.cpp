@@ -1,10 +1,9 @@
 // flash.external.ExternalInterface: the bridge to the host's provider.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/external/external_values.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
 
@@ -48,7 +47,7 @@ Result<Value> call(Context& cx, Value, Args args) {
     std::vector<pennon_core::external::Value> values;
     for (std::size_t i = 1; i < args.size(); ++i) {
         auto v = pennon_core::external::from_avm2(*cx.machine, args[i]);
-        if (!v) return avm2::fail(std::move(v.error()));
+        PENNON_TRY_VOID(v);
         values.push_back(std::move(*v));
     }
     const auto answer = provider->call_method(update_context(cx), name, values);
@@ -57,11 +56,13 @@ Result<Value> call(Context& cx, Value, Args args) {
 
 }  // namespace
 
-void register_external_interface(NativeBinder& b) {
-    b.method("flash.external::ExternalInterface$/get available", &available)
-        .method("flash.external::ExternalInterface$/get objectID", &object_id)
-        .method("flash.external::ExternalInterface$/addCallback", &add_callback)
-        .method("flash.external::ExternalInterface$/call", &call);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_external_ExternalInterface::get_available = &available;
+const NativeMethod flash_external_ExternalInterface::get_objectID = &object_id;
+const NativeMethod flash_external_ExternalInterface::addCallback = &add_callback;
+const NativeMethod flash_external_ExternalInterface::call = &pennon_avm2_flash::call;
+}  // namespace pennon_core::avm2::natives

@@ -63,7 +63,7 @@ private:
         const std::uint64_t length = avm2::array_data(o).array.borrow()->length();
         List items;
         for (std::uint64_t i = 0; i < length; ++i) {
-            if (auto r = m_.time_check(); !r) return std::unexpected(std::move(r.error()));
+            PENNON_TRY_VOID(m_.time_check());
             if (!reserve_next(items)) return avm2::fail(avm2::Error::make(avm2::ErrorClass::Error, 1000, {}));
             // Read again each time: a nested conversion may run script that changes the array.
             const auto element = avm2::array_data(o).array.borrow()->get(i);
@@ -81,11 +81,11 @@ private:
     avm2::Result<Value> object(avm2::Object o) {
         Object entries;
         for (std::uint32_t i = avm2::get_next_enumerant(o, 0); i != 0; i = avm2::get_next_enumerant(o, i)) {
-            if (auto r = m_.time_check(); !r) return std::unexpected(std::move(r.error()));
+            PENNON_TRY_VOID(m_.time_check());
             auto key = avm2::to_string_full(m_, avm2::get_enumerant_name(o, i));
-            if (!key) return std::unexpected(std::move(key.error()));
+            PENNON_TRY_VOID(key);
             auto read = avm2::get_enumerant_value(m_.cx, o, i);
-            if (!read) return std::unexpected(std::move(read.error()));
+            PENNON_TRY_VOID(read);
             auto item = convert(*read);
             if (!item) return item;
             entries.insert_or_assign(external_utf8(*key), std::move(*item));

@@ -2,12 +2,12 @@
 // through the filter conversions.
 #include "core/avm2/allocators.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/filters/filter_conversion.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/display/ops.hpp"
 
 namespace pennon_avm2_flash {
@@ -73,7 +73,7 @@ Result<Value> set_filters(Context& cx, Value self, Args args) {
                     avm2::Error::make(avm2::ErrorClass::ArgumentError, 2005,
                                       {pennon_wstr::WStr::from_latin1("0"), pennon_wstr::WStr::from_latin1("Filter")}));
             auto f = FilterAvm2Ext::from_avm2_object(cx, e->as_object());
-            if (!f) return avm2::fail(std::move(f.error()));
+            PENNON_TRY_VOID(f);
             list.push_back(std::move(*f));
         }
     }
@@ -83,10 +83,16 @@ Result<Value> set_filters(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_bitmap_filter(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_filters_BitmapFilter, &concrete_filter_allocator)
-        .method("flash.display::DisplayObject/get filters", &get_filters)
-        .method("flash.display::DisplayObject/set filters", &set_filters);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kBitmapFilterClasses[1] = {
+    {avm2::builtin::class_index::flash_filters_BitmapFilter, {&concrete_filter_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_DisplayObject::get_filters = &pennon_avm2_flash::get_filters;
+const NativeMethod flash_display_DisplayObject::set_filters = &pennon_avm2_flash::set_filters;
+}  // namespace pennon_core::avm2::natives

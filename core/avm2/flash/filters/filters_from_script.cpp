@@ -36,12 +36,12 @@ Result<double> fx_number(Context& cx, Value v) {
 }
 Result<uint32_t> fx_u32(Context& cx, Value v) {
     auto n = fx_number(cx, v);
-    if (!n) return avm2::fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return avm2::number_to_u32(*n);
 }
 Result<int32_t> fx_i32(Context& cx, Value v) {
     auto n = fx_number(cx, v);
-    if (!n) return avm2::fail(std::move(n.error()));
+    PENNON_TRY_VOID(n);
     return avm2::number_to_i32(*n);
 }
 
@@ -161,7 +161,7 @@ Result<st::ColorMatrixFilter> fx_color_matrix(Context& cx, Object o) {
             auto e = avm2::array_get_index_property(*a, i);
             if (!e) continue;
             auto d = fx_number(cx, *e);
-            if (!d) return avm2::fail(std::move(d.error()));
+            PENNON_TRY_VOID(d);
             f.matrix[i] = static_cast<float>(*d);
         }
     }
@@ -187,7 +187,7 @@ Result<st::ConvolutionFilter> fx_convolution(Context& cx, Object o) {
             }
             auto e = avm2::array_get_index_property(*a, static_cast<uint32_t>(i));
             auto d = fx_number(cx, e.value_or(Value::undefined()));
-            if (!d) return avm2::fail(std::move(d.error()));
+            PENNON_TRY_VOID(d);
             if (matrix.size() < kStored) matrix.push_back(static_cast<float>(*d));
         }
     }
@@ -303,20 +303,20 @@ Result<st::GradientFilter> avm2_to_gradient_filter(Context& cx, Object o) {
             uint32_t rgb = 0;
             if (auto e = avm2::array_get_index_property(*colors, i)) {
                 auto c = fx_u32(cx, *e);
-                if (!c) return avm2::fail(std::move(c.error()));
+                PENNON_TRY_VOID(c);
                 rgb = *c;
             }
             uint8_t alpha = i < alphas_length ? 0 : 255;
             if (auto e = avm2::array_get_index_property(*alphas, i)) {
                 auto a = fx_number(cx, *e);
-                if (!a) return avm2::fail(std::move(a.error()));
+                PENNON_TRY_VOID(a);
                 const float scaled = static_cast<float>(*a) * 255.0f;
                 alpha = fx_saturate<uint8_t>(scaled, 0, 255);
             }
             uint8_t ratio = 0;
             if (auto e = avm2::array_get_index_property(*ratios, i)) {
                 auto q = fx_i32(cx, *e);
-                if (!q) return avm2::fail(std::move(q.error()));
+                PENNON_TRY_VOID(q);
                 ratio = static_cast<uint8_t>(std::clamp(*q, 0, 255));
             }
             f.colors.push_back(st::GradientRecord{ratio, fx_color(rgb, alpha)});
@@ -350,7 +350,7 @@ Result<pennon_render::ShaderFilter> avm2_to_shader_filter(Context& cx, Object o)
             avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("shader")}));
     auto wrapper = ObjectWrapper::stash(update_context(cx), shader.as_object());
     auto args = get_shader_args(cx, shader.as_object());
-    if (!args) return avm2::fail(std::move(args.error()));
+    PENNON_TRY_VOID(args);
     f.shader_object = std::move(wrapper);
     f.shader = std::move(args->shader);
     f.shader_args = std::move(args->arguments);
@@ -360,7 +360,7 @@ Result<pennon_render::ShaderFilter> avm2_to_shader_filter(Context& cx, Object o)
 Result<pennon_render::Filter> FilterAvm2Ext::from_avm2_object(Context& cx, Object o) {
     using pennon_render::Filter;
     auto wrap = [](auto r) -> Result<Filter> {
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
         return Filter{std::move(*r)};
     };
     if (fx_is(cx, o, SystemClass::flash_filters_BevelFilter)) return wrap(fx_bevel(cx, o));
@@ -372,12 +372,12 @@ Result<pennon_render::Filter> FilterAvm2Ext::from_avm2_object(Context& cx, Objec
     if (fx_is(cx, o, SystemClass::flash_filters_GlowFilter)) return wrap(avm2_to_glow_filter(cx, o));
     if (fx_is(cx, o, SystemClass::flash_filters_GradientBevelFilter)) {
         auto g = avm2_to_gradient_filter(cx, o);
-        if (!g) return avm2::fail(std::move(g.error()));
+        PENNON_TRY_VOID(g);
         return Filter{pennon_render::GradientBevel{std::move(*g)}};
     }
     if (fx_is(cx, o, SystemClass::flash_filters_GradientGlowFilter)) {
         auto g = avm2_to_gradient_filter(cx, o);
-        if (!g) return avm2::fail(std::move(g.error()));
+        PENNON_TRY_VOID(g);
         return Filter{pennon_render::GradientGlow{std::move(*g)}};
     }
     if (fx_is(cx, o, SystemClass::flash_filters_ShaderFilter)) return wrap(avm2_to_shader_filter(cx, o));

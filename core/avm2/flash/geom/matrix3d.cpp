@@ -2,11 +2,11 @@
 // payload; the arithmetic is matrix3d_math.
 #include "core/avm2/flash/geom/matrix3d_objects.hpp"
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -65,14 +65,14 @@ double m3_number(const Value& v) { return v.is_numeric() ? v.numeric() : 0.0; }
 
 Result<Value> m3_new_vector(Context& cx, avm2::Class element, std::vector<Value> items) {
     auto cls = avm2::vector_application(*cx.machine, cx.system_classes.get(avm2::SystemClass::Vector), element);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage{std::move(items), element, false};
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
 
 Result<std::optional<m3d::Orientation>> m3_style(Context& cx, const ParametersExt& p, std::size_t i) {
     auto s = p.get_non_null_string(i, "orientationStyle");
-    if (!s) return avm2::fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     const auto w = s->as_wstr();
     if (w == pennon_wstr::WStr::from_latin1("eulerAngles")) return m3d::Orientation::EulerAngles;
     if (w == pennon_wstr::WStr::from_latin1("axisAngle")) return m3d::Orientation::AxisAngle;
@@ -135,7 +135,7 @@ Result<Value> m3_invert(Context& cx, Value self, Args) {
 template <bool Append>
 Result<Value> m3_combine(Context& cx, Value self, Args args) {
     auto other = ParametersExt(args).get_object(0, Append ? "lhs" : "rhs");
-    if (!other) return avm2::fail(std::move(other.error()));
+    PENNON_TRY_VOID(other);
     const Elements o = matrix3d_elements(*other);
     const Elements me = m3_elements(self);
     m3_elements_mut(cx, self) = Append ? m3d::multiply(o, me) : m3d::multiply(me, o);
@@ -174,7 +174,7 @@ Result<Value> m3_scale(Context& cx, Value self, Args args) {
 Result<Value> append_rotation(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto axis = p.get_object(1, "axis");
-    if (!axis) return avm2::fail(std::move(axis.error()));
+    PENNON_TRY_VOID(axis);
     auto pivot = p.try_get_object(2);
     const Elements r = m3d::rotation(p.get_f64(0), read_vector3d(*axis), pivot ? read_vector3d(*pivot) : Vec4{});
     m3_elements_mut(cx, self) = m3d::multiply(r, m3_elements(self));
@@ -184,16 +184,16 @@ Result<Value> append_rotation(Context& cx, Value self, Args args) {
 template <bool WithTranslation>
 Result<Value> m3_transform_vector(Context& cx, Value self, Args args) {
     auto v = ParametersExt(args).get_object(0, "vector");
-    if (!v) return avm2::fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     return vector3d_to_object(cx, m3d::transform_vector(m3_elements(self), read_vector3d(*v), WithTranslation));
 }
 
 Result<Value> m3_transform_vectors(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto vin = p.get_object(0, "vin");
-    if (!vin) return avm2::fail(std::move(vin.error()));
+    PENNON_TRY_VOID(vin);
     auto vout = p.get_object(1, "vout");
-    if (!vout) return avm2::fail(std::move(vout.error()));
+    PENNON_TRY_VOID(vout);
     std::vector<double> in;
     for (const auto& v : avm2::vector_data(*vin).vector.borrow()->storage) in.push_back(m3_number(v));
     const std::size_t n = in.size() / 3;
@@ -213,7 +213,7 @@ Result<Value> m3_transform_vectors(Context& cx, Value self, Args args) {
 
 Result<Value> m3_decompose(Context& cx, Value self, Args args) {
     auto style = m3_style(cx, ParametersExt(args), 0);
-    if (!style) return avm2::fail(std::move(style.error()));
+    PENNON_TRY_VOID(style);
     const auto parts = m3d::decompose(m3_elements(self), **style);
     std::vector<Value> items;
     for (const auto& v : parts) {
@@ -227,9 +227,9 @@ Result<Value> m3_decompose(Context& cx, Value self, Args args) {
 Result<Value> m3_recompose(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto components = p.get_object(0, "components");
-    if (!components) return avm2::fail(std::move(components.error()));
+    PENNON_TRY_VOID(components);
     auto style = m3_style(cx, p, 1);
-    if (!style) return avm2::fail(std::move(style.error()));
+    PENNON_TRY_VOID(style);
     if (**style == m3d::Orientation::Quaternion)
         update_context(cx).stubs.encounter(
             pennon_core::Stub::avm2_method("flash.geom.Matrix3D", "recompose", "Orientation3D.QUATERNION"));
@@ -249,7 +249,7 @@ template <bool Column, bool From>
 Result<Value> m3_copy_line(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto v = p.get_object(1, "vector3D");
-    if (!v) return avm2::fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     const uint32_t i = p.get_u32(0);
     if (i > 3) return avm2::fail(m3_invalid());
     auto index = [&](int k) { return Column ? 4 * static_cast<int>(i) + k : static_cast<int>(i) + 4 * k; };
@@ -262,9 +262,7 @@ Result<Value> m3_copy_line(Context& cx, Value self, Args args) {
         const auto& e = m3_elements(self);
         // Slots w, x, y, z: written x, y, z, w.
         const uint32_t slots[4] = {1, 2, 3, 0};
-        for (int k = 0; k < 4; ++k)
-            if (auto r = avm2::set_slot(cx, *v, slots[k], Value::number(e[index(k)])); !r)
-                return avm2::fail(std::move(r.error()));
+        for (int k = 0; k < 4; ++k) PENNON_TRY_VOID(avm2::set_slot(cx, *v, slots[k], Value::number(e[index(k)])));
     }
     return Value::undefined();
 }
@@ -272,7 +270,7 @@ Result<Value> m3_copy_line(Context& cx, Value self, Args args) {
 Result<Value> copy_raw_data_from(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto v = p.get_object(0, "source");
-    if (!v) return avm2::fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     const uint64_t index = p.get_u32(1);
     const bool transpose = p.get_bool(2);
     const auto& storage = avm2::vector_data(*v).vector.borrow()->storage;
@@ -286,7 +284,7 @@ Result<Value> copy_raw_data_from(Context& cx, Value self, Args args) {
 Result<Value> copy_raw_data_to(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto v = p.get_object(0, "dest");
-    if (!v) return avm2::fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     const uint64_t index = p.get_u32(1);
     const bool transpose = p.get_bool(2);
     {
@@ -303,7 +301,7 @@ Result<Value> copy_raw_data_to(Context& cx, Value self, Args args) {
 template <bool IntoReceiver>
 Result<Value> m3_copy(Context& cx, Value self, Args args) {
     auto other = ParametersExt(args).get_object(0, IntoReceiver ? "source" : "dest");
-    if (!other) return avm2::fail(std::move(other.error()));
+    PENNON_TRY_VOID(other);
     if (IntoReceiver) m3_elements_mut(cx, self) = matrix3d_elements(*other);
     else set_matrix3d_elements(cx, *other, m3_elements(self));
     return Value::undefined();
@@ -313,39 +311,43 @@ Result<Value> m3_clone(Context& cx, Value self, Args) { return new_matrix3d(cx, 
 
 }  // namespace
 
-void register_matrix3d(NativeBinder& b) {
-    constexpr const char* C = "flash.geom::Matrix3D/";
-    auto name = [&](const char* m) { return std::string(C) + m; };
-    b.allocator(avm2::builtin::class_index::flash_geom_Matrix3D, &avm2::matrix_3d_allocator)
-        .method(name("private::rawDataVector"), &get_raw_data)
-        .method(name("private::decomposeVector"), &m3_decompose)
-        .method(name("set rawData"), &set_raw_data)
-        .method(name("get position"), &get_position)
-        .method(name("set position"), &set_position)
-        .method(name("get determinant"), &get_determinant)
-        .method(name("identity"), &m3_identity)
-        .method(name("transpose"), &m3_transpose)
-        .method(name("invert"), &m3_invert)
-        .method(name("append"), &m3_combine<true>)
-        .method(name("appendTranslation"), &append_translation)
-        .method(name("appendScale"), &m3_scale<true>)
-        .method(name("appendRotation"), &append_rotation)
-        .method(name("prepend"), &m3_combine<false>)
-        .method(name("prependTranslation"), &prepend_translation)
-        .method(name("prependScale"), &m3_scale<false>)
-        .method(name("deltaTransformVector"), &m3_transform_vector<false>)
-        .method(name("transformVector"), &m3_transform_vector<true>)
-        .method(name("transformVectors"), &m3_transform_vectors)
-        .method(name("recompose"), &m3_recompose)
-        .method(name("copyRowFrom"), &m3_copy_line<false, true>)
-        .method(name("copyRowTo"), &m3_copy_line<false, false>)
-        .method(name("copyColumnFrom"), &m3_copy_line<true, true>)
-        .method(name("copyColumnTo"), &m3_copy_line<true, false>)
-        .method(name("copyRawDataFrom"), &copy_raw_data_from)
-        .method(name("copyRawDataTo"), &copy_raw_data_to)
-        .method(name("copyFrom"), &m3_copy<true>)
-        .method(name("copyToMatrix3D"), &m3_copy<false>)
-        .method(name("clone"), &m3_clone);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kMatrix3dClasses[1] = {
+    {avm2::builtin::class_index::flash_geom_Matrix3D, {&avm2::matrix_3d_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_geom_Matrix3D::rawDataVector = &get_raw_data;
+const NativeMethod flash_geom_Matrix3D::decomposeVector = &m3_decompose;
+const NativeMethod flash_geom_Matrix3D::set_rawData = &set_raw_data;
+const NativeMethod flash_geom_Matrix3D::get_position = &pennon_avm2_flash::get_position;
+const NativeMethod flash_geom_Matrix3D::set_position = &pennon_avm2_flash::set_position;
+const NativeMethod flash_geom_Matrix3D::get_determinant = &pennon_avm2_flash::get_determinant;
+const NativeMethod flash_geom_Matrix3D::identity = &m3_identity;
+const NativeMethod flash_geom_Matrix3D::transpose = &m3_transpose;
+const NativeMethod flash_geom_Matrix3D::invert = &m3_invert;
+const NativeMethod flash_geom_Matrix3D::append = &m3_combine<true>;
+const NativeMethod flash_geom_Matrix3D::appendTranslation = &append_translation;
+const NativeMethod flash_geom_Matrix3D::appendScale = &m3_scale<true>;
+const NativeMethod flash_geom_Matrix3D::appendRotation = &append_rotation;
+const NativeMethod flash_geom_Matrix3D::prepend = &m3_combine<false>;
+const NativeMethod flash_geom_Matrix3D::prependTranslation = &prepend_translation;
+const NativeMethod flash_geom_Matrix3D::prependScale = &m3_scale<false>;
+const NativeMethod flash_geom_Matrix3D::deltaTransformVector = &m3_transform_vector<false>;
+const NativeMethod flash_geom_Matrix3D::transformVector = &m3_transform_vector<true>;
+const NativeMethod flash_geom_Matrix3D::transformVectors = &m3_transform_vectors;
+const NativeMethod flash_geom_Matrix3D::recompose = &m3_recompose;
+const NativeMethod flash_geom_Matrix3D::copyRowFrom = &m3_copy_line<false, true>;
+const NativeMethod flash_geom_Matrix3D::copyRowTo = &m3_copy_line<false, false>;
+const NativeMethod flash_geom_Matrix3D::copyColumnFrom = &m3_copy_line<true, true>;
+const NativeMethod flash_geom_Matrix3D::copyColumnTo = &m3_copy_line<true, false>;
+const NativeMethod flash_geom_Matrix3D::copyRawDataFrom = &copy_raw_data_from;
+const NativeMethod flash_geom_Matrix3D::copyRawDataTo = &copy_raw_data_to;
+const NativeMethod flash_geom_Matrix3D::copyFrom = &m3_copy<true>;
+const NativeMethod flash_geom_Matrix3D::copyToMatrix3D = &m3_copy<false>;
+const NativeMethod flash_geom_Matrix3D::clone = &m3_clone;
+}  // namespace pennon_core::avm2::natives

@@ -6,12 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/geom/matrix3d_objects.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/display/ops.hpp"
 #include "core/player/update_context.hpp"
@@ -79,7 +78,7 @@ void tf_invalidate_parent(const DisplayObject& d) {
 
 Result<Value> get_color_transform(Context& cx, Value self, Args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     const auto ct = d->base().color_transform;
     const Value args[] = {Value::number(ct.r_multiply.get() / 256.0),
                           Value::number(ct.g_multiply.get() / 256.0),
@@ -94,9 +93,9 @@ Result<Value> get_color_transform(Context& cx, Value self, Args) {
 
 Result<Value> set_color_transform(Context&, Value self, Args args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     auto o = ParametersExt(args).get_object(0, "colorTransform");
-    if (!o) return avm2::fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     swf::ColorTransform ct;
     ct.r_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(*o, 0)) * 256.0));
     ct.g_multiply = swf::Fixed8::from_bits(tf_i16(tf_number(tf_slot(*o, 1)) * 256.0));
@@ -114,14 +113,14 @@ Result<Value> set_color_transform(Context&, Value self, Args args) {
 
 Result<Value> get_matrix(Context& cx, Value self, Args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     if (d->base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
     return matrix_to_object(cx, d->base().matrix);
 }
 
 Result<Value> set_matrix(Context&, Value self, Args args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     auto m = ParametersExt(args).try_get_object(0);
     if (!m) {
         d->base_mut().set(pennon_display::flag::HAS_MATRIX3D, true);
@@ -151,7 +150,7 @@ float quality_factor(pennon_render::StageQuality q) {
 
 Result<Value> get_concatenated_matrix(Context& cx, Value self, Args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     if (pennon_display::is_on_stage(*d) && d->kind() != pennon_display::Kind::Stage)
         return matrix_to_object(cx, pennon_display::local_to_global_matrix_without_own_scroll_rect(*d));
     auto m = d->base().matrix;
@@ -163,7 +162,7 @@ Result<Value> get_concatenated_matrix(Context& cx, Value self, Args) {
 
 Result<Value> get_pixel_bounds(Context& cx, Value self, Args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     const auto m = pennon_display::local_to_global_matrix_without_own_scroll_rect(*d);
     const auto b = pennon_display::bounds_with_transform(*d, m, pennon_display::BoundsMode::Measure);
     return new_rectangle(cx, b);
@@ -172,7 +171,7 @@ Result<Value> get_pixel_bounds(Context& cx, Value self, Args) {
 Result<Value> get_matrix3d(Context& cx, Value self, Args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_getter(kTransform, "matrix3D"));
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     if (!d->base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
     const auto& m = d->base().matrix;
     const auto* rare = d->base().rare_or_null();
@@ -192,7 +191,7 @@ Result<Value> get_matrix3d(Context& cx, Value self, Args) {
 Result<Value> set_matrix3d(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kTransform, "matrix3D"));
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     pennon_render::Matrix m;
     double z = 0;
     if (auto o = ParametersExt(args).try_get_object(0)) {
@@ -256,13 +255,12 @@ Result<Value> pp_store(Context& cx, avm2::Object pp, uint32_t slot, Value v) {
     auto d = pp_bound(pp);
     if (d)
         if (auto p = pp_of_object(*d)) {
-            if (auto r = avm2::set_slot(cx, pp, 1, Value::number(p->field_of_view)); !r)
-                return avm2::fail(std::move(r.error()));
+            PENNON_TRY_VOID(avm2::set_slot(cx, pp, 1, Value::number(p->field_of_view)));
             auto center = new_point(cx, p->center_x, p->center_y);
             if (!center) return center;
-            if (auto r = avm2::set_slot(cx, pp, 2, *center); !r) return avm2::fail(std::move(r.error()));
+            PENNON_TRY_VOID(avm2::set_slot(cx, pp, 2, *center));
         }
-    if (auto r = avm2::set_slot(cx, pp, slot, v); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(avm2::set_slot(cx, pp, slot, v));
     if (d && pp_of_object(*d)) {
         pennon_display::PerspectiveProjection p;
         p.field_of_view = tf_number(tf_slot(pp, 1));
@@ -289,19 +287,18 @@ void set_object_projection(const DisplayObject& d, std::optional<pennon_display:
 
 Result<Value> get_perspective_projection(Context& cx, Value self, Args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     if (!pp_of_object(*d)) return Value::null();
     auto made = construct_system(cx, avm2::SystemClass::flash_geom_PerspectiveProjection, {});
     if (!made) return made;
-    if (auto r = avm2::set_slot(cx, made->as_object(), 0, tf_slot(self.as_object(), 0)); !r)
-        return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(avm2::set_slot(cx, made->as_object(), 0, tf_slot(self.as_object(), 0)));
     return made;
 }
 
 Result<Value> set_perspective_projection(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kTransform, "perspectiveProjection"));
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     auto pp = ParametersExt(args).try_get_object(0);
     set_object_projection(*d, pp ? std::optional(pp_effective(*pp)) : std::nullopt);
     return Value::undefined();
@@ -309,7 +306,7 @@ Result<Value> set_perspective_projection(Context& cx, Value self, Args args) {
 
 Result<Value> get_relative_matrix3d(Context& cx, Value self, Args args) {
     auto d = tf_target(self);
-    if (!d) return avm2::fail(std::move(d.error()));
+    PENNON_TRY_VOID(d);
     if (!ParametersExt(args).try_get_object(0)) return avm2::fail(tf_null("relativeTo"));
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_method(kTransform, "getRelativeMatrix3D"));
     if (!d->base().has(pennon_display::flag::HAS_MATRIX3D)) return Value::null();
@@ -355,7 +352,7 @@ Result<Value> get_projection_center(Context& cx, Value self, Args) {
 Result<Value> set_projection_center(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_setter(kProjection, "projectionCenter"));
     auto o = ParametersExt(args).get_object(0, "point");
-    if (!o) return avm2::fail(std::move(o.error()));
+    PENNON_TRY_VOID(o);
     auto center = new_point(cx, tf_number(tf_slot(*o, 0)), tf_number(tf_slot(*o, 1)));
     if (!center) return center;
     return pp_store(cx, self.as_object(), 2, *center);
@@ -384,7 +381,7 @@ Result<Value> set_transform(Context&, Value self, Args args) {
     auto d = receiver(self);
     if (!d) return Value::undefined();
     auto t = ParametersExt(args).get_object(0, "transform");
-    if (!t) return avm2::fail(std::move(t.error()));
+    PENNON_TRY_VOID(t);
     auto source = display_object_of(tf_slot(*t, 0));
     if (!source) return avm2::fail(tf_null("displayObject"));
     const auto matrix = source->base().matrix;
@@ -400,27 +397,29 @@ Result<Value> set_transform(Context&, Value self, Args args) {
 
 }  // namespace
 
-void register_transform(NativeBinder& b) {
-    b.method("flash.geom::Transform/get colorTransform", &get_color_transform)
-        .method("flash.geom::Transform/set colorTransform", &set_color_transform)
-        .method("flash.geom::Transform/get matrix", &get_matrix)
-        .method("flash.geom::Transform/set matrix", &set_matrix)
-        .method("flash.geom::Transform/get concatenatedMatrix", &get_concatenated_matrix)
-        .method("flash.geom::Transform/get pixelBounds", &get_pixel_bounds)
-        .method("flash.geom::Transform/get matrix3D", &get_matrix3d)
-        .method("flash.geom::Transform/set matrix3D", &set_matrix3d)
-        .method("flash.geom::Transform/get perspectiveProjection", &get_perspective_projection)
-        .method("flash.geom::Transform/set perspectiveProjection", &set_perspective_projection)
-        .method("flash.geom::Transform/getRelativeMatrix3D", &get_relative_matrix3d)
-        .method("flash.geom::PerspectiveProjection/get fieldOfView", &get_field_of_view)
-        .method("flash.geom::PerspectiveProjection/set fieldOfView", &set_field_of_view)
-        .method("flash.geom::PerspectiveProjection/get focalLength", &get_focal_length)
-        .method("flash.geom::PerspectiveProjection/set focalLength", &set_focal_length)
-        .method("flash.geom::PerspectiveProjection/get projectionCenter", &get_projection_center)
-        .method("flash.geom::PerspectiveProjection/set projectionCenter", &set_projection_center)
-        .method("flash.geom::PerspectiveProjection/toMatrix3D", &to_matrix3d)
-        .method("flash.display::DisplayObject/get transform", &get_transform)
-        .method("flash.display::DisplayObject/set transform", &set_transform);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_display_DisplayObject::get_transform = &pennon_avm2_flash::get_transform;
+const NativeMethod flash_display_DisplayObject::set_transform = &pennon_avm2_flash::set_transform;
+const NativeMethod flash_geom_PerspectiveProjection::get_fieldOfView = &get_field_of_view;
+const NativeMethod flash_geom_PerspectiveProjection::set_fieldOfView = &set_field_of_view;
+const NativeMethod flash_geom_PerspectiveProjection::get_focalLength = &get_focal_length;
+const NativeMethod flash_geom_PerspectiveProjection::set_focalLength = &set_focal_length;
+const NativeMethod flash_geom_PerspectiveProjection::get_projectionCenter = &get_projection_center;
+const NativeMethod flash_geom_PerspectiveProjection::set_projectionCenter = &set_projection_center;
+const NativeMethod flash_geom_PerspectiveProjection::toMatrix3D = &to_matrix3d;
+const NativeMethod flash_geom_Transform::get_colorTransform = &get_color_transform;
+const NativeMethod flash_geom_Transform::set_colorTransform = &set_color_transform;
+const NativeMethod flash_geom_Transform::get_matrix = &pennon_avm2_flash::get_matrix;
+const NativeMethod flash_geom_Transform::set_matrix = &pennon_avm2_flash::set_matrix;
+const NativeMethod flash_geom_Transform::get_concatenatedMatrix = &get_concatenated_matrix;
+const NativeMethod flash_geom_Transform::get_pixelBounds = &get_pixel_bounds;
+const NativeMethod flash_geom_Transform::get_matrix3D = &get_matrix3d;
+const NativeMethod flash_geom_Transform::set_matrix3D = &set_matrix3d;
+const NativeMethod flash_geom_Transform::get_perspectiveProjection = &get_perspective_projection;
+const NativeMethod flash_geom_Transform::set_perspectiveProjection = &set_perspective_projection;
+const NativeMethod flash_geom_Transform::getRelativeMatrix3D = &get_relative_matrix3d;
+}  // namespace pennon_core::avm2::natives

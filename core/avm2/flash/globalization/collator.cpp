@@ -1,12 +1,12 @@
 // flash.globalization.Collator: the options kept on the object; only
 // ignoreCase changes a comparison.
 #include "core/avm2/globals/collator.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -40,9 +40,9 @@ Result<Value> ctor(Context& cx, Value self, Args args) {
     update_context(cx).stubs.encounter(pennon_core::Stub::avm2_constructor(kCollator, "platform-dependent behavior"));
     const ParametersExt p(args);
     auto locale = p.get_non_null_string(0, "requestedLocaleIDName");
-    if (!locale) return avm2::fail(std::move(locale.error()));
+    PENNON_TRY_VOID(locale);
     auto mode = p.get_non_null_string(1, "initialMode");
-    if (!mode) return avm2::fail(std::move(mode.error()));
+    PENNON_TRY_VOID(mode);
     const std::string m = utf8(*mode);
     if (m != "sorting" && m != "matching")
         return avm2::fail(
@@ -57,7 +57,7 @@ Result<Value> available_locales(Context& cx, Value, Args) {
     stub_method(cx, "getAvailableLocaleIDNames");
     const auto vector = cx.system_classes.get(avm2::SystemClass::Vector);
     auto cls = avm2::vector_application(*cx.machine, vector, cx.class_defs.string);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage{{string_value(cx, "en-US")}, cx.class_defs.string, false};
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
@@ -92,49 +92,53 @@ Result<int> compared(Context& cx, Value self, Args args, std::string_view member
     stub_method(cx, member, kLocaleRules);
     const ParametersExt p(args);
     auto a = p.get_non_null_string(0, "string1");
-    if (!a) return avm2::fail(std::move(a.error()));
+    PENNON_TRY_VOID(a);
     auto b = p.get_non_null_string(1, "string2");
-    if (!b) return avm2::fail(std::move(b.error()));
+    PENNON_TRY_VOID(b);
     return avm2::globals::collator::collate((read(self).options & 1) != 0, a->as_wstr(), b->as_wstr());
 }
 
 Result<Value> compare(Context& cx, Value self, Args args) {
     auto r = compared(cx, self, args, "compare");
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::integer(*r);
 }
 
 Result<Value> equals(Context& cx, Value self, Args args) {
     auto r = compared(cx, self, args, "equals");
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     return Value::boolean(*r == 0);
 }
 
 }  // namespace
 
-void register_collator(NativeBinder& b) {
-#define COLLATOR "flash.globalization::Collator"
-    b.method(COLLATOR "/private::ctor", &ctor)
-        .method(COLLATOR "$/private::localeNames", &available_locales)
-        .method(COLLATOR "/get actualLocaleIDName", &actual_locale)
-        .method(COLLATOR "/get requestedLocaleIDName", &requested_locale)
-        .method(COLLATOR "/get lastOperationStatus", &last_status)
-        .method(COLLATOR "/get ignoreCase", &get_option<0>)
-        .method(COLLATOR "/set ignoreCase", &set_option<0>)
-        .method(COLLATOR "/get ignoreCharacterWidth", &get_option<1>)
-        .method(COLLATOR "/set ignoreCharacterWidth", &set_option<1>)
-        .method(COLLATOR "/get ignoreDiacritics", &get_option<2>)
-        .method(COLLATOR "/set ignoreDiacritics", &set_option<2>)
-        .method(COLLATOR "/get ignoreKanaType", &get_option<3>)
-        .method(COLLATOR "/set ignoreKanaType", &set_option<3>)
-        .method(COLLATOR "/get ignoreSymbols", &get_option<4>)
-        .method(COLLATOR "/set ignoreSymbols", &set_option<4>)
-        .method(COLLATOR "/get numericComparison", &get_option<5>)
-        .method(COLLATOR "/set numericComparison", &set_option<5>)
-        .method(COLLATOR "/compare", &compare)
-        .method(COLLATOR "/equals", &equals)
-        .allocator(avm2::builtin::class_index::flash_globalization_Collator, &avm2::collator_allocator);
-#undef COLLATOR
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kCollatorClasses[1] = {
+    {avm2::builtin::class_index::flash_globalization_Collator, {&avm2::collator_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_globalization_Collator::ctor = &pennon_avm2_flash::ctor;
+const NativeMethod flash_globalization_Collator::localeNames = &available_locales;
+const NativeMethod flash_globalization_Collator::get_actualLocaleIDName = &actual_locale;
+const NativeMethod flash_globalization_Collator::get_requestedLocaleIDName = &requested_locale;
+const NativeMethod flash_globalization_Collator::get_lastOperationStatus = &last_status;
+const NativeMethod flash_globalization_Collator::get_ignoreCase = &get_option<0>;
+const NativeMethod flash_globalization_Collator::set_ignoreCase = &set_option<0>;
+const NativeMethod flash_globalization_Collator::get_ignoreCharacterWidth = &get_option<1>;
+const NativeMethod flash_globalization_Collator::set_ignoreCharacterWidth = &set_option<1>;
+const NativeMethod flash_globalization_Collator::get_ignoreDiacritics = &get_option<2>;
+const NativeMethod flash_globalization_Collator::set_ignoreDiacritics = &set_option<2>;
+const NativeMethod flash_globalization_Collator::get_ignoreKanaType = &get_option<3>;
+const NativeMethod flash_globalization_Collator::set_ignoreKanaType = &set_option<3>;
+const NativeMethod flash_globalization_Collator::get_ignoreSymbols = &get_option<4>;
+const NativeMethod flash_globalization_Collator::set_ignoreSymbols = &set_option<4>;
+const NativeMethod flash_globalization_Collator::get_numericComparison = &get_option<5>;
+const NativeMethod flash_globalization_Collator::set_numericComparison = &set_option<5>;
+const NativeMethod flash_globalization_Collator::compare = &pennon_avm2_flash::compare;
+const NativeMethod flash_globalization_Collator::equals = &pennon_avm2_flash::equals;
+}  // namespace pennon_core::avm2::natives

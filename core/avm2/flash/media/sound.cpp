@@ -8,17 +8,17 @@
 
 #include "base/log.hpp"
 #include "core/audio/backend.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/system_classes.hpp"
@@ -129,7 +129,7 @@ Result<Value> sound_play(Context& cx, Value self, Args args) {
     play.loops = static_cast<std::uint16_t>(loops >= 2 ? static_cast<std::uint32_t>(loops) : 1u);
     if (const auto transform = p.try_get_object(2)) {
         auto percents = percents_of_transform(cx, *transform);
-        if (!percents) return avm2::fail(std::move(percents.error()));
+        PENNON_TRY_VOID(percents);
         play.transform = *percents;
     }
     auto channel = construct_system(cx, avm2::SystemClass::flash_media_SoundChannel, {});
@@ -167,8 +167,7 @@ Result<Value> sound_extract(Context& cx, Value, Args args) {
     const double end = static_cast<double>(storage->position()) + n;
     if (end > 4294967295.0) return avm2::fail(avm2::Error::make(avm2::ErrorClass::RangeError, 2006, {}));
     const std::uint64_t start = storage->position(), stop = static_cast<std::uint64_t>(end);
-    if (stop > storage->length())
-        if (auto grown = storage->set_length(stop); !grown) return avm2::fail(std::move(grown.error()));
+    if (stop > storage->length()) PENNON_TRY_VOID(storage->set_length(stop));
     const auto bytes = storage->bytes_mut();
     std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.begin() + static_cast<std::ptrdiff_t>(stop),
               std::uint8_t{0});
@@ -193,7 +192,7 @@ Result<Value> sound_load(Context& cx, Value self, Args args) {
     auto url_value = avm2::get_property_value(*cx.machine, Value::object(*stream), dotted_name(cx, "url"));
     if (!url_value) return url_value;
     auto url = url_request_text(cx, *url_value);
-    if (!url) return avm2::fail(std::move(url.error()));
+    PENNON_TRY_VOID(url);
     if (p.try_get_object(1)) sound_stub_method(cx, "load", "with context");
     pennon_core::UpdateContext& ctx = update_context(cx);
     // The loader roots the Sound until its answer comes.
@@ -209,7 +208,7 @@ Result<Value> sound_load_compressed(Context& cx, Value self, Args args) {
     if (sound_payload(sound).state == State::Loaded) return Value::undefined();
     const ParametersExt p(args);
     auto bytes = p.get_object(0, "bytes");
-    if (!bytes) return avm2::fail(std::move(bytes.error()));
+    PENNON_TRY_VOID(bytes);
     if (bytes->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const std::uint32_t count = p.get_u32(1);
     std::vector<std::uint8_t> data;
@@ -282,22 +281,28 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::set_sound_id3(
     return {};
 }
 
-void register_sound(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_media_Sound, &avm2::sound_allocator)
-        .method("flash.media::Sound/private::init", &sound_init)
-        .method("flash.media::Sound/get bytesLoaded", &sound_bytes_loaded)
-        .method("flash.media::Sound/get bytesTotal", &sound_bytes_total)
-        .method("flash.media::Sound/get isBuffering", &sound_is_buffering)
-        .method("flash.media::Sound/get isURLInaccessible", &sound_is_url_inaccessible)
-        .method("flash.media::Sound/get url", &sound_url)
-        .method("flash.media::Sound/get length", &sound_length)
-        .method("flash.media::Sound/get id3", &sound_id3)
-        .method("flash.media::Sound/play", &sound_play)
-        .method("flash.media::Sound/extract", &sound_extract)
-        .method("flash.media::Sound/close", &sound_close)
-        .method("flash.media::Sound/load", &sound_load)
-        .method("flash.media::Sound/loadCompressedDataFromByteArray", &sound_load_compressed)
-        .method("flash.media::Sound/loadPCMFromByteArray", &sound_load_pcm);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSoundClasses[1] = {
+    {avm2::builtin::class_index::flash_media_Sound, {&avm2::sound_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_media_Sound::init = &sound_init;
+const NativeMethod flash_media_Sound::get_bytesLoaded = &sound_bytes_loaded;
+const NativeMethod flash_media_Sound::get_bytesTotal = &sound_bytes_total;
+const NativeMethod flash_media_Sound::get_isBuffering = &sound_is_buffering;
+const NativeMethod flash_media_Sound::get_isURLInaccessible = &sound_is_url_inaccessible;
+const NativeMethod flash_media_Sound::get_url = &sound_url;
+const NativeMethod flash_media_Sound::get_length = &sound_length;
+const NativeMethod flash_media_Sound::get_id3 = &sound_id3;
+const NativeMethod flash_media_Sound::play = &sound_play;
+const NativeMethod flash_media_Sound::extract = &sound_extract;
+const NativeMethod flash_media_Sound::close = &sound_close;
+const NativeMethod flash_media_Sound::load = &sound_load;
+const NativeMethod flash_media_Sound::loadCompressedDataFromByteArray = &sound_load_compressed;
+const NativeMethod flash_media_Sound::loadPCMFromByteArray = &sound_load_pcm;
+}  // namespace pennon_core::avm2::natives

@@ -2,11 +2,11 @@
 // the play starts; until then it keeps the transform and the stop the script
 // asked for, and the play takes them when it starts.
 #include "core/audio/backend.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/update_context.hpp"
 #include "core/services/audio_manager.hpp"
 
@@ -58,11 +58,11 @@ Result<Value> channel_get_transform(Context& cx, Value self, Args) {
 
 Result<Value> channel_set_transform(Context& cx, Value self, Args args) {
     auto transform = ParametersExt(args).get_object(0, "soundChannel");
-    if (!transform) return avm2::fail(std::move(transform.error()));
+    PENNON_TRY_VOID(transform);
     if (!is_sound_channel(self)) return Value::undefined();
     const avm2::Object channel = self.as_object();
     auto percents = percents_of_transform(cx, *transform);
-    if (!percents) return avm2::fail(std::move(percents.error()));
+    PENNON_TRY_VOID(percents);
     auto& p = channel_payload_mut(cx, channel);
     if (!p.bound) {
         p.pending_transform = *percents;
@@ -96,14 +96,20 @@ Result<Value> channel_stop(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_sound_channel(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_media_SoundChannel, &avm2::sound_channel_allocator)
-        .method("flash.media::SoundChannel/get leftPeak", &channel_left_peak)
-        .method("flash.media::SoundChannel/get rightPeak", &channel_right_peak)
-        .method("flash.media::SoundChannel/get position", &channel_position)
-        .method("flash.media::SoundChannel/get soundTransform", &channel_get_transform)
-        .method("flash.media::SoundChannel/set soundTransform", &channel_set_transform)
-        .method("flash.media::SoundChannel/stop", &channel_stop);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSoundChannelClasses[1] = {
+    {avm2::builtin::class_index::flash_media_SoundChannel, {&avm2::sound_channel_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_media_SoundChannel::get_leftPeak = &channel_left_peak;
+const NativeMethod flash_media_SoundChannel::get_rightPeak = &channel_right_peak;
+const NativeMethod flash_media_SoundChannel::get_position = &channel_position;
+const NativeMethod flash_media_SoundChannel::get_soundTransform = &channel_get_transform;
+const NativeMethod flash_media_SoundChannel::set_soundTransform = &channel_set_transform;
+const NativeMethod flash_media_SoundChannel::stop = &channel_stop;
+}  // namespace pennon_core::avm2::natives

@@ -1,12 +1,11 @@
 // flash.media.SoundMixer: the player's global sound transform, its buffer
 // time, stopping every sound, and the spectrum of the mixer's recent output.
 #include "core/audio/backend.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/media/frequency_bands.hpp"
 #include "core/avm2/flash/media/sound_play.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
 #include "core/services/audio_manager.hpp"
@@ -21,9 +20,9 @@ Result<Value> mixer_get_transform(Context& cx, Value, Args) {
 
 Result<Value> mixer_set_transform(Context& cx, Value, Args args) {
     auto transform = ParametersExt(args).get_object(0, "sndTransform");
-    if (!transform) return avm2::fail(std::move(transform.error()));
+    PENNON_TRY_VOID(transform);
     auto p = percents_of_transform(cx, *transform);
-    if (!p) return avm2::fail(std::move(p.error()));
+    PENNON_TRY_VOID(p);
     const SoundPercents& v = *p;
     update_context(cx).set_global_sound_transform({v[0], v[1], v[2], v[3], v[4]});
     return Value::undefined();
@@ -53,30 +52,31 @@ Result<Value> mixer_sounds_inaccessible(Context& cx, Value, Args) {
 Result<Value> mixer_compute_spectrum(Context& cx, Value, Args args) {
     const ParametersExt p(args);
     auto output = p.get_object(0, "sound");
-    if (!output) return avm2::fail(std::move(output.error()));
+    PENNON_TRY_VOID(output);
     if (output->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const bool fft_mode = p.get_bool(1);
     const std::int32_t stretch = p.get_i32(2);
     auto storage = avm2::byte_array_data_mut(cx.mc(), *output).storage.borrow_mut();
     const auto values = frequency_bands::compute(update_context(cx).audio.get_sample_history(), fft_mode, stretch);
-    if (auto sized = storage->set_length(2048); !sized) return avm2::fail(std::move(sized.error()));
+    PENNON_TRY_VOID(storage->set_length(2048));
     storage->set_position(0);
-    for (const float v : values)
-        if (auto w = storage->write_f32(v); !w) return avm2::fail(std::move(w.error()));
+    for (const float v : values) PENNON_TRY_VOID(storage->write_f32(v));
     storage->set_position(0);
     return Value::undefined();
 }
 
 }  // namespace
 
-void register_sound_mixer(NativeBinder& b) {
-    b.method("flash.media::SoundMixer$/get soundTransform", &mixer_get_transform)
-        .method("flash.media::SoundMixer$/set soundTransform", &mixer_set_transform)
-        .method("flash.media::SoundMixer$/get bufferTime", &mixer_get_buffer_time)
-        .method("flash.media::SoundMixer$/set bufferTime", &mixer_set_buffer_time)
-        .method("flash.media::SoundMixer$/stopAll", &mixer_stop_all)
-        .method("flash.media::SoundMixer$/areSoundsInaccessible", &mixer_sounds_inaccessible)
-        .method("flash.media::SoundMixer$/computeSpectrum", &mixer_compute_spectrum);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_media_SoundMixer::get_soundTransform = &mixer_get_transform;
+const NativeMethod flash_media_SoundMixer::set_soundTransform = &mixer_set_transform;
+const NativeMethod flash_media_SoundMixer::get_bufferTime = &mixer_get_buffer_time;
+const NativeMethod flash_media_SoundMixer::set_bufferTime = &mixer_set_buffer_time;
+const NativeMethod flash_media_SoundMixer::stopAll = &mixer_stop_all;
+const NativeMethod flash_media_SoundMixer::areSoundsInaccessible = &mixer_sounds_inaccessible;
+const NativeMethod flash_media_SoundMixer::computeSpectrum = &mixer_compute_spectrum;
+}  // namespace pennon_core::avm2::natives

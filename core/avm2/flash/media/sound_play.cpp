@@ -63,9 +63,9 @@ Result<SoundPercents> percents_of_transform(Context& cx, avm2::Object transform)
     for (std::size_t i = 0; i < out.size(); ++i) {
         auto v =
             avm2::get_property_value(*cx.machine, Value::object(transform), dotted_name(cx, kTransformFieldNames[i]));
-        if (!v) return avm2::fail(std::move(v.error()));
+        PENNON_TRY_VOID(v);
         auto n = avm2::to_number_full(*cx.machine, *v);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         out[i] = api::sound_percent(*n);
     }
     return out;
@@ -77,7 +77,7 @@ Result<Value> transform_of_percents(Context& cx, const SoundPercents& p) {
     for (std::size_t i = 0; i < p.size(); ++i) {
         auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kTransformFieldNames[i]),
                                           Value::number(p[i] / 100.0));
-        if (!r) return avm2::fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return made;
 }
@@ -135,14 +135,14 @@ void set_sound(Context& cx, avm2::Object sound, SoundHandle handle) {
 
 Result<void> set_id3(Context& cx, avm2::Object sound, const pennon_core::backend::audio::Id3Tag* tag) {
     auto made = construct_system(cx, avm2::SystemClass::flash_media_ID3Info, {});
-    if (!made) return avm2::fail(std::move(made.error()));
+    PENNON_TRY_VOID(made);
     if (tag) {
         const auto slots = id3_slots(*tag);
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (!slots[i]) continue;
             auto r = avm2::set_property_value(*cx.machine, *made, dotted_name(cx, kId3SlotNames[i]),
                                               string_value(cx, std::string_view(*slots[i])));
-            if (!r) return avm2::fail(std::move(r.error()));
+            PENNON_TRY_VOID(r);
         }
     }
     sound_payload_mut(cx, sound).id3 = made->as_object();

@@ -2,14 +2,14 @@
 // (or an instance of the library video its class is bound to), its declared
 // size by the calling movie's limits, and the NetStream whose pictures it
 // shows.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/translation_unit.hpp"
 #include "core/display/video_object.hpp"
@@ -31,7 +31,7 @@ avm2::Result<avm2::Object> video_allocator(Context& cx, avm2::ClassObject cls) {
     if (pm.pending_display_object) return display_object_allocator(cx, cls);
     pennon_core::UpdateContext& ctx = pm.update_context();
     auto video = avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_media_Video);
-    if (!video) return avm2::fail(std::move(video.error()));
+    PENNON_TRY_VOID(video);
     for (avm2::Class c = cls->i_class; c && c != *video; c = c->super_class) {
         pennon_library::Library library(ctx);
         const auto symbol = library.class_symbol(c.erase());
@@ -99,10 +99,16 @@ Result<Value> video_attach_net_stream(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_video(NativeBinder& b) {
-    b.method("flash.media::Video/private::init", &video_init)
-        .method("flash.media::Video/attachNetStream", &video_attach_net_stream)
-        .allocator(avm2::builtin::class_index::flash_media_Video, &video_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kVideoClasses[1] = {
+    {avm2::builtin::class_index::flash_media_Video, {&video_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_media_Video::init = &video_init;
+const NativeMethod flash_media_Video::attachNetStream = &video_attach_net_stream;
+}  // namespace pennon_core::avm2::natives

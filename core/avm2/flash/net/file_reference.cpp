@@ -3,18 +3,18 @@
 #include <chrono>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/date_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -44,7 +44,7 @@ avm2::Error bad_filters() { return avm2::Error::make(avm2::ErrorClass::ArgumentE
 // A public property's value when it is a non-empty String.
 Result<std::optional<std::string>> filter_text(Context& cx, avm2::Object filter, std::string_view name) {
     auto v = avm2::get_property_value(*cx.machine, Value::object(filter), dotted_name(cx, name));
-    if (!v) return avm2::fail(std::move(v.error()));
+    PENNON_TRY_VOID(v);
     if (!v->is_string() || v->as_string().len() == 0) return std::optional<std::string>{};
     return std::optional<std::string>{utf8(v->as_string())};
 }
@@ -67,12 +67,12 @@ Result<std::vector<pennon_core::FileFilter>> read_filters(Context& cx, const Par
             return avm2::fail(bad_filters());
         const avm2::Object f = element->as_object();
         auto description = filter_text(cx, f, "description");
-        if (!description) return avm2::fail(std::move(description.error()));
+        PENNON_TRY_VOID(description);
         auto extension = filter_text(cx, f, "extension");
-        if (!extension) return avm2::fail(std::move(extension.error()));
+        PENNON_TRY_VOID(extension);
         if (!*description || !*extension) return avm2::fail(bad_filters());
         auto mac = filter_text(cx, f, "macType");
-        if (!mac) return avm2::fail(std::move(mac.error()));
+        PENNON_TRY_VOID(mac);
         filters.push_back(pennon_core::FileFilter{std::move(**description), std::move(**extension), std::move(*mac)});
     }
     return filters;
@@ -81,7 +81,7 @@ Result<std::vector<pennon_core::FileFilter>> read_filters(Context& cx, const Par
 Result<Value> fr_browse(Context& cx, Value self, Args args) {
     if (!is_file_reference(self)) return Value::undefined();
     auto filters = read_filters(cx, ParametersExt(args));
-    if (!filters) return avm2::fail(std::move(filters.error()));
+    PENNON_TRY_VOID(filters);
     pennon_core::UpdateContext& ctx = update_context(cx);
     auto dialog = ctx.ui.display_file_open_dialog(std::move(*filters));
     if (!dialog) return Value::boolean(false);
@@ -95,7 +95,7 @@ Result<Value> fr_save_internal(Context& cx, Value self, Args args) {
     if (!is_file_reference(self)) return Value::undefined();
     const ParametersExt p(args);
     auto data = p.get_object(0, "data");
-    if (!data) return avm2::fail(std::move(data.error()));
+    PENNON_TRY_VOID(data);
     if (data->kind != avm2::ObjectKind::ByteArrayObject) return Value::undefined();
     const std::string name = utf8(p.get_string(cx, 1));
     std::vector<std::uint8_t> bytes;
@@ -182,20 +182,10 @@ Result<Value> fr_data(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_file_reference(NativeBinder& b) {
-#define FILE_REFERENCE "flash.net::FileReference"
-    b.method(FILE_REFERENCE "/browse", &fr_browse)
-        .method(FILE_REFERENCE "/private::saveInternal", &fr_save_internal)
-        .method(FILE_REFERENCE "/load", &fr_load)
-        .method(FILE_REFERENCE "/get creationDate", &fr_getter<0>)
-        .method(FILE_REFERENCE "/get modificationDate", &fr_getter<1>)
-        .method(FILE_REFERENCE "/get name", &fr_getter<2>)
-        .method(FILE_REFERENCE "/get size", &fr_getter<3>)
-        .method(FILE_REFERENCE "/get type", &fr_getter<4>)
-        .method(FILE_REFERENCE "/get data", &fr_data)
-        .allocator(avm2::builtin::class_index::flash_net_FileReference, &avm2::file_reference_allocator);
-#undef FILE_REFERENCE
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kFileReferenceClasses[1] = {
+    {avm2::builtin::class_index::flash_net_FileReference, {&avm2::file_reference_allocator, nullptr, nullptr}},
+};
 
 void PlayerAvm2Side::set_file_selection(pennon_core::UpdateContext& ctx, pennon_gc::GcErased file_reference,
                                         std::unique_ptr<pennon_core::FileDialogSelection> selection) {
@@ -210,3 +200,17 @@ void PlayerAvm2Side::set_file_selection(pennon_core::UpdateContext& ctx, pennon_
 }
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_FileReference::browse = &fr_browse;
+const NativeMethod flash_net_FileReference::saveInternal = &fr_save_internal;
+const NativeMethod flash_net_FileReference::load = &fr_load;
+const NativeMethod flash_net_FileReference::get_creationDate = &fr_getter<0>;
+const NativeMethod flash_net_FileReference::get_modificationDate = &fr_getter<1>;
+const NativeMethod flash_net_FileReference::get_name = &fr_getter<2>;
+const NativeMethod flash_net_FileReference::get_size = &fr_getter<3>;
+const NativeMethod flash_net_FileReference::get_type = &fr_getter<4>;
+const NativeMethod flash_net_FileReference::get_data = &fr_data;
+}  // namespace pennon_core::avm2::natives

@@ -1,13 +1,13 @@
 // flash.net.LocalConnection: names listened on through the player's
 // LocalConnections (shared with the window's other players by the bus), and
 // messages queued for the end of the frame.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/local_connection/local_connections.hpp"
 #include "core/player/update_context.hpp"
@@ -40,7 +40,7 @@ Result<Value> lc_connect(Context& cx, Value self, Args args) {
     if (!is_local_connection(self)) return Value::undefined();
     const ParametersExt p(args);
     auto name = p.get_non_null_string(0, "connectionName");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     if (name->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
     if (auto refused = networking_refused(cx, "LocalConnection.connect")) return avm2::fail(std::move(*refused));
     const std::string text = utf8(*name);
@@ -71,9 +71,9 @@ Result<Value> lc_send(Context& cx, Value self, Args args) {
     if (auto refused = networking_refused(cx, "LocalConnection.send")) return avm2::fail(std::move(*refused));
     const ParametersExt p(args);
     auto connection = p.get_non_null_string(0, "connectionName");
-    if (!connection) return avm2::fail(std::move(connection.error()));
+    PENNON_TRY_VOID(connection);
     auto method = p.get_non_null_string(1, "methodName");
-    if (!method) return avm2::fail(std::move(method.error()));
+    PENNON_TRY_VOID(method);
     if (connection->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "connectionName"));
     if (method->len() == 0) return avm2::fail(named_error(avm2::ErrorClass::ArgumentError, 2085, "methodName"));
     const std::string method_text = utf8(*method);
@@ -81,7 +81,7 @@ Result<Value> lc_send(Context& cx, Value self, Args args) {
         if (method_text == reserved) return avm2::fail(invalid_parameter());
     const std::span<const Value> rest = args.size() > 2 ? args.subspan(2) : std::span<const Value>{};
     auto encoded = amf0_arguments(cx, rest, false, "LocalConnection.send");
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     update_context(cx).root.local_connections.send(lc_domain(cx), lc_kind(cx, self), utf8(*connection), method_text,
                                                    std::move(*encoded));
     return Value::undefined();
@@ -108,16 +108,20 @@ Result<Value> lc_set_client(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_local_connection(NativeBinder& b) {
-#define LOCAL_CONNECTION "flash.net::LocalConnection"
-    b.method(LOCAL_CONNECTION "/connect", &lc_connect)
-        .method(LOCAL_CONNECTION "/close", &lc_close)
-        .method(LOCAL_CONNECTION "/send", &lc_send)
-        .method(LOCAL_CONNECTION "/get domain", &lc_get_domain)
-        .method(LOCAL_CONNECTION "/get client", &lc_get_client)
-        .method(LOCAL_CONNECTION "/set client", &lc_set_client)
-        .allocator(avm2::builtin::class_index::flash_net_LocalConnection, &avm2::local_connection_allocator);
-#undef LOCAL_CONNECTION
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kLocalConnectionClasses[1] = {
+    {avm2::builtin::class_index::flash_net_LocalConnection, {&avm2::local_connection_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_LocalConnection::connect = &lc_connect;
+const NativeMethod flash_net_LocalConnection::close = &lc_close;
+const NativeMethod flash_net_LocalConnection::send = &lc_send;
+const NativeMethod flash_net_LocalConnection::get_domain = &lc_get_domain;
+const NativeMethod flash_net_LocalConnection::get_client = &lc_get_client;
+const NativeMethod flash_net_LocalConnection::set_client = &lc_set_client;
+}  // namespace pennon_core::avm2::natives

@@ -2,12 +2,11 @@
 // navigator, which opens it outside the player) and sendToURL (a stub).
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
 #include "core/player/player_settings.hpp"
@@ -30,11 +29,11 @@ Result<std::vector<std::pair<std::string, std::string>>> navigation_variables(Co
     std::vector<std::pair<std::string, std::string>> out;
     for (std::uint32_t i = avm2::get_next_enumerant(o, 0); i != 0; i = avm2::get_next_enumerant(o, i)) {
         auto name = url_request_text(cx, avm2::get_enumerant_name(o, i));
-        if (!name) return std::unexpected(std::move(name.error()));
+        PENNON_TRY_VOID(name);
         auto read = avm2::get_enumerant_value(cx, o, i);
-        if (!read) return std::unexpected(std::move(read.error()));
+        PENNON_TRY_VOID(read);
         auto value = url_request_text(cx, *read);
-        if (!value) return std::unexpected(std::move(value.error()));
+        PENNON_TRY_VOID(value);
         auto same = std::find_if(out.begin(), out.end(), [&](const auto& v) { return v.first == *name; });
         if (same != out.end()) same->second = std::move(*value);
         else out.emplace_back(std::move(*name), std::move(*value));
@@ -48,12 +47,12 @@ Result<Value> navigate_to_url(Context& cx, Value, Args args) {
         return avm2::fail(no_network(ctx, "navigateToURL", access == 1 ? "internal" : "none"));
     const ParametersExt p(args);
     auto request = p.get_object(0, "request");
-    if (!request) return avm2::fail(std::move(request.error()));
+    PENNON_TRY_VOID(request);
     const Value window_value = p.get_value(1);
     std::string window = "null";
     if (!window_value.is_null() && !window_value.is_undefined()) {
         auto w = url_request_text(cx, window_value);
-        if (!w) return avm2::fail(std::move(w.error()));
+        PENNON_TRY_VOID(w);
         window = std::move(*w);
     }
     const Value url_value = url_request_slot(*request, kUrl);
@@ -61,20 +60,20 @@ Result<Value> navigate_to_url(Context& cx, Value, Args args) {
         return avm2::fail(
             avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("url")}));
     auto url = url_request_text(cx, url_value);
-    if (!url) return avm2::fail(std::move(url.error()));
+    PENNON_TRY_VOID(url);
     auto method = url_request_text(cx, url_request_slot(*request, kMethod));
-    if (!method) return avm2::fail(std::move(method.error()));
+    PENNON_TRY_VOID(method);
     pennon_core::NavigationForm form;
     form.method = (*method == "POST" || *method == "post") ? pennon_core::NavigationMethod::Post
                                                            : pennon_core::NavigationMethod::Get;
     const Value data = url_request_slot(*request, kData);
     if (data.is_object() && avm2::is_of_type(data.as_object(), builtin_class(cx, "flash.net.URLVariables"))) {
         auto variables = navigation_variables(cx, data.as_object());
-        if (!variables) return avm2::fail(std::move(variables.error()));
+        PENNON_TRY_VOID(variables);
         form.variables = std::move(*variables);
     } else if (!data.is_null() && !data.is_undefined()) {
         auto text = url_request_text(cx, data);
-        if (!text) return avm2::fail(std::move(text.error()));
+        PENNON_TRY_VOID(text);
         if (url->find('?') == std::string::npos) *url += '?';
         *url += *text;
     }
@@ -91,8 +90,11 @@ Result<Value> send_to_url(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_navigate_to_url(NativeBinder& b) {
-    b.method("flash.net::navigateToURL", &navigate_to_url).method("flash.net::sendToURL", &send_to_url);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_navigateToURL::call = &navigate_to_url;
+const NativeMethod flash_net_sendToURL::call = &send_to_url;
+}  // namespace pennon_core::avm2::natives

@@ -1,12 +1,12 @@
 // flash.net.NetConnection: the object's key into the player's NetConnections,
 // local or remoting entries, queued calls with their Responders, headers.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/net/net_connections.hpp"
 #include "core/player/update_context.hpp"
@@ -69,7 +69,7 @@ Result<Value> nc_add_header(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     const Value param = p.get_value(2);
     auto encoded = amf0_arguments(cx, {&param, 1}, true, "NetConnection.addHeader");
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     const auto key = nc_key(self);
     if (!key) return Value::undefined();
     update_context(cx).root.net_connections.set_header(
@@ -85,7 +85,7 @@ Result<Value> nc_call(Context& cx, Value self, Args args) {
     if (auto r = p.try_get_object(1); r && r->kind == avm2::ObjectKind::ResponderObject) responder = r->ptr.erase();
     const std::span<const Value> rest = args.size() > 2 ? args.subspan(2) : std::span<const Value>{};
     auto encoded = amf0_arguments(cx, rest, true, "NetConnection.call");
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     const auto key = nc_key(self);
     if (!key) return avm2::fail(not_connected());
     auto body = lso_codec::make(lso_codec::val::StrictArray{lso_codec::ObjectId::INVALID, std::move(*encoded)});
@@ -133,23 +133,27 @@ Result<Value> nc_local_only(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_net_connection(NativeBinder& b) {
-#define NET_CONNECTION "flash.net::NetConnection"
-    b.method(NET_CONNECTION "/connect", &nc_connect)
-        .method(NET_CONNECTION "/addHeader", &nc_add_header)
-        .method(NET_CONNECTION "/call", &nc_call)
-        .method(NET_CONNECTION "/close", &nc_close)
-        .method(NET_CONNECTION "/get connected", &nc_connected)
-        .method(NET_CONNECTION "/get uri", &nc_uri)
-        .method(NET_CONNECTION "/get connectedProxyType", &nc_local_only<0>)
-        .method(NET_CONNECTION "/get farID", &nc_local_only<1>)
-        .method(NET_CONNECTION "/get nearID", &nc_local_only<1>)
-        .method(NET_CONNECTION "/get farNonce", &nc_local_only<2>)
-        .method(NET_CONNECTION "/get nearNonce", &nc_local_only<2>)
-        .method(NET_CONNECTION "/get protocol", &nc_local_only<3>)
-        .method(NET_CONNECTION "/get usingTLS", &nc_local_only<4>)
-        .allocator(avm2::builtin::class_index::flash_net_NetConnection, &avm2::net_connection_allocator);
-#undef NET_CONNECTION
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kNetConnectionClasses[1] = {
+    {avm2::builtin::class_index::flash_net_NetConnection, {&avm2::net_connection_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_NetConnection::connect = &nc_connect;
+const NativeMethod flash_net_NetConnection::addHeader = &nc_add_header;
+const NativeMethod flash_net_NetConnection::call = &nc_call;
+const NativeMethod flash_net_NetConnection::close = &nc_close;
+const NativeMethod flash_net_NetConnection::get_connected = &nc_connected;
+const NativeMethod flash_net_NetConnection::get_uri = &nc_uri;
+const NativeMethod flash_net_NetConnection::get_connectedProxyType = &nc_local_only<0>;
+const NativeMethod flash_net_NetConnection::get_farID = &nc_local_only<1>;
+const NativeMethod flash_net_NetConnection::get_nearID = &nc_local_only<1>;
+const NativeMethod flash_net_NetConnection::get_farNonce = &nc_local_only<2>;
+const NativeMethod flash_net_NetConnection::get_nearNonce = &nc_local_only<2>;
+const NativeMethod flash_net_NetConnection::get_protocol = &nc_local_only<3>;
+const NativeMethod flash_net_NetConnection::get_usingTLS = &nc_local_only<4>;
+}  // namespace pennon_core::avm2::natives

@@ -3,14 +3,14 @@
 // Loading, decoding and playback belong to the stream's tick.
 #include <cmath>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/coerce.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_stream.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/player/update_context.hpp"
@@ -48,7 +48,7 @@ Result<Value> ns_play(Context& cx, Value self, Args args) {
     std::optional<std::string> name;
     if (!args.empty() && !args[0].is_null() && !args[0].is_undefined()) {
         auto s = avm2::to_string_full(*cx.machine, args[0]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         name = utf8(*s);
     }
     pennon_streams::play(update_context(cx), *stream,
@@ -147,20 +147,24 @@ Result<Value> ns_set_client(Context& cx, Value self, Args args) {
 // The stream a NetStream object plays; none for any other value.
 std::optional<pennon_streams::NetStream> net_stream_of(Value v) { return stream_of(v); }
 
-void register_net_stream(NativeBinder& b) {
-#define NET_STREAM "flash.net::NetStream"
-    b.method(NET_STREAM "/play", &ns_play)
-        .method(NET_STREAM "/pause", &ns_pause)
-        .method(NET_STREAM "/resume", &ns_resume)
-        .method(NET_STREAM "/togglePause", &ns_toggle_pause)
-        .method(NET_STREAM "/seek", &ns_seek)
-        .method(NET_STREAM "/get bytesLoaded", &ns_bytes_loaded)
-        .method(NET_STREAM "/get bytesTotal", &ns_bytes_total)
-        .method(NET_STREAM "/get time", &ns_time)
-        .method(NET_STREAM "/get client", &ns_get_client)
-        .method(NET_STREAM "/set client", &ns_set_client)
-        .allocator(avm2::builtin::class_index::flash_net_NetStream, &net_stream_allocator);
-#undef NET_STREAM
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kNetStreamClasses[1] = {
+    {avm2::builtin::class_index::flash_net_NetStream, {&net_stream_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_NetStream::play = &ns_play;
+const NativeMethod flash_net_NetStream::pause = &ns_pause;
+const NativeMethod flash_net_NetStream::resume = &ns_resume;
+const NativeMethod flash_net_NetStream::togglePause = &ns_toggle_pause;
+const NativeMethod flash_net_NetStream::seek = &ns_seek;
+const NativeMethod flash_net_NetStream::get_bytesLoaded = &ns_bytes_loaded;
+const NativeMethod flash_net_NetStream::get_bytesTotal = &ns_bytes_total;
+const NativeMethod flash_net_NetStream::get_time = &ns_time;
+const NativeMethod flash_net_NetStream::get_client = &ns_get_client;
+const NativeMethod flash_net_NetStream::set_client = &ns_set_client;
+}  // namespace pennon_core::avm2::natives

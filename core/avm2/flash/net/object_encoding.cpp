@@ -1,10 +1,10 @@
 // flash.net.ObjectEncoding: the constants are library code; the dynamic
 // property writer is a stub that keeps nothing. The class is never made.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -26,10 +26,16 @@ Result<Value> set_dynamic_property_writer(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_object_encoding(NativeBinder& b) {
-    b.method("flash.net::ObjectEncoding$/get dynamicPropertyWriter", &get_dynamic_property_writer)
-        .method("flash.net::ObjectEncoding$/set dynamicPropertyWriter", &set_dynamic_property_writer)
-        .allocator(avm2::builtin::class_index::flash_net_ObjectEncoding, &avm2::abstract_class_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kObjectEncodingClasses[1] = {
+    {avm2::builtin::class_index::flash_net_ObjectEncoding, {&avm2::abstract_class_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_ObjectEncoding::get_dynamicPropertyWriter = &get_dynamic_property_writer;
+const NativeMethod flash_net_ObjectEncoding::set_dynamicPropertyWriter = &set_dynamic_property_writer;
+}  // namespace pennon_core::avm2::natives

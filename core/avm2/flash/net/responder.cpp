@@ -1,12 +1,12 @@
 // flash.net.Responder: the two functions a remoting call's reply goes to,
 // and the reply's delivery (the reply's AMF value made a script value).
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/script_values.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -36,10 +36,10 @@ Result<Value> responder_init(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_responder(NativeBinder& b) {
-    b.method("flash.net::Responder/private::init", &responder_init)
-        .allocator(avm2::builtin::class_index::flash_net_Responder, &avm2::responder_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kResponderClasses[1] = {
+    {avm2::builtin::class_index::flash_net_Responder, {&avm2::responder_allocator, nullptr, nullptr}},
+};
 
 std::optional<pennon_core::ScriptValue> PlayerAvm2Side::from_amf(pennon_core::UpdateContext& ctx,
                                                                  const lso_codec::Value& value) {
@@ -85,3 +85,9 @@ std::expected<void, pennon_core::ScriptError> PlayerAvm2Side::responder_callback
 }
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_Responder::init = &responder_init;
+}  // namespace pennon_core::avm2::natives

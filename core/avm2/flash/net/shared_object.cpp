@@ -5,16 +5,16 @@
 
 #include "base/log.hpp"
 #include "core/avm2/allocators.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/script_object.hpp"
@@ -67,7 +67,7 @@ struct FileImage {
 
 Result<FileImage> lso_bytes(Context& cx, const std::string& key, avm2::Object data) {
     auto encoded = avm2::amf_write_elements(*cx.machine, data, avm2::ObjectEncoding::Amf3);
-    if (!encoded) return avm2::fail(std::move(encoded.error()));
+    PENNON_TRY_VOID(encoded);
     FileImage image;
     if (encoded->refusal) {
         image.refusal = std::move(encoded->refusal);
@@ -93,7 +93,7 @@ avm2::Error flush_failed() { return avm2::Error::make(avm2::ErrorClass::Error, 2
 Result<Value> flush_impl(Context& cx, avm2::Object so) {
     const std::string key = so_read(so).key;
     auto image = lso_bytes(cx, key, so_data(cx, so));
-    if (!image) return avm2::fail(std::move(image.error()));
+    PENNON_TRY_VOID(image);
     if (image->refusal) {
         pennon_core::amf_guard::log_refused("SharedObject.flush", *image->refusal);
         return avm2::fail(flush_failed());
@@ -114,7 +114,7 @@ Result<std::optional<avm2::Object>> data_from_file(Context& cx, std::span<const 
     nodes.reserve(file->body.size());
     for (const auto& e : file->body) nodes.push_back(e.value);
     auto values = avm2::amf_read_nodes(*cx.machine, nodes, file->header.format_version == lso_codec::AmfVersion::AMF0);
-    if (!values) return avm2::fail(std::move(values.error()));
+    PENNON_TRY_VOID(values);
     const avm2::Object data = empty_data(cx);
     for (std::size_t i = 0; i < nodes.size(); ++i)
         avm2::set_dynamic_property(cx.mc(), data, avm2::AvmString::new_utf8(cx.mc(), file->body[i].name.view()),
@@ -125,7 +125,7 @@ Result<std::optional<avm2::Object>> data_from_file(Context& cx, std::span<const 
 Result<Value> so_get_local(Context& cx, Value, Args args) {
     const ParametersExt p(args);
     auto name = p.get_non_null_string(0, "name");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     const std::string name_text = utf8(*name);
     std::optional<std::string> local_path;
     if (auto lp = p.try_get_string(1)) local_path = utf8(*lp);
@@ -145,14 +145,14 @@ Result<Value> so_get_local(Context& cx, Value, Args args) {
             return Value::null();
         }
         auto read = data_from_file(cx, *stored);
-        if (!read) return avm2::fail(std::move(read.error()));
+        PENNON_TRY_VOID(read);
         data = **read;
     }
     const avm2::Class c = builtin_class(cx, "flash.net.SharedObject");
     auto cls = c ? avm2::class_object_of(*cx.machine, c) : avm2::fail(avm2::Error::host("missing SharedObject"));
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto made = avm2::construct_class(*cx.machine, *cls, {});
-    if (!made) return avm2::fail(std::move(made.error()));
+    PENNON_TRY_VOID(made);
     if (!is_shared_object(*made)) return avm2::fail(avm2::Error::host("SharedObject made no shared object"));
     const avm2::Object so = made->as_object();
     auto& payload = so_write(cx, so);
@@ -171,7 +171,7 @@ Result<Value> so_size(Context& cx, Value self, Args) {
     if (!is_shared_object(self)) return Value::undefined();
     const avm2::Object so = self.as_object();
     auto image = lso_bytes(cx, so_read(so).key, so_data(cx, so));
-    if (!image) return avm2::fail(std::move(image.error()));
+    PENNON_TRY_VOID(image);
     const std::size_t n = image->bytes ? image->bytes->size() : 0;
     return n < 0x8000'0000u ? Value::integer(static_cast<std::int32_t>(n)) : Value::number(static_cast<double>(n));
 }
@@ -209,19 +209,10 @@ Result<Value> so_set_encoding(Context& cx, Value self, Args) {
 
 }  // namespace
 
-void register_shared_object(NativeBinder& b) {
-#define SHARED_OBJECT "flash.net::SharedObject"
-    b.method(SHARED_OBJECT "$/getLocal", &so_get_local)
-        .method(SHARED_OBJECT "/get data", &so_get_data)
-        .method(SHARED_OBJECT "/get size", &so_size)
-        .method(SHARED_OBJECT "/flush", &so_flush)
-        .method(SHARED_OBJECT "/clear", &so_clear)
-        .method(SHARED_OBJECT "/close", &so_close)
-        .method(SHARED_OBJECT "/get objectEncoding", &so_get_encoding)
-        .method(SHARED_OBJECT "/set objectEncoding", &so_set_encoding)
-        .allocator(avm2::builtin::class_index::flash_net_SharedObject, &shared_object_allocator);
-#undef SHARED_OBJECT
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSharedObjectClasses[1] = {
+    {avm2::builtin::class_index::flash_net_SharedObject, {&shared_object_allocator, nullptr, nullptr}},
+};
 
 void PlayerAvm2Side::flush_shared_objects(pennon_core::UpdateContext& ctx) {
     if (!machine_) return;
@@ -237,3 +228,16 @@ void PlayerAvm2Side::flush_shared_objects(pennon_core::UpdateContext& ctx) {
 }
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_SharedObject::getLocal = &so_get_local;
+const NativeMethod flash_net_SharedObject::get_data = &so_get_data;
+const NativeMethod flash_net_SharedObject::get_size = &so_size;
+const NativeMethod flash_net_SharedObject::flush = &so_flush;
+const NativeMethod flash_net_SharedObject::clear = &so_clear;
+const NativeMethod flash_net_SharedObject::close = &so_close;
+const NativeMethod flash_net_SharedObject::get_objectEncoding = &so_get_encoding;
+const NativeMethod flash_net_SharedObject::set_objectEncoding = &so_set_encoding;
+}  // namespace pennon_core::avm2::natives

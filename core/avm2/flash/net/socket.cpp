@@ -5,15 +5,15 @@
 #include <bit>
 #include <cstring>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
 #include "core/avm2/flash/net/socket_reads.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/amf_values.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/avm2/text_encoding.hpp"
@@ -60,12 +60,12 @@ avm2::Result<SocketKey> sock_connected_key(Context& cx, Value self) {
 // The receive buffer of a connected socket (the entry holds it).
 avm2::Result<SocketReadBuffer*> sock_receive_buffer(Context& cx, Value self) {
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     return sock_table(cx).read_buffer(*key);
 }
 avm2::Result<std::vector<std::uint8_t>*> sock_send_buffer(Context& cx, Value self) {
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     return sock_table(cx).write_buffer(*key);
 }
 
@@ -124,7 +124,7 @@ Result<Value> sock_connect(Context& cx, Value self, Args args) {
 Result<Value> sock_close(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     sock_table(cx).close(*key);
     return Value::undefined();
 }
@@ -132,7 +132,7 @@ Result<Value> sock_close(Context& cx, Value self, Args) {
 Result<Value> sock_flush(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     sock_table(cx).flush(*key);
     return Value::undefined();
 }
@@ -289,7 +289,7 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
     dst->set_position(offset);
     auto r = dst->write_bytes(rb.bytes().first(count));
     dst->set_position(std::min<std::uint64_t>(keep, dst->length()));
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     rb.drop(count);
     return Value::undefined();
 }
@@ -300,13 +300,13 @@ Result<Value> sock_read_bytes(Context& cx, Value self, Args args) {
 Result<Value> sock_read_object(Context& cx, Value self, Args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     const auto view = sock_table(cx).read_buffer(*key)->bytes();
     const std::vector<std::uint8_t> input(view.begin(), view.end());
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto r = avm2::amf_read_value(*cx.machine, input, encoding, "Socket.readObject");
-    if (!r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(r);
     if (SocketReadBuffer* now = sock_table(cx).read_buffer(*key)) now->drop(r->taken);
     return r->value;
 }
@@ -383,12 +383,12 @@ Result<Value> sock_write_bytes(Context& cx, Value self, Args args) {
 Result<Value> sock_write_object(Context& cx, Value self, Args args) {
     SOCKET_RECEIVER
     auto key = sock_connected_key(cx, self);
-    if (!key) return avm2::fail(std::move(key.error()));
+    PENNON_TRY_VOID(key);
     const auto encoding =
         sock_read(self).object_encoding == 0 ? avm2::ObjectEncoding::Amf0 : avm2::ObjectEncoding::Amf3;
     auto bytes =
         avm2::amf_write_value_bytes(*cx.machine, ParametersExt(args).get_value(0), encoding, "Socket.writeObject");
-    if (!bytes) return avm2::fail(std::move(bytes.error()));
+    PENNON_TRY_VOID(bytes);
     if (std::vector<std::uint8_t>* sb = sock_table(cx).write_buffer(*key))
         sb->insert(sb->end(), bytes->begin(), bytes->end());
     return Value::undefined();
@@ -400,47 +400,51 @@ Result<Value> sock_write_object(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_socket(NativeBinder& b) {
-#define SOCKET "flash.net::Socket/"
-    b.method(SOCKET "connect", &sock_connect)
-        .method(SOCKET "close", &sock_close)
-        .method(SOCKET "flush", &sock_flush)
-        .method(SOCKET "get connected", &sock_get_connected)
-        .method(SOCKET "get bytesAvailable", &sock_bytes_available)
-        .method(SOCKET "get timeout", &sock_get_timeout)
-        .method(SOCKET "set timeout", &sock_set_timeout)
-        .method(SOCKET "get endian", &sock_get_endian)
-        .method(SOCKET "set endian", &sock_set_endian)
-        .method(SOCKET "get objectEncoding", &sock_get_encoding)
-        .method(SOCKET "set objectEncoding", &sock_set_encoding)
-        .method(SOCKET "readBoolean", &sock_read_fixed<SockFixed::Bool>)
-        .method(SOCKET "readByte", &sock_read_fixed<SockFixed::I8>)
-        .method(SOCKET "readUnsignedByte", &sock_read_fixed<SockFixed::U8>)
-        .method(SOCKET "readShort", &sock_read_fixed<SockFixed::I16>)
-        .method(SOCKET "readUnsignedShort", &sock_read_fixed<SockFixed::U16>)
-        .method(SOCKET "readInt", &sock_read_fixed<SockFixed::I32>)
-        .method(SOCKET "readUnsignedInt", &sock_read_fixed<SockFixed::U32>)
-        .method(SOCKET "readFloat", &sock_read_fixed<SockFixed::F32>)
-        .method(SOCKET "readDouble", &sock_read_fixed<SockFixed::F64>)
-        .method(SOCKET "readUTF", &sock_read_utf)
-        .method(SOCKET "readUTFBytes", &sock_read_utf_bytes)
-        .method(SOCKET "readMultiByte", &sock_read_multi_byte)
-        .method(SOCKET "readBytes", &sock_read_bytes)
-        .method(SOCKET "readObject", &sock_read_object)
-        .method(SOCKET "writeBoolean", &sock_write_fixed<SockFixed::Bool>)
-        .method(SOCKET "writeByte", &sock_write_fixed<SockFixed::I8>)
-        .method(SOCKET "writeShort", &sock_write_fixed<SockFixed::I16>)
-        .method(SOCKET "writeInt", &sock_write_fixed<SockFixed::I32>)
-        .method(SOCKET "writeUnsignedInt", &sock_write_fixed<SockFixed::U32>)
-        .method(SOCKET "writeFloat", &sock_write_fixed<SockFixed::F32>)
-        .method(SOCKET "writeDouble", &sock_write_fixed<SockFixed::F64>)
-        .method(SOCKET "writeUTF", &sock_write_utf)
-        .method(SOCKET "writeUTFBytes", &sock_write_utf_bytes)
-        .method(SOCKET "writeMultiByte", &sock_write_multi_byte)
-        .method(SOCKET "writeBytes", &sock_write_bytes)
-        .method(SOCKET "writeObject", &sock_write_object)
-        .allocator(avm2::builtin::class_index::flash_net_Socket, &avm2::socket_allocator);
-#undef SOCKET
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSocketClasses[1] = {
+    {avm2::builtin::class_index::flash_net_Socket, {&avm2::socket_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_Socket::connect = &sock_connect;
+const NativeMethod flash_net_Socket::close = &sock_close;
+const NativeMethod flash_net_Socket::flush = &sock_flush;
+const NativeMethod flash_net_Socket::get_connected = &sock_get_connected;
+const NativeMethod flash_net_Socket::get_bytesAvailable = &sock_bytes_available;
+const NativeMethod flash_net_Socket::get_timeout = &sock_get_timeout;
+const NativeMethod flash_net_Socket::set_timeout = &sock_set_timeout;
+const NativeMethod flash_net_Socket::get_endian = &sock_get_endian;
+const NativeMethod flash_net_Socket::set_endian = &sock_set_endian;
+const NativeMethod flash_net_Socket::get_objectEncoding = &sock_get_encoding;
+const NativeMethod flash_net_Socket::set_objectEncoding = &sock_set_encoding;
+const NativeMethod flash_net_Socket::readBoolean = &sock_read_fixed<SockFixed::Bool>;
+const NativeMethod flash_net_Socket::readByte = &sock_read_fixed<SockFixed::I8>;
+const NativeMethod flash_net_Socket::readUnsignedByte = &sock_read_fixed<SockFixed::U8>;
+const NativeMethod flash_net_Socket::readShort = &sock_read_fixed<SockFixed::I16>;
+const NativeMethod flash_net_Socket::readUnsignedShort = &sock_read_fixed<SockFixed::U16>;
+const NativeMethod flash_net_Socket::readInt = &sock_read_fixed<SockFixed::I32>;
+const NativeMethod flash_net_Socket::readUnsignedInt = &sock_read_fixed<SockFixed::U32>;
+const NativeMethod flash_net_Socket::readFloat = &sock_read_fixed<SockFixed::F32>;
+const NativeMethod flash_net_Socket::readDouble = &sock_read_fixed<SockFixed::F64>;
+const NativeMethod flash_net_Socket::readUTF = &sock_read_utf;
+const NativeMethod flash_net_Socket::readUTFBytes = &sock_read_utf_bytes;
+const NativeMethod flash_net_Socket::readMultiByte = &sock_read_multi_byte;
+const NativeMethod flash_net_Socket::readBytes = &sock_read_bytes;
+const NativeMethod flash_net_Socket::readObject = &sock_read_object;
+const NativeMethod flash_net_Socket::writeBoolean = &sock_write_fixed<SockFixed::Bool>;
+const NativeMethod flash_net_Socket::writeByte = &sock_write_fixed<SockFixed::I8>;
+const NativeMethod flash_net_Socket::writeShort = &sock_write_fixed<SockFixed::I16>;
+const NativeMethod flash_net_Socket::writeInt = &sock_write_fixed<SockFixed::I32>;
+const NativeMethod flash_net_Socket::writeUnsignedInt = &sock_write_fixed<SockFixed::U32>;
+const NativeMethod flash_net_Socket::writeFloat = &sock_write_fixed<SockFixed::F32>;
+const NativeMethod flash_net_Socket::writeDouble = &sock_write_fixed<SockFixed::F64>;
+const NativeMethod flash_net_Socket::writeUTF = &sock_write_utf;
+const NativeMethod flash_net_Socket::writeUTFBytes = &sock_write_utf_bytes;
+const NativeMethod flash_net_Socket::writeMultiByte = &sock_write_multi_byte;
+const NativeMethod flash_net_Socket::writeBytes = &sock_write_bytes;
+const NativeMethod flash_net_Socket::writeObject = &sock_write_object;
+}  // namespace pennon_core::avm2::natives

@@ -1,11 +1,10 @@
 // flash.net.URLLoader's load: the request through the navigator as one of
 // the player's loads; the rest of the class is library code.
 #include "core/loading/url_loader.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/url_request.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/player_settings.hpp"
 #include "core/player/update_context.hpp"
 
@@ -15,7 +14,7 @@ namespace {
 Result<Value> url_loader_load(Context& cx, Value self, Args args) {
     const ParametersExt p(args);
     auto request = p.get_object(0, "request");
-    if (!request) return avm2::fail(std::move(request.error()));
+    PENNON_TRY_VOID(request);
     auto& ctx = update_context(cx);
     if (ctx.settings.networking_access == 2) {
         const std::string caller = ctx.root.root_movie.gc() ? ctx.root.root_movie->url : std::string();
@@ -25,7 +24,7 @@ Result<Value> url_loader_load(Context& cx, Value self, Args args) {
              pennon_wstr::WStr::from_latin1("none")}));
     }
     auto converted = request_from_url_request(cx, *request);
-    if (!converted) return avm2::fail(std::move(converted.error()));
+    PENNON_TRY_VOID(converted);
     if (!self.is_object()) return Value::undefined();
     // The load keeps the loader alive until its answer comes.
     ctx.navigator.spawn_future(
@@ -35,6 +34,10 @@ Result<Value> url_loader_load(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_url_loader(NativeBinder& b) { b.method("flash.net::URLLoader/load", &url_loader_load); }
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_URLLoader::load = &url_loader_load;
+}  // namespace pennon_core::avm2::natives

@@ -28,9 +28,9 @@ avm2::Result<std::vector<std::pair<std::string, std::string>>> headers_of(avm2::
         const auto item = avm2::array_data(array).array.borrow()->get(i);
         if (!item || !item->is_object() || !avm2::is_of_type(item->as_object(), header_class)) continue;
         auto name = string_of(cx, slot_of(item->as_object(), kHeaderName));
-        if (!name) return std::unexpected(std::move(name.error()));
+        PENNON_TRY_VOID(name);
         auto value = string_of(cx, slot_of(item->as_object(), kHeaderValue));
-        if (!value) return std::unexpected(std::move(value.error()));
+        PENNON_TRY_VOID(value);
         auto same = std::find_if(out.begin(), out.end(), [&](const auto& h) { return h.first == *name; });
         if (same != out.end()) same->second = std::move(*value);
         else out.emplace_back(std::move(*name), std::move(*value));
@@ -47,7 +47,7 @@ avm2::Value url_request_slot(avm2::Object request, std::size_t index) {
 
 avm2::Result<std::string> url_request_text(avm2::Context& cx, avm2::Value v) {
     auto s = avm2::to_string_full(*cx.machine, v);
-    if (!s) return std::unexpected(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     return utf8(*s);
 }
 
@@ -57,11 +57,11 @@ avm2::Result<pennon_core::Request> request_from_url_request(avm2::Context& cx, a
         return std::unexpected(
             avm2::Error::make(avm2::ErrorClass::TypeError, 2007, {pennon_wstr::WStr::from_latin1("url")}));
     auto url = string_of(cx, url_value);
-    if (!url) return std::unexpected(std::move(url.error()));
+    PENNON_TRY_VOID(url);
     auto method = string_of(cx, slot_of(request, kMethod));
-    if (!method) return std::unexpected(std::move(method.error()));
+    PENNON_TRY_VOID(method);
     auto headers = headers_of(cx, slot_of(request, kRequestHeaders));
-    if (!headers) return std::unexpected(std::move(headers.error()));
+    PENNON_TRY_VOID(headers);
     const bool post = *method == "POST" || *method == "post";
 
     pennon_core::Request out = pennon_core::Request::get(std::move(*url));
@@ -70,20 +70,20 @@ avm2::Result<pennon_core::Request> request_from_url_request(avm2::Context& cx, a
     if (data.is_null() || data.is_undefined()) return out;
     if (!post) {
         auto query = string_of(cx, data);
-        if (!query) return std::unexpected(std::move(query.error()));
+        PENNON_TRY_VOID(query);
         if (out.url.find('?') == std::string::npos) out.url += '?';
         out.url += *query;
         return out;
     }
     auto content_type = string_of(cx, slot_of(request, kContentType));
-    if (!content_type) return std::unexpected(std::move(content_type.error()));
+    PENNON_TRY_VOID(content_type);
     std::vector<std::uint8_t> body;
     if (data.is_object() && data.as_object().kind == avm2::ObjectKind::ByteArrayObject) {
         const auto storage = avm2::byte_array_data(data.as_object()).storage.borrow();
         body.assign(storage->bytes().begin(), storage->bytes().end());
     } else {
         auto text = string_of(cx, data);
-        if (!text) return std::unexpected(std::move(text.error()));
+        PENNON_TRY_VOID(text);
         body.assign(text->begin(), text->end());
     }
     // An empty body goes as a GET.

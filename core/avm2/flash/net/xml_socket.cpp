@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/net/net_support.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
 #include "url/url.hpp"
 
@@ -53,9 +52,11 @@ Result<Value> xml_socket_zero_at(Context&, Value, Args args) {
 
 }  // namespace
 
-void register_xml_socket(NativeBinder& b) {
-    b.method("flash.net::XMLSocket/get domain", &xml_socket_domain)
-        .method("flash.net::XMLSocket/private::zeroAt", &xml_socket_zero_at);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_net_XMLSocket::get_domain = &xml_socket_domain;
+const NativeMethod flash_net_XMLSocket::zeroAt = &xml_socket_zero_at;
+}  // namespace pennon_core::avm2::natives

@@ -4,11 +4,10 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/domain.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/player/update_context.hpp"
 #include "core/scripting/stub.hpp"
@@ -69,7 +68,7 @@ Result<Value> log_warn(Context& cx, Value, Args args) {
     std::string text;
     for (std::size_t i = 0; i < args.size(); ++i) {
         auto s = avm2::to_string_full(*cx.machine, args[i]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         if (i) text += ' ';
         text += utf8(*s);
     }
@@ -120,15 +119,17 @@ Result<Value> mfence(Context& cx, Value, Args) {
 
 }  // namespace
 
-void register_builtin_support(NativeBinder& b) {
-    b.method("__pennon__::stub_method", &stub_method)
-        .method("__pennon__::stub_getter", &stub_getter)
-        .method("__pennon__::stub_setter", &stub_setter)
-        .method("__pennon__::stub_constructor", &stub_constructor)
-        .method("__pennon__::log_warn", &log_warn)
-        .method("__pennon__::isDependent", &is_dependent)
-        .method("avm2.intrinsics.memory::casi32", &casi32)
-        .method("avm2.intrinsics.memory::mfence", &mfence);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod avm2_intrinsics_memory_casi32::call = &casi32;
+const NativeMethod avm2_intrinsics_memory_mfence::call = &mfence;
+const NativeMethod pennon_isDependent::call = &is_dependent;
+const NativeMethod pennon_log_warn::call = &log_warn;
+const NativeMethod pennon_stub_constructor::call = &stub_constructor;
+const NativeMethod pennon_stub_getter::call = &stub_getter;
+const NativeMethod pennon_stub_method::call = &stub_method;
+const NativeMethod pennon_stub_setter::call = &stub_setter;
+}  // namespace pennon_core::avm2::natives

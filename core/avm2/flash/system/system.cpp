@@ -7,14 +7,14 @@
 #include <fmt/format.h>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/machine.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/avm2/service_allocators.hpp"
@@ -152,7 +152,7 @@ Result<Value> gc(Context& cx, Value, Args) {
 
 Result<Value> set_clipboard(Context& cx, Value, Args args) {
     auto text = ParametersExt(args).get_non_null_string(0, "text");
-    if (!text) return avm2::fail(std::move(text.error()));
+    PENNON_TRY_VOID(text);
     update_context(cx).ui.set_clipboard_content(utf8(*text));
     return Value::undefined();
 }
@@ -172,9 +172,9 @@ Result<Value> exit(Context& cx, Value, Args) {
 // constructor run.
 Result<Value> make_bare(Context& cx, std::uint32_t class_index, avm2::ObjectKind kind) {
     auto cls = avm2::load_class(cx, cx.machine->builtin_unit, class_index);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     auto co = class_object_in(*cx.machine, cx.builtin_domain, *cls);
-    if (!co) return avm2::fail(std::move(co.error()));
+    PENNON_TRY_VOID(co);
     const auto o =
         pennon_gc::Gc<avm2::PayloadObjectData<avm2::NoRefs>>::make(cx.mc(), avm2::base_parts(*co), avm2::NoRefs{});
     return Value::object(avm2::Object{kind, o});
@@ -196,37 +196,43 @@ Result<Value> worker_instance(Context& cx, Value, Args) {
 Result<Value> message_channel(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.system.Worker", "createMessageChannel", std::nullopt));
-    if (auto r = ParametersExt(args).get_object(0, "receiver"); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(ParametersExt(args).get_object(0, "receiver"));
     return make_bare(cx, avm2::builtin::class_index::flash_system_MessageChannel,
                      avm2::ObjectKind::MessageChannelObject);
 }
 
 }  // namespace
 
-void register_system(NativeBinder& b) {
-    b.method("flash.system::fscommand", &fscommand)
-        .method("flash.system::Capabilities$/get language", &language)
-        .method("flash.system::Capabilities$/get manufacturer", &manufacturer)
-        .method("flash.system::Capabilities$/get os", &os)
-        .method("flash.system::Capabilities$/get playerType", &player_type)
-        .method("flash.system::Capabilities$/get isDebugger", &is_debugger)
-        .method("flash.system::Capabilities$/get version", &version)
-        .method("flash.system::Capabilities$/get screenDPI", &screen_dpi)
-        .method("flash.system::Capabilities$/get screenResolutionX", &screen_resolution_x)
-        .method("flash.system::Capabilities$/get screenResolutionY", &screen_resolution_y)
-        .method("flash.system::Capabilities$/get touchscreenType", &touchscreen_type)
-        .method("flash.system::Capabilities$/get pixelAspectRatio", &pixel_aspect_ratio)
-        .method("flash.system::Security$/get pageDomain", &page_domain)
-        .method("flash.system::Security$/get sandboxType", &sandbox_type)
-        .method("flash.system::System$/gc", &gc)
-        .method("flash.system::System$/setClipboard", &set_clipboard)
-        .method("flash.system::System$/exit", &exit)
-        .method("flash.system::SecurityDomain$/private::instantiateInternal", &security_domain_instance)
-        .method("flash.system::WorkerDomain$/private::instantiateInternal", &worker_domain_instance)
-        .method("flash.system::WorkerDomain/private::newWorker", &worker_instance)
-        .method("flash.system::Worker$/private::instantiateInternal", &worker_instance)
-        .method("flash.system::Worker/private::newChannel", &message_channel)
-        .allocator(avm2::builtin::class_index::flash_system_SecurityDomain, &avm2::security_domain_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kSystemClasses[1] = {
+    {avm2::builtin::class_index::flash_system_SecurityDomain, {&avm2::security_domain_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_system_Capabilities::get_language = &language;
+const NativeMethod flash_system_Capabilities::get_manufacturer = &manufacturer;
+const NativeMethod flash_system_Capabilities::get_os = &os;
+const NativeMethod flash_system_Capabilities::get_playerType = &player_type;
+const NativeMethod flash_system_Capabilities::get_isDebugger = &is_debugger;
+const NativeMethod flash_system_Capabilities::get_version = &version;
+const NativeMethod flash_system_Capabilities::get_screenDPI = &screen_dpi;
+const NativeMethod flash_system_Capabilities::get_screenResolutionX = &screen_resolution_x;
+const NativeMethod flash_system_Capabilities::get_screenResolutionY = &screen_resolution_y;
+const NativeMethod flash_system_Capabilities::get_touchscreenType = &touchscreen_type;
+const NativeMethod flash_system_Capabilities::get_pixelAspectRatio = &pixel_aspect_ratio;
+const NativeMethod flash_system_Security::get_pageDomain = &page_domain;
+const NativeMethod flash_system_Security::get_sandboxType = &sandbox_type;
+const NativeMethod flash_system_SecurityDomain::instantiateInternal = &security_domain_instance;
+const NativeMethod flash_system_System::gc = &pennon_avm2_flash::gc;
+const NativeMethod flash_system_System::setClipboard = &set_clipboard;
+const NativeMethod flash_system_System::exit = &pennon_avm2_flash::exit;
+const NativeMethod flash_system_Worker::instantiateInternal = &worker_instance;
+const NativeMethod flash_system_Worker::newChannel = &message_channel;
+const NativeMethod flash_system_WorkerDomain::instantiateInternal = &worker_domain_instance;
+const NativeMethod flash_system_WorkerDomain::newWorker = &worker_instance;
+const NativeMethod flash_system_fscommand::call = &fscommand;
+}  // namespace pennon_core::avm2::natives

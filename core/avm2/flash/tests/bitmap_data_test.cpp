@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/switches.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "harness_run.hpp"
 #include "testlib/files/temp_folder.hpp"
@@ -20,7 +21,7 @@ namespace {
 // The source tree: __FILE__ may be relative to the build folder (ccache
 // hands the compiler paths relative to the source tree's root).
 std::filesystem::path bitmap_sources() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return root ? root : ".";
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/switches.hpp"
 #include "core/avm2/flash/geom/matrix3d_math.hpp"
 #include "core/avm2/flash/tests/harness_run.hpp"
 
@@ -21,7 +22,7 @@ namespace {
 // The source tree: __FILE__ may be relative to the build folder (ccache
 // hands the compiler paths relative to the source tree's root).
 std::filesystem::path matrix3d_sources() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return root ? root : ".";
 }
 

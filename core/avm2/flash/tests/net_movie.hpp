@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/switches.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/backend/storage.hpp"
 #include "core/loading/tests/headless.hpp"
@@ -99,7 +100,7 @@ inline std::string shell(const std::string& cmd) {
 }
 
 inline std::filesystem::path source_dir() {
-    const char* root = std::getenv("PENNON_SOURCE_DIR");
+    const char* root = pennon::read_switch("PENNON_SOURCE_DIR");
     return std::filesystem::path(root ? root : ".");
 }
 

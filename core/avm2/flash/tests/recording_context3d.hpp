@@ -79,9 +79,9 @@ public:
     std::expected<void, agal_ir::AgalError> upload_shaders(pr::Program3D& module, std::span<const std::uint8_t> v,
                                                            std::span<const std::uint8_t> f) override {
         auto vp = agal_ir::parse_bytecode(v);
-        if (!vp) return std::unexpected(vp.error());
+        PENNON_TRY_VOID(vp);
         auto fp = agal_ir::parse_bytecode(f);
-        if (!fp) return std::unexpected(fp.error());
+        PENNON_TRY_VOID(fp);
         // A sampler register used again with other settings, as the GPU context refuses it.
         std::map<std::uint16_t, std::tuple<int, int, int>> samplers;
         for (std::size_t i = 0; i < fp->tokens.size(); ++i) {

@@ -2,10 +2,9 @@
 // list of elements, and the splice both group methods share. A group never
 // takes an element whose subtree holds the group itself, so that the text of
 // a group and the content walk always end.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -66,10 +65,10 @@ Value element_text(Context& cx, avm2::Object element) {
 Result<Value> new_element_vector(Context& cx, std::span<const avm2::Object> items) {
     auto element =
         avm2::load_class(cx, cx.machine->builtin_unit, avm2::builtin::class_index::flash_text_engine_ContentElement);
-    if (!element) return avm2::fail(std::move(element.error()));
+    PENNON_TRY_VOID(element);
     auto cls = avm2::vector_application(*cx.machine,
                                         avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, *element);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     avm2::VectorStorage storage;
     storage.value_type = *element;
     for (const auto& o : items) storage.storage.push_back(Value::object(o));
@@ -163,15 +162,18 @@ Result<Value> replace_elements(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_content_elements(NativeBinder& b) {
-    b.method("flash.text.engine::GraphicElement/private::init", &init_element<ContentKind::Graphic>)
-        .method("flash.text.engine::GroupElement/private::init", &init_element<ContentKind::Group>)
-        .method("flash.text.engine::TextElement/private::init", &init_element<ContentKind::Text>)
-        .method("flash.text.engine::TextElement/set text", &set_element_text)
-        .method("flash.text.engine::GroupElement/get elementCount", &element_count)
-        .method("flash.text.engine::GroupElement/getElementAt", &get_element_at)
-        .method("flash.text.engine::GroupElement/setElements", &set_elements)
-        .method("flash.text.engine::GroupElement/replaceElements", &replace_elements);
-}
-
 }  // namespace pennon_avm2_flash::engine
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+using namespace pennon_avm2_flash::engine;
+const NativeMethod flash_text_engine_GraphicElement::init = &init_element<ContentKind::Graphic>;
+const NativeMethod flash_text_engine_GroupElement::init = &init_element<ContentKind::Group>;
+const NativeMethod flash_text_engine_GroupElement::get_elementCount = &element_count;
+const NativeMethod flash_text_engine_GroupElement::getElementAt = &get_element_at;
+const NativeMethod flash_text_engine_GroupElement::setElements = &set_elements;
+const NativeMethod flash_text_engine_GroupElement::replaceElements = &replace_elements;
+const NativeMethod flash_text_engine_TextElement::init = &init_element<ContentKind::Text>;
+const NativeMethod flash_text_engine_TextElement::set_text = &set_element_text;
+}  // namespace pennon_core::avm2::natives

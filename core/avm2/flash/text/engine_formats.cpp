@@ -3,11 +3,11 @@
 // value; a throwing setter changes nothing.
 #include <cmath>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/player/update_context.hpp"
@@ -275,106 +275,125 @@ constexpr char kAlignmentBaseline[] = "alignmentBaseline", kDominantBaseline[] =
 
 }  // namespace
 
-void register_engine_formats(NativeBinder& b) {
-    using R = ElementFormatRecord;
-    constexpr auto K = avm2::ObjectKind::ElementFormatObject;
-    using E = EnumOf<R, K, &R::alignment_baseline>;
-    using ED = EnumOf<R, K, &R::dominant_baseline>;
-    using EB = EnumOf<R, K, &R::break_opportunity>;
-    using EC = EnumOf<R, K, &R::digit_case>;
-    using EW = EnumOf<R, K, &R::digit_width>;
-    using EK = EnumOf<R, K, &R::kerning>;
-    using EL = EnumOf<R, K, &R::ligature_level>;
-    using ER = EnumOf<R, K, &R::text_rotation>;
-    using ET = EnumOf<R, K, &R::typographic_case>;
-    namespace ci = avm2::builtin::class_index;
-    b.allocator(ci::flash_text_engine_ContentElement, &content_element_alloc)
-        .allocator(ci::flash_text_engine_ElementFormat, &element_format_alloc)
-        .allocator(ci::flash_text_engine_FontDescription, &font_description_alloc)
-        .allocator(ci::flash_text_engine_TabStop, &tab_stop_alloc);
-    auto m = [&](std::string cls, const char* name, avm2::NativeMethod host) {
-        b.method("flash.text.engine::" + cls + "/" + name, host);
-    };
-    const std::string F = "ElementFormat";
-    m(F, "get alignmentBaseline", &E::get<&kBaselineNames>);
-    m(F, "set alignmentBaseline", &E::set<&kBaselineNames, kAlignmentBaseline>);
-    m(F, "get dominantBaseline", &ED::get<&kBaselineNames>);
-    m(F, "set dominantBaseline", &ED::set<&kBaselineNames, kDominantBaseline, 6>);
-    m(F, "get breakOpportunity", &EB::get<&kBreakNames>);
-    m(F, "set breakOpportunity", &EB::set<&kBreakNames, kBreakOpportunity>);
-    m(F, "get digitCase", &EC::get<&kDigitCaseNames>);
-    m(F, "set digitCase", &EC::set<&kDigitCaseNames, kDigitCaseP>);
-    m(F, "get digitWidth", &EW::get<&kDigitWidthNames>);
-    m(F, "set digitWidth", &EW::set<&kDigitWidthNames, kDigitWidthP>);
-    m(F, "get kerning", &EK::get<&kKerningNames>);
-    m(F, "set kerning", &EK::set<&kKerningNames, kKerningP>);
-    m(F, "get ligatureLevel", &EL::get<&kLigatureNames>);
-    m(F, "set ligatureLevel", &EL::set<&kLigatureNames, kLigatureLevel>);
-    m(F, "get textRotation", &ER::get<&kRotationNames>);
-    m(F, "set textRotation", &ER::set<&kRotationNames, kTextRotation>);
-    m(F, "get typographicCase", &ET::get<&kTypographicCaseNames>);
-    m(F, "set typographicCase", &ET::set<&kTypographicCaseNames, kTypographicCase>);
-    m(F, "get alpha", &get_number<R, K, &R::alpha>);
-    m(F, "set alpha", &set_number<R, K, &R::alpha, NumRule::Alpha>);
-    m(F, "get baselineShift", &get_number<R, K, &R::baseline_shift>);
-    m(F, "set baselineShift", &set_number<R, K, &R::baseline_shift, NumRule::Plain>);
-    m(F, "get fontSize", &get_number<R, K, &R::font_size>);
-    m(F, "set fontSize", &set_number<R, K, &R::font_size, NumRule::NonNegativeNanZero>);
-    m(F, "get trackingLeft", &get_number<R, K, &R::tracking_left>);
-    m(F, "set trackingLeft", &set_number<R, K, &R::tracking_left, NumRule::NanZero>);
-    m(F, "get trackingRight", &get_number<R, K, &R::tracking_right>);
-    m(F, "set trackingRight", &set_number<R, K, &R::tracking_right, NumRule::NanZero>);
-    m(F, "get color", &ef_get_color);
-    m(F, "set color", &ef_set_color);
-    m(F, "get fontDescription", &ef_get_font_description);
-    m(F, "set fontDescription", &ef_set_font_description);
-    m(F, "get locale", &get_string<R, K, &R::locale>);
-    m(F, "set locale", &set_string<R, K, &R::locale, kLocale>);
-    m(F, "get locked", &get_bool<R, K, &R::locked>);
-    m(F, "set locked", &set_bool<R, K, &R::locked>);
+namespace format_hosts {
 
-    using D = FontDescriptionRecord;
-    constexpr auto KD = avm2::ObjectKind::FontDescriptionObject;
-    using DL = EnumOf<D, KD, &D::font_lookup>;
-    const std::string G = "FontDescription";
-    m(G, "get fontName", &get_string<D, KD, &D::font_name>);
-    m(G, "set fontName", &set_string<D, KD, &D::font_name, kFontName>);
-    m(G, "get fontWeight", &fd_get_pair<&D::bold, kNormal, kBold, kFontWeight>);
-    m(G, "set fontWeight", &fd_set_pair<&D::bold, kNormal, kBold, kFontWeight>);
-    m(G, "get fontPosture", &fd_get_pair<&D::italic, kNormal, kItalic, kFontPosture>);
-    m(G, "set fontPosture", &fd_set_pair<&D::italic, kNormal, kItalic, kFontPosture>);
-    m(G, "get renderingMode", &fd_get_pair<&D::cff, kNormal, kCff, kRenderingMode>);
-    m(G, "set renderingMode", &fd_set_pair<&D::cff, kNormal, kCff, kRenderingMode>);
-    m(G, "get cffHinting", &fd_get_pair<&D::horizontal_stem, kNone, kHorizontalStem, kCffHinting>);
-    m(G, "set cffHinting", &fd_set_pair<&D::horizontal_stem, kNone, kHorizontalStem, kCffHinting>);
-    m(G, "get fontLookup", &DL::get<&kFontLookupNames>);
-    m(G, "set fontLookup", &DL::set<&kFontLookupNames, kFontLookup>);
-    m(G, "get locked", &get_bool<D, KD, &D::locked>);
-    m(G, "set locked", &set_bool<D, KD, &D::locked>);
+// The records and enumerations the format classes' accessors are made of.
+using R = ElementFormatRecord;
+constexpr auto K = avm2::ObjectKind::ElementFormatObject;
+using E = EnumOf<R, K, &R::alignment_baseline>;
+using ED = EnumOf<R, K, &R::dominant_baseline>;
+using EB = EnumOf<R, K, &R::break_opportunity>;
+using EC = EnumOf<R, K, &R::digit_case>;
+using EW = EnumOf<R, K, &R::digit_width>;
+using EK = EnumOf<R, K, &R::kerning>;
+using EL = EnumOf<R, K, &R::ligature_level>;
+using ER = EnumOf<R, K, &R::text_rotation>;
+using ET = EnumOf<R, K, &R::typographic_case>;
+using D = FontDescriptionRecord;
+constexpr auto KD = avm2::ObjectKind::FontDescriptionObject;
+using DL = EnumOf<D, KD, &D::font_lookup>;
+using T = TabStopRecord;
+constexpr auto KT = avm2::ObjectKind::TabStopObject;
+using TA = EnumOf<T, KT, &T::alignment>;
 
-    using T = TabStopRecord;
-    constexpr auto KT = avm2::ObjectKind::TabStopObject;
-    using TA = EnumOf<T, KT, &T::alignment>;
-    const std::string H = "TabStop";
-    m(H, "get alignment", &TA::get<&kTabAlignmentNames>);
-    m(H, "set alignment", &TA::set<&kTabAlignmentNames, kAlignment>);
-    m(H, "get position", &get_number<T, KT, &T::position>);
-    m(H, "set position", &set_number<T, KT, &T::position, NumRule::NonNegative>);
-    m(H, "get decimalAlignmentToken", &get_string<T, KT, &T::decimal_alignment_token>);
-    m(H, "set decimalAlignmentToken", &set_string<T, KT, &T::decimal_alignment_token, kDecimalToken>);
+}  // namespace format_hosts
 
-    const std::string C = "ContentElement";
-    m(C, "get text", &ce_get_text);
-    m(C, "get rawText", &ce_get_raw_text);
-    m(C, "get textBlock", &ce_stubbed<0, kTextBlock>);
-    m(C, "get textBlockBeginIndex", &ce_stubbed<-1, kTextBlockBeginIndex>);
-    m(C, "get groupElement", &ce_stubbed<0, kGroupElement>);
-    m(C, "get elementFormat", &ce_get_element_format);
-    m(C, "set elementFormat", &ce_set_element_format);
-    m(C, "get eventMirror", &ce_get_event_mirror);
-    m(C, "set eventMirror", &ce_set_event_mirror);
-    m(C, "get textRotation", &ce_get_text_rotation);
-    m(C, "set textRotation", &ce_set_text_rotation);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kEngineFormatsClasses[4] = {
+    {avm2::builtin::class_index::flash_text_engine_ContentElement, {&content_element_alloc, nullptr, nullptr}},
+    {avm2::builtin::class_index::flash_text_engine_ElementFormat, {&element_format_alloc, nullptr, nullptr}},
+    {avm2::builtin::class_index::flash_text_engine_FontDescription, {&font_description_alloc, nullptr, nullptr}},
+    {avm2::builtin::class_index::flash_text_engine_TabStop, {&tab_stop_alloc, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash::engine
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash::engine;
+using namespace pennon_avm2_flash::engine::format_hosts;
+const NativeMethod flash_text_engine_ElementFormat::get_alignmentBaseline = &E::get<&kBaselineNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_alignmentBaseline =
+    &E::set<&kBaselineNames, kAlignmentBaseline>;
+const NativeMethod flash_text_engine_ElementFormat::get_dominantBaseline = &ED::get<&kBaselineNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_dominantBaseline =
+    &ED::set<&kBaselineNames, kDominantBaseline, 6>;
+const NativeMethod flash_text_engine_ElementFormat::get_breakOpportunity = &EB::get<&kBreakNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_breakOpportunity = &EB::set<&kBreakNames, kBreakOpportunity>;
+const NativeMethod flash_text_engine_ElementFormat::get_digitCase = &EC::get<&kDigitCaseNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_digitCase = &EC::set<&kDigitCaseNames, kDigitCaseP>;
+const NativeMethod flash_text_engine_ElementFormat::get_digitWidth = &EW::get<&kDigitWidthNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_digitWidth = &EW::set<&kDigitWidthNames, kDigitWidthP>;
+const NativeMethod flash_text_engine_ElementFormat::get_kerning = &EK::get<&kKerningNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_kerning = &EK::set<&kKerningNames, kKerningP>;
+const NativeMethod flash_text_engine_ElementFormat::get_ligatureLevel = &EL::get<&kLigatureNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_ligatureLevel = &EL::set<&kLigatureNames, kLigatureLevel>;
+const NativeMethod flash_text_engine_ElementFormat::get_textRotation = &ER::get<&kRotationNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_textRotation = &ER::set<&kRotationNames, kTextRotation>;
+const NativeMethod flash_text_engine_ElementFormat::get_typographicCase = &ET::get<&kTypographicCaseNames>;
+const NativeMethod flash_text_engine_ElementFormat::set_typographicCase =
+    &ET::set<&kTypographicCaseNames, kTypographicCase>;
+const NativeMethod flash_text_engine_ElementFormat::get_alpha = &get_number<R, K, &R::alpha>;
+const NativeMethod flash_text_engine_ElementFormat::set_alpha = &set_number<R, K, &R::alpha, NumRule::Alpha>;
+const NativeMethod flash_text_engine_ElementFormat::get_baselineShift = &get_number<R, K, &R::baseline_shift>;
+const NativeMethod flash_text_engine_ElementFormat::set_baselineShift =
+    &set_number<R, K, &R::baseline_shift, NumRule::Plain>;
+const NativeMethod flash_text_engine_ElementFormat::get_fontSize = &get_number<R, K, &R::font_size>;
+const NativeMethod flash_text_engine_ElementFormat::set_fontSize =
+    &set_number<R, K, &R::font_size, NumRule::NonNegativeNanZero>;
+const NativeMethod flash_text_engine_ElementFormat::get_trackingLeft = &get_number<R, K, &R::tracking_left>;
+const NativeMethod flash_text_engine_ElementFormat::set_trackingLeft =
+    &set_number<R, K, &R::tracking_left, NumRule::NanZero>;
+const NativeMethod flash_text_engine_ElementFormat::get_trackingRight = &get_number<R, K, &R::tracking_right>;
+const NativeMethod flash_text_engine_ElementFormat::set_trackingRight =
+    &set_number<R, K, &R::tracking_right, NumRule::NanZero>;
+const NativeMethod flash_text_engine_ElementFormat::get_color = &ef_get_color;
+const NativeMethod flash_text_engine_ElementFormat::set_color = &ef_set_color;
+const NativeMethod flash_text_engine_ElementFormat::get_fontDescription = &ef_get_font_description;
+const NativeMethod flash_text_engine_ElementFormat::set_fontDescription = &ef_set_font_description;
+const NativeMethod flash_text_engine_ElementFormat::get_locale = &get_string<R, K, &R::locale>;
+const NativeMethod flash_text_engine_ElementFormat::set_locale = &set_string<R, K, &R::locale, kLocale>;
+const NativeMethod flash_text_engine_ElementFormat::get_locked = &get_bool<R, K, &R::locked>;
+const NativeMethod flash_text_engine_ElementFormat::set_locked = &set_bool<R, K, &R::locked>;
+const NativeMethod flash_text_engine_FontDescription::get_fontName = &get_string<D, KD, &D::font_name>;
+const NativeMethod flash_text_engine_FontDescription::set_fontName = &set_string<D, KD, &D::font_name, kFontName>;
+const NativeMethod flash_text_engine_FontDescription::get_fontWeight =
+    &fd_get_pair<&D::bold, kNormal, kBold, kFontWeight>;
+const NativeMethod flash_text_engine_FontDescription::set_fontWeight =
+    &fd_set_pair<&D::bold, kNormal, kBold, kFontWeight>;
+const NativeMethod flash_text_engine_FontDescription::get_fontPosture =
+    &fd_get_pair<&D::italic, kNormal, kItalic, kFontPosture>;
+const NativeMethod flash_text_engine_FontDescription::set_fontPosture =
+    &fd_set_pair<&D::italic, kNormal, kItalic, kFontPosture>;
+const NativeMethod flash_text_engine_FontDescription::get_renderingMode =
+    &fd_get_pair<&D::cff, kNormal, kCff, kRenderingMode>;
+const NativeMethod flash_text_engine_FontDescription::set_renderingMode =
+    &fd_set_pair<&D::cff, kNormal, kCff, kRenderingMode>;
+const NativeMethod flash_text_engine_FontDescription::get_cffHinting =
+    &fd_get_pair<&D::horizontal_stem, kNone, kHorizontalStem, kCffHinting>;
+const NativeMethod flash_text_engine_FontDescription::set_cffHinting =
+    &fd_set_pair<&D::horizontal_stem, kNone, kHorizontalStem, kCffHinting>;
+const NativeMethod flash_text_engine_FontDescription::get_fontLookup = &DL::get<&kFontLookupNames>;
+const NativeMethod flash_text_engine_FontDescription::set_fontLookup = &DL::set<&kFontLookupNames, kFontLookup>;
+const NativeMethod flash_text_engine_FontDescription::get_locked = &get_bool<D, KD, &D::locked>;
+const NativeMethod flash_text_engine_FontDescription::set_locked = &set_bool<D, KD, &D::locked>;
+const NativeMethod flash_text_engine_TabStop::get_alignment = &TA::get<&kTabAlignmentNames>;
+const NativeMethod flash_text_engine_TabStop::set_alignment = &TA::set<&kTabAlignmentNames, kAlignment>;
+const NativeMethod flash_text_engine_TabStop::get_position = &get_number<T, KT, &T::position>;
+const NativeMethod flash_text_engine_TabStop::set_position = &set_number<T, KT, &T::position, NumRule::NonNegative>;
+const NativeMethod flash_text_engine_TabStop::get_decimalAlignmentToken =
+    &get_string<T, KT, &T::decimal_alignment_token>;
+const NativeMethod flash_text_engine_TabStop::set_decimalAlignmentToken =
+    &set_string<T, KT, &T::decimal_alignment_token, kDecimalToken>;
+const NativeMethod flash_text_engine_ContentElement::get_text = &ce_get_text;
+const NativeMethod flash_text_engine_ContentElement::get_rawText = &ce_get_raw_text;
+const NativeMethod flash_text_engine_ContentElement::get_textBlock = &ce_stubbed<0, kTextBlock>;
+const NativeMethod flash_text_engine_ContentElement::get_textBlockBeginIndex = &ce_stubbed<-1, kTextBlockBeginIndex>;
+const NativeMethod flash_text_engine_ContentElement::get_groupElement = &ce_stubbed<0, kGroupElement>;
+const NativeMethod flash_text_engine_ContentElement::get_elementFormat = &ce_get_element_format;
+const NativeMethod flash_text_engine_ContentElement::set_elementFormat = &ce_set_element_format;
+const NativeMethod flash_text_engine_ContentElement::get_eventMirror = &ce_get_event_mirror;
+const NativeMethod flash_text_engine_ContentElement::set_eventMirror = &ce_set_event_mirror;
+const NativeMethod flash_text_engine_ContentElement::get_textRotation = &ce_get_text_rotation;
+const NativeMethod flash_text_engine_ContentElement::set_textRotation = &ce_set_text_rotation;
+}  // namespace pennon_core::avm2::natives

@@ -3,13 +3,13 @@
 // every movie.
 #include <algorithm>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/service_allocators.hpp"
 #include "core/display/character.hpp"
@@ -144,14 +144,20 @@ Result<Value> has_glyphs(Context&, Value self, Args args) {
 
 }  // namespace
 
-void register_font(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_text_Font, &font_object_allocator)
-        .method("flash.text::Font$/enumerateFonts", &enumerate_fonts)
-        .method("flash.text::Font$/registerFont", &register_font)
-        .method("flash.text::Font/get fontName", &get_font_name)
-        .method("flash.text::Font/get fontStyle", &get_font_style)
-        .method("flash.text::Font/get fontType", &get_font_type)
-        .method("flash.text::Font/hasGlyphs", &has_glyphs);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kFontClasses[1] = {
+    {avm2::builtin::class_index::flash_text_Font, {&font_object_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_text_Font::enumerateFonts = &enumerate_fonts;
+const NativeMethod flash_text_Font::registerFont = &register_font;
+const NativeMethod flash_text_Font::get_fontName = &get_font_name;
+const NativeMethod flash_text_Font::get_fontStyle = &get_font_style;
+const NativeMethod flash_text_Font::get_fontType = &get_font_type;
+const NativeMethod flash_text_Font::hasGlyphs = &has_glyphs;
+}  // namespace pennon_core::avm2::natives

@@ -1,11 +1,11 @@
 // flash.text.StyleSheet's natives: the CSS reader's rules as selector and
 // style pairs, colours and font lists in CSS form, and the sheet of formats
 // that text fields read. The script side keeps its own copy of the styles.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_object.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/text/style_sheet_object.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
 #include "core/avm2/script_object.hpp"
@@ -78,13 +78,19 @@ Result<Value> clear_internal(Context&, Value self, Args) {
 
 }  // namespace
 
-void register_style_sheet(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_text_StyleSheet, &style_sheet_object_allocator)
-        .method("flash.text::StyleSheet/private::innerParseCss", &inner_parse_css)
-        .method("flash.text::StyleSheet/private::innerParseColor", &inner_parse_color)
-        .method("flash.text::StyleSheet/private::innerParseFontFamily", &inner_parse_font_family)
-        .method("flash.text::StyleSheet/private::setStyleInternal", &set_style_internal)
-        .method("flash.text::StyleSheet/private::clearInternal", &clear_internal);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kStyleSheetClasses[1] = {
+    {avm2::builtin::class_index::flash_text_StyleSheet, {&style_sheet_object_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_text_StyleSheet::innerParseCss = &inner_parse_css;
+const NativeMethod flash_text_StyleSheet::innerParseColor = &inner_parse_color;
+const NativeMethod flash_text_StyleSheet::innerParseFontFamily = &inner_parse_font_family;
+const NativeMethod flash_text_StyleSheet::setStyleInternal = &set_style_internal;
+const NativeMethod flash_text_StyleSheet::clearInternal = &clear_internal;
+}  // namespace pennon_core::avm2::natives

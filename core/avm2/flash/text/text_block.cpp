@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "base/log.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
@@ -125,7 +125,7 @@ Result<Value> copy_vector(Context& cx, avm2::Object v) {
     avm2::VectorStorage storage = *avm2::vector_data(v).vector.borrow();
     auto cls = avm2::vector_application(
         *cx.machine, avm2::ClassObject{cx.system_classes.get(avm2::SystemClass::Vector)}, storage.value_type);
-    if (!cls) return avm2::fail(std::move(cls.error()));
+    PENNON_TRY_VOID(cls);
     return Value::object(avm2::vector_from_storage(cx, *cls, std::move(storage)));
 }
 
@@ -407,34 +407,39 @@ Result<Value> do_create_text_line(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_text_block(NativeBinder& b) {
-    constexpr auto C = "flash.text.engine::TextBlock/";
-    auto m = [&](const char* name, avm2::NativeMethod host) { b.method(std::string(C) + name, host); };
-    b.allocator(avm2::builtin::class_index::flash_text_engine_TextBlock, &text_block_alloc);
-    m("get applyNonLinearFontScaling", &tb_get_scaling);
-    m("set applyNonLinearFontScaling", &tb_set_scaling);
-    m("get baselineFontDescription", &tb_get_baseline_font);
-    m("set baselineFontDescription", &tb_set_baseline_font);
-    m("get baselineFontSize", &tb_get_baseline_size);
-    m("set baselineFontSize", &tb_set_baseline_size);
-    m("get baselineZero", &tb_get_baseline_zero);
-    m("set baselineZero", &tb_set_baseline_zero);
-    m("get bidiLevel", &tb_get_bidi);
-    m("set bidiLevel", &tb_set_bidi);
-    m("get lineRotation", &tb_get_rotation);
-    m("set lineRotation", &tb_set_rotation);
-    m("get tabStops", &tb_get_tab_stops);
-    m("set tabStops", &tb_set_tab_stops);
-    m("private::getTextJustifier", &tb_get_justifier);
-    m("private::setTextJustifier", &tb_set_justifier);
-    m("get content", &tb_get_content);
-    m("set content", &tb_set_content);
-    m("get textLineCreationResult", &tb_get_result);
-    m("get firstInvalidLine", &tb_get_first_invalid);
-    m("get firstLine", &tb_get_first_line);
-    m("get lastLine", &tb_get_last_line);
-    m("releaseLines", &tb_release_lines);
-    m("private::DoCreateTextLine", &do_create_text_line);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kTextBlockClasses[1] = {
+    {avm2::builtin::class_index::flash_text_engine_TextBlock, {&text_block_alloc, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash::engine
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+using namespace pennon_avm2_flash::engine;
+const NativeMethod flash_text_engine_TextBlock::get_applyNonLinearFontScaling = &tb_get_scaling;
+const NativeMethod flash_text_engine_TextBlock::set_applyNonLinearFontScaling = &tb_set_scaling;
+const NativeMethod flash_text_engine_TextBlock::get_baselineFontDescription = &tb_get_baseline_font;
+const NativeMethod flash_text_engine_TextBlock::set_baselineFontDescription = &tb_set_baseline_font;
+const NativeMethod flash_text_engine_TextBlock::get_baselineFontSize = &tb_get_baseline_size;
+const NativeMethod flash_text_engine_TextBlock::set_baselineFontSize = &tb_set_baseline_size;
+const NativeMethod flash_text_engine_TextBlock::get_baselineZero = &tb_get_baseline_zero;
+const NativeMethod flash_text_engine_TextBlock::set_baselineZero = &tb_set_baseline_zero;
+const NativeMethod flash_text_engine_TextBlock::get_bidiLevel = &tb_get_bidi;
+const NativeMethod flash_text_engine_TextBlock::set_bidiLevel = &tb_set_bidi;
+const NativeMethod flash_text_engine_TextBlock::get_lineRotation = &tb_get_rotation;
+const NativeMethod flash_text_engine_TextBlock::set_lineRotation = &tb_set_rotation;
+const NativeMethod flash_text_engine_TextBlock::get_tabStops = &tb_get_tab_stops;
+const NativeMethod flash_text_engine_TextBlock::set_tabStops = &tb_set_tab_stops;
+const NativeMethod flash_text_engine_TextBlock::getTextJustifier = &tb_get_justifier;
+const NativeMethod flash_text_engine_TextBlock::setTextJustifier = &tb_set_justifier;
+const NativeMethod flash_text_engine_TextBlock::get_content = &tb_get_content;
+const NativeMethod flash_text_engine_TextBlock::set_content = &tb_set_content;
+const NativeMethod flash_text_engine_TextBlock::get_textLineCreationResult = &tb_get_result;
+const NativeMethod flash_text_engine_TextBlock::get_firstInvalidLine = &tb_get_first_invalid;
+const NativeMethod flash_text_engine_TextBlock::get_firstLine = &tb_get_first_line;
+const NativeMethod flash_text_engine_TextBlock::get_lastLine = &tb_get_last_line;
+const NativeMethod flash_text_engine_TextBlock::releaseLines = &tb_release_lines;
+const NativeMethod flash_text_engine_TextBlock::DoCreateTextLine = &do_create_text_line;
+}  // namespace pennon_core::avm2::natives

@@ -2,12 +2,12 @@
 // A receiver that is not a text field reads undefined and ignores writes.
 #include <cmath>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/display/allocation.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
 #include "core/avm2/flash/text/style_sheet_object.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
@@ -464,75 +464,81 @@ std::optional<avm2::Object> text_field_style_sheet(Context& cx, Value field) {
     return slots[*slot].as_object();
 }
 
-void register_text_field(NativeBinder& b) {
-    constexpr auto C = "flash.text::TextField/";
-    auto m = [&](const char* name, avm2::NativeMethod host) { b.method(std::string(C) + name, host); };
-    b.allocator(avm2::builtin::class_index::flash_text_TextField, &text_field_allocator);
-    m("get alwaysShowSelection", &get_flag<F::ALWAYS_SHOW_SELECTION, false, After::Nothing>);
-    m("set alwaysShowSelection", &set_flag<F::ALWAYS_SHOW_SELECTION, false, After::Nothing>);
-    m("get background", &get_flag<F::HAS_BACKGROUND, false, After::Redraw>);
-    m("set background", &set_flag<F::HAS_BACKGROUND, false, After::Redraw>);
-    m("get border", &get_flag<F::BORDER, false, After::Redraw>);
-    m("set border", &set_flag<F::BORDER, false, After::Redraw>);
-    m("get condenseWhite", &get_flag<F::CONDENSE_WHITE, false, After::Nothing>);
-    m("set condenseWhite", &set_flag<F::CONDENSE_WHITE, false, After::Nothing>);
-    m("get displayAsPassword", &get_flag<F::PASSWORD, false, After::Relayout>);
-    m("set displayAsPassword", &set_flag<F::PASSWORD, false, After::Relayout>);
-    m("get embedFonts", &get_flag<F::USE_OUTLINES, false, After::Relayout>);
-    m("set embedFonts", &set_flag<F::USE_OUTLINES, false, After::Relayout>);
-    m("get multiline", &get_flag<F::MULTILINE, false, After::Relayout>);
-    m("set multiline", &set_flag<F::MULTILINE, false, After::Relayout>);
-    m("get wordWrap", &get_flag<F::WORD_WRAP, false, After::Relayout>);
-    m("set wordWrap", &set_flag<F::WORD_WRAP, false, After::Relayout>);
-    m("get selectable", &get_flag<F::NO_SELECT, true, After::Nothing>);
-    m("set selectable", &set_flag<F::NO_SELECT, true, After::Nothing>);
-    m("get backgroundColor", &get_color<&pennon_text::EditTextData::background_color>);
-    m("set backgroundColor", &set_color<&pennon_text::EditTextData::background_color>);
-    m("get borderColor", &get_color<&pennon_text::EditTextData::border_color>);
-    m("set borderColor", &set_color<&pennon_text::EditTextData::border_color>);
-    m("get autoSize", &get_auto_size);
-    m("set autoSize", &set_auto_size);
-    m("get bottomScrollV", &get_bottom_scroll_v);
-    m("get defaultTextFormat", &get_default_text_format);
-    m("set defaultTextFormat", &set_default_text_format);
-    m("get htmlText", &get_html_text);
-    m("set htmlText", &set_html_text);
-    m("get text", &get_text);
-    m("set text", &set_text);
-    m("get length", &get_length);
-    m("get maxChars", &get_max_chars);
-    m("set maxChars", &set_max_chars);
-    m("get maxScrollH", &get_max_scroll_h);
-    m("get maxScrollV", &get_max_scroll_v);
-    m("get mouseWheelEnabled", &get_mouse_wheel_enabled);
-    m("set mouseWheelEnabled", &set_mouse_wheel_enabled);
-    m("get restrict", &get_restrict);
-    m("set restrict", &set_restrict);
-    m("get scrollH", &get_scroll_h);
-    m("set scrollH", &set_scroll_h);
-    m("get scrollV", &get_scroll_v);
-    m("set scrollV", &set_scroll_v);
-    m("get styleSheet", &get_style_sheet);
-    m("set styleSheet", &set_style_sheet);
-    m("get textColor", &get_text_color);
-    m("set textColor", &set_text_color);
-    m("get textHeight", &get_text_height);
-    m("get textWidth", &get_text_width);
-    m("get type", &get_type);
-    m("set type", &set_type);
-    m("get antiAliasType", &get_anti_alias_type);
-    m("set antiAliasType", &set_anti_alias_type);
-    m("get gridFitType", &get_grid_fit_type);
-    m("set gridFitType", &set_grid_fit_type);
-    m("get thickness", &get_render_number<true>);
-    m("set thickness", &set_render_number<true>);
-    m("get sharpness", &get_render_number<false>);
-    m("set sharpness", &set_render_number<false>);
-    m("get numLines", &get_num_lines);
-    m("get caretIndex", &get_selection_index<SelectionPart::Caret>);
-    m("get selectionBeginIndex", &get_selection_index<SelectionPart::Begin>);
-    m("get selectionEndIndex", &get_selection_index<SelectionPart::End>);
-    m("get selectedText", &get_selected_text);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kTextFieldClasses[1] = {
+    {avm2::builtin::class_index::flash_text_TextField, {&text_field_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_text_TextField::get_alwaysShowSelection =
+    &get_flag<F::ALWAYS_SHOW_SELECTION, false, After::Nothing>;
+const NativeMethod flash_text_TextField::set_alwaysShowSelection =
+    &set_flag<F::ALWAYS_SHOW_SELECTION, false, After::Nothing>;
+const NativeMethod flash_text_TextField::get_background = &get_flag<F::HAS_BACKGROUND, false, After::Redraw>;
+const NativeMethod flash_text_TextField::set_background = &set_flag<F::HAS_BACKGROUND, false, After::Redraw>;
+const NativeMethod flash_text_TextField::get_border = &get_flag<F::BORDER, false, After::Redraw>;
+const NativeMethod flash_text_TextField::set_border = &set_flag<F::BORDER, false, After::Redraw>;
+const NativeMethod flash_text_TextField::get_condenseWhite = &get_flag<F::CONDENSE_WHITE, false, After::Nothing>;
+const NativeMethod flash_text_TextField::set_condenseWhite = &set_flag<F::CONDENSE_WHITE, false, After::Nothing>;
+const NativeMethod flash_text_TextField::get_displayAsPassword = &get_flag<F::PASSWORD, false, After::Relayout>;
+const NativeMethod flash_text_TextField::set_displayAsPassword = &set_flag<F::PASSWORD, false, After::Relayout>;
+const NativeMethod flash_text_TextField::get_embedFonts = &get_flag<F::USE_OUTLINES, false, After::Relayout>;
+const NativeMethod flash_text_TextField::set_embedFonts = &set_flag<F::USE_OUTLINES, false, After::Relayout>;
+const NativeMethod flash_text_TextField::get_multiline = &get_flag<F::MULTILINE, false, After::Relayout>;
+const NativeMethod flash_text_TextField::set_multiline = &set_flag<F::MULTILINE, false, After::Relayout>;
+const NativeMethod flash_text_TextField::get_wordWrap = &get_flag<F::WORD_WRAP, false, After::Relayout>;
+const NativeMethod flash_text_TextField::set_wordWrap = &set_flag<F::WORD_WRAP, false, After::Relayout>;
+const NativeMethod flash_text_TextField::get_selectable = &get_flag<F::NO_SELECT, true, After::Nothing>;
+const NativeMethod flash_text_TextField::set_selectable = &set_flag<F::NO_SELECT, true, After::Nothing>;
+const NativeMethod flash_text_TextField::get_backgroundColor = &get_color<&pennon_text::EditTextData::background_color>;
+const NativeMethod flash_text_TextField::set_backgroundColor = &set_color<&pennon_text::EditTextData::background_color>;
+const NativeMethod flash_text_TextField::get_borderColor = &get_color<&pennon_text::EditTextData::border_color>;
+const NativeMethod flash_text_TextField::set_borderColor = &set_color<&pennon_text::EditTextData::border_color>;
+const NativeMethod flash_text_TextField::get_autoSize = &get_auto_size;
+const NativeMethod flash_text_TextField::set_autoSize = &set_auto_size;
+const NativeMethod flash_text_TextField::get_bottomScrollV = &get_bottom_scroll_v;
+const NativeMethod flash_text_TextField::get_defaultTextFormat = &get_default_text_format;
+const NativeMethod flash_text_TextField::set_defaultTextFormat = &set_default_text_format;
+const NativeMethod flash_text_TextField::get_htmlText = &get_html_text;
+const NativeMethod flash_text_TextField::set_htmlText = &set_html_text;
+const NativeMethod flash_text_TextField::get_text = &pennon_avm2_flash::get_text;
+const NativeMethod flash_text_TextField::set_text = &pennon_avm2_flash::set_text;
+const NativeMethod flash_text_TextField::get_length = &pennon_avm2_flash::get_length;
+const NativeMethod flash_text_TextField::get_maxChars = &get_max_chars;
+const NativeMethod flash_text_TextField::set_maxChars = &set_max_chars;
+const NativeMethod flash_text_TextField::get_maxScrollH = &get_max_scroll_h;
+const NativeMethod flash_text_TextField::get_maxScrollV = &get_max_scroll_v;
+const NativeMethod flash_text_TextField::get_mouseWheelEnabled = &get_mouse_wheel_enabled;
+const NativeMethod flash_text_TextField::set_mouseWheelEnabled = &set_mouse_wheel_enabled;
+const NativeMethod flash_text_TextField::get_restrict = &pennon_avm2_flash::get_restrict;
+const NativeMethod flash_text_TextField::set_restrict = &pennon_avm2_flash::set_restrict;
+const NativeMethod flash_text_TextField::get_scrollH = &get_scroll_h;
+const NativeMethod flash_text_TextField::set_scrollH = &set_scroll_h;
+const NativeMethod flash_text_TextField::get_scrollV = &get_scroll_v;
+const NativeMethod flash_text_TextField::set_scrollV = &set_scroll_v;
+const NativeMethod flash_text_TextField::get_styleSheet = &get_style_sheet;
+const NativeMethod flash_text_TextField::set_styleSheet = &set_style_sheet;
+const NativeMethod flash_text_TextField::get_textColor = &get_text_color;
+const NativeMethod flash_text_TextField::set_textColor = &set_text_color;
+const NativeMethod flash_text_TextField::get_textHeight = &get_text_height;
+const NativeMethod flash_text_TextField::get_textWidth = &get_text_width;
+const NativeMethod flash_text_TextField::get_type = &pennon_avm2_flash::get_type;
+const NativeMethod flash_text_TextField::set_type = &pennon_avm2_flash::set_type;
+const NativeMethod flash_text_TextField::get_antiAliasType = &get_anti_alias_type;
+const NativeMethod flash_text_TextField::set_antiAliasType = &set_anti_alias_type;
+const NativeMethod flash_text_TextField::get_gridFitType = &get_grid_fit_type;
+const NativeMethod flash_text_TextField::set_gridFitType = &set_grid_fit_type;
+const NativeMethod flash_text_TextField::get_thickness = &get_render_number<true>;
+const NativeMethod flash_text_TextField::set_thickness = &set_render_number<true>;
+const NativeMethod flash_text_TextField::get_sharpness = &get_render_number<false>;
+const NativeMethod flash_text_TextField::set_sharpness = &set_render_number<false>;
+const NativeMethod flash_text_TextField::get_numLines = &get_num_lines;
+const NativeMethod flash_text_TextField::get_caretIndex = &get_selection_index<SelectionPart::Caret>;
+const NativeMethod flash_text_TextField::get_selectionBeginIndex = &get_selection_index<SelectionPart::Begin>;
+const NativeMethod flash_text_TextField::get_selectionEndIndex = &get_selection_index<SelectionPart::End>;
+const NativeMethod flash_text_TextField::get_selectedText = &get_selected_text;
+}  // namespace pennon_core::avm2::natives

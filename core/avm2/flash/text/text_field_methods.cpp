@@ -5,9 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
@@ -249,26 +248,26 @@ Result<Value> get_paragraph_length(Context&, Value self, Args args) {
 
 }  // namespace
 
-void register_text_field_methods(NativeBinder& b) {
-    constexpr auto C = "flash.text::TextField/";
-    auto m = [&](const char* name, avm2::NativeMethod host) { b.method(std::string(C) + name, host); };
-    m("appendText", &append_text);
-    m("replaceText", &replace_text);
-    m("replaceSelectedText", &replace_selected_text);
-    m("setSelection", &set_selection);
-    m("getTextFormat", &get_text_format);
-    m("setTextFormat", &set_text_format);
-    m("getTextRuns", &get_text_runs);
-    m("getLineMetrics", &get_line_metrics);
-    m("getLineLength", &get_line_length);
-    m("getLineOffset", &get_line_offset);
-    m("getLineText", &get_line_text);
-    m("getLineIndexOfChar", &get_line_index_of_char);
-    m("getLineIndexAtPoint", &get_line_index_at_point);
-    m("getCharIndexAtPoint", &get_char_index_at_point);
-    m("getCharBoundaries", &get_char_boundaries);
-    m("getFirstCharInParagraph", &get_first_char_in_paragraph);
-    m("getParagraphLength", &get_paragraph_length);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_text_TextField::appendText = &append_text;
+const NativeMethod flash_text_TextField::replaceText = &replace_text;
+const NativeMethod flash_text_TextField::replaceSelectedText = &replace_selected_text;
+const NativeMethod flash_text_TextField::setSelection = &set_selection;
+const NativeMethod flash_text_TextField::getTextFormat = &get_text_format;
+const NativeMethod flash_text_TextField::setTextFormat = &set_text_format;
+const NativeMethod flash_text_TextField::getTextRuns = &get_text_runs;
+const NativeMethod flash_text_TextField::getLineMetrics = &get_line_metrics;
+const NativeMethod flash_text_TextField::getLineLength = &get_line_length;
+const NativeMethod flash_text_TextField::getLineOffset = &get_line_offset;
+const NativeMethod flash_text_TextField::getLineText = &get_line_text;
+const NativeMethod flash_text_TextField::getLineIndexOfChar = &get_line_index_of_char;
+const NativeMethod flash_text_TextField::getLineIndexAtPoint = &get_line_index_at_point;
+const NativeMethod flash_text_TextField::getCharIndexAtPoint = &get_char_index_at_point;
+const NativeMethod flash_text_TextField::getCharBoundaries = &get_char_boundaries;
+const NativeMethod flash_text_TextField::getFirstCharInParagraph = &get_first_char_in_paragraph;
+const NativeMethod flash_text_TextField::getParagraphLength = &get_paragraph_length;
+}  // namespace pennon_core::avm2::natives

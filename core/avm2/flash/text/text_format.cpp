@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
 #include "core/avm2/error.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
 #include "core/avm2/flash/text/text_format_object.hpp"
 #include "core/avm2/run/object_calls.hpp"
@@ -85,7 +85,7 @@ Result<Value> tf_set_number(Context& cx, Value self, Args args) {
     std::optional<double> v;
     if (!tf_arg_null(args)) {
         auto n = avm2::to_number_full(*cx.machine, args[0]);
-        if (!n) return avm2::fail(std::move(n.error()));
+        PENNON_TRY_VOID(n);
         v = Whole ? tf_whole_number(*n) : *n;
     }
     tf_write(cx, *o).*Field = v;
@@ -122,7 +122,7 @@ Result<Value> tf_set_string(Context& cx, Value self, Args args) {
     std::optional<SharedStr> v;
     if (!tf_arg_null(args)) {
         auto s = avm2::to_string_full(*cx.machine, args[0]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         pennon_wstr::WStr w = s->as_wstr();
         if (Cut && w.len() > 64) w = w.slice(0, 64);
         v = SharedStr(w);
@@ -153,7 +153,7 @@ Result<Value> tf_set_align(Context& cx, Value self, Args args) {
     std::optional<TextAlign> v;
     if (!tf_arg_null(args)) {
         auto s = avm2::to_string_full(*cx.machine, args[0]);
-        if (!s) return avm2::fail(std::move(s.error()));
+        PENNON_TRY_VOID(s);
         auto i = tf_name_index(s->as_wstr(), kTfAlignNames);
         if (!i) return avm2::fail(text_value_error("align"));
         v = static_cast<TextAlign>(*i);
@@ -173,7 +173,7 @@ Result<Value> tf_set_display(Context& cx, Value self, Args args) {
     if (!o) return Value::undefined();
     if (tf_arg_null(args)) return avm2::fail(text_null_error("display"));
     auto s = avm2::to_string_full(*cx.machine, args[0]);
-    if (!s) return avm2::fail(std::move(s.error()));
+    PENNON_TRY_VOID(s);
     std::optional<TextDisplay> v;
     if (auto i = tf_name_index(s->as_wstr(), kTfDisplayNames)) v = static_cast<TextDisplay>(*i);
     tf_write(cx, *o).display = v;
@@ -199,7 +199,7 @@ Result<Value> tf_set_color(Context& cx, Value self, Args args) {
             bits = static_cast<std::uint32_t>(args[0].as_integer());
         } else {
             auto n = avm2::to_number_full(*cx.machine, args[0]);
-            if (!n) return avm2::fail(std::move(n.error()));
+            PENNON_TRY_VOID(n);
             bits = avm2::f64_to_u32(*n);
         }
         v = swf::Color{static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 8),
@@ -228,7 +228,7 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
         auto length_value = avm2::get_property_value(*cx.machine, array_value, dotted_name(cx, "length"));
         if (!length_value) return length_value;
         auto length = avm2::to_number_full(*cx.machine, *length_value);
-        if (!length) return avm2::fail(std::move(length.error()));
+        PENNON_TRY_VOID(length);
         const auto n = static_cast<std::uint32_t>(avm2::f64_to_u32(*length));
         std::vector<double> stops;
         for (std::uint32_t i = 0; i < n; ++i) {
@@ -239,7 +239,7 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
                 d = element->numeric();
             } else if (element && !element->is_undefined()) {
                 auto num = avm2::to_number_full(*cx.machine, *element);
-                if (!num) return avm2::fail(std::move(num.error()));
+                PENNON_TRY_VOID(num);
                 d = *num;
             }
             stops.push_back(tf_whole_number(d));
@@ -252,47 +252,58 @@ Result<Value> tf_set_tab_stops(Context& cx, Value self, Args args) {
 
 }  // namespace
 
-void register_text_format(NativeBinder& b) {
-    using F = TextFormat;
-    b.allocator(avm2::builtin::class_index::flash_text_TextFormat, &text_format_allocator)
-        .method("flash.text::TextFormat/get align", &tf_get_align)
-        .method("flash.text::TextFormat/set align", &tf_set_align)
-        .method("flash.text::TextFormat/get display", &tf_get_display)
-        .method("flash.text::TextFormat/set display", &tf_set_display)
-        .method("flash.text::TextFormat/get color", &tf_get_color)
-        .method("flash.text::TextFormat/set color", &tf_set_color)
-        .method("flash.text::TextFormat/get tabStops", &tf_get_tab_stops)
-        .method("flash.text::TextFormat/set tabStops", &tf_set_tab_stops)
-        .method("flash.text::TextFormat/get font", &tf_get_string<&F::font, true>)
-        .method("flash.text::TextFormat/set font", &tf_set_string<&F::font, true>)
-        .method("flash.text::TextFormat/get url", &tf_get_string<&F::url, false>)
-        .method("flash.text::TextFormat/set url", &tf_set_string<&F::url, false>)
-        .method("flash.text::TextFormat/get target", &tf_get_string<&F::target, false>)
-        .method("flash.text::TextFormat/set target", &tf_set_string<&F::target, false>)
-        .method("flash.text::TextFormat/get bold", &tf_get_bool<&F::bold>)
-        .method("flash.text::TextFormat/set bold", &tf_set_bool<&F::bold>)
-        .method("flash.text::TextFormat/get bullet", &tf_get_bool<&F::bullet>)
-        .method("flash.text::TextFormat/set bullet", &tf_set_bool<&F::bullet>)
-        .method("flash.text::TextFormat/get italic", &tf_get_bool<&F::italic>)
-        .method("flash.text::TextFormat/set italic", &tf_set_bool<&F::italic>)
-        .method("flash.text::TextFormat/get kerning", &tf_get_bool<&F::kerning>)
-        .method("flash.text::TextFormat/set kerning", &tf_set_bool<&F::kerning>)
-        .method("flash.text::TextFormat/get underline", &tf_get_bool<&F::underline>)
-        .method("flash.text::TextFormat/set underline", &tf_set_bool<&F::underline>)
-        .method("flash.text::TextFormat/get blockIndent", &tf_get_number<&F::block_indent, true>)
-        .method("flash.text::TextFormat/set blockIndent", &tf_set_number<&F::block_indent, true>)
-        .method("flash.text::TextFormat/get indent", &tf_get_number<&F::indent, true>)
-        .method("flash.text::TextFormat/set indent", &tf_set_number<&F::indent, true>)
-        .method("flash.text::TextFormat/get leading", &tf_get_number<&F::leading, true>)
-        .method("flash.text::TextFormat/set leading", &tf_set_number<&F::leading, true>)
-        .method("flash.text::TextFormat/get leftMargin", &tf_get_number<&F::left_margin, true>)
-        .method("flash.text::TextFormat/set leftMargin", &tf_set_number<&F::left_margin, true>)
-        .method("flash.text::TextFormat/get rightMargin", &tf_get_number<&F::right_margin, true>)
-        .method("flash.text::TextFormat/set rightMargin", &tf_set_number<&F::right_margin, true>)
-        .method("flash.text::TextFormat/get size", &tf_get_number<&F::size, true>)
-        .method("flash.text::TextFormat/set size", &tf_set_number<&F::size, true>)
-        .method("flash.text::TextFormat/get letterSpacing", &tf_get_number<&F::letter_spacing, false>)
-        .method("flash.text::TextFormat/set letterSpacing", &tf_set_number<&F::letter_spacing, false>);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kTextFormatClasses[1] = {
+    {avm2::builtin::class_index::flash_text_TextFormat, {&text_format_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_text_TextFormat::get_align = &tf_get_align;
+const NativeMethod flash_text_TextFormat::set_align = &tf_set_align;
+const NativeMethod flash_text_TextFormat::get_display = &tf_get_display;
+const NativeMethod flash_text_TextFormat::set_display = &tf_set_display;
+const NativeMethod flash_text_TextFormat::get_color = &tf_get_color;
+const NativeMethod flash_text_TextFormat::set_color = &tf_set_color;
+const NativeMethod flash_text_TextFormat::get_tabStops = &tf_get_tab_stops;
+const NativeMethod flash_text_TextFormat::set_tabStops = &tf_set_tab_stops;
+const NativeMethod flash_text_TextFormat::get_font = &tf_get_string<&pennon_text::TextFormat::font, true>;
+const NativeMethod flash_text_TextFormat::set_font = &tf_set_string<&pennon_text::TextFormat::font, true>;
+const NativeMethod flash_text_TextFormat::get_url = &tf_get_string<&pennon_text::TextFormat::url, false>;
+const NativeMethod flash_text_TextFormat::set_url = &tf_set_string<&pennon_text::TextFormat::url, false>;
+const NativeMethod flash_text_TextFormat::get_target = &tf_get_string<&pennon_text::TextFormat::target, false>;
+const NativeMethod flash_text_TextFormat::set_target = &tf_set_string<&pennon_text::TextFormat::target, false>;
+const NativeMethod flash_text_TextFormat::get_bold = &tf_get_bool<&pennon_text::TextFormat::bold>;
+const NativeMethod flash_text_TextFormat::set_bold = &tf_set_bool<&pennon_text::TextFormat::bold>;
+const NativeMethod flash_text_TextFormat::get_bullet = &tf_get_bool<&pennon_text::TextFormat::bullet>;
+const NativeMethod flash_text_TextFormat::set_bullet = &tf_set_bool<&pennon_text::TextFormat::bullet>;
+const NativeMethod flash_text_TextFormat::get_italic = &tf_get_bool<&pennon_text::TextFormat::italic>;
+const NativeMethod flash_text_TextFormat::set_italic = &tf_set_bool<&pennon_text::TextFormat::italic>;
+const NativeMethod flash_text_TextFormat::get_kerning = &tf_get_bool<&pennon_text::TextFormat::kerning>;
+const NativeMethod flash_text_TextFormat::set_kerning = &tf_set_bool<&pennon_text::TextFormat::kerning>;
+const NativeMethod flash_text_TextFormat::get_underline = &tf_get_bool<&pennon_text::TextFormat::underline>;
+const NativeMethod flash_text_TextFormat::set_underline = &tf_set_bool<&pennon_text::TextFormat::underline>;
+const NativeMethod flash_text_TextFormat::get_blockIndent =
+    &tf_get_number<&pennon_text::TextFormat::block_indent, true>;
+const NativeMethod flash_text_TextFormat::set_blockIndent =
+    &tf_set_number<&pennon_text::TextFormat::block_indent, true>;
+const NativeMethod flash_text_TextFormat::get_indent = &tf_get_number<&pennon_text::TextFormat::indent, true>;
+const NativeMethod flash_text_TextFormat::set_indent = &tf_set_number<&pennon_text::TextFormat::indent, true>;
+const NativeMethod flash_text_TextFormat::get_leading = &tf_get_number<&pennon_text::TextFormat::leading, true>;
+const NativeMethod flash_text_TextFormat::set_leading = &tf_set_number<&pennon_text::TextFormat::leading, true>;
+const NativeMethod flash_text_TextFormat::get_leftMargin = &tf_get_number<&pennon_text::TextFormat::left_margin, true>;
+const NativeMethod flash_text_TextFormat::set_leftMargin = &tf_set_number<&pennon_text::TextFormat::left_margin, true>;
+const NativeMethod flash_text_TextFormat::get_rightMargin =
+    &tf_get_number<&pennon_text::TextFormat::right_margin, true>;
+const NativeMethod flash_text_TextFormat::set_rightMargin =
+    &tf_set_number<&pennon_text::TextFormat::right_margin, true>;
+const NativeMethod flash_text_TextFormat::get_size = &tf_get_number<&pennon_text::TextFormat::size, true>;
+const NativeMethod flash_text_TextFormat::set_size = &tf_set_number<&pennon_text::TextFormat::size, true>;
+const NativeMethod flash_text_TextFormat::get_letterSpacing =
+    &tf_get_number<&pennon_text::TextFormat::letter_spacing, false>;
+const NativeMethod flash_text_TextFormat::set_letterSpacing =
+    &tf_set_number<&pennon_text::TextFormat::letter_spacing, false>;
+}  // namespace pennon_core::avm2::natives

@@ -2,11 +2,11 @@
 // field, the validity rules, and StaticText's text.
 #include <cmath>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/context.hpp"
-#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/text/engine_records.hpp"
 #include "core/avm2/flash/text/field_access.hpp"
 #include "core/avm2/flash/text/text_errors.hpp"
@@ -175,24 +175,29 @@ avm2::Result<avm2::Object> text_line_allocator(Context& cx, avm2::ClassObject cl
 
 }  // namespace
 
-void register_text_line(NativeBinder& b) {
-    constexpr auto C = "flash.text.engine::TextLine/";
-    auto m = [&](const char* name, avm2::NativeMethod host) { b.method(std::string(C) + name, host); };
-    b.allocator(avm2::builtin::class_index::flash_text_engine_TextLine, &text_line_allocator);
-    m("get rawTextLength", &line_get_slot<LineSlot::RawTextLength>);
-    m("get textBlockBeginIndex", &line_get_slot<LineSlot::BeginIndex>);
-    m("get specifiedWidth", &line_get_slot<LineSlot::SpecifiedWidth>);
-    m("get previousLine", &line_get_slot<LineSlot::PreviousLine>);
-    m("get nextLine", &line_get_slot<LineSlot::NextLine>);
-    m("get textBlock", &line_get_text_block);
-    m("get ascent", &line_get_metric<true>);
-    m("get descent", &line_get_metric<false>);
-    m("get textWidth", &line_get_text_size<true>);
-    m("get textHeight", &line_get_text_size<false>);
-    m("get hasTabs", &line_get_has_tabs);
-    m("get validity", &line_get_validity);
-    m("set validity", &line_set_validity);
-    b.method("flash.text::StaticText/get text", &static_text_text);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kTextLineClasses[1] = {
+    {avm2::builtin::class_index::flash_text_engine_TextLine, {&text_line_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash::engine
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+using namespace pennon_avm2_flash::engine;
+const NativeMethod flash_text_StaticText::get_text = &static_text_text;
+const NativeMethod flash_text_engine_TextLine::get_rawTextLength = &line_get_slot<LineSlot::RawTextLength>;
+const NativeMethod flash_text_engine_TextLine::get_textBlockBeginIndex = &line_get_slot<LineSlot::BeginIndex>;
+const NativeMethod flash_text_engine_TextLine::get_specifiedWidth = &line_get_slot<LineSlot::SpecifiedWidth>;
+const NativeMethod flash_text_engine_TextLine::get_previousLine = &line_get_slot<LineSlot::PreviousLine>;
+const NativeMethod flash_text_engine_TextLine::get_nextLine = &line_get_slot<LineSlot::NextLine>;
+const NativeMethod flash_text_engine_TextLine::get_textBlock = &line_get_text_block;
+const NativeMethod flash_text_engine_TextLine::get_ascent = &line_get_metric<true>;
+const NativeMethod flash_text_engine_TextLine::get_descent = &line_get_metric<false>;
+const NativeMethod flash_text_engine_TextLine::get_textWidth = &line_get_text_size<true>;
+const NativeMethod flash_text_engine_TextLine::get_textHeight = &line_get_text_size<false>;
+const NativeMethod flash_text_engine_TextLine::get_hasTabs = &line_get_has_tabs;
+const NativeMethod flash_text_engine_TextLine::get_validity = &line_get_validity;
+const NativeMethod flash_text_engine_TextLine::set_validity = &line_set_validity;
+}  // namespace pennon_core::avm2::natives

@@ -5,12 +5,11 @@
 
 #include "base/log.hpp"
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/flash/class_lookup.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/run/events.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "core/input/game_input.hpp"
@@ -29,7 +28,7 @@ using avm2::Object;
 avm2::Result<Value> construct_named(PlayerMachine& pm, std::string_view cls, std::span<const Value> args) {
     const avm2::Class c = builtin_class(pm.cx(), cls);
     auto co = c ? avm2::class_object_of(pm.machine(), c) : avm2::fail(avm2::Error::host("missing class"));
-    if (!co) return avm2::fail(std::move(co.error()));
+    PENNON_TRY_VOID(co);
     return pennon_core::stack_guard::lowered([&] { return avm2::construct_class(pm.machine(), *co, args); });
 }
 
@@ -198,10 +197,12 @@ void game_input_frame(PlayerMachine& pm) {
     }
 }
 
-void register_game_input(NativeBinder& b) {
-    b.method("flash.ui::GameInput/private::register", &register_input)
-        .method("flash.ui::GameInput$/get numDevices", &num_devices)
-        .method("flash.ui::GameInput$/getDeviceAt", &get_device_at);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_ui_GameInput::register_ = &register_input;
+const NativeMethod flash_ui_GameInput::get_numDevices = &num_devices;
+const NativeMethod flash_ui_GameInput::getDeviceAt = &get_device_at;
+}  // namespace pennon_core::avm2::natives

@@ -1,10 +1,9 @@
 // flash.ui.Mouse: the pointer's visibility and the cursor scripts choose,
 // which the player shows instead of the one the hovered object asks for.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/backend/ui.hpp"
 #include "core/display/focus_tracker.hpp"
 #include "core/player/update_context.hpp"
@@ -64,7 +63,7 @@ Result<Value> get_cursor(Context& cx, Value, Args) {
 
 Result<Value> set_cursor(Context& cx, Value, Args args) {
     auto name = ParametersExt(args).get_non_null_string(0, "cursor");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     const std::string text = utf8(*name);
     PlayerMachine& pm = player_machine(cx);
     if (text == "auto") {
@@ -94,7 +93,7 @@ Result<Value> register_cursor(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.ui.Mouse", "registerCursor", std::nullopt));
     auto name = ParametersExt(args).get_non_null_string(0, "name");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     player_machine(cx).registered_cursor_names.insert(utf8(*name));
     return Value::undefined();
 }
@@ -103,7 +102,7 @@ Result<Value> unregister_cursor(Context& cx, Value, Args args) {
     update_context(cx).stubs.encounter(
         pennon_core::Stub::avm2_method("flash.ui.Mouse", "unregisterCursor", std::nullopt));
     auto name = ParametersExt(args).get_non_null_string(0, "name");
-    if (!name) return avm2::fail(std::move(name.error()));
+    PENNON_TRY_VOID(name);
     PlayerMachine& pm = player_machine(cx);
     const std::string text = utf8(*name);
     pm.registered_cursor_names.erase(text);
@@ -113,13 +112,15 @@ Result<Value> unregister_cursor(Context& cx, Value, Args args) {
 
 }  // namespace
 
-void register_mouse(NativeBinder& b) {
-    b.method("flash.ui::Mouse$/hide", &hide)
-        .method("flash.ui::Mouse$/show", &show)
-        .method("flash.ui::Mouse$/get cursor", &get_cursor)
-        .method("flash.ui::Mouse$/set cursor", &set_cursor)
-        .method("flash.ui::Mouse$/registerCursor", &register_cursor)
-        .method("flash.ui::Mouse$/unregisterCursor", &unregister_cursor);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_ui_Mouse::hide = &pennon_avm2_flash::hide;
+const NativeMethod flash_ui_Mouse::show = &pennon_avm2_flash::show;
+const NativeMethod flash_ui_Mouse::get_cursor = &pennon_avm2_flash::get_cursor;
+const NativeMethod flash_ui_Mouse::set_cursor = &pennon_avm2_flash::set_cursor;
+const NativeMethod flash_ui_Mouse::registerCursor = &register_cursor;
+const NativeMethod flash_ui_Mouse::unregisterCursor = &unregister_cursor;
+}  // namespace pennon_core::avm2::natives

@@ -1,11 +1,10 @@
 // flash.ui.Multitouch: the input mode and the touch-to-mouse switch the
 // player's touch path reads.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/error.hpp"
 #include "core/avm2/flash/display/glue.hpp"
 #include "core/avm2/flash/native_call.hpp"
-#include "core/avm2/flash/native_registry.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/player/system_info.hpp"
 #include "core/player/update_context.hpp"
 
@@ -52,14 +51,16 @@ Result<Value> get_supports_gesture_events(Context&, Value, Args) { return Value:
 
 }  // namespace
 
-void register_multitouch(NativeBinder& b) {
-    b.method("flash.ui::Multitouch$/get inputMode", &get_input_mode)
-        .method("flash.ui::Multitouch$/set inputMode", &set_input_mode)
-        .method("flash.ui::Multitouch$/get mapTouchToMouse", &get_map_touch_to_mouse)
-        .method("flash.ui::Multitouch$/set mapTouchToMouse", &set_map_touch_to_mouse)
-        .method("flash.ui::Multitouch$/get maxTouchPoints", &get_max_touch_points)
-        .method("flash.ui::Multitouch$/get supportsTouchEvents", &get_supports_touch_events)
-        .method("flash.ui::Multitouch$/get supportsGestureEvents", &get_supports_gesture_events);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_ui_Multitouch::get_inputMode = &get_input_mode;
+const NativeMethod flash_ui_Multitouch::set_inputMode = &set_input_mode;
+const NativeMethod flash_ui_Multitouch::get_mapTouchToMouse = &get_map_touch_to_mouse;
+const NativeMethod flash_ui_Multitouch::set_mapTouchToMouse = &set_map_touch_to_mouse;
+const NativeMethod flash_ui_Multitouch::get_maxTouchPoints = &get_max_touch_points;
+const NativeMethod flash_ui_Multitouch::get_supportsTouchEvents = &get_supports_touch_events;
+const NativeMethod flash_ui_Multitouch::get_supportsGestureEvents = &get_supports_gesture_events;
+}  // namespace pennon_core::avm2::natives

@@ -2,12 +2,12 @@
 // tag makes a ByteArray holding a copy of the tag's bytes.
 #include <span>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/byte_array_object.hpp"
 #include "core/avm2/class_object.hpp"
-#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/flash/class_hooks.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/display/character.hpp"
 #include "core/library/library.hpp"
 #include "core/library/movie_library.hpp"
@@ -38,7 +38,7 @@ avm2::Result<avm2::Object> byte_array_symbol_allocator(Context& cx, avm2::ClassO
     const std::span<const std::uint8_t> bytes = (*binary)->data.data();
     avm2::ByteArrayStorage storage(cx.default_object_encoding == 0 ? avm2::ObjectEncoding::Amf0
                                                                    : avm2::ObjectEncoding::Amf3);
-    if (auto r = storage.write_bytes(bytes); !r) return avm2::fail(std::move(r.error()));
+    PENNON_TRY_VOID(storage.write_bytes(bytes));
     storage.set_position(0);
     // The collector hears of the copy: a sixty-fourth of it, as of movie data.
     cx.mc().core().add_artificial_debt(static_cast<double>(bytes.size()) / 64.0);
@@ -47,8 +47,9 @@ avm2::Result<avm2::Object> byte_array_symbol_allocator(Context& cx, avm2::ClassO
 
 }  // namespace
 
-void register_byte_array(NativeBinder& b) {
-    b.allocator(avm2::builtin::class_index::flash_utils_ByteArray, &byte_array_symbol_allocator);
-}
+// Instance allocators and call handlers, bound with the player's natives.
+extern const avm2::HostClass kByteArrayClasses[1] = {
+    {avm2::builtin::class_index::flash_utils_ByteArray, {&byte_array_symbol_allocator, nullptr, nullptr}},
+};
 
 }  // namespace pennon_avm2_flash

@@ -3,9 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/script_values.hpp"
 #include "core/avm2/flash/utils/timer_delay.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -70,12 +69,14 @@ std::uint64_t script_delay_ms(double delay) noexcept {
     return static_cast<std::uint64_t>(delay);
 }
 
-void register_timeouts(NativeBinder& b) {
-    b.method("flash.utils::setTimeout", &set_timeout)
-        .method("flash.utils::setInterval", &set_interval)
-        .method("flash.utils::clearTimeout", &clear_timer)
-        .method("flash.utils::clearInterval", &clear_timer)
-        .method("flash.utils::getTimer", &get_timer);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_utils_clearInterval::call = &clear_timer;
+const NativeMethod flash_utils_clearTimeout::call = &clear_timer;
+const NativeMethod flash_utils_getTimer::call = &get_timer;
+const NativeMethod flash_utils_setInterval::call = &set_interval;
+const NativeMethod flash_utils_setTimeout::call = &set_timeout;
+}  // namespace pennon_core::avm2::natives

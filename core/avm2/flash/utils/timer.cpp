@@ -1,8 +1,7 @@
 // flash.utils.Timer's hold on the player's timers: one repeating entry per
 // running Timer, under an id the library keeps in `_timerId`.
-#include "core/avm2/flash/native_registry.hpp"
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/player_machine.hpp"
-#include "core/avm2/flash/registrations.hpp"
 #include "core/avm2/flash/utils/timer_delay.hpp"
 #include "core/avm2/run/domain_natives.hpp"
 #include "core/avm2/run/parameters_ext.hpp"
@@ -50,10 +49,12 @@ Result<Value> reschedule(Context& cx, Value, std::span<const Value> args) {
 
 }  // namespace
 
-void register_timer(NativeBinder& b) {
-    b.method("flash.utils::Timer/private::schedule", &schedule)
-        .method("flash.utils::Timer/private::unschedule", &unschedule)
-        .method("flash.utils::Timer/private::reschedule", &reschedule);
-}
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_utils_Timer::schedule = &pennon_avm2_flash::schedule;
+const NativeMethod flash_utils_Timer::unschedule = &pennon_avm2_flash::unschedule;
+const NativeMethod flash_utils_Timer::reschedule = &pennon_avm2_flash::reschedule;
+}  // namespace pennon_core::avm2::natives

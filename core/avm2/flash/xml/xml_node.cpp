@@ -1,8 +1,7 @@
 // flash.xml.XMLNode's static _escapeXML: the five markup characters of a
 // text as entities.
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/flash/display/glue.hpp"
-#include "core/avm2/flash/native_registry.hpp"
-#include "core/avm2/flash/registrations.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
@@ -36,6 +35,10 @@ Result<Value> xml_node_escape(Context& cx, Value, Args args) {
 
 }  // namespace
 
-void register_xml_node(NativeBinder& b) { b.method("flash.xml::XMLNode$/_escapeXML", &xml_node_escape); }
-
 }  // namespace pennon_avm2_flash
+
+// The natives this file implements, declared in builtin_bindings.hpp.
+namespace pennon_core::avm2::natives {
+using namespace pennon_avm2_flash;
+const NativeMethod flash_xml_XMLNode::_escapeXML = &xml_node_escape;
+}  // namespace pennon_core::avm2::natives

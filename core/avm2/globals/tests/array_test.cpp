@@ -2,6 +2,8 @@
 // kept, negative and odd arguments, the callback walks and how they treat
 // changes made during the walk.
 #include "core/avm2/globals/array.hpp"
+#include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/run/natives.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -23,8 +25,7 @@ using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
 NativeMethod host(const std::string& name) {
-    for (const HostMethod& h : globals::array_host_methods())
-        if (h.name == "Array/" + name) return h.host;
+    if (const auto i = builtin::native_method_index("Array/" + name)) return machine_native_tables().methods[*i].host;
     ADD_FAILURE() << name;
     return nullptr;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/builtin_layout.hpp"
 #include "core/avm2/class_registry.hpp"
 #include "core/avm2/date_object.hpp"
@@ -145,9 +146,7 @@ TEST(MathRandom, StepsTheMachinesGenerator) {
     with_machine([](Avm2& m) {
         FixedDateZone zone(0, DateTime{19675, 80000, 0});
         m.date_zone = &zone;
-        NativeMethod random = nullptr;
-        for (const HostMethod& h : globals::math_host_methods())
-            if (h.name == "Math$/random") random = h.host;
+        const NativeMethod random = natives::Math::random;
         ASSERT_TRUE(random);
         pennon_core::AvmRng model;
         const auto seed = std::chrono::system_clock::time_point(

@@ -2,6 +2,8 @@
 // apply's argument list, length and prototype of non-functions, and Error's
 // message texts.
 #include "core/avm2/globals/function.hpp"
+#include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/run/natives.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -20,9 +22,8 @@ namespace {
 using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
-NativeMethod host(std::span<const HostMethod> hosts, const std::string& name) {
-    for (const HostMethod& h : hosts)
-        if (h.name == name) return h.host;
+NativeMethod host(const std::string& name) {
+    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     ADD_FAILURE() << name;
     return nullptr;
 }
@@ -43,7 +44,6 @@ Result<Value> count_args(Context&, Value, std::span<const Value> args) {
 
 TEST(FunctionNatives, EmptyFunctionApplyAndAccessors) {
     with_machine([](Avm2& m) {
-        const auto fns = globals::function_host_methods();
         const NativeCallHandler ctor = globals::function_call_handler();
         auto empty = ctor(m.cx, Value::undefined(), {});
         ASSERT_TRUE(empty);
@@ -53,7 +53,7 @@ TEST(FunctionNatives, EmptyFunctionApplyAndAccessors) {
         EXPECT_EQ(show(m, ctor(m.cx, Value::undefined(), std::span<const Value>(&body, 1))), "#1066");
 
         const Value f = Value::object(avm2_test::native_function(m, &count_args));
-        const NativeMethod apply = host(fns, "Function/http://adobe.com/AS3/2006/builtin::apply");
+        const NativeMethod apply = host("Function/http://adobe.com/AS3/2006/builtin::apply");
         const Value with_null[] = {Value::null(), Value::null()};
         g_calls = 0;
         EXPECT_EQ(show(m, apply(m.cx, f, std::span<const Value>(with_null))), "7");
@@ -63,11 +63,11 @@ TEST(FunctionNatives, EmptyFunctionApplyAndAccessors) {
         const Value with_object[] = {Value::null(), f};
         EXPECT_EQ(show(m, apply(m.cx, f, std::span<const Value>(with_object))), "#1116");
 
-        EXPECT_EQ(show(m, host(fns, "Function/get length")(m.cx, Value::integer(3), {})), "u");
-        EXPECT_EQ(show(m, host(fns, "Class/get prototype")(m.cx, Value::integer(3), {})), "u");
+        EXPECT_EQ(show(m, host("Function/get length")(m.cx, Value::integer(3), {})), "u");
+        EXPECT_EQ(show(m, host("Class/get prototype")(m.cx, Value::integer(3), {})), "u");
         auto cls = class_object_of(m, m.cx.class_defs.array);
         ASSERT_TRUE(cls);
-        auto proto = host(fns, "Class/get prototype")(m.cx, Value::object(as_object(*cls)), {});
+        auto proto = host("Class/get prototype")(m.cx, Value::object(as_object(*cls)), {});
         ASSERT_TRUE(proto);
         EXPECT_TRUE(proto->is_object());
     });
@@ -100,7 +100,7 @@ TEST(FunctionNatives, PrototypesOfFunctionAndError) {
 
 TEST(ErrorNatives, MessageTexts) {
     with_machine([](Avm2& m) {
-        const NativeMethod message = host(globals::error_host_methods(), "Error$/getErrorMessage");
+        const NativeMethod message = host("Error$/getErrorMessage");
         const std::pair<int32_t, const char*> cases[] = {
             {1009, "Error #1009: Cannot access a property or method of a null object reference."},
             {-1, "Error #-1"},

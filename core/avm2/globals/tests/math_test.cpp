@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/globals/math.hpp"
+#include "core/avm2/run/natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
@@ -63,8 +65,7 @@ std::string text(Value v) {
 }
 
 NativeMethod host(const char* name) {
-    for (const HostMethod& h : globals::math_host_methods())
-        if (h.name == name) return h.host;
+    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     return nullptr;
 }
 

@@ -2,6 +2,8 @@
 // primitives' classes, own properties of primitives, the object texts by
 // kind, and setPropertyIsEnumerable on a primitive.
 #include "core/avm2/globals/object.hpp"
+#include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/run/natives.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -20,8 +22,7 @@ using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
 NativeMethod host(const std::string& name) {
-    for (const HostMethod& h : globals::object_host_methods())
-        if (h.name == name) return h.host;
+    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     ADD_FAILURE() << name;
     return nullptr;
 }

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/globals/string.hpp"
+#include "core/avm2/run/natives.hpp"
 #include "machine_fixture.hpp"
 
 namespace string_test {
@@ -16,8 +18,9 @@ using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
 NativeMethod host(const std::string& name) {
-    for (const HostMethod& h : globals::string_host_methods())
-        if (h.name == "String/http://adobe.com/AS3/2006/builtin::" + name || (h.name == name)) return h.host;
+    if (const auto i = builtin::native_method_index("String/http://adobe.com/AS3/2006/builtin::" + name))
+        return machine_native_tables().methods[*i].host;
+    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     return nullptr;
 }
 

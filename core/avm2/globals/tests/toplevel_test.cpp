@@ -1,7 +1,6 @@
 // The package-level functions on the documented inputs: what trace writes,
 // the lenient number readers, the XML name test, escape and unescape, and
 // the URI coders with their URIError.
-#include "core/avm2/globals/toplevel.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -10,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/native_tables.hpp"
 #include "core/avm2/run/machine.hpp"
+#include "core/avm2/run/natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
@@ -23,8 +24,7 @@ using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
 NativeMethod host(const std::string& name) {
-    for (const HostMethod& h : globals::toplevel_host_methods())
-        if (h.name == name) return h.host;
+    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     ADD_FAILURE() << name;
     return nullptr;
 }

@@ -2,6 +2,8 @@
 // any change, index normalisation, concat by movie version, the callback
 // walks and the call handler (including sources whose length lies).
 #include "core/avm2/globals/vector.hpp"
+#include "core/avm2/builtin_natives.hpp"
+#include "core/avm2/run/natives.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -28,8 +30,7 @@ NativeMethod host(const std::string& name) {
     const std::string full = name.find(' ') == std::string::npos && name.find("::") == std::string::npos
                                  ? "__AS3__.vec::Vector$int/http://adobe.com/AS3/2006/builtin::" + name
                                  : "__AS3__.vec::Vector$int/" + name;
-    for (const HostMethod& h : globals::vector_host_methods())
-        if (h.name == full) return h.host;
+    if (const auto i = builtin::native_method_index(full)) return machine_native_tables().methods[*i].host;
     ADD_FAILURE() << name;
     return nullptr;
 }
@@ -165,9 +166,9 @@ TEST(VectorNatives, NullCallbacks) {
     with_machine([](Avm2& m) {
         const Value v = make(m, m.cx.class_defs.number, {Value::number(1), Value::number(2), Value::number(3)});
         auto host_of = [](const char* name) {
-            for (const HostMethod& h : globals::vector_host_methods())
-                if (h.name == std::string("__AS3__.vec::Vector$double/http://adobe.com/AS3/2006/builtin::") + name)
-                    return h.host;
+            if (const auto i = builtin::native_method_index(
+                    std::string("__AS3__.vec::Vector$double/http://adobe.com/AS3/2006/builtin::") + name))
+                return machine_native_tables().methods[*i].host;
             return NativeMethod{};
         };
         const Value none[] = {Value::null()};

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/avm2/array_object.hpp"
+#include "core/avm2/builtin_natives.hpp"
 #include "core/avm2/globals/array.hpp"
 #include "core/avm2/globals/array_sort.hpp"
 #include "core/avm2/globals/json.hpp"
-#include "core/avm2/run/natives_library.hpp"
+#include "core/avm2/run/natives.hpp"
 #include "core/avm2/run/object_calls.hpp"
 #include "machine_fixture.hpp"
 
@@ -24,8 +25,7 @@ using namespace pennon_core::avm2;
 using avm2_test::with_machine;
 
 NativeMethod host(const char* name) {
-    for (const HostMethod& h : globals::array_host_methods())
-        if (h.name == name) return h.host;
+    if (const auto i = builtin::native_method_index(name)) return machine_native_tables().methods[*i].host;
     return nullptr;
 }
 

@@ -61,7 +61,7 @@ Result<Value> hear(Context& cx, Value, std::span<const Value> args) {
             Multiname::plain(Namespace::make_public(m.cx.mc(), m.cx.strings.common().empty(), ApiVersion::AllVersions),
                              m.cx.strings.intern_wstr(WStr::from_latin1("addEventListener"))),
             args2, false);
-        if (!r) return fail(std::move(r.error()));
+        PENNON_TRY_VOID(r);
     }
     return Value::undefined();
 }

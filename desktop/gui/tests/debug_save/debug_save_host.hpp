@@ -6,6 +6,7 @@
 // accessibility bus); the host tells it "pennon-save: panel {case}" on its
 // output, and goes on once the chosen file is there. What the driver checks
 // the file against is written beside it in the case's folder.
+#include "base/switches.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/debug/debug_ui.hpp"
@@ -31,8 +32,8 @@ struct DebugSaveHost : MenuHost {
     std::uint64_t picture_version = 0;
 
     void SetUp() override {
-        const char* w = std::getenv("PENNON_DEBUG_SAVE_WORK");
-        const char* f = std::getenv("PENNON_DEBUG_SAVE_FIXTURES");
+        const char* w = pennon::read_switch("PENNON_DEBUG_SAVE_WORK");
+        const char* f = pennon::read_switch("PENNON_DEBUG_SAVE_FIXTURES");
         if (!w || !f) GTEST_SKIP() << "run by debug_save_window_test.py, which answers the save panels";
         work = w;
         fixtures = f;

@@ -5,6 +5,7 @@
 // machine, and each GUI frame draws the player's debug windows. Screens are
 // read by tesseract at their own size first and enlarged when that misses,
 // so a word one reading slurs is found by the next.
+#include "base/switches.hpp"
 #include "core/avm2/flash/avm2_side.hpp"
 #include "core/avm2/flash/display_link.hpp"
 #include "core/avm2/flash/player_machine.hpp"
@@ -132,7 +133,8 @@ struct ScreenHost : MenuHost {
             w.height = std::stoi(f[9]) / scale;
             words.push_back(std::move(w));
         }
-        if (const char* keep = std::getenv("PENNON_MENU_HOST_SHOT")) (void)run_command("convert " + shot + " " + keep);
+        if (const char* keep = pennon::read_switch("PENNON_MENU_HOST_SHOT"))
+            (void)run_command("convert " + shot + " " + keep);
         last_scaled = LastScaled{scale, std::move(pixels), words};
         return words;
     }

@@ -6,6 +6,7 @@
 // and their boxes) and click with xdotool.
 #include <gtest/gtest.h>
 
+#include "base/switches.hpp"
 #include "core/avm1/player_side.hpp"
 #include "core/loading/tests/headless.hpp"
 #include "core/player/player.hpp"
@@ -264,7 +265,8 @@ struct MenuHost : ::testing::Test {
         std::vector<OcrWord> words = read_words(bw);
         last_read = LastRead{shot_rgb, ocr_languages, dark_screen, words};
         // For a look at what was read: PENNON_MENU_HOST_SHOT=/some/file.png keeps the last screenshot.
-        if (const char* keep = std::getenv("PENNON_MENU_HOST_SHOT")) (void)run_command("convert " + shot + " " + keep);
+        if (const char* keep = pennon::read_switch("PENNON_MENU_HOST_SHOT"))
+            (void)run_command("convert " + shot + " " + keep);
         return words;
     }
     struct LastRead {

@@ -2,6 +2,7 @@
 // and doesn't answer: a modal box with the question, read and answered Yes
 // or No through the accessibility bus. The box runs in a child process of
 // this test binary, which tells its answer by its exit code.
+#include "base/switches.hpp"
 #include "desktop/launcher/single_instance/hand_over.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ int exit_code_of(Answer a) { return a == Answer::Yes ? 10 : a == Answer::No ? 11
 
 // Runs only in the child.
 TEST(AskToReplaceChild, AsksAndExitsWithTheAnswer) {
-    if (!std::getenv(ASK_CHILD_SWITCH)) GTEST_SKIP() << "the child's part";
+    if (!pennon::read_switch(ASK_CHILD_SWITCH)) GTEST_SKIP() << "the child's part";
     g_set_prgname(ASK_CHILD_APP);
     std::_Exit(exit_code_of(ask_to_replace(ASK_QUESTION)));
 }

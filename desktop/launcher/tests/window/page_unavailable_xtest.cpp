@@ -1,6 +1,7 @@
 // The launcher whose page can't be shown: its message box, read and answered
 // through the accessibility bus, and its exit code 70. The box runs in a
 // child process of this test binary, since the path ends its process.
+#include "base/switches.hpp"
 #include "desktop/launcher/window/page_unavailable.hpp"
 #include "testlib/files/temp_folder.hpp"
 
@@ -27,7 +28,7 @@ constexpr const char* CHILD_APP = "pennon-page-unavailable";
 
 // Runs only in the child.
 TEST(PageUnavailableChild, ShowsTheBoxAndExits) {
-    if (!std::getenv(CHILD_SWITCH)) GTEST_SKIP() << "the child's part";
+    if (!pennon::read_switch(CHILD_SWITCH)) GTEST_SKIP() << "the child's part";
     g_set_prgname(CHILD_APP);
     const char* display = std::getenv("DISPLAY");
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << (display ? display : "no DISPLAY");

@@ -14,7 +14,7 @@ if(PENNON_TESTS)
                              PENNON_DEMO_MOVIE="${PROJECT_SOURCE_DIR}/demo/demo.swf")
   pennon_xvfb_run(_xvfb_1024x768 1024x768x24)
   add_test(NAME pennon_launcher_game_xtests
-           COMMAND ${_xvfb_1024x768} dbus-run-session -- $<TARGET_FILE:pennon_launcher_game_xtests>)
+           COMMAND ${_xvfb_1024x768} $<TARGET_FILE:pennon_launcher_game_xtests>)
   set_tests_properties(pennon_launcher_game_xtests PROPERTIES LABELS pennon_launcher_game_xtests
     TIMEOUT 300)
 endif()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/log.hpp"
+#include "base/text.hpp"
 #include "render/software/hybrid/hybrid_switches.hpp"
 
 namespace pennon_render_software::hybrid::texture_idle {
@@ -13,20 +14,13 @@ namespace {
 
 constexpr auto kDefaultIdle = std::chrono::seconds(10);
 
-std::string_view trim_blanks(std::string_view v) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!v.empty() && blank(v.front())) v.remove_prefix(1);
-    while (!v.empty() && blank(v.back())) v.remove_suffix(1);
-    return v;
-}
-
 }  // namespace
 
 Idle parse(std::optional<std::string_view> value) {
     Idle out;
     out.after = kDefaultIdle;
     if (!value) return out;
-    const std::string_view text = trim_blanks(*value);
+    const std::string_view text = pennon::trim_ascii_space(*value);
     double number = 0;
     const char* end = text.data() + text.size();
     // from_chars takes no leading "+": the number is read past it.

@@ -64,7 +64,7 @@ ApiResult<MaybeObject> add_child(UpdateContext& ctx, const DisplayObject& receiv
     if (!child) return std::unexpected(error_2007("child"));
     if (!receiver.is_container()) return MaybeObject{};
     auto index = static_cast<std::uint32_t>(count(receiver));
-    if (auto ok = validate_add_operation(ctx, receiver, *child, index); !ok) return std::unexpected(ok.error());
+    PENNON_TRY_VOID(validate_add_operation(ctx, receiver, *child, index));
     mark_placed_by_script(*child);
     pennon_display::insert_at_index(ctx, receiver, *child, index);
     return child;
@@ -75,7 +75,7 @@ ApiResult<MaybeObject> add_child_at(UpdateContext& ctx, const DisplayObject& rec
     if (!child) return std::unexpected(error_2007("child"));
     if (!receiver.is_container()) return MaybeObject{};
     auto at_index = static_cast<std::uint32_t>(index);
-    if (auto ok = validate_add_operation(ctx, receiver, *child, at_index); !ok) return std::unexpected(ok.error());
+    PENNON_TRY_VOID(validate_add_operation(ctx, receiver, *child, at_index));
     mark_placed_by_script(*child);
     pennon_display::insert_at_index(ctx, receiver, *child, at_index);
     return child;
@@ -110,7 +110,7 @@ ApiResult<std::int32_t> get_child_index(const DisplayObject& receiver, MaybeObje
 ApiResult<DisplayObject> remove_child(UpdateContext& ctx, const DisplayObject& receiver, MaybeObject child) {
     if (!child) return std::unexpected(error_2007("child"));
     if (!index_of(receiver, *child)) return std::unexpected(error_2025());
-    if (auto ok = remove_one(ctx, *child); !ok) return std::unexpected(ok.error());
+    PENNON_TRY_VOID(remove_one(ctx, *child));
     return *child;
 }
 
@@ -118,7 +118,7 @@ ApiResult<MaybeObject> remove_child_at(UpdateContext& ctx, const DisplayObject& 
     if (!receiver.is_container()) return MaybeObject{};
     auto child = index >= 0 ? at(receiver, static_cast<std::size_t>(index)) : std::nullopt;
     if (!child) return std::unexpected(error_2006());
-    if (auto ok = remove_one(ctx, *child); !ok) return std::unexpected(ok.error());
+    PENNON_TRY_VOID(remove_one(ctx, *child));
     return child;
 }
 

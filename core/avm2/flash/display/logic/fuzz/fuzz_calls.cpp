@@ -27,6 +27,7 @@
 #include "core/player/player_builder.hpp"
 #include "core/player/update_context.hpp"
 #include "core/timeline/library_access.hpp"
+#include "core/timeline/timeline_seams.hpp"
 #include "gc/arena.hpp"
 #include "swfbuild/swf_builder.hpp"
 
@@ -346,7 +347,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto movie = pennon_common::tag_utils::SwfMovieData::from_data(mb.build(), "file:///fuzz.swf", std::nullopt);
     if (!movie) std::abort();
 
-    auto shared = pennon_core::PlayerBuilder().build();
+    auto shared = pennon_timeline::install_timelines(pennon_core::PlayerBuilder()).build();
     auto& player = *shared->player;
     player.set_display_list(pennon_display::make_display_list_service());
     Pool pool;

@@ -6,6 +6,7 @@
 #include "core/avm2/flash/display/logic/stage_rules.hpp"
 #include "core/avm2/flash/display/logic/tests/common.hpp"
 #include "core/player/gc_root.hpp"
+#include "core/timeline/timeline_seams.hpp"
 
 namespace pennon_core::avm2::flash::display::testing::stage_rules_test {
 namespace {
@@ -37,6 +38,7 @@ TEST(StageRules, FrameRateIsClampedAndNaNLeavesItUnchanged) {
 
 TEST(StageRules, AForcedFrameRateIgnoresScripts) {
     pennon_core::PlayerBuilder builder;
+    pennon_timeline::install_timelines(builder);
     builder.with_frame_rate(30);
     auto shared = builder.build();
     shared->player->set_display_list(pennon_display::make_display_list_service());

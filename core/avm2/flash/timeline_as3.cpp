@@ -1,9 +1,9 @@
-// The timelines' ActionScript 3 hooks answered by the player's machine:
+// The timelines' questions to ActionScript 3 answered by the player's machine:
 // ABC blocks load into the movie's domain, symbol classes are checked there,
 // a timeline's object is allocated linked to its display object and
 // constructed later in the timelines' order, frame scripts are called.
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 
 #include "base/log.hpp"
@@ -15,13 +15,13 @@
 #include "core/avm2/run/object_calls.hpp"
 #include "core/library/library.hpp"
 #include "core/player/update_context.hpp"
-#include "core/timeline/as3_hooks.hpp"
+#include "core/timeline/as3_defaults.hpp"
 #include "wstr/utf8.hpp"
 
 namespace pennon_avm2_flash {
 namespace {
 
-using pennon_timeline::ClassRequirement;
+using pennon_core::ClassRequirement;
 
 // The class a timeline's object is made of: its bound class, else MovieClip.
 avm2::Result<avm2::ClassObject> timeline_class(PlayerMachine& pm, const DisplayObject& clip,
@@ -34,18 +34,18 @@ avm2::Result<avm2::ClassObject> timeline_class(PlayerMachine& pm, const DisplayO
     return class_object_in(pm.machine(), domain, cls);
 }
 
-class MachineHooks final : public pennon_timeline::As3Hooks {
+class MachineAnswers final : public pennon_timeline::As3Defaults {
 public:
     std::optional<pennon_gc::GcErased> allocate(UpdateContext& ctx, const DisplayObject& clip,
                                                 const std::optional<std::string>& class_name) override {
         if (!machine_of(ctx) && ctx.avm2.set_up_globals(ctx) && !machine_of(ctx))
-            return As3Hooks::allocate(ctx, clip, class_name);
+            return As3Defaults::allocate(ctx, clip, class_name);
         PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return As3Hooks::allocate(ctx, clip, class_name);
+        if (!pm) return As3Defaults::allocate(ctx, clip, class_name);
         PlayerMachine::Entered entered(*pm, ctx);
         auto cls = timeline_class(*pm, clip, class_name);
         if (!cls) {
-            PENNON_ERROR(kTimelineHooksTarget, "Could not find the class of a timeline object: {}",
+            PENNON_ERROR(kTimelineAs3Target, "Could not find the class of a timeline object: {}",
                          avm2::describe_error(pm->machine(), cls.error()));
             return std::nullopt;
         }
@@ -54,14 +54,14 @@ public:
         // Display classes' own allocators (Sprite, Shape, ...) link to the
         // pending display object as DisplayObject's does.
         if (!alloc || !extends((*cls)->i_class, builtin_class(pm->cx(), "flash.display.DisplayObject"))) {
-            PENNON_ERROR(kTimelineHooksTarget, "The class of a timeline object is no display object");
+            PENNON_ERROR(kTimelineAs3Target, "The class of a timeline object is no display object");
             return std::nullopt;
         }
         pm->pending_display_object = clip;
         auto o = alloc(pm->cx(), *cls);
         pm->pending_display_object.reset();
         if (!o) {
-            PENNON_ERROR(kTimelineHooksTarget, "Could not allocate a timeline object: {}",
+            PENNON_ERROR(kTimelineAs3Target, "Could not allocate a timeline object: {}",
                          avm2::describe_error(pm->machine(), o.error()));
             return std::nullopt;
         }
@@ -70,7 +70,7 @@ public:
 
     std::expected<void, std::string> construct(UpdateContext& ctx, const DisplayObject& clip) override {
         PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return As3Hooks::construct(ctx, clip);
+        if (!pm) return As3Defaults::construct(ctx, clip);
         PlayerMachine::Entered entered(*pm, ctx);
         const auto o = script_object_of(clip);
         if (!o) return {};
@@ -84,7 +84,7 @@ public:
     std::expected<void, std::string> call_frame_script(UpdateContext& ctx, const DisplayObject& clip,
                                                        pennon_gc::GcErased script) override {
         PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return As3Hooks::call_frame_script(ctx, clip, script);
+        if (!pm) return As3Defaults::call_frame_script(ctx, clip, script);
         PlayerMachine::Entered entered(*pm, ctx);
         const avm2::Value f = avm2::Value::object(object_from_erased(script));
         const auto self = script_object_of(clip);
@@ -100,7 +100,7 @@ public:
                                                                     std::uint32_t flags) override {
         if (!machine_of(ctx)) ctx.avm2.set_up_globals(ctx);
         PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return As3Hooks::do_abc(ctx, clip, abc, std::move(name), flags);
+        if (!pm) return As3Defaults::do_abc(ctx, clip, abc, std::move(name), flags);
         PlayerMachine::Entered entered(*pm, ctx);
         avm2::Context& cx = pm->cx();
         std::optional<avm2::AvmString> block_name;
@@ -118,7 +118,7 @@ public:
     std::expected<void, std::string> check_class(UpdateContext& ctx, const DisplayObject& clip,
                                                  std::string_view class_name, ClassRequirement required) override {
         PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return As3Hooks::check_class(ctx, clip, class_name, required);
+        if (!pm) return As3Defaults::check_class(ctx, clip, class_name, required);
         PlayerMachine::Entered entered(*pm, ctx);
         avm2::Context& cx = pm->cx();
         const avm2::Class cls = find_class(cx, pm->domain_of_movie(clip.base().movie.gc().erase()), class_name);
@@ -166,7 +166,7 @@ public:
     std::expected<void, std::string> run_eager_script(UpdateContext& ctx, const DisplayObject& clip,
                                                       std::uint32_t script) override {
         PlayerMachine* pm = machine_of(ctx);
-        if (!pm) return As3Hooks::run_eager_script(ctx, clip, script);
+        if (!pm) return As3Defaults::run_eager_script(ctx, clip, script);
         PlayerMachine::Entered entered(*pm, ctx);
         if (script >= pm->eager_scripts.size()) return {};
         const avm2::Script s = pm->eager_scripts[script];
@@ -179,15 +179,11 @@ public:
     }
 
 private:
-    static constexpr const char* kTimelineHooksTarget = "pennon_avm2_flash";
+    static constexpr const char* kTimelineAs3Target = "pennon_avm2_flash";
 };
 
 }  // namespace
 
-void install_timeline_hooks() {
-    static MachineHooks hooks;
-    static std::once_flag once;
-    std::call_once(once, [] { pennon_timeline::set_as3_hooks(&hooks); });
-}
+std::unique_ptr<pennon_core::TimelineAs3> make_machine_timeline_as3() { return std::make_unique<MachineAnswers>(); }
 
 }  // namespace pennon_avm2_flash

@@ -1,0 +1,81 @@
+// Lookups in the class tables and the check of their soundness.
+#include "core/avm1/globals/binding.hpp"
+
+#include <map>
+#include <set>
+
+#include "core/avm1/error.hpp"
+
+namespace pennon_core::avm1::globals {
+
+const ClassBinding* binding_of_native_class(int32_t native_class) noexcept {
+    if (native_class == kNoIndex) return nullptr;
+    for (const ClassBinding* b : class_bindings())
+        if (b->native_class == native_class) return b;
+    return nullptr;
+}
+
+NativeFunction native_at(const ClassBinding& binding, uint16_t index) noexcept {
+    for (const auto members : {binding.prototype, binding.statics})
+        for (const Member& m : members)
+            if (m.index == index) return m.native;
+    return binding.unknown_index;
+}
+
+namespace {
+
+bool has_function(MemberKind k) { return k != MemberKind::Constant; }
+
+void check_members(const ClassBinding& b, std::span<const Member> members, std::string_view where,
+                   std::vector<std::string>& faults) {
+    std::set<std::string_view> names;
+    const std::string owner = std::string(b.name) + std::string(where);
+    for (size_t i = 0; i < members.size(); ++i) {
+        const Member& m = members[i];
+        if (has_function(m.kind) && !m.native) faults.push_back(owner + "." + std::string(m.name) + " has no function");
+        if (m.kind == MemberKind::Native) {
+            if (m.index == kNoIndex) faults.push_back(owner + "." + std::string(m.name) + " has no ASnative index");
+            continue;
+        }
+        if (m.kind == MemberKind::Setter) {
+            const bool after_getter =
+                i > 0 && members[i - 1].kind == MemberKind::Getter && members[i - 1].name == m.name;
+            if (!after_getter) faults.push_back(owner + "." + std::string(m.name) + " is a setter without its getter");
+            continue;
+        }
+        if (!names.insert(m.name).second) faults.push_back(owner + "." + std::string(m.name) + " is bound twice");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> binding_faults(std::span<const ClassBinding* const> bindings) {
+    std::vector<std::string> faults;
+    std::set<std::string_view> classes;
+    std::set<int32_t> numbers;
+    for (const ClassBinding* b : bindings) {
+        if (!classes.insert(b->name).second) faults.push_back(std::string(b->name) + " has two tables");
+        if (b->native_class != kNoIndex && !numbers.insert(b->native_class).second)
+            faults.push_back(std::string(b->name) + ": ASnative class " + std::to_string(b->native_class) +
+                             " has two tables");
+        if (!b->unknown_index) faults.push_back(std::string(b->name) + " has no function for unknown indexes");
+        if (!b->call && b->construct) faults.push_back(std::string(b->name) + " constructs without a call body");
+        check_members(*b, b->prototype, ".prototype", faults);
+        check_members(*b, b->statics, "", faults);
+        // One index, one function (two names may share one, as getTime and valueOf do).
+        std::map<int32_t, NativeFunction> indexed;
+        for (const auto members : {b->prototype, b->statics})
+            for (const Member& m : members) {
+                if (m.index == kNoIndex) continue;
+                if (b->native_class == kNoIndex)
+                    faults.push_back(std::string(b->name) + "." + std::string(m.name) +
+                                     " has an ASnative index but the class has no number");
+                if (const auto [at, fresh] = indexed.emplace(m.index, m.native); !fresh && at->second != m.native)
+                    faults.push_back(std::string(b->name) + ": ASnative index " + std::to_string(m.index) +
+                                     " has two functions");
+            }
+    }
+    return faults;
+}
+
+}  // namespace pennon_core::avm1::globals

@@ -1,0 +1,87 @@
+#pragma once
+// A class's natives as one table: every member's name, kind, attribute bits
+// and function, and the ASnative index it answers to. The environment puts
+// the members on the class's objects in table order (the order scripts
+// enumerate); ASnative and ASSetNative find natives by class and index.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/avm1/function.hpp"
+
+namespace pennon_core::avm1::globals {
+
+enum class MemberKind : uint8_t {
+    Method,
+    // A getter and the setter of the same name right after it make one
+    // property; a getter alone makes a read-only property.
+    Getter,
+    Setter,
+    Constant,  // a Number value
+    // Reached only as ASnative(class, index): put on no object.
+    Native,
+};
+
+inline constexpr int32_t kNoIndex = -1;
+
+struct Member {
+    std::string_view name;
+    MemberKind kind = MemberKind::Method;
+    uint16_t attributes = 0;
+    NativeFunction native = nullptr;
+    double constant = 0;
+    int32_t index = kNoIndex;  // within the class's ASnative table
+};
+
+constexpr Member method(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
+    return Member{name, MemberKind::Method, attributes, f, 0, index};
+}
+constexpr Member getter(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
+    return Member{name, MemberKind::Getter, attributes, f, 0, index};
+}
+constexpr Member setter(std::string_view name, NativeFunction f, int32_t index = kNoIndex) {
+    return Member{name, MemberKind::Setter, 0, f, 0, index};
+}
+constexpr Member constant(std::string_view name, double v, uint16_t attributes) {
+    return Member{name, MemberKind::Constant, attributes, nullptr, v, kNoIndex};
+}
+constexpr Member native_only(std::string_view name, NativeFunction f, int32_t index) {
+    return Member{name, MemberKind::Native, 0, f, 0, index};
+}
+
+// Where a class's static members go.
+enum class Holder : uint8_t { Class, Singleton, Global };
+
+struct ClassBinding {
+    // The class (or singleton) as the environment names it.
+    std::string_view name;
+    // The ASnative class number; kNoIndex for a class without one.
+    int32_t native_class = kNoIndex;
+    // ASnative(class, i) for an i the table does not hold.
+    NativeFunction unknown_index = empty_native;
+    // The class function's call and construction bodies; none leaves the
+    // environment's default body.
+    NativeFunction call = nullptr;
+    NativeFunction construct = nullptr;
+    std::span<const Member> prototype{};
+    std::span<const Member> statics{};
+    Holder statics_on = Holder::Class;
+};
+
+// Every class bound by a table.
+std::span<const ClassBinding* const> class_bindings();
+
+// The binding of an ASnative class number, none when no table has it.
+const ClassBinding* binding_of_native_class(int32_t native_class) noexcept;
+// The native of ASnative(class, index) for a bound class.
+NativeFunction native_at(const ClassBinding& binding, uint16_t index) noexcept;
+
+// What is wrong with the tables: a member without a function, a name twice
+// on one object (a getter and its setter count once), a setter without its
+// getter before it, an ASnative index or class number twice, a class named
+// twice. Empty when they are sound.
+std::vector<std::string> binding_faults(std::span<const ClassBinding* const> bindings);
+
+}  // namespace pennon_core::avm1::globals

@@ -1,0 +1,66 @@
+#pragma once
+// The binding table of each class bound by one (defined in the class's file).
+#include "core/avm1/globals/binding.hpp"
+
+namespace pennon_core::avm1::globals {
+
+namespace date {
+extern const ClassBinding binding;
+}
+namespace math {
+extern const ClassBinding binding;
+}
+namespace stage {
+extern const ClassBinding binding;
+}
+namespace key {
+extern const ClassBinding binding;
+}
+namespace mouse {
+extern const ClassBinding binding;
+}
+namespace selection {
+extern const ClassBinding binding;
+}
+namespace bitmap_filter {
+extern const ClassBinding binding;
+}
+namespace drop_shadow_filter {
+extern const ClassBinding binding;
+}
+namespace blur_filter {
+extern const ClassBinding binding;
+}
+namespace glow_filter {
+extern const ClassBinding binding;
+}
+namespace bevel_filter {
+extern const ClassBinding binding;
+}
+namespace gradient_filter {
+extern const ClassBinding glow, bevel;
+}
+namespace convolution_filter {
+extern const ClassBinding binding;
+}
+namespace color_matrix_filter {
+extern const ClassBinding binding;
+}
+namespace displacement_map_filter {
+extern const ClassBinding binding;
+}
+namespace xml_socket {
+extern const ClassBinding binding;
+}
+namespace net_connection {
+extern const ClassBinding binding;
+}
+namespace local_connection {
+extern const ClassBinding binding;
+}
+namespace stubs {
+extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
+    asset_cache, remote_lso_usage;
+}
+
+}  // namespace pennon_core::avm1::globals

@@ -1,0 +1,168 @@
+// The AVM1 class tables: every table sound (each member has its function, no
+// name twice on one object, setters after their getters, one function per
+// ASnative index), every member put on its object as listed, and every
+// ASnative class number in use answered.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "core/avm1/error.hpp"
+#include "core/avm1/globals/binding.hpp"
+#include "core/avm1/globals/classes.hpp"
+#include "core/avm1/globals_asnative.hpp"
+#include "core/avm1/object_data.hpp"
+#include "core/common/string_context.hpp"
+#include "gc/arena.hpp"
+
+namespace avm1_class_tables_test {
+
+namespace {
+
+using namespace pennon_core::avm1;
+using namespace pennon_core::avm1::globals;
+
+Result<Value> one(Activation&, Object, std::span<const Value>) { return Value::number(1); }
+Result<Value> two(Activation&, Object, std::span<const Value>) { return Value::number(2); }
+
+TEST(Avm1ClassTables, EveryTableIsSound) {
+    std::string faults;
+    for (const std::string& f : binding_faults(class_bindings())) faults += "\n  " + f;
+    EXPECT_TRUE(faults.empty()) << "faults in the class tables:" << faults;
+}
+
+TEST(Avm1ClassTables, TheCheckFindsEachFault) {
+    struct Case {
+        const char* what;
+        std::vector<Member> members;
+        int32_t native_class;
+        const char* fault;
+    };
+    const std::vector<Case> cases = {
+        {"a method without a function", {method("m", nullptr, 0)}, kNoIndex, "P.prototype.m has no function"},
+        {"a name twice", {method("m", one, 0), method("m", two, 0)}, kNoIndex, "P.prototype.m is bound twice"},
+        {"a setter alone", {setter("s", one)}, kNoIndex, "P.prototype.s is a setter without its getter"},
+        {"a setter after another getter",
+         {getter("g", one, 0), setter("s", two)},
+         kNoIndex,
+         "P.prototype.s is a setter without its getter"},
+        {"an index with two functions",
+         {method("a", one, 0, 3), method("b", two, 0, 3)},
+         7,
+         "P: ASnative index 3 has two functions"},
+        {"an index in a class without a number",
+         {method("a", one, 0, 3)},
+         kNoIndex,
+         "P.a has an ASnative index but the class has no number"},
+        {"a native-only member without an index",
+         {native_only("n", one, kNoIndex)},
+         kNoIndex,
+         "P.prototype.n has no ASnative index"},
+    };
+    for (const Case& c : cases) {
+        const ClassBinding b{.name = "P", .native_class = c.native_class, .prototype = c.members};
+        const ClassBinding* list[] = {&b};
+        const auto faults = binding_faults(list);
+        ASSERT_EQ(faults.size(), 1u) << c.what;
+        EXPECT_EQ(faults[0], c.fault) << c.what;
+    }
+    // A getter and its setter are one name; two names may share an index's function.
+    const Member sound[] = {getter("p", one, 0, 1), setter("p", two, 2), method("a", one, 0, 1)};
+    const ClassBinding ok{.name = "Q", .native_class = 9, .prototype = sound};
+    const ClassBinding* one_list[] = {&ok};
+    EXPECT_TRUE(binding_faults(one_list).empty());
+    // Two tables for one class, or for one class number.
+    const ClassBinding again{.name = "Q", .native_class = 9};
+    const ClassBinding* twice[] = {&ok, &again};
+    const auto faults = binding_faults(twice);
+    ASSERT_EQ(faults.size(), 2u);
+    EXPECT_EQ(faults[0], "Q has two tables");
+    EXPECT_EQ(faults[1], "Q: ASnative class 9 has two tables");
+}
+
+TEST(Avm1ClassTables, ASnativeFindsEachIndexedMemberAndTheUnknownIndexFunction) {
+    for (const ClassBinding* b : class_bindings()) {
+        if (b->native_class == kNoIndex) continue;
+        EXPECT_EQ(binding_of_native_class(b->native_class), b) << b->name;
+        for (const auto members : {b->prototype, b->statics})
+            for (const Member& m : members)
+                if (m.index != kNoIndex)
+                    EXPECT_EQ(native_at(*b, static_cast<uint16_t>(m.index)), m.native) << b->name << "." << m.name;
+        EXPECT_EQ(native_at(*b, 65535), b->unknown_index) << b->name;
+    }
+}
+
+TEST(Avm1ClassTables, EveryClassNumberInUseHasNatives) {
+    const int32_t in_use[] = {2,    4,    100,  101,  103,  200,  252,  1101, 1102, 1103,
+                              1107, 1108, 1109, 1110, 1111, 1999, 2102, 2700, 2800, 2900};
+    for (const int32_t n : in_use)
+        EXPECT_TRUE(binding_of_native_class(n) || asnative::dispatcher(n)) << "ASnative class " << n;
+    EXPECT_FALSE(binding_of_native_class(999) || asnative::dispatcher(999));
+}
+
+struct Root {
+    pennon_common::avm_string::AvmStringInterner interner;
+    void trace(pennon_gc::Tracer& t) const { interner.trace(t); }
+};
+
+NativeFunction native_of(Object f) { return f.native().function()->native; }
+
+TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
+    pennon_gc::Arena<Root> arena(
+        [](pennon_gc::Mutation& mc) { return Root{pennon_common::avm_string::AvmStringInterner::make(mc)}; });
+    arena.mutate([&](pennon_gc::Mutation& mc, Root&) {
+        std::map<std::string, Object> objects;
+        auto object = [&](const std::string& key) {
+            auto [at, fresh] = objects.try_emplace(key, Object());
+            if (fresh) at->second = Object::new_without_proto(mc);
+            return at->second;
+        };
+        const Object global = object("global");
+        const ClassTables tables{mc,
+                                 global,
+                                 object("Object.prototype"),
+                                 object("Function.prototype"),
+                                 [&](const char* n) { return object(std::string("class ") + n); },
+                                 [&](const char* n) { return object(std::string("prototype ") + n); },
+                                 [&](const char* n) { return object(std::string("singleton ") + n); }};
+        for (const ClassBinding* b : class_bindings()) {
+            install(tables, *b);
+            const std::string name(b->name);
+            const char* holders[] = {"class ", "singleton ", "global"};
+            const Object statics =
+                b->statics_on == Holder::Global ? global : object(holders[static_cast<int>(b->statics_on)] + name);
+            for (const auto& [target, members] :
+                 {std::pair{object("prototype " + name), b->prototype}, std::pair{statics, b->statics}}) {
+                for (size_t i = 0; i < members.size(); ++i) {
+                    const Member& m = members[i];
+                    if (m.kind == MemberKind::Setter || m.kind == MemberKind::Native) continue;
+                    const auto& props = target.ptr()->properties;
+                    const uint32_t pos = props.find(pennon_wstr::WStr::from_latin1(m.name), true);
+                    ASSERT_NE(pos, PropertyMap<Property>::NONE) << name << "." << m.name;
+                    const Property& p = props.value(pos);
+                    EXPECT_EQ(p.attributes, m.attributes) << name << "." << m.name;
+                    switch (m.kind) {
+                        case MemberKind::Method:
+                            ASSERT_TRUE(p.value.is_object()) << name << "." << m.name;
+                            EXPECT_EQ(native_of(p.value.get_object()), m.native) << name << "." << m.name;
+                            break;
+                        case MemberKind::Getter: {
+                            ASSERT_TRUE(p.is_virtual()) << name << "." << m.name;
+                            EXPECT_EQ(native_of(p.getter), m.native) << name << "." << m.name;
+                            const bool has_setter = i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter;
+                            EXPECT_EQ(static_cast<bool>(p.setter), has_setter) << name << "." << m.name;
+                            if (has_setter) EXPECT_EQ(native_of(p.setter), members[i + 1].native);
+                            break;
+                        }
+                        case MemberKind::Constant: EXPECT_TRUE(p.value.is_number()) << name << "." << m.name; break;
+                        default: break;
+                    }
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+}  // namespace avm1_class_tables_test
