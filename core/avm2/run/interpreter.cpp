@@ -58,17 +58,6 @@ Value normalised(double d) noexcept {
     return Value::number(d);
 }
 
-// A comparison of two ints without a branch on its kind: bit 0, 1 or 2 of
-// the kind's nibble says whether it holds when l is less, equal or greater
-// (the equalities, and any other code, hold when equal).
-[[gnu::always_inline]] inline bool int_compare_holds(CompareKind kind, int32_t l, int32_t k) noexcept {
-    static_assert(static_cast<int>(CompareKind::LessThan) == 0 && static_cast<int>(CompareKind::LessEquals) == 1 &&
-                  static_cast<int>(CompareKind::GreaterThan) == 2 && static_cast<int>(CompareKind::GreaterEquals) == 3);
-    constexpr uint64_t kHolds = 0x2222'2222'2222'6431ull;
-    const unsigned order = static_cast<unsigned>((l > k) - (l < k) + 1);
-    return (kHolds >> ((static_cast<unsigned>(kind) & 15u) * 4 + order)) & 1u;
-}
-
 // A bit op or shift of two ints: ints, but an unsigned shift's result
 // from 2^31 up is a Number.
 [[gnu::always_inline]] inline Value int_bit_op(OpCode code, int32_t x, uint32_t y) noexcept {
@@ -637,6 +626,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             PENNON_CASE(IfCompare): {
                 sp -= 2;
+                if (sp[0].is_numeric() && sp[1].is_numeric()) {
+                    if (ops::numbers_compare(static_cast<CompareKind>(ip->f0), sp[0].numeric(), sp[1].numeric()) ==
+                        (ip->f2 != 0))
+                        PENNON_BRANCH(ip->b);
+                    PENNON_NEXT;
+                }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, sp[0], sp[1]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b);
@@ -645,7 +640,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(IfCompareLocalInt): {
                 if (const Value& v = regs[ip->a]; v.kind() == Value::Kind::Integer) {
                     const int32_t l = v.as_integer(), k = static_cast<int32_t>(ip->b_lo());
-                    if (int_compare_holds(static_cast<CompareKind>(ip->f0), l, k) == (ip->f2 != 0))
+                    if (ops::compare_holds(static_cast<CompareKind>(ip->f0), l < k, l == k, l > k) == (ip->f2 != 0))
                         PENNON_BRANCH(ip->b_hi());
                     PENNON_NEXT;
                 }
@@ -656,6 +651,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             }
             PENNON_CASE(IfCompareLocals): {
+                if (const Value &x = regs[ip->a], &y = regs[ip->b_lo()]; x.is_numeric() && y.is_numeric()) {
+                    if (ops::numbers_compare(static_cast<CompareKind>(ip->f0), x.numeric(), y.numeric()) ==
+                        (ip->f2 != 0))
+                        PENNON_BRANCH(ip->b_hi());
+                    PENNON_NEXT;
+                }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a], regs[ip->b_lo()]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
