@@ -134,11 +134,15 @@ def bindings_hpp(abc, natives):
     lines = [HEADER, "#pragma once\n",
              "// Every native method of the builtin library, in one declaration per class\n",
              "// (and per script function). The file that implements a native defines its\n",
-             "// member, outside any namespace of its own:\n",
-             "//   const NativeMethod natives::Math::abs = &globals::math_abs;\n",
-             "// kBindings maps the library's method indices to the members: a native\n",
-             "// whose member is not defined is a link error of the library that binds its\n",
-             "// class, a member the library does not declare a compile error.\n",
+             "// member at its end, in this namespace:\n",
+             "//   namespace pennon_core::avm2::natives {\n",
+             "//   using namespace globals;\n",
+             "//   const NativeMethod Math::abs = &math1<&abs_of>;\n",
+             "//   }\n",
+             "// kBindings maps the library's method indices to the members; the library\n",
+             "// that implements a class lists its kBindings (native_binding.hpp). A native\n",
+             "// whose member is not defined is a link error, a member the library does not\n",
+             "// declare a compile error.\n",
              '#include "core/avm2/native_binding.hpp"\n\n', "namespace pennon_core::avm2::natives {\n\n"]
     structs = set()
     for owner, indices in groups.items():

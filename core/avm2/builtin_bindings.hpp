@@ -2,11 +2,15 @@
 #pragma once
 // Every native method of the builtin library, in one declaration per class
 // (and per script function). The file that implements a native defines its
-// member, outside any namespace of its own:
-//   const NativeMethod natives::Math::abs = &globals::math_abs;
-// kBindings maps the library's method indices to the members: a native
-// whose member is not defined is a link error of the library that binds its
-// class, a member the library does not declare a compile error.
+// member at its end, in this namespace:
+//   namespace pennon_core::avm2::natives {
+//   using namespace globals;
+//   const NativeMethod Math::abs = &math1<&abs_of>;
+//   }
+// kBindings maps the library's method indices to the members; the library
+// that implements a class lists its kBindings (native_binding.hpp). A native
+// whose member is not defined is a link error, a member the library does not
+// declare a compile error.
 #include "core/avm2/native_binding.hpp"
 
 namespace pennon_core::avm2::natives {

@@ -8,6 +8,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/avm2/native.hpp"
 
@@ -21,9 +22,23 @@ struct NativeBinding {
 };
 using ClassBindings = std::span<const NativeBinding>;
 
-// A fault of the build the binding found: every problem, one a line.
+// What the binding found wrong with one method.
+struct NativeBindingProblem {
+    enum class Kind : uint8_t {
+        NotNative,   // bound, but the library does not declare it native
+        BoundTwice,  // bound by two classes, or again
+        NoFunction,  // bound to a null host
+        Unbound,     // native, and bound by no class
+    };
+    Kind kind;
+    uint32_t method_index;
+};
+
+// A fault of the build the binding found: every problem.
 struct NativeBindingFault {
-    std::string problems;
+    std::vector<NativeBindingProblem> problems;
+    // One line a problem: "flash.display::Sprite/startDrag has no host function".
+    std::string text() const;
 };
 
 // Binds the classes' natives. A method the library does not declare native,

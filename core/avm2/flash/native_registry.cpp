@@ -170,7 +170,7 @@ const avm2::NativeTables& flash_native_tables() {
     static const avm2::NativeTables tables = [] {
         auto t = bind_player_natives(avm2::machine_native_tables());
         // A fault of the build: stop at start-up with every problem named.
-        if (!t) pennon::panic("the player's natives do not match the builtin library:\n" + t.error().problems);
+        if (!t) pennon::panic("the player's natives do not match the builtin library:\n" + t.error().text());
         return std::move(*t);
     }();
     return tables;

@@ -196,7 +196,7 @@ const NativeTables& machine_native_tables() {
         NativeTables t = make_native_tables(classes, builtin_fast_call_names());
         // A fault of the build: stop at start-up with every problem named.
         if (auto bound = bind_natives(t, kMachineNatives); !bound)
-            pennon::panic("the machine's natives do not match the builtin library:\n" + bound.error().problems);
+            pennon::panic("the machine's natives do not match the builtin library:\n" + bound.error().text());
         return t;
     }();
     return tables;

@@ -20,7 +20,7 @@ using pennon_core::avm2::NativeMethod;
 
 TEST(BuiltinNatives, EveryNativeMethodHasAHostFunction) {
     const auto bound = bind_player_natives(pennon_core::avm2::machine_native_tables());
-    ASSERT_TRUE(bound) << bound.error().problems;
+    ASSERT_TRUE(bound) << bound.error().text();
     const auto& tables = flash_native_tables();
     for (const auto& m : pennon_core::avm2::builtin::native_methods()) {
         ASSERT_LT(m.method_index, tables.methods.size()) << m.name;
@@ -46,12 +46,12 @@ TEST(BuiltinNatives, BindingFaultsAreNamed) {
         auto t = pennon_core::avm2::machine_native_tables();
         const auto bound = pennon_core::avm2::bind_natives(t, c.classes);
         ASSERT_FALSE(bound) << c.want;
-        EXPECT_EQ(bound.error().problems.substr(0, c.want.size()), c.want);
+        EXPECT_EQ(bound.error().text().substr(0, c.want.size()), c.want);
     }
     // The machine alone leaves the player's natives unbound, each named.
     const auto all = pennon_core::avm2::check_every_native_bound(pennon_core::avm2::machine_native_tables());
     ASSERT_FALSE(all);
-    EXPECT_NE(all.error().problems.find("flash.display::Sprite/startDrag has no host function\n"), std::string::npos);
+    EXPECT_NE(all.error().text().find("flash.display::Sprite/startDrag has no host function\n"), std::string::npos);
 }
 
 }  // namespace

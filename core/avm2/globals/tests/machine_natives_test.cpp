@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <string>
 
 #include "core/avm2/builtin_bindings.hpp"
 #include "core/avm2/native_binding.hpp"
@@ -29,11 +28,9 @@ TEST(MachineNatives, EachIsBoundOnceToItsDeclaredFunction) {
     NativeTables again = tables;
     const auto twice = bind_natives(again, machine_natives());
     ASSERT_FALSE(twice);
-    std::size_t lines = 0;
-    for (std::size_t at = 0; (at = twice.error().problems.find(" is bound twice\n", at)) != std::string::npos; ++at)
-        ++lines;
-    EXPECT_EQ(lines, bindings);
-    EXPECT_EQ(twice.error().problems.find("not native"), std::string::npos);
+    EXPECT_EQ(twice.error().problems.size(), bindings);
+    for (const NativeBindingProblem& p : twice.error().problems)
+        EXPECT_EQ(p.kind, NativeBindingProblem::Kind::BoundTwice) << p.method_index;
     // One function may serve several natives: Math's and Number's abs.
     EXPECT_EQ(natives::Math::abs, natives::Number::abs);
 }
