@@ -58,17 +58,6 @@ Value normalised(double d) noexcept {
     return Value::number(d);
 }
 
-// A comparison of two ints without a branch on its kind: bit 0, 1 or 2 of
-// the kind's nibble says whether it holds when l is less, equal or greater
-// (the equalities, and any other code, hold when equal).
-[[gnu::always_inline]] inline bool int_compare_holds(CompareKind kind, int32_t l, int32_t k) noexcept {
-    static_assert(static_cast<int>(CompareKind::LessThan) == 0 && static_cast<int>(CompareKind::LessEquals) == 1 &&
-                  static_cast<int>(CompareKind::GreaterThan) == 2 && static_cast<int>(CompareKind::GreaterEquals) == 3);
-    constexpr uint64_t kHolds = 0x2222'2222'2222'6431ull;
-    const unsigned order = static_cast<unsigned>((l > k) - (l < k) + 1);
-    return (kHolds >> ((static_cast<unsigned>(kind) & 15u) * 4 + order)) & 1u;
-}
-
 // A bit op or shift of two ints: ints, but an unsigned shift's result
 // from 2^31 up is a Number.
 [[gnu::always_inline]] inline Value int_bit_op(OpCode code, int32_t x, uint32_t y) noexcept {
@@ -93,6 +82,7 @@ struct InlineCall : Activation {
     const Op* caller_code;
     const Op* caller_ip;  // the call op
     Value* caller_sp;     // the operand stack without the call's receiver and arguments
+    const void* resume;   // the handler of the op after the call
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
@@ -168,7 +158,8 @@ InlineCalls& inline_calls() {
 // which the time limit reads the clock.
 [[gnu::always_inline]] inline InlineCall* enter_inline_call(Avm2& m, InlineCalls& frames, const BoundMethod& b,
                                                             const verify::VerifiedInfo* info, Activation* caller,
-                                                            const Op* code, const Op* ip, Value* args) {
+                                                            const Op* code, const Op* ip, Value* args,
+                                                            const void* resume) {
     const uint32_t argc = ip->a;
     FrameWindow frame;
     Value* const regs = m.stack.place_frame_unwritten(info->frame_slots, frame);
@@ -188,7 +179,8 @@ InlineCalls& inline_calls() {
                        caller,
                        code,
                        ip,
-                       args - 1};
+                       args - 1,
+                       resume};
     m.calls.push(b.method);
     return c;
 }
@@ -634,6 +626,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             PENNON_CASE(IfCompare): {
                 sp -= 2;
+                if (sp[0].is_numeric() && sp[1].is_numeric()) {
+                    if (ops::numbers_compare(static_cast<CompareKind>(ip->f0), sp[0].numeric(), sp[1].numeric()) ==
+                        (ip->f2 != 0))
+                        PENNON_BRANCH(ip->b);
+                    PENNON_NEXT;
+                }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, sp[0], sp[1]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b);
@@ -642,7 +640,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
             PENNON_CASE(IfCompareLocalInt): {
                 if (const Value& v = regs[ip->a]; v.kind() == Value::Kind::Integer) {
                     const int32_t l = v.as_integer(), k = static_cast<int32_t>(ip->b_lo());
-                    if (int_compare_holds(static_cast<CompareKind>(ip->f0), l, k) == (ip->f2 != 0))
+                    if (ops::compare_holds(static_cast<CompareKind>(ip->f0), l < k, l == k, l > k) == (ip->f2 != 0))
                         PENNON_BRANCH(ip->b_hi());
                     PENNON_NEXT;
                 }
@@ -653,6 +651,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             }
             PENNON_CASE(IfCompareLocals): {
+                if (const Value &x = regs[ip->a], &y = regs[ip->b_lo()]; x.is_numeric() && y.is_numeric()) {
+                    if (ops::numbers_compare(static_cast<CompareKind>(ip->f0), x.numeric(), y.numeric()) ==
+                        (ip->f2 != 0))
+                        PENNON_BRANCH(ip->b_hi());
+                    PENNON_NEXT;
+                }
                 auto r = ops::compare_numbers(*cur, static_cast<CompareKind>(ip->f0), ip->f1, regs[ip->a], regs[ip->b_lo()]);
                 PENNON_CHECK(r);
                 if (*r == (ip->f2 != 0)) PENNON_BRANCH(ip->b_hi());
@@ -678,12 +682,15 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     goto on_return;
                 }
                 if (cur == &entry) return word_copy(v);
-                // Straight onto the caller's operand stack.
+                // Straight onto the caller's operand stack, and on at the
+                // handler the call kept: no chain of loads to find it.
                 const Value out = word_copy(v);
+                const void* const resume = record_of(cur).resume;
                 PENNON_BACK_TO_CALLER();
                 sp = record_sp;
                 if (ip->f0) *sp++ = out;
-                PENNON_NEXT;
+                ++ip;
+                goto* resume;
             }
             PENNON_CASE(ReturnVoid):
                 result = ops::return_void_value(ip->ref<ClassData>());
@@ -785,7 +792,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     // without the lookup's chain of loads.
                     CallSites::Entry& site = mach.call_sites.at(ip);
                     if (site.op == ip && site.vtable == vt && site.run == mach.call_sites.run) [[likely]] {
-                        if (InlineCall* const c = enter_inline_call(mach, frames, *site.bound, site.info, cur, code, ip, args)) {
+                        if (InlineCall* const c = enter_inline_call(mach, frames, *site.bound, site.info, cur, code, ip, args,
+                                                                               kHandlers[size_t(ip[1].code)])) {
                             cur = c;
                             code = site.info->code.data();
                             regs = c->regs;
@@ -799,7 +807,8 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                         if (!b.method->is_native && b.scope) {
                             if (b.method->verified) [[likely]] {
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (InlineCall* const c = enter_inline_call(mach, frames, b, info, cur, code, ip, args)) {
+                                if (InlineCall* const c = enter_inline_call(mach, frames, b, info, cur, code, ip, args,
+                                                                                   kHandlers[size_t(ip[1].code)])) {
                                     site = CallSites::Entry{ip, vt, bm, info, mach.call_sites.run};
                                     cur = c;
                                     code = info->code.data();
@@ -838,12 +847,14 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                 PENNON_NEXT;
             }
             PENNON_CASE(GetScriptGlobalSlot): {
-                const Script s = Script::from_ptr(ip->ref<ScriptData>());
-                if (!s->initialized) [[unlikely]] {
-                    PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
-                    --sp;
+                // The script read again after the slow path: kept across
+                // that call, it would be spilled on the fast one.
+                if (const ScriptData* const s = ip->ref<ScriptData>(); s->initialized) [[likely]] {
+                    *sp++ = s->global.ptr->slots[ip->a];
+                    PENNON_NEXT;
                 }
-                *sp++ = s->global.ptr->slots[ip->a];
+                PENNON_OUT(ops::get_script_global(*cur, tsp, *ip));
+                sp[-1] = ip->ref<ScriptData>()->global.ptr->slots[ip->a];
                 PENNON_NEXT;
             }
             PENNON_CASE(Call):

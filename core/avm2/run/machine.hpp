@@ -107,7 +107,6 @@ struct Avm2 {
     // registerClassAlias: alias names and their classes in registration
     // order; the latest entry of an alias, or of a class, is the one in force.
     std::vector<std::pair<AvmString, ClassObject>> class_aliases;
-    CallSites call_sites;
 
     // The time limit: checks are counted and the clock read every 10,000.
     MonotonicNow now;
@@ -142,6 +141,9 @@ struct Avm2 {
         return true;
     }
     Result<void> memory_check();
+
+    // Last, so that the members above share their cache lines.
+    CallSites call_sites;
 };
 
 }  // namespace pennon_core::avm2
