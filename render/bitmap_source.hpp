@@ -7,7 +7,7 @@
 
 namespace pennon_render {
 
-class RenderBackend;
+class BitmapBackend;
 
 struct BitmapExtent {
     std::uint32_t width = 0;
@@ -18,12 +18,12 @@ class BitmapSource {
 public:
     virtual ~BitmapSource() = default;
     virtual std::optional<BitmapExtent> bitmap_size(std::uint16_t id) = 0;
-    virtual std::optional<BitmapHandle> bitmap_handle(std::uint16_t id, RenderBackend& backend) = 0;
+    virtual std::optional<BitmapHandle> bitmap_handle(std::uint16_t id, BitmapBackend& backend) = 0;
 };
 class NullBitmapSource final : public BitmapSource {
 public:
     std::optional<BitmapExtent> bitmap_size(std::uint16_t) override { return std::nullopt; }
-    std::optional<BitmapHandle> bitmap_handle(std::uint16_t, RenderBackend&) override { return std::nullopt; }
+    std::optional<BitmapHandle> bitmap_handle(std::uint16_t, BitmapBackend&) override { return std::nullopt; }
 };
 
 }  // namespace pennon_render
