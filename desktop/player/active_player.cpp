@@ -201,6 +201,7 @@ std::unique_ptr<ActivePlayer> ActivePlayer::make(PlayerArgs args) {
     if (args.prefs) view.gamemode = args.prefs->gamemode_preference();
     MadeRenderer made = args.renderer(view);
     a->cpu_ = made.cpu;
+    a->window_renderer_ = std::move(made.window);
     a->renderer_info_ = std::move(made.debug_info);
     builder.with_renderer(std::move(made.backend));
 
