@@ -33,10 +33,15 @@ struct Member {
     NativeFunction native = nullptr;
     double constant = 0;
     int32_t index = kNoIndex;  // within the class's ASnative table
+    // A method that has a prototype object of its own, as some of Flash's do.
+    bool own_prototype = false;
 };
 
 constexpr Member method(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
     return Member{name, MemberKind::Method, attributes, f, 0, index};
+}
+constexpr Member method_with_prototype(std::string_view name, NativeFunction f, uint16_t attributes) {
+    return Member{name, MemberKind::Method, attributes, f, 0, kNoIndex, true};
 }
 constexpr Member getter(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
     return Member{name, MemberKind::Getter, attributes, f, 0, index};

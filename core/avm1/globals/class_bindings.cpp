@@ -24,6 +24,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &xml_socket::binding,
         &net_connection::binding,
         &local_connection::binding,
+        &net_stream::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

@@ -57,9 +57,14 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
         const Member& m = members[i];
         const AvmString name = AvmString::new_ascii_static(mc, m.name);
         switch (m.kind) {
-            case MemberKind::Method:
-                target.define_value(mc, name, Value::object(function(m.native)), m.attributes);
+            case MemberKind::Method: {
+                const Object f = m.own_prototype
+                                     ? FunctionObject::build(mc, FunctionData::of_native(m.native), fn_proto,
+                                                             Object::new_plain(mc, Value::object(t.object_proto)))
+                                     : function(m.native);
+                target.define_value(mc, name, Value::object(f), m.attributes);
                 break;
+            }
             case MemberKind::Constant: target.define_value(mc, name, Value::number(m.constant), m.attributes); break;
             case MemberKind::Getter: {
                 std::optional<Object> set;
@@ -95,7 +100,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "SharedObject") return shared_object::class_body();
     if (n == "FileReference") return file_reference::class_body(false);
     if (n == "FileReferenceList") return file_reference::class_body(true);
-    if (n == "NetStream") return net_stream::class_body();
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
     if (n == "TextField") return text_field::class_body();
@@ -158,7 +162,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     xml::fill(t);
     load_vars::fill(t);
     shared_object::fill(t);
-    net_stream::fill(t);
     external_interface::fill(t);
     file_reference::fill(t);
     sound::fill(t);

@@ -145,6 +145,11 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                         case MemberKind::Method:
                             ASSERT_TRUE(p.value.is_object()) << name << "." << m.name;
                             EXPECT_EQ(native_of(p.value.get_object()), m.native) << name << "." << m.name;
+                            EXPECT_EQ(
+                                p.value.get_object().ptr()->properties.find(pennon_wstr::WStr::from_latin1("prototype"),
+                                                                            true) != PropertyMap<Property>::NONE,
+                                m.own_prototype)
+                                << name << "." << m.name;
                             break;
                         case MemberKind::Getter: {
                             ASSERT_TRUE(p.is_virtual()) << name << "." << m.name;
