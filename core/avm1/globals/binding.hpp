@@ -19,7 +19,7 @@ enum class MemberKind : uint8_t {
     // property; a getter alone makes a read-only property.
     Getter,
     Setter,
-    Constant,  // a Number value
+    Constant,  // a Number, or a String when `text` is set
     // Reached only as ASnative(class, index): put on no object.
     Native,
 };
@@ -35,6 +35,7 @@ struct Member {
     int32_t index = kNoIndex;  // within the class's ASnative table
     // A method that has a prototype object of its own, as some of Flash's do.
     bool own_prototype = false;
+    const char* text = nullptr;
 };
 
 constexpr Member method(std::string_view name, NativeFunction f, uint16_t attributes, int32_t index = kNoIndex) {
@@ -51,6 +52,9 @@ constexpr Member setter(std::string_view name, NativeFunction f, int32_t index =
 }
 constexpr Member constant(std::string_view name, double v, uint16_t attributes) {
     return Member{name, MemberKind::Constant, attributes, nullptr, v, kNoIndex};
+}
+constexpr Member constant_text(std::string_view name, const char* text, uint16_t attributes) {
+    return Member{name, MemberKind::Constant, attributes, nullptr, 0, kNoIndex, false, text};
 }
 constexpr Member native_only(std::string_view name, NativeFunction f, int32_t index) {
     return Member{name, MemberKind::Native, 0, f, 0, index};

@@ -21,6 +21,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &key::binding,
         &mouse::binding,
         &selection::binding,
+        &load_vars::binding,
         &xml_socket::binding,
         &net_connection::binding,
         &local_connection::binding,

@@ -61,6 +61,9 @@ extern const ClassBinding binding;
 namespace net_stream {
 extern const ClassBinding binding;
 }
+namespace load_vars {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -65,7 +65,12 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
                 target.define_value(mc, name, Value::object(f), m.attributes);
                 break;
             }
-            case MemberKind::Constant: target.define_value(mc, name, Value::number(m.constant), m.attributes); break;
+            case MemberKind::Constant: {
+                const Value v =
+                    m.text ? Value::string(AvmString::new_ascii_static(mc, m.text)) : Value::number(m.constant);
+                target.define_value(mc, name, v, m.attributes);
+                break;
+            }
             case MemberKind::Getter: {
                 std::optional<Object> set;
                 if (i + 1 < members.size() && members[i + 1].kind == MemberKind::Setter)
@@ -160,7 +165,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     system::fill(t);
     movie_clip::fill(t);
     xml::fill(t);
-    load_vars::fill(t);
     shared_object::fill(t);
     external_interface::fill(t);
     file_reference::fill(t);

@@ -159,7 +159,9 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                             if (has_setter) EXPECT_EQ(native_of(p.setter), members[i + 1].native);
                             break;
                         }
-                        case MemberKind::Constant: EXPECT_TRUE(p.value.is_number()) << name << "." << m.name; break;
+                        case MemberKind::Constant:
+                            EXPECT_TRUE(m.text ? p.value.is_string() : p.value.is_number()) << name << "." << m.name;
+                            break;
                         default: break;
                     }
                 }
