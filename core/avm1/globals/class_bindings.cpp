@@ -26,6 +26,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &net_connection::binding,
         &local_connection::binding,
         &net_stream::binding,
+        &external_interface::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

@@ -6,7 +6,6 @@
 #include "core/avm1/globals/binding.hpp"
 #include "core/avm1/globals/bitmap_data.hpp"
 #include "core/avm1/globals/common.hpp"
-#include "core/avm1/globals/external_interface.hpp"
 #include "core/avm1/globals/file_reference.hpp"
 #include "core/avm1/globals/filters.hpp"
 #include "core/avm1/globals/geometry.hpp"
@@ -166,7 +165,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     movie_clip::fill(t);
     xml::fill(t);
     shared_object::fill(t);
-    external_interface::fill(t);
     file_reference::fill(t);
     sound::fill(t);
     button::fill(t);
