@@ -27,6 +27,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &local_connection::binding,
         &net_stream::binding,
         &external_interface::binding,
+        &shared_object::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,
