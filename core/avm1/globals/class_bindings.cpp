@@ -28,6 +28,8 @@ std::span<const ClassBinding* const> class_bindings() {
         &net_stream::binding,
         &external_interface::binding,
         &shared_object::binding,
+        &file_reference::binding,
+        &file_reference::list_binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

@@ -101,8 +101,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
     if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
     if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
-    if (n == "FileReference") return file_reference::class_body(false);
-    if (n == "FileReferenceList") return file_reference::class_body(true);
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
     if (n == "TextField") return text_field::class_body();
@@ -163,7 +161,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     system::fill(t);
     movie_clip::fill(t);
     xml::fill(t);
-    file_reference::fill(t);
     sound::fill(t);
     button::fill(t);
     video::fill(t);
