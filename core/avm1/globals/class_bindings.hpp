@@ -73,6 +73,9 @@ extern const ClassBinding binding;
 namespace file_reference {
 extern const ClassBinding binding, list_binding;
 }
+namespace system {
+extern const ClassBinding binding, capabilities, security, ime, product;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -98,7 +98,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "System.Product") return FunctionData::of_native(system::product_constructor, system::product_constructor);
     if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
     if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
     if (n == "Sound") return sound::class_body();
@@ -158,7 +157,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
     geometry::fill(t);
     bitmap_data::fill(t);
-    system::fill(t);
     movie_clip::fill(t);
     xml::fill(t);
     sound::fill(t);
