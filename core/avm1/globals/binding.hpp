@@ -19,7 +19,7 @@ enum class MemberKind : uint8_t {
     // property; a getter alone makes a read-only property.
     Getter,
     Setter,
-    Constant,  // a Number, or a String when `text` is set
+    Constant,  // a Number, a Boolean or a String, as `literal` says
     // Reached only as ASnative(class, index): put on no object.
     Native,
 };
@@ -35,6 +35,7 @@ struct Member {
     int32_t index = kNoIndex;  // within the class's ASnative table
     // A method that has a prototype object of its own, as some of Flash's do.
     bool own_prototype = false;
+    enum class Literal : uint8_t { Number, Boolean, String } literal = Literal::Number;
     const char* text = nullptr;
 };
 
@@ -54,7 +55,11 @@ constexpr Member constant(std::string_view name, double v, uint16_t attributes) 
     return Member{name, MemberKind::Constant, attributes, nullptr, v, kNoIndex};
 }
 constexpr Member constant_text(std::string_view name, const char* text, uint16_t attributes) {
-    return Member{name, MemberKind::Constant, attributes, nullptr, 0, kNoIndex, false, text};
+    return Member{name, MemberKind::Constant, attributes, nullptr, 0, kNoIndex, false, Member::Literal::String, text};
+}
+constexpr Member constant_bool(std::string_view name, bool v, uint16_t attributes) {
+    return Member{name,  MemberKind::Constant,    attributes, nullptr, v ? 1.0 : 0.0, kNoIndex,
+                  false, Member::Literal::Boolean};
 }
 constexpr Member native_only(std::string_view name, NativeFunction f, int32_t index) {
     return Member{name, MemberKind::Native, 0, f, 0, index};

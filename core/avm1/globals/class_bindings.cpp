@@ -21,6 +21,8 @@ std::span<const ClassBinding* const> class_bindings() {
         &key::binding,
         &mouse::binding,
         &selection::binding,
+        &xml::node_binding,
+        &xml::document_binding,
         &load_vars::binding,
         &xml_socket::binding,
         &net_connection::binding,

@@ -76,6 +76,9 @@ extern const ClassBinding binding, list_binding;
 namespace system {
 extern const ClassBinding binding, capabilities, security, ime, product;
 }
+namespace xml {
+extern const ClassBinding node_binding, document_binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

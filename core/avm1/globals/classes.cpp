@@ -65,8 +65,9 @@ void put_members(const ClassTables& t, Object target, std::span<const Member> me
                 break;
             }
             case MemberKind::Constant: {
-                const Value v =
-                    m.text ? Value::string(AvmString::new_ascii_static(mc, m.text)) : Value::number(m.constant);
+                Value v = Value::number(m.constant);
+                if (m.literal == Member::Literal::Boolean) v = Value::boolean(m.constant != 0);
+                if (m.literal == Member::Literal::String) v = Value::string(AvmString::new_ascii_static(mc, m.text));
                 target.define_value(mc, name, v, m.attributes);
                 break;
             }
@@ -98,8 +99,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
-    if (n == "XMLNode") return FunctionData::of_native(xml::node_constructor, xml::node_constructor);
-    if (n == "XML") return FunctionData::of_native(empty_native, xml::document_constructor);
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
     if (n == "TextField") return text_field::class_body();
@@ -158,7 +157,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     geometry::fill(t);
     bitmap_data::fill(t);
     movie_clip::fill(t);
-    xml::fill(t);
     sound::fill(t);
     button::fill(t);
     video::fill(t);

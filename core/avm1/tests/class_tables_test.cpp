@@ -160,7 +160,10 @@ TEST(Avm1ClassTables, EveryMemberIsPutOnItsObjectAsListed) {
                             break;
                         }
                         case MemberKind::Constant:
-                            EXPECT_TRUE(m.text ? p.value.is_string() : p.value.is_number()) << name << "." << m.name;
+                            EXPECT_TRUE(m.literal == Member::Literal::String    ? p.value.is_string()
+                                        : m.literal == Member::Literal::Boolean ? p.value.is_bool()
+                                                                                : p.value.is_number())
+                                << name << "." << m.name;
                             break;
                         default: break;
                     }
