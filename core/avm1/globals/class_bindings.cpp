@@ -37,6 +37,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &system::security,
         &system::ime,
         &system::product,
+        &text_field::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

@@ -101,7 +101,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
-    if (n == "TextField") return text_field::class_body();
     if (n == "TextFormat") return text_format::class_body();
     if (n == "StyleSheet") return style_sheet::class_body();
     if (n == "TextSnapshot") return text_snapshot::class_body();
@@ -161,7 +160,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
     button::fill(t);
     video::fill(t);
     movie_clip_loader::fill(t);
-    text_field::fill(t);
     style_sheet::fill(t);
     text_snapshot::fill(t);
     static const bool sound = tables_sound();

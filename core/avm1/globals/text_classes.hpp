@@ -67,8 +67,6 @@ Object new_text_format(Activation& activation, const pennon_text::TextFormat& fo
 }  // namespace text_format
 
 namespace text_field {
-FunctionData class_body();
-void fill(const ClassTables& tables);
 // The constructor's step on a display list's new field object.
 void construct_on(Activation& activation, Object field_object);
 }  // namespace text_field
