@@ -38,6 +38,7 @@ std::span<const ClassBinding* const> class_bindings() {
         &system::ime,
         &system::product,
         &text_field::binding,
+        &text_format::binding,
         &stubs::print_job,
         &stubs::microphone,
         &stubs::camera,

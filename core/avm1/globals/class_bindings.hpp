@@ -82,6 +82,9 @@ extern const ClassBinding node_binding, document_binding;
 namespace text_field {
 extern const ClassBinding binding;
 }
+namespace text_format {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

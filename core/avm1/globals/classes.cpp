@@ -101,7 +101,6 @@ FunctionData class_body(std::string_view n) {
     if (n == "Boolean") return FunctionData::of_native(boolean::function, boolean::constructor);
     if (n == "Sound") return sound::class_body();
     if (n == "MovieClipLoader") return movie_clip_loader::class_body();
-    if (n == "TextFormat") return text_format::class_body();
     if (n == "StyleSheet") return style_sheet::class_body();
     if (n == "TextSnapshot") return text_snapshot::class_body();
     return FunctionData::of_native(empty_native);

@@ -57,8 +57,6 @@ pennon_text::EditTextData* text_field_data(const pennon_display::DisplayObject& 
 void text_field_changed(UpdateContext& ctx, const pennon_display::DisplayObject& d);
 
 namespace text_format {
-// The class has no table of its own: its accessors come with its objects.
-FunctionData class_body();
 // The record of a TextFormat object; none for other objects.
 const pennon_text::TextFormat* format_of(Object o);
 // A new TextFormat object of the environment serving the activation's
