@@ -85,6 +85,15 @@ extern const ClassBinding binding;
 namespace text_format {
 extern const ClassBinding binding;
 }
+namespace color {
+extern const ClassBinding binding;
+}
+namespace color_transform {
+extern const ClassBinding binding;
+}
+namespace transform {
+extern const ClassBinding binding;
+}
 namespace stubs {
 extern const ClassBinding print_job, microphone, camera, accessibility, stage_capture, action_generator, configuration,
     asset_cache, remote_lso_usage;

@@ -94,7 +94,6 @@ void install(const ClassTables& t, const ClassBinding& b) {
 FunctionData class_body(std::string_view n) {
     for (const ClassBinding* b : class_bindings())
         if (b->name == n && b->call) return FunctionData::of_native(b->call, b->construct);
-    if (auto f = geometry::class_body(n)) return *f;
     if (auto f = bitmap_data::class_body(n)) return *f;
     if (n == "String") return FunctionData::of_native(string::function, string::constructor);
     if (n == "Number") return FunctionData::of_native(number::function, number::constructor);
@@ -152,7 +151,6 @@ std::vector<Object> fill_classes(const ClassTables& t) {
                             attr::DONT_ENUM | attr::DONT_DELETE | attr::VERSION_8);
     clip_proto.add_property(mc, name("transform"), native(transform::clip_getter).get_object(),
                             native(transform::clip_setter).get_object(), attr::DONT_ENUM | attr::VERSION_8);
-    geometry::fill(t);
     bitmap_data::fill(t);
     movie_clip::fill(t);
     sound::fill(t);
