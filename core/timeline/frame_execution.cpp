@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/log.hpp"
+#include "base/try.hpp"
 #include "core/frame/action_queue.hpp"
 #include "core/player/gc_root.hpp"
 #include "core/player/update_context.hpp"
@@ -151,7 +152,7 @@ void run_frame_internal(UpdateContext& ctx, const DisplayObject& clip, bool run_
                     break;
                 default: pass_definition_tag(ctx, clip, body, code); break;
             }
-            if (!res) return std::unexpected(res.error());
+            PENNON_TRY_VOID(res);
             return swf::tag_utils::ControlFlow::Continue;
         });
 

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/try.hpp"
+
 namespace pennon_timeline {
 namespace {
 
@@ -86,7 +88,7 @@ std::expected<swf::types::PlaceObject, TagError> read_place(swf::read::Reader& r
 TagResult queue_place_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
                              std::uint64_t tag_start) {
     auto rec = read_place(r, version);
-    if (!rec) return std::unexpected(rec.error());
+    PENNON_TRY_VOID(rec);
     QueuedTag tag{{QueuedTagAction::Kind::Place, version}, tag_start};
     queue_of(clip)[static_cast<std::int32_t>(rec->depth)].queue_add(tag);
     return {};
@@ -95,7 +97,7 @@ TagResult queue_place_object(const DisplayObject& clip, swf::read::Reader& r, st
 TagResult queue_remove_object(const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version,
                               std::uint64_t tag_start) {
     auto depth = read_remove_depth(r, version);
-    if (!depth) return std::unexpected(depth.error());
+    PENNON_TRY_VOID(depth);
     QueuedTag tag{{QueuedTagAction::Kind::Remove, version}, tag_start};
     queue_of(clip)[*depth].queue_remove(tag);
     return {};
@@ -103,7 +105,7 @@ TagResult queue_remove_object(const DisplayObject& clip, swf::read::Reader& r, s
 
 TagResult place_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
     auto rec = read_place(r, version);
-    if (!rec) return std::unexpected(rec.error());
+    PENNON_TRY_VOID(rec);
     const auto& place = *rec;
     auto depth = static_cast<std::int32_t>(place.depth);
     using K = swf::types::PlaceObjectAction::Kind;
@@ -144,7 +146,7 @@ std::optional<DisplayObject> remove_at_depth(UpdateContext& ctx, const DisplayOb
 
 TagResult remove_object(UpdateContext& ctx, const DisplayObject& clip, swf::read::Reader& r, std::uint8_t version) {
     auto depth = read_remove_depth(r, version);
-    if (!depth) return std::unexpected(depth.error());
+    PENNON_TRY_VOID(depth);
     remove_at_depth(ctx, clip, *depth);
     return {};
 }

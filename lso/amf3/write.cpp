@@ -1,5 +1,4 @@
 #include "lso/amf3/write.hpp"
-#include "base/try.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/try.hpp"
 #include "lso/detail.hpp"
 
 namespace lso_codec::amf3 {

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/try.hpp"
 #include "render/agal_ir/parse.hpp"
 #include "render/backend.hpp"
 
