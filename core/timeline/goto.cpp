@@ -283,7 +283,7 @@ void run_goto(UpdateContext& ctx, const DisplayObject& clip, std::uint16_t frame
         };
         auto remove = [&](swf::read::Reader& body, std::uint8_t version) -> swf::tag_utils::HandlerResult {
             auto rec = body.read_remove_object(version);
-            if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+            PENNON_TRY_VOID(rec);
             auto it = std::find_if(commands.begin(), commands.end(),
                                    [&](const GotoPlaceObject& c) { return c.place_object.depth == rec->depth; });
             if (it != commands.end()) {

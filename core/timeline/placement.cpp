@@ -47,7 +47,7 @@ TagError invalid_place() { return TagError::invalid_swf(swf::Error::invalid_data
 
 std::expected<std::int32_t, TagError> read_remove_depth(swf::read::Reader& r, std::uint8_t version) {
     auto rec = r.read_remove_object(version);
-    if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+    PENNON_TRY_VOID(rec);
     return static_cast<std::int32_t>(rec->depth);
 }
 
@@ -80,7 +80,7 @@ std::uint32_t first_frame_nesting() noexcept { return nesting; }
 
 std::expected<swf::types::PlaceObject, TagError> read_place(swf::read::Reader& r, std::uint8_t version) {
     auto rec = version == 1 ? r.read_place_object() : r.read_place_object_2_or_3(version);
-    if (!rec) return std::unexpected(TagError::invalid_swf(rec.error()));
+    PENNON_TRY_VOID(rec);
     if (rec->action.kind == swf::types::PlaceObjectAction::Kind::None) return std::unexpected(invalid_place());
     return std::move(*rec);
 }
