@@ -9,6 +9,8 @@
 #include <tuple>
 #include <type_traits>
 
+#include "base/try.hpp"
+
 namespace pennon_reports {
 
 using json = nlohmann::json;
@@ -437,13 +439,13 @@ std::expected<std::optional<Crash>, std::string> crash_of_value(const json& v) {
 
 std::expected<Report, std::string> report_from_json(std::string_view text) {
     auto v = parse_strict(text);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     return report_of_value(*v);
 }
 
 std::expected<Crash, std::string> crash_from_json(std::string_view text) {
     auto v = parse_strict(text);
-    if (!v) return std::unexpected(v.error());
+    PENNON_TRY_VOID(v);
     return guarded<Crash>([&] { return read_crash(*v); });
 }
 

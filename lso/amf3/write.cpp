@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "base/try.hpp"
 #include "lso/detail.hpp"
 
 namespace lso_codec::amf3 {
