@@ -82,7 +82,6 @@ struct InlineCall : Activation {
     const Op* caller_code;
     const Op* caller_ip;  // the call op
     Value* caller_sp;     // the operand stack without the call's receiver and arguments
-    const void* resume;   // the handler of the op after the call
 };
 static_assert(std::is_trivially_destructible_v<InlineCall>);
 
@@ -148,7 +147,7 @@ InlineCalls& inline_calls() {
 [[gnu::always_inline]] inline void leave_inline_call(Avm2& m, const InlineCall& c) {
     m.calls.pop();
     if (m.scopes.size() > c.scope_depth) m.scopes.resize(c.scope_depth);
-    m.stack.release_at(c.regs, c.info->frame_slots);
+    m.stack.release(c.frame);
 }
 
 // A call of the verified bytecode method `b` (receiver and arguments from
@@ -158,8 +157,7 @@ InlineCalls& inline_calls() {
 // which the time limit reads the clock.
 [[gnu::always_inline]] inline InlineCall* enter_inline_call(Avm2& m, InlineCalls& frames, const BoundMethod& b,
                                                             const verify::VerifiedInfo* info, Activation* caller,
-                                                            const Op* code, const Op* ip, Value* args,
-                                                            const void* resume) {
+                                                            const Op* code, const Op* ip, Value* args) {
     const uint32_t argc = ip->a;
     FrameWindow frame;
     Value* const regs = m.stack.place_frame_unwritten(info->frame_slots, frame);
@@ -173,14 +171,13 @@ InlineCalls& inline_calls() {
     regs[0] = args[-1];
     for (uint32_t i = argc + 1; i < info->local_count; ++i) regs[i] = Value::undefined();
     InlineCall* const c = frames.push();
-    new (c) InlineCall{Activation{m, *b.scope, b.method, regs, b.super_object, info->local_count,
+    new (c) InlineCall{Activation{m, *b.scope, b.method, frame, regs, info->local_count, b.super_object,
                                   static_cast<uint32_t>(m.scopes.size()), info->initializer},
                        info,
                        caller,
                        code,
                        ip,
-                       args - 1,
-                       resume};
+                       args - 1};
     m.calls.push(b.method);
     return c;
 }
@@ -675,15 +672,12 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     goto on_return;
                 }
                 if (cur == &entry) return word_copy(v);
-                // Straight onto the caller's operand stack, and on at the
-                // handler the call kept: no chain of loads to find it.
+                // Straight onto the caller's operand stack.
                 const Value out = word_copy(v);
-                const void* const resume = record_of(cur).resume;
                 PENNON_BACK_TO_CALLER();
                 sp = record_sp;
                 if (ip->f0) *sp++ = out;
-                ++ip;
-                goto* resume;
+                PENNON_NEXT;
             }
             PENNON_CASE(ReturnVoid):
                 result = ops::return_void_value(ip->ref<ClassData>());
@@ -785,8 +779,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                     // without the lookup's chain of loads.
                     CallSites::Entry& site = cur->m.call_sites.at(ip);
                     if (site.op == ip && site.vtable == vt && site.run == cur->m.call_sites.run) [[likely]] {
-                        if (InlineCall* const c = enter_inline_call(cur->m, frames, *site.bound, site.info, cur, code, ip, args,
-                                                                               kHandlers[size_t(ip[1].code)])) {
+                        if (InlineCall* const c = enter_inline_call(cur->m, frames, *site.bound, site.info, cur, code, ip, args)) {
                             cur = c;
                             code = site.info->code.data();
                             regs = c->regs;
@@ -800,8 +793,7 @@ Result<Value> run_actions(Activation& entry, const verify::VerifiedInfo& entry_i
                         if (!b.method->is_native && b.scope) {
                             if (b.method->verified) [[likely]] {
                                 const auto* info = b.method->verified.downcast_unchecked<verify::VerifiedInfo>().get();
-                                if (InlineCall* const c = enter_inline_call(cur->m, frames, b, info, cur, code, ip, args,
-                                                                                   kHandlers[size_t(ip[1].code)])) {
+                                if (InlineCall* const c = enter_inline_call(cur->m, frames, b, info, cur, code, ip, args)) {
                                     site = CallSites::Entry{ip, vt, bm, info, cur->m.call_sites.run};
                                     cur = c;
                                     code = info->code.data();
